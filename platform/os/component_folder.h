@@ -1,0 +1,18 @@
+#pragma once
+// The component's own folder (what VB calls App.Path): the folder of the
+// loaded library file. The settings file, the Mails folder and the workbook
+// template live there.
+#include <string>
+
+namespace tds::os {
+
+// The folder without a trailing "/" (except for the root itself). Chosen, in
+// order: the folder set by setComponentFolder, the environment variable
+// TDS_COMPONENT_DIR, the folder of the file this code was loaded from.
+std::string componentFolder();
+
+// Fixes the component folder (tests, the stand-in host); an empty path goes
+// back to the automatic choice.
+void setComponentFolder(std::string path);
+
+}  // namespace tds::os

@@ -1,0 +1,173 @@
+#include "platform/os/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/vb/vb_error.h"
+
+namespace fs = std::filesystem;
+
+namespace tds::os {
+
+void raiseFileError(int errorNumber, bool pathExpected) {
+    switch (errorNumber) {
+        case ENOENT:
+        case ENOTDIR:
+            throw vb::VbError(pathExpected ? vb::kPathNotFound : vb::kFileNotFound);
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            throw vb::VbError(vb::kPermissionDenied);
+        case EEXIST:
+            throw vb::VbError(vb::kFileAlreadyExists);
+        default:
+            throw vb::VbError(vb::kPathFileAccessError);
+    }
+}
+
+namespace {
+
+void raiseFrom(const std::error_code& ec, bool pathExpected) {
+    raiseFileError(ec.value() != 0 ? ec.value() : EIO, pathExpected);
+}
+
+void writeAll(int fd, std::string_view text) {
+    const char* data = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            int error = errno;
+            ::close(fd);
+            raiseFileError(error);
+        }
+        data += written;
+        left -= static_cast<size_t>(written);
+    }
+}
+
+void writeWithFlags(const std::string& path, std::string_view text, int flags) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
+    if (fd < 0) raiseFileError(errno, errno == ENOENT);
+    writeAll(fd, text);
+    if (::close(fd) != 0) raiseFileError(errno);
+}
+
+}  // namespace
+
+bool fileExists(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+bool folderExists(const std::string& path) {
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+void createFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0777) != 0) raiseFileError(errno, true);
+}
+
+void createFolders(const std::string& path) {
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    if (ec) raiseFrom(ec, true);
+}
+
+void deleteFile(const std::string& path) {
+    if (!fileExists(path)) throw vb::VbError(vb::kFileNotFound);
+    if (::unlink(path.c_str()) != 0) raiseFileError(errno);
+}
+
+void deleteFolder(const std::string& path) {
+    if (!folderExists(path)) throw vb::VbError(vb::kPathNotFound);
+    std::error_code ec;
+    fs::remove_all(path, ec);
+    if (ec) raiseFrom(ec, true);
+}
+
+void copyFile(const std::string& from, const std::string& to, bool overwrite) {
+    if (!fileExists(from)) throw vb::VbError(vb::kFileNotFound);
+    if (!overwrite && fs::exists(to)) throw vb::VbError(vb::kFileAlreadyExists);
+    std::error_code ec;
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    if (ec) raiseFrom(ec, true);
+}
+
+void copyFolder(const std::string& from, const std::string& to) {
+    if (!folderExists(from)) throw vb::VbError(vb::kPathNotFound);
+    std::error_code ec;
+    fs::create_directories(to, ec);
+    if (!ec) {
+        fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    }
+    if (ec) raiseFrom(ec, true);
+}
+
+std::vector<std::string> listFiles(const std::string& folder) {
+    if (!folderExists(folder)) throw vb::VbError(vb::kPathNotFound);
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (it->is_regular_file(typeError)) names.push_back(it->path().filename().string());
+    }
+    if (ec) raiseFrom(ec, true);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string readAllText(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) raiseFileError(errno);
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            int error = errno;
+            ::close(fd);
+            raiseFileError(error);
+        }
+        if (got == 0) break;
+        text.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    return text;
+}
+
+void writeText(const std::string& path, std::string_view text) {
+    writeWithFlags(path, text, O_TRUNC);
+}
+
+void appendText(const std::string& path, std::string_view text) {
+    writeWithFlags(path, text, O_APPEND);
+}
+
+std::string tempFolder() {
+    std::string folder = "/tmp";
+    if (const char* fromEnvironment = std::getenv("TMPDIR"); fromEnvironment && *fromEnvironment) {
+        folder = fromEnvironment;
+    }
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+
+std::string joinPath(std::string_view folder, std::string_view name) {
+    std::string path(folder);
+    if (!path.empty() && path.back() != '/') path += '/';
+    while (!name.empty() && name.front() == '/' && !path.empty()) name.remove_prefix(1);
+    path += name;
+    return path;
+}
+
+}  // namespace tds::os

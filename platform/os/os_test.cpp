@@ -1,0 +1,252 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/os/clock.h"
+#include "platform/os/component_folder.h"
+#include "platform/os/files.h"
+#include "platform/os/process.h"
+#include "platform/os/settings_store.h"
+#include "platform/os/temp_files.h"
+#include "platform/vb/vb_error.h"
+
+namespace fs = std::filesystem;
+
+namespace tds::os {
+namespace {
+
+// Each test works in a folder of its own and leaves the process-wide choices
+// as it found them.
+class OsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "os_test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        setComponentFolder("");
+        setSettingsStoreFile("");
+        setClock({});
+        setShellOpenProgram({});
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+    fs::path dir_;
+};
+
+int errorNumberOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const vb::VbError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+TEST_F(OsTest, ComponentFolderOverrideWinsOverEnvironmentAndLoadedFile) {
+    const std::string automatic = componentFolder();
+    EXPECT_FALSE(automatic.empty());
+    EXPECT_TRUE(folderExists(automatic));
+
+    ::setenv("TDS_COMPONENT_DIR", path("from-env/").c_str(), 1);
+    EXPECT_EQ(componentFolder(), path("from-env"));
+    setComponentFolder(path("fixed") + "/");
+    EXPECT_EQ(componentFolder(), path("fixed"));
+    setComponentFolder("");
+    ::unsetenv("TDS_COMPONENT_DIR");
+    EXPECT_EQ(componentFolder(), automatic);
+}
+
+TEST_F(OsTest, FilesAndFoldersWithTheErrorsCallersKnow) {
+    const std::string file = path("a.txt");
+    EXPECT_FALSE(fileExists(file));
+    writeText(file, "one\n");
+    appendText(file, "two");
+    EXPECT_TRUE(fileExists(file));
+    EXPECT_FALSE(folderExists(file));
+    EXPECT_EQ(readAllText(file), "one\ntwo");
+    writeText(file, "x");
+    EXPECT_EQ(readAllText(file), "x");
+
+    EXPECT_EQ(errorNumberOf([&] { readAllText(path("missing")); }), vb::kFileNotFound);
+    EXPECT_EQ(errorNumberOf([&] { deleteFile(path("missing")); }), vb::kFileNotFound);
+    EXPECT_EQ(errorNumberOf([&] { writeText(path("no/such/folder.txt"), ""); }), vb::kPathNotFound);
+    EXPECT_EQ(errorNumberOf([&] { createFolder(path("no/such")); }), vb::kPathNotFound);
+
+    createFolder(path("sub"));
+    EXPECT_EQ(errorNumberOf([&] { createFolder(path("sub")); }), vb::kFileAlreadyExists);
+    createFolders(path("sub/deep/deeper"));
+    createFolders(path("sub/deep/deeper"));
+    EXPECT_TRUE(folderExists(path("sub/deep/deeper")));
+
+    copyFile(file, path("sub/b.txt"));
+    EXPECT_EQ(errorNumberOf([&] { copyFile(file, path("sub/b.txt"), false); }),
+              vb::kFileAlreadyExists);
+    writeText(path("sub/deep/c.txt"), "c");
+    EXPECT_EQ(listFiles(path("sub")), (std::vector<std::string>{"b.txt"}));
+    copyFolder(path("sub"), path("copy"));
+    EXPECT_EQ(readAllText(path("copy/deep/c.txt")), "c");
+    EXPECT_EQ(errorNumberOf([&] { listFiles(path("nothing")); }), vb::kPathNotFound);
+
+    deleteFolder(path("sub"));
+    EXPECT_FALSE(folderExists(path("sub")));
+    deleteFile(file);
+    EXPECT_FALSE(fileExists(file));
+
+    EXPECT_EQ(joinPath("/a/", "b"), "/a/b");
+    EXPECT_EQ(joinPath("/a", "/b"), "/a/b");
+}
+
+TEST_F(OsTest, ReadOnlyFolderGivesPermissionDenied) {
+    // Root writes anywhere except in the read-only system folder.
+    std::string locked = path("locked");
+    if (::geteuid() == 0) {
+        if (!folderExists("/sys")) GTEST_SKIP() << "no read-only folder for root";
+        locked = "/sys";
+    } else {
+        createFolder(locked);
+        ::chmod(locked.c_str(), 0500);
+    }
+    EXPECT_EQ(errorNumberOf([&] { writeText(joinPath(locked, "kestrum-x"), ""); }),
+              vb::kPermissionDenied);
+    if (::geteuid() != 0) ::chmod(locked.c_str(), 0700);
+}
+
+TEST_F(OsTest, TempFolderFollowsTmpdir) {
+    const char* old = std::getenv("TMPDIR");
+    std::string saved = old ? old : "";
+    ::setenv("TMPDIR", (path("t") + "/").c_str(), 1);
+    EXPECT_EQ(tempFolder(), path("t"));
+    ::unsetenv("TMPDIR");
+    EXPECT_EQ(tempFolder(), "/tmp");
+    if (old) ::setenv("TMPDIR", saved.c_str(), 1);
+}
+
+TEST_F(OsTest, TempFilesAreNewOwnerOnlyAndInAPrivateFolder) {
+    auto first = createTempFile("xls");
+    auto second = createTempFile("xls");
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(*first, *second);
+
+    const fs::path p = *first;
+    EXPECT_EQ(p.filename().string().substr(0, 3), "xls");
+    EXPECT_EQ(p.extension(), ".tmp");
+    EXPECT_EQ(p.parent_path().string(), privateTempFolder());
+    EXPECT_EQ(p.parent_path().parent_path().string(), tempFolder());
+
+    struct stat file {
+    }, folder{};
+    ASSERT_EQ(::stat(first->c_str(), &file), 0);
+    ASSERT_EQ(::stat(p.parent_path().c_str(), &folder), 0);
+    EXPECT_EQ(file.st_mode & 0777, 0600u);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    EXPECT_EQ(file.st_size, 0);
+    fs::remove(*first);
+    fs::remove(*second);
+}
+
+TEST_F(OsTest, ClockCanBeFixed) {
+    setClock([] { return vb::Date{42370.75}; });  // 01/01/2016 18:00
+    EXPECT_EQ(now().serial, 42370.75);
+    EXPECT_EQ(today().serial, 42370.0);
+    setClock({});
+    const double systemDay = today().serial;
+    // 1 January 2020 is serial 43831; the machine's clock is later than that.
+    EXPECT_GT(systemDay, 43831);
+    EXPECT_EQ(systemDay, static_cast<double>(static_cast<long long>(systemDay)));
+}
+
+TEST_F(OsTest, SettingsStoreKeepsValuesPerAppSectionAndKey) {
+    setSettingsStoreFile(path("cfg/kestrum/settings"));
+    EXPECT_EQ(GetSetting("Qelvar Tolvana", "ReportChoosenX", "Format", "dflt"), "dflt");
+
+    SaveSetting("Qelvar Tolvana", "ReportChoosenX", "Format", "2");
+    SaveSetting("Qelvar Tolvana", "ReportChoosenY", "Format", "tab\there\nline \\ end");
+    SaveSetting("qelvar tolvana", "reportchoosenx", "FORMAT", "3");  // names ignore case
+
+    EXPECT_EQ(GetSetting("Qelvar Tolvana", "ReportChoosenX", "Format"), "3");
+    EXPECT_EQ(GetSetting("Qelvar Tolvana", "ReportChoosenY", "Format"), "tab\there\nline \\ end");
+    EXPECT_EQ(GetSetting("Other", "ReportChoosenX", "Format", "none"), "none");
+
+    DeleteSetting("Qelvar Tolvana", "ReportChoosenX", "Format");
+    EXPECT_EQ(GetSetting("Qelvar Tolvana", "ReportChoosenX", "Format", "gone"), "gone");
+    EXPECT_EQ(GetSetting("Qelvar Tolvana", "ReportChoosenY", "Format"), "tab\there\nline \\ end");
+
+    // Nothing is left behind from the atomic rewrite.
+    EXPECT_EQ(listFiles(path("cfg/kestrum")), (std::vector<std::string>{"settings"}));
+}
+
+TEST_F(OsTest, SettingsStoreDefaultsToTheUsersConfigFolder) {
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    std::string saved = old ? old : "";
+    ::setenv("XDG_CONFIG_HOME", path("xdg").c_str(), 1);
+    EXPECT_EQ(settingsStoreFile(), path("xdg/kestrum/settings"));
+    if (old) {
+        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    } else {
+        ::unsetenv("XDG_CONFIG_HOME");
+    }
+}
+
+TEST_F(OsTest, SettingsStoreSurvivesDamagedFiles) {
+    setSettingsStoreFile(path("settings"));
+    using namespace std::string_literals;
+    writeText(
+        path("settings"),
+        "garbage line\nA\tS\tK\tv\n\t\t\nA\tS\tK2\tx\ty\nA\tS\tK3\ta\\qb\0\nA\tS\tK4\tend\\"s);
+    EXPECT_EQ(GetSetting("A", "S", "K"), "v");
+    EXPECT_EQ(GetSetting("A", "S", "K2", "bad"), "bad");  // five fields: not an entry
+    EXPECT_EQ(GetSetting("A", "S", "K3"), "aqb\0"s);      // unknown escape, NUL kept
+    EXPECT_EQ(GetSetting("A", "S", "K4"), "end\\");       // a last line cut after a backslash
+    SaveSetting("A", "S", "K", "w");
+    EXPECT_EQ(GetSetting("A", "S", "K"), "w");
+}
+
+TEST_F(OsTest, SpawnPassesArgumentsLiterallyAndReportsExitStatus) {
+    const std::string target = path("name with space; touch injected");
+    auto copied = spawnProcess({"cp", "/dev/null", target});
+    EXPECT_TRUE(copied.started);
+    EXPECT_EQ(copied.exitStatus, 0);
+    EXPECT_TRUE(fileExists(target));
+    EXPECT_FALSE(fileExists(path("injected")));
+
+    EXPECT_EQ(spawnProcess({"sh", "-c", "exit 3"}).exitStatus, 3);
+
+    auto inFolder = spawnProcess({"touch", "here"}, {.wait = true, .workingDirectory = path("")});
+    EXPECT_EQ(inFolder.exitStatus, 0);
+    EXPECT_TRUE(fileExists(path("here")));
+
+    auto background = spawnProcess({"sh", "-c", "exit 4"}, {.wait = false, .workingDirectory = ""});
+    ASSERT_TRUE(background.started);
+    EXPECT_GT(background.pid, 0);
+    EXPECT_EQ(waitProcess(background.pid), 4);
+
+    auto missing = spawnProcess({"no-such-program-kestrum"});
+    EXPECT_FALSE(missing.started);
+    EXPECT_NE(missing.error, 0);
+    EXPECT_FALSE(spawnProcess({}).started);
+}
+
+TEST_F(OsTest, ShellOpenHandsTheTargetToTheOpener) {
+    const std::string target = path("report $(touch bad).pdf");
+    setShellOpenProgram({"touch"});
+    ASSERT_TRUE(shellOpen(target));
+    for (int i = 0; i < 200 && !fileExists(target); ++i) ::usleep(10000);
+    EXPECT_TRUE(fileExists(target));
+    EXPECT_FALSE(fileExists(path("bad")));
+
+    setShellOpenProgram({"no-such-opener-kestrum"});
+    EXPECT_FALSE(shellOpen(target));
+}
+
+}  // namespace
+}  // namespace tds::os

@@ -1,0 +1,38 @@
+#pragma once
+// Starting other programs: always with an argument vector, never through a
+// shell, so no argument is ever read as shell syntax.
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace tds::os {
+
+struct SpawnOptions {
+    bool wait = true;              // wait for the program and report its exit status
+    std::string workingDirectory;  // empty: the current one
+};
+
+struct SpawnResult {
+    bool started = false;  // false when the program could not be started
+    int error = 0;         // the errno of a failed start
+    pid_t pid = -1;        // the child's id (also when waited for)
+    int exitStatus = -1;   // when waited for: the exit code, or 128 + signal number
+};
+
+// Starts arguments[0] (looked up on PATH when it holds no "/") with the whole
+// vector as its arguments. An empty vector does not start anything.
+SpawnResult spawnProcess(const std::vector<std::string>& arguments,
+                         const SpawnOptions& options = {});
+
+// Waits for a child started without waiting; its exit status as above, -1
+// when there is no such child.
+int waitProcess(pid_t pid);
+
+// Opens a file, folder or address with the desktop's program for it
+// (xdg-open). Does not wait for that program; returns whether it started.
+// The opener program is replaceable for tests.
+bool shellOpen(const std::string& target);
+void setShellOpenProgram(std::vector<std::string> program);  // empty: xdg-open
+
+}  // namespace tds::os
