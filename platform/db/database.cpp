@@ -1,0 +1,696 @@
+#include <strings.h>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/db/database_impl.h"
+#include "platform/db/jet_functions.h"
+#include "platform/vb/date.h"
+#include "platform/vb/numeric.h"
+#include "platform/vb/strings.h"
+
+namespace tds::db {
+
+namespace {
+
+bool containsWord(const std::string& upperType, const char* word) {
+    return upperType.find(word) != std::string::npos;
+}
+
+FieldKind kindOfDeclared(const char* decl) {
+    if (!decl || !*decl) return FieldKind::Any;
+    std::string u = vb::UCase(decl);
+    if (containsWord(u, "DATE") || containsWord(u, "TIME")) return FieldKind::Date;
+    if (containsWord(u, "BOOL") || containsWord(u, "BIT") || containsWord(u, "YESNO"))
+        return FieldKind::Boolean;
+    if (containsWord(u, "CHAR") || containsWord(u, "TEXT") || containsWord(u, "CLOB") ||
+        containsWord(u, "MEMO"))
+        return FieldKind::Text;
+    if (containsWord(u, "INT") || containsWord(u, "LONG") || containsWord(u, "SHORT") ||
+        containsWord(u, "BYTE") || containsWord(u, "COUNTER"))
+        return FieldKind::Long;
+    return FieldKind::Double;  // REAL, DOUBLE, FLOAT, SINGLE, CURRENCY, NUMERIC, DECIMAL
+}
+
+// ISO "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS" as stored by the layer.
+bool readIsoDate(const char* s, int len, vb::Date& out) {
+    auto digits = [&](int at, int count) {
+        int v = 0;
+        for (int i = at; i < at + count; ++i) {
+            if (s[i] < '0' || s[i] > '9') return -1;
+            v = v * 10 + (s[i] - '0');
+        }
+        return v;
+    };
+    if (len != 10 && len != 19 && len != 16) return false;
+    if (s[4] != '-' || s[7] != '-') return false;
+    int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+    if (y < 0 || m < 1 || m > 12 || d < 1 || d > 31) return false;
+    double serial = vb::DateSerial(y, m, d).serial;
+    if (len > 10) {
+        if (s[10] != ' ' && s[10] != 'T') return false;
+        int h = digits(11, 2), mi = digits(14, 2), se = len == 19 ? digits(17, 2) : 0;
+        if (h < 0 || mi < 0 || se < 0 || s[13] != ':' || (len == 19 && s[16] != ':')) return false;
+        serial += (h * 3600 + mi * 60 + se) / 86400.0;
+    }
+    out = vb::Date{serial};
+    return true;
+}
+
+std::string engineText(sqlite3* db) {
+    const char* m = db ? sqlite3_errmsg(db) : nullptr;
+    return m ? m : "unknown failure";
+}
+
+std::string afterPrefix(const std::string& msg, const char* prefix) {
+    auto at = msg.find(prefix);
+    return at == std::string::npos ? msg : msg.substr(at + std::strlen(prefix));
+}
+
+}  // namespace
+
+std::shared_ptr<Shape> shapeOf(sqlite3_stmt* stmt, bool hasRowid, const std::string& table) {
+    auto shape = std::make_shared<Shape>();
+    shape->hasRowid = hasRowid;
+    shape->table = table;
+    int n = sqlite3_column_count(stmt);
+    for (int i = hasRowid ? 1 : 0; i < n; ++i) {
+        ColumnInfo c;
+        const char* name = sqlite3_column_name(stmt, i);
+        const char* tab = sqlite3_column_table_name(stmt, i);
+        const char* origin = sqlite3_column_origin_name(stmt, i);
+        c.name = name ? name : "";
+        c.table = tab ? tab : "";
+        c.origin = origin ? origin : "";
+        c.kind = kindOfDeclared(sqlite3_column_decltype(stmt, i));
+        shape->columns.push_back(std::move(c));
+    }
+    return shape;
+}
+
+vb::VbError engineError(sqlite3* db, int rc, std::string_view sql) {
+    std::string msg = engineText(db);
+    vb::VbError fromFunction(0, "");
+    if (jetFunctionError(msg, fromFunction)) return fromFunction;
+    int ext = db ? sqlite3_extended_errcode(db) : rc;
+    std::string inSql = " in: " + std::string(sql);
+    switch (ext) {
+        case SQLITE_CONSTRAINT_UNIQUE:
+        case SQLITE_CONSTRAINT_PRIMARYKEY:
+            return vb::VbError(kDbDuplicateKey,
+                               "The changes you requested to the table were not successful because "
+                               "they would create duplicate values in the index, primary key, or "
+                               "relationship (" +
+                                   msg + ").");
+        case SQLITE_CONSTRAINT_NOTNULL:
+            return vb::VbError(kDbFieldRequired, "The field '" + afterPrefix(msg, "failed: ") +
+                                                     "' cannot contain a Null value.");
+        default:
+            break;
+    }
+    switch (rc & 0xff) {
+        case SQLITE_CONSTRAINT:
+            return vb::VbError(kDbValidationRule,
+                               "One or more values are prohibited (" + msg + ").");
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return vb::VbError(kDbLocked, "Couldn't update; the database is locked (" + msg + ").");
+        case SQLITE_READONLY:
+            return vb::VbError(kDbNotUpdatable,
+                               "Cannot update. Database or object is read-only (" + msg + ").");
+        case SQLITE_IOERR:
+        case SQLITE_FULL:
+            return vb::VbError(kDbDiskError, "Disk or network error (" + msg + ").");
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return vb::VbError(kDbCannotOpen,
+                               "Cannot open database; it may be damaged (" + msg + ").");
+        default:
+            break;
+    }
+    if (msg.rfind("no such table: ", 0) == 0) {
+        std::string name = afterPrefix(msg, "no such table: ");
+        return vb::VbError(kDbTableNotFound,
+                           "Cannot find the input table or query '" + name +
+                               "'. Make sure it exists and that its name is spelled correctly.");
+    }
+    if (msg.rfind("no such column: ", 0) == 0)
+        return vb::VbError(kDbTooFewParameters, "Too few parameters. Expected 1 (unknown name '" +
+                                                    afterPrefix(msg, "no such column: ") + "')" +
+                                                    inSql);
+    if (msg.rfind("no such function: ", 0) == 0 ||
+        msg.find("wrong number of arguments") != std::string::npos)
+        return vb::VbError(kDbUndefinedFunction, "Undefined function '" +
+                                                     afterPrefix(msg, "no such function: ") +
+                                                     "' in expression" + inSql);
+    if (msg.find("syntax error") != std::string::npos ||
+        msg.find("incomplete input") != std::string::npos ||
+        msg.find("unrecognized token") != std::string::npos)
+        return vb::VbError(kDbSyntaxError, "Syntax error (" + msg + ")" + inSql);
+    return vb::VbError(kDbInvalidArgument, msg + inSql);
+}
+
+// ---------------------------------------------------------------- values
+
+void bindVariant(sqlite3_stmt* stmt, int index, const vb::Variant& v) {
+    switch (v.type()) {
+        case vb::VarType::Empty:
+        case vb::VarType::Null:
+            sqlite3_bind_null(stmt, index);
+            break;
+        case vb::VarType::Boolean:
+            sqlite3_bind_int(stmt, index, v.toBool() ? -1 : 0);
+            break;
+        case vb::VarType::Integer:
+        case vb::VarType::Long:
+            sqlite3_bind_int(stmt, index, v.toLong());
+            break;
+        case vb::VarType::Double:
+        case vb::VarType::Currency:
+            sqlite3_bind_double(stmt, index, v.toDouble());
+            break;
+        case vb::VarType::Date: {
+            std::string iso = vb::isoDateText(v.toDate());
+            sqlite3_bind_text(stmt, index, iso.data(), static_cast<int>(iso.size()),
+                              SQLITE_TRANSIENT);
+            break;
+        }
+        case vb::VarType::String: {
+            const std::string& s = v.stringRef();
+            sqlite3_bind_text(stmt, index, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+            break;
+        }
+        default:
+            throw vb::VbError(vb::kTypeMismatch, "An object cannot be stored in a field.");
+    }
+}
+
+vb::Variant readColumn(sqlite3_stmt* stmt, int col, FieldKind kind) {
+    int type = sqlite3_column_type(stmt, col);
+    if (type == SQLITE_NULL) return vb::Variant(vb::null);
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+        switch (kind) {
+            case FieldKind::Boolean:
+                return vb::Variant(sqlite3_column_double(stmt, col) != 0);
+            case FieldKind::Date:
+                return vb::Variant(vb::Date{sqlite3_column_double(stmt, col)});
+            case FieldKind::Double:
+                return vb::Variant(sqlite3_column_double(stmt, col));
+            case FieldKind::Text:
+                if (type == SQLITE_FLOAT)
+                    return vb::Variant(vb::NumberText(sqlite3_column_double(stmt, col)));
+                return vb::Variant(std::to_string(sqlite3_column_int64(stmt, col)));
+            default:
+                if (type == SQLITE_INTEGER)
+                    return vb::Variant(static_cast<long long>(sqlite3_column_int64(stmt, col)));
+                return vb::Variant(sqlite3_column_double(stmt, col));
+        }
+    }
+    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+    int len = sqlite3_column_bytes(stmt, col);
+    if (kind == FieldKind::Date) {
+        vb::Date d;
+        if (readIsoDate(text, len, d)) return vb::Variant(d);
+        if (auto p = vb::parseDate(std::string_view(text, len))) return vb::Variant(*p);
+    }
+    return vb::Variant(std::string(text ? text : "", static_cast<size_t>(len)));
+}
+
+vb::Variant convertForField(const vb::Variant& v, FieldKind kind) {
+    if (v.isNull() || v.isEmpty()) return vb::Variant(vb::null);
+    auto refuse = [&]() -> vb::Variant {
+        throw vb::VbError(kDbConversionError, "Data type conversion error.");
+    };
+    switch (kind) {
+        case FieldKind::Any:
+            return v;
+        case FieldKind::Text:
+            if (v.isString()) return v;
+            if (v.isDate()) return vb::Variant(vb::isoDateText(v.toDate()));
+            return vb::Variant(v.toString());
+        case FieldKind::Boolean:
+            if (v.isBoolean()) return v;
+            if (v.isString()) {
+                double d = 0;
+                const std::string& s = v.stringRef();
+                if (vb::TryParseNumberStrict(s, d)) return vb::Variant(d != 0);
+                if (vb::EqualsIgnoreCase(vb::Trim(s), "True") ||
+                    vb::EqualsIgnoreCase(vb::Trim(s), "Yes"))
+                    return vb::Variant(true);
+                if (vb::EqualsIgnoreCase(vb::Trim(s), "False") ||
+                    vb::EqualsIgnoreCase(vb::Trim(s), "No"))
+                    return vb::Variant(false);
+                return refuse();
+            }
+            return vb::Variant(v.toDouble() != 0);
+        case FieldKind::Date:
+            if (v.isDate()) return v;
+            if (v.isString()) {
+                if (auto d = vb::parseDate(v.stringRef())) return vb::Variant(*d);
+                return refuse();
+            }
+            return vb::Variant(vb::Date{v.toDouble()});
+        case FieldKind::Long:
+        case FieldKind::Double: {
+            double d = 0;
+            if (v.isString()) {
+                if (!vb::TryParseNumberStrict(v.stringRef(), d)) return refuse();
+            } else if (v.isBoolean()) {
+                d = v.toBool() ? -1 : 0;
+            } else {
+                d = v.toDouble();
+            }
+            if (kind == FieldKind::Long) {
+                if (std::fabs(d) < 2147483648.0) return vb::Variant(vb::Variant(d).toLong());
+                return vb::Variant(std::nearbyint(d));
+            }
+            return vb::Variant(d);
+        }
+    }
+    return v;
+}
+
+// ---------------------------------------------------------------- statements
+
+CachedStatement::~CachedStatement() {
+    if (stmt) sqlite3_finalize(stmt);
+}
+
+DatabaseImpl::~DatabaseImpl() {
+    cache.clear();
+    if (db) sqlite3_close_v2(db);
+}
+
+void DatabaseImpl::fail(int rc, std::string_view sql) {
+    throw engineError(db, rc, sql);
+}
+
+void DatabaseImpl::exec(const std::string& sqliteSql) {
+    char* err = nullptr;
+    int rc = sqlite3_exec(db, sqliteSql.c_str(), nullptr, nullptr, &err);
+    if (err) sqlite3_free(err);
+    if (rc != SQLITE_OK) fail(rc, sqliteSql);
+}
+
+void DatabaseImpl::schemaChanged() {
+    ++generation;
+}
+
+bool DatabaseImpl::isTable(std::string_view name) {
+    auto& cs = rawStatement(
+        "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE "
+        "AND name NOT LIKE 'sqlite[_]%' ESCAPE '['");
+    sqlite3_bind_text(cs.stmt, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    bool found = sqlite3_step(cs.stmt) == SQLITE_ROW;
+    sqlite3_reset(cs.stmt);
+    return found;
+}
+
+bool DatabaseImpl::isView(std::string_view name) {
+    auto& cs =
+        rawStatement("SELECT 1 FROM sqlite_master WHERE type='view' AND name=?1 COLLATE NOCASE");
+    sqlite3_bind_text(cs.stmt, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    bool found = sqlite3_step(cs.stmt) == SQLITE_ROW;
+    sqlite3_reset(cs.stmt);
+    return found;
+}
+
+CachedStatement& DatabaseImpl::rawStatement(std::string_view sqliteSql) {
+    // Raw statements share the cache under a key no Jet text can have.
+    std::string key = "\x01";
+    key += sqliteSql;
+    auto it = cache.find(key);
+    if (it != cache.end()) return *it->second;
+    auto cs = std::make_unique<CachedStatement>();
+    int rc = sqlite3_prepare_v3(db, key.c_str() + 1, static_cast<int>(key.size() - 1),
+                                SQLITE_PREPARE_PERSISTENT, &cs->stmt, nullptr);
+    if (rc != SQLITE_OK) fail(rc, sqliteSql);
+    cs->generation = generation;
+    cs->parameterCount = sqlite3_bind_parameter_count(cs->stmt);
+    cs->isQuery = sqlite3_column_count(cs->stmt) > 0;
+    auto& ref = *cs;
+    cache.emplace(std::move(key), std::move(cs));
+    return ref;
+}
+
+CachedStatement& DatabaseImpl::statement(std::string_view jetSql) {
+    auto it = cache.find(jetSql);
+    if (it != cache.end()) {
+        CachedStatement& cs = *it->second;
+        if (cs.generation == generation) return cs;
+        cache.erase(it);  // the schema changed: translate and prepare again
+    }
+    if (cache.size() > 2000) {
+        // Statements built from data-dependent texts: start again (and let
+        // every holder of a statement see that it is gone).
+        cache.clear();
+        schemaChanged();
+    }
+    JetTranslation tr = translateJet(jetSql, [this](const std::string& file) {
+        auto found = attached.find(file);
+        if (found != attached.end()) return found->second;
+        std::string alias = "jet_in" + std::to_string(attached.size() + 1);
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(db, "ATTACH DATABASE ?1 AS ?2", -1, &st, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, file.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 2, alias.c_str(), -1, SQLITE_TRANSIENT);
+            rc = sqlite3_step(st);
+        }
+        if (rc != SQLITE_DONE && rc != SQLITE_OK) {
+            vb::VbError e = engineError(db, rc, "IN '" + file + "'");
+            sqlite3_finalize(st);
+            throw e;
+        }
+        sqlite3_finalize(st);
+        attached.emplace(file, alias);
+        return alias;
+    });
+    auto cs = std::make_unique<CachedStatement>();
+    bool withRowid = !tr.singleTable.empty() && isTable(tr.singleTable);
+    const std::string& sql = withRowid ? tr.sqlWithRowid : tr.sql;
+    int rc = sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()),
+                                SQLITE_PREPARE_PERSISTENT, &cs->stmt, nullptr);
+    if (rc != SQLITE_OK) fail(rc, jetSql);
+    cs->isQuery = sqlite3_column_count(cs->stmt) > 0;
+    cs->generation = generation;
+    cs->parameterCount = sqlite3_bind_parameter_count(cs->stmt);
+    {
+        const char* text = tr.sql.c_str();
+        cs->isDdl = strncasecmp(text, "CREATE", 6) == 0 || strncasecmp(text, "DROP", 4) == 0 ||
+                    strncasecmp(text, "ALTER", 5) == 0;
+    }
+    if (cs->isQuery) cs->shape = shapeOf(cs->stmt, withRowid, withRowid ? tr.singleTable : "");
+    auto& ref = *cs;
+    cache.emplace(std::string(jetSql), std::move(cs));
+    return ref;
+}
+
+void DatabaseImpl::bindAll(CachedStatement& cs, std::span<const vb::Variant> params) {
+    if (static_cast<int>(params.size()) != cs.parameterCount) {
+        throw vb::VbError(kDbTooFewParameters, "Too few parameters. Expected " +
+                                                   std::to_string(cs.parameterCount) + ", given " +
+                                                   std::to_string(params.size()) + ".");
+    }
+    for (size_t i = 0; i < params.size(); ++i)
+        bindVariant(cs.stmt, static_cast<int>(i + 1), params[i]);
+}
+
+long DatabaseImpl::run(CachedStatement& cs, std::string_view sqlForErrors) {
+    int rc;
+    while ((rc = sqlite3_step(cs.stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        vb::VbError e = engineError(db, rc, sqlForErrors);
+        sqlite3_reset(cs.stmt);
+        throw e;
+    }
+    sqlite3_reset(cs.stmt);
+    return sqlite3_changes(db);
+}
+
+// ---------------------------------------------------------------- Database
+
+Database::Database(std::shared_ptr<DatabaseImpl> impl) : impl_(std::move(impl)) {}
+Database::~Database() = default;
+
+namespace {
+
+std::shared_ptr<DatabaseImpl> openImpl(const std::string& path, Durability durability,
+                                       bool create) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    bool exists = fs::exists(path, ec);
+    if (!create && !exists)
+        throw vb::VbError(kDbFileNotFound, "Could not find file '" + path + "'.");
+    if (create && exists) throw vb::VbError(kDbDatabaseExists, "Database already exists.");
+    auto impl = std::make_shared<DatabaseImpl>();
+    fs::path full = fs::absolute(path, ec);
+    impl->path = ec ? path : full.lexically_normal().string();
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+    int rc = sqlite3_open_v2(impl->path.c_str(), &impl->db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string msg = engineText(impl->db);
+        throw vb::VbError(rc == SQLITE_CANTOPEN ? kDbFileNotFound : kDbCannotOpen,
+                          "Cannot open database '" + impl->path + "' (" + msg + ").");
+    }
+    sqlite3_extended_result_codes(impl->db, 1);
+    sqlite3_busy_timeout(impl->db, 5000);
+    try {
+        // Reading the schema tells a database from any other file.
+        impl->exec("SELECT count(*) FROM sqlite_master");
+    } catch (const vb::VbError&) {
+        throw vb::VbError(kDbUnrecognizedFormat,
+                          "Unrecognized database format '" + impl->path + "'.");
+    }
+    if (durability == Durability::Durable) {
+        impl->exec("PRAGMA journal_mode=WAL");
+        impl->exec("PRAGMA synchronous=NORMAL");
+    } else {
+        impl->exec("PRAGMA journal_mode=MEMORY");
+        impl->exec("PRAGMA synchronous=OFF");
+    }
+    impl->exec("PRAGMA foreign_keys=OFF");
+    registerJetFunctions(impl->db);
+    return impl;
+}
+
+}  // namespace
+
+std::shared_ptr<Database> Database::Open(const std::string& path, Durability durability) {
+    return std::shared_ptr<Database>(new Database(openImpl(path, durability, false)));
+}
+
+std::shared_ptr<Database> Database::Create(const std::string& path, Durability durability) {
+    return std::shared_ptr<Database>(new Database(openImpl(path, durability, true)));
+}
+
+const std::string& Database::Name() const {
+    return impl_->path;
+}
+
+void Database::ExecuteWith(std::string_view sql, std::span<const vb::Variant> params) {
+    CachedStatement& cs = impl_->statement(sql);
+    if (cs.isQuery)
+        throw vb::VbError(kDbInvalidArgument, "Cannot execute a select query: " + std::string(sql));
+    impl_->bindAll(cs, params);
+    impl_->recordsAffected = impl_->run(cs, sql);
+    // DDL run through Execute changes what cached statements read.
+    if (cs.isDdl) impl_->schemaChanged();
+}
+
+long Database::RecordsAffected() const {
+    return impl_->recordsAffected;
+}
+
+void Database::BeginTrans() {
+    if (impl_->transactionLevel == 0)
+        impl_->exec("BEGIN");
+    else
+        impl_->exec("SAVEPOINT jet_trans" + std::to_string(impl_->transactionLevel));
+    ++impl_->transactionLevel;
+}
+
+void Database::CommitTrans() {
+    if (impl_->transactionLevel == 0)
+        throw vb::VbError(kDbNoTransaction,
+                          "You tried to commit or rollback a transaction without first beginning "
+                          "a transaction.");
+    if (impl_->transactionLevel == 1)
+        impl_->exec("COMMIT");
+    else
+        impl_->exec("RELEASE jet_trans" + std::to_string(impl_->transactionLevel - 1));
+    --impl_->transactionLevel;
+}
+
+void Database::Rollback() {
+    if (impl_->transactionLevel == 0)
+        throw vb::VbError(kDbNoTransaction,
+                          "You tried to commit or rollback a transaction without first beginning "
+                          "a transaction.");
+    if (impl_->transactionLevel == 1) {
+        // Statements still stepping would keep the rollback from finishing.
+        for (auto& [_, cs] : impl_->cache) sqlite3_reset(cs->stmt);
+        impl_->exec("ROLLBACK");
+    } else {
+        std::string sp = "jet_trans" + std::to_string(impl_->transactionLevel - 1);
+        impl_->exec("ROLLBACK TO " + sp);
+        impl_->exec("RELEASE " + sp);
+    }
+    --impl_->transactionLevel;
+    // A rolled-back CREATE or DROP changes the schema back.
+    impl_->schemaChanged();
+}
+
+int Database::TransactionLevel() const {
+    return impl_->transactionLevel;
+}
+
+void Database::ExecuteScript(std::string_view sqliteSql) {
+    impl_->exec(std::string(sqliteSql));
+    impl_->schemaChanged();
+}
+
+std::size_t Database::CachedStatementCount() const {
+    return impl_->cache.size();
+}
+
+// ---------------------------------------------------------------- TableDefs
+
+bool TableDefs::Exists(std::string_view name) const {
+    return d_ && d_->isTable(name);
+}
+
+std::vector<std::string> TableDefs::Names() const {
+    std::vector<std::string> out;
+    auto& cs = d_->rawStatement(
+        "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite[_]%' "
+        "ESCAPE '[' ORDER BY name COLLATE NOCASE");
+    while (sqlite3_step(cs.stmt) == SQLITE_ROW)
+        out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(cs.stmt, 0)));
+    sqlite3_reset(cs.stmt);
+    return out;
+}
+
+long TableDefs::Count() const {
+    return static_cast<long>(Names().size());
+}
+
+std::vector<std::string> TableDefs::Fields(std::string_view table) const {
+    if (!Exists(table))
+        throw vb::VbError(kDbItemNotFound,
+                          "Item not found in this collection ('" + std::string(table) + "').");
+    std::vector<std::string> out;
+    auto& cs = d_->rawStatement("SELECT name FROM pragma_table_info(?1)");
+    sqlite3_bind_text(cs.stmt, 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
+    while (sqlite3_step(cs.stmt) == SQLITE_ROW)
+        out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(cs.stmt, 0)));
+    sqlite3_reset(cs.stmt);
+    return out;
+}
+
+// ---------------------------------------------------------------- QueryDefs
+
+namespace {
+
+// The Jet text is kept in a comment at the head of the view's SQL:
+//   CREATE VIEW [name] AS /*jet:<text>*/ <sqlite text>
+// with "*/" written as "*\/" and "\" as "\\".
+std::string escapeComment(std::string_view s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\')
+            out += "\\\\";
+        else if (s[i] == '*' && i + 1 < s.size() && s[i + 1] == '/')
+            out += "*\\";
+        else
+            out += s[i];
+    }
+    return out;
+}
+
+std::string unescapeComment(std::string_view s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 1 < s.size() && (s[i + 1] == '\\' || s[i + 1] == '/')) {
+            out += s[i + 1];
+            ++i;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+std::string viewSql(DatabaseImpl* d, std::string_view name) {
+    auto& cs = d->rawStatement(
+        "SELECT sql FROM sqlite_master WHERE type='view' AND name=?1 COLLATE NOCASE");
+    sqlite3_bind_text(cs.stmt, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    std::string sql;
+    bool found = false;
+    if (sqlite3_step(cs.stmt) == SQLITE_ROW) {
+        found = true;
+        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(cs.stmt, 0));
+        sql = t ? t : "";
+    }
+    sqlite3_reset(cs.stmt);
+    if (!found)
+        throw vb::VbError(kDbItemNotFound,
+                          "Item not found in this collection ('" + std::string(name) + "').");
+    return sql;
+}
+
+void createView(DatabaseImpl* d, std::string_view name, std::string_view jetSql) {
+    JetTranslation tr = translateJet(jetSql);
+    if (!tr.isQuery)
+        throw vb::VbError(kDbSyntaxError,
+                          "A stored query must be a SELECT: " + std::string(jetSql));
+    d->exec("CREATE VIEW " + quoteIdentifier(name) + " AS /*jet:" + escapeComment(jetSql) + "*/ " +
+            tr.sql);
+}
+
+}  // namespace
+
+std::string QueryDef::SQL() const {
+    std::string sql = viewSql(d_, name_);
+    auto start = sql.find("/*jet:");
+    if (start != std::string::npos) {
+        auto end = sql.find("*/", start);
+        return unescapeComment(std::string_view(sql).substr(start + 6, end - start - 6));
+    }
+    // A view made elsewhere: its SELECT.
+    auto as = vb::InStr(sql, " AS ", true);
+    return as > 0 ? vb::Trim(sql.substr(as + 3)) : sql;
+}
+
+void QueryDef::SQL(std::string_view jetSql) {
+    viewSql(d_, name_);  // 3265 for an unknown query
+    d_->exec("SAVEPOINT jet_querydef");
+    try {
+        d_->exec("DROP VIEW " + quoteIdentifier(name_));
+        createView(d_, name_, jetSql);
+        d_->exec("RELEASE jet_querydef");
+    } catch (...) {
+        d_->exec("ROLLBACK TO jet_querydef");
+        d_->exec("RELEASE jet_querydef");
+        d_->schemaChanged();
+        throw;
+    }
+    d_->schemaChanged();
+}
+
+bool QueryDefs::Exists(std::string_view name) const {
+    return d_ && d_->isView(name);
+}
+
+std::vector<std::string> QueryDefs::Names() const {
+    std::vector<std::string> out;
+    auto& cs = d_->rawStatement(
+        "SELECT name FROM sqlite_master WHERE type='view' ORDER BY name COLLATE NOCASE");
+    while (sqlite3_step(cs.stmt) == SQLITE_ROW)
+        out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(cs.stmt, 0)));
+    sqlite3_reset(cs.stmt);
+    return out;
+}
+
+QueryDef QueryDefs::operator()(std::string_view name) const {
+    auto& cs = d_->rawStatement(
+        "SELECT name FROM sqlite_master WHERE type='view' AND name=?1 COLLATE NOCASE");
+    sqlite3_bind_text(cs.stmt, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    std::string stored;
+    if (sqlite3_step(cs.stmt) == SQLITE_ROW)
+        stored = reinterpret_cast<const char*>(sqlite3_column_text(cs.stmt, 0));
+    sqlite3_reset(cs.stmt);
+    if (stored.empty())
+        throw vb::VbError(kDbItemNotFound,
+                          "Item not found in this collection ('" + std::string(name) + "').");
+    return QueryDef(d_, stored);
+}
+
+QueryDef QueryDefs::Create(std::string_view name, std::string_view jetSql) {
+    createView(d_, name, jetSql);
+    d_->schemaChanged();
+    return QueryDef(d_, std::string(name));
+}
+
+}  // namespace tds::db

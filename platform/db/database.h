@@ -1,0 +1,279 @@
+#pragma once
+// A DAO-like database layer over SQLite.
+//
+// The component's SQL is written in the Jet dialect; every text is translated
+// once (see jet_sql.h) and kept with its prepared statement in a cache keyed by
+// the text, so a statement run in a loop costs one hash look-up, the bindings
+// and the step.
+//
+// Values cross the layer as vb::Variant:
+//   reading  - by the column's declared type: DATE/DATETIME/TIME -> Date,
+//              BOOLEAN/BIT/YESNO -> Boolean (any non-zero is True), INTEGER/LONG/
+//              SHORT/BYTE/COUNTER -> Long (Double when it does not fit),
+//              REAL/DOUBLE/FLOAT/SINGLE/CURRENCY/NUMERIC -> Double, TEXT/CHAR/MEMO
+//              -> String, SQL NULL -> Null. An expression column (no declared
+//              type) reads by what SQLite holds: whole number -> Long, real ->
+//              Double, text -> String. A stored value the declared type cannot
+//              read (text in a number column) comes back as String.
+//   writing  - Boolean -> -1/0 (as Jet stores them), Date -> ISO text
+//              "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS", Currency -> Double,
+//              Empty and Null -> NULL.
+//
+// Errors raise vb::VbError with the numbers DAO gives (kDb... below).
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/vb/variant.h"
+
+namespace tds::db {
+
+// Error numbers raised by the layer (vb::VbError::number()).
+enum DbErrorNumber : int {
+    kDbInvalidArgument = 3001,     // any other engine failure, with the engine's text
+    kDbDatabaseExists = 3204,      // Create on a file that is already there
+    kDbUpdateWithoutEdit = 3020,   // Update/CancelUpdate or a field write without AddNew or Edit
+    kDbNoCurrentRecord = 3021,     // BOF/EOF, a Move past the ends, an empty recordset
+    kDbDuplicateKey = 3022,        // a unique index or primary key would be duplicated
+    kDbFileNotFound = 3024,        // Open of a file that does not exist
+    kDbNotUpdatable = 3027,        // edit of a recordset or field that is not over one table
+    kDbNoTransaction = 3034,       // CommitTrans/Rollback without BeginTrans
+    kDbDiskError = 3043,           // I/O failure
+    kDbCannotOpen = 3049,          // the file is damaged or not a database
+    kDbTooFewParameters = 3061,    // a name in the SQL that is no column ("Too few parameters")
+    kDbSyntaxError = 3075,         // SQL the engine cannot parse
+    kDbTableNotFound = 3078,       // input table or query not found
+    kDbUndefinedFunction = 3085,   // a function the engine does not know
+    kDbRecordDeleted = 3167,       // a field of a record deleted through this recordset
+    kDbLocked = 3260,              // the file is locked by another writer
+    kDbItemNotFound = 3265,        // unknown field, table or query name in a collection
+    kDbFieldRequired = 3314,       // NULL into a NOT NULL column
+    kDbValidationRule = 3317,      // another constraint refused the value
+    kDbUnrecognizedFormat = 3343,  // not an SQLite database
+    kDbObjectClosed = 3420,        // use of a closed recordset
+    kDbConversionError = 3421,     // a value the field's type cannot hold (text in a number field)
+};
+
+// How a file trades durability for speed. The company and TDS databases hold
+// the employer's data (WAL, synchronous=NORMAL); the Temp DB is scratch space
+// the host rebuilds (journal in memory, no syncs).
+enum class Durability { Durable, Scratch };
+
+class Database;
+class Recordset;
+struct DatabaseImpl;
+struct RecordsetState;
+
+// How a column's stored values are read (from its declared type).
+enum class FieldKind : std::uint8_t { Any, Text, Long, Double, Boolean, Date };
+
+class Field {
+  public:
+    const std::string& Name() const;
+    // The value of the current record (or of the record being edited/added).
+    // No current record: error 3021; a deleted record: 3167.
+    const vb::Variant& Value() const;
+    // Only between Edit/AddNew and Update (else 3020). The value is converted to
+    // the field's type as Jet does: a numeric text into a number field becomes
+    // the number, a text that is no number raises 3421 and leaves the field as
+    // it was; a date text into a date field becomes the date.
+    void Value(const vb::Variant& v);
+    FieldKind Kind() const;
+    // The table the column comes from ("" for an expression).
+    const std::string& SourceTable() const;
+
+  private:
+    friend class Recordset;
+    friend struct RecordsetState;
+    RecordsetState* rs_ = nullptr;
+    int index_ = 0;
+};
+
+// A snapshot of the rows of a query with DAO navigation. A recordset over one
+// table (SELECT ... FROM one table, no grouping or DISTINCT) is updatable by
+// rowid; changes go to the database at Update/Delete.
+class Recordset {
+  public:
+    Recordset();
+    Recordset(Recordset&&) noexcept;
+    Recordset& operator=(Recordset&&) noexcept;
+    ~Recordset();
+
+    // DAO's EOF and BOF (C's EOF macro forbids the plain name).
+    bool Eof() const;
+    bool Bof() const;
+    void MoveFirst();
+    void MoveLast();
+    void MoveNext();
+    void MovePrevious();
+    // The records of the snapshot, less those deleted through it (the whole
+    // snapshot is read at open, so no MoveLast is needed first).
+    long RecordCount() const;
+
+    int FieldCount() const;
+    // By name without regard to case; "Table.Field" picks a column of that
+    // table where a join gives two columns the same name. Unknown: error 3265.
+    Field& Fields(std::string_view name);
+    Field& Fields(int index);  // 0-based; out of range: 3265
+    Field& operator()(std::string_view name) { return Fields(name); }
+    // Shorthand for Fields(name).Value() (DAO's rs!Name / rs.Collect).
+    const vb::Variant& operator[](std::string_view name) { return Fields(name).Value(); }
+    bool HasField(std::string_view name) const;
+
+    // Looks for the first/next/previous/last record, from the start/current
+    // record/end, for which the Jet criteria expression is true. NoMatch() tells
+    // whether one was found; when none is, the current record does not change.
+    void FindFirst(std::string_view criteria);
+    void FindNext(std::string_view criteria);
+    void FindPrevious(std::string_view criteria);
+    void FindLast(std::string_view criteria);
+    bool NoMatch() const;
+
+    // Editing. AddNew starts a new record (fields Null until set; unset fields
+    // take the table's defaults); Edit copies the current one. Update writes it:
+    // after AddNew the new record joins the end of the snapshot and the record
+    // that was current stays current; after Edit the record is read back. A
+    // failed Update raises and leaves the edit pending (CancelUpdate drops it).
+    // A Move while editing drops the edit, as DAO does.
+    void AddNew();
+    void Edit();
+    void Update();
+    void CancelUpdate();
+    bool Editing() const;
+    // Deletes the current record: it stays current (fields raise 3167) until a Move.
+    void Delete();
+    // Runs the query again with the same parameters; the first record is current.
+    void Requery();
+    void Close();
+    bool IsOpen() const;
+    bool Updatable() const;
+
+  private:
+    friend class Database;
+    explicit Recordset(std::unique_ptr<RecordsetState> s);
+    RecordsetState& state() const;
+    std::unique_ptr<RecordsetState> s_;
+};
+
+// The tables of a database (stored queries are not tables).
+class TableDefs {
+  public:
+    bool Exists(std::string_view name) const;  // without regard to case
+    std::vector<std::string> Names() const;    // the user tables, by name
+    // The columns of a table in their order; unknown table: 3265.
+    std::vector<std::string> Fields(std::string_view table) const;
+    long Count() const;
+
+  private:
+    friend class Database;
+    explicit TableDefs(DatabaseImpl* d) : d_(d) {}
+    DatabaseImpl* d_;
+};
+
+// A stored query: an SQLite view that keeps the Jet text it was made from.
+class QueryDef {
+  public:
+    const std::string& Name() const { return name_; }
+    // The Jet SQL of the query.
+    std::string SQL() const;
+    // Replaces the query's SQL (the view is dropped and made again in one step;
+    // on failure the old query stays).
+    void SQL(std::string_view jetSql);
+
+  private:
+    friend class QueryDefs;
+    QueryDef(DatabaseImpl* d, std::string name) : d_(d), name_(std::move(name)) {}
+    DatabaseImpl* d_;
+    std::string name_;
+};
+
+class QueryDefs {
+  public:
+    bool Exists(std::string_view name) const;
+    std::vector<std::string> Names() const;
+    // Unknown query: 3265.
+    QueryDef operator()(std::string_view name) const;
+    // Creates a stored query (schema builders; the component never does).
+    // An existing name raises kDbInvalidArgument with the engine's text.
+    QueryDef Create(std::string_view name, std::string_view jetSql);
+
+  private:
+    friend class Database;
+    explicit QueryDefs(DatabaseImpl* d) : d_(d) {}
+    DatabaseImpl* d_;
+};
+
+class Database {
+  public:
+    // Opens an existing file (missing: 3024; not a database: 3343).
+    static std::shared_ptr<Database> Open(const std::string& path,
+                                          Durability durability = Durability::Durable);
+    // Creates a new empty database file (already there: 3204).
+    static std::shared_ptr<Database> Create(const std::string& path,
+                                            Durability durability = Durability::Durable);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // The full path of the file.
+    const std::string& Name() const;
+
+    // Runs an action query (INSERT/UPDATE/DELETE, or DDL) in Jet SQL with `?`
+    // placeholders bound to the parameters in order.
+    template <class... Args>
+    void Execute(std::string_view sql, const Args&... params) {
+        const vb::Variant values[] = {vb::Variant(params)..., vb::Variant()};
+        ExecuteWith(sql, std::span<const vb::Variant>(values, sizeof...(Args)));
+    }
+    void ExecuteWith(std::string_view sql, std::span<const vb::Variant> params);
+    // Rows changed by the last Execute.
+    long RecordsAffected() const;
+
+    // Opens a snapshot of a query; a bare table or query name opens all its rows.
+    template <class... Args>
+    Recordset OpenRecordset(std::string_view sql, const Args&... params) {
+        const vb::Variant values[] = {vb::Variant(params)..., vb::Variant()};
+        return OpenRecordsetWith(sql, std::span<const vb::Variant>(values, sizeof...(Args)));
+    }
+    Recordset OpenRecordsetWith(std::string_view sql, std::span<const vb::Variant> params);
+
+    db::TableDefs TableDefs() const { return db::TableDefs(impl_.get()); }
+    db::QueryDefs QueryDefs() const { return db::QueryDefs(impl_.get()); }
+    db::QueryDef QueryDefs(std::string_view name) const { return db::QueryDefs(impl_.get())(name); }
+
+    // Transactions nest (savepoints inside the outermost one). CommitTrans or
+    // Rollback without an open transaction raises 3034.
+    void BeginTrans();
+    void CommitTrans();
+    void Rollback();
+    int TransactionLevel() const;
+
+    // Runs SQLite statements as they are, untranslated (schema scripts).
+    void ExecuteScript(std::string_view sqliteSql);
+
+    // The number of prepared statements held (tests of the cache).
+    std::size_t CachedStatementCount() const;
+
+  private:
+    explicit Database(std::shared_ptr<DatabaseImpl> impl);
+    std::shared_ptr<DatabaseImpl> impl_;
+};
+
+// Runs `work` inside BeginTrans/CommitTrans; any exception rolls back and rises.
+template <class F>
+void inTransaction(Database& db, F&& work) {
+    db.BeginTrans();
+    try {
+        work();
+    } catch (...) {
+        db.Rollback();
+        throw;
+    }
+    db.CommitTrans();
+}
+
+}  // namespace tds::db

@@ -1,0 +1,693 @@
+#include "platform/db/jet_sql.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/db/database.h"
+#include "platform/vb/date.h"
+#include "platform/vb/vb_error.h"
+
+namespace tds::db {
+namespace {
+
+enum class Tok { Ident, Bracket, String, Number, Param, Op, Comma, LParen, RParen, Semi };
+
+struct Token {
+    Tok kind;
+    std::string text;   // as written to the output
+    std::string upper;  // identifiers: the name in capitals (brackets removed)
+    bool space = true;  // blank before the token in the output
+};
+
+[[noreturn]] void syntaxError(std::string_view what, std::string_view sql) {
+    throw vb::VbError(kDbSyntaxError, "Syntax error (" + std::string(what) +
+                                          ") in query expression '" + std::string(sql) + "'.");
+}
+
+std::string upperOf(std::string_view s) {
+    std::string u(s);
+    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return u;
+}
+
+std::string sqlString(std::string_view content) {
+    std::string out = "'";
+    for (char c : content) {
+        if (c == '\'') out += '\'';
+        out += c;
+    }
+    out += '\'';
+    return out;
+}
+
+// Reads the content of a Jet date literal: month/day/year with "/" or "-"
+// when all parts are numbers and the first is not a four-digit year; ISO
+// year-month-day; otherwise the forms with month names. An optional time follows.
+std::optional<std::string> jetDateLiteral(std::string_view body) {
+    std::string s(body);
+    while (!s.empty() && s.front() == ' ') s.erase(s.begin());
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    int a = 0, b = 0, c = 0, h = 0, m = 0, sec = 0;
+    int used = 0;
+    char sep1 = 0, sep2 = 0;
+    std::string timePart;
+    auto split = s.find(' ');
+    std::string datePart = s.substr(0, split);
+    if (split != std::string::npos) timePart = s.substr(split + 1);
+    bool numeric = !datePart.empty() && std::all_of(datePart.begin(), datePart.end(), [](char ch) {
+        return std::isdigit(static_cast<unsigned char>(ch)) || ch == '/' || ch == '-';
+    });
+    std::optional<vb::Date> date;
+    if (numeric &&
+        std::sscanf(datePart.c_str(), "%d%c%d%c%d%n", &a, &sep1, &b, &sep2, &c, &used) == 5 &&
+        used == static_cast<int>(datePart.size()) && sep1 == sep2 && (sep1 == '/' || sep1 == '-')) {
+        int year, month, day;
+        if (datePart.find_first_of("/-") == 4) {
+            year = a, month = b, day = c;
+        } else {
+            month = a, day = b, year = c;
+            if (datePart.size() - datePart.find_last_of("/-") - 1 <= 2)
+                year += year < 30 ? 2000 : 1900;
+        }
+        if (month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
+        vb::Date d = vb::DateSerial(year, month, day);
+        if (vb::Month(d) != month) return std::nullopt;
+        date = d;
+    } else {
+        date = vb::parseDate(datePart);
+        if (!date) return std::nullopt;
+    }
+    if (!timePart.empty()) {
+        int n = std::sscanf(timePart.c_str(), "%d:%d:%d", &h, &m, &sec);
+        if (n < 2) return std::nullopt;
+        std::string up = upperOf(timePart);
+        if (up.find("PM") != std::string::npos && h < 12) h += 12;
+        if (up.find("AM") != std::string::npos && h == 12) h = 0;
+        date = vb::Date{date->serial + vb::TimeSerial(h, m, sec).serial};
+    }
+    return vb::isoDateText(*date);
+}
+
+// The Jet functions registered under "jet_" names (jet_functions.cpp).
+const std::unordered_set<std::string>& jetFunctions() {
+    static const std::unordered_set<std::string> names = {
+        "VAL",     "NZ",         "IIF",     "FORMAT",   "CDATE",     "YEAR",    "MONTH",
+        "DAY",     "DATESERIAL", "DATEADD", "DATEDIFF", "MID",       "LEFT",    "RIGHT",
+        "LEN",     "INSTR",      "TRIM",    "LTRIM",    "RTRIM",     "UCASE",   "LCASE",
+        "REPLACE", "CINT",       "CLNG",    "CDBL",     "CSTR",      "ROUND",   "ISNULL",
+        "ABS",     "INT",        "FIX",     "CCUR",     "CBOOL",     "CSNG",    "DATE",
+        "NOW",     "STR",        "FIRST",   "LAST",     "DATEVALUE", "SPACE",   "SGN",
+        "HOUR",    "MINUTE",     "SECOND",  "WEEKDAY",  "MONTHNAME", "STRCOMP", "ISNUMERIC",
+        "ISDATE",  "INSTRREV",   "STRING"};
+    return names;
+}
+
+// Words that end an operand of "&" (operators of lower precedence and clause words).
+bool isBoundaryWord(const std::string& u) {
+    static const std::unordered_set<std::string> words = {
+        "SELECT", "FROM",  "WHERE",    "AND",    "OR",     "NOT",    "XOR",     "AS",     "ON",
+        "JOIN",   "INNER", "LEFT",     "RIGHT",  "OUTER",  "GROUP",  "ORDER",   "BY",     "HAVING",
+        "UNION",  "ALL",   "DISTINCT", "LIKE",   "IS",     "IN",     "BETWEEN", "CASE",   "WHEN",
+        "THEN",   "ELSE",  "END",      "SET",    "VALUES", "INTO",   "INSERT",  "UPDATE", "DELETE",
+        "LIMIT",  "ASC",   "DESC",     "EXISTS", "TOP",    "ESCAPE", "EQV",     "IMP",    "CROSS"};
+    return words.count(u) != 0;
+}
+
+class Translator {
+  public:
+    Translator(std::string_view sql, const std::function<std::string(const std::string&)>& alias)
+        : src_(sql), alias_(alias) {}
+
+    std::vector<Token> tokenize() {
+        std::vector<Token> out;
+        size_t i = 0;
+        const size_t n = src_.size();
+        bool space = false;
+        while (i < n) {
+            char c = src_[i];
+            if (std::isspace(static_cast<unsigned char>(c))) {
+                space = true;
+                ++i;
+                continue;
+            }
+            Token t{Tok::Op, "", "", space};
+            space = false;
+            if (c == '\'' || c == '"') {
+                std::string content;
+                size_t j = i + 1;
+                for (;;) {
+                    if (j >= n) syntaxError("missing closing quote", src_);
+                    if (src_[j] == c) {
+                        if (j + 1 < n && src_[j + 1] == c) {
+                            content += c;
+                            j += 2;
+                            continue;
+                        }
+                        break;
+                    }
+                    content += src_[j++];
+                }
+                t.kind = Tok::String;
+                t.text = sqlString(content);
+                i = j + 1;
+            } else if (c == '[') {
+                size_t j = src_.find(']', i + 1);
+                if (j == std::string_view::npos) syntaxError("missing closing bracket", src_);
+                t.kind = Tok::Bracket;
+                t.text = std::string(src_.substr(i, j - i + 1));
+                t.upper = upperOf(src_.substr(i + 1, j - i - 1));
+                i = j + 1;
+            } else if (c == '#') {
+                size_t j = src_.find('#', i + 1);
+                if (j == std::string_view::npos) syntaxError("missing closing #", src_);
+                auto iso = jetDateLiteral(src_.substr(i + 1, j - i - 1));
+                if (!iso) syntaxError("bad date " + std::string(src_.substr(i, j - i + 1)), src_);
+                t.kind = Tok::String;
+                t.text = sqlString(*iso);
+                i = j + 1;
+            } else if (std::isdigit(static_cast<unsigned char>(c)) ||
+                       (c == '.' && i + 1 < n &&
+                        std::isdigit(static_cast<unsigned char>(src_[i + 1])))) {
+                size_t j = i;
+                while (j < n &&
+                       (std::isdigit(static_cast<unsigned char>(src_[j])) || src_[j] == '.'))
+                    ++j;
+                if (j < n && (src_[j] == 'e' || src_[j] == 'E')) {
+                    size_t k = j + 1;
+                    if (k < n && (src_[k] == '+' || src_[k] == '-')) ++k;
+                    if (k < n && std::isdigit(static_cast<unsigned char>(src_[k]))) {
+                        j = k;
+                        while (j < n && std::isdigit(static_cast<unsigned char>(src_[j]))) ++j;
+                    }
+                }
+                t.kind = Tok::Number;
+                t.text = std::string(src_.substr(i, j - i));
+                i = j;
+            } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_' ||
+                       static_cast<unsigned char>(c) >= 0x80) {
+                size_t j = i;
+                while (j < n && (std::isalnum(static_cast<unsigned char>(src_[j])) ||
+                                 src_[j] == '_' || static_cast<unsigned char>(src_[j]) >= 0x80))
+                    ++j;
+                if (j < n && src_[j] == '$') ++j;  // Mid$, Format$ ...
+                t.kind = Tok::Ident;
+                t.text = std::string(src_.substr(i, j - i));
+                t.upper = upperOf(t.text);
+                if (!t.upper.empty() && t.upper.back() == '$') t.upper.pop_back();
+                i = j;
+            } else if (c == '?') {
+                t.kind = Tok::Param;
+                t.text = "?";
+                ++i;
+            } else if (c == ',') {
+                t.kind = Tok::Comma;
+                t.text = ",";
+                ++i;
+            } else if (c == '(') {
+                t.kind = Tok::LParen;
+                t.text = "(";
+                ++i;
+            } else if (c == ')') {
+                t.kind = Tok::RParen;
+                t.text = ")";
+                ++i;
+            } else if (c == ';') {
+                t.kind = Tok::Semi;
+                t.text = ";";
+                ++i;
+            } else {
+                static const char* two[] = {"<>", "<=", ">=", "!=", "==", "||"};
+                t.kind = Tok::Op;
+                t.text = std::string(1, c);
+                for (const char* op : two) {
+                    if (src_.substr(i, 2) == op) t.text = op;
+                }
+                i += t.text.size();
+            }
+            out.push_back(std::move(t));
+        }
+        return out;
+    }
+
+    // Rewrites that concern single tokens or short runs.
+    std::vector<Token> rewriteWords(const std::vector<Token>& in) {
+        std::vector<Token> out;
+        for (size_t i = 0; i < in.size(); ++i) {
+            const Token& t = in[i];
+            const Token* prev = out.empty() ? nullptr : &out.back();
+            const Token* next = i + 1 < in.size() ? &in[i + 1] : nullptr;
+            bool afterDot = prev && prev->kind == Tok::Op && prev->text == ".";
+            if (t.kind == Tok::Ident && !afterDot) {
+                if (next && next->kind == Tok::LParen && jetFunctions().count(t.upper)) {
+                    Token f = t;
+                    f.text = "jet_" + lowerOf(t.upper);
+                    out.push_back(std::move(f));
+                    continue;
+                }
+                if (t.upper == "TRUE" || t.upper == "FALSE") {
+                    if (!(next && next->kind == Tok::LParen)) {
+                        Token v = t;
+                        v.kind = Tok::Number;
+                        v.text = t.upper == "TRUE" ? "-1" : "0";
+                        out.push_back(std::move(v));
+                        continue;
+                    }
+                }
+                if (t.upper == "DISTINCTROW") continue;
+                if (t.upper == "MOD") {
+                    Token v = t;
+                    v.kind = Tok::Op;
+                    v.text = "%";
+                    out.push_back(std::move(v));
+                    continue;
+                }
+                // DELETE * FROM / DELETE t.* FROM
+                if (t.upper == "DELETE") {
+                    out.push_back(t);
+                    size_t j = i + 1;
+                    if (j < in.size() && in[j].kind == Tok::Op && in[j].text == "*") {
+                        i = j;
+                    } else if (j + 2 < in.size() &&
+                               (in[j].kind == Tok::Ident || in[j].kind == Tok::Bracket) &&
+                               in[j + 1].text == "." && in[j + 2].text == "*") {
+                        i = j + 2;
+                    }
+                    continue;
+                }
+                // table IN 'file': the table through the attached file
+                if (t.upper == "IN" && next && next->kind == Tok::String && prev &&
+                    (prev->kind == Tok::Ident || prev->kind == Tok::Bracket)) {
+                    if (!alias_) syntaxError("IN with a database file", src_);
+                    std::string file = unquote(next->text);
+                    std::string schemaName = alias_(file);
+                    Token tableTok = out.back();
+                    out.pop_back();
+                    Token s{Tok::Ident, schemaName, upperOf(schemaName), tableTok.space};
+                    out.push_back(s);
+                    out.push_back(Token{Tok::Op, ".", ".", false});
+                    tableTok.space = false;
+                    out.push_back(tableTok);
+                    ++i;  // the file name
+                    continue;
+                }
+            }
+            out.push_back(t);
+        }
+        return out;
+    }
+
+    // a & b & c -> jet_cat(a, b, c), level by level.
+    std::vector<Token> rewriteConcat(const std::vector<Token>& in, size_t& pos, bool nested) {
+        // Collect the units of this level: a unit is one token or a whole
+        // parenthesised group (already rewritten inside).
+        std::vector<std::vector<Token>> units;
+        while (pos < in.size()) {
+            const Token& t = in[pos];
+            if (t.kind == Tok::RParen) {
+                if (!nested) syntaxError("unbalanced parentheses", src_);
+                break;
+            }
+            if (t.kind == Tok::LParen) {
+                std::vector<Token> group{t};
+                ++pos;
+                auto inner = rewriteConcat(in, pos, true);
+                if (pos >= in.size()) syntaxError("unbalanced parentheses", src_);
+                group.insert(group.end(), inner.begin(), inner.end());
+                group.push_back(in[pos]);  // ")"
+                ++pos;
+                units.push_back(std::move(group));
+                continue;
+            }
+            units.push_back({t});
+            ++pos;
+        }
+        auto isBoundary = [](const std::vector<Token>& u) {
+            if (u.size() != 1) return false;
+            const Token& t = u[0];
+            switch (t.kind) {
+                case Tok::Comma:
+                case Tok::Semi:
+                    return true;
+                case Tok::Op:
+                    return t.text == "=" || t.text == "<>" || t.text == "<" || t.text == ">" ||
+                           t.text == "<=" || t.text == ">=" || t.text == "!=" || t.text == "==";
+                case Tok::Ident:
+                    return isBoundaryWord(t.upper);
+                default:
+                    return false;
+            }
+        };
+        auto isAmp = [](const std::vector<Token>& u) {
+            return u.size() == 1 && u[0].kind == Tok::Op && u[0].text == "&";
+        };
+        std::vector<Token> out;
+        size_t i = 0;
+        while (i < units.size()) {
+            if (isBoundary(units[i])) {
+                out.insert(out.end(), units[i].begin(), units[i].end());
+                ++i;
+                continue;
+            }
+            size_t j = i;
+            bool hasAmp = false;
+            while (j < units.size() && !isBoundary(units[j])) {
+                if (isAmp(units[j])) hasAmp = true;
+                ++j;
+            }
+            if (!hasAmp) {
+                for (size_t k = i; k < j; ++k)
+                    out.insert(out.end(), units[k].begin(), units[k].end());
+            } else {
+                bool space = units[i][0].space;
+                out.push_back(Token{Tok::Ident, "jet_cat", "JET_CAT", space});
+                out.push_back(Token{Tok::LParen, "(", "", false});
+                bool first = true;
+                bool operandEmpty = true;
+                for (size_t k = i; k < j; ++k) {
+                    if (isAmp(units[k])) {
+                        if (operandEmpty) syntaxError("missing operand of &", src_);
+                        out.push_back(Token{Tok::Comma, ",", "", false});
+                        operandEmpty = true;
+                        continue;
+                    }
+                    auto u = units[k];
+                    if (first) u[0].space = false;
+                    first = false;
+                    operandEmpty = false;
+                    out.insert(out.end(), u.begin(), u.end());
+                }
+                if (operandEmpty) syntaxError("missing operand of &", src_);
+                out.push_back(Token{Tok::RParen, ")", "", false});
+            }
+            i = j;
+        }
+        return out;
+    }
+
+    // TOP n -> LIMIT n at the end of its SELECT; ORDER BY before a UNION.
+    std::vector<Token> rewriteSelects(const std::vector<Token>& in) {
+        // Work on each parenthesised level from the outside in.
+        std::vector<Token> out;
+        size_t pos = 0;
+        out = rewriteLevel(in, pos, false);
+        return out;
+    }
+
+    std::vector<Token> rewriteLevel(const std::vector<Token>& in, size_t& pos, bool nested) {
+        std::vector<Token> level;  // tokens of this level, groups already rewritten
+        std::vector<std::pair<size_t, size_t>> groupSpans;
+        while (pos < in.size()) {
+            const Token& t = in[pos];
+            if (t.kind == Tok::RParen) {
+                if (!nested) syntaxError("unbalanced parentheses", src_);
+                break;
+            }
+            if (t.kind == Tok::LParen) {
+                size_t start = level.size();
+                level.push_back(t);
+                ++pos;
+                auto inner = rewriteLevel(in, pos, true);
+                if (pos >= in.size()) syntaxError("unbalanced parentheses", src_);
+                level.insert(level.end(), inner.begin(), inner.end());
+                level.push_back(in[pos]);
+                ++pos;
+                groupSpans.emplace_back(start, level.size());
+                continue;
+            }
+            level.push_back(t);
+            ++pos;
+        }
+        // Depth of each token of `level` relative to this level (0 = this level).
+        std::vector<int> depth(level.size());
+        int d = 0;
+        for (size_t i = 0; i < level.size(); ++i) {
+            if (level[i].kind == Tok::RParen) --d;
+            depth[i] = d;
+            if (level[i].kind == Tok::LParen) ++d;
+        }
+        // Split this level into union parts.
+        std::vector<size_t> unionAt;  // index of each UNION keyword at depth 0
+        for (size_t i = 0; i < level.size(); ++i)
+            if (depth[i] == 0 && level[i].kind == Tok::Ident && level[i].upper == "UNION")
+                unionAt.push_back(i);
+        struct Part {
+            size_t begin, end;  // [begin, end) excluding the UNION [ALL] words
+        };
+        std::vector<Part> parts;
+        std::vector<std::vector<Token>> joiners;  // UNION [ALL] tokens after each part
+        size_t b = 0;
+        for (size_t u : unionAt) {
+            parts.push_back({b, u});
+            size_t e = u + 1;
+            if (e < level.size() && level[e].kind == Tok::Ident && level[e].upper == "ALL") ++e;
+            joiners.emplace_back(level.begin() + u, level.begin() + e);
+            b = e;
+        }
+        parts.push_back({b, level.size()});
+        // A trailing ";" stays at the very end.
+        std::vector<Token> tail;
+        if (!parts.empty()) {
+            Part& last = parts.back();
+            while (last.end > last.begin && level[last.end - 1].kind == Tok::Semi) {
+                tail.insert(tail.begin(), level[last.end - 1]);
+                --last.end;
+            }
+        }
+        std::vector<Token> movedOrder;  // ORDER BY of an earlier part moved to the end
+        std::vector<std::vector<Token>> rendered;
+        for (size_t p = 0; p < parts.size(); ++p) {
+            std::vector<Token> part(level.begin() + parts[p].begin, level.begin() + parts[p].end);
+            std::vector<int> pd(depth.begin() + parts[p].begin, depth.begin() + parts[p].end);
+            // TOP n
+            std::optional<std::string> limit;
+            if (!part.empty() && part[0].kind == Tok::Ident && part[0].upper == "SELECT") {
+                size_t k = 1;
+                if (k < part.size() && part[k].kind == Tok::Ident &&
+                    (part[k].upper == "DISTINCT" || part[k].upper == "ALL"))
+                    ++k;
+                if (k + 1 < part.size() && part[k].kind == Tok::Ident && part[k].upper == "TOP" &&
+                    part[k + 1].kind == Tok::Number) {
+                    limit = part[k + 1].text;
+                    size_t drop = 2;
+                    if (k + 2 < part.size() && part[k + 2].kind == Tok::Ident &&
+                        part[k + 2].upper == "PERCENT")
+                        syntaxError("TOP n PERCENT is not supported", src_);
+                    part.erase(part.begin() + k, part.begin() + k + drop);
+                    pd.erase(pd.begin() + k, pd.begin() + k + drop);
+                }
+            }
+            bool lastPart = p + 1 == parts.size();
+            // ORDER BY at depth 0 of the part
+            size_t orderAt = part.size();
+            for (size_t k = 0; k + 1 < part.size(); ++k)
+                if (pd[k] == 0 && part[k].kind == Tok::Ident && part[k].upper == "ORDER" &&
+                    part[k + 1].kind == Tok::Ident && part[k + 1].upper == "BY")
+                    orderAt = k;
+            if (!lastPart && (orderAt < part.size() || limit)) {
+                if (limit) {
+                    // An ordered or limited part keeps its rows: read it as a subquery.
+                    std::vector<Token> wrapped;
+                    wrapped.push_back(Token{Tok::Ident, "SELECT", "SELECT", part[0].space});
+                    wrapped.push_back(Token{Tok::Op, "*", "", true});
+                    wrapped.push_back(Token{Tok::Ident, "FROM", "FROM", true});
+                    wrapped.push_back(Token{Tok::LParen, "(", "", true});
+                    part[0].space = false;
+                    wrapped.insert(wrapped.end(), part.begin(), part.end());
+                    wrapped.push_back(Token{Tok::Ident, "LIMIT", "LIMIT", true});
+                    wrapped.push_back(Token{Tok::Number, *limit, "", true});
+                    wrapped.push_back(Token{Tok::RParen, ")", "", false});
+                    rendered.push_back(std::move(wrapped));
+                    continue;
+                }
+                if (movedOrder.empty()) {
+                    for (size_t k = orderAt; k < part.size(); ++k) {
+                        // Qualified names become result-column names: a.b -> b.
+                        if (k + 2 < part.size() && part[k + 1].kind == Tok::Op &&
+                            part[k + 1].text == "." &&
+                            (part[k].kind == Tok::Ident || part[k].kind == Tok::Bracket) &&
+                            (part[k + 2].kind == Tok::Ident || part[k + 2].kind == Tok::Bracket)) {
+                            Token col = part[k + 2];
+                            col.space = part[k].space;
+                            movedOrder.push_back(col);
+                            k += 2;
+                            continue;
+                        }
+                        movedOrder.push_back(part[k]);
+                    }
+                }
+                part.erase(part.begin() + orderAt, part.end());
+            }
+            if (limit) {
+                part.push_back(Token{Tok::Ident, "LIMIT", "LIMIT", true});
+                part.push_back(Token{Tok::Number, *limit, "", true});
+            }
+            if (lastPart && !movedOrder.empty() && orderAt == part.size()) {
+                bool hasOrder = false;
+                for (size_t k = 0; k + 1 < part.size(); ++k)
+                    if (part[k].kind == Tok::Ident && part[k].upper == "ORDER") hasOrder = true;
+                if (!hasOrder) {
+                    // before a LIMIT of the last part, if any
+                    size_t at = part.size();
+                    for (size_t k = 0; k < part.size(); ++k)
+                        if (part[k].kind == Tok::Ident && part[k].upper == "LIMIT") at = k;
+                    part.insert(part.begin() + at, movedOrder.begin(), movedOrder.end());
+                }
+            }
+            rendered.push_back(std::move(part));
+        }
+        std::vector<Token> out;
+        for (size_t p = 0; p < rendered.size(); ++p) {
+            out.insert(out.end(), rendered[p].begin(), rendered[p].end());
+            if (p < joiners.size()) out.insert(out.end(), joiners[p].begin(), joiners[p].end());
+        }
+        out.insert(out.end(), tail.begin(), tail.end());
+        return out;
+    }
+
+    static std::string lowerOf(std::string_view s) {
+        std::string l(s);
+        for (char& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return l;
+    }
+
+    static std::string unquote(const std::string& quoted) {
+        std::string out;
+        for (size_t i = 1; i + 1 < quoted.size(); ++i) {
+            out += quoted[i];
+            if (quoted[i] == '\'' && i + 2 < quoted.size() && quoted[i + 1] == '\'') ++i;
+        }
+        return out;
+    }
+
+    static std::string render(const std::vector<Token>& toks) {
+        std::string out;
+        for (size_t i = 0; i < toks.size(); ++i) {
+            if (i > 0 && toks[i].space) out += ' ';
+            out += toks[i].text;
+        }
+        return out;
+    }
+
+  private:
+    std::string_view src_;
+    const std::function<std::string(const std::string&)>& alias_;
+};
+
+const std::function<std::string(const std::string&)> kNoAlias;
+
+bool hasWordAtDepth0(const std::vector<Token>& t, std::string_view word) {
+    int d = 0;
+    for (const auto& k : t) {
+        if (k.kind == Tok::LParen) ++d;
+        if (k.kind == Tok::RParen) --d;
+        if (d == 0 && k.kind == Tok::Ident && k.upper == word) return true;
+    }
+    return false;
+}
+
+// SELECT <list> FROM <one table> [WHERE ...] [ORDER BY ...] [LIMIT n]:
+// the table's name when the rows of the query are rows of that table.
+std::string singleTableOf(const std::vector<Token>& t) {
+    if (t.empty() || t[0].kind != Tok::Ident || t[0].upper != "SELECT") return {};
+    if (t.size() > 1 && t[1].kind == Tok::Ident && t[1].upper == "DISTINCT") return {};
+    for (const char* w : {"UNION", "GROUP", "JOIN", "HAVING", "INTERSECT", "EXCEPT"})
+        if (hasWordAtDepth0(t, w)) return {};
+    static const std::unordered_set<std::string> aggregates = {"SUM", "COUNT",     "MAX",     "MIN",
+                                                               "AVG", "JET_FIRST", "JET_LAST"};
+    int d = 0;
+    size_t from = 0;
+    for (size_t i = 1; i < t.size(); ++i) {
+        if (t[i].kind == Tok::LParen) ++d;
+        if (t[i].kind == Tok::RParen) --d;
+        if (d == 0 && t[i].kind == Tok::Ident && t[i].upper == "FROM") {
+            from = i;
+            break;
+        }
+        if (t[i].kind == Tok::Ident && i + 1 < t.size() && t[i + 1].kind == Tok::LParen &&
+            aggregates.count(t[i].upper))
+            return {};
+    }
+    if (from == 0 || from + 1 >= t.size()) return {};
+    const Token& table = t[from + 1];
+    if (table.kind != Tok::Ident && table.kind != Tok::Bracket) return {};
+    size_t next = from + 2;
+    if (next < t.size() && t[next].kind == Tok::Op && t[next].text == ".") return {};  // schema.t
+    // an optional alias
+    if (next < t.size() && t[next].kind == Tok::Ident && t[next].upper == "AS")
+        next += 2;
+    else if (next < t.size() && (t[next].kind == Tok::Ident || t[next].kind == Tok::Bracket) &&
+             t[next].upper != "WHERE" && t[next].upper != "ORDER" && t[next].upper != "LIMIT")
+        ++next;
+    if (next < t.size()) {
+        const Token& k = t[next];
+        if (!(k.kind == Tok::Semi ||
+              (k.kind == Tok::Ident &&
+               (k.upper == "WHERE" || k.upper == "ORDER" || k.upper == "LIMIT"))))
+            return {};
+    }
+    if (table.kind == Tok::Bracket) return table.text.substr(1, table.text.size() - 2);
+    return table.text;
+}
+
+}  // namespace
+
+std::string quoteIdentifier(std::string_view name) {
+    if (name.find(']') == std::string_view::npos) return "[" + std::string(name) + "]";
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+JetTranslation translateJet(std::string_view jet,
+                            const std::function<std::string(const std::string&)>& attachAlias) {
+    Translator tr(jet, attachAlias ? attachAlias : kNoAlias);
+    auto toks = tr.tokenize();
+    JetTranslation result;
+    // A bare table or query name opens all its rows.
+    if (toks.size() == 1 && (toks[0].kind == Tok::Ident || toks[0].kind == Tok::Bracket)) {
+        std::string name = toks[0].kind == Tok::Bracket
+                               ? std::string(toks[0].text.substr(1, toks[0].text.size() - 2))
+                               : toks[0].text;
+        Translator bare("SELECT * FROM x", kNoAlias);
+        auto t2 = bare.tokenize();
+        t2[3] = Token{Tok::Bracket, quoteIdentifier(name), upperOf(name), true};
+        toks = std::move(t2);
+    }
+    toks = tr.rewriteWords(toks);
+    size_t pos = 0;
+    toks = tr.rewriteConcat(toks, pos, false);
+    toks = tr.rewriteSelects(toks);
+    result.sql = Translator::render(toks);
+    result.isQuery = !toks.empty() && toks[0].kind == Tok::Ident &&
+                     (toks[0].upper == "SELECT" || toks[0].upper == "WITH" ||
+                      toks[0].upper == "PRAGMA" || toks[0].upper == "VALUES");
+    if (result.isQuery) {
+        result.singleTable = singleTableOf(toks);
+        if (!result.singleTable.empty()) {
+            std::vector<Token> withRowid = toks;
+            withRowid.insert(withRowid.begin() + 1, {Token{Tok::Ident, "_ROWID_", "_ROWID_", true},
+                                                     Token{Tok::Comma, ",", "", false}});
+            result.sqlWithRowid = Translator::render(withRowid);
+        }
+    }
+    return result;
+}
+
+std::string translateJetExpression(std::string_view jetExpression) {
+    Translator tr(jetExpression, kNoAlias);
+    auto toks = tr.tokenize();
+    toks = tr.rewriteWords(toks);
+    size_t pos = 0;
+    toks = tr.rewriteConcat(toks, pos, false);
+    return Translator::render(toks);
+}
+
+}  // namespace tds::db

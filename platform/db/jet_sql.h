@@ -1,0 +1,56 @@
+#pragma once
+// Translation of Jet SQL into SQLite SQL.
+//
+// The text is cut into tokens and rewritten token by token, never by pattern
+// replacement on the raw text, so names and string contents are left alone:
+//   "text"            -> 'text'            (Jet reads double quotes as a string)
+//   #01/04/2015#      -> '2015-01-04'      Jet date literals are MONTH/day/year:
+//                                          #01/04/2015# is 4 January 2015, as in
+//                                          Jet; #2015-04-01# and #1-Apr-2015#
+//                                          are read as written. Dates are stored
+//                                          as ISO text, so ISO literals compare.
+//   True / False      -> -1 / 0
+//   a & b & c         -> jet_cat(a, b, c)  Null counts as "", numbers in VB form
+//   x Like 'a*'       -> SQLite LIKE, whose function is replaced by Jet's Like
+//                        (* ? # [..], without regard to case)
+//   DELETE * FROM t   -> DELETE FROM t
+//   SELECT TOP n ...  -> SELECT ... LIMIT n
+//   DISTINCTROW       -> dropped (a one-table query has no duplicate records)
+//   a Mod b           -> a % b
+//   ... ORDER BY x UNION SELECT ...
+//                     -> the ORDER BY moves to the end of the union when the
+//                        last part has none (a union part cannot be ordered)
+//   INSERT INTO t IN 'other.db' SELECT ..., SELECT ... FROM t IN 'other.db'
+//                     -> the file is attached and the table named through it
+//   Val(...), Mid$(...), Format(...) ... -> jet_val(...), jet_mid(...): the Jet
+//                        functions registered by jet_functions.h
+//   [bracketed names], <>, Is Null, Not: SQLite reads them as they are.
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace tds::db {
+
+struct JetTranslation {
+    std::string sql;       // the SQLite text
+    bool isQuery = false;  // returns rows (SELECT ...)
+    // When the query reads one table without grouping, joins or DISTINCT: the
+    // table, and the same query with the rowid as its first column.
+    std::string singleTable;
+    std::string sqlWithRowid;
+};
+
+// `attachAlias` gives the schema name under which a file named by IN 'file'
+// is attached (the caller attaches it); without it such a query raises 3075.
+// Unbalanced parentheses, an unterminated string or a bad date literal raise
+// vb::VbError 3075.
+JetTranslation translateJet(std::string_view jet,
+                            const std::function<std::string(const std::string&)>& attachAlias = {});
+
+// The SQLite expression of a Jet criteria expression (FindFirst, filters).
+std::string translateJetExpression(std::string_view jetExpression);
+
+// A name as an SQLite identifier: [name] when it needs no escaping, else "name".
+std::string quoteIdentifier(std::string_view name);
+
+}  // namespace tds::db

@@ -1,0 +1,215 @@
+// Jet SQL as the component writes it, run on a real SQLite database.
+#include <gtest/gtest.h>
+
+#include "platform/db/database.h"
+#include "platform/db/jet_sql.h"
+#include "platform/vb/vb_error.h"
+#include "testing/db_fixture.h"
+
+namespace tds::db {
+namespace {
+
+using tds::testing::rowsText;
+
+class JetSqlTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        db = Database::Create(folder.file("jet.db"));
+        db->ExecuteScript(
+            "CREATE TABLE t (id INTEGER, name TEXT COLLATE NOCASE, flag BOOLEAN, d DATE, "
+            "amt DOUBLE, code TEXT COLLATE NOCASE);"
+            "INSERT INTO t VALUES (1, 'Ann', -1, '2015-01-04', 150.5, NULL);"
+            "INSERT INTO t VALUES (2, 'Bob', 0, '2015-04-01', 20, 'X1');"
+            "INSERT INTO t VALUES (3, 'ANNA', -1, '2015-04-01 10:30:00', 99, '7up');"
+            "INSERT INTO t VALUES (4, 'Dan', 0, NULL, NULL, 'x2');"
+            "INSERT INTO t VALUES (5, 'Eve', 0, '2016-03-31', 1000, 'E');"
+            "CREATE TABLE k (v TEXT);"
+            "INSERT INTO k VALUES ('1'), ('2'), ('10'), ('abc'), (NULL);");
+    }
+    tds::testing::TempFolder folder;
+    std::shared_ptr<Database> db;
+};
+
+struct QueryCase {
+    const char* jet;
+    const char* rows;
+};
+
+TEST_F(JetSqlTest, QueriesReturnWhatJetReturns) {
+    const QueryCase cases[] = {
+        // & concatenation: Null counts as "", numbers in their text form
+        {"SELECT name & '-' & code FROM t WHERE id = 1", "Ann-"},
+        {"SELECT Null & Null", "Null"},
+        {"SELECT 'n' & id + 1 & 'x' FROM t WHERE id = 2", "n3x"},
+        {"SELECT (name & code) Like 'bobx1' FROM t WHERE id = 2", "1"},
+        {"SELECT amt & '' FROM t WHERE id = 2", "20"},
+        // Like with Jet wildcards, without regard to case
+        {"SELECT id FROM t WHERE name Like '*nn*' ORDER BY id", "1;3"},
+        {"SELECT id FROM t WHERE name Like 'a?n' ORDER BY id", "1"},
+        {"SELECT id FROM t WHERE code Like '#*' ORDER BY id", "3"},
+        {"SELECT id FROM t WHERE code Not Like 'x*' ORDER BY id", "3;5"},
+        {"SELECT id FROM t WHERE name Like \"B*\"", "2"},
+        // = on text columns ignores case
+        {"SELECT id FROM t WHERE name = 'ann'", "1"},
+        {"SELECT id FROM t WHERE code IN ('X2', 'e') ORDER BY id", "4;5"},
+        // True / False against -1 / 0
+        {"SELECT id FROM t WHERE flag = True ORDER BY id", "1;3"},
+        {"SELECT id FROM t WHERE flag = False AND id < 3", "2"},
+        {"SELECT id FROM t WHERE Not flag ORDER BY id", "2;4;5"},
+        {"SELECT id FROM t WHERE flag ORDER BY id", "1;3"},
+        // Date literals: #m/d/yyyy# as Jet reads them, ISO as written
+        {"SELECT id FROM t WHERE d = #01/04/2015#", "1"},
+        {"SELECT id FROM t WHERE d = #2015-04-01#", "2"},
+        {"SELECT id FROM t WHERE d >= #4/1/2015# AND d < #4/2/2015# ORDER BY id", "2;3"},
+        {"SELECT id FROM t WHERE d Between #01-Apr-2015# And #3/31/2016# ORDER BY id", "2;3;5"},
+        // TOP, DISTINCTROW, brackets, <>, Is Null, Mod
+        {"SELECT TOP 3 id FROM t ORDER BY id DESC", "5;4;3"},
+        {"SELECT DISTINCTROW [name] FROM [t] WHERE [id] = 2", "Bob"},
+        {"SELECT [t].[id] FROM [t] WHERE [name] <> 'Ann' AND code Is Null", ""},
+        {"SELECT id FROM t WHERE amt Is Null", "4"},
+        {"SELECT id FROM t WHERE code Is Not Null AND id Mod 2 = 1 ORDER BY id", "3;5"},
+        // ORDER BY before a UNION moves to the end of the union
+        {"SELECT id FROM t WHERE id < 3 ORDER BY id DESC UNION SELECT id FROM t WHERE id = 5",
+         "5;2;1"},
+        {"SELECT t.id FROM t WHERE id = 1 ORDER BY t.id UNION ALL SELECT id FROM t WHERE id = 2",
+         "1;2"},
+        // Jet functions
+        {"SELECT Val('12abc'), Val(' 1 2.5x'), Val('abc'), Val(7)", "12|12.5|0|7"},
+        {"SELECT Nz(code, 'none'), Nz(amt, 0) FROM t WHERE id = 1", "none|150.5"},
+        {"SELECT Nz(code) FROM t WHERE id = 4", "x2"},
+        {"SELECT IIf(amt > 100, 'big', 'small') FROM t ORDER BY id", "big;small;small;small;big"},
+        {"SELECT Format(d, 'dd/MMM/yyyy') FROM t WHERE id = 1", "04/Jan/2015"},
+        {"SELECT Format(CDate('01/Apr/2015'), 'YYYYMM')", "201504"},
+        {"SELECT CDate('01/Apr/2015'), CDate('15-Mar-2016')", "2015-04-01|2016-03-15"},
+        {"SELECT id FROM t WHERE cdate(format(d, 'dd/MMM/yyyy')) <= cdate('01/Apr/2015') ORDER BY "
+         "id",
+         "1;2;3"},
+        {"SELECT Format(1234.5, '0.00'), Format(amt, '#,##0') FROM t WHERE id = 5",
+         "1234.50|1,000"},
+        {"SELECT Year(d), Month(d), Day(d) FROM t WHERE id = 3", "2015|4|1"},
+        {"SELECT DateSerial(2015, 13, 1), DateAdd('m', 1, #01/31/2015#)", "2016-01-01|2015-02-28"},
+        {"SELECT DateDiff('d', #01/01/2015#, #01/04/2015#), DateDiff('m', d, #2016-01-01#) FROM t "
+         "WHERE id = 2",
+         "3|9"},
+        {"SELECT Mid('abcdef', 2, 3), Mid$('abcdef', 4), Left('abc', 2), Right('abc', 2)",
+         "bcd|def|ab|bc"},
+        {"SELECT Len('abc'), InStr('abcabc', 'C'), InStr(4, 'abcabc', 'b'), Len(Null)",
+         "3|3|5|Null"},
+        {"SELECT '[' & Trim('  a  ') & '|' & LTrim(' a ') & '|' & RTrim(' a ') & ']'", "[a|a | a]"},
+        {"SELECT UCase('aB'), LCase('aB'), Replace('a-b-c', '-', '')", "AB|ab|abc"},
+        {"SELECT Round(2.5), Round(3.5), Round(0.125, 2), Round(-2.5)", "2|4|0.12|-2"},
+        {"SELECT CInt(2.5), CLng('12'), CDbl('1.5'), CStr(12)", "2|12|1.5|12"},
+        {"SELECT IsNull(code), IsNull(name) FROM t WHERE id = 1", "-1|0"},
+        {"SELECT Abs(-3), Int(-2.5), Fix(-2.5), Int(2.7)", "3|-3|-2|2"},
+        {"SELECT max(VAL(v)) AS MAXID FROM k", "10"},
+        {"SELECT Sum(amt), Count(*) FROM t WHERE flag = True", "249.5|2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.jet);
+        EXPECT_EQ(rowsText(*db, c.jet), c.rows);
+    }
+}
+
+TEST_F(JetSqlTest, ActionQueries) {
+    db->Execute("DELETE * FROM t WHERE flag = True");
+    EXPECT_EQ(db->RecordsAffected(), 2);
+    db->Execute("UPDATE t SET flag = True, d = #12/25/2015# WHERE name = 'bob'");
+    EXPECT_EQ(db->RecordsAffected(), 1);
+    EXPECT_EQ(rowsText(*db, "SELECT flag, d FROM t WHERE id = 2"), "True|2015-12-25");
+    db->Execute("INSERT INTO t (id, name) VALUES (9, \"it's\")");
+    EXPECT_EQ(rowsText(*db, "SELECT name FROM t WHERE id = 9"), "it's");
+    db->Execute("DELETE FROM t");
+    EXPECT_EQ(db->RecordsAffected(), 4);
+}
+
+TEST_F(JetSqlTest, InsertIntoAnotherDatabaseFile) {
+    std::string other = folder.file("other.db");
+    {
+        auto o = Database::Create(other);
+        o->ExecuteScript("CREATE TABLE copy (id INTEGER, name TEXT)");
+    }
+    db->Execute("INSERT INTO copy IN '" + other + "' SELECT id, name FROM t WHERE id <= 2");
+    EXPECT_EQ(db->RecordsAffected(), 2);
+    auto o = Database::Open(other);
+    EXPECT_EQ(rowsText(*o, "SELECT id, name FROM copy ORDER BY id"), "1|Ann;2|Bob");
+    // and read back through IN as well
+    EXPECT_EQ(rowsText(*db, "SELECT count(*) FROM copy IN '" + other + "'"), "2");
+}
+
+TEST_F(JetSqlTest, ParametersAreBoundNotSpliced) {
+    db->Execute("INSERT INTO t (id, name, flag, d, amt) VALUES (?, ?, ?, ?, ?)", 7,
+                "O'Brien'; DROP TABLE t; --", true, vb::DateSerial(2015, 4, 1), 2.5);
+    EXPECT_EQ(rowsText(*db, "SELECT name, flag, d, amt FROM t WHERE id = 7"),
+              "O'Brien'; DROP TABLE t; --|True|2015-04-01|2.5");
+    auto rs = db->OpenRecordset("SELECT id FROM t WHERE name = ? AND flag = ?",
+                                "o'brien'; drop table t; --", true);
+    EXPECT_EQ(rs.RecordCount(), 1);
+    try {
+        db->Execute("UPDATE t SET amt = ? WHERE id = ?", 1.0);
+        FAIL() << "missing parameter accepted";
+    } catch (const vb::VbError& e) {
+        EXPECT_EQ(e.number(), kDbTooFewParameters);
+    }
+}
+
+TEST(JetTranslation, TextsAndNamesAreLeftAlone) {
+    // Words inside strings and brackets are not rewritten.
+    EXPECT_EQ(translateJet("SELECT 'True & #1/1/2015#' AS [a & b]").sql,
+              "SELECT 'True & #1/1/2015#' AS [a & b]");
+    // A bare table name opens the table, updatable.
+    auto t = translateJet("TDSSettings20162017");
+    EXPECT_EQ(t.sql, "SELECT * FROM [TDSSettings20162017]");
+    EXPECT_EQ(t.singleTable, "TDSSettings20162017");
+    EXPECT_TRUE(translateJet("SELECT a FROM t INNER JOIN u ON t.k = u.k").singleTable.empty());
+    EXPECT_TRUE(translateJet("SELECT max(a) FROM t").singleTable.empty());
+    for (const char* bad : {"SELECT 'open", "SELECT (1", "SELECT #13/45/2015#", "SELECT 1)"}) {
+        SCOPED_TRACE(bad);
+        try {
+            translateJet(bad);
+            FAIL();
+        } catch (const vb::VbError& e) {
+            EXPECT_EQ(e.number(), kDbSyntaxError);
+        }
+    }
+}
+
+TEST_F(JetSqlTest, EngineErrorsCarryDaoNumbers) {
+    struct ErrorCase {
+        const char* sql;
+        int number;
+    };
+    db->ExecuteScript("CREATE TABLE u (k TEXT NOT NULL UNIQUE)");
+    db->Execute("INSERT INTO u VALUES ('a')");
+    const ErrorCase cases[] = {
+        {"SELECT * FROM missing", kDbTableNotFound},
+        {"SELECT nosuch FROM t", kDbTooFewParameters},
+        {"SELECT FROM WHERE", kDbSyntaxError},
+        {"SELECT NoSuchFn(1)", kDbUndefinedFunction},
+        {"INSERT INTO u VALUES ('a')", kDbDuplicateKey},
+        {"INSERT INTO u VALUES (Null)", kDbFieldRequired},
+        {"SELECT CDate('not a date')", vb::kTypeMismatch},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        try {
+            if (std::string_view(c.sql).starts_with("SELECT"))
+                db->OpenRecordset(c.sql);
+            else
+                db->Execute(c.sql);
+            FAIL() << "no error";
+        } catch (const vb::VbError& e) {
+            EXPECT_EQ(e.number(), c.number) << e.description();
+        }
+    }
+}
+
+TEST_F(JetSqlTest, StatementsArePreparedOnce) {
+    db->Execute("UPDATE t SET amt = amt + ? WHERE id = ?", 1, 1);
+    size_t cached = db->CachedStatementCount();
+    for (int i = 0; i < 10; ++i) db->Execute("UPDATE t SET amt = amt + ? WHERE id = ?", 1, 1);
+    EXPECT_EQ(db->CachedStatementCount(), cached);
+    EXPECT_EQ(rowsText(*db, "SELECT amt FROM t WHERE id = 1"), "161.5");
+}
+
+}  // namespace
+}  // namespace tds::db

@@ -1,0 +1,561 @@
+#include "schema/schema.h"
+
+#include <string>
+
+#include "platform/db/jet_sql.h"
+#include "platform/vb/vb_error.h"
+
+namespace tds::schema {
+namespace {
+
+// Column types of the DDL.
+constexpr const char* kText = "TEXT COLLATE NOCASE";
+constexpr const char* kNumber = "DOUBLE";
+constexpr const char* kWhole = "INTEGER";
+constexpr const char* kBool = "BOOLEAN";
+constexpr const char* kDate = "DATE";
+
+struct Column {
+    std::string name;
+    std::string type;
+};
+using Columns = std::vector<Column>;
+
+std::string q(std::string_view name) {
+    return db::quoteIdentifier(name);
+}
+
+std::string createTable(std::string_view table, const Columns& columns,
+                        std::string_view extra = {}) {
+    std::string sql = "CREATE TABLE " + q(table) + " (";
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (i) sql += ", ";
+        sql += q(columns[i].name) + " " + columns[i].type;
+    }
+    if (!extra.empty()) sql += ", " + std::string(extra);
+    return sql + ");\n";
+}
+
+std::string createIndex(std::string_view table, std::initializer_list<std::string_view> columns,
+                        bool unique = false) {
+    std::string name = "idx_" + std::string(table);
+    std::string list;
+    for (auto c : columns) {
+        name += "_" + std::string(c);
+        if (!list.empty()) list += ", ";
+        list += q(c);
+    }
+    return std::string(unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + q(name) + " ON " +
+           q(table) + " (" + list + ");\n";
+}
+
+// Twelve month columns: prefix + m + suffix for m = 1..12.
+void addMonths(Columns& c, std::string_view prefix, std::string_view suffix, const char* type) {
+    for (int m = 1; m <= 12; ++m)
+        c.push_back({std::string(prefix) + std::to_string(m) + std::string(suffix), type});
+}
+
+void run(db::Database& db, const std::string& script) {
+    db.ExecuteScript(script);
+}
+
+// ------------------------------------------------------------------ masters
+// Employees and the organisation masters: in the company database, and
+// repeated by the host in the Temp DB.
+std::string mastersDdl() {
+    std::string s;
+    s += createTable("Employee", {{"EmpId", kText},
+                                  {"FName", kText},
+                                  {"MName", kText},
+                                  {"LName", kText},
+                                  {"PAN", kText},
+                                  {"DateofBirth", kDate},
+                                  {"Gender", kText},
+                                  {"DateOfJoining", kDate},
+                                  {"RetirementDate", kDate},
+                                  {"BCode", kText},
+                                  {"DPCode", kText},
+                                  {"DCode", kText},
+                                  {"GCode", kText},
+                                  {"RegCode", kText},
+                                  {"Email", kText}});
+    s += createIndex("Employee", {"EmpId"}, true);
+    s += createTable("EmpPP", {{"EmpId", kText}, {"Email", kText}, {"Children", kNumber}});
+    s += createIndex("EmpPP", {"EmpId"});
+    s += createTable(
+        "Branch",
+        {{"BCode", kText}, {"BDescription", kText}, {"RegCode", kText}, {"PTaxForm", kText}});
+    s += createIndex("Branch", {"BCode"});
+    s += createTable("Department", {{"DPCode", kText}, {"DPDescription", kText}});
+    s += createIndex("Department", {"DPCode"});
+    s += createTable("Designation", {{"DCode", kText}, {"DDescription", kText}});
+    s += createIndex("Designation", {"DCode"});
+    s += createTable("Grade", {{"GCode", kText}, {"GDescription", kText}});
+    s += createIndex("Grade", {"GCode"});
+    s += createTable("Region", {{"RegCode", kText}, {"RegDescription", kText}});
+    s += createIndex("Region", {"RegCode"});
+    // Head tables: salary heads [2-1], allowances [2-2].
+    for (const char* t : {"2-1", "2-2"}) s += createTable(t, {{"ID", kWhole}, {"Head", kText}});
+    s += createTable("CompanyBank", {{"CBankId", kText},
+                                     {"CBankDescription", kText},
+                                     {"BSRCode", kText},
+                                     {"DrawnOn", kText},
+                                     {"IntoBankName", kText}});
+    s += createIndex("CompanyBank", {"CBankId"});
+    return s;
+}
+
+// The loan tables the perquisite queries read (Temp DB).
+std::string loansDdl() {
+    std::string s;
+    Columns loans = {{"LDID", kText},
+                     {"EmpId", kText},
+                     {"LCode", kText},
+                     {"LoanDate", kDate},
+                     {"AmountTaken", kNumber}};
+    for (const char* ay : {"0910", "1011", "1112", "1213", "1314", "1415", "1516", "1617"})
+        loans.push_back({std::string("SBIRATEAY") + ay, kNumber});
+    loans.insert(loans.end(), {{"SBIRATE", kNumber},
+                               {"IsConnectToTDS", kBool},
+                               {"InterestRate", kNumber},
+                               {"InstallmentAmount", kNumber},
+                               {"FixedInt", kBool},
+                               {"MaximumDeduction", kNumber},
+                               {"ISUS24NEW", kText}});
+    s += createTable("LoanDistribution", loans);
+    s += createIndex("LoanDistribution", {"LDID"});
+    s += createIndex("LoanDistribution", {"EmpId"});
+    s += createTable(
+        "LoanRecovered",
+        {{"LDID", kText}, {"Monthval", kText}, {"Amount", kNumber}, {"Interest", kNumber}});
+    s += createIndex("LoanRecovered", {"LDID"});
+    s += createTable("Loan", {{"LCode", kText}, {"LDescription", kText}});
+    return s;
+}
+
+Columns declarationColumns() {
+    Columns c = {{"TRA_PID", kText},
+                 {"Empid", kText},
+                 {"DOT", kDate},
+                 {"TDSHead", kText},
+                 {"TDSHeadDescription", kText},
+                 {"Decalartion", kNumber},
+                 {"Actual", kNumber},
+                 {"Remarks", kText}};
+    addMonths(c, "", "D", kNumber);
+    addMonths(c, "", "A", kNumber);
+    return c;
+}
+
+Columns settingsColumns() {
+    return {{"EarningHead", kText},        {"TDSCode", kText},
+            {"IsSingleUpdate", kBool},     {"MaximumExemption", kNumber},
+            {"MonthlyExemption", kNumber}, {"RepeatLastMonth", kBool},
+            {"IsOnSpotDed", kBool}};
+}
+
+Columns depositColumns() {
+    return {{"DepositId", kWhole},
+            {"DateOfPayment", kText},
+            {"DepositDate", kText},
+            {"InstrumentNo", kText},
+            {"DrawnOnBankId", kText},
+            {"PaidInBankId", kText},
+            {"IncomeTax", kNumber},
+            {"Surcharge", kNumber},
+            {"Ecess", kNumber},
+            {"InterestAmount", kNumber},
+            {"OtherTax", kNumber},
+            {"Fee_234E", kNumber},
+            {"GrossAmount", kNumber},
+            {"Q1Int", kNumber},
+            {"Q2Int", kNumber},
+            {"Q3Int", kNumber},
+            {"Q4Int", kNumber},
+            {"Q1Others", kNumber},
+            {"Q2Others", kNumber},
+            {"Q3Others", kNumber},
+            {"Q4Others", kNumber},
+            {"MinorHeadChallan", kText},
+            {"ChallanNo", kWhole},
+            {"Company", kBool},
+            {"CorpNonCorpAll", kText},
+            {"CustomId", kText},
+            {"TransferVoucher", kBool},
+            {"BookEntry", kBool},
+            {"Bin_Receiptno", kText},
+            {"SourceID", kWhole},
+            {"PenaltyAmount", std::string(kNumber) + " DEFAULT 0"},
+            {"DateOfIncomePayment", kText},
+            {"IsFromAdvance", kBool}};
+}
+
+Columns projectionMasterColumns() {
+    Columns c = {{"TblName", kText}, {"Description", kText}};
+    addMonths(c, "", "", kNumber);
+    c.insert(c.end(), {{"GroupText", kText}, {"T", kNumber}, {"X", kNumber}});
+    addMonths(c, "", "A", kNumber);
+    c.insert(c.end(), {{"IsSingleUpdate", kBool}, {"EmpId", kText}});
+    addMonths(c, "", "E", kNumber);
+    c.insert(c.end(), {{"TotalProjected", kNumber},
+                       {"TotalActual", kNumber},
+                       {"TotalExemption", kNumber},
+                       {"MasterValue", kNumber},
+                       {"FromMonth", kWhole},
+                       {"ToMonth", kWhole},
+                       {"TillMonth", kWhole}});
+    addMonths(c, "", "Acc", kNumber);
+    c.push_back({"IsReimbursement", kBool});
+    return c;
+}
+
+// The stored queries of the Temp DB, with the text they start with; the
+// component rewrites their SQL.
+struct StoredQuery {
+    const char* name;
+    const char* sql;
+};
+
+const StoredQuery kStoredQueries[] = {
+    {"qryPerksInstallmentAlreadyPaid",
+     "SELECT LoanRecovered.LDID, Sum(LoanRecovered.Amount) AS AmountPaid FROM LoanRecovered "
+     "GROUP BY LoanRecovered.LDID"},
+    {"qryPerksLoanGiven",
+     "SELECT LoanDistribution.LDID, LoanDistribution.EmpId, LoanDistribution.LCode, "
+     "Val(Format(LoanDistribution.LoanDate,'yyyymm')) AS LoanTakenOn, "
+     "LoanDistribution.AmountTaken - Nz(qryPerksInstallmentAlreadyPaid.AmountPaid,0) AS "
+     "LoanAmount, "
+     "LoanDistribution.SBIRATE, LoanDistribution.SBIRATEAY0910, LoanDistribution.SBIRATEAY1011, "
+     "LoanDistribution.SBIRATEAY1112, LoanDistribution.SBIRATEAY1213, "
+     "LoanDistribution.SBIRATEAY1415, "
+     "LoanDistribution.SBIRATEAY1516, LoanDistribution.SBIRATEAY1617, "
+     "LoanDistribution.SBIRATEAY1314, "
+     "LoanDistribution.IsConnectToTDS, LoanDistribution.InterestRate, "
+     "LoanDistribution.InstallmentAmount, LoanDistribution.FixedInt, "
+     "LoanDistribution.MaximumDeduction FROM LoanDistribution LEFT JOIN "
+     "qryPerksInstallmentAlreadyPaid ON LoanDistribution.LDID = "
+     "qryPerksInstallmentAlreadyPaid.LDID "
+     "WHERE LoanDistribution.EmpId <> '0' AND LoanDistribution.IsConnectToTDS = True"},
+    {"qryPerksLoanRecovered",
+     "SELECT LoanRecovered.LDID, Sum(LoanRecovered.Amount) AS SumOfAmount, "
+     "Val(LoanRecovered.Monthval) AS LoanRecoveredOn, Sum(LoanRecovered.Interest) AS SumOfInterest "
+     "FROM LoanRecovered GROUP BY LoanRecovered.LDID, Val(LoanRecovered.Monthval)"},
+    {"rptInterestFreePerks",
+     "SELECT Employee.EmpId, Employee.FName & ' ' & Employee.mname & ' ' & Employee.lname AS Name, "
+     "Loan.LDescription, LoanDistribution.LoanDate, LoanDistribution.AmountTaken, "
+     "LoanDistribution.SBIRATE, LoanDistribution.SBIRATEAY0910, LoanDistribution.SBIRATEAY1011, "
+     "LoanDistribution.SBIRATEAY1112, tblInterestFreeLoan.OpeningAmt, "
+     "tblInterestFreeLoan.ReceivedAmt, "
+     "tblInterestFreeLoan.BalanceAmt, tblInterestFreeLoan.IntReceived, "
+     "tblInterestFreeLoan.IntIncomeTax, "
+     "tblInterestFreeLoan.zMonthYear, tblInterestFreeLoan.Remarks, "
+     "LoanDistribution.InstallmentAmount "
+     "FROM ((Employee INNER JOIN LoanDistribution ON Employee.EmpId = LoanDistribution.EmpId) "
+     "INNER JOIN Loan ON LoanDistribution.LCode = Loan.LCode) INNER JOIN tblInterestFreeLoan ON "
+     "LoanDistribution.LDID = tblInterestFreeLoan.LDID_F"},
+    {"rptNewProjection2",
+     "SELECT NewProjection1.*, Employee.DateOfJoining, Employee.DCode, Employee.PAN, "
+     "Employee.FName, "
+     "Employee.MName, Employee.LName, Designation.DDescription FROM (NewProjection1 INNER JOIN "
+     "Employee ON NewProjection1.Empid = Employee.EmpId) INNER JOIN Designation ON Employee.DCode "
+     "= "
+     "Designation.DCode ORDER BY NewProjection1.Srno"},
+    {"qryDeclaration",
+     "SELECT tblDeclaration.*, Employee.FName, Employee.MName, Employee.LName FROM Employee INNER "
+     "JOIN tblDeclaration ON Employee.EmpId = tblDeclaration.Empid WHERE "
+     "tblDeclaration.Decalartion + tblDeclaration.Actual > 0"},
+    {"rptDeclaration",
+     "SELECT tblDeclaration.*, Employee.FName, Employee.MName, Employee.LName FROM Employee INNER "
+     "JOIN tblDeclaration ON Employee.EmpId = tblDeclaration.Empid"},
+};
+
+}  // namespace
+
+const std::vector<std::string>& defaultPayColumns() {
+    // Earning heads by their codes, deduction heads with "D" in front; DT30 is
+    // the tax deducted (the TDS head).
+    static const std::vector<std::string> columns = {"101", "102",  "103",  "104",
+                                                     "105", "D201", "D202", "DT30"};
+    return columns;
+}
+
+void createCompanyTables(db::Database& db) {
+    std::string s = mastersDdl();
+    s += createTable("Company", {{"Name", kText},
+                                 {"TAN", kText},
+                                 {"PAN", kText},
+                                 {"Flat", kText},
+                                 {"Premise", kText},
+                                 {"Road", kText},
+                                 {"Area", kText},
+                                 {"Town", kText},
+                                 {"State", kText},
+                                 {"Pincode", kText},
+                                 {"Country", kText},
+                                 {"Email", kText},
+                                 {"TDSCircle", kText},
+                                 {"OutlookObject", kBool},
+                                 {"MAPIObject", kBool},
+                                 {"SendThroughMAPI", kBool},
+                                 {"RecMails", kText},
+                                 {"RecCompany", kText}});
+    s += createTable("PayrollData", {{"Monthval", kWhole}, {"Locked", kBool}});
+    s += createIndex("PayrollData", {"Monthval"});
+    s += createTable("HeadAlias", {{"EarningHead", kText},
+                                   {"EarningAlias", kText},
+                                   {"EarningDeduction", kBool},
+                                   {"PrintingPrefrenceNo", kWhole},
+                                   {"reimbursement", kBool}});
+    s += createIndex("HeadAlias", {"EarningHead"});
+    s += createTable(
+        "HeadVirtual",
+        {{"EarningHead", kText}, {"EarningAlias", kText}, {"PrintingPrefrenceNo", kWhole}});
+    s += createIndex("HeadVirtual", {"EarningHead"});
+    s += createTable("Reimbursements", {{"EmpId", kText},
+                                        {"EarningHead", kText},
+                                        {"DateOfPayment", kDate},
+                                        {"BillsRaised", kNumber}});
+    s += createIndex("Reimbursements", {"EmpId"});
+    s += createTable(
+        "CalculationTabledetails",
+        {{"CalculationTableId", kWhole}, {"EarningHead", kText}, {"EarningFormula", kText}});
+    s += createTable(
+        "AOPSettings",
+        {{"AOPSetting_PID", kText}, {"Description", kText}, {"MonthlyProcessing", kBool}});
+    s += createTable("SupplimentaryPayments", {{"PayMasterCode", kText},
+                                               {"PaymentDescripttion", kText},
+                                               {"FNF", kBool},
+                                               {"System", kBool}});
+    s += createTable("tblTdsInformation", {{"empid", kText},
+                                           {"TDS", kNumber},
+                                           {"TotalLiablity", kNumber},
+                                           {"BalanceTax", kNumber},
+                                           {"NoofMonths", kWhole},
+                                           {"GrossTotalInc", kNumber},
+                                           {"AverageRate", kNumber}});
+    s += createIndex("tblTdsInformation", {"empid"});
+    s += createTable("PageMarginMaster", {{"ReportName", kText},
+                                          {"TopMargin", kNumber},
+                                          {"LeftMargin", kNumber},
+                                          {"BottomMargin", kNumber},
+                                          {"RightMargin", kNumber},
+                                          {"UserDefined", kBool}});
+    s += createIndex("PageMarginMaster", {"ReportName"});
+    run(db, s);
+}
+
+void createTdsYearTables(db::Database& db, std::string_view assessmentYear) {
+    const std::string ay(assessmentYear);
+    if (ay.size() != 8 || ay.find_first_not_of("0123456789") != std::string::npos)
+        throw vb::VbError(vb::kInvalidProcedureCall, "An assessment year has eight digits: " + ay);
+    std::string s;
+    const std::string settings = "TDSSettings" + ay;
+    s += createTable(settings, settingsColumns());
+    s += createIndex(settings, {"TDSCode"});
+    s += createIndex(settings, {"EarningHead"});
+    s += createTable("TDSVersion" + ay, {{"TDSVersion", kNumber}});
+
+    const std::string decl = "tblDeclaration" + ay;
+    s += createTable(decl, declarationColumns());
+    s += createIndex(decl, {"Empid", "TDSHead"});
+    s += createIndex(decl, {"TRA_PID"});
+
+    const std::string info = "ProjectionInformation" + ay;
+    s += createTable(info, {{"Empid", kText},
+                            {"Severe80DD", kBool},
+                            {"Paid80DDB", kBool},
+                            {"VerySeniorPaid80DDB", kBool},
+                            {"PhysicallyHandi80U", kBool},
+                            {"PhysicallySever80U", kBool},
+                            {"IsDirector", kBool},
+                            {"IsNonMetro", kBool},
+                            {"HRAMonthly", kBool},
+                            {"IsManuallySurEcess", kBool},
+                            {"customisedtaxrate", kBool},
+                            {"highertaxrate", kNumber},
+                            {"SeasonalEstablisment", kBool},
+                            {"Grativity_ActApplicable", kBool},
+                            {"GratuityRecieved", kNumber},
+                            {"GratuityRecievedFromEarlierEmployer", kNumber},
+                            {"Grativity_BasicDa", kNumber},
+                            {"Grativity_AverageSalary", kNumber},
+                            {"LeaveEncashmentRecieved", kNumber},
+                            {"Leave_LegelHeirs", kBool},
+                            {"LeaveEncashmentRecievedFromOtherEmployee", kNumber},
+                            {"LeaveEntitledPerYear", kNumber},
+                            {"LeaveAlreadyTaken", kNumber},
+                            {"Leave_AverageSalary", kNumber}});
+    s += createIndex(info, {"Empid"});
+
+    Columns rfa = {{"Empid", kText}};
+    for (int m = 1; m <= 12; ++m) {
+        const std::string n = std::to_string(m);
+        rfa.insert(rfa.end(), {{"Accom_UnAccom_" + n, kBool},
+                               {"Furnished_UnFurnished_" + n, kBool},
+                               {"Owned_Leased_" + n, kBool},
+                               {"New_Metro_UnMetro_" + n, kWhole},
+                               {"Metro_UnMetro_" + n, kBool},
+                               {"LeasePaid_" + n, kNumber},
+                               {"FurnitureCost_" + n, kNumber}});
+    }
+    s += createTable("RentFreeAccomdation" + ay, rfa);
+    s += createIndex("RentFreeAccomdation" + ay, {"Empid"});
+
+    Columns car = {{"Empid", kText}};
+    for (int m = 1; m <= 12; ++m) {
+        const std::string n = std::to_string(m);
+        car.insert(car.end(), {{"MotarCarUsed_" + n, kBool},
+                               {"Owner_" + n, kWhole},
+                               {"Cubic_" + n, kWhole},
+                               {"Driver_" + n, kWhole},
+                               {"AmountReimb_" + n, kNumber},
+                               {"Usage_" + n, kWhole},
+                               {"OtherCharges_" + n, kNumber}});
+    }
+    s += createTable("MotarCar" + ay, car);
+    s += createIndex("MotarCar" + ay, {"Empid"});
+
+    s += createTable("DepositSalary" + ay, depositColumns());
+    s += createIndex("DepositSalary" + ay, {"DepositId"}, true);
+    s += createTable("DepositSalaryDetails" + ay, {{"DepositId", kWhole},
+                                                   {"EmpId", kText},
+                                                   {"MonthNo", kWhole},
+                                                   {"Paycode", kText},
+                                                   {"Amount", kNumber},
+                                                   {"IT", kNumber},
+                                                   {"Surcharge", kNumber},
+                                                   {"Ecess", kNumber}});
+    s += createIndex("DepositSalaryDetails" + ay, {"DepositId"});
+    s += createIndex("DepositSalaryDetails" + ay, {"EmpId"});
+    s += createTable("tblTDSAdjustments" + ay, {{"TRA_PID", kText},
+                                                {"EmpId", kText},
+                                                {"MonthNo", kWhole},
+                                                {"Paycode", kText},
+                                                {"Amount", kNumber},
+                                                {"Remarks", kText}});
+    s += createIndex("tblTDSAdjustments" + ay, {"EmpId"});
+    run(db, s);
+    // One table for every year: the month value carries the year.
+    if (!db.TableDefs().Exists("tbl_dates")) {
+        run(db, createTable("tbl_dates", {{"EmpId", kText},
+                                          {"Monthval", kWhole},
+                                          {"DateOfPayment", kText},
+                                          {"DateOfTaxDeduction", kText}}) +
+                    createIndex("tbl_dates", {"EmpId", "Monthval"}));
+    }
+}
+
+void createTempTables(db::Database& db, std::string_view assessmentYear) {
+    const std::string ay(assessmentYear);
+    std::string s = mastersDdl();
+    s += loansDdl();
+    // Further head tables: perquisites [2-3], chapter VI-A [11], 80C items [14-1], [0].
+    for (const char* t : {"2-3", "11", "14-1", "0"})
+        s += createTable(t, {{"ID", kWhole}, {"Head", kText}});
+    s += createTable("T2-1-21", {{"ID", kText}, {"ToWidowOrLegalHeirs", kBool}});
+    s += createTable("SalaryStructureDefault",
+                     {{"Empid", kText}, {"EarningHead", kText}, {"Amount", kNumber}});
+    s += createIndex("SalaryStructureDefault", {"Empid"});
+    for (const char* t : {"ProjectionMaster", "tempProjectionMaster"}) {
+        s += createTable(t, projectionMasterColumns());
+        s += createIndex(t, {"EmpId", "TblName"});
+    }
+    s += createTable("ProjectionReport", {{"EmpId", kText},
+                                          {"Tbl", kText},
+                                          {"Total", kNumber},
+                                          {"Taxable", kNumber},
+                                          {"ExtraText", kText}});
+    s += createIndex("ProjectionReport", {"EmpId", "Tbl"});
+    Columns detail = {{"Empid", kText}};
+    addMonths(detail, "", "", kNumber);
+    addMonths(detail, "", "A", kText);
+    detail.insert(detail.end(), {{"T", kNumber},
+                                 {"x", kNumber},
+                                 {"TblName", kText},
+                                 {"Description", kText},
+                                 {"GroupText", kText},
+                                 {"IsSingleUpdate", kBool}});
+    s += createTable("ProjDetail", detail);
+    s += createIndex("ProjDetail", {"Empid", "TblName"});
+    s += createTable("NewProjection1", {{"Empid", kText},
+                                        {"Srno", "INTEGER PRIMARY KEY AUTOINCREMENT"},
+                                        {"Heading", kText},
+                                        {"Group", kText},
+                                        {"Amount1", kNumber},
+                                        {"Amount2", kNumber},
+                                        {"Total", kNumber},
+                                        {"IsBold", kBool},
+                                        {"ISUpperLine", kBool},
+                                        {"ProjectedMonth", kNumber},
+                                        {"ActualMonth", kNumber}});
+    s += createIndex("NewProjection1", {"Empid"});
+    s += createTable("tbl_OnSpotTDS", {{"Empid", kText},
+                                       {"TotalLiablity", kNumber},
+                                       {"TdsDeducted", kNumber},
+                                       {"BalanceTax", kNumber},
+                                       {"BalancePerMonth", kNumber},
+                                       {"BalanceMonth", kNumber}});
+    s += createIndex("tbl_OnSpotTDS", {"Empid"});
+    s += createTable("tblTemp_ProjectionNotes",
+                     {{"Emp_fid", kText}, {"Group", kText}, {"Notes", kText}});
+    s += createTable("tblInterestFreeLoan", {{"LDID_F", kText},
+                                             {"OpeningAmt", kNumber},
+                                             {"ReceivedAmt", kNumber},
+                                             {"BalanceAmt", kNumber},
+                                             {"IntReceived", kNumber},
+                                             {"IntIncomeTax", kNumber},
+                                             {"zMonthYear", kText},
+                                             {"Remarks", kText}});
+    s += createIndex("tblInterestFreeLoan", {"LDID_F"});
+    s += createTable("tblDeclaration", declarationColumns());
+    s += createIndex("tblDeclaration", {"Empid", "TDSHead"});
+    s += createTable("DepositSalary", depositColumns());
+    // The Temp DB copy of the year's settings.
+    if (!ay.empty()) {
+        s += createTable("TDSSettings" + ay, settingsColumns());
+        s += createIndex("TDSSettings" + ay, {"TDSCode"});
+    }
+    run(db, s);
+    for (const auto& query : kStoredQueries) db.QueryDefs().Create(query.name, query.sql);
+}
+
+void createMonthTables(db::Database& db, std::string_view yyyymm,
+                       const std::vector<std::string>& payColumns) {
+    const std::string month(yyyymm);
+    if (month.size() != 6 || month.find_first_not_of("0123456789") != std::string::npos)
+        throw vb::VbError(vb::kInvalidProcedureCall, "A payroll month is written YYYYMM: " + month);
+    Columns master = {{"EmpId", kText}, {"BCode", kText}, {"DPCode", kText},
+                      {"GCode", kText}, {"DCode", kText}, {"ForFNF", kBool}};
+    for (int n = 1; n <= 20; ++n) master.push_back({"S" + std::to_string(n), kNumber});
+    Columns details = {{"EmpId", kText}, {"PayCode", kText}};
+    for (const auto& c : payColumns.empty() ? defaultPayColumns() : payColumns)
+        details.push_back({c, kNumber});
+    details.insert(details.end(), {{"TotalDeductions", kNumber}, {"NetPay", kNumber}});
+    std::string s = createTable("PayMaster" + month, master);
+    s += createIndex("PayMaster" + month, {"EmpId"});
+    s += createTable("PayDetails" + month, details);
+    s += createIndex("PayDetails" + month, {"EmpId", "PayCode"});
+    run(db, s);
+}
+
+std::shared_ptr<db::Database> createCompanyDatabase(const std::string& path) {
+    auto db = db::Database::Create(path, db::Durability::Durable);
+    createCompanyTables(*db);
+    return db;
+}
+
+std::shared_ptr<db::Database> createTdsDatabase(const std::string& path,
+                                                std::string_view assessmentYear) {
+    auto db = db::Database::Create(path, db::Durability::Durable);
+    createTdsYearTables(*db, assessmentYear);
+    return db;
+}
+
+std::shared_ptr<db::Database> createTempDatabase(const std::string& path,
+                                                 std::string_view assessmentYear) {
+    auto db = db::Database::Create(path, db::Durability::Scratch);
+    createTempTables(*db, assessmentYear);
+    return db;
+}
+
+}  // namespace tds::schema
