@@ -1,0 +1,84 @@
+// The base control: common properties, focus and a person's generic actions.
+#include "platform/ui/control.h"
+
+#include "platform/ui/form.h"
+
+namespace tds::ui {
+
+Control::Control(Form* form, std::string name, int index)
+    : form_(form), name_(std::move(name)), index_(index) {
+    if (form_) {
+        common_.tabIndex = static_cast<int>(form_->controls().size());
+        form_->registerControl(this);
+    }
+}
+
+void Control::Move(double left, double top, double width, double height) {
+    common_.left = left;
+    common_.top = top;
+    common_.width = width;
+    common_.height = height;
+}
+
+bool Control::reachable() const {
+    for (const Control* c = this; c; c = c->common_.container) {
+        if (!c->common_.visible || !c->common_.enabled) return false;
+        if (c->common_.container == this) break;  // a container loop: stop
+    }
+    return true;
+}
+
+bool Control::hasFocus() const {
+    return form_ && form_->ActiveControl() == this;
+}
+
+void Control::SetFocus() {
+    if (!form_ || !focusable() || !common_.visible || !common_.enabled) {
+        throw vb::VbError(vb::kInvalidProcedureCall, "Invalid procedure call or argument");
+    }
+    form_->moveFocus(this);
+}
+
+void Control::userAction(const char* what, const std::function<void()>& action) {
+    if (!form_)
+        throw ScriptError("cannot " + std::string(what) + ": " + name_ + " is in no window");
+    form_->requireInteractive(what);
+    if (!reachable()) {
+        throw ScriptError("cannot " + std::string(what) + ": " + form_->Name() + "." + name_ +
+                          (index_ >= 0 ? "(" + std::to_string(index_) + ")" : "") +
+                          " is hidden or disabled");
+    }
+    Form::dispatch(action);
+}
+
+void Control::click() {
+    userAction("click", [this] {
+        if (focusable() && !form_->moveFocus(this)) return;
+        userClick();
+    });
+}
+
+void Control::userClick() {
+    raise(onClick);
+}
+
+void Control::dblClick() {
+    userAction("double-click", [this] {
+        if (focusable() && !form_->moveFocus(this)) return;
+        raise(onDblClick);
+    });
+}
+
+void Control::focus() {
+    if (!focusable()) throw ScriptError(name_ + " cannot take the focus");
+    userAction("focus", [this] { form_->moveFocus(this); });
+}
+
+void Control::pressKey(int keyCode, int shift) {
+    userAction("press a key", [this, keyCode, shift] {
+        if (focusable() && !form_->moveFocus(this)) return;
+        form_->deliverKey(keyCode, shift);
+    });
+}
+
+}  // namespace tds::ui

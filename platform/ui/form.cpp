@@ -1,0 +1,356 @@
+// The form lifecycle, focus, key delivery, the event dispatcher and the
+// shared default instances.
+#include "platform/ui/form.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <new>
+
+#include "platform/ui/controls.h"
+
+namespace tds::ui {
+
+namespace {
+
+std::vector<Form*>& registry() {
+    static std::vector<Form*> forms;
+    return forms;
+}
+
+std::vector<Form*>& modals() {
+    static std::vector<Form*> stack;
+    return stack;
+}
+
+bool sameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+template <class Fn, class... A>
+void raise(const Fn& handler, A&&... args) {
+    if (handler) handler(std::forward<A>(args)...);
+}
+
+// The character a key produces, 0 for keys that produce none.
+int asciiOf(int keyCode, int shift) {
+    if (shift & (vbCtrlMask | vbAltMask)) return 0;
+    switch (keyCode) {
+        case vbKeyBack:
+        case vbKeyReturn:
+        case vbKeyEscape:
+        case vbKeySpace:
+            return keyCode;
+        default:
+            break;
+    }
+    if (keyCode >= 'A' && keyCode <= 'Z') return (shift & vbShiftMask) ? keyCode : keyCode + 32;
+    if (keyCode >= '0' && keyCode <= '9' && !(shift & vbShiftMask)) return keyCode;
+    return 0;
+}
+
+}  // namespace
+
+Form::Form(std::string name) : name_(std::move(name)) {
+    registry().push_back(this);
+}
+
+Form::~Form() {
+    auto& forms = registry();
+    forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
+    auto& stack = modals();
+    stack.erase(std::remove(stack.begin(), stack.end(), this), stack.end());
+}
+
+void Form::registerControl(Control* control) {
+    controls_.push_back(control);
+}
+
+void Form::Load() {
+    if (loaded_) return;
+    if (!designSaved_) {
+        for (Control* c : controls_) c->saveDesign();
+        designedProps_ = props_;
+        designSaved_ = true;
+    }
+    loaded_ = true;
+    visible_ = false;
+    shownSinceLoad_ = false;
+    active_ = nullptr;
+    try {
+        raise(onLoad);
+    } catch (...) {
+        // A window whose Load failed is not left half loaded.
+        loaded_ = false;
+        visible_ = false;
+        active_ = nullptr;
+        for (Control* c : controls_) c->restoreDesign();
+        props_ = designedProps_;
+        throw;
+    }
+}
+
+void Form::Show() {
+    if (!loaded_) Load();
+    if (!loaded_) return;  // its Load unloaded it
+    showWindow();
+}
+
+void Form::showWindow() {
+    visible_ = true;
+    if (!shownSinceLoad_) {
+        shownSinceLoad_ = true;
+        raise(onResize);
+    }
+    if (!loaded_ || !visible_) return;
+    raise(onActivate);
+    if (loaded_ && visible_ && !active_) giveInitialFocus();
+}
+
+void Form::ShowModal() {
+    if (!loaded_) Load();
+    if (!loaded_) return;
+    if (visible_) throw vb::VbError(400, "Form already displayed; can't show modally");
+    modal_ = true;
+    modals().push_back(this);
+    struct Leave {
+        Form* form;
+        ~Leave() {
+            auto& stack = modals();
+            stack.erase(std::remove(stack.begin(), stack.end(), form), stack.end());
+            form->modal_ = false;
+        }
+    } leave{this};
+    try {
+        showWindow();
+        if (loaded_ && visible_) userInterface().runModal(*this);
+    } catch (...) {
+        visible_ = false;
+        throw;
+    }
+}
+
+void Form::Hide() {
+    visible_ = false;
+}
+
+void Form::Visible(bool v) {
+    if (v) {
+        Show();
+    } else {
+        Hide();
+    }
+}
+
+bool Form::Unload(int unloadMode) {
+    if (!loaded_) return true;
+    bool cancel = false;
+    raise(onQueryUnload, cancel, unloadMode);
+    if (cancel) return false;
+    raise(onUnload, cancel);
+    if (cancel) return false;
+    loaded_ = false;
+    visible_ = false;
+    shownSinceLoad_ = false;
+    active_ = nullptr;
+    // The controls go back to their designed state; the form's own members
+    // (its results) stay as they are.
+    for (Control* c : controls_) c->restoreDesign();
+    props_ = designedProps_;
+    return true;
+}
+
+Control* Form::findControl(const std::string& name, int index) const {
+    for (Control* c : controls_) {
+        if (c->Index() == index && sameName(c->Name(), name)) return c;
+    }
+    return nullptr;
+}
+
+std::string Form::missingControlText(const std::string& name, int index, bool wrongType) const {
+    std::string full = name_ + "." + name + (index >= 0 ? "(" + std::to_string(index) + ")" : "");
+    return wrongType ? "control " + full + " is not of the type asked for"
+                     : "window " + name_ + " has no control " + full;
+}
+
+void Form::requireInteractive(const char* what) const {
+    std::string prefix = "cannot " + std::string(what) + ": window " + name_;
+    if (!loaded_) throw ScriptError(prefix + " is not loaded");
+    if (!visible_) throw ScriptError(prefix + " is not shown");
+    if (!props_.enabled) throw ScriptError(prefix + " is disabled");
+    const auto& stack = modals();
+    if (!stack.empty() && stack.back() != this) {
+        throw ScriptError(prefix + " is behind modal window " + stack.back()->Name());
+    }
+}
+
+std::vector<Control*> Form::tabOrder() const {
+    std::vector<Control*> order = controls_;
+    std::stable_sort(order.begin(), order.end(), [](const Control* a, const Control* b) {
+        return a->TabIndex() < b->TabIndex();
+    });
+    return order;
+}
+
+void Form::giveInitialFocus() {
+    for (Control* c : tabOrder()) {
+        if (c->focusable() && c->TabStop() && c->reachable()) {
+            active_ = c;
+            raise(c->onGotFocus);
+            return;
+        }
+    }
+}
+
+bool Form::moveFocus(Control* target) {
+    if (active_ == target) return true;
+    if (active_ && target->CausesValidation()) {
+        bool cancel = false;
+        raise(active_->onValidate, cancel);
+        if (cancel) return false;
+    }
+    Control* old = active_;
+    active_ = target;
+    if (old) raise(old->onLostFocus);
+    raise(target->onGotFocus);
+    return true;
+}
+
+void Form::tab(bool backwards) {
+    requireInteractive("press Tab");
+    dispatch([this, backwards] { deliverKey(vbKeyTab, backwards ? vbShiftMask : 0); });
+}
+
+void Form::pressKey(int keyCode, int shift) {
+    requireInteractive("press a key");
+    dispatch([this, keyCode, shift] { deliverKey(keyCode, shift); });
+}
+
+void Form::pressAccessKey(char key) {
+    requireInteractive("press an access key");
+    char wanted = static_cast<char>(std::tolower(static_cast<unsigned char>(key)));
+    for (Control* c : tabOrder()) {
+        auto* button = dynamic_cast<CommandButton*>(c);
+        if (button && button->reachable() && button->accessKey() == wanted) {
+            button->click();
+            return;
+        }
+    }
+    throw ScriptError("window " + name_ + " has no usable button with access key '" +
+                      std::string(1, wanted) + "'");
+}
+
+void Form::deliverKey(int keyCode, int shift) {
+    Control* focused = active_;
+    if ((keyCode == vbKeyReturn || keyCode == vbKeyEscape) &&
+        !dynamic_cast<CommandButton*>(focused)) {
+        for (Control* c : controls_) {
+            auto* button = dynamic_cast<CommandButton*>(c);
+            if (!button || !button->reachable()) continue;
+            if (keyCode == vbKeyReturn ? button->Default() : button->Cancel()) {
+                static_cast<Control*>(button)->userClick();
+                return;
+            }
+        }
+    }
+    if (keyCode == vbKeyTab && !(shift & (vbCtrlMask | vbAltMask))) {
+        std::vector<Control*> order;
+        for (Control* c : tabOrder()) {
+            if (c->focusable() && c->TabStop() && c->reachable()) order.push_back(c);
+        }
+        if (order.empty()) return;
+        if (shift & vbShiftMask) std::reverse(order.begin(), order.end());
+        auto at = std::find(order.begin(), order.end(), focused);
+        Control* next = (at == order.end() || at + 1 == order.end()) ? order.front() : *(at + 1);
+        moveFocus(next);
+        return;
+    }
+    int code = keyCode;
+    if (props_.keyPreview) raise(onKeyDown, code, shift);
+    if (code == 0) return;
+    if (focused) raise(focused->onKeyDown, code, shift);
+    if (code == 0) return;
+    int ascii = asciiOf(code, shift);
+    if (ascii != 0 && props_.keyPreview) raise(onKeyPress, ascii);
+    if (ascii != 0 && focused) raise(focused->onKeyPress, ascii);
+    if (focused && (ascii != 0 || asciiOf(code, shift) == 0)) focused->userKey(code, ascii, shift);
+    if (focused) raise(focused->onKeyUp, code, shift);
+}
+
+void Form::userClose() {
+    requireInteractive("close");
+    dispatch([this] { Unload(vbFormControlMenu); });
+}
+
+std::vector<Form*> Form::allForms() {
+    return registry();
+}
+
+std::vector<Form*> Form::loadedForms() {
+    std::vector<Form*> loaded;
+    for (Form* f : registry()) {
+        if (f->loaded_) loaded.push_back(f);
+    }
+    return loaded;
+}
+
+const std::vector<Form*>& Form::modalStack() {
+    return modals();
+}
+
+std::string Form::unhandledErrorText(const std::exception& error) {
+    int number = vb::kInvalidProcedureCall;
+    std::string description = error.what();
+    if (const auto* vbError = dynamic_cast<const vb::VbError*>(&error)) {
+        number = vbError->number();
+        description = vbError->description();
+    } else if (dynamic_cast<const std::bad_alloc*>(&error)) {
+        number = 7;
+        description = "Out of memory";
+    }
+    return "Run-time error '" + std::to_string(number) + "':\n\n" + description;
+}
+
+void Form::dispatch(const std::function<void()>& event) {
+    try {
+        event();
+    } catch (const ScriptError&) {
+        throw;
+    } catch (const std::exception& e) {
+        MsgBox(unhandledErrorText(e), vbCritical);
+    } catch (...) {
+        MsgBox("Run-time error '5':\n\nUnexpected error", vbCritical);
+    }
+}
+
+namespace detail {
+
+namespace {
+std::map<std::type_index, std::unique_ptr<Form>>& defaults() {
+    static std::map<std::type_index, std::unique_ptr<Form>> instances;
+    return instances;
+}
+}  // namespace
+
+Form* findDefaultInstance(std::type_index type) {
+    auto it = defaults().find(type);
+    return it == defaults().end() ? nullptr : it->second.get();
+}
+
+Form& storeDefaultInstance(std::type_index type, std::unique_ptr<Form> form) {
+    return *(defaults()[type] = std::move(form));
+}
+
+}  // namespace detail
+
+void resetDefaultInstances() {
+    // Destroyed outside the map: a form's destructor must not find it half erased.
+    auto instances = std::move(detail::defaults());
+    detail::defaults().clear();
+    instances.clear();
+}
+
+}  // namespace tds::ui

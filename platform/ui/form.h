@@ -1,0 +1,217 @@
+#pragma once
+// A window of the system, with VB's form lifecycle.
+//
+// A window is a class derived from Form, named as the system names it, holding
+// its controls as members and wiring their events in its constructor:
+//
+//     class FrmProjection : public ui::Form {
+//     public:
+//         FrmProjection() : Form("FrmProjection") {
+//             AP.Max(1);                       // designed state: set here
+//             onLoad = [this] { Caption("Projection " + year); };
+//             CmdCancel.onClick = [this] { Unload(); };
+//         }
+//         ui::PictureBox PicProgress{this, "PicProgress"};
+//         ui::ProgressBar AP{this, "AP"};
+//         ui::Label LblProgress{this, "LblProgress"};
+//         ui::CommandButton CmdCancel{this, "CmdCancel"};
+//         bool Cancelled = true;               // a result: plain member
+//     };
+//
+// Lifecycle
+// - Load() (or the first Show/ShowModal) loads the window: the first time, the
+//   properties set so far (in the constructor) are kept as the designed state;
+//   every later load after an Unload restores every control and the form's own
+//   properties to that designed state, then runs onLoad. onLoad runs once per load.
+// - Show() shows it modeless; ShowModal() shows it and asks the installed driver
+//   to run it modally, returning when it has unloaded or hidden itself.
+//   The first show after a load fires onResize, then every show fires
+//   onActivate and gives the focus to the first control in tab order.
+// - Hide() hides it and keeps it loaded. Unload() runs onQueryUnload and
+//   onUnload (either may cancel) and unloads it.
+// - Plain members of the derived class (results such as Cancelled, the chosen
+//   employee id) are never touched by Unload or Load: a caller reads them after
+//   ShowModal returns, as VB reads a form's public variables after it unloads.
+//
+// Shared default instances
+// VB lets any module use a form by its class name (FrmProjection.AP.Value = 0):
+// one shared instance, created on first use, loaded when a control is touched.
+// Here: defaultInstance<F>() is the shared instance, created (not loaded) on
+// first use; loadedDefault<F>() is the same instance, loaded hidden if it is
+// not loaded. Code that touches a control of a shared window from outside it
+// goes through loadedDefault<F>(), so the window's Load runs first, exactly as
+// in VB; code that only reads result members or shows the window uses
+// defaultInstance<F>(). resetDefaultInstances() destroys them all (tests).
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "platform/ui/control.h"
+#include "platform/ui/user_interface.h"
+
+namespace tds::ui {
+
+enum WindowState : int { vbNormal = 0, vbMinimized = 1, vbMaximized = 2 };
+
+class Form {
+  public:
+    explicit Form(std::string name);
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+    virtual ~Form();
+
+    const std::string& Name() const { return name_; }
+
+    // Lifecycle (see above).
+    void Load();
+    void Show();
+    void ShowModal();
+    void Hide();
+    // Returns false when QueryUnload or Unload cancelled.
+    bool Unload(int unloadMode = vbFormCode);
+    bool Loaded() const { return loaded_; }
+    bool isModal() const { return modal_; }
+
+    const std::string& Caption() const { return props_.caption; }
+    void Caption(std::string v) { props_.caption = std::move(v); }
+    bool Visible() const { return visible_; }
+    void Visible(bool v);  // true: Show(), false: Hide()
+    // A disabled window takes no input from the person.
+    bool Enabled() const { return props_.enabled; }
+    void Enabled(bool v) { props_.enabled = v; }
+    double Left() const { return props_.left; }
+    void Left(double v) { props_.left = v; }
+    double Top() const { return props_.top; }
+    void Top(double v) { props_.top = v; }
+    double Width() const { return props_.width; }
+    void Width(double v) { props_.width = v; }
+    double Height() const { return props_.height; }
+    void Height(double v) { props_.height = v; }
+    int WindowState() const { return props_.windowState; }
+    void WindowState(int v) { props_.windowState = v; }
+    // With KeyPreview the form sees KeyDown and KeyPress before the control.
+    bool KeyPreview() const { return props_.keyPreview; }
+    void KeyPreview(bool v) { props_.keyPreview = v; }
+    long BackColor() const { return props_.backColor; }
+    void BackColor(long v) { props_.backColor = v; }
+    int MousePointer() const { return props_.mousePointer; }
+    void MousePointer(int v) { props_.mousePointer = v; }
+    void Refresh() { ++refreshCount_; }
+    int refreshCount() const { return refreshCount_; }
+
+    // The control that has the focus, nullptr for none.
+    Control* ActiveControl() const { return active_; }
+
+    // Form events.
+    std::function<void()> onLoad;
+    std::function<void()> onActivate;
+    std::function<void()> onResize;
+    std::function<void(bool& cancel, int unloadMode)> onQueryUnload;
+    std::function<void(bool& cancel)> onUnload;
+    std::function<void(int& keyCode, int shift)> onKeyDown;  // with KeyPreview
+    std::function<void(int& keyAscii)> onKeyPress;           // with KeyPreview
+
+    // Controls, as registered by their constructors (tab order by TabIndex).
+    const std::vector<Control*>& controls() const { return controls_; }
+    // The control of that name (and index in its control array), nullptr when
+    // there is none. Names compare ignoring letter case, as VB's do.
+    Control* findControl(const std::string& name, int index = -1) const;
+    // The same, failing with ScriptError when it is missing or of another type.
+    template <class T>
+    T& control(const std::string& name, int index = -1) const {
+        Control* c = findControl(name, index);
+        T* typed = dynamic_cast<T*>(c);
+        if (!typed) throw ScriptError(missingControlText(name, index, c != nullptr));
+        return *typed;
+    }
+
+    // What a person does to the window itself.
+    // Closes it with the title bar's close box (QueryUnload with vbFormControlMenu).
+    void userClose();
+    // Presses a key in the window: it goes to the control with the focus.
+    void pressKey(int keyCode, int shift = 0);
+    // Alt + the access key of a button ("&OK": 'o'): clicks it.
+    void pressAccessKey(char key);
+    // Tab (or Shift+Tab): the focus moves to the next control in tab order.
+    void tab(bool backwards = false);
+
+    // Every form in existence, and the loaded ones (VB's Forms collection).
+    static std::vector<Form*> allForms();
+    static std::vector<Form*> loadedForms();
+    // The windows shown modally, innermost last.
+    static const std::vector<Form*>& modalStack();
+
+    // Runs an event that comes from the message loop (a person's action, a
+    // timer): an exception that escapes is shown once as a message box and the
+    // window stays as it is. ScriptError passes through.
+    static void dispatch(const std::function<void()>& event);
+    // The message the dispatcher shows for an error that escaped a handler.
+    static std::string unhandledErrorText(const std::exception& error);
+
+    // Called by controls.
+    void registerControl(Control* control);
+    // Moves the focus to `target`; false when the losing control's Validate
+    // cancelled.
+    bool moveFocus(Control* target);
+    // Checks that a person can act on this window now (ScriptError otherwise).
+    void requireInteractive(const char* what) const;
+
+  private:
+    struct Props {
+        std::string caption;
+        bool enabled = true;
+        double left = 0, top = 0, width = 4800, height = 3600;
+        int windowState = vbNormal;
+        bool keyPreview = false;
+        long backColor = vbButtonFace;
+        int mousePointer = 0;
+    };
+    friend class Control;
+    // Delivers a key to the window: Enter and Escape to the Default and Cancel
+    // buttons, Tab to the next control, other keys to the focused control.
+    void deliverKey(int keyCode, int shift);
+    std::string missingControlText(const std::string& name, int index, bool wrongType) const;
+    void showWindow();
+    void giveInitialFocus();
+    std::vector<Control*> tabOrder() const;
+
+    std::string name_;
+    Props props_;
+    Props designedProps_;
+    bool designSaved_ = false;
+    bool loaded_ = false;
+    bool visible_ = false;
+    bool modal_ = false;
+    bool shownSinceLoad_ = false;
+    int refreshCount_ = 0;
+    Control* active_ = nullptr;
+    std::vector<Control*> controls_;
+};
+
+namespace detail {
+Form* findDefaultInstance(std::type_index type);
+Form& storeDefaultInstance(std::type_index type, std::unique_ptr<Form> form);
+}  // namespace detail
+
+// The shared instance of window class F, created (not loaded) on first use.
+template <class F>
+F& defaultInstance() {
+    if (Form* f = detail::findDefaultInstance(typeid(F))) return static_cast<F&>(*f);
+    return static_cast<F&>(detail::storeDefaultInstance(typeid(F), std::make_unique<F>()));
+}
+
+// The shared instance, loaded (hidden) when it is not loaded: the way to touch
+// a control of a shared window from outside it.
+template <class F>
+F& loadedDefault() {
+    F& f = defaultInstance<F>();
+    if (!f.Loaded()) f.Load();
+    return f;
+}
+
+// Destroys every shared instance (tests start from none).
+void resetDefaultInstances();
+
+}  // namespace tds::ui

@@ -1,0 +1,171 @@
+// The scripted person of the tests.
+#include "platform/ui/headless_driver.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/ui/controls.h"
+
+namespace tds::ui {
+
+namespace {
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string answerName(MsgBoxResult r) {
+    switch (r) {
+        case vbOK:
+            return "OK";
+        case vbCancel:
+            return "Cancel";
+        case vbAbort:
+            return "Abort";
+        case vbRetry:
+            return "Retry";
+        case vbIgnore:
+            return "Ignore";
+        case vbYes:
+            return "Yes";
+        case vbNo:
+            return "No";
+    }
+    return std::to_string(static_cast<int>(r));
+}
+
+}  // namespace
+
+void HeadlessDriver::whenModal(const std::string& name, ModalScript script, int times) {
+    if (times == 0 || times < kAlways) throw ScriptError("a modal script must run at least once");
+    scripts_[lower(name)].push_back(Script{std::move(script), times});
+}
+
+void HeadlessDriver::runModal(Form& form) {
+    modalWindows_.push_back(form.Name());
+    auto it = scripts_.find(lower(form.Name()));
+    if (it == scripts_.end() || it->second.empty()) {
+        throw ScriptError("no script for modal window " + form.Name());
+    }
+    Script& next = it->second.front();
+    ModalScript run = next.run;
+    if (next.remaining != kAlways && --next.remaining == 0) it->second.pop_front();
+    run(form);
+    if (form.Loaded() && form.Visible()) {
+        throw ScriptError("modal window " + form.Name() +
+                          " is still open after its script ran: the script must close or hide it");
+    }
+}
+
+void HeadlessDriver::answerMsgBox(MsgBoxResult answer, std::string promptContains) {
+    msgBoxAnswers_.push_back(MsgBoxAnswer{answer, std::move(promptContains)});
+}
+
+MsgBoxResult HeadlessDriver::msgBox(const std::string& prompt, int style,
+                                    const std::string& title) {
+    MsgBoxResult answer = defaultMsgBoxAnswer(style);
+    if (!msgBoxAnswers_.empty()) {
+        MsgBoxAnswer queued = msgBoxAnswers_.front();
+        msgBoxAnswers_.pop_front();
+        if (!queued.promptContains.empty() &&
+            prompt.find(queued.promptContains) == std::string::npos) {
+            throw ScriptError("message box \"" + prompt +
+                              "\" was answered by an answer meant for \"" + queued.promptContains +
+                              "\"");
+        }
+        auto buttons = msgBoxButtons(style);
+        if (std::find(buttons.begin(), buttons.end(), queued.answer) == buttons.end()) {
+            throw ScriptError("message box \"" + prompt + "\" has no " + answerName(queued.answer) +
+                              " button");
+        }
+        answer = queued.answer;
+    }
+    msgBoxes_.push_back(MsgBoxRecord{prompt, style, title, answer});
+    return answer;
+}
+
+void HeadlessDriver::answerInputBox(std::optional<std::string> answer) {
+    inputAnswers_.push_back(std::move(answer));
+}
+
+std::optional<std::string> HeadlessDriver::inputBox(const std::string& prompt,
+                                                    const std::string& title,
+                                                    const std::string& defaultText) {
+    std::optional<std::string> answer = defaultText;
+    if (!inputAnswers_.empty()) {
+        answer = inputAnswers_.front();
+        inputAnswers_.pop_front();
+    }
+    inputBoxes_.push_back(InputBoxRecord{prompt, title, defaultText, answer});
+    return answer;
+}
+
+void HeadlessDriver::answerFileDialog(std::optional<std::string> path) {
+    fileAnswers_.push_back(std::move(path));
+}
+
+std::optional<std::string> HeadlessDriver::fileDialog(bool save, const FileDialogRequest& request) {
+    std::optional<std::string> answer;
+    if (!fileAnswers_.empty()) {
+        answer = fileAnswers_.front();
+        fileAnswers_.pop_front();
+    }
+    fileDialogs_.push_back(FileDialogRecord{save, request, answer});
+    return answer;
+}
+
+std::optional<std::string> HeadlessDriver::openFile(const FileDialogRequest& request) {
+    return fileDialog(false, request);
+}
+
+std::optional<std::string> HeadlessDriver::saveFile(const FileDialogRequest& request) {
+    return fileDialog(true, request);
+}
+
+void HeadlessDriver::answerPrinter(std::optional<std::string> printer) {
+    printerAnswers_.push_back(std::move(printer));
+}
+
+std::optional<std::string> HeadlessDriver::choosePrinter() {
+    ++printerChoices_;
+    if (printerAnswers_.empty()) return std::nullopt;
+    auto answer = printerAnswers_.front();
+    printerAnswers_.pop_front();
+    return answer;
+}
+
+void HeadlessDriver::injectEvent(std::function<void()> event, int skip) {
+    events_.push_back(Event{std::move(event), doEventsCount_ + 1 + std::max(0, skip)});
+}
+
+void HeadlessDriver::doEvents() {
+    ++doEventsCount_;
+    // Events injected by an event that runs now wait for a later DoEvents.
+    std::vector<std::function<void()>> due;
+    for (auto it = events_.begin(); it != events_.end();) {
+        if (it->dueAt <= doEventsCount_) {
+            due.push_back(std::move(it->run));
+            it = events_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& event : due) event();
+}
+
+void HeadlessDriver::fireTimers() {
+    for (Form* form : Form::loadedForms()) {
+        for (Control* c : form->controls()) {
+            auto* timer = dynamic_cast<Timer*>(c);
+            if (timer && timer->running()) timer->fire();
+        }
+    }
+}
+
+void HeadlessDriver::setMousePointer(int pointer) {
+    mousePointer_ = pointer;
+    mousePointers_.push_back(pointer);
+}
+
+}  // namespace tds::ui

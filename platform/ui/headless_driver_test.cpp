@@ -1,0 +1,143 @@
+// The scripted person: answers, records, modal scripts and events during DoEvents.
+#include "platform/ui/headless_driver.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/ui/controls.h"
+#include "testing/ui_fixture.h"
+
+namespace tds::ui {
+namespace {
+
+using ::testing::HasSubstr;
+
+// A window whose command deletes after asking, and runs a long job that a
+// click on Cancel can stop.
+class FrmJob : public Form {
+  public:
+    FrmJob() : Form("frmJob") {
+        CmdDelete.Caption("&Delete");
+        CmdRun.Caption("&Run");
+        CmdCancel.Caption("Cancel");
+        CmdDelete.onClick = [this] {
+            if (MsgBox("Delete challan 7?", vbYesNo + vbQuestion) == vbYes) ++deleted;
+        };
+        CmdRun.onClick = [this] {
+            stopped = false;
+            for (processed = 0; processed < 10; ++processed) {
+                DoEvents();
+                if (stopped) break;
+            }
+        };
+        CmdCancel.onClick = [this] { stopped = true; };
+    }
+    CommandButton CmdDelete{this, "CmdDelete"};
+    CommandButton CmdRun{this, "CmdRun"};
+    CommandButton CmdCancel{this, "CmdCancel"};
+    int deleted = 0;
+    int processed = 0;
+    bool stopped = false;
+};
+
+class HeadlessDriverTest : public uitest::UiFixture {};
+
+TEST_F(HeadlessDriverTest, AQueuedAnswerSteersTheHandlerAndEveryBoxIsRecorded) {
+    FrmJob job;
+    job.Show();
+    driver->answerMsgBox(vbNo, "challan 7");
+    job.CmdDelete.click();
+    EXPECT_EQ(job.deleted, 0);
+    job.CmdDelete.click();  // unanswered: the default button, Yes
+    EXPECT_EQ(job.deleted, 1);
+    ASSERT_EQ(driver->msgBoxes().size(), 2u);
+    EXPECT_EQ(driver->msgBoxes()[0].answer, vbNo);
+    EXPECT_EQ(driver->msgBoxes()[1].answer, vbYes);
+    EXPECT_EQ(driver->msgBoxes()[1].style, vbYesNo + vbQuestion);
+}
+
+TEST_F(HeadlessDriverTest, AnAnswerThatDoesNotFitTheBoxFailsTheTest) {
+    expectAllAnswersUsed = false;
+    driver->answerMsgBox(vbYes, "Delete");
+    EXPECT_THAT([] { MsgBox("Saved.", vbOKOnly); },
+                ::testing::ThrowsMessage<ScriptError>(HasSubstr("answer meant for \"Delete\"")));
+    driver->answerMsgBox(vbCancel);
+    EXPECT_THAT([] { MsgBox("Overwrite?", vbYesNo); },
+                ::testing::ThrowsMessage<ScriptError>(HasSubstr("has no Cancel button")));
+}
+
+TEST_F(HeadlessDriverTest, DefaultAnswerIsTheDefaultButtonAndTheTitleDefaults) {
+    setDefaultTitle("Tolvana");
+    EXPECT_EQ(MsgBox("Retry?", vbAbortRetryIgnore + vbDefaultButton3), vbIgnore);
+    EXPECT_EQ(MsgBox("Go on?", vbYesNoCancel + vbDefaultButton2, "Own title"), vbNo);
+    EXPECT_EQ(driver->msgBoxes()[0].title, "Tolvana");
+    EXPECT_EQ(driver->msgBoxes()[1].title, "Own title");
+    setDefaultTitle("");
+}
+
+TEST_F(HeadlessDriverTest, InputBoxesFileDialogsAndPrinters) {
+    driver->answerInputBox(std::nullopt);
+    EXPECT_EQ(InputBox("Challan number?", "", "12"), "") << "Cancel gives an empty text";
+    EXPECT_EQ(InputBox("Again?", "", "12"), "12") << "unanswered: OK on the proposed text";
+    EXPECT_EQ(driver->inputBoxes().size(), 2u);
+
+    driver->answerFileDialog("/tmp/out.xls");
+    FileDialogRequest request{"Save As", "Excel Files (*.xls)|*.xls", "", "Form24Q.xls"};
+    EXPECT_EQ(userInterface().saveFile(request), std::optional<std::string>("/tmp/out.xls"));
+    EXPECT_EQ(userInterface().openFile(request), std::nullopt);
+    ASSERT_EQ(driver->fileDialogs().size(), 2u);
+    EXPECT_TRUE(driver->fileDialogs()[0].save);
+    EXPECT_EQ(driver->fileDialogs()[1].request.fileName, "Form24Q.xls");
+
+    driver->answerPrinter("Office laser");
+    EXPECT_EQ(userInterface().choosePrinter(), std::optional<std::string>("Office laser"));
+    EXPECT_EQ(userInterface().choosePrinter(), std::nullopt);
+
+    userInterface().setMousePointer(vbHourglass);
+    userInterface().setMousePointer(vbDefault);
+    EXPECT_EQ(driver->mousePointerHistory(), (std::vector<int>{vbHourglass, vbDefault}));
+}
+
+TEST_F(HeadlessDriverTest, ACancelClickArrivesDuringTheRunsDoEvents) {
+    FrmJob job;
+    driver->whenModal<FrmJob>("frmJob", [&](FrmJob& f) {
+        driver->injectEvent([&f] { f.CmdCancel.click(); }, 2);  // during the third DoEvents
+        f.CmdRun.click();
+        f.userClose();
+    });
+    job.ShowModal();
+    EXPECT_TRUE(job.stopped);
+    EXPECT_EQ(job.processed, 2);
+    EXPECT_EQ(driver->doEventsCount(), 3);
+    EXPECT_EQ(driver->pendingEvents(), 0u);
+}
+
+TEST_F(HeadlessDriverTest, ScriptsRunInOrderAndNestedModalWindowsGetTheirOwn) {
+    FrmJob outer;
+    FrmJob inner;
+    outer.CmdRun.onClick = [&] { inner.ShowModal(); };
+    driver->whenModal<FrmJob>(
+        "frmJob",
+        [&](FrmJob& f) {
+            EXPECT_EQ(&f, &outer);
+            f.CmdRun.click();  // opens the inner window, whose script is the next one
+            f.Unload();
+        },
+        1);
+    driver->whenModal<FrmJob>(
+        "frmJob",
+        [&](FrmJob& f) {
+            EXPECT_EQ(&f, &inner);
+            EXPECT_EQ(Form::modalStack().size(), 2u);
+            f.Hide();
+        },
+        1);
+    outer.ShowModal();
+    EXPECT_EQ(driver->modalWindows().size(), 2u);
+    EXPECT_TRUE(inner.Loaded());
+    EXPECT_FALSE(outer.Loaded());
+    EXPECT_THROW(outer.ShowModal(), ScriptError) << "both scripts are used up";
+}
+
+}  // namespace
+}  // namespace tds::ui

@@ -1,0 +1,99 @@
+// The installed driver and the VB entry points that go through it.
+#include <utility>
+
+#include "platform/ui/form.h"
+#include "platform/ui/user_interface.h"
+
+namespace tds::ui {
+
+namespace {
+
+// Used while no driver is installed: nobody can answer, so modal windows are
+// refused and message boxes take their default button.
+class NonInteractiveDriver : public UserInterface {
+  public:
+    void runModal(Form& form) override {
+        throw ScriptError("no user interface installed: cannot show modal window " + form.Name());
+    }
+    MsgBoxResult msgBox(const std::string&, int style, const std::string&) override {
+        return defaultMsgBoxAnswer(style);
+    }
+    std::optional<std::string> inputBox(const std::string&, const std::string&,
+                                        const std::string&) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> openFile(const FileDialogRequest&) override { return std::nullopt; }
+    std::optional<std::string> saveFile(const FileDialogRequest&) override { return std::nullopt; }
+    std::optional<std::string> choosePrinter() override { return std::nullopt; }
+    void doEvents() override {}
+    void setMousePointer(int) override {}
+};
+
+std::shared_ptr<UserInterface>& installed() {
+    static std::shared_ptr<UserInterface> driver;
+    return driver;
+}
+
+std::string& titleStore() {
+    static std::string title;
+    return title;
+}
+
+}  // namespace
+
+std::vector<MsgBoxResult> msgBoxButtons(int style) {
+    switch (style & 7) {
+        case vbOKCancel:
+            return {vbOK, vbCancel};
+        case vbAbortRetryIgnore:
+            return {vbAbort, vbRetry, vbIgnore};
+        case vbYesNoCancel:
+            return {vbYes, vbNo, vbCancel};
+        case vbYesNo:
+            return {vbYes, vbNo};
+        case vbRetryCancel:
+            return {vbRetry, vbCancel};
+        default:
+            return {vbOK};
+    }
+}
+
+MsgBoxResult defaultMsgBoxAnswer(int style) {
+    auto buttons = msgBoxButtons(style);
+    std::size_t which = static_cast<std::size_t>((style >> 8) & 3);
+    return which < buttons.size() ? buttons[which] : buttons.front();
+}
+
+UserInterface& userInterface() {
+    static NonInteractiveDriver fallback;
+    auto& driver = installed();
+    return driver ? *driver : static_cast<UserInterface&>(fallback);
+}
+
+void setUserInterface(std::shared_ptr<UserInterface> driver) {
+    installed() = std::move(driver);
+}
+
+void setDefaultTitle(std::string title) {
+    titleStore() = std::move(title);
+}
+const std::string& defaultTitle() {
+    return titleStore();
+}
+
+MsgBoxResult MsgBox(const std::string& prompt, int style, const std::string& title) {
+    return userInterface().msgBox(prompt, style, title.empty() ? defaultTitle() : title);
+}
+
+std::string InputBox(const std::string& prompt, const std::string& title,
+                     const std::string& defaultText) {
+    auto answer =
+        userInterface().inputBox(prompt, title.empty() ? defaultTitle() : title, defaultText);
+    return answer.value_or(std::string());
+}
+
+void DoEvents() {
+    userInterface().doEvents();
+}
+
+}  // namespace tds::ui

@@ -1,0 +1,100 @@
+#pragma once
+// Every interaction with a person goes through one UserInterface: modal shows,
+// message boxes, input boxes, file dialogs, printer choice, DoEvents and the
+// mouse pointer. The component installs a driver (a desktop frontend, or the
+// headless driver that tests script).
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tds::ui {
+
+class Form;
+
+// A fault in how a driver or a test script uses the window model (a modal
+// window nobody scripted, a click on a disabled button, an answer a message box
+// cannot give). Unlike the errors of event handlers it is never turned into a
+// message box: it ends the action and reaches the test.
+class ScriptError : public std::logic_error {
+  public:
+    using std::logic_error::logic_error;
+};
+
+// MsgBox buttons and icons, combined by addition as in VB.
+enum MsgBoxStyle : int {
+    vbOKOnly = 0,
+    vbOKCancel = 1,
+    vbAbortRetryIgnore = 2,
+    vbYesNoCancel = 3,
+    vbYesNo = 4,
+    vbRetryCancel = 5,
+    vbCritical = 16,
+    vbQuestion = 32,
+    vbExclamation = 48,
+    vbInformation = 64,
+    vbDefaultButton1 = 0,
+    vbDefaultButton2 = 256,
+    vbDefaultButton3 = 512
+};
+
+enum MsgBoxResult : int {
+    vbOK = 1,
+    vbCancel = 2,
+    vbAbort = 3,
+    vbRetry = 4,
+    vbIgnore = 5,
+    vbYes = 6,
+    vbNo = 7
+};
+
+// The buttons a message box of `style` offers, left to right.
+std::vector<MsgBoxResult> msgBoxButtons(int style);
+// The button Enter presses: the first, or the one vbDefaultButton2/3 names.
+MsgBoxResult defaultMsgBoxAnswer(int style);
+
+struct FileDialogRequest {
+    std::string title;
+    std::string filter;  // VB form: "Excel Files (*.xls)|*.xls|All Files (*.*)|*.*"
+    std::string initialDir;
+    std::string fileName;  // proposed name
+};
+
+enum MousePointer : int { vbDefault = 0, vbHourglass = 11 };
+
+class UserInterface {
+  public:
+    virtual ~UserInterface() = default;
+    // Runs `form` modally; returns when it unloads or hides.
+    virtual void runModal(Form& form) = 0;
+    // `title` is never empty here: MsgBox() puts the default title in.
+    virtual MsgBoxResult msgBox(const std::string& prompt, int style, const std::string& title) = 0;
+    // nullopt when the person cancels (VB returns "").
+    virtual std::optional<std::string> inputBox(const std::string& prompt, const std::string& title,
+                                                const std::string& defaultText) = 0;
+    virtual std::optional<std::string> openFile(const FileDialogRequest& request) = 0;
+    virtual std::optional<std::string> saveFile(const FileDialogRequest& request) = 0;
+    // The printer's name, nullopt when cancelled.
+    virtual std::optional<std::string> choosePrinter() = 0;
+    // Lets pending events run (a click on Cancel during a long run arrives here).
+    virtual void doEvents() = 0;
+    virtual void setMousePointer(int pointer) = 0;
+};
+
+// The installed driver. Without one installed, a non-interactive driver that
+// refuses modal windows and answers message boxes with their first button is used.
+UserInterface& userInterface();
+void setUserInterface(std::shared_ptr<UserInterface> driver);
+
+// The title a message box shows when its caller gives none (the component's own title).
+void setDefaultTitle(std::string title);
+const std::string& defaultTitle();
+
+// VB MsgBox / InputBox / DoEvents through the installed driver.
+MsgBoxResult MsgBox(const std::string& prompt, int style = vbOKOnly, const std::string& title = "");
+std::string InputBox(const std::string& prompt, const std::string& title = "",
+                     const std::string& defaultText = "");
+void DoEvents();
+
+}  // namespace tds::ui
