@@ -1,0 +1,14 @@
+#include "certificates/frm_certificates.h"
+
+#include "host/context.h"
+
+namespace tds {
+
+frmCertificates::frmCertificates() : Form("frmCertificates") {
+    cmdClose.Caption("Close");
+    cmdClose.Cancel(true);
+    cmdClose.onClick = [this] { Unload(); };
+    onLoad = [this] { Caption("Issue Certificates"); };
+}
+
+}  // namespace tds

@@ -1,0 +1,10 @@
+#pragma once
+// What the component sets up once for itself before anything shows a message:
+// the default title of message boxes that have none of their own.
+namespace tds {
+
+// Installs kComponentTitle as the message-box default title. Cheap and safe to
+// call again; TDSMain's creation and the tests call it.
+void initComponent();
+
+}  // namespace tds

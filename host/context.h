@@ -1,0 +1,67 @@
+#pragma once
+// The component-wide context: what the host hands over through TDSMain, the
+// settings read at creation and the work values the subsystems share. There is
+// one Context for the whole component (every TDSMain sees the same values).
+#include <memory>
+#include <string>
+
+#include "platform/vb/date.h"
+
+namespace tds::db {
+class Database;
+}
+
+namespace tds {
+
+// The title of the component's own validation and information messages.
+inline constexpr const char* kApplicationTitle = "Qelvar Tolvana - TDS 201520116";
+// The component's default title: what a message box without a title of its own shows.
+inline constexpr const char* kComponentTitle = "Tolvana - Kestrum20162017";
+
+struct Context {
+    // Set by the host through TDSMain.
+    std::shared_ptr<db::Database> CompanyDatabase;
+    std::shared_ptr<db::Database> TdsDatabase;
+    std::shared_ptr<db::Database> TempDatabase;
+    std::string AssessmentYear;  // e.g. "20162017"
+    std::string CompanyName;
+    std::string CompanyAddress;
+    std::string ReportPath;
+    std::string DataPath;
+    std::string PassedEmpsFilter;  // " where EmpId in ( '1','2')", or empty for all
+    std::string SortKeys;
+    std::string SortKeysOnlyEmpIdName;
+    std::string DisabledGradesFilter;
+    std::string DeductorType;
+    bool TdsReturnDatesEnabled = false;
+    bool ModifyMonthsWhileQrEnabled = false;
+
+    // Derived by TDSMain.
+    vb::Date FinancialYearStart;
+    vb::Date FinancialYearEnd;
+    std::string T30Column = "DT30";
+
+    // Set when TDSMain is created.
+    std::string ApplicationTitle;
+    bool TdsHeadsLoaded = false;
+    bool TransportExemptSetting = false;
+    bool ShowProjectionActualAmountSetting = false;
+    bool NearestNot10Setting = false;
+    bool TdsMarchToFebSetting = false;
+    std::string TdsCompanyNameSetting;
+    bool VardholmHraSetting = false;  // read again at every projection run
+
+    // Work values shared by the subsystems.
+    bool ProjectionCancelled = false;
+    std::string ProcessingReport;
+    bool ReturnErrorsFound = false;
+    std::string AssessmentYearText;  // "2016-2017"
+    std::string FinancialYearText;   // "2015-2016"
+};
+
+// The one context of the component.
+Context& context();
+// Back to a fresh context (tests; a new host session).
+void resetContext();
+
+}  // namespace tds

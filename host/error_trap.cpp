@@ -1,0 +1,39 @@
+#include "host/error_trap.h"
+
+#include <new>
+
+#include "platform/ui/user_interface.h"
+
+namespace tds {
+
+vb::VbError asVbError(const std::exception& e) {
+    if (const auto* error = dynamic_cast<const vb::VbError*>(&e)) return *error;
+    if (dynamic_cast<const std::bad_alloc*>(&e)) return vb::VbError(7, "Out of memory");
+    return vb::VbError(vb::kInvalidProcedureCall, e.what());
+}
+
+std::string trappedErrorText(const vb::VbError& error, const TrapSite& site, int line) {
+    std::string text = "Error " + std::to_string(error.number()) + " (" + error.description() +
+                       ") in procedure " + std::string(site.procedure) +
+                       (site.isForm ? " of Form " : " of Module ") + std::string(site.module);
+    if (!site.lineWord.empty()) text += std::string(site.lineWord) + std::to_string(line);
+    return text;
+}
+
+void showTrappedError(const std::exception& error, const TrapSite& site, int line) {
+    ui::MsgBox(trappedErrorText(asVbError(error), site, line), ui::vbOKOnly);
+}
+
+bool retryStatement(const std::function<void()>& statement, const TrapSite& site, int line) {
+    for (int attempt = 1; attempt <= kStatementAttempts; ++attempt) {
+        try {
+            statement();
+            return true;
+        } catch (const std::exception& e) {
+            showTrappedError(e, site, line);
+        }
+    }
+    return false;
+}
+
+}  // namespace tds

@@ -1,0 +1,44 @@
+#pragma once
+// The component's way of reporting an error that a routine traps: one message
+// box, OK button, no title of its own (the component's default title shows):
+//   "Error " + number + " (" + description + ") in procedure " + P +
+//   " of Module " + M + " at Line " + L
+// Some routines say " of Form " instead of " of Module ", " At " instead of
+// " at Line ", or have no line part at all.
+#include <exception>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/vb/vb_error.h"
+
+namespace tds {
+
+struct TrapSite {
+    std::string_view procedure;
+    std::string_view module;
+    bool isForm = false;                      // " of Form " instead of " of Module "
+    std::string_view lineWord = " at Line ";  // " At " for a few routines; empty: no line part
+};
+
+// Any exception as a VB error: a VbError as it is, anything else with a number
+// and description that tell what happened (out of memory 7, otherwise 5 with the
+// exception's text).
+vb::VbError asVbError(const std::exception& e);
+
+// The message text of the convention.
+std::string trappedErrorText(const vb::VbError& error, const TrapSite& site, int line);
+
+// Shows the message (OK only, default title).
+void showTrappedError(const std::exception& error, const TrapSite& site, int line);
+
+// How many times in all a routine runs a failing statement before it gives up.
+inline constexpr int kStatementAttempts = 3;
+
+// Runs `statement`; when it fails, shows the trapped-error message and, once
+// the user has confirmed it, runs the statement again, at most
+// kStatementAttempts times in all. True when a run succeeded, false when every
+// attempt failed (the routine then returns its default).
+bool retryStatement(const std::function<void()>& statement, const TrapSite& site, int line);
+
+}  // namespace tds

@@ -1,0 +1,21 @@
+#pragma once
+// The settings file Qelvarpayvalues.ini: KEY=VALUE lines beside the component,
+// with a second file of the same name two folders further up as fall-back.
+#include <string>
+#include <string_view>
+
+namespace tds {
+
+inline constexpr const char* kSettingsFileName = "Qelvarpayvalues.ini";
+
+// The value of `key` in upper case (blanks kept), or "" when neither file
+// gives a non-empty value. Reads the files on every call; creates an empty
+// file where one is missing. A file that can be neither opened nor created
+// raises vb::VbError (76 path not found, 70 permission denied, 75 otherwise).
+std::string GetPayValue(std::string_view key);
+
+// The value of `key` in the text of one settings file (the reading rules
+// without the files; "" when the key is absent or its value empty).
+std::string payValueInText(std::string_view text, std::string_view key);
+
+}  // namespace tds

@@ -1,0 +1,50 @@
+#pragma once
+// Table services shared by the subsystems: the existence test of a table, the
+// next serial number of a text key column, and the copy of a TDS-database
+// table into the Temp DB.
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tds::db {
+class Database;
+}
+
+namespace tds {
+
+// True when the database has a table of that name (without regard to case).
+// A stored query is not a table; no database, or any failure, gives False.
+bool TableExists(const db::Database* database, std::string_view tableName);
+bool TableExists(const std::shared_ptr<db::Database>& database, std::string_view tableName);
+
+// The next serial number of the text column `field` of `table` in the TDS
+// database: the largest numeric reading (Val) of the column plus 1, as text;
+// "1" for an empty table. With a non-empty `key` the maximum is taken on the
+// company database over the rows whose `field` equals `key`: of the column SNo
+// when `bySNo` (and `keyField2` equals `keyValue2`), else of `field`.
+// Errors are shown ("... in procedure GetMaxValue of Module SubFunc at Line n")
+// and give the empty text.
+std::string GetMaxValue(const std::string& key, const std::string& table, const std::string& field,
+                        bool bySNo = false, const std::string& keyField2 = {},
+                        const std::string& keyValue2 = {});
+
+// Copies rows of `table` (TDS database) into `targetTable` (Temp DB) field by
+// field by name; source columns the target lacks are skipped.
+//  - whole-table form (empty `keyField`): the target is emptied and receives
+//    every source row;
+//  - keyed form: the rows whose `keyField` equals `keyValue` (a text key when
+//    `quote` is "'", a number when it is empty); each matching target row is
+//    updated from the matching source row, and a row is added where the target
+//    has none; nothing is deleted.
+// An empty `targetTable` is set to `table` (the caller sees the change).
+// The copy is one transaction on the Temp DB: any failure (a missing table, a
+// row the target refuses, a value of the wrong type) raises vb::VbError and
+// leaves the target as it was.
+void CopyTableToTempDB(const std::string& table, const std::string& keyField,
+                       const std::string& keyValue, const std::string& quote,
+                       std::string& targetTable);
+// The same with the target named like the source.
+void CopyTableToTempDB(const std::string& table, const std::string& keyField = {},
+                       const std::string& keyValue = {}, const std::string& quote = "'");
+
+}  // namespace tds

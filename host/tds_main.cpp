@@ -1,0 +1,151 @@
+#include "host/tds_main.h"
+
+#include "certificates/frm_certificates.h"
+#include "challans/frm_challans.h"
+#include "declarations/declaration_report.h"
+#include "declarations/frm_declaration_employee_list.h"
+#include "heads/frm_income_tax_settings.h"
+#include "host/component.h"
+#include "host/context.h"
+#include "host/settings_file.h"
+#include "host/table_services.h"
+#include "platform/ui/form.h"
+#include "platform/vb/strings.h"
+#include "projection/projection_run.h"
+#include "projection_windows/frm_projection.h"
+#include "projection_windows/frm_tds_computation.h"
+#include "return_support/frm_hard_copy.h"
+#include "return_support/frm_return_info.h"
+
+namespace tds {
+
+namespace {
+
+template <class Window>
+void showModal() {
+    ui::defaultInstance<Window>().ShowModal();
+}
+
+}  // namespace
+
+TDSMain::TDSMain() {
+    initComponent();
+    Context& c = context();
+    c.ApplicationTitle = kApplicationTitle;
+    c.TdsHeadsLoaded = false;
+    c.TransportExemptSetting = GetPayValue("TransportExempt") == "YES";
+    c.ShowProjectionActualAmountSetting = GetPayValue("SHOWPROJECTIONACTUALAMT") == "YES";
+    c.NearestNot10Setting = GetPayValue("NEARESTNOT10-0910") == "YES";
+    c.TdsMarchToFebSetting = GetPayValue("TDSMARCHTOFEB") == "YES";
+    c.TdsCompanyNameSetting = GetPayValue("TDSCOMPANYNAME");
+    SetT30Definition();
+}
+
+const std::string& TDSMain::AssignDisabledGrades() const { return context().DisabledGradesFilter; }
+void TDSMain::AssignDisabledGrades(const std::string& v) { context().DisabledGradesFilter = v; }
+const std::string& TDSMain::AssignAssessmentYear() const { return context().AssessmentYear; }
+void TDSMain::AssignAssessmentYear(const std::string& v) { context().AssessmentYear = v; }
+const std::string& TDSMain::DirWithDataPath() const { return context().DataPath; }
+void TDSMain::DirWithDataPath(const std::string& v) { context().DataPath = v; }
+TDSMain::DatabaseRef TDSMain::AssignTempDB() const { return context().TempDatabase; }
+void TDSMain::AssignTempDB(DatabaseRef db) { context().TempDatabase = std::move(db); }
+TDSMain::DatabaseRef TDSMain::AssignCompanyDB() const { return context().CompanyDatabase; }
+void TDSMain::AssignCompanyDB(DatabaseRef db) { context().CompanyDatabase = std::move(db); }
+TDSMain::DatabaseRef TDSMain::AssignTDSDB() const { return context().TdsDatabase; }
+void TDSMain::AssignTDSDB(DatabaseRef db) { context().TdsDatabase = std::move(db); }
+const std::string& TDSMain::mCompanyName() const { return context().CompanyName; }
+void TDSMain::mCompanyName(const std::string& v) { context().CompanyName = v; }
+const std::string& TDSMain::mCompanyAddress() const { return context().CompanyAddress; }
+void TDSMain::mCompanyAddress(const std::string& v) { context().CompanyAddress = v; }
+const std::string& TDSMain::mReportPath() const { return context().ReportPath; }
+void TDSMain::mReportPath(const std::string& v) { context().ReportPath = v; }
+const std::string& TDSMain::PassedEmps() const { return context().PassedEmpsFilter; }
+void TDSMain::PassedEmps(const std::string& v) { context().PassedEmpsFilter = v; }
+const std::string& TDSMain::AssignSortKeys() const { return context().SortKeys; }
+void TDSMain::AssignSortKeys(const std::string& v) { context().SortKeys = v; }
+const std::string& TDSMain::AssignSortKeysOnlyEmpIdName() const {
+    return context().SortKeysOnlyEmpIdName;
+}
+void TDSMain::AssignSortKeysOnlyEmpIdName(const std::string& v) {
+    context().SortKeysOnlyEmpIdName = v;
+}
+bool TDSMain::EnableTDSReturnDates() const { return context().TdsReturnDatesEnabled; }
+void TDSMain::EnableTDSReturnDates(bool v) { context().TdsReturnDatesEnabled = v; }
+void TDSMain::EnableModifyMonthsWhileQR(bool v) { context().ModifyMonthsWhileQrEnabled = v; }
+bool TDSMain::EnableModifyMonthsWhileQR() const { return context().ModifyMonthsWhileQrEnabled; }
+const std::string& TDSMain::tdscompanytype() const { return context().DeductorType; }
+void TDSMain::tdscompanytype(const std::string& v) { context().DeductorType = v; }
+
+void TDSMain::refreshSettingsCopy() {
+    std::string target;
+    CopyTableToTempDB("TDSSettings" + context().AssessmentYear, "", "", "'", target);
+}
+
+void TDSMain::ShowProjectionWindow() {
+    refreshSettingsCopy();
+    showModal<FrmProjection>();
+}
+
+void TDSMain::ShowHardCopyReturn() {
+    refreshSettingsCopy();
+    showModal<frmHardCopy>();
+}
+
+void TDSMain::ShowComputationWindow() {
+    refreshSettingsCopy();
+    showModal<frmTDSComputation>();
+}
+
+void TDSMain::ShowDeclartionWindow() {
+    ui::defaultInstance<FrmDeclarationEmployeeList>().prpALLEmpids = context().PassedEmpsFilter;
+    refreshSettingsCopy();
+    showModal<FrmDeclarationEmployeeList>();
+}
+
+void TDSMain::ShowRptDeclaration() { ShowDeclarationReport(context().PassedEmpsFilter); }
+
+void TDSMain::MailRptDeclaration() { MailDeclarationReport(context().PassedEmpsFilter); }
+
+void TDSMain::ShowChallanWindow() {
+    refreshSettingsCopy();
+    showModal<frmChallans>();
+}
+
+void TDSMain::ShowIncomeTaxSettings() {
+    refreshSettingsCopy();
+    showModal<frmIncomeTaxSettings>();
+}
+
+void TDSMain::ShowReturnWindow() {
+    refreshSettingsCopy();
+    showModal<FrmReturnInfo>();
+}
+
+void TDSMain::ShowCertificateWindow() {
+    refreshSettingsCopy();
+    showModal<frmCertificates>();
+}
+
+void TDSMain::ShowESSModule(vb::Variant& lbl, bool& isprojected) {
+    RunProjectionForESS(lbl, isprojected);
+}
+
+void TDSMain::ShowTDSAdjustment() { refreshSettingsCopy(); }
+
+vb::Variant TDSMain::SetFinancialYear() {
+    Context& c = context();
+    // The year is the number the first four characters form; anything else is
+    // a type mismatch and leaves the dates as they were.
+    const int y = vb::Variant(vb::Left(c.AssessmentYear, 4)).toInteger();
+    c.FinancialYearStart = vb::DateSerial(y - 1, 4, 1);
+    c.FinancialYearEnd = vb::DateSerial(y, 3, 31);
+    return {};
+}
+
+vb::Variant TDSMain::SetT30Definition() {
+    const std::string t = vb::Trim(GetPayValue("T30Definition"));
+    context().T30Column = t.size() <= 1 ? "DT30" : t;
+    return {};
+}
+
+}  // namespace tds

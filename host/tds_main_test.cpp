@@ -1,0 +1,347 @@
+#include "host/tds_main.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+#include "certificates/frm_certificates.h"
+#include "challans/frm_challans.h"
+#include "declarations/frm_declaration_employee_list.h"
+#include "heads/frm_income_tax_settings.h"
+#include "host/context.h"
+#include "host/progress.h"
+#include "platform/os/component_folder.h"
+#include "platform/ui/headless_driver.h"
+#include "projection_windows/frm_projection.h"
+#include "projection_windows/frm_tds_computation.h"
+#include "return_support/frm_hard_copy.h"
+#include "return_support/frm_return_info.h"
+#include "testing/db_fixture.h"
+
+namespace tds {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TestDatabases;
+
+// A host session: the component folder two levels below a private folder (so
+// the fall-back settings file stays inside it), a headless user, fresh context
+// and windows, and the three databases of 2016-17.
+class HostSession : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        resetContext();
+        ui::resetDefaultInstances();
+        driver = std::make_shared<ui::HeadlessDriver>();
+        ui::setUserInterface(driver);
+        componentDir = fs::path(dbs.folder.path()) / "programs" / "payroll" / "tds";
+        fs::create_directories(componentDir);
+        os::setComponentFolder(componentDir.string());
+    }
+    void TearDown() override {
+        ui::resetDefaultInstances();
+        ui::setUserInterface(nullptr);
+        os::setComponentFolder("");
+        resetContext();
+    }
+
+    void writeSettings(const std::string& text, const fs::path& dir) {
+        std::ofstream(dir / "Qelvarpayvalues.ini", std::ios::binary) << text;
+    }
+
+    // The host's usual set-up after creating TDSMain.
+    void configure(TDSMain& main) {
+        main.AssignCompanyDB(dbs.company);
+        main.AssignTDSDB(dbs.tds);
+        main.AssignTempDB(dbs.temp);
+        main.AssignAssessmentYear("20162017");
+        main.SetFinancialYear();
+    }
+
+    // Two settings rows in the TDS database and a stale row in the Temp DB copy.
+    void seedSettings() {
+        testing::addTdsSetting(dbs, {.earningHead = "101", .tdsCode = "T2-1-1"});
+        testing::addTdsSetting(dbs, {.earningHead = "102", .tdsCode = "T2-2-3"});
+        testing::insertRow(*dbs.temp, dbs.yearTable("TDSSettings"),
+                           {{"EarningHead", "999"}, {"TDSCode", "T6"}});
+    }
+    std::string tempCopy() {
+        return testing::rowsText(*dbs.temp, "select EarningHead, TDSCode from " +
+                                                dbs.yearTable("TDSSettings") + " order by 1");
+    }
+
+    TestDatabases dbs;
+    fs::path componentDir;
+    std::shared_ptr<ui::HeadlessDriver> driver;
+};
+
+TEST_F(HostSession, CreationReadsTheSettingsFile) {
+    writeSettings(
+        "TransportExempt=yes\n"
+        "SHOWPROJECTIONACTUALAMT=YES \n"
+        " nearestnot10-0910 = YES\n"
+        "TDSMARCHTOFEB=YES\r\n"
+        "TDSCOMPANYNAME=Ostrel\n"
+        "T30Definition= dt31 \n",
+        componentDir);
+    TDSMain main;
+    const Context& c = context();
+    EXPECT_EQ(c.ApplicationTitle, "Qelvar Tolvana - TDS 201520116");
+    EXPECT_TRUE(c.TransportExemptSetting);              // "yes" is upper-cased by the reader
+    EXPECT_FALSE(c.ShowProjectionActualAmountSetting);  // "YES " is not "YES"
+    EXPECT_FALSE(c.NearestNot10Setting);                // the value " YES" keeps its blank
+    EXPECT_TRUE(c.TdsMarchToFebSetting);
+    EXPECT_EQ(c.TdsCompanyNameSetting, "OSTREL");
+    EXPECT_EQ(c.T30Column, "DT31");
+}
+
+TEST_F(HostSession, T30DefinitionFallsBackToDT30) {
+    struct Case {
+        const char* file;
+        const char* column;
+    };
+    for (const Case& k :
+         {Case{"", "DT30"}, Case{"T30Definition=X\n", "DT30"},
+          Case{"T30Definition=  X  \n", "DT30"}, Case{"T30Definition=ab\n", "AB"}}) {
+        writeSettings(k.file, componentDir);
+        TDSMain main;
+        EXPECT_EQ(context().T30Column, k.column) << k.file;
+    }
+}
+
+TEST_F(HostSession, SettingsComeFromTheFileTwoFoldersUpWhenMissingHere) {
+    writeSettings("TDSMARCHTOFEB=YES\n", componentDir.parent_path().parent_path());
+    TDSMain main;
+    EXPECT_TRUE(context().TdsMarchToFebSetting);
+    EXPECT_TRUE(fs::exists(componentDir / "Qelvarpayvalues.ini"));  // created empty
+}
+
+TEST_F(HostSession, CreationFailsWhenTheSettingsFileCannotBeCreated) {
+    os::setComponentFolder((componentDir / "missing" / "folder").string());
+    EXPECT_THROW(TDSMain{}, vb::VbError);
+}
+
+TEST_F(HostSession, ASecondTDSMainSharesTheContextAndResetsTheHeadsCache) {
+    TDSMain first;
+    configure(first);
+    first.PassedEmps(" where EmpId in ( 'E1')");
+    context().TdsHeadsLoaded = true;
+    TDSMain second;
+    EXPECT_FALSE(context().TdsHeadsLoaded);
+    EXPECT_EQ(second.PassedEmps(), " where EmpId in ( 'E1')");
+    EXPECT_EQ(second.AssignTDSDB(), dbs.tds);
+}
+
+TEST_F(HostSession, PropertiesStoreWhatTheHostGives) {
+    TDSMain main;
+    main.AssignDisabledGrades(" and Grade<>'G9'");
+    main.DirWithDataPath("/data/payroll");
+    main.mCompanyName("Acme Tools");
+    main.mCompanyAddress("1 Main Road,, Pune");
+    main.mReportPath("/reports");
+    main.AssignSortKeys(" order by EmpId");
+    main.AssignSortKeysOnlyEmpIdName(" order by Name");
+    main.EnableTDSReturnDates(true);
+    main.EnableModifyMonthsWhileQR(true);
+    main.tdscompanytype("C");
+    const Context& c = context();
+    EXPECT_EQ(c.DisabledGradesFilter, " and Grade<>'G9'");
+    EXPECT_EQ(main.DirWithDataPath(), "/data/payroll");
+    EXPECT_EQ(c.CompanyAddress, "1 Main Road,, Pune");  // nothing is normalised
+    EXPECT_EQ(main.mReportPath(), "/reports");
+    EXPECT_EQ(c.SortKeysOnlyEmpIdName, " order by Name");
+    EXPECT_TRUE(main.EnableTDSReturnDates());
+    EXPECT_TRUE(c.ModifyMonthsWhileQrEnabled);
+    EXPECT_EQ(main.tdscompanytype(), "C");
+}
+
+TEST_F(HostSession, FinancialYearDatesFollowTheAssessmentYearWhenAsked) {
+    TDSMain main;
+    main.AssignAssessmentYear("20162017");
+    EXPECT_TRUE(main.SetFinancialYear().isEmpty());
+    EXPECT_EQ(context().FinancialYearStart, vb::DateSerial(2015, 4, 1));
+    EXPECT_EQ(context().FinancialYearEnd, vb::DateSerial(2016, 3, 31));
+
+    main.AssignAssessmentYear("20172018");  // not recomputed until asked
+    EXPECT_EQ(context().FinancialYearStart, vb::DateSerial(2015, 4, 1));
+
+    main.AssignAssessmentYear("");
+    try {
+        main.SetFinancialYear();
+        FAIL() << "an unset year must fail";
+    } catch (const vb::VbError& e) {
+        EXPECT_EQ(e.number(), vb::kTypeMismatch);
+    }
+    EXPECT_EQ(context().FinancialYearEnd, vb::DateSerial(2016, 3, 31));
+}
+
+// Every Show... method that opens a window refreshes the Temp DB copy of the
+// year's settings first, then shows its window modally.
+TEST_F(HostSession, ShowMethodsRefreshTheSettingsCopyBeforeTheWindowOpens) {
+    struct Case {
+        const char* window;
+        std::function<void(TDSMain&)> show;
+    };
+    const std::vector<Case> cases = {
+        {"FrmProjection", [](TDSMain& m) { m.ShowProjectionWindow(); }},
+        {"frmHardCopy", [](TDSMain& m) { m.ShowHardCopyReturn(); }},
+        {"frmTDSComputation", [](TDSMain& m) { m.ShowComputationWindow(); }},
+        {"FrmDeclarationEmployeeList", [](TDSMain& m) { m.ShowDeclartionWindow(); }},
+        {"frmChallans", [](TDSMain& m) { m.ShowChallanWindow(); }},
+        {"frmIncomeTaxSettings", [](TDSMain& m) { m.ShowIncomeTaxSettings(); }},
+        {"FrmReturnInfo", [](TDSMain& m) { m.ShowReturnWindow(); }},
+        {"frmCertificates", [](TDSMain& m) { m.ShowCertificateWindow(); }},
+    };
+    TDSMain main;
+    configure(main);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.window);
+        seedSettings();
+        std::string copyWhenOpen;
+        std::string caption;
+        driver->whenModal(
+            k.window,
+            [&](ui::Form& f) {
+                copyWhenOpen = tempCopy();
+                caption = f.Caption();
+                f.Unload();
+            },
+            1);
+        k.show(main);
+        EXPECT_EQ(copyWhenOpen, "101|T2-1-1;102|T2-2-3");
+        EXPECT_FALSE(caption.empty());
+        EXPECT_EQ(driver->modalWindows().back(), k.window);
+        dbs.tds->Execute("delete from " + dbs.yearTable("TDSSettings"));
+    }
+}
+
+TEST_F(HostSession, WindowsOpenWithTheirCaptions) {
+    TDSMain main;
+    configure(main);
+    std::string projection, computation;
+    driver->whenModal("FrmProjection", [&](ui::Form& f) {
+        projection = f.Caption();
+        f.Unload();
+    });
+    driver->whenModal("frmTDSComputation", [&](ui::Form& f) {
+        computation = f.Caption();
+        f.Unload();
+    });
+    main.ShowProjectionWindow();
+    main.ShowComputationWindow();
+    EXPECT_EQ(projection, "Qelvar Tolvana : TDS Projection Window - Assessment Year 20162017");
+    EXPECT_EQ(computation, "Qelvar Tolvana : TDS Computation Window - Assessment Year 20162017");
+}
+
+TEST_F(HostSession, DeclarationListReceivesTheEmployeeFilter) {
+    TDSMain main;
+    configure(main);
+    main.PassedEmps(" where EmpId in ( 'E1','E2')");
+    std::string filter;
+    driver->whenModal<FrmDeclarationEmployeeList>("FrmDeclarationEmployeeList",
+                                                  [&](FrmDeclarationEmployeeList& f) {
+                                                      filter = f.prpALLEmpids;
+                                                      f.cmdClose.click();
+                                                  });
+    main.ShowDeclartionWindow();
+    EXPECT_EQ(filter, " where EmpId in ( 'E1','E2')");
+}
+
+TEST_F(HostSession, TDSAdjustmentOnlyRefreshes) {
+    TDSMain main;
+    configure(main);
+    seedSettings();
+    main.ShowTDSAdjustment();
+    EXPECT_EQ(tempCopy(), "101|T2-1-1;102|T2-2-3");
+    EXPECT_TRUE(driver->modalWindows().empty());
+}
+
+TEST_F(HostSession, AFailedRefreshOpensNoWindow) {
+    TDSMain main;
+    configure(main);
+    dbs.tds->Execute("drop table " + dbs.yearTable("TDSSettings"));
+    EXPECT_THROW(main.ShowChallanWindow(), vb::VbError);
+    EXPECT_TRUE(driver->modalWindows().empty());
+}
+
+TEST_F(HostSession, ESSModuleChecksItsLabelAndLeavesTheSettingsCopyAlone) {
+    TDSMain main;
+    configure(main);
+    seedSettings();
+    bool projected = true;
+
+    vb::Variant notALabel(
+        std::static_pointer_cast<vb::Object>(std::make_shared<ui::CommandButton>(nullptr, "cmd")));
+    try {
+        main.ShowESSModule(notALabel, projected);
+        FAIL() << "a button is not a label";
+    } catch (const vb::VbError& e) {
+        EXPECT_EQ(e.number(), vb::kTypeMismatch);
+    }
+
+    context().ProjectionCancelled = true;
+    vb::Variant label(
+        std::static_pointer_cast<vb::Object>(std::make_shared<ui::Label>(nullptr, "lbl")));
+    main.ShowESSModule(label, projected);
+    EXPECT_FALSE(context().ProjectionCancelled);  // a run started
+    EXPECT_EQ(tempCopy(), "999|T6");  // untouched: no refresh
+    EXPECT_TRUE(driver->modalWindows().empty());
+}
+
+TEST_F(HostSession, ProgressStripWorksOnAClosedProjectionWindow) {
+    TDSMain main;
+    configure(main);
+    StartProgress(2, "Sending mails.");
+    FrmProjection& w = ui::defaultInstance<FrmProjection>();
+    EXPECT_TRUE(w.Loaded());
+    EXPECT_FALSE(w.Visible());
+    EXPECT_FALSE(w.Enabled());
+    EXPECT_TRUE(w.PicProgress.Visible());
+    EXPECT_TRUE(w.AP.Visible());
+    EXPECT_EQ(w.LblProgress.Caption(),
+              "Sending mails. Please wait while request is being processed.");
+    EXPECT_EQ(w.AP.Max(), 2);
+    EXPECT_EQ(w.Caption(), "Qelvar Tolvana : TDS Projection Window - Assessment Year 20162017");
+
+    for (int i = 0; i < 3; ++i) StepProgress();
+    EXPECT_EQ(w.AP.Value(), 3);  // counts past the maximum
+
+    EndProgress();
+    EXPECT_EQ(w.AP.Value(), 2);
+    EXPECT_FALSE(w.PicProgress.Visible());
+    EXPECT_TRUE(w.Enabled());
+    EXPECT_TRUE(w.Loaded());
+    EXPECT_FALSE(w.Visible());
+    EXPECT_GE(driver->doEventsCount(), 2);
+
+    // A later ShowProjectionWindow shows the loaded window without loading it again.
+    w.LblProgress.Caption("kept");
+    std::string labelWhenShown;
+    driver->whenModal<FrmProjection>("FrmProjection", [&](FrmProjection& f) {
+        labelWhenShown = f.LblProgress.Caption();
+        f.cmdCancel.click();
+    });
+    main.ShowProjectionWindow();
+    EXPECT_EQ(labelWhenShown, "kept");
+    EXPECT_TRUE(context().ProjectionCancelled);
+}
+
+TEST_F(HostSession, EndProgressWithoutStartIsHarmless) {
+    EndProgress();
+    FrmProjection& w = ui::defaultInstance<FrmProjection>();
+    EXPECT_EQ(w.AP.Value(), 1);
+    EXPECT_FALSE(w.PicProgress.Visible());
+    EXPECT_TRUE(w.Enabled());
+}
+
+TEST_F(HostSession, ProcessingReportLinesArePrecededByALineBreak) {
+    AppendPayrollProcessingReport("A");
+    AppendPayrollProcessingReport("B");
+    EXPECT_EQ(context().ProcessingReport, "\r\nA\r\nB");
+}
+
+}  // namespace
+}  // namespace tds

@@ -1,0 +1,90 @@
+#pragma once
+// Small value routines every subsystem uses: null defaults, negative to zero,
+// money rounding, the smallest of a list, the PAN format test, the days of a
+// month, the collection key test, temporary export names, and the two small
+// record classes of the pay-code collection and the windows.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/vb/collection.h"
+#include "platform/vb/variant.h"
+
+namespace tds {
+
+// `defaultValue` when `value` is Null or, for a text default, when `value`
+// equals "" as a text (Empty or the empty text); otherwise `value`. Nothing is
+// converted. An error shows the trapped-error message and gives Empty.
+vb::Variant NZ(const vb::Variant& value, const vb::Variant& defaultValue);
+
+// The whole number 0 when `value` is less than 0 (a numeric text counts by its
+// number), otherwise `value` unchanged (Null and Empty too). A text that is not
+// a number shows the trapped-error message and gives Empty.
+vb::Variant CheckNegative(const vb::Variant& value);
+
+// Rounds half away from zero to `decimals` places, in decimal (1.005 -> 1.01).
+// The value is read through its text form (Null, Empty and non-numeric texts
+// read 0), and that unrounded reading is written back into the caller's
+// variable as a Double before rounding; callers rely on the write-back.
+double RoundOff(vb::Variant& value, double decimals);
+double RoundOff(double& value, double decimals);
+// The same for an expression or a constant: nothing to write back.
+double RoundOff(const vb::Variant& value, double decimals);
+
+// The smallest numeric reading of the elements; 0 for no elements. Elements
+// are read through their text form; a Null element raises error 94. (A VB
+// array could have a lower bound above 0 and fail; a vector always starts at 0.)
+double GetMinValue(const std::vector<vb::Variant>& values);
+
+// A PAN of the form AAAPA9999A: ten characters, three capital letters, a
+// fourth of P H C J F A T B L G, a capital letter, four digits and a capital
+// letter. Nothing is trimmed or upper-cased first.
+bool IsValidPAN(std::string_view pan);
+
+// The number of days of calendar month `month` (1 to 12) of `year`, as an
+// Integer variant. A month that is not a number shows the trapped-error
+// message and gives Empty.
+vb::Variant GetTotalDaysInAMonth(const vb::Variant& month, std::int16_t year);
+
+// Whether the collection holds an item under `key` (letter case ignored);
+// any failure of the lookup counts as false.
+bool ExistsInCollection(vb::Collection& collection, std::string_view key);
+
+// A new, empty, owner-only file named "xls<random>.tmp" in the process's
+// private temporary folder; its full path, or "" when none could be made.
+// Callers add ".xls" (and ".log") for the files they write beside it.
+std::string GetTempXlsFileName();
+
+// One item of the pay-code collection: Key is "QelvarKey" + the pay code,
+// value the pay run's description.
+class ClsColValue : public vb::Object {
+  public:
+    std::string typeName() const override { return "ClsColValue"; }
+
+    const std::string& Key() const { return key_; }
+    void Key(std::string key) { key_ = std::move(key); }
+    const std::string& value() const { return value_; }
+    void value(std::string value) { value_ = std::move(value); }
+    std::int16_t ItemNo() const { return itemNo_; }
+    void ItemNo(std::int16_t itemNo) { itemNo_ = itemNo; }
+
+  private:
+    std::string key_;
+    std::string value_;
+    std::int16_t itemNo_ = 0;
+};
+
+// The form record some windows offer through prpFormClass.
+class cFormClass : public vb::Object {
+  public:
+    std::string typeName() const override { return "cFormClass"; }
+
+    const std::string& prpFrmName() const { return frmName_; }
+    void prpFrmName(std::string name) { frmName_ = std::move(name); }
+
+  private:
+    std::string frmName_;
+};
+
+}  // namespace tds

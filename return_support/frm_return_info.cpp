@@ -1,0 +1,14 @@
+#include "return_support/frm_return_info.h"
+
+#include "host/context.h"
+
+namespace tds {
+
+FrmReturnInfo::FrmReturnInfo() : Form("FrmReturnInfo") {
+    cmdClose.Caption("Close");
+    cmdClose.Cancel(true);
+    cmdClose.onClick = [this] { Unload(); };
+    onLoad = [this] { Caption("Choose Quarter"); };
+}
+
+}  // namespace tds
