@@ -8,7 +8,7 @@
 namespace tds {
 
 class frmCertificates : public ui::Form {
-public:
+  public:
     frmCertificates();
 
     ui::CommandButton cmdClose{this, "cmdClose"};

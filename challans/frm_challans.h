@@ -8,7 +8,7 @@
 namespace tds {
 
 class frmChallans : public ui::Form {
-public:
+  public:
     frmChallans();
 
     ui::CommandButton cmdClose{this, "cmdClose"};

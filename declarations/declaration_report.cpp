@@ -13,7 +13,11 @@ namespace {
 }
 }  // namespace
 
-void ShowDeclarationReport(const std::string&) { reportOutputMissing(); }
-void MailDeclarationReport(const std::string&) { reportOutputMissing(); }
+void ShowDeclarationReport(const std::string&) {
+    reportOutputMissing();
+}
+void MailDeclarationReport(const std::string&) {
+    reportOutputMissing();
+}
 
 }  // namespace tds

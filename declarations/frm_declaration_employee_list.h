@@ -8,7 +8,7 @@
 namespace tds {
 
 class FrmDeclarationEmployeeList : public ui::Form {
-public:
+  public:
     FrmDeclarationEmployeeList();
     // The employee filter of the list (the form of PassedEmpsFilter); empty for all.
     std::string prpALLEmpids;

@@ -8,7 +8,7 @@
 namespace tds {
 
 class frmIncomeTaxSettings : public ui::Form {
-public:
+  public:
     frmIncomeTaxSettings();
 
     ui::CommandButton cmdClose{this, "cmdClose"};

@@ -41,40 +41,96 @@ TDSMain::TDSMain() {
     SetT30Definition();
 }
 
-const std::string& TDSMain::AssignDisabledGrades() const { return context().DisabledGradesFilter; }
-void TDSMain::AssignDisabledGrades(const std::string& v) { context().DisabledGradesFilter = v; }
-const std::string& TDSMain::AssignAssessmentYear() const { return context().AssessmentYear; }
-void TDSMain::AssignAssessmentYear(const std::string& v) { context().AssessmentYear = v; }
-const std::string& TDSMain::DirWithDataPath() const { return context().DataPath; }
-void TDSMain::DirWithDataPath(const std::string& v) { context().DataPath = v; }
-TDSMain::DatabaseRef TDSMain::AssignTempDB() const { return context().TempDatabase; }
-void TDSMain::AssignTempDB(DatabaseRef db) { context().TempDatabase = std::move(db); }
-TDSMain::DatabaseRef TDSMain::AssignCompanyDB() const { return context().CompanyDatabase; }
-void TDSMain::AssignCompanyDB(DatabaseRef db) { context().CompanyDatabase = std::move(db); }
-TDSMain::DatabaseRef TDSMain::AssignTDSDB() const { return context().TdsDatabase; }
-void TDSMain::AssignTDSDB(DatabaseRef db) { context().TdsDatabase = std::move(db); }
-const std::string& TDSMain::mCompanyName() const { return context().CompanyName; }
-void TDSMain::mCompanyName(const std::string& v) { context().CompanyName = v; }
-const std::string& TDSMain::mCompanyAddress() const { return context().CompanyAddress; }
-void TDSMain::mCompanyAddress(const std::string& v) { context().CompanyAddress = v; }
-const std::string& TDSMain::mReportPath() const { return context().ReportPath; }
-void TDSMain::mReportPath(const std::string& v) { context().ReportPath = v; }
-const std::string& TDSMain::PassedEmps() const { return context().PassedEmpsFilter; }
-void TDSMain::PassedEmps(const std::string& v) { context().PassedEmpsFilter = v; }
-const std::string& TDSMain::AssignSortKeys() const { return context().SortKeys; }
-void TDSMain::AssignSortKeys(const std::string& v) { context().SortKeys = v; }
+const std::string& TDSMain::AssignDisabledGrades() const {
+    return context().DisabledGradesFilter;
+}
+void TDSMain::AssignDisabledGrades(const std::string& v) {
+    context().DisabledGradesFilter = v;
+}
+const std::string& TDSMain::AssignAssessmentYear() const {
+    return context().AssessmentYear;
+}
+void TDSMain::AssignAssessmentYear(const std::string& v) {
+    context().AssessmentYear = v;
+}
+const std::string& TDSMain::DirWithDataPath() const {
+    return context().DataPath;
+}
+void TDSMain::DirWithDataPath(const std::string& v) {
+    context().DataPath = v;
+}
+TDSMain::DatabaseRef TDSMain::AssignTempDB() const {
+    return context().TempDatabase;
+}
+void TDSMain::AssignTempDB(DatabaseRef db) {
+    context().TempDatabase = std::move(db);
+}
+TDSMain::DatabaseRef TDSMain::AssignCompanyDB() const {
+    return context().CompanyDatabase;
+}
+void TDSMain::AssignCompanyDB(DatabaseRef db) {
+    context().CompanyDatabase = std::move(db);
+}
+TDSMain::DatabaseRef TDSMain::AssignTDSDB() const {
+    return context().TdsDatabase;
+}
+void TDSMain::AssignTDSDB(DatabaseRef db) {
+    context().TdsDatabase = std::move(db);
+}
+const std::string& TDSMain::mCompanyName() const {
+    return context().CompanyName;
+}
+void TDSMain::mCompanyName(const std::string& v) {
+    context().CompanyName = v;
+}
+const std::string& TDSMain::mCompanyAddress() const {
+    return context().CompanyAddress;
+}
+void TDSMain::mCompanyAddress(const std::string& v) {
+    context().CompanyAddress = v;
+}
+const std::string& TDSMain::mReportPath() const {
+    return context().ReportPath;
+}
+void TDSMain::mReportPath(const std::string& v) {
+    context().ReportPath = v;
+}
+const std::string& TDSMain::PassedEmps() const {
+    return context().PassedEmpsFilter;
+}
+void TDSMain::PassedEmps(const std::string& v) {
+    context().PassedEmpsFilter = v;
+}
+const std::string& TDSMain::AssignSortKeys() const {
+    return context().SortKeys;
+}
+void TDSMain::AssignSortKeys(const std::string& v) {
+    context().SortKeys = v;
+}
 const std::string& TDSMain::AssignSortKeysOnlyEmpIdName() const {
     return context().SortKeysOnlyEmpIdName;
 }
 void TDSMain::AssignSortKeysOnlyEmpIdName(const std::string& v) {
     context().SortKeysOnlyEmpIdName = v;
 }
-bool TDSMain::EnableTDSReturnDates() const { return context().TdsReturnDatesEnabled; }
-void TDSMain::EnableTDSReturnDates(bool v) { context().TdsReturnDatesEnabled = v; }
-void TDSMain::EnableModifyMonthsWhileQR(bool v) { context().ModifyMonthsWhileQrEnabled = v; }
-bool TDSMain::EnableModifyMonthsWhileQR() const { return context().ModifyMonthsWhileQrEnabled; }
-const std::string& TDSMain::tdscompanytype() const { return context().DeductorType; }
-void TDSMain::tdscompanytype(const std::string& v) { context().DeductorType = v; }
+bool TDSMain::EnableTDSReturnDates() const {
+    return context().TdsReturnDatesEnabled;
+}
+void TDSMain::EnableTDSReturnDates(bool v) {
+    context().TdsReturnDatesEnabled = v;
+}
+void TDSMain::EnableModifyMonthsWhileQR(bool v) {
+    context().ModifyMonthsWhileQrEnabled = v;
+}
+bool TDSMain::EnableModifyMonthsWhileQR() const {
+    return context().ModifyMonthsWhileQrEnabled;
+}
+const std::string& TDSMain::tdscompanytype() const {
+    return context().DeductorType;
+}
+void TDSMain::tdscompanytype(const std::string& v) {
+    context().DeductorType = v;
+}
 
 void TDSMain::refreshSettingsCopy() {
     std::string target;
@@ -102,9 +158,13 @@ void TDSMain::ShowDeclartionWindow() {
     showModal<FrmDeclarationEmployeeList>();
 }
 
-void TDSMain::ShowRptDeclaration() { ShowDeclarationReport(context().PassedEmpsFilter); }
+void TDSMain::ShowRptDeclaration() {
+    ShowDeclarationReport(context().PassedEmpsFilter);
+}
 
-void TDSMain::MailRptDeclaration() { MailDeclarationReport(context().PassedEmpsFilter); }
+void TDSMain::MailRptDeclaration() {
+    MailDeclarationReport(context().PassedEmpsFilter);
+}
 
 void TDSMain::ShowChallanWindow() {
     refreshSettingsCopy();
@@ -130,7 +190,9 @@ void TDSMain::ShowESSModule(vb::Variant& lbl, bool& isprojected) {
     RunProjectionForESS(lbl, isprojected);
 }
 
-void TDSMain::ShowTDSAdjustment() { refreshSettingsCopy(); }
+void TDSMain::ShowTDSAdjustment() {
+    refreshSettingsCopy();
+}
 
 vb::Variant TDSMain::SetFinancialYear() {
     Context& c = context();

@@ -20,7 +20,7 @@ class Database;
 namespace tds {
 
 class TDSMain {
-public:
+  public:
     TDSMain();
     ~TDSMain() = default;
 
@@ -77,7 +77,7 @@ public:
     const std::string& tdscompanytype() const;
     void tdscompanytype(const std::string& v);
 
-private:
+  private:
     // Empties the Temp DB's copy of the year's TDSSettings and refills it from
     // the TDS database.
     static void refreshSettingsCopy();

@@ -287,7 +287,7 @@ TEST_F(HostSession, ESSModuleChecksItsLabelAndLeavesTheSettingsCopyAlone) {
         std::static_pointer_cast<vb::Object>(std::make_shared<ui::Label>(nullptr, "lbl")));
     main.ShowESSModule(label, projected);
     EXPECT_FALSE(context().ProjectionCancelled);  // a run started
-    EXPECT_EQ(tempCopy(), "999|T6");  // untouched: no refresh
+    EXPECT_EQ(tempCopy(), "999|T6");              // untouched: no refresh
     EXPECT_TRUE(driver->modalWindows().empty());
 }
 

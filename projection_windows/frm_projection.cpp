@@ -5,7 +5,6 @@
 
 namespace tds {
 
-
 FrmProjection::FrmProjection() : Form("FrmProjection") {
     Label1.Caption("Consider Reimbursement Limit");
     cmbReimbLimit.Style(ui::ComboBox::vbComboDropdownList);
@@ -45,8 +44,7 @@ FrmProjection::FrmProjection() : Form("FrmProjection") {
 }
 
 void FrmProjection::formLoad() {
-    Caption("Qelvar Tolvana : TDS Projection Window - Assessment Year " +
-            context().AssessmentYear);
+    Caption("Qelvar Tolvana : TDS Projection Window - Assessment Year " + context().AssessmentYear);
     cmbReimbLimit.Clear();
     cmbReimbLimit.AddItem("Maximum Limit");
     cmbReimbLimit.AddItem("Actual Bill");

@@ -8,7 +8,7 @@
 namespace tds {
 
 class FrmProjection : public ui::Form {
-public:
+  public:
     FrmProjection();
 
     ui::Label Label1{this, "Label1"};
@@ -33,7 +33,7 @@ public:
     ui::ProgressBar AP{this, "AP"};
     ui::Label LblProgress{this, "LblProgress"};
 
-private:
+  private:
     void formLoad();
 };
 

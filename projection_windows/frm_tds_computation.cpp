@@ -8,7 +8,10 @@ frmTDSComputation::frmTDSComputation() : Form("frmTDSComputation") {
     cmdClose.Caption("Close");
     cmdClose.Cancel(true);
     cmdClose.onClick = [this] { Unload(); };
-    onLoad = [this] { Caption("Qelvar Tolvana : TDS Computation Window - Assessment Year " + context().AssessmentYear); };
+    onLoad = [this] {
+        Caption("Qelvar Tolvana : TDS Computation Window - Assessment Year " +
+                context().AssessmentYear);
+    };
 }
 
 }  // namespace tds

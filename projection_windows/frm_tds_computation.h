@@ -8,7 +8,7 @@
 namespace tds {
 
 class frmTDSComputation : public ui::Form {
-public:
+  public:
     frmTDSComputation();
 
     ui::CommandButton cmdClose{this, "cmdClose"};

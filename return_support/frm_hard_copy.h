@@ -8,7 +8,7 @@
 namespace tds {
 
 class frmHardCopy : public ui::Form {
-public:
+  public:
     frmHardCopy();
 
     ui::CommandButton cmdClose{this, "cmdClose"};

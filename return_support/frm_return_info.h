@@ -8,7 +8,7 @@
 namespace tds {
 
 class FrmReturnInfo : public ui::Form {
-public:
+  public:
     FrmReturnInfo();
 
     ui::CommandButton cmdClose{this, "cmdClose"};

@@ -188,6 +188,7 @@ TEST_F(JetSqlTest, EngineErrorsCarryDaoNumbers) {
         {"INSERT INTO u VALUES ('a')", kDbDuplicateKey},
         {"INSERT INTO u VALUES (Null)", kDbFieldRequired},
         {"SELECT CDate('not a date')", vb::kTypeMismatch},
+        {"SELECT Val('1e400')", vb::kOverflow},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);

@@ -31,15 +31,15 @@ TEST(Val, ReadsTheLeadingNumber) {
         {"abc", 0},     {"-12.5", -12.5},  {"+7", 7},       {"\t1\n2", 12},     {"1.2.3", 1.2},
         {"1e", 1},      {"1e+", 1},        {"2E-2", 0.02},  {"- 5", -5},        {"--5", 0},
         {".", 0},       {"5.", 5},         {"&HFFFF", -1},  {"&HFFFF&", 65535}, {"&H", 0},
-        {"&17", 15},    {"&Hzz", 0},       {"12abc34", 12}, {"\r5", 0},         
-        {"1e-400", 0},  {"0.000", 0},
+        {"&17", 15},    {"&Hzz", 0},       {"12abc34", 12}, {"\r5", 0},         {"1e-400", 0},
+        {"0.000", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(Val(c.text), c.expected) << '"' << c.text << '"';
 }
 
 TEST(Val, OverflowIsAnErrorAndUnderflowIsZero) {
-    for (const std::string& text : {std::string("1e99999999999999999999"), std::string(400, '9'),
-                                    std::string("-1e400")}) {
+    for (const std::string& text :
+         {std::string("1e99999999999999999999"), std::string(400, '9'), std::string("-1e400")}) {
         try {
             Val(text);
             ADD_FAILURE() << text << " must overflow";

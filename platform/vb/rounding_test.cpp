@@ -63,7 +63,9 @@ TEST(Rounding, NonFiniteValuesPassThrough) {
     EXPECT_TRUE(std::isnan(RoundHalfEven(NAN, 2)));
     EXPECT_EQ(RoundHalfAwayFromZero(1e300, 400), 1e300);  // the scaled value overflows
     // A text whose reading overflows is an overflow error, never an infinite amount.
-    EXPECT_THROW(Val("05e311\x01\x04" "1"), VbError);
+    EXPECT_THROW(Val("05e311\x01\x04"
+                     "1"),
+                 VbError);
     EXPECT_EQ(RoundHalfAwayFromZero(INFINITY, 2), INFINITY);
 }
 
