@@ -1,16 +1,8 @@
 #include "host/error_trap.h"
 
-#include <new>
-
 #include "platform/ui/user_interface.h"
 
 namespace tds {
-
-vb::VbError asVbError(const std::exception& e) {
-    if (const auto* error = dynamic_cast<const vb::VbError*>(&e)) return *error;
-    if (dynamic_cast<const std::bad_alloc*>(&e)) return vb::VbError(7, "Out of memory");
-    return vb::VbError(vb::kInvalidProcedureCall, e.what());
-}
 
 std::string trappedErrorText(const vb::VbError& error, const TrapSite& site, int line) {
     std::string text = "Error " + std::to_string(error.number()) + " (" + error.description() +
@@ -21,7 +13,7 @@ std::string trappedErrorText(const vb::VbError& error, const TrapSite& site, int
 }
 
 void showTrappedError(const std::exception& error, const TrapSite& site, int line) {
-    ui::MsgBox(trappedErrorText(asVbError(error), site, line), ui::vbOKOnly);
+    ui::MsgBox(trappedErrorText(vb::toVbError(error), site, line), ui::vbOKOnly);
 }
 
 bool retryStatement(const std::function<void()>& statement, const TrapSite& site, int line) {

@@ -21,11 +21,6 @@ struct TrapSite {
     std::string_view lineWord = " at Line ";  // " At " for a few routines; empty: no line part
 };
 
-// Any exception as a VB error: a VbError as it is, anything else with a number
-// and description that tell what happened (out of memory 7, otherwise 5 with the
-// exception's text).
-vb::VbError asVbError(const std::exception& e);
-
 // The message text of the convention.
 std::string trappedErrorText(const vb::VbError& error, const TrapSite& site, int line);
 

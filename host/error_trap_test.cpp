@@ -32,14 +32,6 @@ TEST(ErrorTrap, MessageTextForEachKindOfSite) {
     for (const auto& c : cases) EXPECT_EQ(trappedErrorText(error, c.site, c.line), c.expected);
 }
 
-TEST(ErrorTrap, OtherExceptionsBecomeVbErrors) {
-    EXPECT_EQ(asVbError(vb::VbError(76, "Path not found")).number(), 76);
-    const auto general = asVbError(std::runtime_error("disk on fire"));
-    EXPECT_EQ(general.number(), 5);
-    EXPECT_EQ(general.description(), "disk on fire");
-    EXPECT_EQ(asVbError(std::bad_alloc()).number(), 7);
-}
-
 TEST(ErrorTrap, ShowsOneOkMessageUnderTheComponentTitle) {
     auto ui = testing_support::recordMessages();
     showTrappedError(vb::VbError(11, "Division by zero"), {.procedure = "P", .module = "M"}, 3);

@@ -302,16 +302,8 @@ const std::vector<Form*>& Form::modalStack() {
 }
 
 std::string Form::unhandledErrorText(const std::exception& error) {
-    int number = vb::kInvalidProcedureCall;
-    std::string description = error.what();
-    if (const auto* vbError = dynamic_cast<const vb::VbError*>(&error)) {
-        number = vbError->number();
-        description = vbError->description();
-    } else if (dynamic_cast<const std::bad_alloc*>(&error)) {
-        number = 7;
-        description = "Out of memory";
-    }
-    return "Run-time error '" + std::to_string(number) + "':\n\n" + description;
+    const vb::VbError vbError = vb::toVbError(error);
+    return "Run-time error '" + std::to_string(vbError.number()) + "':\n\n" + vbError.description();
 }
 
 void Form::dispatch(const std::function<void()>& event) {

@@ -1,5 +1,7 @@
 #include "platform/vb/vb_error.h"
 
+#include <new>
+
 namespace tds::vb {
 
 std::string standardErrorDescription(int number) {
@@ -59,5 +61,11 @@ VbError::VbError(int number, std::string description)
     : std::runtime_error(description), number_(number), description_(std::move(description)) {}
 
 VbError::VbError(int number) : VbError(number, standardErrorDescription(number)) {}
+
+VbError toVbError(const std::exception& e) {
+    if (const auto* error = dynamic_cast<const VbError*>(&e)) return *error;
+    if (dynamic_cast<const std::bad_alloc*>(&e)) return VbError(7, "Out of memory");
+    return VbError(kInvalidProcedureCall, e.what());
+}
 
 }  // namespace tds::vb

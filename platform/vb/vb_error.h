@@ -1,5 +1,6 @@
 #pragma once
 // VB-style run-time errors: a number and a description, raised as an exception.
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -40,5 +41,9 @@ class VbError : public std::runtime_error {
     int number_;
     std::string description_;
 };
+
+// Any exception as a VB run-time error: a VbError as it is, out of memory as
+// error 7, anything else as error 5 with the exception's text.
+VbError toVbError(const std::exception& e);
 
 }  // namespace tds::vb
