@@ -5,20 +5,14 @@
 #include "platform/vb/date.h"
 #include "platform/vb/vb_error.h"
 #include "testing/db_fixture.h"
+#include "testing/vb_error_number.h"
 
 namespace tds::db {
 namespace {
 
 using tds::testing::rowsText;
 
-int errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const vb::VbError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using tds::testing::vbErrorNumber;
 
 class RecordsetTest : public ::testing::Test {
   protected:
@@ -48,8 +42,8 @@ TEST_F(RecordsetTest, FieldsReadByDeclaredType) {
     EXPECT_EQ(rs["Name"].type(), vb::VarType::String);
     EXPECT_TRUE(rs["Note"].isNull());
     EXPECT_EQ(rs.Fields(1).Name(), "Name");
-    EXPECT_EQ(errorOf([&] { rs.Fields("Nope"); }), kDbItemNotFound);
-    EXPECT_EQ(errorOf([&] { rs.Fields(99); }), kDbItemNotFound);
+    EXPECT_EQ(vbErrorNumber([&] { rs.Fields("Nope"); }), kDbItemNotFound);
+    EXPECT_EQ(vbErrorNumber([&] { rs.Fields(99); }), kDbItemNotFound);
 }
 
 TEST_F(RecordsetTest, NavigationFollowsDao) {
@@ -60,8 +54,8 @@ TEST_F(RecordsetTest, NavigationFollowsDao) {
     EXPECT_EQ(rs["EmpId"].toString(), "E3");
     rs.MoveNext();
     EXPECT_TRUE(rs.Eof());
-    EXPECT_EQ(errorOf([&] { rs.MoveNext(); }), kDbNoCurrentRecord);
-    EXPECT_EQ(errorOf([&] { rs["EmpId"]; }), kDbNoCurrentRecord);
+    EXPECT_EQ(vbErrorNumber([&] { rs.MoveNext(); }), kDbNoCurrentRecord);
+    EXPECT_EQ(vbErrorNumber([&] { rs["EmpId"]; }), kDbNoCurrentRecord);
     rs.MoveFirst();
     rs.MovePrevious();
     EXPECT_TRUE(rs.Bof());
@@ -70,9 +64,9 @@ TEST_F(RecordsetTest, NavigationFollowsDao) {
     EXPECT_TRUE(empty.Eof());
     EXPECT_TRUE(empty.Bof());
     EXPECT_EQ(empty.RecordCount(), 0);
-    EXPECT_EQ(errorOf([&] { empty.MoveFirst(); }), kDbNoCurrentRecord);
+    EXPECT_EQ(vbErrorNumber([&] { empty.MoveFirst(); }), kDbNoCurrentRecord);
     empty.Close();
-    EXPECT_EQ(errorOf([&] { empty.Eof(); }), kDbObjectClosed);
+    EXPECT_EQ(vbErrorNumber([&] { empty.Eof(); }), kDbObjectClosed);
 }
 
 TEST_F(RecordsetTest, FindFirstWithJetCriteria) {
@@ -101,15 +95,15 @@ TEST_F(RecordsetTest, EditUpdateWritesTheCurrentRecord) {
     rs("Pay").Value("1500");  // a numeric text becomes the number
     rs("Joined").Value(vb::DateSerial(2016, 3, 31));
     rs("Active").Value(false);
-    EXPECT_EQ(errorOf([&] { rs("Grade").Value("abc"); }), kDbConversionError);
+    EXPECT_EQ(vbErrorNumber([&] { rs("Grade").Value("abc"); }), kDbConversionError);
     rs.Update();
     EXPECT_EQ(rs["Pay"].toDouble(), 1500);
     EXPECT_EQ(rowsText(*db, "SELECT Pay, Joined, Active, Grade FROM emp WHERE EmpId = 'E3'"),
               "1500|2016-03-31|False|3");
     EXPECT_EQ(rowsText(*db, "SELECT count(*) FROM emp WHERE Active = -1"), "1");  // stored -1/0
 
-    EXPECT_EQ(errorOf([&] { rs("Pay").Value(1); }), kDbUpdateWithoutEdit);
-    EXPECT_EQ(errorOf([&] { rs.Update(); }), kDbUpdateWithoutEdit);
+    EXPECT_EQ(vbErrorNumber([&] { rs("Pay").Value(1); }), kDbUpdateWithoutEdit);
+    EXPECT_EQ(vbErrorNumber([&] { rs.Update(); }), kDbUpdateWithoutEdit);
     rs.Edit();
     rs("Pay").Value(1);
     rs.CancelUpdate();
@@ -143,7 +137,7 @@ TEST_F(RecordsetTest, AFailedUpdateKeepsTheEditPending) {
     auto rs = db->OpenRecordset("emp");
     rs.AddNew();
     rs("EmpId").Value("e1");  // the index ignores case, as Jet's does
-    EXPECT_EQ(errorOf([&] { rs.Update(); }), kDbDuplicateKey);
+    EXPECT_EQ(vbErrorNumber([&] { rs.Update(); }), kDbDuplicateKey);
     EXPECT_TRUE(rs.Editing());
     rs("EmpId").Value("E8");
     rs.Update();
@@ -154,7 +148,7 @@ TEST_F(RecordsetTest, DeleteLeavesADeletedCurrentRecord) {
     auto rs = db->OpenRecordset("emp");
     rs.FindFirst("EmpId = 'E2'");
     rs.Delete();
-    EXPECT_EQ(errorOf([&] { rs["Name"]; }), kDbRecordDeleted);
+    EXPECT_EQ(vbErrorNumber([&] { rs["Name"]; }), kDbRecordDeleted);
     EXPECT_EQ(rs.RecordCount(), 2);
     rs.MoveNext();
     EXPECT_EQ(rs["EmpId"].toString(), "E3");
@@ -180,8 +174,8 @@ TEST_F(RecordsetTest, JoinsAreReadOnlyAndQualifiedNamesPickTheTable) {
     EXPECT_EQ(rs("pp.Name").Value().toString(), "b@x.in");
     EXPECT_EQ(rs("[pp].[name]").Value().toString(), "b@x.in");
     EXPECT_FALSE(rs.Updatable());
-    EXPECT_EQ(errorOf([&] { rs.AddNew(); }), kDbNotUpdatable);
-    EXPECT_EQ(errorOf([&] { rs.Edit(); }), kDbNotUpdatable);
+    EXPECT_EQ(vbErrorNumber([&] { rs.AddNew(); }), kDbNotUpdatable);
+    EXPECT_EQ(vbErrorNumber([&] { rs.Edit(); }), kDbNotUpdatable);
 }
 
 TEST_F(RecordsetTest, StoredQueriesAreViewsWithReplaceableSql) {
@@ -201,9 +195,9 @@ TEST_F(RecordsetTest, StoredQueriesAreViewsWithReplaceableSql) {
     EXPECT_FALSE(rs.Updatable());
 
     // A bad text leaves the query as it was.
-    EXPECT_NE(errorOf([&] { db->QueryDefs("qryActive").SQL("SELECT nosuch FROM"); }), 0);
+    EXPECT_NE(vbErrorNumber([&] { db->QueryDefs("qryActive").SQL("SELECT nosuch FROM"); }), 0);
     EXPECT_EQ(rowsText(*db, "SELECT * FROM qryActive"), "E2|Bala*/");
-    EXPECT_EQ(errorOf([&] { db->QueryDefs("qryMissing"); }), kDbItemNotFound);
+    EXPECT_EQ(vbErrorNumber([&] { db->QueryDefs("qryMissing"); }), kDbItemNotFound);
     EXPECT_EQ(db->TableDefs().Fields("emp").size(), 7u);
 }
 
@@ -226,22 +220,23 @@ TEST_F(RecordsetTest, RolledBackTransactionLeavesNothing) {
     EXPECT_EQ(db->TransactionLevel(), 1);
     db->CommitTrans();
     EXPECT_EQ(rowsText(*db, "SELECT EmpId FROM emp ORDER BY EmpId"), "E2;E3");
-    EXPECT_EQ(errorOf([&] { db->CommitTrans(); }), kDbNoTransaction);
-    EXPECT_EQ(errorOf([&] { db->Rollback(); }), kDbNoTransaction);
+    EXPECT_EQ(vbErrorNumber([&] { db->CommitTrans(); }), kDbNoTransaction);
+    EXPECT_EQ(vbErrorNumber([&] { db->Rollback(); }), kDbNoTransaction);
 }
 
 TEST(DatabaseFiles, OpenAndCreate) {
     tds::testing::TempFolder folder;
-    EXPECT_EQ(errorOf([&] { Database::Open(folder.file("none.db")); }), kDbFileNotFound);
+    EXPECT_EQ(vbErrorNumber([&] { Database::Open(folder.file("none.db")); }), kDbFileNotFound);
     auto db = Database::Create(folder.file("a.db"), Durability::Scratch);
     EXPECT_EQ(db->Name(), folder.file("a.db"));
-    EXPECT_EQ(errorOf([&] { Database::Create(folder.file("a.db")); }), kDbDatabaseExists);
+    EXPECT_EQ(vbErrorNumber([&] { Database::Create(folder.file("a.db")); }), kDbDatabaseExists);
     {
         std::FILE* f = std::fopen(folder.file("junk.db").c_str(), "w");
         std::fputs("this is not a database file, only text that fills a page......", f);
         std::fclose(f);
     }
-    EXPECT_EQ(errorOf([&] { Database::Open(folder.file("junk.db")); }), kDbUnrecognizedFormat);
+    EXPECT_EQ(vbErrorNumber([&] { Database::Open(folder.file("junk.db")); }),
+              kDbUnrecognizedFormat);
 }
 
 }  // namespace

@@ -11,19 +11,12 @@
 #include "platform/ui/form.h"
 #include "platform/ui/headless_driver.h"
 #include "testing/ui_fixture.h"
+#include "testing/vb_error_number.h"
 
 namespace tds::ui {
 namespace {
 
-template <class Fn>
-int vbErrorOf(Fn fn) {
-    try {
-        fn();
-    } catch (const vb::VbError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using tds::testing::vbErrorNumber;
 
 class FrmEntry : public Form {
   public:
@@ -84,7 +77,7 @@ TEST_F(ControlsTest, ChangeFiresWhenCodeChangesTheText) {
     t.SelText("x");
     EXPECT_EQ(t.Text(), "1x45");
     EXPECT_EQ(changes, 4);
-    EXPECT_EQ(vbErrorOf([&] { t.SelStart(-1); }), 380);
+    EXPECT_EQ(vbErrorNumber([&] { t.SelStart(-1); }), 380);
 }
 
 TEST_F(ControlsTest, TypingGoesThroughKeyPressWhichMayChangeOrSwallowEachKey) {
@@ -124,7 +117,7 @@ TEST_F(ControlsTest, CheckBoxClickFiresForCodeAndPersonAndValuesAreChecked) {
     c.Value(vbGrayed);
     c.click();
     EXPECT_EQ(seen, (std::vector<int>{vbChecked, vbUnchecked, vbGrayed, vbUnchecked}));
-    EXPECT_EQ(vbErrorOf([&] { c.Value(3); }), 380);
+    EXPECT_EQ(vbErrorNumber([&] { c.Value(3); }), 380);
 }
 
 TEST_F(ControlsTest, OptionButtonsOfOneContainerExcludeEachOther) {
@@ -149,7 +142,7 @@ TEST_F(ControlsTest, ControlArrayHandlersReceiveTheIndex) {
     EXPECT_EQ(clicked, (std::vector<int>{2, 0}));
     EXPECT_FALSE(form->optQuarter[2].Value());
     EXPECT_EQ(&form->control<OptionButton>("optquarter", 3), &form->optQuarter[3]);
-    EXPECT_EQ(vbErrorOf([&] { form->optQuarter[4]; }), 340);
+    EXPECT_EQ(vbErrorNumber([&] { form->optQuarter[4]; }), 340);
 }
 
 TEST_F(ControlsTest, DropDownListChoosesItemsOnly) {
@@ -162,9 +155,9 @@ TEST_F(ControlsTest, DropDownListChoosesItemsOnly) {
     c.Text("salary");  // letter case ignored
     EXPECT_EQ(c.ListIndex(), 0);
     EXPECT_EQ(c.Text(), "Salary");
-    EXPECT_EQ(vbErrorOf([&] { c.Text("Bonus"); }), 383);
-    EXPECT_EQ(vbErrorOf([&] { c.ListIndex(2); }), 380);
-    EXPECT_EQ(vbErrorOf([&] { c.ItemData(5); }), 381);
+    EXPECT_EQ(vbErrorNumber([&] { c.Text("Bonus"); }), 383);
+    EXPECT_EQ(vbErrorNumber([&] { c.ListIndex(2); }), 380);
+    EXPECT_EQ(vbErrorNumber([&] { c.ItemData(5); }), 381);
     EXPECT_EQ(c.List(7), "");
     c.userSelect("Arrears");
     EXPECT_EQ(c.ItemData(c.ListIndex()), 42);
@@ -209,7 +202,7 @@ TEST_F(ControlsTest, ListBoxItemCheckFiresOnlyForAPersonsTick) {
     l.userCheck(2, true);  // already ticked: nothing happens
     EXPECT_EQ(checks, (std::vector<int>{2}));
     EXPECT_EQ(l.SelCount(), 2);
-    EXPECT_EQ(vbErrorOf([&] { l.Selected(3); }), 381);
+    EXPECT_EQ(vbErrorNumber([&] { l.Selected(3); }), 381);
 }
 
 TEST_F(ControlsTest, DatePickerWithTickBoxIsNullWhileUnticked) {
@@ -228,14 +221,14 @@ TEST_F(ControlsTest, DatePickerWithTickBoxIsNullWhileUnticked) {
     EXPECT_THROW(d.userPick(vb::Date{41000}), ScriptError);
     EXPECT_EQ(changes, 3);
     DTPicker plain(nullptr, "plain");
-    EXPECT_EQ(vbErrorOf([&] { plain.Value(vb::null); }), 380);
+    EXPECT_EQ(vbErrorNumber([&] { plain.Value(vb::null); }), 380);
 }
 
 TEST_F(ControlsTest, MaskedEditAcceptsOnlyWhatTheMaskAllows) {
     auto& pan = form->mskPan;
     EXPECT_EQ(pan.Text(), "__________");
-    EXPECT_EQ(vbErrorOf([&] { pan.Text("abcde1234"); }), 380) << "too short";
-    EXPECT_EQ(vbErrorOf([&] { pan.Text("abcd11234f"); }), 380) << "a digit in a letter's place";
+    EXPECT_EQ(vbErrorNumber([&] { pan.Text("abcde1234"); }), 380) << "too short";
+    EXPECT_EQ(vbErrorNumber([&] { pan.Text("abcd11234f"); }), 380) << "a digit in a letter's place";
     pan.Text("abcde1234f");
     EXPECT_EQ(pan.Text(), "ABCDE1234F");
     pan.enterText("ab1cde9876z");  // the 1 finds no place that takes it
@@ -301,7 +294,7 @@ TEST_F(ControlsTest, RichTextBoxKeepsTextAndDocumentTogether) {
     std::ofstream(file) << "{\\rtf1 From {\\b file}}";
     r.LoadFile(file.string());
     EXPECT_EQ(r.Text(), "From file");
-    EXPECT_EQ(vbErrorOf([&] { r.LoadFile((dir / "missing.rtf").string()); }), 75);
+    EXPECT_EQ(vbErrorNumber([&] { r.LoadFile((dir / "missing.rtf").string()); }), 75);
     std::filesystem::remove_all(dir);
 }
 

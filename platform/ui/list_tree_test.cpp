@@ -6,19 +6,12 @@
 #include "platform/ui/list_view.h"
 #include "platform/ui/tree_view.h"
 #include "testing/ui_fixture.h"
+#include "testing/vb_error_number.h"
 
 namespace tds::ui {
 namespace {
 
-template <class Fn>
-int vbErrorOf(Fn fn) {
-    try {
-        fn();
-    } catch (const vb::VbError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using tds::testing::vbErrorNumber;
 
 class FrmLists : public Form {
   public:
@@ -68,8 +61,8 @@ TEST_F(ListTreeTest, ListViewKeysAreUniqueAndLookupsFailAsVbDoes) {
         EXPECT_EQ(e.description(), "Key is not unique in collection");
     }
     EXPECT_EQ(lv.count(), 3);
-    EXPECT_EQ(vbErrorOf([&] { lv.item("KE9"); }), 35601);
-    EXPECT_EQ(vbErrorOf([&] { lv.item(4); }), 35600);
+    EXPECT_EQ(vbErrorNumber([&] { lv.item("KE9"); }), 35601);
+    EXPECT_EQ(vbErrorNumber([&] { lv.item(4); }), 35600);
     EXPECT_EQ(lv.item(3).SubItems(1), "Kabir");
     EXPECT_EQ(lv.item(3).SubItems(4), "");
 }
@@ -108,11 +101,12 @@ TEST_F(ListTreeTest, TreeViewDuplicateKeyFailsWith35602AndLeavesTheTreeAsItWas) 
     auto& tv = form.tvwErrors;
     tv.addRoot("Qelvar001", "Deductor");
     tv.add("Qelvar001", tvwChild, "Qelvar0010000300007", "C7: PAN missing");
-    int error = vbErrorOf([&] { tv.add("Qelvar001", tvwChild, "Qelvar0010000300007", "again"); });
+    int error =
+        vbErrorNumber([&] { tv.add("Qelvar001", tvwChild, "Qelvar0010000300007", "again"); });
     EXPECT_EQ(error, 35602);
     EXPECT_EQ(tv.count(), 2);
     EXPECT_EQ(tv.node("Qelvar001").Children(), 1);
-    EXPECT_EQ(vbErrorOf([&] { tv.add("nowhere", tvwChild, "k", "t"); }), 35601);
+    EXPECT_EQ(vbErrorNumber([&] { tv.add("nowhere", tvwChild, "k", "t"); }), 35601);
 }
 
 TEST_F(ListTreeTest, TreeViewPlacesNodesByRelationshipAndRemovesWholeBranches) {

@@ -4,19 +4,12 @@
 
 #include "platform/vb/format.h"
 #include "platform/vb/vb_error.h"
+#include "testing/vb_error_number.h"
 
 namespace tds::vb {
 namespace {
 
-template <class F>
-int errorOf(F f) {
-    try {
-        f();
-    } catch (const VbError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using tds::testing::vbErrorNumber;
 
 TEST(DateSerial, OleSerials) {
     EXPECT_EQ(DateSerial(1899, 12, 30).serial, 0);
@@ -43,7 +36,7 @@ TEST(DateSerial, RollsOverMonthsAndDays) {
         EXPECT_EQ(Month(d), c.em) << c.y << "/" << c.m << "/" << c.d;
         EXPECT_EQ(Day(d), c.ed) << c.y << "/" << c.m << "/" << c.d;
     }
-    EXPECT_EQ(errorOf([] { DateSerial(10000, 1, 1); }), kInvalidProcedureCall);
+    EXPECT_EQ(vbErrorNumber([] { DateSerial(10000, 1, 1); }), kInvalidProcedureCall);
 }
 
 TEST(DateParts, TimeOfDayAndNegativeSerials) {
@@ -59,7 +52,7 @@ TEST(DateParts, TimeOfDayAndNegativeSerials) {
     EXPECT_EQ(DateTime(1899, 12, 29, 6, 0, 0), before);
     EXPECT_EQ(TimeSerial(12, 0, 0).serial, 0.5);
     EXPECT_EQ(Hour(TimeSerial(25, 0, 0)), 1);
-    EXPECT_EQ(errorOf([] { Year(Date{1e12}); }), kOverflow);
+    EXPECT_EQ(vbErrorNumber([] { Year(Date{1e12}); }), kOverflow);
 }
 
 TEST(Weekday, CountsFromTheFirstDayOfWeek) {
@@ -69,7 +62,7 @@ TEST(Weekday, CountsFromTheFirstDayOfWeek) {
     EXPECT_EQ(Weekday(wednesday, 7), 5);  // Saturday first
     EXPECT_EQ(Weekday(Date{0}), 7);       // 30/12/1899 was a Saturday
     EXPECT_EQ(Weekday(Date{-1}), 6);
-    EXPECT_EQ(errorOf([&] { Weekday(wednesday, 8); }), kInvalidProcedureCall);
+    EXPECT_EQ(vbErrorNumber([&] { Weekday(wednesday, 8); }), kInvalidProcedureCall);
 }
 
 TEST(DateAdd, MonthsClampTheDay) {
@@ -98,8 +91,8 @@ TEST(DateAdd, MonthsClampTheDay) {
         EXPECT_EQ(DateAdd(c.interval, c.number, c.from), c.expected)
             << c.interval << " " << c.number << " " << dateText(c.from);
     }
-    EXPECT_EQ(errorOf([] { DateAdd("x", 1, Date{1}); }), kInvalidProcedureCall);
-    EXPECT_EQ(errorOf([] { DateAdd("yyyy", 9000, Date{1}); }), kInvalidProcedureCall);
+    EXPECT_EQ(vbErrorNumber([] { DateAdd("x", 1, Date{1}); }), kInvalidProcedureCall);
+    EXPECT_EQ(vbErrorNumber([] { DateAdd("yyyy", 9000, Date{1}); }), kInvalidProcedureCall);
 }
 
 TEST(DateDiff, CountsBoundaries) {
@@ -206,7 +199,7 @@ TEST(DateText, TextForms) {
     EXPECT_EQ(isoDateText(DateTime(2015, 4, 1, 8, 5, 9)), "2015-04-01 08:05:09");
     EXPECT_EQ(monthName(4, true), "Apr");
     EXPECT_EQ(monthName(9, false), "September");
-    EXPECT_EQ(errorOf([] { monthName(13, true); }), kInvalidProcedureCall);
+    EXPECT_EQ(vbErrorNumber([] { monthName(13, true); }), kInvalidProcedureCall);
     EXPECT_EQ(daysInMonth(2016, 2), 29);
     EXPECT_EQ(daysInMonth(2100, 2), 28);
     EXPECT_EQ(daysInMonth(2015, 12), 31);

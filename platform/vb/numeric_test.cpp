@@ -6,19 +6,12 @@
 #include <limits>
 
 #include "platform/vb/rounding.h"
+#include "testing/vb_error_number.h"
 
 namespace tds::vb {
 namespace {
 
-template <class F>
-int errorOf(F f) {
-    try {
-        f();
-    } catch (const VbError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using tds::testing::vbErrorNumber;
 
 TEST(Val, ReadsTheLeadingNumber) {
     struct Case {
@@ -106,9 +99,10 @@ TEST(ParseNumberStrict, RejectsEverythingElseWithTypeMismatch) {
                              "&Hxyz", "1e", "--1", "1.2.3", "12%"}) {
         double out;
         EXPECT_FALSE(TryParseNumberStrict(text, out)) << '"' << text << '"';
-        EXPECT_EQ(errorOf([&] { ParseNumberStrict(text); }), kTypeMismatch) << '"' << text << '"';
+        EXPECT_EQ(vbErrorNumber([&] { ParseNumberStrict(text); }), kTypeMismatch)
+            << '"' << text << '"';
     }
-    EXPECT_EQ(errorOf([] { ParseNumberStrict("1e400"); }), kOverflow);
+    EXPECT_EQ(vbErrorNumber([] { ParseNumberStrict("1e400"); }), kOverflow);
 }
 
 TEST(NumericReading, ReadsValuesThroughTheirText) {
@@ -119,7 +113,7 @@ TEST(NumericReading, ReadsValuesThroughTheirText) {
     EXPECT_EQ(NumericReading(Variant(100.49999999999999)), 100.5);
     EXPECT_EQ(NumericReading(Variant(42)), 42);
     EXPECT_EQ(NumericReading(Variant(Date{42095})), 42095);
-    EXPECT_EQ(errorOf([] { NumericReading(Variant(null)); }), kInvalidUseOfNull);
+    EXPECT_EQ(vbErrorNumber([] { NumericReading(Variant(null)); }), kInvalidUseOfNull);
 }
 
 }  // namespace

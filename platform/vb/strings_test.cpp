@@ -3,19 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/vb/vb_error.h"
+#include "testing/vb_error_number.h"
 
 namespace tds::vb {
 namespace {
 
-template <class F>
-int errorOf(F f) {
-    try {
-        f();
-    } catch (const VbError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using tds::testing::vbErrorNumber;
 
 TEST(Strings, MidLeftRight) {
     EXPECT_EQ(Mid("QelvarKeyP", 10), "P");
@@ -29,10 +22,10 @@ TEST(Strings, MidLeftRight) {
     EXPECT_EQ(Right("abc", 10), "abc");
     EXPECT_EQ(Right("abc", 0), "");
     EXPECT_EQ(Len(""), 0);
-    EXPECT_EQ(errorOf([] { Mid("abc", 0); }), kInvalidProcedureCall);
-    EXPECT_EQ(errorOf([] { Mid("abc", 1, -2); }), kInvalidProcedureCall);
-    EXPECT_EQ(errorOf([] { Left("abc", -1); }), kInvalidProcedureCall);
-    EXPECT_EQ(errorOf([] { Right("abc", -1); }), kInvalidProcedureCall);
+    EXPECT_EQ(vbErrorNumber([] { Mid("abc", 0); }), kInvalidProcedureCall);
+    EXPECT_EQ(vbErrorNumber([] { Mid("abc", 1, -2); }), kInvalidProcedureCall);
+    EXPECT_EQ(vbErrorNumber([] { Left("abc", -1); }), kInvalidProcedureCall);
+    EXPECT_EQ(vbErrorNumber([] { Right("abc", -1); }), kInvalidProcedureCall);
 }
 
 TEST(Strings, InStr) {
@@ -47,7 +40,7 @@ TEST(Strings, InStr) {
     EXPECT_EQ(InStr("", "a"), 0);
     EXPECT_EQ(InStr("ab", "abc"), 0);
     const long zero = 0;
-    EXPECT_EQ(errorOf([&] { InStr(zero, "abc", "a"); }), kInvalidProcedureCall);
+    EXPECT_EQ(vbErrorNumber([&] { InStr(zero, "abc", "a"); }), kInvalidProcedureCall);
     EXPECT_EQ(InStrRev("a\\b\\c", "\\"), 4);
     EXPECT_EQ(InStrRev("abcABC", "b", true), 5);
     EXPECT_EQ(InStrRev("abc", "x"), 0);
@@ -88,7 +81,7 @@ TEST(Strings, ProperCase) {
 TEST(Strings, SpaceStringCompSplitJoin) {
     EXPECT_EQ(Space(3), "   ");
     EXPECT_EQ(StringOf(2, '-'), "--");
-    EXPECT_EQ(errorOf([] { Space(-1); }), kInvalidProcedureCall);
+    EXPECT_EQ(vbErrorNumber([] { Space(-1); }), kInvalidProcedureCall);
     EXPECT_EQ(StrComp("a", "b"), -1);
     EXPECT_EQ(StrComp("b", "a"), 1);
     EXPECT_EQ(StrComp("a", "A"), 1);
@@ -142,7 +135,7 @@ TEST(Strings, Like) {
         EXPECT_EQ(Like(c.text, c.pattern, c.textCompare), c.expected)
             << '"' << c.text << "\" Like \"" << c.pattern << '"';
     }
-    EXPECT_EQ(errorOf([] { Like("a", "[a"); }), 93);
+    EXPECT_EQ(vbErrorNumber([] { Like("a", "[a"); }), 93);
 }
 
 }  // namespace

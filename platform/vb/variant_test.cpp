@@ -1,4 +1,5 @@
 #include "platform/vb/variant.h"
+#include "testing/vb_error_number.h"
 
 #include <gtest/gtest.h>
 
@@ -7,15 +8,7 @@
 namespace tds::vb {
 namespace {
 
-template <class F>
-int errorOf(F f) {
-    try {
-        f();
-    } catch (const VbError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using tds::testing::vbErrorNumber;
 
 class Label : public Object {
   public:
@@ -73,7 +66,7 @@ TEST(Variant, ConversionErrors) {
         {"stringRef of a number", [] { Variant(1).stringRef(); }, kTypeMismatch},
         {"CDbl(object)", [] { Variant(std::make_shared<Label>()).toDouble(); }, kTypeMismatch},
     };
-    for (const auto& c : cases) EXPECT_EQ(errorOf(c.convert), c.error) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(vbErrorNumber(c.convert), c.error) << c.what;
 }
 
 TEST(Variant, WholeNumbersRoundHalfToEven) {
@@ -167,7 +160,7 @@ TEST(Compare, WithNumber) {
     EXPECT_EQ(compareWithNumber(Variant(null), 0), std::nullopt);
     EXPECT_EQ(compareWithNumber(Variant(), 0), 0);
     EXPECT_EQ(compareWithNumber(Variant(0.01), 0), 1);
-    EXPECT_EQ(errorOf([] { compareWithNumber(Variant("abc"), 0); }), kTypeMismatch);
+    EXPECT_EQ(vbErrorNumber([] { compareWithNumber(Variant("abc"), 0); }), kTypeMismatch);
 }
 
 TEST(Operators, NullPropagatesExceptInConcat) {
@@ -193,8 +186,8 @@ TEST(Operators, Arithmetic) {
     EXPECT_EQ(Subtract(Date{42096}, Date{42095}), Variant(1.0));
     EXPECT_EQ(Multiply(Currency{15000}, 2), Variant(Currency{30000}));
     EXPECT_EQ(Divide(7, 2), Variant(3.5));
-    EXPECT_EQ(errorOf([] { Divide(1, 0); }), kDivisionByZero);
-    EXPECT_EQ(errorOf([] { Add("a", 1); }), kTypeMismatch);
+    EXPECT_EQ(vbErrorNumber([] { Divide(1, 0); }), kDivisionByZero);
+    EXPECT_EQ(vbErrorNumber([] { Add("a", 1); }), kTypeMismatch);
 }
 
 TEST(Predicates, IsNumericAndIsDate) {
