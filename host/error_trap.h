@@ -4,7 +4,9 @@
 //   "Error " + number + " (" + description + ") in procedure " + P +
 //   " of Module " + M + " at Line " + L
 // Some routines say " of Form " instead of " of Module ", " At " instead of
-// " at Line ", or have no line part at all.
+// " at Line ", or have no line part at all; a few show the error's
+// description alone (or followed by " at " or " at line " and the line), some
+// of those with the critical icon and ApplicationTitle as the title.
 #include <exception>
 #include <functional>
 #include <string>
@@ -19,12 +21,15 @@ struct TrapSite {
     std::string_view module;
     bool isForm = false;                      // " of Form " instead of " of Module "
     std::string_view lineWord = " at Line ";  // " At " for a few routines; empty: no line part
+    bool descriptionOnly = false;             // the description, then lineWord and the line
+    bool critical = false;                    // the critical icon
+    bool applicationTitle = false;            // ApplicationTitle instead of the default title
 };
 
 // The message text of the convention.
 std::string trappedErrorText(const vb::VbError& error, const TrapSite& site, int line);
 
-// Shows the message (OK only, default title).
+// Shows the message: OK only, the site's icon and title.
 void showTrappedError(const std::exception& error, const TrapSite& site, int line);
 
 // How many times in all a routine runs a failing statement before it gives up.

@@ -28,6 +28,12 @@ TEST(ErrorTrap, MessageTextForEachKindOfSite) {
         {{.procedure = "Quiet", .module = "SubFunc", .lineWord = ""},
          7,
          "Error 13 (Type mismatch) in procedure Quiet of Module SubFunc"},
+        {{.procedure = "P", .module = "M", .lineWord = "", .descriptionOnly = true},
+         7,
+         "Type mismatch"},
+        {{.procedure = "P", .module = "M", .lineWord = " at line ", .descriptionOnly = true},
+         12,
+         "Type mismatch at line 12"},
     };
     for (const auto& c : cases) EXPECT_EQ(trappedErrorText(error, c.site, c.line), c.expected);
 }
@@ -40,6 +46,18 @@ TEST(ErrorTrap, ShowsOneOkMessageUnderTheComponentTitle) {
               "Error 11 (Division by zero) in procedure P of Module M at Line 3");
     EXPECT_EQ(ui->msgBoxes()[0].style, ui::vbOKOnly);
     EXPECT_EQ(ui->msgBoxes()[0].title, "Tolvana - Kestrum20162017");
+}
+
+TEST(ErrorTrap, SomeSitesUseTheCriticalIconAndTheApplicationTitle) {
+    auto ui = testing_support::recordMessages();
+    showTrappedError(
+        vb::VbError(53, "File not found"),
+        {.lineWord = " at ", .descriptionOnly = true, .critical = true, .applicationTitle = true},
+        9);
+    ASSERT_EQ(ui->msgBoxes().size(), 1u);
+    EXPECT_EQ(ui->msgBoxes()[0].prompt, "File not found at 9");
+    EXPECT_EQ(ui->msgBoxes()[0].style, ui::vbOKOnly + ui::vbCritical);
+    EXPECT_EQ(ui->msgBoxes()[0].title, "Qelvar Tolvana - TDS 201520116");
 }
 
 TEST(ErrorTrap, RetryRunsTheStatementAtMostThreeTimes) {
