@@ -329,6 +329,25 @@ TEST_F(HostSession, ProgressStripWorksOnAClosedProjectionWindow) {
     EXPECT_TRUE(context().ProjectionCancelled);
 }
 
+TEST_F(HostSession, ProgressStripWorksOnTheOpenProjectionWindow) {
+    TDSMain main;
+    configure(main);
+    bool disabledDuringRun = false;
+    bool stripShown = false;
+    driver->whenModal<FrmProjection>("FrmProjection", [&](FrmProjection& f) {
+        StartProgress(1, "Mailing.");
+        disabledDuringRun = !f.Enabled() && f.Visible();
+        stripShown = f.PicProgress.Visible();
+        StepProgress();
+        EndProgress();
+        f.cmdCancel.click();  // enabled again, so the person can close it
+    });
+    main.ShowProjectionWindow();
+    EXPECT_TRUE(disabledDuringRun);
+    EXPECT_TRUE(stripShown);
+    EXPECT_FALSE(ui::defaultInstance<FrmProjection>().Loaded());
+}
+
 TEST_F(HostSession, EndProgressWithoutStartIsHarmless) {
     EndProgress();
     FrmProjection& w = ui::defaultInstance<FrmProjection>();
