@@ -1,0 +1,371 @@
+#include "apps/tds/demo_data.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <utility>
+
+#include "platform/db/database.h"
+#include "platform/db/jet_sql.h"
+#include "platform/vb/date.h"
+#include "platform/vb/variant.h"
+#include "platform/vb/vb_error.h"
+#include "schema/schema.h"
+
+namespace tds::app {
+namespace fs = std::filesystem;
+
+namespace {
+
+using Row = std::vector<std::pair<std::string, vb::Variant>>;
+
+// One row, its values bound as parameters.
+void insertRow(db::Database& db, std::string_view table, const Row& values) {
+    std::string sql = "INSERT INTO " + db::quoteIdentifier(table) + " (";
+    std::string marks;
+    std::vector<vb::Variant> params;
+    for (const auto& [column, value] : values) {
+        if (!params.empty()) sql += ", ", marks += ", ";
+        sql += db::quoteIdentifier(column);
+        marks += "?";
+        params.push_back(value);
+    }
+    sql += ") VALUES (" + marks + ")";
+    db.ExecuteWith(sql, params);
+}
+
+void removeQuietly(const std::string& path) {
+    std::error_code ec;
+    fs::remove(path, ec);
+}
+
+// ------------------------------------------------------------- the employer
+
+struct Master {
+    const char* table;
+    const char* codeColumn;
+    const char* descriptionColumn;
+    const char* code;
+    const char* description;
+};
+
+const Master kMasters[] = {
+    {"Region", "RegCode", "RegDescription", "R01", "Western Region"},
+    {"Department", "DPCode", "DPDescription", "DP01", "Production"},
+    {"Department", "DPCode", "DPDescription", "DP02", "Accounts"},
+    {"Department", "DPCode", "DPDescription", "DP03", "Quality"},
+    {"Grade", "GCode", "GDescription", "G1", "Staff"},
+    {"Grade", "GCode", "GDescription", "G2", "Officer"},
+    {"Grade", "GCode", "GDescription", "G3", "Manager"},
+    {"Designation", "DCode", "DDescription", "D01", "Machinist"},
+    {"Designation", "DCode", "DDescription", "D02", "Accountant"},
+    {"Designation", "DCode", "DDescription", "D03", "Quality Engineer"},
+    {"Designation", "DCode", "DDescription", "D04", "Plant Manager"},
+    {"Designation", "DCode", "DDescription", "D05", "Shift Supervisor"},
+};
+
+struct Branch {
+    const char* code;
+    const char* description;
+};
+const Branch kBranches[] = {{"B01", "Pune - Bhosari Works"}, {"B02", "Pune - Head Office"}};
+
+// The salary heads [2-1] and allowances [2-2]: their ID is the last item of
+// the head code the settings give the pay head (T2-1-1, T2-2-1 ...).
+struct HeadTableRow {
+    const char* table;
+    int id;
+    const char* head;
+};
+const HeadTableRow kHeadTables[] = {{"2-1", 1, "Basic Salary"},
+                                    {"2-2", 1, "House Rent Allowance"},
+                                    {"2-2", 2, "Conveyance Allowance"},
+                                    {"2-2", 3, "Special Allowance"}};
+
+// A payroll head and the head code it feeds.
+struct PayHead {
+    const char* earningHead;  // the pay head's code; a deduction's column has "D" in front
+    const char* alias;
+    bool earning;
+    const char* tdsCode;
+    double monthlyExemption;
+    double maximumExemption;
+};
+const PayHead kPayHeads[] = {
+    {"101", "Basic Salary", true, "T2-1-1", 0, 0},
+    {"102", "House Rent Allowance", true, "T2-2-1", 0, 0},
+    // The transport allowance was exempt up to Rs 1,600 a month in 2015-16.
+    {"103", "Conveyance Allowance", true, "T2-2-2", 1600, 19200},
+    {"104", "Special Allowance", true, "T2-2-3", 0, 0},
+    {"201", "Provident Fund", false, "T14-1-1", 0, 0},
+    {"202", "Professional Tax", false, "T2-5-3", 0, 0},
+    {"T30", "TDS", false, "T30", 0, 0},
+};
+
+std::string payColumn(const PayHead& head) {
+    return head.earning ? head.earningHead : std::string("D") + head.earningHead;
+}
+
+struct Employee {
+    const char* empId;
+    const char* firstName;
+    const char* lastName;
+    const char* pan;  // as the office keyed it in
+    int birthYear, birthMonth, birthDay;
+    const char* gender;
+    int joinYear, joinMonth, joinDay;
+    const char* branch;
+    const char* department;
+    const char* grade;
+    const char* designation;
+    double basic;
+    double special;
+    double monthlyTds;  // what the payroll deducts each month
+};
+
+// Invented people. One PAN was keyed in small letters and one employee has not
+// furnished a PAN yet, as happens in real offices; Sunita Patwardhan is a
+// senior citizen; Ananya Bhosale joined in July, so she is paid from July on.
+const Employee kEmployees[] = {
+    {"E001", "Aarav", "Kulkarni", "DEMPK1001A", 1982, 6, 14, "M", 2009, 8, 3, "B01", "DP01", "G3",
+     "D04", 45000, 12000, 8600},
+    {"E002", "Meera", "Deshpande", "DEMPD1002B", 1988, 11, 2, "F", 2012, 1, 9, "B02", "DP02", "G2",
+     "D02", 28000, 6000, 2460},
+    {"E003", "Vikram", "Joshi", "dempj1003c", 1991, 3, 27, "M", 2014, 6, 16, "B01", "DP01", "G1",
+     "D01", 22000, 4000, 1060},
+    {"E004", "Sunita", "Patwardhan", "DEMPP1004D", 1954, 9, 20, "F", 1995, 4, 1, "B02", "DP02",
+     "G3", "D02", 52000, 15000, 11060},
+    {"E005", "Rohan", "Shinde", "", 1995, 12, 5, "M", 2015, 2, 2, "B01", "DP01", "G1", "D01", 15000,
+     2500, 0},
+    {"E006", "Kavita", "Iyer", "DEMPI1006F", 1985, 7, 30, "F", 2011, 10, 17, "B01", "DP03", "G2",
+     "D03", 35000, 8000, 4890},
+    {"E007", "Farhan", "Shaikh", "DEMPS1007G", 1990, 1, 11, "M", 2013, 3, 4, "B01", "DP01", "G1",
+     "D05", 18000, 3000, 380},
+    {"E008", "Ananya", "Bhosale", "DEMPB1008H", 1987, 4, 8, "F", 2015, 7, 1, "B02", "DP03", "G2",
+     "D03", 40000, 10000, 4600},
+};
+
+constexpr int kFirstMonth = 201504;
+constexpr int kLastMonth = 201512;  // December 2015 is the latest month processed
+constexpr double kConveyance = 1600;
+constexpr double kProfessionalTax = 200;  // Maharashtra, monthly
+
+std::string lowerCase(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string email(const Employee& e) {
+    return lowerCase(std::string(e.firstName) + "." + e.lastName) + "@demo-engineering.example";
+}
+
+// The employee's pay of one month, by pay column.
+std::map<std::string, double> monthlyPay(const Employee& e) {
+    const double hra = std::round(e.basic * 0.4);
+    const double pf = std::min(1800.0, std::round(e.basic * 0.12));  // on the Rs 15,000 ceiling
+    const double earnings = e.basic + hra + kConveyance + e.special;
+    const double deductions = pf + kProfessionalTax + e.monthlyTds;
+    return {{"101", e.basic},
+            {"102", hra},
+            {"103", kConveyance},
+            {"104", e.special},
+            {"D201", pf},
+            {"D202", kProfessionalTax},
+            {"DT30", e.monthlyTds},
+            {"TotalDeductions", deductions},
+            {"NetPay", earnings - deductions}};
+}
+
+// The masters the host keeps in both the company database and the Temp DB.
+void addMasters(db::Database& db) {
+    for (const auto& m : kMasters)
+        insertRow(db, m.table, {{m.codeColumn, m.code}, {m.descriptionColumn, m.description}});
+    for (const auto& b : kBranches)
+        insertRow(db, "Branch",
+                  {{"BCode", b.code},
+                   {"BDescription", b.description},
+                   {"RegCode", "R01"},
+                   {"PTaxForm", "Maharashtra"}});
+    for (const auto& h : kHeadTables) insertRow(db, h.table, {{"ID", h.id}, {"Head", h.head}});
+    for (const auto& e : kEmployees) {
+        insertRow(db, "Employee",
+                  {{"EmpId", e.empId},
+                   {"FName", e.firstName},
+                   {"LName", e.lastName},
+                   {"PAN", e.pan},
+                   {"DateofBirth", vb::DateSerial(e.birthYear, e.birthMonth, e.birthDay)},
+                   {"Gender", e.gender},
+                   {"DateOfJoining", vb::DateSerial(e.joinYear, e.joinMonth, e.joinDay)},
+                   {"RetirementDate", vb::DateSerial(e.birthYear + 60, e.birthMonth, e.birthDay)},
+                   {"BCode", e.branch},
+                   {"DPCode", e.department},
+                   {"DCode", e.designation},
+                   {"GCode", e.grade},
+                   {"RegCode", "R01"},
+                   {"Email", email(e)}});
+        insertRow(db, "EmpPP", {{"EmpId", e.empId}, {"Email", email(e)}, {"Children", 0}});
+    }
+}
+
+void addCompany(db::Database& db) {
+    insertRow(db, "Company",
+              {{"Name", kDemoCompanyName},
+               {"TAN", "PNED01234E"},
+               {"PAN", "DEMCD0000E"},
+               {"Flat", "Plot 17"},
+               {"Premise", "Demo Industrial Estate"},
+               {"Road", "Telco Road"},
+               {"Area", "Bhosari MIDC"},
+               {"Town", "Pune"},
+               {"State", "Maharashtra"},
+               {"Pincode", "411026"},
+               {"Country", "India"},
+               {"Email", "payroll@demo-engineering.example"},
+               {"TDSCircle", "TDS Ward 1(1), Pune"},
+               {"OutlookObject", false},
+               {"MAPIObject", false},
+               {"SendThroughMAPI", false}});
+    int preference = 1;
+    for (const auto& h : kPayHeads)
+        insertRow(db, "HeadAlias",
+                  {{"EarningHead", h.earningHead},
+                   {"EarningAlias", h.alias},
+                   {"EarningDeduction", h.earning},
+                   {"PrintingPrefrenceNo", preference++},
+                   {"reimbursement", false}});
+}
+
+void addSettings(db::Database& db, std::string_view assessmentYear) {
+    const std::string table = "TDSSettings" + std::string(assessmentYear);
+    for (const auto& h : kPayHeads)
+        insertRow(db, table,
+                  {{"EarningHead", h.earningHead},
+                   {"TDSCode", h.tdsCode},
+                   {"IsSingleUpdate", false},
+                   {"MaximumExemption", h.maximumExemption},
+                   {"MonthlyExemption", h.monthlyExemption},
+                   {"RepeatLastMonth", false},
+                   {"IsOnSpotDed", false}});
+}
+
+bool onRollIn(const Employee& e, int yyyymm) {
+    return e.joinYear * 100 + e.joinMonth <= yyyymm;
+}
+
+}  // namespace
+
+HostFiles hostFiles(const std::string& folder, std::string_view assessmentYear) {
+    const fs::path f(folder);
+    return {folder, (f / "company.db").string(),
+            (f / ("tds" + std::string(assessmentYear) + ".db")).string(), (f / "temp.db").string(),
+            (f / "Qelvarpayvalues.ini").string()};
+}
+
+std::vector<std::string> databaseSideFiles(const std::string& database) {
+    return {database + "-wal", database + "-shm", database + "-journal"};
+}
+
+HostDatabases createHostDatabases(const HostFiles& files, std::string_view assessmentYear) {
+    std::vector<std::string> made;  // files this call created, removed again on failure
+    auto create = [&](const std::string& path, auto&& builder) {
+        if (fs::exists(path))
+            throw vb::VbError(db::kDbDatabaseExists, "The database " + path + " already exists.");
+        made.push_back(path);
+        try {
+            return builder();
+        } catch (const vb::VbError& e) {
+            // Lost a race with someone creating the same file: not ours to remove.
+            if (e.number() == db::kDbDatabaseExists) made.pop_back();
+            throw;
+        }
+    };
+    try {
+        HostDatabases dbs;
+        dbs.company =
+            create(files.company, [&] { return schema::createCompanyDatabase(files.company); });
+        dbs.tds =
+            create(files.tds, [&] { return schema::createTdsDatabase(files.tds, assessmentYear); });
+        dbs.temp = create(files.temp,
+                          [&] { return schema::createTempDatabase(files.temp, assessmentYear); });
+        return dbs;
+    } catch (...) {
+        for (const auto& path : made) {
+            removeQuietly(path);
+            for (const auto& side : databaseSideFiles(path)) removeQuietly(side);
+        }
+        throw;
+    }
+}
+
+bool isAssessmentYear(std::string_view text) {
+    if (text.size() != 8 || text.find_first_not_of("0123456789") != std::string_view::npos)
+        return false;
+    const int first = std::stoi(std::string(text.substr(0, 4)));
+    const int second = std::stoi(std::string(text.substr(4)));
+    return first >= 1900 && second == first + 1;
+}
+
+std::string demoCompanyAddress() {
+    return "Plot 17, Demo Industrial Estate, Telco Road, Bhosari MIDC, Pune 411026, Maharashtra";
+}
+
+std::string demoSettingsText() {
+    return "TransportExempt=NO\n"
+           "SHOWPROJECTIONACTUALAMT=NO\n"
+           "NEARESTNOT10-0910=NO\n"
+           "TDSMARCHTOFEB=NO\n"
+           "TDSCOMPANYNAME=DEMO\n"
+           "T30Definition=DT30\n"
+           "VARDHOLMHRA=NO\n"
+           "ONSPOTDED=NO\n"
+           "DigitalSign=NO\n"
+           "SMTPPORT=25\n"
+           "OUTLOOKDISPLAY=NO\n";
+}
+
+std::vector<std::string> fillDemoEmployer(HostDatabases& dbs) {
+    db::inTransaction(*dbs.company, [&] {
+        addCompany(*dbs.company);
+        addMasters(*dbs.company);
+    });
+    db::inTransaction(*dbs.tds, [&] { addSettings(*dbs.tds, kDemoAssessmentYear); });
+
+    std::vector<std::string> payColumns;
+    for (const auto& h : kPayHeads) payColumns.push_back(payColumn(h));
+
+    std::vector<std::string> months;
+    db::inTransaction(*dbs.temp, [&] {
+        addMasters(*dbs.temp);
+        for (int yyyymm = kFirstMonth; yyyymm <= kLastMonth; ++yyyymm) {
+            if (yyyymm % 100 > 12) yyyymm += 100 - 12;  // December -> January of the next year
+            const std::string month = std::to_string(yyyymm);
+            schema::createMonthTables(*dbs.temp, month, payColumns);
+            for (const auto& e : kEmployees) {
+                if (!onRollIn(e, yyyymm)) continue;
+                insertRow(*dbs.temp, "PayMaster" + month,
+                          {{"EmpId", e.empId},
+                           {"BCode", e.branch},
+                           {"DPCode", e.department},
+                           {"GCode", e.grade},
+                           {"DCode", e.designation},
+                           {"ForFNF", false}});
+                Row details = {{"EmpId", e.empId}, {"PayCode", "P"}};
+                for (const auto& [column, amount] : monthlyPay(e))
+                    details.emplace_back(column, amount);
+                insertRow(*dbs.temp, "PayDetails" + month, details);
+            }
+            months.push_back(month);
+        }
+    });
+    db::inTransaction(*dbs.company, [&] {
+        // Every month but the latest is closed.
+        for (const auto& month : months)
+            insertRow(*dbs.company, "PayrollData",
+                      {{"Monthval", std::stoi(month)}, {"Locked", month != months.back()}});
+    });
+    return months;
+}
+
+}  // namespace tds::app

@@ -1,0 +1,62 @@
+#pragma once
+// The stand-in host's databases: where the three files of a host folder live,
+// how they are created from schema/, and the fictional employer the demo fills
+// them with (a year of payroll of a small engineering works in Pune).
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tds::db {
+class Database;
+}
+
+namespace tds::app {
+
+// The files of a host folder for one assessment year.
+struct HostFiles {
+    std::string folder;
+    std::string company;   // company.db: employees, masters, pay heads
+    std::string tds;       // tds<AY>.db: the year's TDS tables
+    std::string temp;      // temp.db: the Temp DB with the month tables
+    std::string settings;  // Qelvarpayvalues.ini
+};
+HostFiles hostFiles(const std::string& folder, std::string_view assessmentYear);
+
+// The files SQLite keeps beside a database while it is open or after a crash.
+std::vector<std::string> databaseSideFiles(const std::string& database);
+
+struct HostDatabases {
+    std::shared_ptr<db::Database> company;
+    std::shared_ptr<db::Database> tds;
+    std::shared_ptr<db::Database> temp;
+};
+
+// Creates the three databases of the folder (which must exist) with their
+// tables. None of them may exist yet; when one cannot be made, the files made
+// so far are removed again and the error rises.
+HostDatabases createHostDatabases(const HostFiles& files, std::string_view assessmentYear);
+
+// "20162017": eight digits, the second year following the first.
+bool isAssessmentYear(std::string_view text);
+
+// The demo employer.
+inline constexpr const char* kDemoAssessmentYear = "20162017";
+inline constexpr const char* kDemoCompanyName = "Demo Engineering Works Pvt Ltd";
+// The address as one line, as the host hands it to the component.
+std::string demoCompanyAddress();
+
+// The settings file of the demo: every key the component reads gets a value
+// (all switches off, the TDS column DT30), so no look-up falls through to a
+// settings file two folders above the demo folder.
+std::string demoSettingsText();
+
+// Fills the demo employer into freshly created databases: the company row,
+// branches, departments, grades, designations, eight employees, the pay heads
+// and their head codes for the year, and the payroll months April to December
+// 2015 in the Temp DB. The Temp DB's copy of the settings is left empty: the
+// component fills it when the host calls a Show... method. Returns the payroll months loaded
+// ("201504" ...).
+std::vector<std::string> fillDemoEmployer(HostDatabases& dbs);
+
+}  // namespace tds::app
