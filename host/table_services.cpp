@@ -97,8 +97,7 @@ void CopyTableToTempDB(const std::string& table, const std::string& keyField,
         filter = " where " + db::quoteIdentifier(keyField) + " = ?";
         params.push_back(keyParameter(keyValue, quote));
     }
-    temp.BeginTrans();
-    try {
+    db::inTransaction(temp, [&] {
         // The whole-table form empties the target (the table the rows go to;
         // the source's name and the target's are the same in every such call).
         if (keyField.empty()) temp.Execute("Delete * from " + db::quoteIdentifier(targetTable));
@@ -133,11 +132,7 @@ void CopyTableToTempDB(const std::string& table, const std::string& keyField,
             if (keyed && !target.Eof()) target.MoveNext();
             source.MoveNext();
         }
-        temp.CommitTrans();
-    } catch (...) {
-        temp.Rollback();
-        throw;
-    }
+    });
 }
 
 void CopyTableToTempDB(const std::string& table, const std::string& keyField,

@@ -34,21 +34,6 @@ TestDatabases::TestDatabases(std::string ay) : assessmentYear(std::move(ay)) {
     temp = schema::createTempDatabase(folder.file("temp.db"), assessmentYear);
 }
 
-void insertRow(db::Database& db, std::string_view table,
-               const std::vector<std::pair<std::string, vb::Variant>>& values) {
-    std::string sql = "INSERT INTO " + db::quoteIdentifier(table) + " (";
-    std::string marks;
-    std::vector<vb::Variant> params;
-    for (const auto& [column, value] : values) {
-        if (!params.empty()) sql += ", ", marks += ", ";
-        sql += db::quoteIdentifier(column);
-        marks += "?";
-        params.push_back(value);
-    }
-    sql += ") VALUES (" + marks + ")";
-    db.ExecuteWith(sql, params);
-}
-
 void addEmployee(TestDatabases& dbs, const EmployeeRow& e, bool alsoInTemp) {
     std::vector<std::pair<std::string, vb::Variant>> row = {
         {"EmpId", e.empId},  {"FName", e.firstName},         {"LName", e.lastName},

@@ -56,9 +56,8 @@ class DatabaseTest : public ::testing::Test {
     TestDatabases dbs;
 };
 
-// Inserts one row: column -> value, bound as parameters.
-void insertRow(db::Database& db, std::string_view table,
-               const std::vector<std::pair<std::string, vb::Variant>>& values);
+// One row: column -> value, bound as parameters.
+using db::insertRow;
 
 // An employee in the company database and, with `temp`, in the Temp DB too.
 struct EmployeeRow {

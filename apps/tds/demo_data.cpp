@@ -19,22 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Row = std::vector<std::pair<std::string, vb::Variant>>;
+using Row = db::ColumnValues;
 
-// One row, its values bound as parameters.
-void insertRow(db::Database& db, std::string_view table, const Row& values) {
-    std::string sql = "INSERT INTO " + db::quoteIdentifier(table) + " (";
-    std::string marks;
-    std::vector<vb::Variant> params;
-    for (const auto& [column, value] : values) {
-        if (!params.empty()) sql += ", ", marks += ", ";
-        sql += db::quoteIdentifier(column);
-        marks += "?";
-        params.push_back(value);
-    }
-    sql += ") VALUES (" + marks + ")";
-    db.ExecuteWith(sql, params);
-}
+using db::insertRow;
 
 void removeQuietly(const std::string& path) {
     std::error_code ec;

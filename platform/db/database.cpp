@@ -693,4 +693,18 @@ QueryDef QueryDefs::Create(std::string_view name, std::string_view jetSql) {
     return QueryDef(d_, std::string(name));
 }
 
+void insertRow(Database& db, std::string_view table, const ColumnValues& values) {
+    std::string sql = "INSERT INTO " + quoteIdentifier(table) + " (";
+    std::string marks;
+    std::vector<vb::Variant> params;
+    for (const auto& [column, value] : values) {
+        if (!params.empty()) sql += ", ", marks += ", ";
+        sql += quoteIdentifier(column);
+        marks += "?";
+        params.push_back(value);
+    }
+    sql += ") VALUES (" + marks + ")";
+    db.ExecuteWith(sql, params);
+}
+
 }  // namespace tds::db

@@ -263,6 +263,12 @@ class Database {
     std::shared_ptr<DatabaseImpl> impl_;
 };
 
+// Column name -> value of one row.
+using ColumnValues = std::vector<std::pair<std::string, vb::Variant>>;
+
+// Inserts one row into `table`, the values bound as parameters.
+void insertRow(Database& db, std::string_view table, const ColumnValues& values);
+
 // Runs `work` inside BeginTrans/CommitTrans; any exception rolls back and rises.
 template <class F>
 void inTransaction(Database& db, F&& work) {
