@@ -60,10 +60,34 @@ void run(db::Database& db, const std::string& script) {
 }
 
 // ------------------------------------------------------------------ masters
-// Employees and the organisation masters: in the company database, and
-// repeated by the host in the Temp DB.
+// Employees, the organisation masters, the payroll heads and the processed
+// payroll months: in the company database, and repeated by the host in the
+// Temp DB, where the heads cache joins HeadAlias and HeadVirtual with the Temp
+// DB copy of the settings and the last payroll month is read from PayrollData.
 std::string mastersDdl() {
     std::string s;
+    s += createTable("PayrollData", {{"Monthval", kWhole}, {"Locked", kBool}});
+    s += createIndex("PayrollData", {"Monthval"});
+    // Payroll heads: earning heads (EarningDeduction True) and deduction heads;
+    // the settings window lists them with the host's own head code and flags.
+    s += createTable("HeadAlias", {{"EarningHead", kText},
+                                   {"EarningAlias", kText},
+                                   {"EarningDeduction", kBool},
+                                   {"TDSCode", kText},
+                                   {"IsSingleUpdate", kBool},
+                                   {"PrintingPrefrenceNo", kWhole},
+                                   {"System", kBool},
+                                   {"IsPF", kBool},
+                                   {"ISEsic", kBool},
+                                   {"reimbursement", kBool}});
+    s += createIndex("HeadAlias", {"EarningHead"});
+    // Computed heads: never deduction columns of the pay tables.
+    s += createTable("HeadVirtual", {{"EarningHead", kText},
+                                     {"EarningAlias", kText},
+                                     {"TDSCode", kText},
+                                     {"IsSingleUpdate", kBool},
+                                     {"PrintingPrefrenceNo", kWhole}});
+    s += createIndex("HeadVirtual", {"EarningHead"});
     s += createTable("Employee", {{"EmpId", kText},
                                   {"FName", kText},
                                   {"MName", kText},
@@ -264,6 +288,9 @@ const StoredQuery kStoredQueries[] = {
      "SELECT tblDeclaration.*, Employee.FName, Employee.MName, Employee.LName FROM Employee INNER "
      "JOIN tblDeclaration ON Employee.EmpId = tblDeclaration.Empid WHERE "
      "tblDeclaration.Decalartion + tblDeclaration.Actual > 0"},
+    {"QryProjectionReport",
+     "SELECT ProjectionReport.*, Employee.FName, Employee.MName, Employee.LName FROM "
+     "ProjectionReport LEFT JOIN Employee ON ProjectionReport.EmpId = Employee.EmpId"},
     {"rptDeclaration",
      "SELECT tblDeclaration.*, Employee.FName, Employee.MName, Employee.LName FROM Employee INNER "
      "JOIN tblDeclaration ON Employee.EmpId = tblDeclaration.Empid"},
@@ -299,18 +326,6 @@ void createCompanyTables(db::Database& db) {
                                  {"SendThroughMAPI", kBool},
                                  {"RecMails", kText},
                                  {"RecCompany", kText}});
-    s += createTable("PayrollData", {{"Monthval", kWhole}, {"Locked", kBool}});
-    s += createIndex("PayrollData", {"Monthval"});
-    s += createTable("HeadAlias", {{"EarningHead", kText},
-                                   {"EarningAlias", kText},
-                                   {"EarningDeduction", kBool},
-                                   {"PrintingPrefrenceNo", kWhole},
-                                   {"reimbursement", kBool}});
-    s += createIndex("HeadAlias", {"EarningHead"});
-    s += createTable(
-        "HeadVirtual",
-        {{"EarningHead", kText}, {"EarningAlias", kText}, {"PrintingPrefrenceNo", kWhole}});
-    s += createIndex("HeadVirtual", {"EarningHead"});
     s += createTable("Reimbursements", {{"EmpId", kText},
                                         {"EarningHead", kText},
                                         {"DateOfPayment", kDate},
@@ -510,6 +525,7 @@ void createTempTables(db::Database& db, std::string_view assessmentYear) {
     s += createTable("tblDeclaration", declarationColumns());
     s += createIndex("tblDeclaration", {"Empid", "TDSHead"});
     s += createTable("DepositSalary", depositColumns());
+    s += createIndex("DepositSalary", {"DepositId"});
     // The Temp DB copy of the year's settings.
     if (!ay.empty()) {
         s += createTable("TDSSettings" + ay, settingsColumns());

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/vb/date.h"
 #include "testing/db_fixture.h"
@@ -27,6 +31,250 @@ bool hasColumns(db::Database& db, const std::string& table,
         }
     }
     return true;
+}
+
+enum class Db { Company, Tds, Temp };
+
+db::Database& pick(tds::testing::TestDatabases& dbs, Db which) {
+    switch (which) {
+        case Db::Company:
+            return *dbs.company;
+        case Db::Tds:
+            return *dbs.tds;
+        default:
+            return *dbs.temp;
+    }
+}
+
+// Column names separated by blanks; a "#" stands for each month 1 to 12
+// ("#E" is 1E ... 12E, "Owner_#" is Owner_1 ... Owner_12).
+std::vector<std::string> expandColumns(std::string_view names) {
+    std::vector<std::string> out;
+    size_t pos = 0;
+    while (pos < names.size()) {
+        size_t end = names.find(' ', pos);
+        if (end == std::string_view::npos) end = names.size();
+        const std::string name(names.substr(pos, end - pos));
+        pos = end + 1;
+        if (name.empty()) continue;
+        const size_t hash = name.find('#');
+        if (hash == std::string::npos) {
+            out.push_back(name);
+            continue;
+        }
+        for (int m = 1; m <= 12; ++m)
+            out.push_back(name.substr(0, hash) + std::to_string(m) + name.substr(hash + 1));
+    }
+    return out;
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// Every table the component reads or writes, in each database it is read
+// from, with the columns the component uses. "<AY>" is the assessment year,
+// "<M>" a payroll month. Names compare without regard to case, as Jet does.
+struct TableCase {
+    Db db;
+    const char* table;
+    const char* columns;
+};
+
+constexpr const char* kDeclarationColumns =
+    "TRA_PID Empid DOT TDSHead TDSHeadDescription Decalartion Actual Remarks #D #A";
+constexpr const char* kSettingsColumns =
+    "EarningHead TDSCode IsSingleUpdate MaximumExemption MonthlyExemption RepeatLastMonth "
+    "IsOnSpotDed";
+constexpr const char* kProjectionMasterColumns =
+    "TblName Description # GroupText T X #A IsSingleUpdate EmpId #E TotalProjected TotalActual "
+    "TotalExemption MasterValue FromMonth ToMonth TillMonth #Acc IsReimbursement";
+
+const TableCase kTables[] = {
+    // Company database.
+    {Db::Company, "Employee",
+     "EmpId FName MName LName PAN DateofBirth Gender DateOfJoining BCode DPCode DCode GCode"},
+    {Db::Company, "EmpPP", "EmpId Email Children"},
+    {Db::Company, "Branch", "BCode BDescription RegCode PTaxForm"},
+    {Db::Company, "Department", "DPCode DPDescription"},
+    {Db::Company, "Grade", "GCode GDescription"},
+    {Db::Company, "Designation", "DCode DDescription"},
+    {Db::Company, "Region", "RegCode RegDescription"},
+    {Db::Company, "2-1", "ID Head"},
+    {Db::Company, "2-2", "ID Head"},
+    {Db::Company, "PayrollData", "Monthval Locked"},
+    {Db::Company, "HeadAlias",
+     "EarningHead EarningAlias EarningDeduction TDSCode IsSingleUpdate PrintingPrefrenceNo System "
+     "IsPF ISEsic reimbursement"},
+    {Db::Company, "HeadVirtual",
+     "EarningHead EarningAlias TDSCode IsSingleUpdate PrintingPrefrenceNo"},
+    {Db::Company, "Reimbursements", "EmpId EarningHead DateOfPayment BillsRaised"},
+    {Db::Company, "CalculationTabledetails", "CalculationTableId EarningHead EarningFormula"},
+    {Db::Company, "AOPSettings", "AOPSetting_PID Description MonthlyProcessing"},
+    {Db::Company, "SupplimentaryPayments", "PayMasterCode PaymentDescripttion FNF System"},
+    {Db::Company, "tblTdsInformation",
+     "empid TDS TotalLiablity BalanceTax NoofMonths GrossTotalInc AverageRate"},
+    {Db::Company, "PageMarginMaster",
+     "ReportName TopMargin LeftMargin BottomMargin RightMargin UserDefined"},
+    {Db::Company, "Company", "OutlookObject MAPIObject"},
+    // TDS database, one set of tables per assessment year.
+    {Db::Tds, "TDSSettings<AY>", kSettingsColumns},
+    {Db::Tds, "TDSVersion<AY>", "TDSVersion"},
+    {Db::Tds, "tblDeclaration<AY>", kDeclarationColumns},
+    {Db::Tds, "ProjectionInformation<AY>",
+     "Empid Severe80DD Paid80DDB VerySeniorPaid80DDB PhysicallyHandi80U PhysicallySever80U "
+     "IsDirector IsNonMetro HRAMonthly IsManuallySurEcess customisedtaxrate highertaxrate "
+     "SeasonalEstablisment Grativity_ActApplicable GratuityRecieved "
+     "GratuityRecievedFromEarlierEmployer Grativity_BasicDa Grativity_AverageSalary "
+     "LeaveEncashmentRecieved Leave_LegelHeirs LeaveEncashmentRecievedFromOtherEmployee "
+     "LeaveEntitledPerYear LeaveAlreadyTaken Leave_AverageSalary"},
+    {Db::Tds, "RentFreeAccomdation<AY>",
+     "Empid Accom_UnAccom_# Furnished_UnFurnished_# Owned_Leased_# New_Metro_UnMetro_# "
+     "Metro_UnMetro_# LeasePaid_# FurnitureCost_#"},
+    {Db::Tds, "MotarCar<AY>",
+     "Empid MotarCarUsed_# Owner_# Cubic_# Driver_# AmountReimb_# Usage_# OtherCharges_#"},
+    {Db::Tds, "DepositSalary<AY>", "DepositId"},
+    // Temp DB: the repeated masters and heads, the settings copy, the month
+    // tables, and the work and result tables of the projection.
+    {Db::Temp, "Employee",
+     "EmpId FName MName LName PAN DateOfJoining RetirementDate BCode DPCode DCode GCode"},
+    {Db::Temp, "Branch", "BCode BDescription RegCode PTaxForm"},
+    {Db::Temp, "Department", "DPCode DPDescription"},
+    {Db::Temp, "Grade", "GCode GDescription"},
+    {Db::Temp, "Designation", "DCode DDescription"},
+    {Db::Temp, "Region", "RegCode RegDescription"},
+    {Db::Temp, "HeadAlias", "EarningHead EarningAlias EarningDeduction PrintingPrefrenceNo"},
+    {Db::Temp, "HeadVirtual", "EarningHead EarningAlias PrintingPrefrenceNo"},
+    {Db::Temp, "PayrollData", "Monthval Locked"},
+    {Db::Temp, "TDSSettings<AY>", kSettingsColumns},
+    {Db::Temp, "PayMaster<M>", "EmpId BCode DPCode GCode DCode ForFNF S#"},
+    {Db::Temp, "PayDetails<M>", "EmpId PayCode DT30 TotalDeductions NetPay"},
+    {Db::Temp, "SalaryStructureDefault", "Empid EarningHead Amount"},
+    {Db::Temp, "ProjectionMaster", kProjectionMasterColumns},
+    {Db::Temp, "tempProjectionMaster", kProjectionMasterColumns},
+    {Db::Temp, "ProjectionReport", "EmpId Tbl Total Taxable ExtraText"},
+    {Db::Temp, "ProjDetail", "Empid # #A T x TblName Description GroupText IsSingleUpdate"},
+    {Db::Temp, "NewProjection1",
+     "Empid Srno Heading Group Amount1 Amount2 Total IsBold ISUpperLine ProjectedMonth "
+     "ActualMonth"},
+    {Db::Temp, "tbl_OnSpotTDS",
+     "Empid TotalLiablity TdsDeducted BalanceTax BalancePerMonth BalanceMonth"},
+    {Db::Temp, "tblTemp_ProjectionNotes", "Emp_fid Group Notes"},
+    {Db::Temp, "tblInterestFreeLoan",
+     "LDID_F OpeningAmt ReceivedAmt BalanceAmt IntReceived IntIncomeTax zMonthYear Remarks"},
+    {Db::Temp, "LoanDistribution",
+     "LDID EmpId LCode LoanDate AmountTaken SBIRATEAY0910 SBIRATEAY1011 SBIRATEAY1112 "
+     "SBIRATEAY1213 SBIRATEAY1314 SBIRATEAY1415 SBIRATEAY1516 SBIRATEAY1617 SBIRATE "
+     "IsConnectToTDS InterestRate InstallmentAmount FixedInt MaximumDeduction ISUS24NEW"},
+    {Db::Temp, "LoanRecovered", "LDID Monthval Amount Interest"},
+    {Db::Temp, "Loan", "LCode LDescription"},
+    {Db::Temp, "2-3", "ID Head"},
+    {Db::Temp, "11", "Id Head"},
+    {Db::Temp, "14-1", "id Head"},
+    {Db::Temp, "0", "ID Head"},
+    {Db::Temp, "T2-1-21", "ID ToWidowOrLegalHeirs"},
+    {Db::Temp, "tblDeclaration", kDeclarationColumns},
+    {Db::Temp, "DepositSalary", "DepositId"},
+};
+
+std::string tableName(const tds::testing::TestDatabases& dbs, std::string name) {
+    for (auto [mark, value] :
+         {std::pair<std::string, std::string>{"<AY>", dbs.assessmentYear}, {"<M>", "201504"}})
+        if (auto at = name.find(mark); at != std::string::npos)
+            name.replace(at, mark.size(), value);
+    return name;
+}
+
+TEST(Schema, EveryTableHasTheColumnsTheComponentUses) {
+    tds::testing::TestDatabases dbs;
+    createMonthTables(*dbs.temp, "201504");
+    for (const auto& c : kTables) {
+        const std::string table = tableName(dbs, c.table);
+        SCOPED_TRACE(table);
+        db::Database& db = pick(dbs, c.db);
+        ASSERT_TRUE(db.TableDefs().Exists(table));
+        const auto fields = db.TableDefs().Fields(table);
+        for (const auto& column : expandColumns(c.columns))
+            EXPECT_TRUE(std::any_of(fields.begin(), fields.end(),
+                                    [&](const std::string& f) { return sameName(f, column); }))
+                << "missing column " << column;
+    }
+    // The March-to-February rebuild copies the 63 columns between the two.
+    EXPECT_EQ(dbs.temp->TableDefs().Fields("ProjectionMaster").size(), 63u);
+    EXPECT_EQ(dbs.temp->TableDefs().Fields("ProjectionMaster"),
+              dbs.temp->TableDefs().Fields("tempProjectionMaster"));
+}
+
+// The stored queries of the Temp DB open, with the columns their readers use.
+TEST(Schema, StoredQueriesOpenWithTheirColumns) {
+    tds::testing::TestDatabases dbs;
+    const std::pair<const char*, const char*> queries[] = {
+        {"rptNewProjection2",
+         "Empid Srno Heading Total DateOfJoining DCode PAN FName MName LName DDescription"},
+        {"QryProjectionReport", "Empid Tbl Total Taxable ExtraText"},
+        {"qryPerksInstallmentAlreadyPaid", "LDID AmountPaid"},
+        {"qryPerksLoanGiven",
+         "LDID EmpId LCode LoanTakenOn LoanAmount SBIRATE SBIRATEAY0910 SBIRATEAY1011 "
+         "SBIRATEAY1112 SBIRATEAY1213 SBIRATEAY1415 SBIRATEAY1516 SBIRATEAY1617 SBIRATEAY1314 "
+         "IsConnectToTDS InterestRate InstallmentAmount FixedInt MaximumDeduction"},
+        {"qryPerksLoanRecovered", "LDID SumOfAmount LoanRecoveredOn SumOfInterest"},
+        {"rptInterestFreePerks",
+         "EmpId Name LDescription LoanDate AmountTaken SBIRATE SBIRATEAY0910 SBIRATEAY1011 "
+         "SBIRATEAY1112 OpeningAmt ReceivedAmt BalanceAmt IntReceived IntIncomeTax zMonthYear "
+         "Remarks InstallmentAmount"},
+        {"qryDeclaration", "TRA_PID Empid TDSHead Decalartion Actual Remarks FName MName LName"},
+        {"rptDeclaration", "TRA_PID Empid TDSHead Decalartion Actual Remarks FName MName LName"},
+    };
+    for (const auto& [query, columns] : queries) {
+        SCOPED_TRACE(query);
+        ASSERT_TRUE(dbs.temp->QueryDefs().Exists(query));
+        auto rs = dbs.temp->OpenRecordset(std::string("SELECT * FROM ") + query);
+        for (const auto& column : expandColumns(columns))
+            EXPECT_TRUE(rs.HasField(column)) << "missing column " << column;
+    }
+}
+
+// The two parts of the payroll-head union that the settings window and the
+// head catalogue run on the company database, each with its own ordering,
+// find every column they name.
+// The payroll heads of the settings window: a union of the real and the
+// virtual heads, as the window writes it.
+TEST(Schema, PayrollHeadUnionRunsOnTheCompanyDatabase) {
+    tds::testing::TestDatabases dbs;
+    insertRow(*dbs.company, "HeadAlias",
+              {{"EarningHead", "101"},
+               {"EarningAlias", "Basic"},
+               {"EarningDeduction", true},
+               {"PrintingPrefrenceNo", 2}});
+    insertRow(*dbs.company, "HeadVirtual",
+              {{"EarningHead", "V1"}, {"EarningAlias", "Computed"}, {"PrintingPrefrenceNo", 1}});
+    const std::string heads =
+        "SELECT HeadAlias.EarningHead, HeadAlias.EarningAlias, "
+        "HeadAlias.EarningDeduction,TDSCode,IsSingleUpdate,PrintingPrefrenceNo From HeadAlias ";
+    const std::string virtualHeads =
+        " UNION SELECT HeadVirtual.EarningHead, HeadVirtual.EarningAlias,True,TDSCode,"
+        "HeadVirtual.IsSingleUpdate,HeadVirtual.PrintingPrefrenceNo from HeadVirtual ";
+    struct Case {
+        std::string sql;
+        const char* rows;
+    };
+    const Case cases[] = {
+        {heads + "order by EarningHead,EarningDeduction,System,IsPF,ISEsic" + virtualHeads,
+         "101|V1"},
+        {heads + "order by EarningHead,EarningDeduction,PrintingPrefrenceNo,System,IsPF,ISEsic" +
+             virtualHeads + "order by PrintingPrefrenceNo ",
+         "V1|101"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        std::string order;
+        for (auto rs = dbs.company->OpenRecordset(c.sql); !rs.Eof(); rs.MoveNext())
+            order += (order.empty() ? "" : "|") + rs["EarningHead"].toString();
+        EXPECT_EQ(order, c.rows);
+    }
 }
 
 TEST(Schema, YearTablesCarryTheAssessmentYear) {
@@ -60,13 +308,6 @@ TEST(Schema, TempDbHoldsWorkTablesQueriesAndMonths) {
         EXPECT_TRUE(dbs.temp->TableDefs().Exists(t)) << t;
     EXPECT_TRUE(hasColumns(*dbs.temp, "ProjectionMaster",
                            {"TblName", "1", "12", "1E", "12Acc", "MasterValue", "TillMonth"}));
-    for (const char* q :
-         {"rptNewProjection2", "qryDeclaration", "rptDeclaration", "qryPerksInstallmentAlreadyPaid",
-          "qryPerksLoanGiven", "qryPerksLoanRecovered", "rptInterestFreePerks"}) {
-        SCOPED_TRACE(q);
-        EXPECT_TRUE(dbs.temp->QueryDefs().Exists(q));
-        EXPECT_NO_THROW(dbs.temp->OpenRecordset(std::string("SELECT * FROM ") + q));
-    }
     // The sheet's lines are numbered by the table in the order they are added.
     insertRow(*dbs.temp, "NewProjection1", {{"Empid", "E1"}, {"Heading", "Income Tax"}});
     insertRow(*dbs.temp, "NewProjection1", {{"Empid", "E1"}, {"Heading", "(+)Surcharge"}});

@@ -55,20 +55,23 @@ void addTdsSetting(TestDatabases& dbs, const PayHeadRow& h) {
 }
 
 void addPayHead(TestDatabases& dbs, const PayHeadRow& h) {
-    insertRow(*dbs.company, "HeadAlias",
-              {{"EarningHead", h.earningHead},
-               {"EarningAlias", h.alias},
-               {"EarningDeduction", h.earning},
-               {"PrintingPrefrenceNo", 1},
-               {"reimbursement", false}});
+    // The host repeats its masters in the Temp DB.
+    for (auto* db : {dbs.company.get(), dbs.temp.get()})
+        insertRow(*db, "HeadAlias",
+                  {{"EarningHead", h.earningHead},
+                   {"EarningAlias", h.alias},
+                   {"EarningDeduction", h.earning},
+                   {"PrintingPrefrenceNo", 1},
+                   {"reimbursement", false}});
     if (!h.tdsCode.empty()) addTdsSetting(dbs, h);
 }
 
 void addPayrollMonth(TestDatabases& dbs, std::string_view yyyymm,
                      const std::vector<PayLine>& lines) {
     const std::string month(yyyymm);
-    insertRow(*dbs.company, "PayrollData",
-              {{"Monthval", static_cast<int>(vb::Val(month))}, {"Locked", false}});
+    for (auto* db : {dbs.company.get(), dbs.temp.get()})
+        insertRow(*db, "PayrollData",
+                  {{"Monthval", static_cast<int>(vb::Val(month))}, {"Locked", false}});
     if (!dbs.temp->TableDefs().Exists("PayDetails" + month)) {
         std::vector<std::string> columns = schema::defaultPayColumns();
         std::set<std::string> known(columns.begin(), columns.end());

@@ -176,6 +176,14 @@ void addMasters(db::Database& db) {
                    {"RegCode", "R01"},
                    {"PTaxForm", "Maharashtra"}});
     for (const auto& h : kHeadTables) insertRow(db, h.table, {{"ID", h.id}, {"Head", h.head}});
+    int preference = 1;
+    for (const auto& h : kPayHeads)
+        insertRow(db, "HeadAlias",
+                  {{"EarningHead", h.earningHead},
+                   {"EarningAlias", h.alias},
+                   {"EarningDeduction", h.earning},
+                   {"PrintingPrefrenceNo", preference++},
+                   {"reimbursement", false}});
     for (const auto& e : kEmployees) {
         insertRow(db, "Employee",
                   {{"EmpId", e.empId},
@@ -214,14 +222,6 @@ void addCompany(db::Database& db) {
                {"OutlookObject", false},
                {"MAPIObject", false},
                {"SendThroughMAPI", false}});
-    int preference = 1;
-    for (const auto& h : kPayHeads)
-        insertRow(db, "HeadAlias",
-                  {{"EarningHead", h.earningHead},
-                   {"EarningAlias", h.alias},
-                   {"EarningDeduction", h.earning},
-                   {"PrintingPrefrenceNo", preference++},
-                   {"reimbursement", false}});
 }
 
 void addSettings(db::Database& db, std::string_view assessmentYear) {
@@ -346,12 +346,14 @@ std::vector<std::string> fillDemoEmployer(HostDatabases& dbs) {
             months.push_back(month);
         }
     });
-    db::inTransaction(*dbs.company, [&] {
-        // Every month but the latest is closed.
-        for (const auto& month : months)
-            insertRow(*dbs.company, "PayrollData",
-                      {{"Monthval", std::stoi(month)}, {"Locked", month != months.back()}});
-    });
+    // Every month but the latest is closed; the Temp DB repeats the list.
+    for (auto* db : {dbs.company.get(), dbs.temp.get()}) {
+        db::inTransaction(*db, [&] {
+            for (const auto& month : months)
+                insertRow(*db, "PayrollData",
+                          {{"Monthval", std::stoi(month)}, {"Locked", month != months.back()}});
+        });
+    }
     return months;
 }
 

@@ -458,6 +458,11 @@ class Translator {
                 --last.end;
             }
         }
+        std::vector<std::string> firstColumns;  // the union's result column names
+        if (!parts.empty())
+            firstColumns = resultColumnNames(
+                std::vector<Token>(level.begin() + parts[0].begin, level.begin() + parts[0].end),
+                std::vector<int>(depth.begin() + parts[0].begin, depth.begin() + parts[0].end));
         std::vector<Token> movedOrder;  // ORDER BY of an earlier part moved to the end
         std::vector<std::vector<Token>> rendered;
         for (size_t p = 0; p < parts.size(); ++p) {
@@ -519,6 +524,7 @@ class Translator {
                         }
                         movedOrder.push_back(part[k]);
                     }
+                    movedOrder = orderByResultColumns(movedOrder, firstColumns);
                 }
                 part.erase(part.begin() + orderAt, part.end());
             }
@@ -547,6 +553,79 @@ class Translator {
         }
         out.insert(out.end(), tail.begin(), tail.end());
         return out;
+    }
+
+    // The names of the result columns of a SELECT: the alias after AS, else the
+    // name of a plain (qualified) column; "" for any other expression.
+    static std::vector<std::string> resultColumnNames(const std::vector<Token>& part,
+                                                      const std::vector<int>& pd) {
+        std::vector<std::string> names;
+        if (part.empty() || part[0].kind != Tok::Ident || part[0].upper != "SELECT") return names;
+        size_t k = 1;
+        auto isWord = [&](size_t i, const char* w) {
+            return i < part.size() && part[i].kind == Tok::Ident && part[i].upper == w;
+        };
+        if (isWord(k, "DISTINCT") || isWord(k, "ALL")) ++k;
+        if (isWord(k, "TOP") && k + 1 < part.size()) k += 2;
+        std::vector<Token> item;
+        auto finish = [&] {
+            const size_t n = item.size();
+            auto name = [&](const Token& t) {
+                return t.kind == Tok::Ident || t.kind == Tok::Bracket ? t.upper : std::string();
+            };
+            if (n >= 2 && item[n - 2].kind == Tok::Ident && item[n - 2].upper == "AS")
+                names.push_back(name(item[n - 1]));
+            else if (n == 1 || (n == 3 && item[1].kind == Tok::Op && item[1].text == "."))
+                names.push_back(name(item[n - 1]));
+            else
+                names.push_back("");
+            item.clear();
+        };
+        for (; k < part.size(); ++k) {
+            if (pd[k] == 0 && isWord(k, "FROM")) break;
+            if (pd[k] == 0 && part[k].kind == Tok::Comma) {
+                finish();
+                continue;
+            }
+            item.push_back(part[k]);
+        }
+        if (!item.empty()) finish();
+        return names;
+    }
+
+    // A union can only be ordered by its result columns (by name or position).
+    // Of an ORDER BY that stood before a UNION, the terms naming columns of that
+    // one SELECT only are dropped; so is the ORDER BY when no term is left.
+    static std::vector<Token> orderByResultColumns(const std::vector<Token>& order,
+                                                   const std::vector<std::string>& names) {
+        std::vector<std::vector<Token>> terms(1);
+        int depth = 0;
+        for (size_t k = 2; k < order.size(); ++k) {  // after ORDER BY
+            const Token& t = order[k];
+            if (t.kind == Tok::LParen) ++depth;
+            if (t.kind == Tok::RParen) --depth;
+            if (depth == 0 && t.kind == Tok::Comma) {
+                terms.emplace_back();
+                continue;
+            }
+            terms.back().push_back(t);
+        }
+        std::vector<Token> kept(order.begin(), order.begin() + 2);
+        for (const auto& term : terms) {
+            if (term.empty()) continue;
+            const Token& first = term[0];
+            const bool direction = term.size() == 2 && term[1].kind == Tok::Ident &&
+                                   (term[1].upper == "ASC" || term[1].upper == "DESC");
+            const bool column = (first.kind == Tok::Ident || first.kind == Tok::Bracket) &&
+                                std::find(names.begin(), names.end(), first.upper) != names.end();
+            const bool position = first.kind == Tok::Number;
+            if (!((column || position) && (term.size() == 1 || direction))) continue;
+            if (kept.size() > 2) kept.push_back(Token{Tok::Comma, ",", "", false});
+            kept.insert(kept.end(), term.begin(), term.end());
+            kept[kept.size() - term.size()].space = true;
+        }
+        if (kept.size() == 2) kept.clear();
+        return kept;
     }
 
     static std::string lowerOf(std::string_view s) {

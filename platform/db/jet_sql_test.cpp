@@ -73,6 +73,16 @@ TEST_F(JetSqlTest, QueriesReturnWhatJetReturns) {
          "5;2;1"},
         {"SELECT t.id FROM t WHERE id = 1 ORDER BY t.id UNION ALL SELECT id FROM t WHERE id = 2",
          "1;2"},
+        // ... keeping only the terms that name result columns of the union
+        {"SELECT id, name FROM t WHERE id < 3 ORDER BY id DESC, flag, t.amt UNION SELECT id, name "
+         "FROM t WHERE id = 5",
+         "5|Eve;2|Bob;1|Ann"},
+        {"SELECT t.id AS k, name FROM t WHERE id < 4 ORDER BY code, k DESC UNION SELECT id, name "
+         "FROM t WHERE id = 5",
+         "5|Eve;3|ANNA;2|Bob;1|Ann"},
+        {"SELECT id FROM t WHERE id < 3 ORDER BY code UNION SELECT id FROM t WHERE id = 5 ORDER BY "
+         "id",
+         "1;2;5"},
         // Jet functions
         {"SELECT Val('12abc'), Val(' 1 2.5x'), Val('abc'), Val(7)", "12|12.5|0|7"},
         {"SELECT Nz(code, 'none'), Nz(amt, 0) FROM t WHERE id = 1", "none|150.5"},
