@@ -29,6 +29,24 @@ struct Token {
                                           ") in query expression '" + std::string(sql) + "'.");
 }
 
+// The tokens of one punctuation character.
+std::optional<Tok> punctuation(char c) {
+    switch (c) {
+        case '?':
+            return Tok::Param;
+        case ',':
+            return Tok::Comma;
+        case '(':
+            return Tok::LParen;
+        case ')':
+            return Tok::RParen;
+        case ';':
+            return Tok::Semi;
+        default:
+            return std::nullopt;
+    }
+}
+
 std::string upperOf(std::string_view s) {
     std::string u(s);
     for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -200,25 +218,9 @@ class Translator {
                 t.upper = upperOf(t.text);
                 if (!t.upper.empty() && t.upper.back() == '$') t.upper.pop_back();
                 i = j;
-            } else if (c == '?') {
-                t.kind = Tok::Param;
-                t.text = "?";
-                ++i;
-            } else if (c == ',') {
-                t.kind = Tok::Comma;
-                t.text = ",";
-                ++i;
-            } else if (c == '(') {
-                t.kind = Tok::LParen;
-                t.text = "(";
-                ++i;
-            } else if (c == ')') {
-                t.kind = Tok::RParen;
-                t.text = ")";
-                ++i;
-            } else if (c == ';') {
-                t.kind = Tok::Semi;
-                t.text = ";";
+            } else if (std::optional<Tok> kind = punctuation(c)) {
+                t.kind = *kind;
+                t.text = std::string(1, c);
                 ++i;
             } else {
                 static const char* two[] = {"<>", "<=", ">=", "!=", "==", "||"};
