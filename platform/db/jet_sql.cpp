@@ -394,15 +394,12 @@ class Translator {
     // TOP n -> LIMIT n at the end of its SELECT; ORDER BY before a UNION.
     std::vector<Token> rewriteSelects(const std::vector<Token>& in) {
         // Work on each parenthesised level from the outside in.
-        std::vector<Token> out;
         size_t pos = 0;
-        out = rewriteLevel(in, pos, false);
-        return out;
+        return rewriteLevel(in, pos, false);
     }
 
     std::vector<Token> rewriteLevel(const std::vector<Token>& in, size_t& pos, bool nested) {
         std::vector<Token> level;  // tokens of this level, groups already rewritten
-        std::vector<std::pair<size_t, size_t>> groupSpans;
         while (pos < in.size()) {
             const Token& t = in[pos];
             if (t.kind == Tok::RParen) {
@@ -410,7 +407,6 @@ class Translator {
                 break;
             }
             if (t.kind == Tok::LParen) {
-                size_t start = level.size();
                 level.push_back(t);
                 ++pos;
                 auto inner = rewriteLevel(in, pos, true);
@@ -418,7 +414,6 @@ class Translator {
                 level.insert(level.end(), inner.begin(), inner.end());
                 level.push_back(in[pos]);
                 ++pos;
-                groupSpans.emplace_back(start, level.size());
                 continue;
             }
             level.push_back(t);
