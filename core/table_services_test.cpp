@@ -1,10 +1,10 @@
 // The table services on real databases made from the schema.
-#include "host/table_services.h"
+#include "core/table_services.h"
 
 #include <gtest/gtest.h>
 
-#include "host/context.h"
-#include "host/message_recorder_test.h"
+#include "core/context.h"
+#include "core/message_recorder_test.h"
 #include "platform/db/database.h"
 #include "testing/db_fixture.h"
 

@@ -1,9 +1,9 @@
-#include "host/table_services.h"
+#include "core/table_services.h"
 
 #include <vector>
 
-#include "host/context.h"
-#include "host/error_trap.h"
+#include "core/context.h"
+#include "core/error_trap.h"
 #include "platform/db/database.h"
 #include "platform/db/jet_sql.h"
 #include "platform/vb/numeric.h"
