@@ -326,9 +326,6 @@ TEST_F(RulesTest, DispatcherByHeadCode) {
         EXPECT_NEAR(t.Total, c.total, 1e-6) << c.code;
         EXPECT_NEAR(t.Taxable, c.taxable, 1e-6) << c.code;
     }
-    EXPECT_EQ(NumericHeadCode("T2-1-25"), 2125);
-    EXPECT_EQ(NumericHeadCode("[T14-1-31]"), 14131);
-    EXPECT_EQ(NumericHeadCode("T2-5-3"), 253);
     EXPECT_TRUE(ui->msgBoxes().empty());
 }
 

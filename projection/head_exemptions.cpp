@@ -33,13 +33,6 @@ bool whollyExempt(long code) {
 
 }  // namespace
 
-long NumericHeadCode(const std::string& headCode) {
-    std::string digits;
-    for (char c : headCode)
-        if (c != '[' && c != '-' && c != ']' && c != 'T' && c != 'Q') digits += c;
-    return vb::Variant(digits).toLong();
-}
-
 HeadTotals ReturnTotalAndTaxable(const HeadExemptionInputs& in) {
     HeadTotals t;
     bool totalTaken = false;

@@ -4,7 +4,7 @@
 // which adds up the head's monthly amounts and decides by the numeric head code
 // (the head code without "[", "-", "]", "T" and "Q": T2-2-1 -> 221) how much of
 // the total is taxable, settling the simple codes itself and handing the others
-// to their exemption rules.
+// to their exemption rules (NumericHeadCode of the head codes).
 #include <optional>
 #include <string>
 
@@ -43,10 +43,6 @@ struct HeadTotals {
     double SecondTotal = 0;
     double ThirdTotal = 0;
 };
-
-// The numeric head code of a head code ("T2-1-25" -> 2125); a code that does
-// not read as a whole number raises error 13.
-long NumericHeadCode(const std::string& headCode);
 
 // Total and taxable part of one head. An error shows the dispatcher's message;
 // the head then keeps the sums already taken and stays wholly taxable.
