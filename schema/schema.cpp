@@ -1,5 +1,8 @@
 #include "schema/schema.h"
 
+#include <strings.h>
+
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -744,6 +747,7 @@ void createTempTables(db::Database& db, std::string_view assessmentYear) {
     s += createIndex("tbl_OnSpotTDS", {"Empid"});
     s += createTable("tblTemp_ProjectionNotes",
                      {{"Emp_fid", kText}, {"Group", kText}, {"Notes", kText}});
+    s += createIndex("tblTemp_ProjectionNotes", {"Emp_fid"});
     s += createTable("tblInterestFreeLoan", {{"LDID_F", kText},
                                              {"OpeningAmt", kNumber},
                                              {"ReceivedAmt", kNumber},
@@ -779,10 +783,15 @@ void createMonthTables(db::Database& db, std::string_view yyyymm,
                       {"GCode", kText}, {"DCode", kText}, {"ForFNF", kBool}};
     for (int n = 1; n <= 20; ++n) master.push_back({"S" + std::to_string(n), kNumber});
     Columns details = {{"EmpId", kText}, {"PayCode", kText}};
-    for (const auto& c : payColumns.empty() ? defaultPayColumns() : payColumns)
-        details.push_back({c, kNumber});
-    details.insert(details.end(),
-                   {{"GrossSalary", kNumber}, {"TotalDeductions", kNumber}, {"NetPay", kNumber}});
+    const Columns totals = {
+        {"GrossSalary", kNumber}, {"TotalDeductions", kNumber}, {"NetPay", kNumber}};
+    for (const auto& c : payColumns.empty() ? defaultPayColumns() : payColumns) {
+        const bool fixed = std::any_of(totals.begin(), totals.end(), [&](const Column& t) {
+            return strcasecmp(t.name.c_str(), c.c_str()) == 0;
+        });
+        if (!fixed) details.push_back({c, kNumber});
+    }
+    details.insert(details.end(), totals.begin(), totals.end());
     std::string s = createTable("PayMaster" + month, master);
     s += createIndex("PayMaster" + month, {"EmpId"});
     s += createTable("PayDetails" + month, details);
