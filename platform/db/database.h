@@ -39,21 +39,23 @@ enum DbErrorNumber : int {
     kDbUpdateWithoutEdit = 3020,   // Update/CancelUpdate or a field write without AddNew or Edit
     kDbNoCurrentRecord = 3021,     // BOF/EOF, a Move past the ends, an empty recordset
     kDbDuplicateKey = 3022,        // a unique index or primary key would be duplicated
-    kDbFileNotFound = 3024,        // Open of a file that does not exist
+    kDbFileNotFound = 3024,        // Open (or IN 'file') of a file that does not exist
     kDbNotUpdatable = 3027,        // edit of a recordset or field that is not over one table
     kDbNoTransaction = 3034,       // CommitTrans/Rollback without BeginTrans
     kDbDiskError = 3043,           // I/O failure
     kDbCannotOpen = 3049,          // the file is damaged or not a database
+    kDbNoPermission = 3051,        // the user may not read or write the file (or its folder)
     kDbTooFewParameters = 3061,    // a name in the SQL that is no column ("Too few parameters")
     kDbSyntaxError = 3075,         // SQL the engine cannot parse
     kDbTableNotFound = 3078,       // input table or query not found
     kDbUndefinedFunction = 3085,   // a function the engine does not know
+    kDbTextAfterEnd = 3142,        // a second statement after the end of the first
     kDbRecordDeleted = 3167,       // a field of a record deleted through this recordset
     kDbLocked = 3260,              // the file is locked by another writer
     kDbItemNotFound = 3265,        // unknown field, table or query name in a collection
     kDbFieldRequired = 3314,       // NULL into a NOT NULL column
     kDbValidationRule = 3317,      // another constraint refused the value
-    kDbUnrecognizedFormat = 3343,  // not an SQLite database
+    kDbUnrecognizedFormat = 3343,  // not an SQLite database (an empty file included)
     kDbObjectClosed = 3420,        // use of a closed recordset
     kDbConversionError = 3421,     // a value the field's type cannot hold (text in a number field)
 };
@@ -255,8 +257,11 @@ class Database {
     // Runs SQLite statements as they are, untranslated (schema scripts).
     void ExecuteScript(std::string_view sqliteSql);
 
-    // The number of prepared statements held (tests of the cache).
+    // The number of prepared statements held, and whether the statement of a
+    // text is among them (tests of the cache). The cache holds the 2,000 most
+    // recently used statements.
     std::size_t CachedStatementCount() const;
+    bool HoldsStatement(std::string_view jetSql) const;
 
   private:
     explicit Database(std::shared_ptr<DatabaseImpl> impl);
