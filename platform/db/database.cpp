@@ -309,6 +309,14 @@ vb::Variant convertForField(const vb::Variant& v, FieldKind kind) {
     return v;
 }
 
+vb::Variant valueForCopy(const vb::Variant& v, FieldKind kind) {
+    const bool numberOrDate =
+        kind == FieldKind::Long || kind == FieldKind::Double || kind == FieldKind::Date;
+    if (numberOrDate && v.isString() && vb::Trim(v.stringRef()).empty())
+        return vb::Variant(vb::null);
+    return v;
+}
+
 // ---------------------------------------------------------------- statements
 
 CachedStatement::~CachedStatement() {

@@ -268,6 +268,13 @@ class Database {
     std::shared_ptr<DatabaseImpl> impl_;
 };
 
+// A value read from one field as it goes into a field of `kind` (copying a
+// table): an empty or blank text bound for a number or date field is the
+// missing value, Null -- a cell left empty is stored as the empty text it was
+// typed as, and readers take Null as 0. Every other value comes back as it is,
+// for Field::Value to convert (a text that is no number still raises 3421).
+vb::Variant valueForCopy(const vb::Variant& v, FieldKind kind);
+
 // Column name -> value of one row.
 using ColumnValues = std::vector<std::pair<std::string, vb::Variant>>;
 
