@@ -4,7 +4,9 @@
 // The component's SQL is written in the Jet dialect; every text is translated
 // once (see jet_sql.h) and kept with its prepared statement in a cache keyed by
 // the text, so a statement run in a loop costs one hash look-up, the bindings
-// and the step.
+// and the step. The cache keeps the 2,000 most recently used statements. A
+// statement whose table another connection changed (a column added, renamed,
+// of another type) reads the table's new columns.
 //
 // Values cross the layer as vb::Variant:
 //   reading  - by the column's declared type: DATE/DATETIME/TIME -> Date,
@@ -211,7 +213,10 @@ class QueryDefs {
 
 class Database {
   public:
-    // Opens an existing file (missing: 3024; not a database: 3343).
+    // Opens an existing file. Missing: 3024; the user may not read or write it
+    // (or reach it): 3051; not a database, an empty file included: 3343 (the
+    // file is left as it was); locked by another writer past the busy wait:
+    // 3260.
     static std::shared_ptr<Database> Open(const std::string& path,
                                           Durability durability = Durability::Durable);
     // Creates a new empty database file (already there: 3204).
@@ -225,7 +230,10 @@ class Database {
     const std::string& Name() const;
 
     // Runs an action query (INSERT/UPDATE/DELETE, or DDL) in Jet SQL with `?`
-    // placeholders bound to the parameters in order.
+    // placeholders bound to the parameters in order. One statement per text
+    // (a second one: 3142), here and wherever Jet SQL is given. A file named
+    // by IN 'file' must exist (3024); a file replaced since it was last read
+    // is read afresh.
     template <class... Args>
     void Execute(std::string_view sql, const Args&... params) {
         const vb::Variant values[] = {vb::Variant(params)..., vb::Variant()};

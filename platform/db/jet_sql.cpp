@@ -775,9 +775,32 @@ class TruthValues {
             for (size_t i = b + 1; i < e; i = next(i))
                 if (t_[i].kind == Tok::LParen) group(i, true);
         } else {
-            // FROM, JOIN ...: subqueries among the tables.
+            // FROM, JOIN ...: subqueries and joins in parentheses among the tables.
             for (size_t i = b + 1; i < e; i = next(i))
-                if (t_[i].kind == Tok::LParen) group(i, true);
+                if (t_[i].kind == Tok::LParen) tables(i);
+        }
+    }
+
+    // A group among the tables: a subquery or joins, whose ON conditions are
+    // conditions.
+    void tables(size_t i) {
+        if (match_[i] < static_cast<long>(i)) return;
+        size_t b = i + 1, e = static_cast<size_t>(match_[i]);
+        if (b < e && word(b, "SELECT")) {
+            statement(b, e);
+            return;
+        }
+        size_t start = b;
+        for (size_t k = b; k <= e; k = next(k)) {
+            if (k == e || (k > start && clauseWord(k))) {
+                if (word(start, "ON"))
+                    expr(start + 1, k, false);
+                else
+                    for (size_t g = start; g < k; g = next(g))
+                        if (t_[g].kind == Tok::LParen) tables(g);
+                start = k;
+            }
+            if (k == e) break;
         }
     }
 

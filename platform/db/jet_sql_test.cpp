@@ -175,6 +175,10 @@ TEST_F(JetSqlTest, ComparisonsAndNotGiveMinusOneForTrue) {
         {"SELECT id FROM t WHERE id IN (SELECT id FROM t WHERE (amt > 100) = -1) ORDER BY id",
          "1;5"},
         {"SELECT id FROM t ORDER BY amt > 100, id", "4;1;5;2;3"},
+        {"SELECT x FROM (SELECT id > 2 AS x FROM t WHERE id = 3)", "-1"},
+        {"SELECT t.id, (t.amt > 100) FROM ((t INNER JOIN k ON t.id = Val(k.v)) INNER JOIN t AS u "
+         "ON u.id = t.id AND Not (u.amt < 0)) ORDER BY t.id",
+         "1|-1;2|0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.jet);
