@@ -14,6 +14,7 @@
 #include "platform/vb/strings.h"
 #include "platform/vb/vb_error.h"
 #include "projection/heads_cache.h"
+#include "projection/temp_transaction.h"
 
 namespace tds {
 namespace {
@@ -89,24 +90,6 @@ std::string headOfColumn(const std::string& column) {
     return (!column.empty() && (column[0] == 'D' || column[0] == 'd')) ? column.substr(1) : column;
 }
 
-// Commits the build's rows when it ends, also when it ends with an error:
-// what was written stays, as the callers expect.
-class BuildTransaction {
-  public:
-    explicit BuildTransaction(db::Database& database) : db_(database) { db_.BeginTrans(); }
-    ~BuildTransaction() {
-        try {
-            db_.CommitTrans();
-        } catch (...) {
-        }
-    }
-    BuildTransaction(const BuildTransaction&) = delete;
-    BuildTransaction& operator=(const BuildTransaction&) = delete;
-
-  private:
-    db::Database& db_;
-};
-
 }  // namespace
 
 std::string FilterForTable(const std::string& filter, const std::string& table) {
@@ -140,7 +123,7 @@ void PrepareProjectionMaster(ui::Label& progressLabel) {
         for (; !rs.Eof(); rs.MoveNext()) months.push_back(rs["Monthval"].toLong());
     }
 
-    BuildTransaction transaction(temp);
+    CommitOnExit transaction(temp);
     // 3. Start afresh.
     temp.Execute("DELETE FROM ProjectionMaster");
 
