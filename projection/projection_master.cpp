@@ -305,6 +305,35 @@ void PrepareProjectionMaster(ui::Label& progressLabel) {
     showProgress(progressLabel, "");
 }
 
+void ShiftProjectionMasterMarchToFeb() {
+    db::Database& temp = required(context().TempDatabase);
+    // Every column of the master, unshifted and shifted.
+    std::string columns;
+    std::string shifted;
+    auto add = [&](const std::string& target, const std::string& source) {
+        columns += (columns.empty() ? "[" : ", [") + target + "]";
+        shifted += (shifted.empty() ? "[" : ", [") + source + "]";
+    };
+    for (const char* fixed :
+         {"TblName", "Description", "GroupText", "T", "X", "IsSingleUpdate", "EmpId",
+          "TotalProjected", "TotalActual", "TotalExemption", "MasterValue", "FromMonth", "ToMonth",
+          "TillMonth", "IsReimbursement"})
+        add(fixed, fixed);
+    for (const char* suffix : {"", "A", "E", "Acc"})
+        for (int m = 1; m <= 12; ++m)
+            add(std::to_string(m) + suffix, std::to_string(m == 1 ? 12 : m - 1) + suffix);
+    db::inTransaction(temp, [&] {
+        temp.Execute("DELETE FROM tempProjectionMaster");
+        temp.Execute("INSERT INTO tempProjectionMaster (" + columns + ") SELECT " + columns +
+                     " FROM ProjectionMaster");
+        temp.Execute("DELETE FROM ProjectionMaster");
+        temp.Execute("INSERT INTO ProjectionMaster (" + columns + ") SELECT " + shifted +
+                     " FROM tempProjectionMaster");
+        temp.Execute(
+            "UPDATE ProjectionMaster SET FromMonth = FromMonth + 1, ToMonth = ToMonth + 1");
+    });
+}
+
 long GetLastPayrollMonth(db::Database& database) {
     auto rs = database.OpenRecordset("SELECT Max(Val(Monthval)) AS LastMonth FROM PayrollData");
     if (rs.Eof() || rs["LastMonth"].isNull()) return 200001;

@@ -43,6 +43,15 @@ inline constexpr const char* kProjectionMasterRepairMessage =
 // MasterValue of 0 for every head: nothing of his is projected.
 void PrepareProjectionMaster(ui::Label& progressLabel);
 
+// With the March-to-February setting the master is built from the payroll of
+// March to February; this moves every month family (the amounts and the
+// columns with the suffixes A, E and Acc) one column on, so that the payroll
+// months fill the April-to-March columns (December's values go to January),
+// keeping the unshifted rows in tempProjectionMaster, and adds 1 to FromMonth
+// and ToMonth without wrapping (13 reads as January). TillMonth is kept. One
+// transaction: a failure leaves both tables as they were.
+void ShiftProjectionMasterMarchToFeb();
+
 // The largest Monthval of `database`'s PayrollData as YYYYMM, 200001 when the
 // table holds no month.
 long GetLastPayrollMonth(db::Database& database);

@@ -195,6 +195,32 @@ TEST_F(ProjectionMasterTest, MarchToFebruaryReadsMarchToFebruary) {
     EXPECT_EQ(master("[3], [2], FromMonth, ToMonth", "WHERE TblName = 'T2-1-1'"), "9000|11000|3|2");
 }
 
+TEST_F(ProjectionMasterTest, TheMarchToFebruaryShiftFillsTheAprilToMarchColumns) {
+    context().TdsMarchToFebSetting = true;
+    addPayrollMonth(dbs, "201503", {{"E1", pay(9000, 0, 0)}});
+    addPayrollMonth(dbs, "201512", {{"E1", pay(10000, 0, 0)}});
+    addPayrollMonth(dbs, "201602", {{"E1", pay(11000, 0, 0)}});
+    build();
+    dbs.temp->Execute("UPDATE ProjectionMaster SET [12A] = 7, [3E] = 5, [12Acc] = 2, T = 1");
+    ShiftProjectionMasterMarchToFeb();
+    // March 2015 in April's column, December in January's, February 2016 in March's.
+    EXPECT_EQ(master("[4], [1], [3], [2], [12], FromMonth, ToMonth, TillMonth",
+                     "WHERE TblName = 'T2-1-1'"),
+              "9000|10000|11000|Null|Null|4|3|3");
+    EXPECT_EQ(master("DISTINCT [1A], [4E], [1Acc], T, MasterValue", "WHERE TblName = 'T2-1-1'"),
+              "7|5|2|1|10000");
+    // The unshifted rows stay in tempProjectionMaster.
+    EXPECT_EQ(rowsText(*dbs.temp,
+                       "SELECT [3], [12], FromMonth, ToMonth FROM tempProjectionMaster "
+                       "WHERE TblName = 'T2-1-1'"),
+              "9000|10000|3|2");
+
+    // A row read with FromMonth 3 and ToMonth 12 ends with 4 and 13.
+    dbs.temp->Execute("UPDATE ProjectionMaster SET FromMonth = 3, ToMonth = 12");
+    ShiftProjectionMasterMarchToFeb();
+    EXPECT_EQ(master("DISTINCT FromMonth, ToMonth"), "4|13");
+}
+
 TEST_F(ProjectionMasterTest, CancelStopsReadingThePayroll) {
     fourMonths();
     // DoEvents 1 is April's caption, 2 and 3 its first two employees.
