@@ -105,6 +105,10 @@ void PrepareProjectionMaster(ui::Label& progressLabel) {
     // 1. The month range and the heads with their sums.
     const MonthRange range = monthRange(ctx);
     const TdsHeadsTable heads = GetTDSHeads();
+    if (!ctx.TdsHeadsLoaded)
+        throw vb::VbError(vb::kSubscriptOutOfRange,
+                          "Subscript out of range (the income-tax settings of " +
+                              ctx.AssessmentYear + " map no payroll head to a head code)");
     std::vector<const TdsHeadEntry*> used;
     std::string sumList;
     for (const auto& entry : heads) {

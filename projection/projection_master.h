@@ -36,8 +36,8 @@ inline constexpr const char* kProjectionMasterRepairMessage =
 // employee of the analysing pass. A row the Temp DB refuses shows
 // kProjectionMasterRepairMessage (critical icon, ApplicationTitle) and skips
 // the rest of that month. Any other failure (a month whose tables are
-// missing, a payroll column the month lacks) raises vb::VbError; the rows
-// written until then stay.
+// missing, a payroll column the month lacks, a year whose settings map no
+// payroll head) raises vb::VbError; the rows written until then stay.
 //
 // An employee who retired before the year began gets TillMonth 0 and a
 // MasterValue of 0 for every head: nothing of his is projected.

@@ -6,6 +6,7 @@
 
 #include "platform/vb/numeric.h"
 #include "projection/projection_fixture_test.h"
+#include "testing/vb_error_number.h"
 
 namespace tds {
 namespace {
@@ -264,6 +265,19 @@ TEST_F(ProjectionMasterTest, AMonthWithoutItsTablesFailsAndKeepsEarlierRows) {
     EXPECT_THROW(build(), vb::VbError);
     EXPECT_EQ(master("Count(DISTINCT EmpId)"), "5");
     EXPECT_EQ(dbs.temp->TransactionLevel(), 0);
+}
+
+TEST(ProjectionMasterWithoutSettings, AYearWithoutHeadsIsAnErrorNotAnEmptyMaster) {
+    testing::TestDatabases dbs;
+    resetContext();
+    context().CompanyDatabase = dbs.company;
+    context().TdsDatabase = dbs.tds;
+    context().TempDatabase = dbs.temp;
+    context().AssessmentYear = dbs.assessmentYear;
+    testing::addPayrollMonth(dbs, "201504", {{"E1", {{"101", 100}}}});
+    ui::Label label(nullptr, "lbl");
+    EXPECT_EQ(testing::vbErrorNumber([&] { PrepareProjectionMaster(label); }), 9);
+    resetContext();
 }
 
 TEST_F(ProjectionMasterTest, LastPayrollMonthAndMonthExistence) {
