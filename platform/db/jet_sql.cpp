@@ -1033,6 +1033,39 @@ std::string quoteIdentifier(std::string_view name) {
     return out + "\"";
 }
 
+// With the rowid put before the selected columns, an ORDER BY or GROUP BY
+// term that names a result column by its position ("ORDER BY 1") must name
+// the column one further on.
+static void shiftColumnPositions(std::vector<Token>& toks) {
+    int depth = 0;
+    bool inList = false;
+    for (size_t i = 0; i < toks.size(); ++i) {
+        const Token& t = toks[i];
+        if (t.kind == Tok::LParen) ++depth;
+        if (t.kind == Tok::RParen) --depth;
+        if (depth != 0) continue;
+        if (t.kind == Tok::Ident && t.upper == "BY" && i > 0 &&
+            (toks[i - 1].upper == "ORDER" || toks[i - 1].upper == "GROUP")) {
+            inList = true;
+            continue;
+        }
+        if (!inList) continue;
+        if (t.kind == Tok::Ident && (t.upper == "HAVING" || t.upper == "LIMIT" ||
+                                     t.upper == "UNION" || t.upper == "ORDER")) {
+            inList = false;
+            continue;
+        }
+        const bool termStart = toks[i - 1].kind == Tok::Comma || toks[i - 1].upper == "BY";
+        const bool termEnd = i + 1 == toks.size() || toks[i + 1].kind == Tok::Comma ||
+                             toks[i + 1].kind == Tok::Semi || toks[i + 1].upper == "ASC" ||
+                             toks[i + 1].upper == "DESC" || toks[i + 1].upper == "COLLATE" ||
+                             toks[i + 1].upper == "HAVING" || toks[i + 1].upper == "LIMIT";
+        if (t.kind == Tok::Number && termStart && termEnd &&
+            t.text.find_first_not_of("0123456789") == std::string::npos)
+            toks[i].text = std::to_string(std::stol(t.text) + 1);
+    }
+}
+
 JetTranslation translateJet(std::string_view jet,
                             const std::function<std::string(const std::string&)>& attachAlias) {
     Translator tr(jet, attachAlias ? attachAlias : kNoAlias);
@@ -1068,6 +1101,7 @@ JetTranslation translateJet(std::string_view jet,
             std::vector<Token> withRowid = toks;
             withRowid.insert(withRowid.begin() + 1, {Token{Tok::Ident, "_ROWID_", "_ROWID_", true},
                                                      Token{Tok::Comma, ",", "", false}});
+            shiftColumnPositions(withRowid);
             result.sqlWithRowid = Translator::render(withRowid);
         }
     }

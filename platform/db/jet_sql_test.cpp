@@ -38,6 +38,18 @@ struct QueryCase {
     const char* rows;
 };
 
+TEST_F(JetSqlTest, ColumnPositionsInOrderAndGroupByNameTheSelectedColumns) {
+    // A query over one table is read with its rowid: the positions must still
+    // name the columns as written.
+    const QueryCase cases[] = {
+        {"SELECT v FROM k WHERE v IS NOT NULL ORDER BY 1", "1;10;2;abc"},
+        {"SELECT v, 1 FROM k WHERE v IS NOT NULL ORDER BY 1 DESC, 2", "abc|1;2|1;10|1;1|1"},
+        {"SELECT Len(v), Count(*) FROM k GROUP BY 1 ORDER BY 2 DESC, 1", "1|2;Null|1;2|1;3|1"},
+        {"SELECT v FROM k WHERE v IN ('1', '2') ORDER BY Val(v) * 1", "1;2"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rowsText(*db, c.jet), c.rows) << c.jet;
+}
+
 TEST_F(JetSqlTest, QueriesReturnWhatJetReturns) {
     const QueryCase cases[] = {
         // & concatenation: Null counts as "", numbers in their text form
