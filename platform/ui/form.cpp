@@ -245,8 +245,10 @@ void Form::pressAccessKey(char key) {
 
 void Form::deliverKey(int keyCode, int shift) {
     Control* focused = active_;
-    if ((keyCode == vbKeyReturn || keyCode == vbKeyEscape) &&
-        !dynamic_cast<CommandButton*>(focused)) {
+    // Escape always presses the Cancel button; Enter presses the Default
+    // button unless a button has the focus (then Enter presses that one).
+    if (keyCode == vbKeyEscape ||
+        (keyCode == vbKeyReturn && !dynamic_cast<CommandButton*>(focused))) {
         for (Control* c : controls_) {
             auto* button = dynamic_cast<CommandButton*>(c);
             if (!button || !button->reachable()) continue;

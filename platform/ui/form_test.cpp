@@ -166,6 +166,17 @@ TEST_F(FormTest, EnterPressesTheDefaultButton) {
     EXPECT_EQ(driver->msgBoxes()[0].prompt, "Enter a name.");
 }
 
+TEST_F(FormTest, EscapePressesCancelEvenWhenAButtonHasTheFocus) {
+    FrmAsk ask;
+    driver->whenModal<FrmAsk>("frmAsk", [](FrmAsk& f) {
+        f.CmdOk.focus();
+        f.pressKey(vbKeyEscape);
+    });
+    ask.ShowModal();
+    EXPECT_TRUE(ask.Cancelled);
+    EXPECT_FALSE(ask.Loaded());
+}
+
 TEST_F(FormTest, AccessKeysAndTabFollowTheCaptionsAndTabOrder) {
     FrmAsk ask;
     ask.Show();

@@ -1,0 +1,650 @@
+// A form's dialog: its widgets, their places, the redraw from the model and
+// the keys and focus changes that go back to it.
+#include "platform/ui/qt/form_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/list_view.h"
+#include "platform/ui/qt/qt_frontend.h"
+#include "platform/ui/tree_view.h"
+
+namespace tds::ui::qt {
+
+namespace {
+
+std::vector<FormWindow*>& windows() {
+    static std::vector<FormWindow*> all;
+    return all;
+}
+
+// Spacing of the frontend's own layout, in pixels.
+constexpr int kMargin = 12;
+constexpr int kGap = 8;
+// The frame a window manager draws round a dialog: VB's Width and Height
+// include it, Qt's client size does not.
+constexpr int kFrameSide = 4;
+constexpr int kFrameTitle = 26;
+
+double screenDpi() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->logicalDotsPerInchX() : 96.0;
+}
+
+bool isInput(const Control* c) {
+    return dynamic_cast<const TextBox*>(c) || dynamic_cast<const ComboBox*>(c) ||
+           dynamic_cast<const DTPicker*>(c) || dynamic_cast<const MaskEdBox*>(c);
+}
+
+bool isContainer(const Control* c) {
+    return dynamic_cast<const Frame*>(c) || dynamic_cast<const PictureBox*>(c);
+}
+
+bool isDocked(const Control* c) {
+    auto* p = dynamic_cast<const PictureBox*>(c);
+    return p && p->Align() != vbAlignNone;
+}
+
+bool hasGeometry(const Control* c) {
+    return c->Width() > 0 || c->Height() > 0;
+}
+
+// Swallows Enter and Escape for the model and raises KeyDown and KeyPress
+// for every other key before the widget reacts to it.
+class KeyRouter : public QObject {
+  public:
+    KeyRouter(FormWindow& window, Binding& binding)
+        : QObject(binding.widget), w_(window), b_(binding) {}
+
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (replaying_) return false;
+        // A focus move refused earlier belongs to that earlier key or click.
+        w_.refusedFocus = nullptr;
+        Control& control = *b_.control;
+        Form& form = w_.form();
+        const int code = vbKeyOf(key->key());
+        const int shift = vbShiftOf(key->modifiers());
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) return false;
+        if (code == vbKeyReturn || code == vbKeyEscape) {
+            FormWindow::act([&] { form.pressKey(code, shift); });
+            return true;
+        }
+        if (shift & vbAltMask) return false;  // access keys: Qt's shortcuts
+        if (auto* mask = dynamic_cast<MaskEdBox*>(&control))
+            return maskedKey(*mask, *key, code, shift);
+        if (code != 0) {
+            int keyCode = code;
+            Form::dispatch([&] {
+                if (form.KeyPreview() && form.onKeyDown) form.onKeyDown(keyCode, shift);
+                if (keyCode != 0 && control.onKeyDown) control.onKeyDown(keyCode, shift);
+            });
+            if (keyCode == 0) {
+                FormWindow::syncAll();
+                return true;
+            }
+        }
+        const QString text = key->text();
+        if (text.size() == 1 &&
+            (text[0].unicode() == 8 || (text[0].unicode() >= 32 && text[0].unicode() < 127))) {
+            int ascii = text[0].unicode();
+            const int typed = ascii;
+            Form::dispatch([&] {
+                if (form.KeyPreview() && form.onKeyPress) form.onKeyPress(ascii);
+                if (ascii != 0 && control.onKeyPress) control.onKeyPress(ascii);
+            });
+            if (ascii == 0 || ascii != typed) {
+                FormWindow::syncAll();
+                if (ascii > 0 && ascii < 127) {
+                    // The handler changed the character: the widget gets the new one.
+                    QKeyEvent changed(QEvent::KeyPress, 0, key->modifiers(), QString(QChar(ascii)));
+                    replaying_ = true;
+                    QApplication::sendEvent(target, &changed);
+                    replaying_ = false;
+                }
+                return true;
+            }
+        }
+        FormWindow::syncAll();
+        return false;
+    }
+
+  private:
+    // A masked box edits through the model: its mask decides what each place takes.
+    bool maskedKey(MaskEdBox& box, QKeyEvent& key, int code, int shift) {
+        const QString text = key.text();
+        if (text.size() == 1 && text[0].unicode() >= 32 && text[0].unicode() < 127) {
+            FormWindow::act([&] { box.typeText(text.toStdString()); });
+            return true;
+        }
+        switch (code) {
+            case vbKeyBack:
+            case vbKeyDelete:
+            case vbKeyLeft:
+            case vbKeyRight:
+            case vbKeyHome:
+            case vbKeyEnd:
+                FormWindow::act([&] { box.pressKey(code, shift); });
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    FormWindow& w_;
+    Binding& b_;
+    bool replaying_ = false;
+};
+
+}  // namespace
+
+int vbKeyOf(int qtKey) {
+    if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
+        return qtKey;
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12) return vbKeyF1 + (qtKey - Qt::Key_F1);
+    switch (qtKey) {
+        case Qt::Key_Backspace:
+            return vbKeyBack;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return vbKeyTab;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return vbKeyReturn;
+        case Qt::Key_Escape:
+            return vbKeyEscape;
+        case Qt::Key_Space:
+            return vbKeySpace;
+        case Qt::Key_PageUp:
+            return vbKeyPageUp;
+        case Qt::Key_PageDown:
+            return vbKeyPageDown;
+        case Qt::Key_End:
+            return vbKeyEnd;
+        case Qt::Key_Home:
+            return vbKeyHome;
+        case Qt::Key_Left:
+            return vbKeyLeft;
+        case Qt::Key_Up:
+            return vbKeyUp;
+        case Qt::Key_Right:
+            return vbKeyRight;
+        case Qt::Key_Down:
+            return vbKeyDown;
+        case Qt::Key_Insert:
+            return vbKeyInsert;
+        case Qt::Key_Delete:
+            return vbKeyDelete;
+        default:
+            return 0;
+    }
+}
+
+int vbShiftOf(Qt::KeyboardModifiers modifiers) {
+    int shift = 0;
+    if (modifiers & Qt::ShiftModifier) shift |= vbShiftMask;
+    if (modifiers & Qt::ControlModifier) shift |= vbCtrlMask;
+    if (modifiers & Qt::AltModifier) shift |= vbAltMask;
+    return shift;
+}
+
+int twipsToPixels(double twips, double dpi) {
+    return static_cast<int>(twips * dpi / 1440.0 + (twips >= 0 ? 0.5 : -0.5));
+}
+
+std::string shownCaption(const std::string& caption) {
+    std::string shown;
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&') {
+            if (i + 1 < caption.size() && caption[i + 1] == '&') {
+                shown += '&';
+                ++i;
+            }
+            continue;
+        }
+        shown += caption[i];
+    }
+    return shown;
+}
+
+FormWindow::FormWindow(Form& form, bool modal) : form_(form), modal_(modal) {
+    setObjectName(QString::fromStdString(form.Name()));
+    setModal(modal);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    windows().push_back(this);
+    build();
+}
+
+FormWindow::~FormWindow() {
+    auto& all = windows();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+const std::vector<FormWindow*>& FormWindow::openWindows() {
+    return windows();
+}
+
+FormWindow* FormWindow::windowOf(const Form& form) {
+    for (FormWindow* w : windows())
+        if (&w->form() == &form) return w;
+    return nullptr;
+}
+
+Binding* FormWindow::bindingOf(const Control* control) const {
+    auto it = byControl_.find(control);
+    return it == byControl_.end() ? nullptr : it->second;
+}
+
+Binding* FormWindow::bindingOfWidget(const QWidget* widget) const {
+    for (const QWidget* w = widget; w && w != this; w = w->parentWidget()) {
+        auto it = byWidget_.find(w);
+        if (it != byWidget_.end()) return it->second;
+    }
+    return nullptr;
+}
+
+bool FormWindow::formOpen() const {
+    return form_.Loaded() && form_.Visible();
+}
+
+void FormWindow::build() {
+    body_ = this;
+    // Containers first, so their children have a widget to go into.
+    std::vector<Control*> order;
+    std::vector<Control*> pending = form_.controls();
+    while (!pending.empty()) {
+        std::vector<Control*> later;
+        for (Control* c : pending) {
+            Control* container = c->Container();
+            bool ready = !container ||
+                         std::find(order.begin(), order.end(), container) != order.end() ||
+                         std::find(pending.begin(), pending.end(), container) == pending.end();
+            (ready ? order : later).push_back(c);
+        }
+        if (later.size() == pending.size()) {  // a container loop: place the rest on the form
+            order.insert(order.end(), later.begin(), later.end());
+            break;
+        }
+        pending.swap(later);
+    }
+    for (Control* c : order) {
+        QWidget* parent = body_;
+        if (Binding* holder = bindingOf(c->Container()); holder && holder->inner)
+            parent = holder->inner;
+        std::unique_ptr<Binding> b = makeBinding(*this, *c, parent);
+        if (!b) continue;
+        if (b->widget) {
+            b->widget->setObjectName(QString::fromStdString(
+                c->Name() + (c->Index() >= 0 ? "(" + std::to_string(c->Index()) + ")" : "")));
+            byWidget_[b->widget] = b.get();
+            if (b->focus) {
+                b->focus->installEventFilter(new KeyRouter(*this, *b));
+                if (!c->TabStop()) b->focus->setFocusPolicy(Qt::ClickFocus);
+            }
+        }
+        byControl_[c] = b.get();
+        bindings_.push_back(std::move(b));
+    }
+    for (auto& b : bindings_) {
+        if (auto* t = dynamic_cast<Timer*>(b->control)) {
+            auto* timer = new QTimer(this);
+            QObject::connect(timer, &QTimer::timeout, this, [t] {
+                if (t->running()) FormWindow::act([t] { t->fire(); });
+            });
+            timers_.emplace_back(t, timer);
+        }
+    }
+    // Tab order: the model's TabIndex.
+    std::vector<Binding*> tabbed;
+    for (auto& b : bindings_)
+        if (b->focus) tabbed.push_back(b.get());
+    std::stable_sort(tabbed.begin(), tabbed.end(), [](Binding* a, Binding* b) {
+        return a->control->TabIndex() < b->control->TabIndex();
+    });
+    for (std::size_t i = 1; i < tabbed.size(); ++i)
+        QWidget::setTabOrder(tabbed[i - 1]->focus, tabbed[i]->focus);
+    // A label's access key moves to the control after it in tab order.
+    std::vector<Control*> all = form_.controls();
+    std::stable_sort(all.begin(), all.end(),
+                     [](Control* a, Control* b) { return a->TabIndex() < b->TabIndex(); });
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        auto* label = dynamic_cast<Label*>(all[i]);
+        if (!label || label->Caption().find('&') == std::string::npos) continue;
+        for (std::size_t j = i + 1; j < all.size(); ++j) {
+            Binding* next = bindingOf(all[j]);
+            if (next && next->focus) {
+                static_cast<QLabel*>(bindingOf(label)->widget)->setBuddy(next->focus);
+                break;
+            }
+        }
+    }
+    // The widgets show their texts before they are measured for the layout.
+    syncing_ = true;
+    for (auto& b : bindings_) {
+        if (b->sync) b->sync();
+        if (b->widget) b->widget->ensurePolished();
+    }
+    syncing_ = false;
+    layout();
+}
+
+void FormWindow::applyGeometry(Binding& b) {
+    const Control& c = *b.control;
+    if (b.autoPlaced || !b.widget || isDocked(&c)) return;
+    const double dpi = screenDpi();
+    b.widget->setGeometry(twipsToPixels(c.Left(), dpi), twipsToPixels(c.Top(), dpi),
+                          std::max(1, twipsToPixels(c.Width(), dpi)),
+                          std::max(1, twipsToPixels(c.Height(), dpi)));
+}
+
+void FormWindow::layout() {
+    const double dpi = screenDpi();
+    for (auto& b : bindings_)
+        b->autoPlaced = b->widget && !hasGeometry(b->control) && !isDocked(b->control);
+
+    // Lays out the auto-placed children of `container` (nullptr: the form);
+    // returns the size they need, measured from the container's corner.
+    std::function<QSize(Control*)> flow = [&](Control* container) -> QSize {
+        std::vector<Binding*> kids;
+        for (Control* c : form_.controls()) {
+            Binding* b = bindingOf(c);
+            if (b && b->widget && c->Container() == container && !isDocked(c)) kids.push_back(b);
+        }
+        std::stable_sort(kids.begin(), kids.end(), [](Binding* a, Binding* b) {
+            return a->control->TabIndex() < b->control->TabIndex();
+        });
+        int top = kMargin;
+        if (container && dynamic_cast<Frame*>(container)) top += fontMetrics().height();
+        int right = 0, y = top, labelWidth = 0;
+        for (std::size_t i = 0; i + 1 < kids.size(); ++i)
+            if (dynamic_cast<Label*>(kids[i]->control) && isInput(kids[i + 1]->control))
+                labelWidth = std::max(labelWidth, kids[i]->widget->sizeHint().width());
+        // Children placed by the model still count for the container's size.
+        for (Binding* b : kids) {
+            if (b->autoPlaced) continue;
+            right = std::max(right, b->widget->geometry().right() + 1);
+            y = std::max(y, b->widget->geometry().bottom() + 1 + kGap);
+        }
+        std::vector<Binding*> buttons;
+        for (std::size_t i = 0; i < kids.size(); ++i) {
+            Binding* b = kids[i];
+            if (!b->autoPlaced) continue;
+            Control* c = b->control;
+            if (dynamic_cast<CommandButton*>(c)) {
+                buttons.push_back(b);
+                continue;
+            }
+            QSize size = b->widget->sizeHint();
+            if (isContainer(c)) size = size.expandedTo(flow(c));
+            if (isInput(c)) size.setWidth(std::max(size.width(), 200));
+            if (dynamic_cast<ListView*>(c) || dynamic_cast<TreeView*>(c) ||
+                dynamic_cast<ListBox*>(c))
+                size = size.expandedTo(QSize(360, 120));
+            if (dynamic_cast<ProgressBar*>(c)) size.setWidth(std::max(size.width(), 240));
+            if (dynamic_cast<Label*>(c) && i + 1 < kids.size() && kids[i + 1]->autoPlaced &&
+                isInput(kids[i + 1]->control)) {
+                Binding* input = kids[i + 1];
+                QSize inputSize = input->widget->sizeHint();
+                inputSize.setWidth(std::max(inputSize.width(), 200));
+                const int row = std::max(size.height(), inputSize.height());
+                b->widget->setGeometry(kMargin, y + (row - size.height()) / 2, labelWidth,
+                                       size.height());
+                const int x = kMargin + labelWidth + kGap;
+                input->widget->setGeometry(x, y, inputSize.width(), inputSize.height());
+                right = std::max(right, x + inputSize.width());
+                y += row + kGap;
+                ++i;
+                continue;
+            }
+            b->widget->setGeometry(kMargin, y, size.width(), size.height());
+            right = std::max(right, kMargin + size.width());
+            y += size.height() + kGap;
+        }
+        if (!buttons.empty()) {
+            int total = 0, height = 0;
+            for (Binding* b : buttons) {
+                QSize s = b->widget->sizeHint().expandedTo(QSize(88, 0));
+                total += s.width() + kGap;
+                height = std::max(height, s.height());
+            }
+            total -= kGap;
+            right = std::max(right, kMargin + total);
+            int x = right - total;
+            y += kGap;
+            for (Binding* b : buttons) {
+                QSize s = b->widget->sizeHint().expandedTo(QSize(88, 0));
+                b->widget->setGeometry(x, y, s.width(), height);
+                x += s.width() + kGap;
+            }
+            y += height + kGap;
+        }
+        QSize needed(right + kMargin, y - kGap + kMargin);
+        if (container) {
+            if (Binding* holder = bindingOf(container); holder && holder->autoPlaced)
+                holder->widget->resize(needed);
+        }
+        return needed;
+    };
+
+    for (auto& b : bindings_) applyGeometry(*b);
+    QSize content = flow(nullptr);
+    // Docked picture boxes: along the bottom or top edge, the form's full width.
+    int docked = 0;
+    std::vector<Binding*> docks;
+    for (auto& b : bindings_) {
+        if (!isDocked(b->control)) continue;
+        QSize inside = flow(b->control);
+        int h =
+            b->control->Height() > 0 ? twipsToPixels(b->control->Height(), dpi) : inside.height();
+        b->widget->resize(b->widget->width(), h);
+        docked += h;
+        content.setWidth(std::max(content.width(), inside.width()));
+        docks.push_back(b.get());
+    }
+    const bool modelSized = std::any_of(bindings_.begin(), bindings_.end(),
+                                        [](const auto& b) { return b->widget && !b->autoPlaced; });
+    int width = twipsToPixels(form_.Width(), dpi) - 2 * kFrameSide;
+    int height = twipsToPixels(form_.Height(), dpi) - kFrameSide - kFrameTitle;
+    if (!modelSized) {
+        width = std::max(width, content.width());
+        height = std::max(height, content.height() + docked);
+    } else {
+        width = std::max(width, content.width());
+        height = std::max(height, content.height() + docked);
+    }
+    int bottom = height, top = 0;
+    for (Binding* b : docks) {
+        const int h = b->widget->height();
+        if (static_cast<PictureBox*>(b->control)->Align() == vbAlignTop) {
+            b->widget->setGeometry(0, top, width, h);
+            top += h;
+        } else {
+            bottom -= h;
+            b->widget->setGeometry(0, bottom, width, h);
+        }
+    }
+    setFixedSize(width, height);
+    if (form_.Left() != 0 || form_.Top() != 0) {
+        move(twipsToPixels(form_.Left(), dpi), twipsToPixels(form_.Top(), dpi));
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width / 2, height / 2));
+    }
+    laidOut_ = true;
+}
+
+void FormWindow::syncCommon(Binding& b) {
+    Control& c = *b.control;
+    if (!b.widget) return;
+    applyGeometry(b);
+    if (b.widget->isVisibleTo(b.widget->parentWidget()) != c.Visible())
+        b.widget->setVisible(c.Visible());
+    if (b.widget->isEnabled() != c.Enabled()) b.widget->setEnabled(c.Enabled());
+    const QString tip = QString::fromStdString(c.ToolTipText());
+    if (b.widget->toolTip() != tip) b.widget->setToolTip(tip);
+    QFont font = b.widget->font();
+    const double points = c.FontSize() > 0 ? c.FontSize() : 8.25;
+    if (font.pointSizeF() != points || font.bold() != c.FontBold()) {
+        font.setPointSizeF(points);
+        font.setBold(c.FontBold());
+        b.widget->setFont(font);
+    }
+    // Colours the model sets itself; system colours keep the desktop's palette.
+    auto colour = [](long ole) {
+        return QColor(ole & 0xFF, (ole >> 8) & 0xFF, (ole >> 16) & 0xFF);
+    };
+    QPalette palette = b.widget->palette();
+    bool changed = false;
+    if (!(c.ForeColor() & 0x80000000L) &&
+        palette.color(QPalette::WindowText) != colour(c.ForeColor())) {
+        palette.setColor(QPalette::WindowText, colour(c.ForeColor()));
+        palette.setColor(QPalette::Text, colour(c.ForeColor()));
+        palette.setColor(QPalette::ButtonText, colour(c.ForeColor()));
+        changed = true;
+    }
+    if (!(c.BackColor() & 0x80000000L) &&
+        palette.color(QPalette::Window) != colour(c.BackColor())) {
+        palette.setColor(QPalette::Window, colour(c.BackColor()));
+        palette.setColor(QPalette::Base, colour(c.BackColor()));
+        palette.setColor(QPalette::Button, colour(c.BackColor()));
+        b.widget->setAutoFillBackground(true);
+        changed = true;
+    }
+    if (changed) b.widget->setPalette(palette);
+}
+
+void FormWindow::syncFromModel() {
+    if (!formOpen()) {
+        if (isVisible() || modal_) {
+            syncing_ = true;
+            if (modal_)
+                done(0);
+            else
+                hide();
+            syncing_ = false;
+        }
+        return;
+    }
+    syncing_ = true;
+    const QString title = QString::fromStdString(form_.Caption());
+    if (windowTitle() != title) setWindowTitle(title);
+    if (isEnabled() != form_.Enabled()) setEnabled(form_.Enabled());
+    for (auto& b : bindings_) {
+        syncCommon(*b);
+        if (b->sync) b->sync();
+    }
+    for (auto& [t, timer] : timers_) {
+        if (t->running()) {
+            if (!timer->isActive() || timer->interval() != t->Interval())
+                timer->start(t->Interval());
+        } else if (timer->isActive()) {
+            timer->stop();
+        }
+    }
+    if (form_.MousePointer() == vbHourglass)
+        setCursor(Qt::WaitCursor);
+    else
+        unsetCursor();
+    Control* active = form_.ActiveControl();
+    if (active != shownActive_) {
+        shownActive_ = active;
+        if (Binding* b = bindingOf(active); b && b->focus) {
+            restoringFocus_ = true;
+            b->focus->setFocus(Qt::OtherFocusReason);
+            restoringFocus_ = false;
+        }
+    }
+    syncing_ = false;
+}
+
+void FormWindow::focusMoved(QWidget* from, QWidget* to) {
+    if (syncing_ || restoringFocus_ || !formOpen()) return;
+    Binding* target = bindingOfWidget(to);
+    if (!target || !target->control->focusable()) return;
+    Control* control = target->control;
+    if (form_.ActiveControl() == control) return;
+    bool moved = true;
+    Form::dispatch([&] { moved = form_.moveFocus(control); });
+    if (!moved) {
+        refusedFocus = control;
+        if (Binding* back = bindingOf(form_.ActiveControl()); back && back->focus) {
+            restoringFocus_ = true;
+            back->focus->setFocus(Qt::OtherFocusReason);
+            restoringFocus_ = false;
+        }
+    }
+    shownActive_ = form_.ActiveControl();
+    syncAll();
+}
+
+void FormWindow::keyPressEvent(QKeyEvent* event) {
+    // Keys no control took (no control has the focus): Enter and Escape still
+    // reach the Default and Cancel buttons.
+    const int code = vbKeyOf(event->key());
+    if (code == vbKeyReturn || code == vbKeyEscape) {
+        act([&] { form_.pressKey(code, vbShiftOf(event->modifiers())); });
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void FormWindow::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    if (syncing_ || !formOpen()) {
+        event->accept();
+        return;
+    }
+    act([this] { form_.userClose(); });
+}
+
+void FormWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    activateWindow();
+    raise();
+}
+
+void FormWindow::syncAll() {
+    // Forms shown modeless since the last redraw get a window of their own.
+    for (Form* f : Form::loadedForms()) {
+        if (f->Visible() && !f->isModal() && !windowOf(*f)) {
+            auto* w = new FormWindow(*f, false);
+            w->setAttribute(Qt::WA_DeleteOnClose, true);
+            w->syncFromModel();
+            w->show();
+        }
+    }
+    const std::vector<FormWindow*> all = windows();
+    for (FormWindow* w : all) {
+        if (std::find(windows().begin(), windows().end(), w) == windows().end()) continue;
+        w->syncFromModel();
+        if (!w->modal_ && !w->formOpen()) {
+            w->close();
+            w->deleteLater();
+        }
+    }
+}
+
+void FormWindow::act(const std::function<void()>& action) {
+    try {
+        Form::dispatch(action);
+    } catch (const ScriptError& e) {
+        // A widget let a person do what the model refuses (a race between a
+        // redraw and a click): nothing happens, as in the model.
+        std::fprintf(stderr, "kestrum: %s\n", e.what());
+    }
+    syncAll();
+}
+
+}  // namespace tds::ui::qt

@@ -1,0 +1,76 @@
+// The host program's main window: a menu of its actions over a few lines of
+// text saying what it works on.
+#include <QAction>
+#include <QApplication>
+#include <QEventLoop>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
+
+#include "platform/ui/qt/form_window.h"
+#include "platform/ui/qt/qt_frontend.h"
+#include "platform/vb/vb_error.h"
+
+namespace tds::ui::qt {
+
+namespace {
+
+class HostWindow : public QMainWindow {
+  public:
+    explicit HostWindow(QEventLoop& loop) : loop_(loop) {}
+
+  protected:
+    void closeEvent(QCloseEvent* event) override {
+        QMainWindow::closeEvent(event);
+        loop_.quit();
+    }
+
+  private:
+    QEventLoop& loop_;
+};
+
+}  // namespace
+
+void runHostWindow(const std::string& title, const std::vector<std::string>& lines,
+                   const std::vector<HostMenu>& menus) {
+    QEventLoop loop;
+    HostWindow window(loop);
+    window.setObjectName("HostWindow");
+    window.setWindowTitle(QString::fromStdString(title));
+    QStringList text;
+    for (const auto& line : lines) text << QString::fromStdString(line).toHtmlEscaped();
+    auto* body = new QLabel("<p>" + text.join("<br>") + "</p>", &window);
+    body->setMargin(16);
+    body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    window.setCentralWidget(body);
+    for (const auto& menu : menus) {
+        QMenu* m = window.menuBar()->addMenu(QString::fromStdString(menu.caption));
+        for (const auto& action : menu.actions) {
+            QAction* a = m->addAction(QString::fromStdString(action.caption));
+            a->setEnabled(action.enabled);
+            auto run = action.run;
+            QObject::connect(a, &QAction::triggered, &window, [run, title, &window] {
+                // The host reports what failed and carries on.
+                try {
+                    if (run) run();
+                } catch (const std::exception& e) {
+                    const vb::VbError error = vb::toVbError(e);
+                    QMessageBox::critical(&window, QString::fromStdString(title),
+                                          QString::fromStdString(error.description()));
+                }
+                FormWindow::syncAll();
+            });
+        }
+    }
+    QMenu* file = window.menuBar()->addMenu("&Window");
+    QObject::connect(file->addAction("E&xit"), &QAction::triggered, &window,
+                     [&window] { window.close(); });
+    window.statusBar()->showMessage("Choose a window from the menu.");
+    window.resize(720, 420);
+    window.show();
+    loop.exec();
+}
+
+}  // namespace tds::ui::qt

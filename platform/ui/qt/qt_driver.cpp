@@ -1,0 +1,230 @@
+// The frontend's driver: modal windows, message and input boxes, file dialogs,
+// the printer choice, DoEvents and the mouse pointer, on Qt.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/ui/form.h"
+#include "platform/ui/qt/form_window.h"
+#include "platform/ui/qt/qt_frontend.h"
+
+namespace tds::ui::qt {
+
+namespace {
+
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// The window a dialog belongs to: the innermost open window.
+QWidget* ownerWindow() {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    return QApplication::activeWindow();
+}
+
+// A message box that, like VB's, cannot be escaped when it has no Cancel
+// button (a Yes/No question must be answered).
+class VbMessageBox : public QMessageBox {
+  public:
+    using QMessageBox::QMessageBox;
+    bool escapable = true;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape && !escapable) return;
+        QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent* event) override {
+        if (!escapable) {
+            event->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(event);
+    }
+};
+
+const char* buttonText(MsgBoxResult button) {
+    switch (button) {
+        case vbOK:
+            return "OK";
+        case vbCancel:
+            return "Cancel";
+        case vbAbort:
+            return "&Abort";
+        case vbRetry:
+            return "&Retry";
+        case vbIgnore:
+            return "&Ignore";
+        case vbYes:
+            return "&Yes";
+        case vbNo:
+            return "&No";
+    }
+    return "OK";
+}
+
+QMessageBox::Icon iconOf(int style) {
+    switch (style & 0x70) {
+        case vbCritical:
+            return QMessageBox::Critical;
+        case vbQuestion:
+            return QMessageBox::Question;
+        case vbExclamation:
+            return QMessageBox::Warning;
+        case vbInformation:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
+    }
+}
+
+// "Excel Files (*.xls)|*.xls|All Files (*.*)|*.*" as Qt's
+// "Excel Files (*.xls);;All Files (*.*)".
+QString qtFilter(const std::string& filter) {
+    QStringList parts = q(filter).split('|');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString name = parts[i].trimmed();
+        const QString patterns = parts[i + 1].split(';', Qt::SkipEmptyParts).join(' ');
+        if (!name.endsWith("(" + patterns + ")")) name += " (" + patterns + ")";
+        out << name;
+    }
+    return out.join(";;");
+}
+
+std::optional<std::string> fileDialog(bool save, const FileDialogRequest& request) {
+    QFileDialog dialog(ownerWindow(), q(request.title), q(request.initialDir),
+                       qtFilter(request.filter));
+    dialog.setObjectName("FileDialog");
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!request.fileName.empty()) dialog.selectFile(q(request.fileName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().front().toStdString();
+}
+
+}  // namespace
+
+bool startApplication() {
+    if (QApplication::instance()) return true;
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const bool offscreen = platform && std::string(platform).rfind("offscreen", 0) == 0;
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!offscreen && (!display || !*display) && (!wayland || !*wayland)) return false;
+    static int argc = 1;
+    static char name[] = "tds";
+    static char* argv[] = {name, nullptr};
+    auto* app = new QApplication(argc, argv);  // lives as long as the process
+    QObject::connect(app, &QApplication::focusChanged, app, [](QWidget* from, QWidget* to) {
+        if (!to) return;
+        if (auto* window = dynamic_cast<FormWindow*>(to->window())) window->focusMoved(from, to);
+    });
+    return true;
+}
+
+QtDriver::QtDriver() = default;
+QtDriver::~QtDriver() {
+    while (overrideCursors_-- > 0) QApplication::restoreOverrideCursor();
+}
+
+void QtDriver::runModal(Form& form) {
+    auto window = std::make_unique<FormWindow>(form, true);
+    FormWindow::syncAll();
+    if (window->formOpen()) window->exec();
+    window.reset();
+    // The dialog went away without the form closing it (the application is
+    // quitting): the form is unloaded, so ShowModal returns as it promises.
+    if (form.Loaded() && form.Visible()) {
+        Form::dispatch([&form] {
+            if (!form.Unload(vbFormControlMenu)) form.Hide();
+        });
+    }
+    FormWindow::syncAll();
+}
+
+MsgBoxResult QtDriver::msgBox(const std::string& prompt, int style, const std::string& title) {
+    VbMessageBox box(ownerWindow());
+    box.setObjectName("MsgBox");
+    box.setWindowTitle(q(title));
+    box.setText(q(prompt));
+    box.setIcon(iconOf(style));
+    const std::vector<MsgBoxResult> answers = msgBoxButtons(style);
+    const MsgBoxResult preferred = defaultMsgBoxAnswer(style);
+    std::vector<std::pair<QAbstractButton*, MsgBoxResult>> buttons;
+    QAbstractButton* escape = nullptr;
+    for (MsgBoxResult answer : answers) {
+        // One role for every button keeps them in the model's order, left to
+        // right, whatever order the desktop's style gives roles.
+        QPushButton* b = box.addButton(buttonText(answer), QMessageBox::ActionRole);
+        buttons.emplace_back(b, answer);
+        if (answer == preferred) box.setDefaultButton(b);
+        if (answer == vbCancel) escape = b;
+    }
+    if (!escape && answers.size() == 1) escape = buttons.front().first;
+    box.escapable = escape != nullptr;
+    if (escape) box.setEscapeButton(escape);
+    box.exec();
+    for (const auto& [b, answer] : buttons)
+        if (box.clickedButton() == b) return answer;
+    return escape ? (answers.size() == 1 ? answers.front() : vbCancel) : preferred;
+}
+
+std::optional<std::string> QtDriver::inputBox(const std::string& prompt, const std::string& title,
+                                              const std::string& defaultText) {
+    QInputDialog dialog(ownerWindow());
+    dialog.setObjectName("InputBox");
+    dialog.setWindowTitle(q(title));
+    dialog.setLabelText(q(prompt));
+    dialog.setTextValue(q(defaultText));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.textValue().toStdString();
+}
+
+std::optional<std::string> QtDriver::openFile(const FileDialogRequest& request) {
+    return fileDialog(false, request);
+}
+
+std::optional<std::string> QtDriver::saveFile(const FileDialogRequest& request) {
+    return fileDialog(true, request);
+}
+
+std::optional<std::string> QtDriver::choosePrinter() {
+    QPrinter printer;
+    QPrintDialog dialog(&printer, ownerWindow());
+    dialog.setObjectName("PrintDialog");
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    // Printing to a file names no printer: the file stands for it.
+    if (printer.printerName().isEmpty()) return printer.outputFileName().toStdString();
+    return printer.printerName().toStdString();
+}
+
+void QtDriver::doEvents() {
+    FormWindow::syncAll();
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+void QtDriver::setMousePointer(int pointer) {
+    if (pointer == vbHourglass) {
+        if (overrideCursors_ == 0) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            ++overrideCursors_;
+        }
+    } else {
+        while (overrideCursors_ > 0) {
+            QApplication::restoreOverrideCursor();
+            --overrideCursors_;
+        }
+    }
+}
+
+}  // namespace tds::ui::qt

@@ -1,0 +1,504 @@
+// The desktop frontend on a private X server: windows drawn from the model,
+// a person's keys and clicks reaching the model, message and input boxes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "platform/ui/list_view.h"
+#include "platform/ui/qt/qt_frontend.h"
+#include "platform/ui/qt/qt_testkit.h"
+#include "platform/ui/tree_view.h"
+
+namespace tds::ui::qt {
+namespace {
+
+namespace kit = testkit;
+using kit::Step;
+
+// A window of every kind of control, none given a place: the frontend lays
+// it out.
+class FrmEveryKind : public Form {
+  public:
+    FrmEveryKind() : Form("FrmEveryKind") {
+        Caption("Every kind");
+        lblName.Caption("&Name");
+        cmbKind.Style(ComboBox::vbComboDropdownList);
+        fraMode.Caption("Mode");
+        optA.Container(&fraMode);
+        optB.Container(&fraMode);
+        optA.Caption("Projected");
+        optB.Caption("Actual");
+        chkMail.Caption("&Email");
+        lstHeads.Style(1);
+        lvwEmployees.addColumn("code", "Code");
+        lvwEmployees.addColumn("name", "Name", 2400);
+        tvwTree.Checkboxes(false);
+        mskPan.Mask(">?????####?");
+        picStrip.Align(vbAlignBottom);
+        bar.Container(&picStrip);
+        bar.Max(10);
+        cmdOk.Caption("&OK");
+        cmdOk.Default(true);
+        cmdCancel.Caption("Cancel");
+        cmdCancel.Cancel(true);
+        cmdCancel.onClick = [this] { Unload(); };
+        onLoad = [this] {
+            txtName.Text("Asha");
+            cmbKind.AddItem("Monthly");
+            cmbKind.AddItem("Yearly");
+            cmbKind.ListIndex(1);
+            optA.Value(true);
+            lstHeads.AddItem("Basic");
+            lstHeads.AddItem("HRA");
+            lstHeads.Selected(1, true);
+            lvwEmployees.addItem("E1", "E001").SubItems(1, "Asha Rao");
+            tvwTree.addRoot("r", "Heads");
+            tvwTree.add("r", tvwChild, "b", "Basic");
+            tvwTree.node("r").Expanded(true);
+            dtpDate.Value(vb::DateSerial(2016, 3, 31));
+            rtbNote.Text("A note");
+            bar.Value(4);
+        };
+    }
+    Label lblName{this, "lblName"};
+    TextBox txtName{this, "txtName"};
+    ComboBox cmbKind{this, "cmbKind"};
+    Frame fraMode{this, "fraMode"};
+    OptionButton optA{this, "optA"};
+    OptionButton optB{this, "optB"};
+    CheckBox chkMail{this, "chkMail"};
+    ListBox lstHeads{this, "lstHeads"};
+    ListView lvwEmployees{this, "lvwEmployees"};
+    TreeView tvwTree{this, "tvwTree"};
+    DTPicker dtpDate{this, "dtpDate"};
+    MaskEdBox mskPan{this, "mskPan"};
+    RichTextBox rtbNote{this, "rtbNote"};
+    PictureBox picStrip{this, "picStrip"};
+    ProgressBar bar{this, "bar"};
+    CommandButton cmdOk{this, "cmdOk"};
+    CommandButton cmdCancel{this, "cmdCancel"};
+};
+
+// A window the model places itself, in twips.
+class FrmPlaced : public Form {
+  public:
+    FrmPlaced() : Form("FrmPlaced") {
+        Caption("Placed");
+        Width(6000);
+        Height(3000);
+        lblCode.Caption("Code");
+        lblCode.Move(240, 240, 1200, 300);
+        txtCode.Move(1560, 240, 2400, 300);
+        cmdClose.Caption("Close");
+        cmdClose.Cancel(true);
+        cmdClose.Move(4440, 1800, 1200, 375);
+        cmdClose.onClick = [this] { Unload(); };
+    }
+    Label lblCode{this, "lblCode"};
+    TextBox txtCode{this, "txtCode"};
+    CommandButton cmdClose{this, "cmdClose"};
+};
+
+// A small entry window: a name, an amount that takes digits only, a save
+// that asks first.
+class FrmEntry : public Form {
+  public:
+    FrmEntry() : Form("FrmEntry") {
+        Caption("Entry");
+        lblName.Caption("&Name");
+        txtName.MaxLength(10);
+        lblAmount.Caption("&Amount");
+        cmdSave.Caption("&Save");
+        cmdSave.Default(true);
+        cmdCancel.Caption("Cancel");
+        cmdCancel.Cancel(true);
+        cmdCancel.CausesValidation(false);
+        txtName.onChange = [this] { ++nameChanges; };
+        txtName.onKeyDown = [this](int& key, int) {
+            if (key == vbKeyF2) {
+                ++f2Presses;
+                key = 0;
+            }
+        };
+        txtAmount.onKeyPress = [](int& ascii) {
+            if (ascii >= 32 && (ascii < '0' || ascii > '9')) ascii = 0;
+        };
+        txtAmount.onValidate = [this](bool& cancel) {
+            cancel = refuseEmptyAmount && txtAmount.Text().empty();
+        };
+        cmdSave.onClick = [this] {
+            if (MsgBox("Save " + txtName.Text() + "?", vbYesNo + vbQuestion, "Save") == vbYes) {
+                saved = txtName.Text() + "/" + txtAmount.Text();
+                lblStatus.Caption("Saved " + txtName.Text());
+            }
+        };
+        cmdCancel.onClick = [this] {
+            cancelled = true;
+            Unload();
+        };
+    }
+    Label lblName{this, "lblName"};
+    TextBox txtName{this, "txtName"};
+    Label lblAmount{this, "lblAmount"};
+    TextBox txtAmount{this, "txtAmount"};
+    Label lblStatus{this, "lblStatus"};
+    CommandButton cmdSave{this, "cmdSave"};
+    CommandButton cmdCancel{this, "cmdCancel"};
+    int nameChanges = 0;
+    int f2Presses = 0;
+    bool refuseEmptyAmount = false;
+    bool cancelled = false;
+    std::string saved;
+};
+
+class QtFrontendTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (std::string why = kit::startDisplay(); !why.empty()) GTEST_SKIP() << why;
+        resetDefaultInstances();
+        setUserInterface(std::make_shared<QtDriver>());
+    }
+    void TearDown() override {
+        resetDefaultInstances();
+        setUserInterface(nullptr);
+    }
+    // Where a test leaves its screenshots (the build's screenshot folder).
+    static std::string screenshot(const std::string& name) {
+        const char* dir = std::getenv("TDS_SCREENSHOTS");
+        std::filesystem::path folder = dir ? dir : std::filesystem::temp_directory_path().string();
+        std::filesystem::create_directories(folder);
+        return (folder / (name + ".png")).string();
+    }
+    static Step when(std::string what, std::function<bool()> ready,
+                     std::function<void()> act = {}) {
+        return Step{std::move(what), std::move(ready), std::move(act)};
+    }
+    static Step now(std::string what, std::function<void()> act) {
+        return Step{std::move(what), {}, std::move(act)};
+    }
+};
+
+// The caption a control of the model should show, "" for kinds without one.
+std::string captionOf(const Control& c) {
+    if (auto* x = dynamic_cast<const Label*>(&c)) return x->Caption();
+    if (auto* x = dynamic_cast<const CommandButton*>(&c)) return x->Caption();
+    if (auto* x = dynamic_cast<const CheckBox*>(&c)) return x->Caption();
+    if (auto* x = dynamic_cast<const OptionButton*>(&c)) return x->Caption();
+    if (auto* x = dynamic_cast<const Frame*>(&c)) return x->Caption();
+    if (auto* x = dynamic_cast<const TextBox*>(&c)) return x->Text();
+    return {};
+}
+
+TEST(QtFrontendUnits, TwipsAndCaptions) {
+    struct Case {
+        double twips, dpi;
+        int pixels;
+    } cases[] = {{1440, 96, 96}, {15, 96, 1}, {4800, 120, 400}, {0, 96, 0}, {-1440, 96, -96}};
+    for (const auto& c : cases) EXPECT_EQ(twipsToPixels(c.twips, c.dpi), c.pixels) << c.twips;
+    EXPECT_EQ(shownCaption("&Process Projection"), "Process Projection");
+    EXPECT_EQ(shownCaption("Tax && Cess"), "Tax & Cess");
+    EXPECT_EQ(shownCaption("&&&x"), "&x");
+    EXPECT_EQ(shownCaption("Close&"), "Close");
+}
+
+TEST_F(QtFrontendTest, EveryKindOfControlHasAVisibleWidgetWithItsCaption) {
+    FrmEveryKind form;
+    std::string failure = kit::runScript(
+        {when(
+            "the window is up", [&] { return kit::windowOpen(form); },
+            [&] {
+                EXPECT_TRUE(kit::grab(&form, screenshot("every_kind")));
+                EXPECT_EQ(kit::windowTitle(form), "Every kind");
+                const auto [width, height] = kit::windowSize(form);
+                std::vector<std::pair<const Control*, kit::WidgetView>> placed;
+                for (Control* c : form.controls()) {
+                    SCOPED_TRACE(c->Name());
+                    auto view = kit::widgetOf(form, *c);
+                    ASSERT_TRUE(view.has_value());
+                    EXPECT_TRUE(view->visible);
+                    EXPECT_GT(view->width, 4);
+                    EXPECT_GT(view->height, 4);
+                    EXPECT_TRUE(view->textFits);
+                    EXPECT_GE(view->x, 0);
+                    EXPECT_GE(view->y, 0);
+                    EXPECT_LE(view->x + view->width, width);
+                    EXPECT_LE(view->y + view->height, height);
+                    const std::string caption = captionOf(*c);
+                    if (!caption.empty())
+                        EXPECT_EQ(shownCaption(view->text), shownCaption(caption));
+                    if (c->Container() == nullptr && c != &form.picStrip)
+                        placed.emplace_back(c, *view);
+                }
+                // Laid out by the frontend: no two controls of the form on top of each other.
+                for (std::size_t i = 0; i < placed.size(); ++i)
+                    for (std::size_t j = i + 1; j < placed.size(); ++j) {
+                        const auto& a = placed[i].second;
+                        const auto& b = placed[j].second;
+                        const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x ||
+                                           a.y + a.height <= b.y || b.y + b.height <= a.y;
+                        EXPECT_TRUE(apart)
+                            << placed[i].first->Name() << " overlaps " << placed[j].first->Name();
+                    }
+                EXPECT_EQ(kit::widgetOf(form, form.cmbKind)->text, "Yearly");
+                EXPECT_EQ(kit::widgetOf(form, form.dtpDate)->text, "31/03/2016");
+                EXPECT_EQ(kit::widgetOf(form, form.rtbNote)->text, "A note");
+                EXPECT_EQ(kit::widgetOf(form, form.mskPan)->text, form.mskPan.Text());
+                EXPECT_EQ(kit::widgetOf(form, form.lblName)->text,
+                          "&Name");  // drawn with its access key
+                kit::pressKey(vbKeyEscape);
+            })},
+        [&] { form.ShowModal(); });
+    EXPECT_EQ(failure, "");
+    EXPECT_FALSE(form.Loaded());
+}
+
+TEST_F(QtFrontendTest, ModelPlacesBecomePixels) {
+    FrmPlaced form;
+    std::string failure =
+        kit::runScript({when(
+                           "the window is up", [&] { return kit::windowOpen(form); },
+                           [&] {
+                               // The private X server runs at 96 dots per inch: 15 twips a pixel.
+                               auto code = kit::widgetOf(form, form.txtCode);
+                               ASSERT_TRUE(code);
+                               EXPECT_EQ(code->x, 104);
+                               EXPECT_EQ(code->y, 16);
+                               EXPECT_EQ(code->width, 160);
+                               EXPECT_EQ(code->height, 20);
+                               auto close = kit::widgetOf(form, form.cmdClose);
+                               EXPECT_EQ(close->x, 296);
+                               EXPECT_EQ(close->y, 120);
+                               EXPECT_EQ(kit::windowSize(form), std::make_pair(400 - 8, 200 - 30));
+                               // A place changed in code moves the widget at the next redraw.
+                               form.txtCode.Left(1800);
+                               DoEvents();
+                               EXPECT_EQ(kit::widgetOf(form, form.txtCode)->x, 120);
+                               kit::click(form, form.cmdClose);
+                           })},
+                       [&] { form.ShowModal(); });
+    EXPECT_EQ(failure, "");
+    EXPECT_FALSE(form.Loaded());
+}
+
+TEST_F(QtFrontendTest, ScriptedEntryTypesClicksAndAnswersTheQuestion) {
+    FrmEntry form;
+    std::string failure = kit::runScript(
+        {when(
+             "the window is up", [&] { return kit::windowOpen(form); },
+             [&] {
+                 EXPECT_EQ(kit::focusedControl(form), &form.txtName);
+                 kit::typeText("Asha");
+                 kit::pressKey(vbKeyTab);
+                 kit::typeText("12x3");  // the x is swallowed by KeyPress
+                 EXPECT_EQ(form.txtName.Text(), "Asha");
+                 EXPECT_EQ(form.txtAmount.Text(), "123");
+                 EXPECT_EQ(kit::widgetOf(form, form.txtAmount)->text, "123");
+             }),
+         now("click Save", [&] { kit::click(form, form.cmdSave); }),
+         when(
+             "the question is up", [] { return kit::messageBox().has_value(); },
+             [&] {
+                 auto box = kit::messageBox();
+                 EXPECT_EQ(box->title, "Save");
+                 EXPECT_EQ(box->text, "Save Asha?");
+                 EXPECT_EQ(box->icon, "question");
+                 EXPECT_EQ(box->buttons, (std::vector<std::string>{"&Yes", "&No"}));
+                 EXPECT_EQ(box->defaultButton, "&Yes");
+                 EXPECT_TRUE(kit::grab(nullptr, screenshot("entry_question")));
+                 kit::clickDialogButton("&Yes");
+             }),
+         when(
+             "the window says it saved",
+             [&] { return kit::widgetOf(form, form.lblStatus)->text == "Saved Asha"; },
+             [&] {
+                 EXPECT_EQ(form.saved, "Asha/123");
+                 EXPECT_TRUE(kit::grab(&form, screenshot("entry_saved")));
+                 kit::pressKey(vbKeyEscape);
+             })},
+        [&] { form.ShowModal(); });
+    EXPECT_EQ(failure, "");
+    EXPECT_TRUE(form.cancelled);
+    EXPECT_EQ(form.nameChanges, 4);  // one Change per typed character, none from redraws
+}
+
+TEST_F(QtFrontendTest, KeyboardOnlyUse) {
+    FrmEntry form;
+    form.refuseEmptyAmount = true;
+    std::string failure = kit::runScript(
+        {when(
+             "the window is up", [&] { return kit::windowOpen(form); },
+             [&] {
+                 // KeyDown may swallow a key; Change fires only for what reaches the box.
+                 kit::pressKey(vbKeyF2);
+                 EXPECT_EQ(form.f2Presses, 1);
+                 // Tab order is the model's; a Validate that cancels keeps the focus.
+                 kit::pressKey(vbKeyTab);
+                 EXPECT_EQ(kit::focusedControl(form), &form.txtAmount);
+                 EXPECT_EQ(form.ActiveControl(), &form.txtAmount);
+                 kit::pressKey(vbKeyTab);
+                 EXPECT_EQ(kit::focusedControl(form), &form.txtAmount);
+                 EXPECT_EQ(form.ActiveControl(), &form.txtAmount);
+                 kit::typeText("7");
+                 kit::pressKey(vbKeyTab);
+                 EXPECT_EQ(kit::focusedControl(form), &form.cmdSave);
+                 kit::pressKey(vbKeyTab, vbShiftMask);
+                 EXPECT_EQ(kit::focusedControl(form), &form.txtAmount);
+                 // A label's access key moves to the box after it.
+                 kit::pressAlt('n');
+                 EXPECT_EQ(kit::focusedControl(form), &form.txtName);
+                 kit::typeText("Ravi");
+                 // Enter in a box presses the Default button.
+                 kit::pressKey(vbKeyReturn);
+             }),
+         when(
+             "Enter asked the question", [] { return kit::messageBox().has_value(); },
+             [] { kit::pressKey(vbKeyReturn); }),  // Enter: the default answer, Yes
+         when(
+             "saved", [&] { return !form.saved.empty(); },
+             [&] {
+                 EXPECT_EQ(form.saved, "Ravi/7");
+                 form.saved.clear();
+                 kit::pressAlt('s');  // the button's access key
+             }),
+         when(
+             "Alt+S asked the question", [] { return kit::messageBox().has_value(); },
+             [] { kit::clickDialogButton("&No"); }),
+         when(
+             "the question is gone", [] { return !kit::messageBox().has_value(); },
+             [&] {
+                 EXPECT_EQ(form.saved, "");
+                 kit::pressKey(vbKeyEscape);  // Escape presses Cancel, which skips Validate
+             })},
+        [&] { form.ShowModal(); });
+    EXPECT_EQ(failure, "");
+    EXPECT_TRUE(form.cancelled);
+    EXPECT_FALSE(form.Loaded());
+}
+
+TEST_F(QtFrontendTest, MessageBoxesShowTheModelsButtonsIconsAndTitles) {
+    struct Case {
+        int style;
+        std::vector<std::string> buttons;
+        std::string icon, defaultButton;
+        int key;  // pressed to answer (0: click `click`)
+        std::string click;
+        MsgBoxResult answer;
+    } cases[] = {
+        {vbOKOnly + vbCritical, {"OK"}, "critical", "OK", vbKeyEscape, "", vbOK},
+        {vbYesNoCancel + vbExclamation + vbDefaultButton2,
+         {"&Yes", "&No", "Cancel"},
+         "warning",
+         "&No",
+         vbKeyReturn,
+         "",
+         vbNo},
+        {vbYesNoCancel + vbInformation,
+         {"&Yes", "&No", "Cancel"},
+         "information",
+         "&Yes",
+         vbKeyEscape,
+         "",
+         vbCancel},
+        {vbAbortRetryIgnore, {"&Abort", "&Retry", "&Ignore"}, "", "&Abort", 0, "&Retry", vbRetry},
+        // A Yes/No question cannot be escaped: Escape does nothing, then No is clicked.
+        {vbYesNo + vbQuestion, {"&Yes", "&No"}, "question", "&Yes", vbKeyEscape, "&No", vbNo},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style);
+        MsgBoxResult answer = vbOK;
+        std::string failure =
+            kit::runScript({when(
+                               "the box is up", [] { return kit::messageBox().has_value(); },
+                               [&] {
+                                   auto box = kit::messageBox();
+                                   EXPECT_EQ(box->title, "Kestrum");
+                                   EXPECT_EQ(box->text, "Proceed?");
+                                   EXPECT_EQ(box->buttons, c.buttons);
+                                   EXPECT_EQ(box->icon, c.icon);
+                                   EXPECT_EQ(box->defaultButton, c.defaultButton);
+                                   if (c.key) kit::pressKey(c.key);
+                                   if (!c.click.empty() && kit::messageBox())
+                                       kit::clickDialogButton(c.click);
+                               })},
+                           [&] { answer = MsgBox("Proceed?", c.style, "Kestrum"); });
+        EXPECT_EQ(failure, "");
+        EXPECT_EQ(answer, c.answer);
+    }
+}
+
+TEST_F(QtFrontendTest, InputBoxGivesTheTextOrNothing) {
+    std::string first, second;
+    std::string failure =
+        kit::runScript({when(
+                            "the first box is up", [] { return kit::frontDialog() == "InputBox"; },
+                            [] {
+                                kit::setInputText("E007");
+                                kit::clickDialogButton("OK");
+                            }),
+                        when(
+                            "the second box is up", [] { return kit::frontDialog() == "InputBox"; },
+                            [] { kit::pressKey(vbKeyEscape); })},
+                       [&] {
+                           first = InputBox("Employee code", "Find", "E001");
+                           second = InputBox("Employee code", "Find", "E001");
+                       });
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(first, "E007");
+    EXPECT_EQ(second, "");
+}
+
+// A timer and a DoEvents loop change the model; the widgets follow.
+TEST_F(QtFrontendTest, ModelChangesRedrawTheWidgets) {
+    class FrmTicking : public Form {
+      public:
+        FrmTicking() : Form("FrmTicking") {
+            lblTicks.Caption("0");
+            tmr.Interval(30);
+            tmr.onTimer = [this] {
+                ++ticks;
+                lblTicks.Caption(std::to_string(ticks));
+                if (ticks == 3) {
+                    tmr.Enabled(false);
+                    cmdGo.Enabled(true);
+                    cmdGo.Caption("&Run");
+                }
+            };
+            cmdGo.Caption("Wait");
+            cmdGo.Enabled(false);
+            cmdGo.onClick = [this] {
+                for (int i = 1; i <= 5; ++i) {
+                    bar.Value(i);
+                    DoEvents();
+                }
+                Unload();
+            };
+            bar.Max(5);
+        }
+        Label lblTicks{this, "lblTicks"};
+        Timer tmr{this, "tmr"};
+        ProgressBar bar{this, "bar"};
+        CommandButton cmdGo{this, "cmdGo"};
+        int ticks = 0;
+    } form;
+    std::string failure = kit::runScript(
+        {when(
+            "the button is ready",
+            [&] {
+                return kit::widgetOf(form, form.cmdGo) && kit::widgetOf(form, form.cmdGo)->enabled;
+            },
+            [&] {
+                EXPECT_EQ(kit::widgetOf(form, form.lblTicks)->text, "3");
+                EXPECT_EQ(kit::widgetOf(form, form.cmdGo)->text, "&Run");
+                kit::pressAlt('r');
+            })},
+        [&] { form.ShowModal(); });
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(form.ticks, 3);
+    EXPECT_FALSE(form.Loaded());
+}
+
+}  // namespace
+}  // namespace tds::ui::qt

@@ -1,0 +1,425 @@
+// The test kit of the desktop frontend: a private X server, a script runner
+// inside Qt's event loop, and the widgets read back.
+#include "platform/ui/qt/qt_testkit.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/ui/qt/form_window.h"
+#include "platform/ui/qt/qt_frontend.h"
+
+extern char** environ;
+
+namespace tds::ui::qt::testkit {
+
+namespace {
+
+pid_t xvfbPid = 0;
+
+void stopXvfb() {
+    if (xvfbPid > 0) {
+        kill(xvfbPid, SIGTERM);
+        waitpid(xvfbPid, nullptr, 0);
+        xvfbPid = 0;
+    }
+}
+
+// Starts Xvfb, which picks a free display and writes its number to a pipe.
+std::string spawnXvfb() {
+    int fds[2];
+    if (pipe(fds) != 0) return "cannot make a pipe for Xvfb";
+    std::string fd = std::to_string(fds[1]);
+    std::vector<std::string> args = {"Xvfb",         "-displayfd", fd,    "-screen", "0",
+                                     "1280x1024x24", "-nolisten",  "tcp", "-dpi",    "96"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int failed = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (failed) {
+        close(fds[0]);
+        return "cannot start Xvfb (is the xvfb package installed?)";
+    }
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (poll(&p, 1, 10000) > 0) {
+        char c;
+        if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+        number += c;
+    }
+    close(fds[0]);
+    if (number.empty()) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        return "Xvfb did not start";
+    }
+    xvfbPid = pid;
+    std::atexit(stopXvfb);
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    unsetenv("WAYLAND_DISPLAY");
+    return "";
+}
+
+QWidget* front() {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && qobject_cast<QDialog*>(w)) return w;
+    return nullptr;
+}
+
+// The widget keys go to: the focus widget of the window in front.
+QWidget* keyTarget() {
+    QWidget* window = front();
+    if (!window) return nullptr;
+    if (!window->isActiveWindow()) {
+        // Without a window manager nobody hands the focus back to the window
+        // a closed dialog leaves uncovered: the kit does.
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window, 2000)) QApplication::setActiveWindow(window);
+    }
+    QWidget* focus = window->focusWidget();
+    return focus ? focus : window;
+}
+
+QMainWindow* hostWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<QMainWindow*>(w); m && m->isVisible()) return m;
+    return nullptr;
+}
+
+void closeEverything() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible()) continue;
+        if (auto* d = qobject_cast<QDialog*>(w))
+            d->done(0);
+        else
+            w->close();
+    }
+}
+
+Qt::Key qtKeyOf(int vbKey) {
+    if ((vbKey >= 'A' && vbKey <= 'Z') || (vbKey >= '0' && vbKey <= '9')) return Qt::Key(vbKey);
+    if (vbKey >= vbKeyF1 && vbKey <= vbKeyF12) return Qt::Key(Qt::Key_F1 + (vbKey - vbKeyF1));
+    switch (vbKey) {
+        case vbKeyBack:
+            return Qt::Key_Backspace;
+        case vbKeyTab:
+            return Qt::Key_Tab;
+        case vbKeyReturn:
+            return Qt::Key_Return;
+        case vbKeyEscape:
+            return Qt::Key_Escape;
+        case vbKeySpace:
+            return Qt::Key_Space;
+        case vbKeyLeft:
+            return Qt::Key_Left;
+        case vbKeyRight:
+            return Qt::Key_Right;
+        case vbKeyUp:
+            return Qt::Key_Up;
+        case vbKeyDown:
+            return Qt::Key_Down;
+        case vbKeyHome:
+            return Qt::Key_Home;
+        case vbKeyEnd:
+            return Qt::Key_End;
+        case vbKeyDelete:
+            return Qt::Key_Delete;
+        default:
+            return Qt::Key_unknown;
+    }
+}
+
+Qt::KeyboardModifiers modifiersOf(int shift) {
+    Qt::KeyboardModifiers m;
+    if (shift & vbShiftMask) m |= Qt::ShiftModifier;
+    if (shift & vbCtrlMask) m |= Qt::ControlModifier;
+    if (shift & vbAltMask) m |= Qt::AltModifier;
+    return m;
+}
+
+std::string shownText(QWidget* w) {
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text().toStdString();
+    if (auto* l = qobject_cast<QLabel*>(w)) return l->text().toStdString();
+    if (auto* g = qobject_cast<QGroupBox*>(w)) return g->title().toStdString();
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text().toStdString();
+    if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText().toStdString();
+    if (auto* p = qobject_cast<QPlainTextEdit*>(w)) return p->toPlainText().toStdString();
+    if (auto* t = qobject_cast<QTextEdit*>(w)) return t->toPlainText().toStdString();
+    if (auto* d = w->findChild<QDateEdit*>()) return d->text().toStdString();
+    return {};
+}
+
+}  // namespace
+
+std::string startDisplay() {
+    static std::string result = [] {
+        if (std::string why = spawnXvfb(); !why.empty()) return why;
+        if (!startApplication()) return std::string("Qt cannot open the display");
+        return std::string();
+    }();
+    return result;
+}
+
+std::string runScript(std::vector<Step> steps, const std::function<void()>& main) {
+    struct State {
+        std::vector<Step> steps;
+        std::size_t next = 0;
+        std::string failure;
+        QElapsedTimer since;
+        bool done = false;
+    };
+    auto state = std::make_shared<State>();
+    state->steps = std::move(steps);
+    state->since.start();
+    std::function<void()> tick;
+    auto tickPtr = std::make_shared<std::function<void()>>();
+    *tickPtr = [state, weak = std::weak_ptr<std::function<void()>>(tickPtr)] {
+        if (state->done) return;
+        auto self = weak.lock();
+        if (!self) return;
+        // The next tick is queued first: a step may open a modal window and
+        // only return when it closes; the script goes on inside it.
+        QTimer::singleShot(20, qApp, [self] { (*self)(); });
+        if (state->next >= state->steps.size()) {
+            if (state->since.elapsed() > 10000) {
+                state->failure = "windows were left open after the last step";
+                state->since.restart();
+                closeEverything();
+            }
+            return;
+        }
+        Step& step = state->steps[state->next];
+        if (step.ready && !step.ready()) {
+            if (state->since.elapsed() > 10000) {
+                if (state->failure.empty())
+                    state->failure = "step '" + step.what + "' never became ready";
+                state->next = state->steps.size();
+                state->since.restart();
+                closeEverything();
+            }
+            return;
+        }
+        ++state->next;
+        state->since.restart();
+        if (step.act) step.act();
+        state->since.restart();
+    };
+    QTimer::singleShot(20, qApp, [tickPtr] { (*tickPtr)(); });
+    main();
+    // Steps meant to run after the windows closed (checks of the result).
+    while (state->next < state->steps.size() && state->failure.empty()) {
+        QApplication::processEvents();
+        Step& step = state->steps[state->next];
+        if (step.ready && !step.ready()) {
+            state->failure = "step '" + step.what + "' never became ready";
+            break;
+        }
+        ++state->next;
+        if (step.act) step.act();
+    }
+    state->done = true;
+    QApplication::processEvents();
+    return state->failure;
+}
+
+bool windowOpen(const Form& form) {
+    FormWindow* w = FormWindow::windowOf(form);
+    return w && w->isVisible() && w->formOpen();
+}
+
+std::string windowTitle(const Form& form) {
+    FormWindow* w = FormWindow::windowOf(form);
+    return w ? w->windowTitle().toStdString() : std::string();
+}
+
+std::pair<int, int> windowSize(const Form& form) {
+    FormWindow* w = FormWindow::windowOf(form);
+    return w ? std::pair{w->width(), w->height()} : std::pair{0, 0};
+}
+
+std::optional<WidgetView> widgetOf(const Form& form, const Control& control) {
+    FormWindow* w = FormWindow::windowOf(form);
+    if (!w) return std::nullopt;
+    Binding* b = w->bindingOf(&control);
+    if (!b || !b->widget) return std::nullopt;
+    WidgetView v;
+    v.type = b->widget->metaObject()->className();
+    v.visible = b->widget->isVisible();
+    v.enabled = b->widget->isEnabled();
+    v.focused = b->focus && b->focus->hasFocus();
+    const QPoint at = b->widget->mapTo(w, QPoint(0, 0));
+    v.x = at.x();
+    v.y = at.y();
+    v.width = b->widget->width();
+    v.height = b->widget->height();
+    v.text = shownText(b->widget);
+    if (qobject_cast<QAbstractButton*>(b->widget) || qobject_cast<QLabel*>(b->widget)) {
+        const QSize hint = b->widget->sizeHint();
+        v.textFits = v.width >= hint.width() && v.height >= hint.height();
+    }
+    return v;
+}
+
+const Control* focusedControl(const Form& form) {
+    FormWindow* w = FormWindow::windowOf(form);
+    if (!w) return nullptr;
+    Binding* b = w->bindingOfWidget(QApplication::focusWidget());
+    return b ? b->control : nullptr;
+}
+
+std::optional<MessageBoxView> messageBox() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return std::nullopt;
+    MessageBoxView v;
+    v.title = box->windowTitle().toStdString();
+    v.text = box->text().toStdString();
+    switch (box->icon()) {
+        case QMessageBox::Critical:
+            v.icon = "critical";
+            break;
+        case QMessageBox::Question:
+            v.icon = "question";
+            break;
+        case QMessageBox::Warning:
+            v.icon = "warning";
+            break;
+        case QMessageBox::Information:
+            v.icon = "information";
+            break;
+        default:
+            break;
+    }
+    // Buttons left to right as they are drawn.
+    auto buttons = box->buttons();
+    std::sort(buttons.begin(), buttons.end(),
+              [](QAbstractButton* a, QAbstractButton* b) { return a->x() < b->x(); });
+    for (QAbstractButton* b : buttons) v.buttons.push_back(b->text().toStdString());
+    if (box->defaultButton()) v.defaultButton = box->defaultButton()->text().toStdString();
+    return v;
+}
+
+std::string frontDialog() {
+    QWidget* w = QApplication::activeModalWidget();
+    return w ? w->objectName().toStdString() : std::string();
+}
+
+void pressKey(int vbKey, int shift) {
+    if (QWidget* target = keyTarget()) QTest::keyClick(target, qtKeyOf(vbKey), modifiersOf(shift));
+}
+
+void pressAlt(char letter) {
+    const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    QWidget* target = keyTarget();
+    if (target) QTest::keyClick(target, Qt::Key(upper), Qt::AltModifier);
+}
+
+void typeText(const std::string& text) {
+    if (QWidget* target = keyTarget()) QTest::keyClicks(target, QString::fromStdString(text));
+}
+
+void click(const Form& form, const Control& control) {
+    FormWindow* w = FormWindow::windowOf(form);
+    Binding* b = w ? w->bindingOf(&control) : nullptr;
+    if (!b || !b->widget) return;
+    QWidget* target = b->focus ? b->focus : b->widget;
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+}
+
+bool clickDialogButton(const std::string& caption) {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (!dialog) return false;
+    const QString wanted = QString::fromStdString(shownCaption(caption));
+    for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) {
+        if (QString::fromStdString(shownCaption(b->text().toStdString())) == wanted &&
+            b->isVisible()) {
+            QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+            return true;
+        }
+    }
+    return false;
+}
+
+bool setInputText(const std::string& text) {
+    auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return false;
+    dialog->setTextValue(QString::fromStdString(text));
+    return true;
+}
+
+bool grab(const Form* form, const std::string& path) {
+    QWidget* w = form ? static_cast<QWidget*>(FormWindow::windowOf(*form)) : front();
+    if (!w) return false;
+    QApplication::processEvents();
+    return w->grab().save(QString::fromStdString(path), "PNG");
+}
+
+std::vector<std::pair<std::string, bool>> hostMenuEntries() {
+    std::vector<std::pair<std::string, bool>> entries;
+    QMainWindow* m = hostWindow();
+    if (!m) return entries;
+    for (QAction* menu : m->menuBar()->actions()) {
+        if (!menu->menu()) continue;
+        for (QAction* a : menu->menu()->actions())
+            if (!a->isSeparator()) entries.emplace_back(a->text().toStdString(), a->isEnabled());
+    }
+    return entries;
+}
+
+bool chooseHostMenuEntry(const std::string& caption) {
+    QMainWindow* m = hostWindow();
+    if (!m) return false;
+    for (QAction* menu : m->menuBar()->actions()) {
+        if (!menu->menu()) continue;
+        for (QAction* a : menu->menu()->actions()) {
+            if (a->text().toStdString() == caption && a->isEnabled()) {
+                a->trigger();
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool hostWindowOpen() {
+    return hostWindow() != nullptr;
+}
+
+void closeHostWindow() {
+    if (QMainWindow* m = hostWindow()) m->close();
+}
+
+}  // namespace tds::ui::qt::testkit

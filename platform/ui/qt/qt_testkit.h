@@ -1,0 +1,92 @@
+#pragma once
+// Driving the desktop frontend from a test as a person would: a private X
+// server, keys and clicks sent to the real widgets, what the screen shows read
+// back, and windows grabbed to PNG files. Free of Qt, so tests above the
+// platform can use it too.
+//
+//     if (auto why = testkit::startDisplay(); !why.empty()) GTEST_SKIP() << why;
+//     auto failure = testkit::runScript(
+//         {{"the window is up", [&] { return testkit::windowOpen(form); },
+//           [&] { testkit::typeText("00123"); testkit::pressKey(ui::vbKeyReturn); }}},
+//         [&] { form.ShowModal(); });
+//     EXPECT_EQ(failure, "");
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/form.h"
+
+namespace tds::ui::qt::testkit {
+
+// Starts a private Xvfb (on a display number it picks itself) and the Qt
+// application on it, once per process. Returns "" when ready, else why not.
+std::string startDisplay();
+
+// One step of a scripted session: `act` runs once `ready` holds.
+struct Step {
+    std::string what;
+    std::function<bool()> ready;
+    std::function<void()> act;
+};
+// Runs `main` (which opens windows and returns when they are closed) while
+// the steps run one after the other inside its event loop. A step that is not
+// ready within 10 seconds, or windows left open 10 seconds after the last
+// step, end the session: every window is closed and the failure is returned
+// ("" when every step ran).
+std::string runScript(std::vector<Step> steps, const std::function<void()>& main);
+
+// What the window of a form shows.
+struct WidgetView {
+    std::string type;  // the Qt class: "QPushButton", "QLineEdit" ...
+    bool visible = false;
+    bool enabled = false;
+    bool focused = false;
+    int x = 0, y = 0, width = 0, height = 0;  // in the window, pixels
+    std::string text;                         // caption, title or text shown
+    bool textFits = true;                     // wide and high enough for its text
+};
+bool windowOpen(const Form& form);
+std::string windowTitle(const Form& form);
+// The window's inside size, pixels.
+std::pair<int, int> windowSize(const Form& form);
+std::optional<WidgetView> widgetOf(const Form& form, const Control& control);
+// The control whose widget has the keyboard focus, nullptr for none.
+const Control* focusedControl(const Form& form);
+
+struct MessageBoxView {
+    std::string title;
+    std::string text;
+    std::string icon;  // "critical", "question", "warning", "information" or ""
+    std::vector<std::string> buttons;
+    std::string defaultButton;
+};
+// The message box on the screen, if one is.
+std::optional<MessageBoxView> messageBox();
+// The object name of the dialog in front ("MsgBox", "InputBox", a form's name ...).
+std::string frontDialog();
+
+// Keys to the widget with the focus in the window in front. `vbKey` is a VB
+// key code (vbKeyReturn, vbKeyTab, 'A' ...), `shift` VB's Shift bits.
+void pressKey(int vbKey, int shift = 0);
+// Alt + a letter, as a person uses an access key.
+void pressAlt(char letter);
+void typeText(const std::string& text);
+// A mouse click in the middle of the control's widget.
+void click(const Form& form, const Control& control);
+// Clicks the button of that caption ("&Yes" or "Yes") in the dialog in front.
+bool clickDialogButton(const std::string& caption);
+// Sets the text of the input box in front.
+bool setInputText(const std::string& text);
+
+// Saves the window of `form` (nullptr: the dialog in front) as a PNG file.
+bool grab(const Form* form, const std::string& path);
+
+// The host window's menu entries: caption and whether it can be chosen.
+std::vector<std::pair<std::string, bool>> hostMenuEntries();
+// Chooses the host window's menu entry of that caption (runs it).
+bool chooseHostMenuEntry(const std::string& caption);
+bool hostWindowOpen();
+void closeHostWindow();
+
+}  // namespace tds::ui::qt::testkit
