@@ -35,6 +35,12 @@
 
 extern char** environ;
 
+// The leak checker of sanitized test builds: allocations the desktop's system
+// libraries keep for the life of the process are theirs, not ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\nleak:libfontconfig.so\n";
+}
+
 namespace tds::ui::qt::testkit {
 
 namespace {
@@ -297,6 +303,7 @@ std::optional<WidgetView> widgetOf(const Form& form, const Control& control) {
 const Control* focusedControl(const Form& form) {
     FormWindow* w = FormWindow::windowOf(form);
     if (!w) return nullptr;
+    keyTarget();  // the window in front is made active, as keys would
     Binding* b = w->bindingOfWidget(QApplication::focusWidget());
     return b ? b->control : nullptr;
 }
