@@ -75,7 +75,8 @@ std::vector<std::uint8_t> buildCompoundFile(const std::vector<CompoundStream>& s
     for (std::size_t i = 0; i < streams.size(); ++i) {
         const auto& name = streams[i].name;
         if (name.empty() || name.size() > 31)
-            throw std::invalid_argument("compound file: a stream name must have 1 to 31 characters");
+            throw std::invalid_argument(
+                "compound file: a stream name must have 1 to 31 characters");
         for (std::size_t j = 0; j < i; ++j) {
             if (!nameLess(name, streams[j].name) && !nameLess(streams[j].name, name))
                 throw std::invalid_argument("compound file: a stream name is used twice");
@@ -114,9 +115,10 @@ std::vector<std::uint8_t> buildCompoundFile(const std::vector<CompoundStream>& s
     // The allocation table must also cover its own sectors and the DIFAT's.
     std::uint32_t fatSectors = 1, difatSectors = 0;
     for (;;) {
-        difatSectors = fatSectors > kHeaderDifatSlots
-                           ? (fatSectors - kHeaderDifatSlots + kIdsPerSector - 2) / (kIdsPerSector - 1)
-                           : 0;
+        difatSectors =
+            fatSectors > kHeaderDifatSlots
+                ? (fatSectors - kHeaderDifatSlots + kIdsPerSector - 2) / (kIdsPerSector - 1)
+                : 0;
         std::uint64_t total = std::uint64_t{dataSectors} + fatSectors + difatSectors;
         if (std::uint64_t{fatSectors} * kIdsPerSector >= total) break;
         ++fatSectors;
@@ -127,7 +129,8 @@ std::vector<std::uint8_t> buildCompoundFile(const std::vector<CompoundStream>& s
     std::uint32_t next = 0;
     auto chain = [&](std::uint32_t count) {
         std::uint32_t first = count ? next : kEndOfChain;
-        for (std::uint32_t k = 0; k < count; ++k, ++next) fat[next] = k + 1 < count ? next + 1 : kEndOfChain;
+        for (std::uint32_t k = 0; k < count; ++k, ++next)
+            fat[next] = k + 1 < count ? next + 1 : kEndOfChain;
         return first;
     };
 
@@ -138,7 +141,8 @@ std::vector<std::uint8_t> buildCompoundFile(const std::vector<CompoundStream>& s
         const auto& data = streams[i].data;
         if (data.size() < kMiniStreamCutoff) continue;
         streamStart[i] = chain(sectorsFor(data.size(), kSectorSize));
-        std::copy(data.begin(), data.end(), out.begin() + static_cast<std::ptrdiff_t>(sectorAt(streamStart[i])));
+        std::copy(data.begin(), data.end(),
+                  out.begin() + static_cast<std::ptrdiff_t>(sectorAt(streamStart[i])));
     }
     const std::uint32_t miniStreamStart = chain(miniStreamSectors);
     if (miniStreamSectors)
@@ -169,11 +173,13 @@ std::vector<std::uint8_t> buildCompoundFile(const std::vector<CompoundStream>& s
         e.size = static_cast<std::uint32_t>(streams[i].data.size());
         sorted.push_back(static_cast<std::uint32_t>(i + 1));
     }
-    std::sort(sorted.begin(), sorted.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return nameLess(entries[a].name, entries[b].name); });
+    std::sort(sorted.begin(), sorted.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return nameLess(entries[a].name, entries[b].name);
+    });
     int fullLevels = 0;
     while ((std::size_t{1} << (fullLevels + 1)) - 1 <= sorted.size()) ++fullLevels;
-    entries[0].child = buildTree(entries, sorted, 0, static_cast<int>(sorted.size()), 0, fullLevels);
+    entries[0].child =
+        buildTree(entries, sorted, 0, static_cast<int>(sorted.size()), 0, fullLevels);
     for (std::size_t k = 0; k < entries.size(); ++k) {
         const DirEntry& e = entries[k];
         std::size_t at = sectorAt(dirStart) + k * 128;
@@ -212,7 +218,8 @@ std::vector<std::uint8_t> buildCompoundFile(const std::vector<CompoundStream>& s
         std::size_t at = sectorAt(difatStart + d);
         for (std::uint32_t k = 0; k < kIdsPerSector - 1; ++k, ++listed)
             put32(out, at + k * 4, listed < fatSectors ? fatStart + listed : kFreeSect);
-        put32(out, at + (kIdsPerSector - 1) * 4, d + 1 < difatSectors ? difatStart + d + 1 : kEndOfChain);
+        put32(out, at + (kIdsPerSector - 1) * 4,
+              d + 1 < difatSectors ? difatStart + d + 1 : kEndOfChain);
     }
     return out;
 }

@@ -57,14 +57,22 @@ inline std::vector<ReadSheet> readWithFreexl(const std::string& path) {
                     continue;
                 }
                 switch (v.type) {
-                    case FREEXL_CELL_INT: row.push_back(std::to_string(v.value.int_value)); break;
-                    case FREEXL_CELL_DOUBLE: row.push_back(shortNumber(v.value.double_value)); break;
+                    case FREEXL_CELL_INT:
+                        row.push_back(std::to_string(v.value.int_value));
+                        break;
+                    case FREEXL_CELL_DOUBLE:
+                        row.push_back(shortNumber(v.value.double_value));
+                        break;
                     case FREEXL_CELL_TEXT:
                     case FREEXL_CELL_SST_TEXT:
                     case FREEXL_CELL_DATE:
                     case FREEXL_CELL_DATETIME:
-                    case FREEXL_CELL_TIME: row.push_back(v.value.text_value); break;
-                    default: row.push_back(""); break;
+                    case FREEXL_CELL_TIME:
+                        row.push_back(v.value.text_value);
+                        break;
+                    default:
+                        row.push_back("");
+                        break;
                 }
             }
             sheet.rows.push_back(std::move(row));
@@ -90,7 +98,8 @@ inline std::vector<ReadSheet> parseDump(const std::string& text) {
         std::size_t start = 0;
         for (;;) {
             std::size_t at = line.find('\x1f', start);
-            row.push_back(line.substr(start, at == std::string::npos ? std::string::npos : at - start));
+            row.push_back(
+                line.substr(start, at == std::string::npos ? std::string::npos : at - start));
             if (at == std::string::npos) break;
             start = at + 1;
         }
@@ -145,9 +154,10 @@ inline bool haveSoffice() {
 inline Rows readWithSoffice(const std::string& path, const std::string& folder) {
     std::string outDir = os::joinPath(folder, "csv");
     os::createFolders(outDir);
-    auto r = os::spawnProcess({"soffice", "-env:UserInstallation=file://" + os::joinPath(folder, "lo-profile"),
-                               "--headless", "--convert-to", "csv:Text - txt - csv (StarCalc):31,,76,1",
-                               "--outdir", outDir, path});
+    auto r = os::spawnProcess(
+        {"soffice", "-env:UserInstallation=file://" + os::joinPath(folder, "lo-profile"),
+         "--headless", "--convert-to", "csv:Text - txt - csv (StarCalc):31,,76,1", "--outdir",
+         outDir, path});
     if (!r.started || r.exitStatus != 0) return {{"soffice failed"}};
     std::string base = path.substr(path.find_last_of('/') + 1);
     base = base.substr(0, base.find_last_of('.')) + ".csv";

@@ -41,7 +41,9 @@ class Bytes {
         u32(static_cast<std::uint32_t>(bits));
         u32(static_cast<std::uint32_t>(bits >> 32));
     }
-    void append(const std::vector<std::uint8_t>& more) { b.insert(b.end(), more.begin(), more.end()); }
+    void append(const std::vector<std::uint8_t>& more) {
+        b.insert(b.end(), more.begin(), more.end());
+    }
     void patch32(std::size_t at, std::uint32_t v) {
         for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
     }
@@ -109,14 +111,14 @@ Bytes font() {
 
 Bytes xf(unsigned fmt, bool style) {
     Bytes d;
-    d.u16(0);    // font 0
-    d.u16(fmt);  // number format
+    d.u16(0);                        // font 0
+    d.u16(fmt);                      // number format
     d.u16(style ? 0xFFF5 : 0x0001);  // locked; a style record has parent 0xFFF
-    d.u8(0x20);  // general alignment, bottom
+    d.u8(0x20);                      // general alignment, bottom
     d.u8(0);
     d.u8(0);
     d.u8(style ? 0 : (fmt ? 0x04 : 0));  // a cell record's own number format
-    d.u32(0);  // no borders
+    d.u32(0);                            // no borders
     d.u32(0);
     d.u16(0x20C0);  // pattern colours: automatic
     return d;
@@ -160,7 +162,8 @@ void sst(Bytes& out, const std::vector<std::u16string>& strings, std::uint32_t t
 std::string validSheetName(std::string name, std::vector<std::string>& used, std::size_t position) {
     std::u16string u = utf8ToUtf16(name);
     for (auto& c : u) {
-        if (c == u':' || c == u'\\' || c == u'/' || c == u'?' || c == u'*' || c == u'[' || c == u']')
+        if (c == u':' || c == u'\\' || c == u'/' || c == u'?' || c == u'*' || c == u'[' ||
+            c == u']')
             c = u'_';
     }
     if (u.size() > 31) u.resize(31);
@@ -228,8 +231,8 @@ std::u16string utf8ToUtf16(const std::string& text) {
             len = 3;
             if (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000)) cp = 0xFFFD;
         } else if (c >= 0xF0 && c < 0xF5 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
-            cp = ((c & 0x07u) << 18) | ((text[i + 1] & 0x3Fu) << 12) | ((text[i + 2] & 0x3Fu) << 6) |
-                 (text[i + 3] & 0x3F);
+            cp = ((c & 0x07u) << 18) | ((text[i + 1] & 0x3Fu) << 12) |
+                 ((text[i + 2] & 0x3Fu) << 6) | (text[i + 3] & 0x3F);
             len = 4;
             if (cp < 0x10000 || cp > 0x10FFFF) cp = 0xFFFD;
         }
@@ -257,17 +260,19 @@ XlsWorkbookBytes buildXlsWorkbook(std::vector<XlsSheet> sheets) {
     for (std::size_t s = 0; s < sheets.size(); ++s) {
         auto& sheet = sheets[s];
         validSheetName(sheet.name, result.names, s);
-        std::stable_sort(sheet.cells.begin(), sheet.cells.end(), [](const XlsCell& a, const XlsCell& b) {
-            return a.row != b.row ? a.row < b.row : a.col < b.col;
-        });
+        std::stable_sort(sheet.cells.begin(), sheet.cells.end(),
+                         [](const XlsCell& a, const XlsCell& b) {
+                             return a.row != b.row ? a.row < b.row : a.col < b.col;
+                         });
         Bytes cells;
         std::uint32_t firstRow = 0, lastRow = 0, firstCol = 0, lastCol = 0;
         bool any = false;
         for (const auto& c : sheet.cells) {
             if (c.row >= kXlsMaxRows || c.col >= kXlsMaxCols)
-                throw XlsLimitError("sheet \"" + result.names.back() + "\": row " + std::to_string(c.row + 1) +
-                                    ", column " + std::to_string(c.col + 1) +
-                                    " is beyond the 65536 rows and 256 columns of an Excel 97-2003 sheet");
+                throw XlsLimitError(
+                    "sheet \"" + result.names.back() + "\": row " + std::to_string(c.row + 1) +
+                    ", column " + std::to_string(c.col + 1) +
+                    " is beyond the 65536 rows and 256 columns of an Excel 97-2003 sheet");
             const vb::Variant& v = c.value;
             Bytes d;
             unsigned id = 0;
@@ -288,13 +293,16 @@ XlsWorkbookBytes buildXlsWorkbook(std::vector<XlsSheet> sheets) {
                 cellHeader(d, c, kXfGeneral);
                 d.f64(v.toDouble());
             } else {
-                std::u16string text = utf8ToUtf16(v.isDate() ? vb::dateText(vb::Date{v.toDouble()}) : v.toString());
+                std::u16string text =
+                    utf8ToUtf16(v.isDate() ? vb::dateText(vb::Date{v.toDouble()}) : v.toString());
                 if (text.empty()) continue;
                 if (text.size() > kMaxTextUnits)
                     throw XlsLimitError("sheet \"" + result.names.back() + "\": the text of row " +
-                                        std::to_string(c.row + 1) + ", column " + std::to_string(c.col + 1) +
+                                        std::to_string(c.row + 1) + ", column " +
+                                        std::to_string(c.col + 1) +
                                         " is longer than the 32767 characters a cell holds");
-                auto [it, added] = stringIndex.emplace(text, static_cast<std::uint32_t>(strings.size()));
+                auto [it, added] =
+                    stringIndex.emplace(text, static_cast<std::uint32_t>(strings.size()));
                 if (added) strings.push_back(text);
                 ++stringUses;
                 id = 0x00FD;
@@ -322,7 +330,8 @@ XlsWorkbookBytes buildXlsWorkbook(std::vector<XlsSheet> sheets) {
         record(stream, 0x0200, dim);
         stream.append(cells.b);
         Bytes window2;
-        window2.u16(s == 0 ? 0x06B6 : 0x00B6);  // gridlines, headers, zeros; the first sheet selected
+        window2.u16(s == 0 ? 0x06B6
+                           : 0x00B6);  // gridlines, headers, zeros; the first sheet selected
         window2.u16(0);
         window2.u16(0);
         window2.u16(0x40);

@@ -17,13 +17,18 @@ using xlstest::Rows;
 
 class XlsWriterTest : public ::testing::Test {
   protected:
-    void SetUp() override { folder = os::privateTempFolder(); }
+    void SetUp() override {
+        folder = os::joinPath(os::privateTempFolder(),
+                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        os::createFolders(folder);
+    }
 
     std::string write(std::vector<XlsSheet> sheets, const std::string& name = "book.xls") {
         auto bytes = buildXlsWorkbook(std::move(sheets));
         std::string path = os::joinPath(folder, name);
         std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.file.data()), static_cast<std::streamsize>(bytes.file.size()));
+            .write(reinterpret_cast<const char*>(bytes.file.data()),
+                   static_cast<std::streamsize>(bytes.file.size()));
         return path;
     }
 
@@ -41,7 +46,9 @@ const std::string kLong = [] {
 Rows trimmed(Rows rows) {
     for (auto& r : rows) {
         for (auto& cell : r) {
-            if (cell.size() > 100) cell = "<" + std::to_string(cell.size()) + " bytes, " + (cell == kLong ? "same" : "different") + ">";
+            if (cell.size() > 100)
+                cell = "<" + std::to_string(cell.size()) + " bytes, " +
+                       (cell == kLong ? "same" : "different") + ">";
         }
         while (!r.empty() && r.back().empty()) r.pop_back();
     }
@@ -49,16 +56,15 @@ Rows trimmed(Rows rows) {
     return rows;
 }
 
-
 std::vector<XlsSheet> mixedBook() {
     XlsSheet a{"Salary", false, {}};
     a.cells = {
-        {0, 0, vb::Variant("Name")},         {0, 1, vb::Variant("Amount")},
-        {0, 3, vb::Variant("Paid on")},      {1, 0, vb::Variant("Zoë Dsouza")},
-        {1, 1, vb::Variant(1500)},           {1, 3, vb::Variant(vb::DateSerial(2026, 12, 14))},
-        {2, 0, vb::Variant("रुपये 😀")},      {2, 1, vb::Variant(-2.5)},
-        {2, 2, vb::Variant("")},             {2, 3, vb::Variant(vb::DateTime(2027, 3, 31, 18, 30, 0))},
-        {4, 0, vb::Variant(kLong)},          {4, 1, vb::Variant(123456789012.25)},
+        {0, 0, vb::Variant("Name")},    {0, 1, vb::Variant("Amount")},
+        {0, 3, vb::Variant("Paid on")}, {1, 0, vb::Variant("Zoë Dsouza")},
+        {1, 1, vb::Variant(1500)},      {1, 3, vb::Variant(vb::DateSerial(2026, 12, 14))},
+        {2, 0, vb::Variant("रुपये 😀")},   {2, 1, vb::Variant(-2.5)},
+        {2, 2, vb::Variant("")},        {2, 3, vb::Variant(vb::DateTime(2027, 3, 31, 18, 30, 0))},
+        {4, 0, vb::Variant(kLong)},     {4, 1, vb::Variant(123456789012.25)},
         {4, 2, vb::Variant(true)},
     };
     XlsSheet b{"Hidden/Notes", true, {{0, 0, vb::Variant("Zoë Dsouza")}, {1, 1, vb::Variant(7)}}};
@@ -109,8 +115,11 @@ TEST_F(XlsWriterTest, SixtyFiveThousandRowsReadBackWhole) {
     for (std::uint32_t r = 0; r < kRows; ++r) {
         sheet.cells.push_back({r, 0, vb::Variant("Employee " + std::to_string(r))});
         sheet.cells.push_back({r, 1, vb::Variant(static_cast<double>(r) * 1.5)});
-        if (r % 2 == 0) sheet.cells.push_back({r, 2, vb::Variant(vb::DateSerial(2026, 4, 1 + static_cast<int>(r % 28)))});
-        for (std::uint32_t c = 3; c < 7; ++c) sheet.cells.push_back({r, c, vb::Variant(static_cast<int>(r + c))});
+        if (r % 2 == 0)
+            sheet.cells.push_back(
+                {r, 2, vb::Variant(vb::DateSerial(2026, 4, 1 + static_cast<int>(r % 28)))});
+        for (std::uint32_t c = 3; c < 7; ++c)
+            sheet.cells.push_back({r, c, vb::Variant(static_cast<int>(r + c))});
         sheet.cells.push_back({r, 7, vb::Variant("सैलरी")});
     }
     std::string path = write({sheet});
@@ -124,7 +133,9 @@ TEST_F(XlsWriterTest, SixtyFiveThousandRowsReadBackWhole) {
         for (std::uint32_t r = 0; r < kRows; r += 997) {
             ASSERT_EQ(rows[r][0], "Employee " + std::to_string(r));
             ASSERT_EQ(rows[r][1], xlstest::shortNumber(r * 1.5));
-            ASSERT_EQ(rows[r][2], r % 2 ? "" : vb::isoDateText(vb::DateSerial(2026, 4, 1 + static_cast<int>(r % 28))));
+            ASSERT_EQ(rows[r][2], r % 2 ? ""
+                                        : vb::isoDateText(vb::DateSerial(
+                                              2026, 4, 1 + static_cast<int>(r % 28))));
         }
         EXPECT_EQ(rows.back()[0], "Employee 64999");
         EXPECT_EQ(rows.back()[6], "65005");
@@ -139,34 +150,41 @@ TEST_F(XlsWriterTest, SixtyFiveThousandRowsReadBackWhole) {
 }
 
 TEST_F(XlsWriterTest, CellsBeyondTheSheetLimitsOrOverlongTextsFailWhole) {
-    EXPECT_THROW(buildXlsWorkbook({XlsSheet{"A", false, {{65536, 0, vb::Variant(1)}}}}), XlsLimitError);
-    EXPECT_THROW(buildXlsWorkbook({XlsSheet{"A", false, {{0, 256, vb::Variant(1)}}}}), XlsLimitError);
-    EXPECT_THROW(buildXlsWorkbook({XlsSheet{"A", false, {{0, 0, vb::Variant(std::string(32768, 'x'))}}}}),
+    EXPECT_THROW(buildXlsWorkbook({XlsSheet{"A", false, {{65536, 0, vb::Variant(1)}}}}),
                  XlsLimitError);
-    EXPECT_NO_THROW(buildXlsWorkbook({XlsSheet{"A", false, {{65535, 255, vb::Variant(std::string(32767, 'x'))}}}}));
+    EXPECT_THROW(buildXlsWorkbook({XlsSheet{"A", false, {{0, 256, vb::Variant(1)}}}}),
+                 XlsLimitError);
+    EXPECT_THROW(
+        buildXlsWorkbook({XlsSheet{"A", false, {{0, 0, vb::Variant(std::string(32768, 'x'))}}}}),
+        XlsLimitError);
+    EXPECT_NO_THROW(buildXlsWorkbook(
+        {XlsSheet{"A", false, {{65535, 255, vb::Variant(std::string(32767, 'x'))}}}}));
 }
 
 TEST_F(XlsWriterTest, SheetNamesAreMadeValidAndUnique) {
-    auto bytes = buildXlsWorkbook({XlsSheet{"Form 24Q", false, {}}, XlsSheet{"form 24q", false, {}},
-                                   XlsSheet{"", false, {}}, XlsSheet{std::string(40, 'N'), false, {}},
-                                   XlsSheet{"a[1]:b*?", false, {}}});
-    EXPECT_EQ(bytes.names, (std::vector<std::string>{"Form 24Q", "form 24q (2)", "Sheet3", std::string(31, 'N'),
-                                                     "a_1__b__"}));
+    auto bytes = buildXlsWorkbook(
+        {XlsSheet{"Form 24Q", false, {}}, XlsSheet{"form 24q", false, {}}, XlsSheet{"", false, {}},
+         XlsSheet{std::string(40, 'N'), false, {}}, XlsSheet{"a[1]:b*?", false, {}}});
+    EXPECT_EQ(bytes.names, (std::vector<std::string>{"Form 24Q", "form 24q (2)", "Sheet3",
+                                                     std::string(31, 'N'), "a_1__b__"}));
 }
 
 TEST(CompoundFile, LargeStreamsUseDifatSectorsAndSmallOnesTheMiniStream) {
     // A stream of 8 MB needs more allocation-table sectors than the header lists.
     std::vector<std::uint8_t> big(8u << 20);
     for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 31);
-    auto file = buildCompoundFile({CompoundStream{u"Workbook", big}, CompoundStream{u"Small", {1, 2, 3}}});
+    auto file =
+        buildCompoundFile({CompoundStream{u"Workbook", big}, CompoundStream{u"Small", {1, 2, 3}}});
     auto u32 = [&](std::size_t at) {
-        return file[at] | (file[at + 1] << 8) | (file[at + 2] << 16) | (std::uint32_t{file[at + 3]} << 24);
+        return file[at] | (file[at + 1] << 8) | (file[at + 2] << 16) |
+               (std::uint32_t{file[at + 3]} << 24);
     };
     EXPECT_GT(u32(44), 109u);  // allocation-table sectors
     EXPECT_GE(u32(72), 1u);    // DIFAT sectors
     EXPECT_EQ(u32(64), 1u);    // one mini allocation-table sector
     EXPECT_EQ(file.size() % 512, 0u);
-    EXPECT_THROW(buildCompoundFile({CompoundStream{u"A", {}}, CompoundStream{u"a", {}}}), std::invalid_argument);
+    EXPECT_THROW(buildCompoundFile({CompoundStream{u"A", {}}, CompoundStream{u"a", {}}}),
+                 std::invalid_argument);
 }
 
 }  // namespace
