@@ -10,6 +10,7 @@
 #include "platform/db/database.h"
 #include "platform/db/jet_sql.h"
 #include "platform/vb/date.h"
+#include "platform/vb/strings.h"
 #include "platform/vb/variant.h"
 #include "platform/vb/vb_error.h"
 #include "schema/schema.h"
@@ -21,7 +22,26 @@ namespace {
 
 using Row = db::ColumnValues;
 
-using db::insertRow;
+// The Yes/No columns of a table, by their declared type.
+std::vector<std::string> yesNoColumns(db::Database& db, const std::string& table) {
+    auto rs = db.OpenRecordset("SELECT * FROM " + db::quoteIdentifier(table) + " WHERE 1 = 0");
+    std::vector<std::string> columns;
+    for (int i = 0; i < rs.FieldCount(); ++i)
+        if (rs.Fields(i).Kind() == db::FieldKind::Boolean) columns.push_back(rs.Fields(i).Name());
+    return columns;
+}
+
+// Adds a row as the host's payroll program writes it: every Yes/No column the
+// row does not name is written No, so no flag of the demo is ever Null.
+void addRow(db::Database& db, const std::string& table, Row row) {
+    for (const auto& column : yesNoColumns(db, table)) {
+        const bool given = std::any_of(row.begin(), row.end(), [&](const auto& value) {
+            return vb::EqualsIgnoreCase(value.first, column);
+        });
+        if (!given) row.emplace_back(column, false);
+    }
+    db::insertRow(db, table, row);
+}
 
 void removeQuietly(const std::string& path) {
     std::error_code ec;
@@ -168,73 +188,75 @@ std::map<std::string, double> monthlyPay(const Employee& e) {
 // The masters the host keeps in both the company database and the Temp DB.
 void addMasters(db::Database& db) {
     for (const auto& m : kMasters)
-        insertRow(db, m.table, {{m.codeColumn, m.code}, {m.descriptionColumn, m.description}});
+        addRow(db, m.table, {{m.codeColumn, m.code}, {m.descriptionColumn, m.description}});
     for (const auto& b : kBranches)
-        insertRow(db, "Branch",
-                  {{"BCode", b.code},
-                   {"BDescription", b.description},
-                   {"RegCode", "R01"},
-                   {"PTaxForm", "Maharashtra"}});
-    for (const auto& h : kHeadTables) insertRow(db, h.table, {{"ID", h.id}, {"Head", h.head}});
+        addRow(db, "Branch",
+               {{"BCode", b.code},
+                {"BDescription", b.description},
+                {"RegCode", "R01"},
+                {"PTaxForm", "Maharashtra"}});
+    for (const auto& h : kHeadTables) addRow(db, h.table, {{"ID", h.id}, {"Head", h.head}});
     int preference = 1;
     for (const auto& h : kPayHeads)
-        insertRow(db, "HeadAlias",
-                  {{"EarningHead", h.earningHead},
-                   {"EarningAlias", h.alias},
-                   {"EarningDeduction", h.earning},
-                   {"PrintingPrefrenceNo", preference++},
-                   {"reimbursement", false}});
+        addRow(db, "HeadAlias",
+               {{"EarningHead", h.earningHead},
+                {"EarningAlias", h.alias},
+                {"EarningDeduction", h.earning},
+                {"PrintingPrefrenceNo", preference++},
+                {"System", false},
+                {"IsPF", std::string_view(h.alias) == "Provident Fund"},
+                {"ISEsic", false},
+                {"reimbursement", false}});
     for (const auto& e : kEmployees) {
-        insertRow(db, "Employee",
-                  {{"EmpId", e.empId},
-                   {"FName", e.firstName},
-                   {"LName", e.lastName},
-                   {"PAN", e.pan},
-                   {"DateofBirth", vb::DateSerial(e.birthYear, e.birthMonth, e.birthDay)},
-                   {"Gender", e.gender},
-                   {"DateOfJoining", vb::DateSerial(e.joinYear, e.joinMonth, e.joinDay)},
-                   {"RetirementDate", vb::DateSerial(e.birthYear + 60, e.birthMonth, e.birthDay)},
-                   {"BCode", e.branch},
-                   {"DPCode", e.department},
-                   {"DCode", e.designation},
-                   {"GCode", e.grade},
-                   {"RegCode", "R01"},
-                   {"Email", email(e)}});
-        insertRow(db, "EmpPP", {{"EmpId", e.empId}, {"Email", email(e)}, {"Children", 0}});
+        addRow(db, "Employee",
+               {{"EmpId", e.empId},
+                {"FName", e.firstName},
+                {"LName", e.lastName},
+                {"PAN", e.pan},
+                {"DateofBirth", vb::DateSerial(e.birthYear, e.birthMonth, e.birthDay)},
+                {"Gender", e.gender},
+                {"DateOfJoining", vb::DateSerial(e.joinYear, e.joinMonth, e.joinDay)},
+                {"RetirementDate", vb::DateSerial(e.birthYear + 60, e.birthMonth, e.birthDay)},
+                {"BCode", e.branch},
+                {"DPCode", e.department},
+                {"DCode", e.designation},
+                {"GCode", e.grade}});
+        // The e-mail address is kept with the employee's personal particulars.
+        addRow(db, "EmpPP", {{"EmpId", e.empId}, {"Email", email(e)}, {"Children", 0}});
     }
 }
 
 void addCompany(db::Database& db) {
-    insertRow(db, "Company",
-              {{"Name", kDemoCompanyName},
-               {"TAN", "PNED01234E"},
-               {"PAN", "DEMCD0000E"},
-               {"Flat", "Plot 17"},
-               {"Premise", "Demo Industrial Estate"},
-               {"Road", "Telco Road"},
-               {"Area", "Bhosari MIDC"},
-               {"Town", "Pune"},
-               {"State", "Maharashtra"},
-               {"Pincode", "411026"},
-               {"Country", "India"},
-               {"Email", "payroll@demo-engineering.example"},
-               {"TDSCircle", "TDS Ward 1(1), Pune"},
-               {"OutlookObject", false},
-               {"MAPIObject", false},
-               {"SendThroughMAPI", false}});
+    addRow(db, "Company",
+           {{"Name", kDemoCompanyName},
+            {"TAN", "PNED01234E"},
+            {"PAN", "DEMCD0000E"},
+            {"Flat", "Plot 17"},
+            {"Premise", "Demo Industrial Estate"},
+            {"Road", "Telco Road"},
+            {"Area", "Bhosari MIDC"},
+            {"Town", "Pune"},
+            {"State", "Maharashtra"},
+            {"Pincode", "411026"},
+            {"Country", "India"},
+            {"Email", "payroll@demo-engineering.example"},
+            {"TDSCircle", "TDS Ward 1(1), Pune"},
+            {"OutlookObject", false},
+            {"MAPIObject", false},
+            {"SendThroughMAPI", false}});
 }
 
 void addSettings(db::Database& db, std::string_view assessmentYear) {
     const std::string table = "TDSSettings" + std::string(assessmentYear);
     for (const auto& h : kPayHeads)
-        insertRow(db, table,
-                  {{"EarningHead", h.earningHead},
-                   {"TDSCode", h.tdsCode},
-                   {"IsSingleUpdate", false},
-                   {"MaximumExemption", h.maximumExemption},
-                   {"MonthlyExemption", h.monthlyExemption},
-                   {"RepeatLastMonth", false},
-                   {"IsOnSpotDed", false}});
+        addRow(db, table,
+               {{"EarningHead", h.earningHead},
+                {"TDSCode", h.tdsCode},
+                {"IsSingleUpdate", false},
+                {"MaximumExemption", h.maximumExemption},
+                {"MonthlyExemption", h.monthlyExemption},
+                {"RepeatLastMonth", false},
+                {"IsOnSpotDed", false}});
 }
 
 bool onRollIn(const Employee& e, int yyyymm) {
@@ -317,7 +339,11 @@ std::vector<std::string> fillDemoEmployer(HostDatabases& dbs) {
         addCompany(*dbs.company);
         addMasters(*dbs.company);
     });
-    db::inTransaction(*dbs.tds, [&] { addSettings(*dbs.tds, kDemoAssessmentYear); });
+    db::inTransaction(*dbs.tds, [&] {
+        addSettings(*dbs.tds, kDemoAssessmentYear);
+        // The host's version mark of the year's TDS tables.
+        addRow(*dbs.tds, "TDSVersion" + std::string(kDemoAssessmentYear), {{"TDSVersion", 1}});
+    });
 
     std::vector<std::string> payColumns;
     for (const auto& h : kPayHeads) payColumns.push_back(payColumn(h));
@@ -331,17 +357,17 @@ std::vector<std::string> fillDemoEmployer(HostDatabases& dbs) {
             schema::createMonthTables(*dbs.temp, month, payColumns);
             for (const auto& e : kEmployees) {
                 if (!onRollIn(e, yyyymm)) continue;
-                insertRow(*dbs.temp, "PayMaster" + month,
-                          {{"EmpId", e.empId},
-                           {"BCode", e.branch},
-                           {"DPCode", e.department},
-                           {"GCode", e.grade},
-                           {"DCode", e.designation},
-                           {"ForFNF", false}});
+                addRow(*dbs.temp, "PayMaster" + month,
+                       {{"EmpId", e.empId},
+                        {"BCode", e.branch},
+                        {"DPCode", e.department},
+                        {"GCode", e.grade},
+                        {"DCode", e.designation},
+                        {"ForFNF", false}});
                 Row details = {{"EmpId", e.empId}, {"PayCode", "P"}};
                 for (const auto& [column, amount] : monthlyPay(e))
                     details.emplace_back(column, amount);
-                insertRow(*dbs.temp, "PayDetails" + month, details);
+                addRow(*dbs.temp, "PayDetails" + month, details);
             }
             months.push_back(month);
         }
@@ -350,8 +376,8 @@ std::vector<std::string> fillDemoEmployer(HostDatabases& dbs) {
     for (auto* db : {dbs.company.get(), dbs.temp.get()}) {
         db::inTransaction(*db, [&] {
             for (const auto& month : months)
-                insertRow(*db, "PayrollData",
-                          {{"Monthval", std::stoi(month)}, {"Locked", month != months.back()}});
+                addRow(*db, "PayrollData",
+                       {{"Monthval", std::stoi(month)}, {"Locked", month != months.back()}});
         });
     }
     return months;

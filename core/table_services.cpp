@@ -1,0 +1,155 @@
+#include "core/table_services.h"
+
+#include <vector>
+
+#include "core/context.h"
+#include "core/error_trap.h"
+#include "platform/db/database.h"
+#include "platform/db/jet_sql.h"
+#include "platform/vb/numeric.h"
+#include "platform/vb/strings.h"
+#include "platform/vb/vb_error.h"
+
+namespace tds {
+namespace {
+
+db::Database& required(const std::shared_ptr<db::Database>& database) {
+    if (!database) throw vb::VbError(vb::kObjectNotSet);
+    return *database;
+}
+
+// A key value as the statement would have read it: a text between quotes, a
+// number without them.
+vb::Variant keyParameter(const std::string& keyValue, const std::string& quote) {
+    if (!quote.empty()) return vb::Variant(keyValue);
+    double number = 0;
+    if (vb::TryParseNumberStrict(keyValue, number)) return vb::Variant(number);
+    return vb::Variant(keyValue);
+}
+
+// A value as the copy stores it: an empty text in a number, date or Yes/No
+// column (a cap cell left empty is stored as it was typed) is the missing
+// value, Null, which every reader takes as 0.
+vb::Variant copiedValue(const vb::Variant& value, db::FieldKind kind) {
+    const bool typed = kind != db::FieldKind::Any && kind != db::FieldKind::Text;
+    if (typed && value.isString() && vb::Trim(value.stringRef()).empty()) return vb::null;
+    return value;
+}
+
+}  // namespace
+
+bool TableExists(const db::Database* database, std::string_view tableName) {
+    if (!database) return false;
+    try {
+        return database->TableDefs().Exists(tableName);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TableExists(const std::shared_ptr<db::Database>& database, std::string_view tableName) {
+    return TableExists(database.get(), tableName);
+}
+
+std::string GetMaxValue(const std::string& key, const std::string& table, const std::string& field,
+                        bool bySNo, const std::string& keyField2, const std::string& keyValue2) {
+    int line = 1;
+    try {
+        db::Recordset rs;
+        if (key.empty()) {
+            line = 2;
+            db::Database& tdsDb = required(context().TdsDatabase);
+            line = 3;
+            rs = tdsDb.OpenRecordset("select max(VAL(" + db::quoteIdentifier(field) +
+                                     ")) as MAXID from " + db::quoteIdentifier(table));
+        } else {
+            line = 4;
+            db::Database& company = required(context().CompanyDatabase);
+            line = 5;
+            if (bySNo) {
+                rs = company.OpenRecordset("select max(VAL(SNo)) as MAXID from " +
+                                               db::quoteIdentifier(table) + " where " +
+                                               db::quoteIdentifier(field) + " = ? and " +
+                                               db::quoteIdentifier(keyField2) + " = ?",
+                                           key, keyValue2);
+            } else {
+                rs = company.OpenRecordset("select max(VAL(" + db::quoteIdentifier(field) +
+                                               ")) as MAXID from " + db::quoteIdentifier(table) +
+                                               " where " + db::quoteIdentifier(field) + " = ?",
+                                           key);
+            }
+        }
+        line = 6;
+        double next = 1;
+        if (!rs.Eof()) {
+            const vb::Variant& max = rs["MAXID"];
+            next = (max.isNull() ? 0.0 : vb::NumericReading(max)) + 1;
+        }
+        rs.Close();
+        return vb::NumberText(next);
+    } catch (const std::exception& e) {
+        showTrappedError(e, TrapSite{"GetMaxValue", "SubFunc"}, line);
+        return "";
+    }
+}
+
+void CopyTableToTempDB(const std::string& table, const std::string& keyField,
+                       const std::string& keyValue, const std::string& quote,
+                       std::string& targetTable) {
+    if (targetTable.empty()) targetTable = table;
+    db::Database& tdsDb = required(context().TdsDatabase);
+    db::Database& temp = required(context().TempDatabase);
+
+    std::vector<vb::Variant> params;
+    std::string filter;
+    if (!keyField.empty()) {
+        filter = " where " + db::quoteIdentifier(keyField) + " = ?";
+        params.push_back(keyParameter(keyValue, quote));
+    }
+    db::inTransaction(temp, [&] {
+        // The whole-table form empties the target (the table the rows go to;
+        // the source's name and the target's are the same in every such call).
+        if (keyField.empty()) temp.Execute("Delete * from " + db::quoteIdentifier(targetTable));
+        auto source =
+            tdsDb.OpenRecordsetWith("Select * from " + db::quoteIdentifier(table) + filter, params);
+        auto target = temp.OpenRecordsetWith(
+            "Select * from " + db::quoteIdentifier(targetTable) + filter, params);
+        // Source field -> target field of the same name (-1: the target lacks it).
+        std::vector<int> map(static_cast<size_t>(source.FieldCount()), -1);
+        for (int i = 0; i < source.FieldCount(); ++i) {
+            const std::string& name = source.Fields(i).Name();
+            if (!target.HasField(name)) continue;
+            for (int j = 0; j < target.FieldCount(); ++j)
+                if (vb::EqualsIgnoreCase(target.Fields(j).Name(), name)) {
+                    map[static_cast<size_t>(i)] = j;
+                    break;
+                }
+        }
+        // In the keyed form the n-th source row of the key updates the n-th
+        // target row of the key; source rows beyond the target's are added.
+        const bool keyed = !keyField.empty();
+        while (!source.Eof()) {
+            if (keyed && !target.Eof())
+                target.Edit();
+            else
+                target.AddNew();
+            for (size_t i = 0; i < map.size(); ++i) {
+                if (map[i] < 0) continue;
+                db::Field& targetField = target.Fields(map[i]);
+                targetField.Value(
+                    copiedValue(source.Fields(static_cast<int>(i)).Value(), targetField.Kind()));
+            }
+            target.Update();
+            if (keyed && !target.Eof()) target.MoveNext();
+            source.MoveNext();
+        }
+    });
+}
+
+void CopyTableToTempDB(const std::string& table, const std::string& keyField,
+                       const std::string& keyValue, const std::string& quote) {
+    std::string target;
+    CopyTableToTempDB(table, keyField, keyValue, quote, target);
+}
+
+}  // namespace tds

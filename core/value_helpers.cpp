@@ -1,0 +1,117 @@
+#include "core/value_helpers.h"
+
+#include "core/error_trap.h"
+#include "platform/os/temp_files.h"
+#include "platform/vb/date.h"
+#include "platform/vb/numeric.h"
+#include "platform/vb/rounding.h"
+
+namespace tds {
+
+vb::Variant NZ(const vb::Variant& value, const vb::Variant& defaultValue) {
+    int line = 10;
+    try {
+        if (defaultValue.isString()) {
+            line = 20;
+            if (value.isNull()) return defaultValue;
+            const auto order = vb::compare(value, vb::Variant(std::string()));
+            return order && *order == 0 ? defaultValue : value;
+        }
+        line = 30;
+        return value.isNull() ? defaultValue : value;
+    } catch (const std::exception& e) {
+        showTrappedError(e, {.procedure = "NZ", .module = "SubMainTDS"}, line);
+        return {};
+    }
+}
+
+vb::Variant CheckNegative(const vb::Variant& value) {
+    const int line = 10;
+    try {
+        const auto order = vb::compareWithNumber(value, 0);
+        if (order && *order < 0) return vb::Variant(std::int16_t{0});
+        return value;
+    } catch (const std::exception& e) {
+        showTrappedError(e, {.procedure = "CheckNegative", .module = "Sub27A", .lineWord = " At "},
+                         line);
+        return {};
+    }
+}
+
+namespace {
+
+double unroundedReading(const vb::Variant& value) {
+    return value.isNull() ? 0.0 : vb::NumericReading(value);
+}
+
+double roundReading(double x, double decimals) {
+    return vb::RoundHalfAwayFromZero(x, static_cast<int>(decimals));
+}
+
+}  // namespace
+
+double RoundOff(vb::Variant& value, double decimals) {
+    const double x = unroundedReading(value);
+    value = x;
+    return roundReading(x, decimals);
+}
+
+double RoundOff(double& value, double decimals) {
+    const double x = unroundedReading(value);
+    value = x;
+    return roundReading(x, decimals);
+}
+
+double RoundOff(const vb::Variant& value, double decimals) {
+    return roundReading(unroundedReading(value), decimals);
+}
+
+double GetMinValue(const std::vector<vb::Variant>& values) {
+    if (values.empty()) return 0;
+    double smallest = vb::NumericReading(values.front());
+    for (size_t i = 1; i < values.size(); ++i) {
+        const double reading = vb::NumericReading(values[i]);
+        if (reading < smallest) smallest = reading;
+    }
+    return smallest;
+}
+
+bool IsValidPAN(std::string_view pan) {
+    auto capital = [](char c) { return c >= 'A' && c <= 'Z'; };
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (pan.size() != 10 || pan.front() == ' ' || pan.back() == ' ') return false;
+    if (!capital(pan[0]) || !capital(pan[1]) || !capital(pan[2])) return false;
+    if (std::string_view("PHCJFATBLG").find(pan[3]) == std::string_view::npos) return false;
+    if (!capital(pan[4])) return false;
+    for (size_t i = 5; i <= 8; ++i) {
+        if (!digit(pan[i])) return false;
+    }
+    return capital(pan[9]);
+}
+
+vb::Variant GetTotalDaysInAMonth(const vb::Variant& month, std::int16_t year) {
+    const int line = 10;
+    try {
+        // The day before the first of the next month.
+        const int m = month.toInteger();
+        return vb::Variant(static_cast<std::int16_t>(vb::Day(vb::DateSerial(year, m + 1, 0))));
+    } catch (const std::exception& e) {
+        showTrappedError(e, {.procedure = "GetTotalDaysInAMonth", .module = "SubFunc"}, line);
+        return {};
+    }
+}
+
+bool ExistsInCollection(vb::Collection& collection, std::string_view key) {
+    try {
+        collection.Item(key);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+std::string GetTempXlsFileName() {
+    return os::createTempFile("xls", ".tmp").value_or("");
+}
+
+}  // namespace tds
