@@ -68,7 +68,19 @@ const vb::Variant& Sheet::value(int col, int row) const {
 }
 
 void Sheet::value(int col, int row, vb::Variant v) {
-    if (Cell* c = cellFor(col, row)) c->value = std::move(v);
+    if (Cell* c = cellFor(col, row)) {
+        c->value = std::move(v);
+        c->comboIndex = -1;
+    }
+}
+
+int Sheet::comboIndex(int col, int row) const {
+    const Cell* c = findCell(col, row);
+    return c ? c->comboIndex : -1;
+}
+
+void Sheet::comboIndex(int col, int row, int index) {
+    if (Cell* c = cellFor(col, row)) c->comboIndex = index;
 }
 
 const CellFormat& Sheet::columnFormat(int col) const {
@@ -215,6 +227,7 @@ void Sheet::clear(const Block& block, bool dataOnly) {
             if (!existing) continue;
             Cell* cell = cellFor(c, r);
             cell->value = vb::Variant();
+            cell->comboIndex = -1;
             if (!dataOnly) cell->format = nullptr;
         }
     }

@@ -17,7 +17,8 @@ namespace tds::grid {
 
 struct Cell {
     vb::Variant value;
-    FormatPtr format;  // null: the column's format
+    FormatPtr format;     // null: the column's format
+    int comboIndex = -1;  // a drop-down list's chosen entry (entries may repeat a text)
 };
 
 class Sheet {
@@ -41,7 +42,10 @@ class Sheet {
         return col >= 0 && row >= 0 && col <= maxCols_ && row <= maxRows_;
     }
     const vb::Variant& value(int col, int row) const;
+    // Writing a value forgets the chosen entry of a drop-down list.
     void value(int col, int row, vb::Variant v);
+    int comboIndex(int col, int row) const;
+    void comboIndex(int col, int row, int index);
     const CellFormat& format(int col, int row) const;
     // Changes the format of every cell of the block (-1: every row/column, which
     // also changes the column's format for rows added later).

@@ -272,9 +272,13 @@ bool Spread::writeText(int col, int row, const std::string& text) {
             }
             break;
         case CellTypeComboBox:
-            for (const auto& item : f.comboItems) {
-                if (equalsNoCase(item, text)) {
-                    sh.value(col, row, vb::Variant(item));
+            for (std::size_t i = 0; i < f.comboItems.size(); ++i) {
+                if (equalsNoCase(f.comboItems[i], text)) {
+                    if (equalsNoCase(GetText(col, row), text) && sh.comboIndex(col, row) >= 0) {
+                        return true;  // the entry already chosen stays chosen
+                    }
+                    sh.value(col, row, vb::Variant(f.comboItems[i]));
+                    sh.comboIndex(col, row, static_cast<int>(i));
                     return true;
                 }
             }
@@ -310,6 +314,17 @@ void Spread::SetValue(int col, int row, const vb::Variant& v) {
     } else {
         writeText(col, row, textOf(v, type));
     }
+}
+
+void Spread::ComboIndex(int col, int row, int index) {
+    const auto& items = cellFormat(col, row).comboItems;
+    if (index < -1 || index >= static_cast<int>(items.size())) throw invalidValue();
+    if (index == -1) {
+        sheet().value(col, row, vb::Variant());
+        return;
+    }
+    sheet().value(col, row, vb::Variant(items[static_cast<std::size_t>(index)]));
+    sheet().comboIndex(col, row, index);
 }
 
 bool Spread::lockedForInput(int col, int row) const {

@@ -147,6 +147,11 @@ class Spread : public ui::Control {
     void SetText(int col, int row, const std::string& v);
     vb::Variant GetValue(int col, int row) const { return sheet().value(col, row); }
     void SetValue(int col, int row, const vb::Variant& v);
+    // The entry of a drop-down list cell that was chosen (from 0; -1 for none).
+    // Entries may share a text; the index tells which one a person picked.
+    int ComboIndex(int col, int row) const { return sheet().comboIndex(col, row); }
+    // Chooses entry `index` in code (-1 empties the cell); error 380 out of range.
+    void ComboIndex(int col, int row, int index);
     const CellFormat& cellFormat(int col, int row) const { return sheet().format(col, row); }
     int cellType(int col, int row) const { return cellFormat(col, row).type; }
     // Locked and protected: a person cannot change the cell.

@@ -200,6 +200,12 @@ bool Spread::enterCell(int col, int row, const std::string& text) {
 }
 
 bool Spread::chooseComboItem(int col, int row, const std::string& item) {
+    const auto& items = sheet().format(col, row).comboItems;
+    auto it = std::find(items.begin(), items.end(), item);
+    return chooseComboItem(col, row, it == items.end() ? -1 : static_cast<int>(it - items.begin()));
+}
+
+bool Spread::chooseComboItem(int col, int row, int index) {
     bool result = false;
     userAction("choose from a list", [&] {
         act(
@@ -209,13 +215,12 @@ bool Spread::chooseComboItem(int col, int row, const std::string& item) {
                 int c = s_.activeCol, r = s_.activeRow;
                 const CellFormat& f = cellFormat(c, r);
                 if (f.type != CellTypeComboBox || lockedForInput(c, r)) return false;
-                auto it = std::find(f.comboItems.begin(), f.comboItems.end(), item);
-                if (it == f.comboItems.end()) {
+                if (index < 0 || index >= static_cast<int>(f.comboItems.size())) {
                     if (events()) raise(onComboCloseUp, c, r, 0);
                     return false;
                 }
-                bool changed = GetText(c, r) != item || sheet().value(c, r).isEmpty();
-                sheet().value(c, r, vb::Variant(item));
+                bool changed = ComboIndex(c, r) != index;
+                ComboIndex(c, r, index);
                 if (events()) {
                     if (changed) raise(onChange, c, r);
                     raise(onComboCloseUp, c, r, changed ? 1 : 0);
@@ -225,12 +230,6 @@ bool Spread::chooseComboItem(int col, int row, const std::string& item) {
             result);
     });
     return result;
-}
-
-bool Spread::chooseComboItem(int col, int row, int index) {
-    const auto& items = sheet().format(col, row).comboItems;
-    if (index < 0 || index >= static_cast<int>(items.size())) return false;
-    return chooseComboItem(col, row, std::string(items[static_cast<std::size_t>(index)]));
 }
 
 int Spread::ClipboardPaste(bool fromPerson) {

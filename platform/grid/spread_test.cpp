@@ -112,6 +112,23 @@ TEST_F(SpreadTest, PersonsEditsRaiseChangeAndLockedOrInvalidInputIsRefused) {
     EXPECT_EQ(g.GetText(1, 2), "Basic");
 }
 
+TEST_F(SpreadTest, ADropDownListRemembersWhichOfTwoEqualEntriesWasChosen) {
+    g.Row(3);
+    g.Col(2);
+    g.TypeComboBoxList("LTA\tNone\tLTA");
+    EXPECT_TRUE(g.chooseComboItem(2, 3, 2));
+    EXPECT_EQ(g.ComboIndex(2, 3), 2);
+    g.SetText(2, 3, "LTA");  // the same text again: the choice stays
+    EXPECT_EQ(g.ComboIndex(2, 3), 2);
+    g.SetText(2, 3, "none");
+    EXPECT_EQ(g.ComboIndex(2, 3), 1);
+    g.SetText(2, 3, "LTA");  // a new choice by text: the first entry
+    EXPECT_EQ(g.ComboIndex(2, 3), 0);
+    g.ComboIndex(2, 3, -1);
+    EXPECT_EQ(g.GetText(2, 3), "");
+    EXPECT_THROW(g.ComboIndex(2, 3, 3), vb::VbError);
+}
+
 TEST_F(SpreadTest, TheGridsPasteSpreadsFromTheActiveCellAndSkipsLockedAndRefusedCells) {
     g.clickCell(1, 1);
     ui::setClipboardText("x\tLTA\t7\r\ny\tNot an entry\t8\r\n");
