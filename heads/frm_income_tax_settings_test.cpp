@@ -275,6 +275,15 @@ TEST_F(IncomeTaxSettingsTest, F8ShowsTheVersionCommandAndEachClickLowersTheVersi
     EXPECT_FALSE(again.cmdVerifyDatabase.Visible());
 }
 
+TEST_F(IncomeTaxSettingsTest, AHeadCodeWithAQuoteFindsItsOwnSettingsRow) {
+    payHead("X'1", "Quoted", true);
+    setting("X'1", "T2-2-1", true, 10, 20);
+    Window& w = open();
+    int row = rowOf(w, "X'1");
+    EXPECT_EQ(w.fpGrid.GetText(4, row), "Conveyance");
+    EXPECT_EQ(w.fpGrid.GetText(6, row), "10");
+}
+
 TEST_F(IncomeTaxSettingsTest, HeadTablesBeyondNinetyTwoRowsStillLoad) {
     for (int id = 3; id <= 100; ++id) headTable("2-1", id, "Salary head " + std::to_string(id));
     dbs.tds->Execute("UPDATE " + dbs.yearTable("TDSSettings") +

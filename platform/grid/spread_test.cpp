@@ -178,6 +178,28 @@ TEST_F(SpreadTest, LeaveCellCanKeepTheActiveCellAndKeyDownCanConsumeAKey) {
     EXPECT_EQ(g.GetText(3, 4), "");
 }
 
+TEST_F(SpreadTest, ButtonCellsRaiseButtonClickedAndStaticTextTakesNoInput) {
+    g.Protect(false);
+    g.Row(2);
+    g.Col(1);
+    g.CellType(CellTypeButton);
+    g.TypeButtonText("Detail");
+    g.Row(3);
+    g.CellType(CellTypeStaticText);
+    std::vector<std::vector<int>> clicks;
+    g.onButtonClicked = [&](int c, int r, int down) { clicks.push_back({c, r, down}); };
+    EXPECT_TRUE(g.clickCell(1, 2));
+    EXPECT_TRUE(g.clickCell(4, 2));  // a check box: its new tick
+    EXPECT_TRUE(g.clickCell(4, 2));
+    EXPECT_EQ(clicks, (std::vector<std::vector<int>>{{1, 2, 0}, {4, 2, 1}, {4, 2, 0}}));
+    EXPECT_FALSE(g.enterCell(1, 3, "typed"));
+    EXPECT_FALSE(g.enterCell(1, 2, "typed"));
+    EXPECT_EQ(g.GetText(1, 3), "Head 3");
+    EXPECT_EQ(g.TypeButtonText(), "");  // row 3 is addressed now
+    g.Row(2);
+    EXPECT_EQ(g.TypeButtonText(), "Detail");
+}
+
 TEST_F(SpreadTest, EventsAreSilencedWhileSwitchedOff) {
     int buttons = 0, closes = 0;
     g.onButtonClicked = [&](int, int, int) { ++buttons; };
