@@ -23,6 +23,7 @@ using Rows = std::vector<std::vector<std::string>>;
 struct ReadSheet {
     std::string name;
     Rows rows;
+    bool hidden = false;  // as xlrd reads it
 };
 
 inline std::string shortNumber(double v) {
@@ -89,8 +90,9 @@ inline std::vector<ReadSheet> parseDump(const std::string& text) {
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
-        if (line.rfind("#sheet ", 0) == 0) {
-            result.push_back(ReadSheet{line.substr(7), {}});
+        if (line.rfind("#sheet ", 0) == 0 || line.rfind("#hidden ", 0) == 0) {
+            bool hidden = line[1] == 'h';
+            result.push_back(ReadSheet{line.substr(hidden ? 8 : 7), {}, hidden});
             continue;
         }
         if (result.empty()) continue;
@@ -113,7 +115,7 @@ import sys, xlrd, datetime
 book = xlrd.open_workbook(sys.argv[1])
 with open(sys.argv[2], "w", encoding="utf-8") as out:
     for sheet in book.sheets():
-        out.write("#sheet " + sheet.name + "\n")
+        out.write(("#hidden " if sheet.visibility else "#sheet ") + sheet.name + "\n")
         for r in range(sheet.nrows):
             cells = []
             for c in range(sheet.ncols):

@@ -251,6 +251,13 @@ std::u16string utf8ToUtf16(const std::string& text) {
 XlsWorkbookBytes buildXlsWorkbook(std::vector<XlsSheet> sheets) {
     XlsWorkbookBytes result;
     if (sheets.empty()) sheets.push_back(XlsSheet{"Sheet1", false, {}});
+    // The workbook opens on its first visible sheet; a workbook needs one.
+    std::size_t shown = 0;
+    while (shown < sheets.size() && sheets[shown].hidden) ++shown;
+    if (shown == sheets.size()) {
+        shown = 0;
+        sheets[0].hidden = false;
+    }
 
     // Shared strings, and each sheet's cell records.
     std::vector<std::u16string> strings;
@@ -330,8 +337,8 @@ XlsWorkbookBytes buildXlsWorkbook(std::vector<XlsSheet> sheets) {
         record(stream, 0x0200, dim);
         stream.append(cells.b);
         Bytes window2;
-        window2.u16(s == 0 ? 0x06B6
-                           : 0x00B6);  // gridlines, headers, zeros; the first sheet selected
+        window2.u16(s == shown ? 0x06B6
+                               : 0x00B6);  // gridlines, headers, zeros; the sheet shown is selected
         window2.u16(0);
         window2.u16(0);
         window2.u16(0x40);
@@ -355,7 +362,7 @@ XlsWorkbookBytes buildXlsWorkbook(std::vector<XlsSheet> sheets) {
     window1.u16(0x3000);
     window1.u16(0x2000);
     window1.u16(0x0038);
-    window1.u16(0);  // first sheet shown
+    window1.u16(static_cast<unsigned>(shown));  // the sheet shown
     window1.u16(0);
     window1.u16(1);
     window1.u16(600);

@@ -13,6 +13,8 @@
 // text longer than 32767 UTF-16 units, raises XlsLimitError and nothing is
 // written. Sheet names are made valid (at most 31 characters, none of : \ / ? * [ ],
 // not empty, not used twice); `names` of the result says what each became.
+// The workbook opens on its first visible sheet; when every sheet is hidden the
+// first is shown, as a workbook must show one.
 #include <cstdint>
 #include <stdexcept>
 #include <string>

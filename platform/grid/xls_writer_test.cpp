@@ -86,6 +86,8 @@ TEST_F(XlsWriterTest, FreexlAndXlrdReadTheSameCells) {
     ASSERT_EQ(xl.size(), 2u) << (xl.empty() ? "" : xl[0].name);
     EXPECT_EQ(xl[0].name, "Salary");
     EXPECT_EQ(xl[1].name, "Hidden_Notes");  // "/" is not allowed in a sheet name
+    EXPECT_FALSE(xl[0].hidden);
+    EXPECT_TRUE(xl[1].hidden);
     EXPECT_EQ(trimmed(xl[0].rows), kMixedExpected);
     EXPECT_EQ(trimmed(xl[1].rows), (Rows{{"Zoë Dsouza"}, {"", "7"}}));
 
@@ -107,6 +109,14 @@ TEST_F(XlsWriterTest, LibreOfficeConvertsTheFirstSheetToTheSameCells) {
     expected[2][3] = "31/03/2027 18:30:00";
     expected[4][2] = "1";  // a Boolean under the general number format
     EXPECT_EQ(trimmed(xlstest::readWithSoffice(path, folder)), expected);
+}
+
+TEST_F(XlsWriterTest, AWorkbookShowsItsFirstVisibleSheetAndAtLeastOne) {
+    auto read =
+        xlstest::readWithXlrd(write({XlsSheet{"A", true, {}}, XlsSheet{"B", true, {}}}), folder);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_FALSE(read[0].hidden);
+    EXPECT_TRUE(read[1].hidden);
 }
 
 TEST_F(XlsWriterTest, SixtyFiveThousandRowsReadBackWhole) {
