@@ -133,15 +133,21 @@ Bytes formatRecord(unsigned index, const std::u16string& text) {
 
 // The shared string table, split over CONTINUE records; a string that crosses a
 // record boundary repeats its option byte at the start of the continuation.
+// Then EXTSST: for every bucket of `dsst` strings, where its first string
+// starts (in the stream, and within its record counting the record header).
 void sst(Bytes& out, const std::vector<std::u16string>& strings, std::uint32_t total) {
+    const std::size_t dsst = std::max<std::size_t>(8, (strings.size() + 127) / 128);
+    std::vector<std::pair<std::size_t, std::size_t>> bucketStarts;  // record, offset in its data
     std::vector<Bytes> recs(1);
     recs[0].u32(total);
     recs[0].u32(static_cast<std::uint32_t>(strings.size()));
     auto room = [&] { return kMaxRecordData - recs.back().size(); };
-    for (const auto& s : strings) {
+    for (std::size_t n = 0; n < strings.size(); ++n) {
+        const auto& s = strings[n];
         bool high = !compressible(s);
         std::size_t unit = high ? 2 : 1;
         if (room() < 3 + unit) recs.emplace_back();
+        if (n % dsst == 0) bucketStarts.emplace_back(recs.size() - 1, recs.back().size());
         recs.back().u16(static_cast<unsigned>(s.size()));
         recs.back().u8(high ? 1 : 0);
         std::size_t done = 0;
@@ -156,7 +162,19 @@ void sst(Bytes& out, const std::vector<std::u16string>& strings, std::uint32_t t
             done += fit;
         }
     }
-    for (std::size_t i = 0; i < recs.size(); ++i) record(out, i == 0 ? 0x00FC : 0x003C, recs[i]);
+    std::vector<std::size_t> recordAt;
+    for (std::size_t i = 0; i < recs.size(); ++i) {
+        recordAt.push_back(out.size());
+        record(out, i == 0 ? 0x00FC : 0x003C, recs[i]);
+    }
+    Bytes ext;
+    ext.u16(static_cast<unsigned>(dsst));
+    for (const auto& [rec, offset] : bucketStarts) {
+        ext.u32(static_cast<std::uint32_t>(recordAt[rec] + 4 + offset));
+        ext.u16(static_cast<unsigned>(4 + offset));
+        ext.u16(0);
+    }
+    record(out, 0x00FF, ext);
 }
 
 std::string validSheetName(std::string name, std::vector<std::string>& used, std::size_t position) {
