@@ -21,6 +21,8 @@ struct Cell {
     int comboIndex = -1;  // a drop-down list's chosen entry (entries may repeat a text)
 };
 
+class Spread;
+
 class Sheet {
   public:
     Sheet(std::string name, int maxRows = 0, int maxCols = 0);
@@ -98,6 +100,7 @@ class Sheet {
     Block resolve(const Block& block) const;
 
   private:
+    friend class Spread;              // the grid file writes and reads the storage as it is
     Cell* cellFor(int col, int row);  // creates the row's storage
     const Cell* findCell(int col, int row) const;
 

@@ -310,7 +310,7 @@ void Spread::SetValue(int col, int row, const vb::Variant& v) {
         sh.value(col, row, vb::Variant(*tickOf(v) ? 1 : 0));
     } else if (type == CellTypeEdit || type == CellTypeStaticText || type == CellTypeButton ||
                type == CellTypePic) {
-        sh.value(col, row, v.isString() ? v : vb::Variant(textOf(v, type)));
+        sh.value(col, row, v);  // kept as given: a number stays a number for the export
     } else {
         writeText(col, row, textOf(v, type));
     }

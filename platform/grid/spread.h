@@ -16,7 +16,9 @@
 // code is taken by the cell's kind: a number cell keeps a number (grouping
 // commas allowed) and keeps any other text as text, so that the code reading
 // it can refuse it; a date cell reads a date; a drop-down list takes only one
-// of its entries (or "") and leaves the cell as it was otherwise.
+// of its entries (or "") and leaves the cell as it was otherwise. A Value
+// written in code to an edit, static or button cell is kept as given (a
+// number stays a number, and exports as one).
 //
 // Lock and protection. A locked cell refuses a person's input (typing, paste,
 // Delete, ticking) only while its sheet is protected (Protect); cells are not
@@ -209,6 +211,18 @@ class Spread : public ui::Control {
                          int flags = ExcelSaveFlagNone);
     bool ExportToExcel(const std::string& path, const std::string& sheetName,
                        const std::string& logPath, int flags = ExcelSaveFlagNone);
+
+    // The whole workbook (every sheet's cells, formats, sizes, hidden and
+    // frozen rows and columns, spans, protection) in a file of the grid's own
+    // format: a template a window loads and fills. SaveToFile fails with error
+    // 75 when the file cannot be written. LoadFromFile replaces the workbook;
+    // a file that cannot be read or is not a sound grid file fails with error
+    // 75 or 32000 (naming what is wrong) and leaves the grid as it was.
+    void SaveToFile(const std::string& path) const;
+    void LoadFromFile(const std::string& path);
+    // The same through a text (the file's content).
+    std::string saveToText() const;
+    void loadFromText(const std::string& text);
 
     std::function<void(int col, int row)> onChange;
     std::function<void(int col, int row, int newCol, int newRow, bool& cancel)> onLeaveCell;
