@@ -1,6 +1,6 @@
 #include "certificates/frm_certificates.h"
 
-#include "host/context.h"
+#include "core/context.h"
 
 namespace tds {
 

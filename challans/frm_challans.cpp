@@ -1,6 +1,6 @@
 #include "challans/frm_challans.h"
 
-#include "host/context.h"
+#include "core/context.h"
 
 namespace tds {
 

@@ -1,6 +1,6 @@
 #include "declarations/frm_declaration_employee_list.h"
 
-#include "host/context.h"
+#include "core/context.h"
 
 namespace tds {
 

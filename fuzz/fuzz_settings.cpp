@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/settings_file.h"
+#include "core/settings_file.h"
 #include "platform/os/settings_store.h"
 #include "platform/os/temp_files.h"
 #include "platform/vb/strings.h"

@@ -1,6 +1,6 @@
 #include "heads/frm_income_tax_settings.h"
 
-#include "host/context.h"
+#include "core/context.h"
 
 namespace tds {
 

@@ -5,15 +5,16 @@
 #include "declarations/declaration_report.h"
 #include "declarations/frm_declaration_employee_list.h"
 #include "heads/frm_income_tax_settings.h"
-#include "host/component.h"
-#include "host/context.h"
-#include "host/settings_file.h"
-#include "host/table_services.h"
+#include "core/component.h"
+#include "core/context.h"
+#include "core/settings_file.h"
+#include "core/table_services.h"
 #include "platform/ui/form.h"
 #include "platform/vb/strings.h"
 #include "projection/projection_run.h"
 #include "projection_windows/frm_projection.h"
 #include "projection_windows/frm_tds_computation.h"
+#include "projection_windows/projection_progress.h"
 #include "return_support/frm_hard_copy.h"
 #include "return_support/frm_return_info.h"
 
@@ -30,6 +31,7 @@ void showModal() {
 
 TDSMain::TDSMain() {
     initComponent();
+    registerProgressDisplay(&projectionWindowProgress());
     Context& c = context();
     c.ApplicationTitle = kApplicationTitle;
     c.TdsHeadsLoaded = false;

@@ -11,8 +11,8 @@
 #include "challans/frm_challans.h"
 #include "declarations/frm_declaration_employee_list.h"
 #include "heads/frm_income_tax_settings.h"
-#include "host/context.h"
-#include "host/progress.h"
+#include "core/context.h"
+#include "core/progress.h"
 #include "platform/os/component_folder.h"
 #include "platform/ui/headless_driver.h"
 #include "projection_windows/frm_projection.h"
@@ -349,6 +349,7 @@ TEST_F(HostSession, ProgressStripWorksOnTheOpenProjectionWindow) {
 }
 
 TEST_F(HostSession, EndProgressWithoutStartIsHarmless) {
+    TDSMain main;
     EndProgress();
     FrmProjection& w = ui::defaultInstance<FrmProjection>();
     EXPECT_EQ(w.AP.Value(), 1);

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "host/context.h"
+#include "core/context.h"
 
 namespace tds {
 

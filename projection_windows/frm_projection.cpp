@@ -1,6 +1,6 @@
 #include "projection_windows/frm_projection.h"
 
-#include "host/context.h"
+#include "core/context.h"
 #include "platform/os/clock.h"
 
 namespace tds {

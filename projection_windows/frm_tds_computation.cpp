@@ -1,6 +1,6 @@
 #include "projection_windows/frm_tds_computation.h"
 
-#include "host/context.h"
+#include "core/context.h"
 
 namespace tds {
 

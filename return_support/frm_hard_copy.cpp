@@ -1,6 +1,6 @@
 #include "return_support/frm_hard_copy.h"
 
-#include "host/context.h"
+#include "core/context.h"
 
 namespace tds {
 

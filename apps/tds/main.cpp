@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "apps/tds/demo_data.h"
-#include "host/context.h"
+#include "core/context.h"
 #include "host/tds_main.h"
-#include "host/value_helpers.h"
+#include "core/value_helpers.h"
 #include "platform/db/database.h"
 #include "platform/db/jet_sql.h"
 #include "platform/os/component_folder.h"

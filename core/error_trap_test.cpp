@@ -1,9 +1,9 @@
-#include "host/error_trap.h"
+#include "core/error_trap.h"
 
 #include <gtest/gtest.h>
 
-#include "host/context.h"
-#include "host/message_recorder_test.h"
+#include "core/context.h"
+#include "core/message_recorder_test.h"
 
 namespace tds {
 namespace {

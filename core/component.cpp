@@ -1,6 +1,6 @@
-#include "host/component.h"
+#include "core/component.h"
 
-#include "host/context.h"
+#include "core/context.h"
 #include "platform/ui/user_interface.h"
 
 namespace tds {

@@ -1,4 +1,4 @@
-#include "host/context.h"
+#include "core/context.h"
 
 namespace tds {
 

@@ -1,9 +1,9 @@
-#include "host/table_services.h"
+#include "core/table_services.h"
 
 #include <vector>
 
-#include "host/context.h"
-#include "host/error_trap.h"
+#include "core/context.h"
+#include "core/error_trap.h"
 #include "platform/db/database.h"
 #include "platform/db/jet_sql.h"
 #include "platform/vb/numeric.h"
@@ -25,6 +25,15 @@ vb::Variant keyParameter(const std::string& keyValue, const std::string& quote) 
     double number = 0;
     if (vb::TryParseNumberStrict(keyValue, number)) return vb::Variant(number);
     return vb::Variant(keyValue);
+}
+
+// A value as the copy stores it: an empty text in a number, date or Yes/No
+// column (a cap cell left empty is stored as it was typed) is the missing
+// value, Null, which every reader takes as 0.
+vb::Variant copiedValue(const vb::Variant& value, db::FieldKind kind) {
+    const bool typed = kind != db::FieldKind::Any && kind != db::FieldKind::Text;
+    if (typed && value.isString() && vb::Trim(value.stringRef()).empty()) return vb::null;
+    return value;
 }
 
 }  // namespace
@@ -126,7 +135,9 @@ void CopyTableToTempDB(const std::string& table, const std::string& keyField,
                 target.AddNew();
             for (size_t i = 0; i < map.size(); ++i) {
                 if (map[i] < 0) continue;
-                target.Fields(map[i]).Value(source.Fields(static_cast<int>(i)).Value());
+                db::Field& targetField = target.Fields(map[i]);
+                targetField.Value(
+                    copiedValue(source.Fields(static_cast<int>(i)).Value(), targetField.Kind()));
             }
             target.Update();
             if (keyed && !target.Eof()) target.MoveNext();

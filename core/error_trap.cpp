@@ -1,6 +1,6 @@
-#include "host/error_trap.h"
+#include "core/error_trap.h"
 
-#include "host/context.h"
+#include "core/context.h"
 
 #include "platform/ui/user_interface.h"
 

@@ -3,7 +3,7 @@
 // (and answers it with its default button), under the component's title.
 #include <memory>
 
-#include "host/component.h"
+#include "core/component.h"
 #include "platform/ui/headless_driver.h"
 
 namespace tds::testing_support {

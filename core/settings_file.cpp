@@ -1,4 +1,4 @@
-#include "host/settings_file.h"
+#include "core/settings_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "host/value_helpers.h"
+#include "core/value_helpers.h"
 
 #include <sys/stat.h>
 
@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/message_recorder_test.h"
+#include "core/message_recorder_test.h"
 #include "platform/os/temp_files.h"
 
 namespace tds {

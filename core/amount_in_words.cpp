@@ -1,4 +1,4 @@
-#include "host/amount_in_words.h"
+#include "core/amount_in_words.h"
 
 #include <array>
 

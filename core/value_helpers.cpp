@@ -1,6 +1,6 @@
-#include "host/value_helpers.h"
+#include "core/value_helpers.h"
 
-#include "host/error_trap.h"
+#include "core/error_trap.h"
 #include "platform/os/temp_files.h"
 #include "platform/vb/date.h"
 #include "platform/vb/numeric.h"

@@ -1,0 +1,39 @@
+#include "core/progress.h"
+
+#include <exception>
+
+#include "core/context.h"
+#include "core/error_trap.h"
+
+namespace tds {
+
+namespace {
+ProgressDisplay* registeredDisplay = nullptr;
+}
+
+void registerProgressDisplay(ProgressDisplay* display) {
+    registeredDisplay = display;
+}
+
+void StartProgress(double maximum, const std::string& caption) {
+    if (registeredDisplay) registeredDisplay->start(maximum, caption);
+}
+
+void StepProgress() {
+    if (registeredDisplay) registeredDisplay->step();
+}
+
+void EndProgress() {
+    if (registeredDisplay) registeredDisplay->end();
+}
+
+void AppendPayrollProcessingReport(const std::string& text) {
+    int line = 1;
+    try {
+        context().ProcessingReport += "\r\n" + text;
+    } catch (const std::exception& e) {
+        showTrappedError(e, TrapSite{"AppendPayrollProcessingReport", "SubProcessSalary"}, line);
+    }
+}
+
+}  // namespace tds

@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""Checks that dependencies between the source folders point one way.
+
+The layers, from the top: apps -> host -> subsystems -> core -> platform. A
+folder may include its own headers and those of any lower layer; subsystems
+may use each other's public names, but the include graph between them has no
+cycle. Prints every include that breaks a rule and exits 1 when any does.
+"""
+import pathlib
+import re
+import sys
+
+ROOT = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
+SUBSYSTEMS = ["heads", "projection", "selection", "projection_windows", "declarations",
+              "challans", "return_workbook", "return_support", "certificates", "mail"]
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+
+
+def folder_of(path: str) -> str:
+    parts = path.split("/")
+    if parts[0] == "platform" and len(parts) > 2:
+        return "platform/" + parts[1]
+    return parts[0]
+
+
+def layer(folder: str) -> int:
+    if folder.startswith("platform/"):
+        return 0
+    if folder in ("core", "schema"):
+        return 1
+    if folder in SUBSYSTEMS:
+        return 2
+    if folder == "host":
+        return 3
+    return 4  # apps, testing, bench, fuzz: above everything
+
+
+faults = []
+edges = {}
+for source in sorted(ROOT.rglob("*")):
+    if source.suffix not in (".h", ".cpp") or "build" in source.relative_to(ROOT).parts[:1]:
+        continue
+    rel = source.relative_to(ROOT).as_posix()
+    here = folder_of(rel)
+    is_test = source.stem.endswith("_test")
+    for target in INCLUDE.findall(source.read_text(errors="replace")):
+        there = folder_of(target)
+        if there == here or "/" not in target:
+            continue
+        if not (ROOT / target).exists() and not there.startswith(("platform", "core", "host")):
+            continue
+        if is_test and there in ("testing",):
+            continue
+        if layer(there) > layer(here) or (layer(there) == layer(here) and layer(here) != 2
+                                          and not here.startswith("platform/")):
+            faults.append(f"{rel}: includes {target} from a higher layer")
+        if here.startswith("platform/") and there.startswith("platform/") is False:
+            faults.append(f"{rel}: platform code includes {target}")
+        if layer(here) == 2 and layer(there) == 2 and not is_test:
+            edges.setdefault(here, set()).add(there)
+
+# A cycle between subsystems: depth-first search over the include edges.
+state = {}
+
+
+def visit(node, trail):
+    state[node] = 1
+    for nxt in sorted(edges.get(node, ())):
+        if state.get(nxt) == 1:
+            faults.append("subsystem include cycle: " + " -> ".join(trail + [node, nxt]))
+        elif nxt not in state:
+            visit(nxt, trail + [node])
+    state[node] = 2
+
+
+for node in sorted(edges):
+    if node not in state:
+        visit(node, [])
+
+for fault in faults:
+    print(fault)
+sys.exit(1 if faults else 0)
