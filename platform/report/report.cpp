@@ -31,6 +31,10 @@ void FormulaField::Value(const vb::Variant& value) {
     owner_->invalidate();
 }
 
+int Section::Group() const {
+    return owner_->def.sections[index_].group;
+}
+
 bool Section::NewPageAfter() const {
     return owner_->def.sections[index_].newPageAfter;
 }
@@ -140,6 +144,13 @@ void Report::RecordSelectionFormula(const std::string& formulaText) {
     s_->selection = std::move(f);
     s_->selectionText = formulaText;
     s_->invalidate();
+}
+
+const std::string& Report::PrinterName() const {
+    return s_->printerName;
+}
+void Report::PrinterName(std::string name) {
+    s_->printerName = std::move(name);
 }
 
 long Report::TopMargin() const {

@@ -129,6 +129,8 @@ class ReportObject {
 class Section {
   public:
     SectionKind Kind() const { return kind_; }
+    // The group of a group header or footer (0 the outermost), else -1.
+    int Group() const;
     std::vector<ReportObject>& ReportObjects() { return objects_; }
     bool NewPageAfter() const;
     void NewPageAfter(bool on);
@@ -162,6 +164,10 @@ class Report {
     // not parse raises ReportError and leaves the selection as it was.
     const std::string& RecordSelectionFormula() const;
     void RecordSelectionFormula(const std::string& formulaText);
+
+    // The printer chosen for the report ("" for the system's default printer).
+    const std::string& PrinterName() const;
+    void PrinterName(std::string name);
 
     // Page margins in whole twips.
     long TopMargin() const;

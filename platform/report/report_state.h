@@ -25,6 +25,7 @@ struct ReportState {
     std::string selectionText;
     Formula selection;
     long margins[4] = {0, 0, 0, 0};  // top, left, bottom, right
+    std::string printerName;
 
     bool dirty = true;
     std::vector<Page> pages;
