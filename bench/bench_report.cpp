@@ -14,6 +14,7 @@
 #include "platform/db/database.h"
 #include "platform/report/report.h"
 #include "platform/report/template.h"
+#include "platform/vb/date.h"
 #include "schema/schema.h"
 #include "testing/report_sample.h"
 
@@ -54,7 +55,9 @@ int main(int argc, char** argv) {
             for (auto& s : report->Subreports())
                 for (auto& t : s.Tables()) t.Location(temp);
             report->FormulaFieldByName("EMPNAME")->Value("Kestrel Engineering Works Pvt Ltd");
+            report->FormulaFieldByName("Address")->Value("14 Industrial Estate, Bhosari, Pune 411026");
             report->FormulaFieldByName("Title")->Value("TDS Projection");
+            report->FormulaFieldByName("dateofrev")->Value(tds::vb::DateSerial(2016, 1, 15));
             report->FormulaFieldByName("fy")->Value("2015 - 2016");
             report->FormulaFieldByName("ay")->Value("2016 - 2017");
             long pages = report->PageCount();
