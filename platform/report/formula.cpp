@@ -1,5 +1,6 @@
 #include "platform/report/formula.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +18,7 @@ struct FormulaNode {
     vb::Variant value;
     std::string a, b;  // table/field, formula name, operator, function name
     int slot = -1;
+    int depth = 1;
     std::vector<std::shared_ptr<FormulaNode>> args;
 };
 
@@ -36,6 +38,9 @@ bool keywordAt(std::string_view s, std::size_t pos, std::string_view word) {
     std::size_t end = pos + word.size();
     return end == s.size() || !(std::isalnum(static_cast<unsigned char>(s[end])) || s[end] == '_');
 }
+
+// Formulas are evaluated by recursion: a nesting deeper than this is refused.
+constexpr int kMaxDepth = 200;
 
 class Parser {
   public:
@@ -74,12 +79,25 @@ class Parser {
         }
         return false;
     }
+    NodePtr checked(NodePtr n) {
+        for (const auto& a : n->args) n->depth = std::max(n->depth, a->depth + 1);
+        if (n->depth > kMaxDepth) fail("formula nested too deeply");
+        return n;
+    }
     NodePtr binary(std::string op, NodePtr l, NodePtr r) {
         auto n = makeNode(FormulaNode::Binary);
         n->a = std::move(op);
         n->args = {std::move(l), std::move(r)};
-        return n;
+        return checked(n);
     }
+    // Guards the recursion of the parser itself.
+    struct Nest {
+        explicit Nest(Parser& p) : p_(p) {
+            if (++p_.nesting_ > kMaxDepth) p_.fail("formula nested too deeply");
+        }
+        ~Nest() { --p_.nesting_; }
+        Parser& p_;
+    };
     NodePtr orExpr() {
         NodePtr l = andExpr();
         while (eatKeyword("or")) l = binary("or", l, andExpr());
@@ -91,11 +109,12 @@ class Parser {
         return l;
     }
     NodePtr notExpr() {
+        Nest nest(*this);
         if (eatKeyword("not")) {
             auto n = makeNode(FormulaNode::Unary);
             n->a = "not";
             n->args = {notExpr()};
-            return n;
+            return checked(n);
         }
         return comparison();
     }
@@ -136,11 +155,12 @@ class Parser {
         }
     }
     NodePtr unary() {
+        Nest nest(*this);
         if (eat("-")) {
             auto n = makeNode(FormulaNode::Unary);
             n->a = "-";
             n->args = {unary()};
-            return n;
+            return checked(n);
         }
         return primary();
     }
@@ -149,6 +169,7 @@ class Parser {
         if (pos_ >= s_.size()) fail("a value is missing");
         char c = s_[pos_];
         if (c == '(') {
+            Nest nest(*this);
             ++pos_;
             NodePtr n = orExpr();
             if (!eat(")")) fail("\")\" expected");
@@ -232,12 +253,13 @@ class Parser {
             } while (eat(","));
             if (!eat(")")) fail("\")\" expected");
         }
-        return n;
+        return checked(n);
     }
 
     std::string_view s_;
     const std::string& place_;
     std::size_t pos_ = 0;
+    int nesting_ = 0;
 };
 
 struct FunctionInfo {

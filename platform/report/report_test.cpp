@@ -66,6 +66,12 @@ TEST(FormulaLanguage, RejectsBadTextNamingThePlace) {
                 << e.what();
         }
     }
+    // Nesting deep enough to exhaust the stack is refused, not followed.
+    EXPECT_THROW(Formula::parse(std::string(5000, '(') + "1" + std::string(5000, ')'), "here"),
+                 ReportError);
+    std::string longChain = "1";
+    for (int i = 0; i < 5000; ++i) longChain += " + 1";
+    EXPECT_THROW(Formula::parse(longChain, "here"), ReportError);
     Formula unknown = Formula::parse("Nope(1)", "here");
     EXPECT_THROW(unknown.bind({}, "here"), ReportError);
     Formula wrongArgs = Formula::parse("Left('a')", "here");
@@ -99,6 +105,9 @@ TEST(TemplateFiles, MalformedTemplatesNameFileAndPlace) {
          "section 1 (detail), item 1, value"},
         {R"j({"data": {"source": "T"}, "sections": [{"kind": "groupHeader", "group": 2}]})j",
          "names a group"},
+        {R"j({"data": {"source": "T"}, "subreports": [{"name": "S", "data": {"source": "U"},
+             "items": [{"type": "subreport", "name": "S"}]}], "sections": []})j",
+         "subreport S, item 1"},
         {R"j({"data": {"source": "T"}, "sections": [{"kind": "detail",
              "items": [{"type": "field", "value": "{T.A}", "format": "roman"}]}]})j",
          "unknown format"},

@@ -220,6 +220,9 @@ class Reader {
                 sd.rowHeight = number(s, "rowHeight", sp, 240);
                 if (sd.rowHeight <= 0) fail(sp, "\"rowHeight\" must be above 0");
                 sd.items = items(s, sp);
+                for (const ItemDef& it : sd.items)
+                    if (it.kind == ItemDef::Subreport)
+                        fail(it.place, "a subreport cannot hold another subreport");
                 t.subreports.push_back(std::move(sd));
             }
         }
@@ -293,7 +296,7 @@ TemplateDef parseTemplate(const std::string& jsonText, const std::string& path) 
     json root;
     try {
         root = json::parse(jsonText);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
         throw ReportError("Report template \"" + path + "\" is not a valid template: " + e.what());
     }
     try {
