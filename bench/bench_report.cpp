@@ -15,8 +15,8 @@
 #include "platform/report/report.h"
 #include "platform/report/template.h"
 #include "platform/vb/date.h"
+#include "schema/report_sample.h"
 #include "schema/schema.h"
-#include "testing/report_sample.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     try {
         auto temp = tds::schema::createTempDatabase((dir / "temp.db").string(), "20162017");
         auto fillStart = Clock::now();
-        tds::testing::fillProjectionSample(*temp, employees);
+        tds::schema::fillProjectionSample(*temp, employees);
         std::printf("sample of %d employees written in %.2f s\n", employees, seconds(fillStart));
         for (const char* name : {"rptPROJECTION1", "rptPROJECTION2", "rptTDSComputation"}) {
             auto start = Clock::now();
@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
             for (auto& s : report->Subreports())
                 for (auto& t : s.Tables()) t.Location(temp);
             report->FormulaFieldByName("EMPNAME")->Value("Kestrel Engineering Works Pvt Ltd");
-            report->FormulaFieldByName("Address")->Value("14 Industrial Estate, Bhosari, Pune 411026");
+            report->FormulaFieldByName("Address")->Value(
+                "14 Industrial Estate, Bhosari, Pune 411026");
             report->FormulaFieldByName("Title")->Value("TDS Projection");
             report->FormulaFieldByName("dateofrev")->Value(tds::vb::DateSerial(2016, 1, 15));
             report->FormulaFieldByName("fy")->Value("2015 - 2016");

@@ -1,4 +1,4 @@
-#include "testing/report_sample.h"
+#include "schema/report_sample.h"
 
 #include <cmath>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include "platform/db/database.h"
 #include "platform/vb/date.h"
 
-namespace tds::testing {
+namespace tds::schema {
 
 namespace {
 
@@ -214,4 +214,4 @@ void fillProjectionSample(db::Database& temp, int count, bool projectedCoverage)
     });
 }
 
-}  // namespace tds::testing
+}  // namespace tds::schema
