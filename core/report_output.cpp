@@ -157,6 +157,7 @@ void ShowReport(const std::string& companyName, const std::string& companyAddres
                 const std::shared_ptr<db::Database>& database, const std::string& reportName,
                 double employeeCount, const std::string& selectionFormula, bool mailMode) {
     Hourglass hourglass;
+    if (!database) throw vb::VbError(vb::kObjectNotSet);
     // Rows the caller has just written are committed before the report reads them.
     database->BeginTrans();
     database->CommitTrans();

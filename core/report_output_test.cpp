@@ -254,6 +254,8 @@ TEST_F(ReportOutputTest, FailuresAreShownAndNothingIsMailed) {
             << ui->msgBoxes().back().prompt;
         EXPECT_EQ(ui->msgBoxes().back().title, kApplicationTitle);
     }
+    // No database at all is the caller's fault, and reaches the caller.
+    EXPECT_THROW(ShowReport("", "", {}, "", nullptr, "rptPROJECTION1", 0, "", false), vb::VbError);
     // A Mails that is a file, not a folder.
     std::ofstream((fs::path(dbs.folder.path()) / "Mails").string()) << "not a folder";
     show("rptPROJECTION1", true);
