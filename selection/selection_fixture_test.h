@@ -81,9 +81,10 @@ class SelectionTest : public ::testing::Test {
         addMaster("Designation", {{"DCode", "D01"}, {"DDescription", "Clerk"}});
     }
 
+    // An employee in the company database and the Temp DB's copy.
     void addEmployee(const std::string& id, const std::string& first, const std::string& middle,
                      const std::string& last) {
-        insertRow(*dbs.company, "Employee",
+        addMaster("Employee",
                   {{"EmpId", id},
                    {"FName", first},
                    {"MName", middle.empty() ? vb::Variant(vb::null) : vb::Variant(middle)},
