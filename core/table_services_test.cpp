@@ -147,5 +147,22 @@ TEST_F(TableServicesTest, AFailedCopyIsReportedAndLeavesTheTargetAsItWas) {
     EXPECT_EQ(dbs.temp->TransactionLevel(), 0);
 }
 
+TEST_F(TableServicesTest, AnEmptyCapCellIsCopiedAsTheMissingValue) {
+    // The settings window stores a cap cell as it was typed: an empty one is an
+    // empty text in a number column, and it must not stop every later copy.
+    insertRow(*dbs.tds, settings, {{"EarningHead", "101"}, {"TDSCode", "T2-1-1"}});
+    insertRow(*dbs.tds, settings, {{"EarningHead", "102"}, {"TDSCode", "T2-1-2"}});
+    dbs.tds->Execute("UPDATE " + settings + " SET MaximumExemption = '' WHERE EarningHead = '101'");
+    dbs.tds->Execute("UPDATE " + settings +
+                     " SET MaximumExemption = '  ' WHERE EarningHead = '102'");
+    CopyTableToTempDB(settings);
+    EXPECT_EQ(rowsText(*dbs.temp,
+                       "SELECT EarningHead, IIf(IsNull(MaximumExemption), 'Null', "
+                       "'kept') FROM " +
+                           settings + " ORDER BY EarningHead"),
+              "101|Null;102|Null");
+    EXPECT_TRUE(ui->msgBoxes().empty());
+}
+
 }  // namespace
 }  // namespace tds

@@ -1,6 +1,11 @@
 #include "schema/schema.h"
 
+#include <strings.h>
+
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "platform/db/jet_sql.h"
 #include "platform/vb/vb_error.h"
@@ -12,7 +17,8 @@ namespace {
 constexpr const char* kText = "TEXT COLLATE NOCASE";
 constexpr const char* kNumber = "DOUBLE";
 constexpr const char* kWhole = "INTEGER";
-constexpr const char* kBool = "BOOLEAN";
+// A Jet Yes/No field is never Null: a row added without it holds False.
+constexpr const char* kBool = "BOOLEAN NOT NULL DEFAULT 0";
 constexpr const char* kDate = "DATE";
 
 struct Column {
@@ -101,10 +107,23 @@ std::string mastersDdl() {
                                   {"DPCode", kText},
                                   {"DCode", kText},
                                   {"GCode", kText},
-                                  {"RegCode", kText},
-                                  {"Email", kText}});
+                                  {"FathersName", kText},
+                                  {"HusbandName", kText}});
     s += createIndex("Employee", {"EmpId"}, true);
-    s += createTable("EmpPP", {{"EmpId", kText}, {"Email", kText}, {"Children", kNumber}});
+    // The employee's personal particulars: e-mail address and home address.
+    // Employee has no e-mail column of its own, so a join of the two reads
+    // EMAIL without naming the table.
+    s += createTable("EmpPP", {{"EmpId", kText},
+                               {"Email", kText},
+                               {"Children", kNumber},
+                               {"Flat", kText},
+                               {"Premise", kText},
+                               {"Road", kText},
+                               {"Area", kText},
+                               {"Town", kText},
+                               {"State", kText},
+                               {"Country", kText},
+                               {"PinCode", kText}});
     s += createIndex("EmpPP", {"EmpId"});
     s += createTable(
         "Branch",
@@ -120,11 +139,13 @@ std::string mastersDdl() {
     s += createIndex("Region", {"RegCode"});
     // Head tables: salary heads [2-1], allowances [2-2].
     for (const char* t : {"2-1", "2-2"}) s += createTable(t, {{"ID", kWhole}, {"Head", kText}});
+    // The employer's banks, named on the challans by CBankId.
     s += createTable("CompanyBank", {{"CBankId", kText},
                                      {"CBankDescription", kText},
+                                     {"AccountNo", kText},
                                      {"BSRCode", kText},
-                                     {"DrawnOn", kText},
-                                     {"IntoBankName", kText}});
+                                     {"CBankAddress", kText},
+                                     {"ConcernedPerson", kText}});
     s += createIndex("CompanyBank", {"CBankId"});
     return s;
 }
@@ -158,7 +179,7 @@ std::string loansDdl() {
 }
 
 Columns declarationColumns() {
-    Columns c = {{"TRA_PID", kText},
+    Columns c = {{"TRA_PID", kWhole},
                  {"Empid", kText},
                  {"DOT", kDate},
                  {"TDSHead", kText},
@@ -212,6 +233,132 @@ Columns depositColumns() {
             {"PenaltyAmount", std::string(kNumber) + " DEFAULT 0"},
             {"DateOfIncomePayment", kText},
             {"IsFromAdvance", kBool}};
+}
+
+// The printed challan ITNS 281: one row, in the shape of the form.
+std::string challanPrintDdl() {
+    Columns c;
+    for (const char* name :
+         {"RefNo", "TDANo", "AY", "AO", "Name", "Flat", "Premises", "Road", "Area", "Town", "State",
+          "pin", "PAN", "NatureOfPayment", "Code", "Section", "DateofPayment"})
+        c.push_back({name, kText});
+    for (const char* name : {"IT", "Surchare", "ECess", "Interest", "Penalty", "Others", "Total"})
+        c.push_back({name, kNumber});
+    for (const char* name : {"Crores", "Lacs", "Thousands", "Hundreds", "Tens", "Units", "ChequeNo",
+                             "ChequeDate", "DrawnOn", "IntoBankName", "lastdate", "NonResident"})
+        c.push_back({name, kText});
+    return createTable("269", c);
+}
+
+// Form 16: one form16 row per employee of a run under its report id, with its
+// schedules (challan shares, exempt allowances, chapter VI-A lines) keyed by
+// the same id.
+std::string form16Ddl() {
+    Columns c = {{"ReportId", kWhole}};
+    for (const char* name : {"Deductername", "erFlat", "erPRemise", "erRoad", "erArea", "erTown",
+                             "erState", "ercountry", "ERPinCode", "erpan", "TDNO", "TDSCircle",
+                             "empid", "DeducteeName", "EEDesignation", "EEPAn"})
+        c.push_back({name, kText});
+    c.push_back({"HousingLoanInterest", kNumber});
+    c.push_back({"FromthePeriod", kText});
+    c.push_back({"ToThePeriod", kText});
+    for (const char* name : {"TaxOnPerqs", "TaxIncluSurcharge",
+                             "f1a",        "f1b",
+                             "f1c",        "f2",
+                             "f4a",        "f4b",
+                             "f4c",        "f7",
+                             "f10",        "f12",
+                             "f13Releif",  "f13IIa",
+                             "f13IIb",     "f13III",
+                             "f15",        "f16",
+                             "fTDSOthers", "FinalRebate",
+                             "Rebate88D",  "fPreviousEmpIncome",
+                             "Q1Ded",      "Q2Ded",
+                             "Q3Ded",      "Q4Ded",
+                             "QTotDed",    "Q1Dep",
+                             "Q2Dep",      "Q3Dep",
+                             "Q4Dep",      "QTotDep"})
+        c.push_back({name, kNumber});
+    c.insert(c.end(), {{"Place", kText},
+                       {"RefNo", kText},
+                       {"Date", kDate},
+                       {"Signatory", kText},
+                       {"Designation", kText},
+                       {"son", kText},
+                       {"Father", kText},
+                       {"Desi", kText},
+                       {"Amount", kNumber},
+                       {"Inwords", kText},
+                       {"AssessmentYear", kText}});
+    std::string s = createTable("form16", c);
+    s += createIndex("form16", {"ReportId"});
+    s += createIndex("form16", {"empid"});
+    s += createTable("Form16Details", {{"ReportId", kWhole},
+                                       {"DateOfPayment", kDate},
+                                       {"BankDesc", kText},
+                                       {"ChequeNo", kText},
+                                       {"ChallanNo", kText},
+                                       {"AmountPaid", kNumber},
+                                       {"IncomeTax", kNumber},
+                                       {"Surcharge", kNumber},
+                                       {"Ecess", kNumber}});
+    s += createIndex("Form16Details", {"ReportId"});
+    s += createTable("Form16F2",
+                     {{"reportid", kWhole}, {"Id", kText}, {"Head", kText}, {"Amount", kNumber}});
+    s += createIndex("Form16F2", {"reportid"});
+    s += createTable("form16f9", {{"reportid", kWhole},
+                                  {"Id", kText},
+                                  {"Head", kText},
+                                  {"GAmount", kNumber},
+                                  {"QAmount", kNumber},
+                                  {"DAmount", kNumber}});
+    s += createIndex("form16f9", {"reportid"});
+    return s;
+}
+
+// Form 12BA: one row per employee, the perquisites as items 1 to 17.
+std::string perks12BADdl() {
+    Columns c;
+    for (const char* name :
+         {"empid", "Nameofemployer", "AddressEmployer", "nameofemployee", "DesignationEmployee",
+          "AssementYear", "TAN", "TDSCircle", "FinancialYear", "PANofEmp"})
+        c.push_back({name, kText});
+    for (const char* name : {"SalaryIncome", "TaxDeduFromSal", "TotalTaxPaid"})
+        c.push_back({name, kNumber});
+    c.push_back({"ISEMPDIRECTOR", kBool});
+    for (int item = 1; item <= 17; ++item)
+        for (const char* part : {"ValueOfPerq", "AmountPaidbuEmp", "AmountTaxa"})
+            c.push_back({std::to_string(item) + part, kNumber});
+    for (const char* name : {"18TotalValueOfperq", "18TotalAmountPaidbEmp", "18TotalAmountTaxa",
+                             "19TotalValuesofProfitinLieave", "19TotalValueProfitinleavePaid",
+                             "19TotalProfitinLeaveTax"})
+        c.push_back({name, kNumber});
+    c.insert(c.end(), {{"Place", kText},
+                       {"DateOfIssue", kDate},
+                       {"declartionname", kText},
+                       {"DeclartionFatherName", kText},
+                       {"declartiondesignation", kText}});
+    return createTable("Perks12BA", c) + createIndex("Perks12BA", {"empid"});
+}
+
+// The paper return's work tables: field k of a line of the return text file
+// in column Fk, as text. The counts hold the longest line of each record type.
+std::string paperReturnDdl() {
+    const std::pair<const char*, int> tables[] = {{"NewReturnFileHeader", 30},
+                                                  {"NewReturnBatchHeader", 80},
+                                                  {"NewReturnChallanHeader", 50},
+                                                  {"NewReturnDeductee", 50},
+                                                  {"NewReturnSalaryDetails", 80}};
+    std::string s;
+    for (const auto& [table, fields] : tables) {
+        Columns c;
+        for (int k = 1; k <= fields; ++k) c.push_back({"F" + std::to_string(k), kText});
+        if (std::string_view(table) == "NewReturnSalaryDetails")
+            for (const char* name : {"16II", "16III", "80CCE", "80OTHERS"})
+                c.push_back({name, kText});
+        s += createTable(table, c);
+    }
+    return s;
 }
 
 Columns projectionMasterColumns() {
@@ -292,8 +439,16 @@ const StoredQuery kStoredQueries[] = {
      "SELECT ProjectionReport.*, Employee.FName, Employee.MName, Employee.LName FROM "
      "ProjectionReport LEFT JOIN Employee ON ProjectionReport.EmpId = Employee.EmpId"},
     {"rptDeclaration",
-     "SELECT tblDeclaration.*, Employee.FName, Employee.MName, Employee.LName FROM Employee INNER "
-     "JOIN tblDeclaration ON Employee.EmpId = tblDeclaration.Empid"},
+     "SELECT Employee.EmpId, Employee.FName, Employee.MName, Employee.LName, "
+     "Employee.FathersName, Employee.HusbandName, Employee.Gender, Employee.DateOfBirth, "
+     "Employee.DateOfJoining, Employee.PAN, EmpPP.Flat, EmpPP.Premise, EmpPP.Road, EmpPP.Area, "
+     "EmpPP.Town, EmpPP.State, EmpPP.Country, EmpPP.PinCode, Department.DPDescription, "
+     "Grade.GDescription, Designation.DDescription, Branch.BDescription FROM ((((Employee INNER "
+     "JOIN EmpPP ON Employee.EmpId = EmpPP.EmpId) INNER JOIN Department ON Employee.DPCode = "
+     "Department.DPCode) INNER JOIN Grade ON Employee.GCode = Grade.GCode) INNER JOIN "
+     "Designation ON Employee.DCode = Designation.DCode) INNER JOIN Branch ON Employee.BCode = "
+     "Branch.BCode"},
+    {"qryPerks12BA", "SELECT Perks12BA.* FROM Perks12BA"},
 };
 
 }  // namespace
@@ -308,6 +463,8 @@ const std::vector<std::string>& defaultPayColumns() {
 
 void createCompanyTables(db::Database& db) {
     std::string s = mastersDdl();
+    // The employer (one row): the deductor's particulars of the return and
+    // the certificates, and the mail settings of the mail runs.
     s += createTable("Company", {{"Name", kText},
                                  {"TAN", kText},
                                  {"PAN", kText},
@@ -317,15 +474,39 @@ void createCompanyTables(db::Database& db) {
                                  {"Area", kText},
                                  {"Town", kText},
                                  {"State", kText},
+                                 {"StateCode", kText},
                                  {"Pincode", kText},
                                  {"Country", kText},
                                  {"Email", kText},
+                                 {"STDCode", kText},
+                                 {"Telephone", kText},
+                                 {"tanregno", kText},
                                  {"TDSCircle", kText},
                                  {"OutlookObject", kBool},
                                  {"MAPIObject", kBool},
                                  {"SendThroughMAPI", kBool},
                                  {"RecMails", kText},
-                                 {"RecCompany", kText}});
+                                 {"RecCompany", kText},
+                                 {"EmailSSL", kBool},
+                                 {"SMTPServer", kText},
+                                 {"SenderEmail", kText},
+                                 {"SenderName", kText},
+                                 {"CCName", kText},
+                                 {"CcEmail", kText},
+                                 {"BCCEmail", kText},
+                                 {"EmailSubject1", kText},
+                                 {"EmailMessage1", kText},
+                                 {"EmailSubject2", kText},
+                                 {"EmailMessage2", kText},
+                                 {"EmailHTML", kBool},
+                                 {"EncodeTypeMIME", kBool},
+                                 {"EmailPriority", kText},
+                                 {"EmailReciept", kBool},
+                                 {"EmailLogin", kBool},
+                                 {"EmailPOPLogin", kBool},
+                                 {"EmailUserName", kText},
+                                 {"EmailPassword", kText},
+                                 {"POP3Server", kText}});
     s += createTable("Reimbursements", {{"EmpId", kText},
                                         {"EarningHead", kText},
                                         {"DateOfPayment", kDate},
@@ -442,13 +623,66 @@ void createTdsYearTables(db::Database& db, std::string_view assessmentYear) {
                                                    {"Ecess", kNumber}});
     s += createIndex("DepositSalaryDetails" + ay, {"DepositId"});
     s += createIndex("DepositSalaryDetails" + ay, {"EmpId"});
-    s += createTable("tblTDSAdjustments" + ay, {{"TRA_PID", kText},
+    // Refunds of deducted tax, stored as negative amounts per pay run.
+    s += createTable("tblTDSAdjustments" + ay, {{"TRA_PID", kWhole},
                                                 {"EmpId", kText},
                                                 {"MonthNo", kWhole},
-                                                {"Paycode", kText},
                                                 {"Amount", kNumber},
-                                                {"Remarks", kText}});
+                                                {"Remarks", kText},
+                                                {"PaymentCode", kText}});
     s += createIndex("tblTDSAdjustments" + ay, {"EmpId"});
+    // The NSC purchases of the interest calculator, in the order entered.
+    s += createTable("tblNSCData" + ay, {{"Empid", kText},
+                                         {"dt", kText},
+                                         {"Investment", kNumber},
+                                         {"InterestAmount", kNumber},
+                                         {"CompletedYrs", kNumber}});
+    s += createIndex("tblNSCData" + ay, {"Empid"});
+    // The deductor's and the responsible person's particulars of each
+    // quarter's return.
+    s += createTable("ReturnInfo" + ay, {{"Quarter", kWhole},
+                                         {"Branch", kText},
+                                         {"TypeOfDeducter", kText},
+                                         {"ChangeOfTAN", kBool},
+                                         {"NameR", kText},
+                                         {"DesignationR", kText},
+                                         {"FlatR", kText},
+                                         {"PremiseR", kText},
+                                         {"RoadR", kText},
+                                         {"AreaR", kText},
+                                         {"TownR", kText},
+                                         {"StateR", kText},
+                                         {"StateCodeR", kText},
+                                         {"PinCodeR", kText},
+                                         {"EmailIdR", kText},
+                                         {"StdCodeR", kText},
+                                         {"TelephoneR", kText},
+                                         {"ChangeOfNameR", kBool},
+                                         {"Place", kText},
+                                         {"MobileNo", kText},
+                                         {"PANR", kText},
+                                         {"StdCode_D_A", kText},
+                                         {"Mobile_D_A", kText},
+                                         {"Email_D_A", kText},
+                                         {"STDCode_R_A", kText},
+                                         {"Mobile_R_A", kText},
+                                         {"Email_R_A", kText},
+                                         {"AccountOfficeIdentification", kText},
+                                         {"IsRegularStatmentFiledEarlier", kText},
+                                         {"PreviousReceiptNo", kText}});
+    s += createIndex("ReturnInfo" + ay, {"Quarter"});
+    // The signatory and acknowledgement numbers printed on the certificates.
+    s += createTable("CertificateInfo" + ay, {{"Name", kText},
+                                              {"FathersName", kText},
+                                              {"Place", kText},
+                                              {"Designation", kText},
+                                              {"Q1", kText},
+                                              {"Q2", kText},
+                                              {"Q3", kText},
+                                              {"Q4", kText},
+                                              {"CitAdd", kText},
+                                              {"CitCity", kText},
+                                              {"CitPincode", kText}});
     run(db, s);
     // One table for every year: the month value carries the year.
     if (!db.TableDefs().Exists("tbl_dates")) {
@@ -513,6 +747,7 @@ void createTempTables(db::Database& db, std::string_view assessmentYear) {
     s += createIndex("tbl_OnSpotTDS", {"Empid"});
     s += createTable("tblTemp_ProjectionNotes",
                      {{"Emp_fid", kText}, {"Group", kText}, {"Notes", kText}});
+    s += createIndex("tblTemp_ProjectionNotes", {"Emp_fid"});
     s += createTable("tblInterestFreeLoan", {{"LDID_F", kText},
                                              {"OpeningAmt", kNumber},
                                              {"ReceivedAmt", kNumber},
@@ -526,6 +761,10 @@ void createTempTables(db::Database& db, std::string_view assessmentYear) {
     s += createIndex("tblDeclaration", {"Empid", "TDSHead"});
     s += createTable("DepositSalary", depositColumns());
     s += createIndex("DepositSalary", {"DepositId"});
+    s += challanPrintDdl();
+    s += form16Ddl();
+    s += perks12BADdl();
+    s += paperReturnDdl();
     // The Temp DB copy of the year's settings.
     if (!ay.empty()) {
         s += createTable("TDSSettings" + ay, settingsColumns());
@@ -544,9 +783,15 @@ void createMonthTables(db::Database& db, std::string_view yyyymm,
                       {"GCode", kText}, {"DCode", kText}, {"ForFNF", kBool}};
     for (int n = 1; n <= 20; ++n) master.push_back({"S" + std::to_string(n), kNumber});
     Columns details = {{"EmpId", kText}, {"PayCode", kText}};
-    for (const auto& c : payColumns.empty() ? defaultPayColumns() : payColumns)
-        details.push_back({c, kNumber});
-    details.insert(details.end(), {{"TotalDeductions", kNumber}, {"NetPay", kNumber}});
+    const Columns totals = {
+        {"GrossSalary", kNumber}, {"TotalDeductions", kNumber}, {"NetPay", kNumber}};
+    for (const auto& c : payColumns.empty() ? defaultPayColumns() : payColumns) {
+        const bool fixed = std::any_of(totals.begin(), totals.end(), [&](const Column& t) {
+            return strcasecmp(t.name.c_str(), c.c_str()) == 0;
+        });
+        if (!fixed) details.push_back({c, kNumber});
+    }
+    details.insert(details.end(), totals.begin(), totals.end());
     std::string s = createTable("PayMaster" + month, master);
     s += createIndex("PayMaster" + month, {"EmpId"});
     s += createTable("PayDetails" + month, details);

@@ -4,8 +4,9 @@
 // stand-in host here) and the tests make the databases through these builders.
 //
 // Conventions of the DDL: text columns COLLATE NOCASE (Jet compares text without
-// regard to case), Booleans BOOLEAN holding -1/0, dates DATE holding ISO text,
-// amounts DOUBLE, indexes on the look-up keys.
+// regard to case), Yes/No columns BOOLEAN holding -1/0 and never Null (NOT
+// NULL DEFAULT 0, as a Jet Yes/No field), dates DATE holding ISO text, amounts
+// DOUBLE, indexes on the look-up keys.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@ void createTempTables(db::Database& db, std::string_view assessmentYear);
 // The payroll tables of one month ("201504": PayMaster201504, PayDetails201504)
 // in the Temp DB. `payColumns` are the pay-head columns of PayDetails (the
 // EarningHead codes, the TDS column DT30 ...); the usual heads when empty.
+// PayDetails also carries GrossSalary, TotalDeductions and NetPay.
 void createMonthTables(db::Database& db, std::string_view yyyymm,
                        const std::vector<std::string>& payColumns = {});
 

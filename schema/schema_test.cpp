@@ -96,8 +96,12 @@ constexpr const char* kProjectionMasterColumns =
 const TableCase kTables[] = {
     // Company database.
     {Db::Company, "Employee",
-     "EmpId FName MName LName PAN DateofBirth Gender DateOfJoining BCode DPCode DCode GCode"},
-    {Db::Company, "EmpPP", "EmpId Email Children"},
+     "EmpId FName MName LName FathersName HusbandName PAN DateofBirth Gender DateOfJoining "
+     "RetirementDate BCode DPCode DCode GCode"},
+    {Db::Company, "EmpPP",
+     "EmpId Email Children Flat Premise Road Area Town State Country PinCode"},
+    {Db::Company, "CompanyBank",
+     "CBankId CBankDescription AccountNo BSRCode CBankAddress ConcernedPerson"},
     {Db::Company, "Branch", "BCode BDescription RegCode PTaxForm"},
     {Db::Company, "Department", "DPCode DPDescription"},
     {Db::Company, "Grade", "GCode GDescription"},
@@ -119,7 +123,12 @@ const TableCase kTables[] = {
      "empid TDS TotalLiablity BalanceTax NoofMonths GrossTotalInc AverageRate"},
     {Db::Company, "PageMarginMaster",
      "ReportName TopMargin LeftMargin BottomMargin RightMargin UserDefined"},
-    {Db::Company, "Company", "OutlookObject MAPIObject"},
+    {Db::Company, "Company",
+     "Name TAN PAN Flat Premise Road Area Town State StateCode PinCode Country Email STDCode "
+     "Telephone tanregno TDSCircle OutlookObject MAPIObject SendThroughMAPI RecMails RecCompany "
+     "EmailSSL SMTPServer SenderEmail SenderName CCName CcEmail BCCEmail EmailSubject1 "
+     "EmailMessage1 EmailSubject2 EmailMessage2 EmailHTML EncodeTypeMIME EmailPriority "
+     "EmailReciept EmailLogin EmailPOPLogin EmailUserName EmailPassword POP3Server"},
     // TDS database, one set of tables per assessment year.
     {Db::Tds, "TDSSettings<AY>", kSettingsColumns},
     {Db::Tds, "TDSVersion<AY>", "TDSVersion"},
@@ -136,11 +145,31 @@ const TableCase kTables[] = {
      "Metro_UnMetro_# LeasePaid_# FurnitureCost_#"},
     {Db::Tds, "MotarCar<AY>",
      "Empid MotarCarUsed_# Owner_# Cubic_# Driver_# AmountReimb_# Usage_# OtherCharges_#"},
-    {Db::Tds, "DepositSalary<AY>", "DepositId"},
+    {Db::Tds, "DepositSalary<AY>",
+     "DepositId DateOfPayment DepositDate InstrumentNo DrawnOnBankId PaidInBankId IncomeTax "
+     "Surcharge Ecess InterestAmount OtherTax Fee_234E GrossAmount Q1Int Q2Int Q3Int Q4Int "
+     "Q1Others Q2Others Q3Others Q4Others MinorHeadChallan ChallanNo Company CorpNonCorpAll "
+     "CustomId TransferVoucher BookEntry Bin_Receiptno SourceID PenaltyAmount "
+     "DateOfIncomePayment IsFromAdvance"},
+    {Db::Tds, "DepositSalaryDetails<AY>",
+     "DepositId EmpId MonthNo Paycode Amount IT Surcharge Ecess"},
+    {Db::Tds, "tblTDSAdjustments<AY>", "TRA_PID Empid MonthNo Amount Remarks PaymentCode"},
+    {Db::Tds, "tblNSCData<AY>", "Empid dt Investment InterestAmount CompletedYrs"},
+    {Db::Tds, "ReturnInfo<AY>",
+     "Quarter Branch TypeOfDeducter ChangeOfTAN NameR DesignationR FlatR PremiseR RoadR AreaR "
+     "TownR StateR StateCodeR PinCodeR EmailIdR StdCodeR TelephoneR ChangeOfNameR Place MobileNo "
+     "PANR StdCode_D_A Mobile_D_A Email_D_A STDCode_R_A Mobile_R_A Email_R_A "
+     "AccountOfficeIdentification IsRegularStatmentFiledEarlier PreviousReceiptNo"},
+    {Db::Tds, "CertificateInfo<AY>",
+     "Name FathersName Place Designation Q1 Q2 Q3 Q4 CitAdd CitCity CitPincode"},
+    {Db::Tds, "tbl_dates", "EmpId Monthval DateOfPayment DateOfTaxDeduction"},
     // Temp DB: the repeated masters and heads, the settings copy, the month
     // tables, and the work and result tables of the projection.
     {Db::Temp, "Employee",
-     "EmpId FName MName LName PAN DateOfJoining RetirementDate BCode DPCode DCode GCode"},
+     "EmpId FName MName LName FathersName HusbandName Gender DateOfBirth PAN DateOfJoining "
+     "RetirementDate BCode DPCode DCode GCode"},
+    {Db::Temp, "EmpPP", "EmpId Email Flat Premise Road Area Town State Country PinCode"},
+    {Db::Temp, "CompanyBank", "CBankId CBankDescription BSRCode"},
     {Db::Temp, "Branch", "BCode BDescription RegCode PTaxForm"},
     {Db::Temp, "Department", "DPCode DPDescription"},
     {Db::Temp, "Grade", "GCode GDescription"},
@@ -151,7 +180,7 @@ const TableCase kTables[] = {
     {Db::Temp, "PayrollData", "Monthval Locked"},
     {Db::Temp, "TDSSettings<AY>", kSettingsColumns},
     {Db::Temp, "PayMaster<M>", "EmpId BCode DPCode GCode DCode ForFNF S#"},
-    {Db::Temp, "PayDetails<M>", "EmpId PayCode DT30 TotalDeductions NetPay"},
+    {Db::Temp, "PayDetails<M>", "EmpId PayCode DT30 GrossSalary TotalDeductions NetPay"},
     {Db::Temp, "SalaryStructureDefault", "Empid EarningHead Amount"},
     {Db::Temp, "ProjectionMaster", kProjectionMasterColumns},
     {Db::Temp, "tempProjectionMaster", kProjectionMasterColumns},
@@ -177,7 +206,34 @@ const TableCase kTables[] = {
     {Db::Temp, "0", "ID Head"},
     {Db::Temp, "T2-1-21", "ID ToWidowOrLegalHeirs"},
     {Db::Temp, "tblDeclaration", kDeclarationColumns},
-    {Db::Temp, "DepositSalary", "DepositId"},
+    {Db::Temp, "DepositSalary", "DepositId DateOfIncomePayment PenaltyAmount TransferVoucher"},
+    {Db::Temp, "269",
+     "RefNo TDANo AY AO Name Flat Premises Road Area Town State pin PAN NatureOfPayment Code "
+     "Section DateofPayment IT Surchare ECess Interest Penalty Others Total Crores Lacs Thousands "
+     "Hundreds Tens Units ChequeNo ChequeDate DrawnOn IntoBankName lastdate NonResident"},
+    {Db::Temp, "form16",
+     "ReportId Deductername erFlat erPRemise erRoad erArea erTown erState ercountry ERPinCode "
+     "erpan TDNO TDSCircle empid DeducteeName EEDesignation EEPAn HousingLoanInterest "
+     "FromthePeriod ToThePeriod TaxOnPerqs TaxIncluSurcharge f1a f1b f1c f2 f4a f4b f4c f7 f10 "
+     "f12 f13Releif f13IIa f13IIb f13III f15 f16 fTDSOthers FinalRebate Rebate88D "
+     "fPreviousEmpIncome Q1Ded Q2Ded Q3Ded Q4Ded QTotDed Q1Dep Q2Dep Q3Dep Q4Dep QTotDep Place "
+     "RefNo Date Signatory Designation son Father Desi Amount Inwords AssessmentYear"},
+    {Db::Temp, "Form16Details",
+     "ReportId DateOfPayment BankDesc ChequeNo ChallanNo AmountPaid IncomeTax Surcharge Ecess"},
+    {Db::Temp, "Form16F2", "reportid Id Head Amount"},
+    {Db::Temp, "form16f9", "reportid Id Head GAmount QAmount DAmount"},
+    {Db::Temp, "Perks12BA",
+     "empid Nameofemployer AddressEmployer nameofemployee DesignationEmployee AssementYear TAN "
+     "TDSCircle FinancialYear PANofEmp SalaryIncome TaxDeduFromSal TotalTaxPaid ISEMPDIRECTOR "
+     "1ValueOfPerq 1AmountPaidbuEmp 1AmountTaxa 17ValueOfPerq 17AmountPaidbuEmp 17AmountTaxa "
+     "18TotalValueOfperq 18TotalAmountPaidbEmp 18TotalAmountTaxa 19TotalValuesofProfitinLieave "
+     "19TotalValueProfitinleavePaid 19TotalProfitinLeaveTax Place DateOfIssue declartionname "
+     "DeclartionFatherName declartiondesignation"},
+    {Db::Temp, "NewReturnFileHeader", "F1 F2 F5"},
+    {Db::Temp, "NewReturnBatchHeader", "F1 F2"},
+    {Db::Temp, "NewReturnChallanHeader", "F1 F2 F18"},
+    {Db::Temp, "NewReturnDeductee", "F1 F2 F23 F24 F25"},
+    {Db::Temp, "NewReturnSalaryDetails", "F1 F2 F11 F12 16II 16III 80CCE 80OTHERS"},
 };
 
 std::string tableName(const tds::testing::TestDatabases& dbs, std::string name) {
@@ -202,6 +258,8 @@ TEST(Schema, EveryTableHasTheColumnsTheComponentUses) {
                                     [&](const std::string& f) { return sameName(f, column); }))
                 << "missing column " << column;
     }
+    // Form 12BA sets 76 columns of its row.
+    EXPECT_EQ(dbs.temp->TableDefs().Fields("Perks12BA").size(), 76u);
     // The March-to-February rebuild copies the 63 columns between the two.
     EXPECT_EQ(dbs.temp->TableDefs().Fields("ProjectionMaster").size(), 63u);
     EXPECT_EQ(dbs.temp->TableDefs().Fields("ProjectionMaster"),
@@ -226,7 +284,11 @@ TEST(Schema, StoredQueriesOpenWithTheirColumns) {
          "SBIRATEAY1112 OpeningAmt ReceivedAmt BalanceAmt IntReceived IntIncomeTax zMonthYear "
          "Remarks InstallmentAmount"},
         {"qryDeclaration", "TRA_PID Empid TDSHead Decalartion Actual Remarks FName MName LName"},
-        {"rptDeclaration", "TRA_PID Empid TDSHead Decalartion Actual Remarks FName MName LName"},
+        {"rptDeclaration",
+         "EmpId FName MName LName FathersName HusbandName Gender DateOfBirth DateOfJoining PAN "
+         "Flat Premise Road Area Town State Country PinCode DPDescription GDescription "
+         "DDescription BDescription"},
+        {"qryPerks12BA", "empid Nameofemployer 1ValueOfPerq 19TotalProfitinLeaveTax DateOfIssue"},
     };
     for (const auto& [query, columns] : queries) {
         SCOPED_TRACE(query);
@@ -317,6 +379,57 @@ TEST(Schema, TempDbHoldsWorkTablesQueriesAndMonths) {
     createMonthTables(*dbs.temp, "201504");
     EXPECT_TRUE(hasColumns(*dbs.temp, "PayDetails201504", {"EmpId", "PayCode", "DT30", "NetPay"}));
     EXPECT_TRUE(hasColumns(*dbs.temp, "PayMaster201504", {"EmpId", "ForFNF", "S1"}));
+}
+
+// A Jet Yes/No field is never Null: in every table of the three databases a
+// row added without its Yes/No columns reads them as False, so conditions such
+// as ForFNF=False and TransferVoucher=False select it.
+TEST(Schema, YesNoColumnsAreFalseUnlessSet) {
+    tds::testing::TestDatabases dbs;
+    createMonthTables(*dbs.temp, "201504");
+    insertRow(*dbs.temp, "PayMaster201504", {{"EmpId", "E1"}});
+    EXPECT_EQ(rowsText(*dbs.temp, "select EmpId from PayMaster201504 where ForFNF=False"), "E1");
+    insertRow(*dbs.tds, "DepositSalary20162017", {{"DepositId", 7}});
+    EXPECT_EQ(rowsText(*dbs.tds,
+                       "Select DepositId from DepositSalary20162017 where TransferVoucher=False"),
+              "7");
+
+    int booleans = 0;
+    for (db::Database* db : {dbs.company.get(), dbs.tds.get(), dbs.temp.get()}) {
+        for (const std::string& table : db->TableDefs().Names()) {
+            SCOPED_TRACE(table);
+            auto rs = db->OpenRecordset("SELECT * FROM [" + table + "]");
+            rs.AddNew();
+            rs.Update();
+            rs.MoveLast();
+            for (int i = 0; i < rs.FieldCount(); ++i) {
+                if (rs.Fields(i).Kind() != db::FieldKind::Boolean) continue;
+                ++booleans;
+                EXPECT_EQ(tds::testing::variantText(rs.Fields(i).Value()), "False")
+                    << rs.Fields(i).Name();
+            }
+        }
+    }
+    EXPECT_GT(booleans, 100);
+}
+
+// The employees' e-mail addresses are EmpPP's: a join of the two reads EMAIL
+// without naming its table, Null for an employee without particulars.
+TEST(Schema, EmployeeEmailComesFromPersonalParticulars) {
+    tds::testing::TestDatabases dbs;
+    tds::testing::addEmployee(dbs, {.empId = "E1"});
+    tds::testing::addEmployee(dbs, {.empId = "E2"});
+    insertRow(*dbs.company, "EmpPP", {{"EmpId", "E1"}, {"Email", "e1@example.in"}});
+    EXPECT_EQ(rowsText(*dbs.company,
+                       "SELECT employee.EmpId, EMAIL FROM employee LEFT JOIN EmpPP ON "
+                       "employee.EmpId = EmpPP.EmpId ORDER BY employee.EmpId"),
+              "E1|e1@example.in;E2|Null");
+    for (db::Database* db : {dbs.company.get(), dbs.temp.get()}) {
+        const auto fields = db->TableDefs().Fields("Employee");
+        EXPECT_EQ(std::count_if(fields.begin(), fields.end(),
+                                [](const std::string& f) { return sameName(f, "Email"); }),
+                  0);
+    }
 }
 
 TEST(Schema, FixturesFillTheDatabases) {

@@ -197,9 +197,7 @@ void addMasters(db::Database& db) {
                    {"BCode", e.branch},
                    {"DPCode", e.department},
                    {"DCode", e.designation},
-                   {"GCode", e.grade},
-                   {"RegCode", "R01"},
-                   {"Email", email(e)}});
+                   {"GCode", e.grade}});
         insertRow(db, "EmpPP", {{"EmpId", e.empId}, {"Email", email(e)}, {"Children", 0}});
     }
 }

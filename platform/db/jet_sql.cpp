@@ -22,6 +22,8 @@ struct Token {
     std::string text;   // as written to the output
     std::string upper;  // identifiers: the name in capitals (brackets removed)
     bool space = true;  // blank before the token in the output
+    size_t begin = 0;   // where the token stands in the source text
+    size_t end = 0;     // one past its last character
 };
 
 [[noreturn]] void syntaxError(std::string_view what, std::string_view sql) {
@@ -154,6 +156,7 @@ class Translator {
                 continue;
             }
             Token t{Tok::Op, "", "", space};
+            t.begin = i;
             space = false;
             if (c == '\'' || c == '"') {
                 std::string content;
@@ -231,6 +234,7 @@ class Translator {
                 }
                 i += t.text.size();
             }
+            t.end = i;
             out.push_back(std::move(t));
         }
         return out;
@@ -764,6 +768,31 @@ std::string translateJetExpression(std::string_view jetExpression) {
     size_t pos = 0;
     toks = tr.rewriteConcat(toks, pos, false);
     return Translator::render(toks);
+}
+
+std::string replaceJetColumn(std::string_view jet, std::string_view column,
+                             std::string_view replacement) {
+    Translator reader(jet, {});
+    const std::vector<Token> tokens = reader.tokenize();
+    const std::string wanted = upperOf(column);
+    auto isName = [](const Token& t) { return t.kind == Tok::Ident || t.kind == Tok::Bracket; };
+    auto isDot = [](const Token& t) { return t.kind == Tok::Op && t.text == "."; };
+    std::string out;
+    size_t copied = 0;
+    for (size_t k = 0; k < tokens.size(); ++k) {
+        const Token& t = tokens[k];
+        if (!isName(t) || t.upper != wanted) continue;
+        // A table of that name ("EmpId.x") or a function call is no column.
+        if (k + 1 < tokens.size() && (isDot(tokens[k + 1]) || tokens[k + 1].kind == Tok::LParen))
+            continue;
+        size_t begin = t.begin;
+        if (k >= 2 && isDot(tokens[k - 1]) && isName(tokens[k - 2])) begin = tokens[k - 2].begin;
+        out.append(jet.substr(copied, begin - copied));
+        out.append(replacement);
+        copied = t.end;
+    }
+    out.append(jet.substr(copied));
+    return out;
 }
 
 }  // namespace tds::db

@@ -50,6 +50,14 @@ JetTranslation translateJet(std::string_view jet,
 // The SQLite expression of a Jet criteria expression (FindFirst, filters).
 std::string translateJetExpression(std::string_view jetExpression);
 
+// Replaces every reference to the column `column` (bare or [bracketed], in
+// any letter case, together with its table qualifier when it has one) by
+// `replacement`, as a tokenizer reads the text: string and date literals and
+// every other name stay exactly as written. Used to point a host's employee
+// filter at the table a query reads. An unterminated string raises 3075.
+std::string replaceJetColumn(std::string_view jet, std::string_view column,
+                             std::string_view replacement);
+
 // A name as an SQLite identifier: [name] when it needs no escaping, else "name".
 std::string quoteIdentifier(std::string_view name);
 

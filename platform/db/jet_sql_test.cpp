@@ -222,5 +222,29 @@ TEST_F(JetSqlTest, StatementsArePreparedOnce) {
     EXPECT_EQ(rowsText(*db, "SELECT amt FROM t WHERE id = 1"), "161.5");
 }
 
+TEST(JetSql, ReplaceColumnTouchesColumnNamesOnly) {
+    struct Case {
+        const char* filter;
+        const char* expected;
+    };
+    const char* to = "PayMaster201504.Empid";
+    const Case cases[] = {
+        {" where EmpId in ( 'E1','E2')", " where PayMaster201504.Empid in ( 'E1','E2')"},
+        {" WHERE empid IN ('E1')", " WHERE PayMaster201504.Empid IN ('E1')"},
+        {" where [EMPID] in ('E1')", " where PayMaster201504.Empid in ('E1')"},
+        {" where Employee.EmpId in ('E1')", " where PayMaster201504.Empid in ('E1')"},
+        // Ids that contain the column's name stay as they are.
+        {" where EmpId in ( 'EmpId7','xempidx', \"EMPID\")",
+         " where PayMaster201504.Empid in ( 'EmpId7','xempidx', \"EMPID\")"},
+        {" where EmpId in ('O''EmpId')", " where PayMaster201504.Empid in ('O''EmpId')"},
+        {" where EmpIdOld = 'E1'", " where EmpIdOld = 'E1'"},
+        {"", ""},
+        {" ", " "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(replaceJetColumn(c.filter, "EmpId", to), c.expected) << c.filter;
+    EXPECT_THROW(replaceJetColumn(" where EmpId in ('E1)", "EmpId", to), vb::VbError);
+}
+
 }  // namespace
 }  // namespace tds::db

@@ -1,0 +1,59 @@
+#include "projection/employee_tests.h"
+
+#include <optional>
+
+#include "core/context.h"
+#include "platform/db/database.h"
+#include "platform/vb/date.h"
+
+namespace tds {
+namespace {
+
+// The employee's age on 31 March of the year's end, when the date of birth reads.
+std::optional<int> ageAtYearEnd(const std::string& empId) {
+    auto rs = context().CompanyDatabase->OpenRecordset(
+        "SELECT DateofBirth FROM Employee WHERE EmpId = ?", empId);
+    if (rs.Eof()) return std::nullopt;
+    const vb::Variant& birth = rs["DateofBirth"];
+    std::optional<vb::Date> date;
+    if (birth.isDate())
+        date = birth.toDate();
+    else if (birth.isString())
+        date = vb::parseDate(birth.stringRef());
+    if (!date) return std::nullopt;
+    const vb::Date yearEnd = vb::DateSerial(vb::Year(context().FinancialYearEnd), 3, 31);
+    return GetCompletedYears(*date, yearEnd);
+}
+
+}  // namespace
+
+int GetCompletedYears(vb::Date from, vb::Date to) {
+    int count = 0;
+    vb::Date d = from;
+    for (int i = 0; i < 1000; ++i) {
+        d = vb::DateAdd("yyyy", 1, d);
+        if (d.serial > to.serial) break;
+        ++count;
+    }
+    return count;
+}
+
+bool IsSeniorCitizen(const std::string& empId) {
+    const auto age = ageAtYearEnd(empId);
+    return age && *age >= 60;
+}
+
+bool IsVerySeniorCitizen(const std::string& empId) {
+    const auto age = ageAtYearEnd(empId);
+    return age && *age >= 80;
+}
+
+bool IsFemaleEmployee(const std::string& empId) {
+    auto rs = context().CompanyDatabase->OpenRecordset(
+        "SELECT Gender FROM Employee WHERE EmpId = ?", empId);
+    if (rs.Eof()) return false;
+    const vb::Variant& gender = rs["Gender"];
+    return gender.isString() && gender.stringRef() == "F";
+}
+
+}  // namespace tds

@@ -1,0 +1,107 @@
+#include "projection/heads_cache.h"
+
+#include "core/context.h"
+#include "heads/head_codes.h"
+#include "platform/db/database.h"
+#include "platform/vb/vb_error.h"
+
+namespace tds {
+namespace {
+
+TdsHeadsTable& cache() {
+    static TdsHeadsTable table;
+    return table;
+}
+
+std::string underscored(std::string code) {
+    for (char& c : code)
+        if (c == '-') c = '_';
+    return code;
+}
+
+std::string flagText(const vb::Variant& v) {
+    return (!v.isNull() && !v.isEmpty() && v.toBool()) ? "1" : "0";
+}
+
+db::Database& required(const std::shared_ptr<db::Database>& database) {
+    if (!database) throw vb::VbError(vb::kObjectNotSet);
+    return *database;
+}
+
+}  // namespace
+
+std::string PayrollColumnName(const std::string& earningHead, bool isDeduction, bool isComputed) {
+    return (isDeduction && !isComputed) ? "D" + earningHead : earningHead;
+}
+
+const TdsHeadsTable& LoadTDSHeads() {
+    Context& ctx = context();
+    if (ctx.TdsHeadsLoaded) return cache();
+    db::Database& tdsDb = required(ctx.TdsDatabase);
+    db::Database& tempDb = required(ctx.TempDatabase);
+    const std::string settings = "[TDSSettings" + ctx.AssessmentYear + "]";
+
+    auto codes = tdsDb.OpenRecordset("SELECT DISTINCT TDSCode FROM " + settings);
+    const long count = codes.RecordCount();
+    if (count == 0) return cache();
+
+    // The code's payroll heads from the Temp DB, where the settings copy sits
+    // beside the pay heads: pay heads and computed heads in printing order.
+    const std::string headsSql =
+        "SELECT EarningHead, EarningAlias, EarningDeduction, PrintingPrefrenceNo, 0 AS Computed "
+        "FROM HeadAlias WHERE EarningHead IN (SELECT EarningHead FROM " +
+        settings +
+        " WHERE TDSCode = ?) UNION SELECT EarningHead, EarningAlias, False, PrintingPrefrenceNo, "
+        "1 FROM HeadVirtual WHERE EarningHead IN (SELECT EarningHead FROM " +
+        settings + " WHERE TDSCode = ?) ORDER BY PrintingPrefrenceNo, Computed, EarningHead";
+    const std::string flagsSql =
+        "SELECT IsSingleUpdate, RepeatLastMonth FROM " + settings + " WHERE TDSCode = ?";
+
+    TdsHeadsTable table(static_cast<size_t>(count));
+    size_t next = 0;
+    for (; !codes.Eof(); codes.MoveNext()) {
+        const vb::Variant code = codes["TDSCode"];
+        if (code.isNull() || code.toString().empty() || code.toString() == "0") continue;
+        TdsHeadEntry& entry = table[next++];
+        entry.headCode = code.toString();
+
+        auto heads = tempDb.OpenRecordset(headsSql, entry.headCode, entry.headCode);
+        if (heads.Eof())
+            throw vb::VbError(
+                db::kDbNoCurrentRecord,
+                "No current record. (no payroll head feeds the head code " + entry.headCode + ")");
+        const vb::Variant alias = heads["EarningAlias"];
+        entry.description = alias.isNull() ? std::string() : alias.toString();
+        entry.group = HeadGroupOf(entry.headCode);
+
+        auto flags = tdsDb.OpenRecordset(flagsSql, entry.headCode);
+        if (!flags.Eof()) {
+            entry.singleUpdate = flagText(flags["IsSingleUpdate"]);
+            entry.repeatLastMonth = flagText(flags["RepeatLastMonth"]);
+        } else {
+            entry.singleUpdate = entry.repeatLastMonth = "0";
+        }
+
+        std::string sum;
+        for (; !heads.Eof(); heads.MoveNext()) {
+            const vb::Variant deduction = heads["EarningDeduction"];
+            const bool isDeduction = !deduction.isNull() && !deduction.toBool();
+            const bool isComputed = heads["Computed"].toLong() != 0;
+            const std::string column =
+                PayrollColumnName(heads["EarningHead"].toString(), isDeduction, isComputed);
+            sum += (sum.empty() ? "[" : "+[") + column + "]";
+            entry.columnList += (entry.columnList.empty() ? "'" : ",'") + column + "'";
+            entry.columns.push_back(column);
+        }
+        entry.sumExpression = "Sum(" + sum + ") as " + underscored(entry.headCode);
+    }
+    cache() = std::move(table);
+    ctx.TdsHeadsLoaded = true;
+    return cache();
+}
+
+TdsHeadsTable GetTDSHeads() {
+    return LoadTDSHeads();
+}
+
+}  // namespace tds

@@ -1,0 +1,153 @@
+#include "projection/heads_cache.h"
+
+#include <gtest/gtest.h>
+
+#include "projection/projection_fixture_test.h"
+
+namespace tds {
+namespace {
+
+using testing::insertRow;
+
+class HeadsCacheTest : public testing::ProjectionTest {
+  protected:
+    // A pay head (or a computed head) in both databases' masters.
+    void head(const std::string& code, const std::string& alias, bool earning, int order,
+              bool computed = false) {
+        for (auto* db : {dbs.company.get(), dbs.temp.get()}) {
+            if (computed)
+                insertRow(*db, "HeadVirtual",
+                          {{"EarningHead", code},
+                           {"EarningAlias", alias},
+                           {"PrintingPrefrenceNo", order}});
+            else
+                insertRow(*db, "HeadAlias",
+                          {{"EarningHead", code},
+                           {"EarningAlias", alias},
+                           {"EarningDeduction", earning},
+                           {"PrintingPrefrenceNo", order}});
+        }
+    }
+    void setting(const std::string& earningHead, const vb::Variant& tdsCode,
+                 bool singleUpdate = false, bool repeatLastMonth = false) {
+        insertRow(*dbs.tds, dbs.yearTable("TDSSettings"),
+                  {{"EarningHead", earningHead},
+                   {"TDSCode", tdsCode},
+                   {"IsSingleUpdate", singleUpdate},
+                   {"RepeatLastMonth", repeatLastMonth}});
+    }
+    const TdsHeadEntry& entryOf(const TdsHeadsTable& table, const std::string& code) {
+        for (const auto& e : table)
+            if (e.headCode == code) return e;
+        throw std::runtime_error("no entry " + code);
+    }
+};
+
+TEST_F(HeadsCacheTest, EntriesCarrySumColumnsDescriptionGroupAndFlags) {
+    head("101", "Basic", true, 1);
+    head("205", "Canteen Recovery", false, 3);
+    head("V7", "Arrears Basic", false, 0, /*computed=*/true);
+    head("30", "Loan Recovery", false, 2);
+    head("401", "Hostel", true, 1);
+    head("501", "Bank Interest", true, 1);
+    setting("101", "T2-1-1", /*singleUpdate=*/true);
+    setting("205", "T2-1-1");
+    setting("V7", "T2-1-1");
+    setting("30", "T2-5-3", false, /*repeatLastMonth=*/true);
+    setting("30", "T2-5-3", true, false);  // a second row of the code: the first decides
+    setting("401", "T2-3-1RFA");
+    setting("501", "T6-18");
+    refreshSettingsCopy();
+
+    const TdsHeadsTable table = GetTDSHeads();
+    EXPECT_TRUE(context().TdsHeadsLoaded);
+    ASSERT_EQ(table.size(), 4u);
+    const auto& salary = entryOf(table, "T2-1-1");
+    // The computed head comes first in printing order and keeps its bare
+    // column even though it counts as a deduction.
+    EXPECT_EQ(salary.sumExpression, "Sum([V7]+[101]+[D205]) as T2_1_1");
+    EXPECT_EQ(salary.columnList, "'V7','101','D205'");
+    EXPECT_EQ(salary.columns, (std::vector<std::string>{"V7", "101", "D205"}));
+    EXPECT_EQ(salary.description, "Arrears Basic");
+    EXPECT_EQ(salary.group, "Salary");
+    EXPECT_EQ(salary.singleUpdate, "1");
+    EXPECT_EQ(salary.repeatLastMonth, "0");
+
+    const auto& tax = entryOf(table, "T2-5-3");
+    EXPECT_EQ(tax.sumExpression, "Sum([D30]) as T2_5_3");
+    EXPECT_EQ(tax.columnList, "'D30'");
+    EXPECT_EQ(tax.group, "Deduction");
+    EXPECT_EQ(tax.singleUpdate, "0");
+    EXPECT_EQ(tax.repeatLastMonth, "1");
+
+    const auto& rfa = entryOf(table, "T2-3-1RFA");
+    EXPECT_EQ(rfa.sumExpression, "Sum([401]) as T2_3_1RFA");
+    EXPECT_EQ(rfa.group, "Perks");
+    EXPECT_EQ(entryOf(table, "T6-18").group, "");
+}
+
+TEST_F(HeadsCacheTest, SkippedCodesLeaveUnusedEntriesAtTheEnd) {
+    head("101", "Basic", true, 1);
+    head("102", "HRA", true, 2);
+    head("103", "Conveyance", true, 3);
+    head("104", "Misc", true, 4);
+    setting("104", "0");
+    setting("105", "");
+    setting("106", vb::null);
+    setting("101", "T2-1-1");
+    setting("102", "T2-2-1");
+    setting("103", "T2-2-25");
+    refreshSettingsCopy();
+
+    const TdsHeadsTable table = GetTDSHeads();
+    ASSERT_EQ(table.size(), 6u);
+    int used = 0;
+    for (size_t i = 0; i < table.size(); ++i) {
+        if (table[i].used()) {
+            EXPECT_EQ(static_cast<int>(i), used) << "used entries come first";
+            ++used;
+        }
+    }
+    EXPECT_EQ(used, 3);
+}
+
+TEST_F(HeadsCacheTest, AYearWithoutSettingsBuildsNothingAndTriesAgainNextTime) {
+    EXPECT_TRUE(GetTDSHeads().empty());
+    EXPECT_FALSE(context().TdsHeadsLoaded);
+    head("101", "Basic", true, 1);
+    setting("101", "T2-1-1");
+    refreshSettingsCopy();
+    EXPECT_EQ(GetTDSHeads().size(), 1u);
+    EXPECT_TRUE(context().TdsHeadsLoaded);
+}
+
+TEST_F(HeadsCacheTest, KeptWhileLoadedAndRebuiltOnceTheFlagIsCleared) {
+    head("101", "Basic", true, 1);
+    head("102", "HRA", true, 2);
+    setting("101", "T2-1-1");
+    refreshSettingsCopy();
+    ASSERT_EQ(GetTDSHeads().size(), 1u);
+
+    // Settings saved later: the loaded cache does not read them ...
+    setting("102", "T2-2-1");
+    refreshSettingsCopy();
+    EXPECT_EQ(GetTDSHeads().size(), 1u);
+    // ... until the save clears the flag.
+    context().TdsHeadsLoaded = false;
+    EXPECT_EQ(GetTDSHeads().size(), 2u);
+}
+
+TEST_F(HeadsCacheTest, FailuresRiseAndLeaveTheCacheUnbuilt) {
+    // A code none of whose payroll heads exists.
+    setting("999", "T2-1-9");
+    refreshSettingsCopy();
+    EXPECT_THROW(GetTDSHeads(), vb::VbError);
+    EXPECT_FALSE(context().TdsHeadsLoaded);
+    // A year whose settings table the host has not created.
+    context().AssessmentYear = "20302031";
+    EXPECT_THROW(GetTDSHeads(), vb::VbError);
+    EXPECT_FALSE(context().TdsHeadsLoaded);
+}
+
+}  // namespace
+}  // namespace tds

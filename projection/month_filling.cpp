@@ -1,0 +1,93 @@
+#include "projection/month_filling.h"
+
+#include <exception>
+
+#include "core/context.h"
+#include "core/error_trap.h"
+#include "core/value_helpers.h"
+#include "platform/db/database.h"
+#include "platform/vb/strings.h"
+
+namespace tds {
+namespace {
+
+int financialPosition(int month) {
+    return month < 4 ? month + 12 : month;
+}
+
+double columnValue(db::Recordset& rs, const std::string& name) {
+    return NZ(rs[name], 0).toDouble();
+}
+
+}  // namespace
+
+void FilterAmount(MonthAmounts& amounts, double masterValue, int firstMonth,
+                  const std::string& headCode, MonthFlags& flags, int tillMonth,
+                  const std::string& state) {
+    for (auto& f : flags) f.clear();
+    if (masterValue <= 0) return;
+    // A till month of 0 belongs to an employee who left before the year began:
+    // there is nothing of the year to project for him.
+    if (tillMonth == 0) return;
+    const int februaryColumn = context().TdsMarchToFebSetting ? 3 : 2;
+    const std::string upperState = vb::UCase(state);
+    const bool professionalTaxState = upperState.empty() || upperState == "MAHARASHTRA";
+    for (int attempt = 1; attempt <= kStatementAttempts; ++attempt) {
+        try {
+            const int first = financialPosition(firstMonth);
+            const int last = financialPosition(tillMonth);
+            for (int position = first; position <= last; ++position) {
+                const int m = position > 12 ? position - 12 : position;
+                const size_t i = static_cast<size_t>(m - 1);
+                if (amounts.at(i) == 0) {
+                    const bool february300 = masterValue == 200 && m == februaryColumn &&
+                                             headCode == "T2-5-3" && professionalTaxState;
+                    amounts[i] = february300 ? 300 : masterValue;
+                    flags[i] = "P";
+                }
+                if (m == tillMonth) break;
+            }
+            return;
+        } catch (const std::exception& e) {
+            showTrappedError(e, TrapSite{.procedure = "FilterAmount", .module = "Module2"}, 40);
+        }
+    }
+}
+
+std::vector<MasterRow> ReadMasterRows(db::Database& database, const std::string& pattern,
+                                      const std::string& empId) {
+    auto rs = database.OpenRecordset(
+        "SELECT * FROM ProjectionMaster WHERE TblName LIKE ? AND Empid = ?", pattern, empId);
+    std::vector<MasterRow> rows;
+    while (!rs.Eof()) {
+        MasterRow row;
+        row.TblName = NZ(rs["TblName"], "").toString();
+        row.Description = NZ(rs["Description"], "").toString();
+        row.MasterValue = columnValue(rs, "MasterValue");
+        row.ToMonth = static_cast<int>(columnValue(rs, "ToMonth"));
+        row.TillMonth = static_cast<int>(columnValue(rs, "TillMonth"));
+        row.IsSingleUpdate = NZ(rs["IsSingleUpdate"], false).toBool();
+        for (int m = 1; m <= 12; ++m) {
+            row.Amounts[static_cast<size_t>(m - 1)] = columnValue(rs, std::to_string(m));
+            row.Exemptions[static_cast<size_t>(m - 1)] = columnValue(rs, std::to_string(m) + "E");
+        }
+        rows.push_back(std::move(row));
+        rs.MoveNext();
+    }
+    return rows;
+}
+
+int FirstMonthAfter(int toMonth) {
+    if (toMonth == 12) return 1;
+    if (toMonth == 3) return 3;
+    return toMonth + 1;
+}
+
+void FillWhenProjected(MasterRow& row, int firstMonth, MonthFlags& flags) {
+    if (engineState().ProjectedCoverage && !row.IsSingleUpdate)
+        FilterAmount(row.Amounts, row.MasterValue, firstMonth, "", flags, row.TillMonth);
+    else
+        for (auto& f : flags) f.clear();
+}
+
+}  // namespace tds

@@ -1,0 +1,52 @@
+#pragma once
+// Projecting the rest of the year for one head: every month from a first
+// month through the head's till month (in financial-year order, April to
+// March) whose amount is 0 receives the head's monthly master value and is
+// flagged "P". Also the reading of the employee's ProjectionMaster rows that
+// every step fills from.
+#include <string>
+#include <vector>
+
+#include "projection/engine_state.h"
+
+namespace tds::db {
+class Database;
+}
+
+namespace tds {
+
+// Fills `amounts` in place; `flags` are cleared, then "P" marks a filled month.
+// A master value of 0 or less fills nothing; so does a till month of 0 (an
+// employee who left before the year began). The professional tax (head code
+// "T2-5-3") of 200 becomes 300 in February (March with the March-to-February
+// setting) where the state is empty or Maharashtra.
+void FilterAmount(MonthAmounts& amounts, double masterValue, int firstMonth,
+                  const std::string& headCode, MonthFlags& flags, int tillMonth,
+                  const std::string& state = "");
+
+// One ProjectionMaster row of an employee as the steps read it.
+struct MasterRow {
+    std::string TblName;
+    std::string Description;
+    double MasterValue = 0;
+    int ToMonth = 0;
+    int TillMonth = 0;
+    bool IsSingleUpdate = false;
+    MonthAmounts Amounts{};     // columns "1" to "12", Null as 0
+    MonthAmounts Exemptions{};  // columns "1E" to "12E", Null as 0
+};
+
+// The employee's rows whose TblName is like `pattern` (Jet wildcards), in the
+// database's order.
+std::vector<MasterRow> ReadMasterRows(db::Database& database, const std::string& pattern,
+                                      const std::string& empId);
+
+// The month the filling starts at after the last payroll month `toMonth`: 1
+// after December, March itself after March, else the next month.
+int FirstMonthAfter(int toMonth);
+
+// Fills the row's amounts when the coverage is projected and the head is not a
+// single-update head; otherwise only clears the flags.
+void FillWhenProjected(MasterRow& row, int firstMonth, MonthFlags& flags);
+
+}  // namespace tds

@@ -1,0 +1,410 @@
+// Every statement the component runs, with its concatenated parts filled as
+// the routines fill them, prepares against the databases the builders make:
+// no table, column or stored query the component names is missing, and no
+// column of a joined table is shadowed by one of the same name.
+//
+// Values used for the parts a routine concatenates: assessment year
+// 20162017, payroll months 201504 and 201506, employees 'E1' and 'E2',
+// challan 7, the TDS column DT30, the host's disabled-grades condition
+// " and GCode not in ('G9')" and its ordering " ORDER BY Employee.EmpId".
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <string_view>
+
+#include "platform/vb/vb_error.h"
+#include "schema/schema.h"
+#include "testing/db_fixture.h"
+
+namespace tds::schema {
+namespace {
+
+enum class Db { Company, Tds, Temp };
+
+struct Statement {
+    Db db;
+    const char* sql;
+    // A stored query of the Temp DB whose SQL the routine sets to `sql`.
+    const char* storedQuery = nullptr;
+};
+
+bool isQuery(std::string_view sql) {
+    const auto start = sql.find_first_not_of(' ');
+    if (start == std::string_view::npos || sql.size() - start < 6) return false;
+    std::string word(sql.substr(start, 6));
+    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return word == "select";
+}
+
+// The file name of the Temp DB, which one statement names in its IN clause.
+constexpr std::string_view kTempDbMark = "<Temp DB>";
+
+class SchemaQueriesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* month : {"201504", "201505", "201506"})
+            createMonthTables(*dbs.temp, month);
+    }
+
+    db::Database& pick(Db which) {
+        switch (which) {
+            case Db::Company:
+                return *dbs.company;
+            case Db::Tds:
+                return *dbs.tds;
+            default:
+                return *dbs.temp;
+        }
+    }
+
+    // Prepares and runs one statement: a query is opened, an action query runs
+    // inside a transaction that is rolled back (one that attaches another file
+    // cannot run inside a transaction and runs on these throwaway files), a
+    // stored query gets the text and is opened. The engine's error, or "".
+    std::string tryStatement(const Statement& s) {
+        std::string sql = s.sql;
+        if (auto at = sql.find(kTempDbMark); at != std::string::npos)
+            sql.replace(at, kTempDbMark.size(), dbs.temp->Name());
+        db::Database& db = pick(s.db);
+        try {
+            if (s.storedQuery) {
+                db.QueryDefs(s.storedQuery).SQL(sql);
+                db.OpenRecordset(std::string("SELECT * FROM ") + s.storedQuery);
+            } else if (isQuery(sql)) {
+                db.OpenRecordset(sql);
+            } else if (sql.find(" IN '") != std::string::npos) {
+                db.Execute(sql);
+            } else {
+                db::inTransaction(db, [&] {
+                    db.Execute(sql);
+                    throw RolledBack{};
+                });
+            }
+        } catch (const RolledBack&) {
+        } catch (const vb::VbError& e) {
+            return std::to_string(e.number()) + " " + e.description();
+        }
+        return "";
+    }
+
+    void expectAllPrepare(std::initializer_list<Statement> statements) {
+        for (const Statement& s : statements) EXPECT_EQ(tryStatement(s), "") << s.sql;
+    }
+
+    struct RolledBack {};
+    tds::testing::TestDatabases dbs;
+};
+
+TEST_F(SchemaQueriesTest, SharedServices) {
+    expectAllPrepare({
+        // Next serial number of a column.
+        {Db::Tds, "select max(VAL(TRA_PID)) as MAXID from tblDeclaration20162017"},
+        {Db::Tds, "select max(VAL(TRA_PID)) as MAXID from tblTDSAdjustments20162017"},
+        // The Temp DB copy of the year's settings, whole table.
+        {Db::Temp, "Delete * from TDSSettings20162017"},
+        {Db::Tds, "Select * from [TDSSettings20162017] "},
+        {Db::Temp, "Select * from [TDSSettings20162017] "},
+        // The Temp DB copy of one challan, by its key.
+        {Db::Tds, "Select * from [DepositSalary20162017]  where DepositId=7"},
+        {Db::Temp, "Select * from [DepositSalary]  where DepositId=7"},
+        // Mailing report pages: the addresses and the mail settings.
+        {Db::Company, "Select EmpId,Email from EmpPP"},
+        {Db::Company, "Select * from Company"},
+        {Db::Company,
+         "SELECT employee.*, EMAIL FROM employee LEFT JOIN EmpPP ON employee.EmpId = "
+         "EmpPP.EmpId;"},
+    });
+}
+
+TEST_F(SchemaQueriesTest, IncomeTaxSettings) {
+    expectAllPrepare({
+        {Db::Company,
+         "SELECT HeadAlias.EarningHead, HeadAlias.EarningAlias, "
+         "HeadAlias.EarningDeduction,TDSCode,IsSingleUpdate,PrintingPrefrenceNo From HeadAlias "
+         "order by EarningHead,EarningDeduction,PrintingPrefrenceNo,System,IsPF,ISEsic UNION "
+         "SELECT HeadVirtual.EarningHead, "
+         "HeadVirtual.EarningAlias,True,TDSCode,HeadVirtual.IsSingleUpdate,HeadVirtual."
+         "PrintingPrefrenceNo from HeadVirtual order by PrintingPrefrenceNo "},
+        {Db::Company,
+         "SELECT HeadAlias.EarningHead, HeadAlias.EarningAlias, "
+         "HeadAlias.EarningDeduction,TDSCode,IsSingleUpdate,PrintingPrefrenceNo From HeadAlias "
+         "order by EarningHead,EarningDeduction,System,IsPF,ISEsic UNION SELECT "
+         "HeadVirtual.EarningHead, "
+         "HeadVirtual.EarningAlias,True,TDSCode,HeadVirtual.IsSingleUpdate,HeadVirtual."
+         "PrintingPrefrenceNo from HeadVirtual "},
+        {Db::Tds, "Select * From TDSSettings20162017"},
+        {Db::Tds, "Delete * From TDSSettings20162017"},
+        {Db::Tds, "Update TDSVersion20162017 set TDSVersion=TDSVersion-1"},
+    });
+}
+
+TEST_F(SchemaQueriesTest, TaxProjection) {
+    expectAllPrepare({
+        {Db::Temp, "Select * From [2-3]"},
+        {Db::Temp, "Select * From ProjectionMaster Where tblname like 'T2-3-*' and Empid='E1'"},
+        {Db::Temp, "Select * From ProjectionMaster Where tblname like 'T2-1-*' and Empid='E1'"},
+        {Db::Temp, "Select * From ProjectionMaster Where tblname like 'T2-2-*' and Empid='E1'"},
+        {Db::Temp, "Select * From ProjectionReport Where Tbl='T2-2-1' and empId='E1'"},
+        {Db::Tds, "Select * From ProjectionInformation20162017 Where empid='E1'"},
+        {Db::Temp, "Delete * from ProjectionMaster"},
+        {Db::Temp, "Delete * from ProjectionReport"},
+    });
+}
+
+TEST_F(SchemaQueriesTest, EmployeeSelection) {
+    expectAllPrepare({
+        // The pay-code collection and the full-and-final pay type.
+        {Db::Company, "Select * from AOPSettings where MonthlyProcessing=True"},
+        {Db::Company, "Select * from SupplimentaryPayments"},
+        {Db::Company, "Select * from SupplimentaryPayments where FNF=True"},
+        {Db::Company, "select max(val(Mid(PayMasterCode,2))) from SupplimentaryPayments"},
+        // The constraint lists.
+        {Db::Company, "Select BCode,BDescription from Branch order by BDescription"},
+        {Db::Company, "Select DPCode,DPDescription from Department order by DPDescription"},
+        {Db::Company,
+         "Select GCode,GDescription from Grade  where GCode not in ('G9') order by GDescription"},
+        {Db::Company, "Select GCode,GDescription from Grade  order by GDescription"},
+        {Db::Company, "Select DCode,DDescription from Designation order by DDescription"},
+        {Db::Company, "Select RegCode,RegDescription from Region order by RegDescription"},
+        {Db::Company,
+         "Select BCode,BDescription from Branch where RegCode in ('R01','R02') order by "
+         "BDescription"},
+        // The employees paid in the months of the year, full-and-final records left out.
+        {Db::Temp,
+         "select EmpId from PayMaster201504  where  BCode in ('B01') and  GCode in ('G1')  and "
+         "GCode not in ('G9') and  ForFNF=False"},
+        {Db::Company,
+         "SELECT Employee.EmpId, Employee.FName, Employee.MName, Employee.LName from Employee "
+         "Where EmpId in ('E1','E2') ORDER BY Employee.EmpId"},
+    });
+}
+
+TEST_F(SchemaQueriesTest, Declarations) {
+    expectAllPrepare({
+        {Db::Company,
+         "SELECT Employee.EmpId, [Fname] & ' ' & [Mname] & ' ' & [Lname] AS Name, "
+         "Branch.BDescription, Grade.GDescription, Department.DPDescription, "
+         "Designation.DDescription,PAN FROM (((Employee  INNER JOIN Branch ON Employee.BCode = "
+         "Branch.BCode)  INNER JOIN Department ON Employee.DPCode = Department.DPCode) INNER JOIN "
+         "Designation ON Employee.DCode = Designation.DCode) INNER JOIN GRADE ON Employee.Gcode "
+         "=Grade.GCode  where EmpId in ( 'E1','E2') ORDER BY Employee.EmpId"},
+        // The declaration form of the chosen employees.
+        {Db::Temp,
+         "SELECT Employee.EmpId, Employee.FName, Employee.MName, Employee.LName, "
+         "Employee.FathersName, Employee.HusbandName, Employee.Gender, Employee.DateOfBirth, "
+         "Employee.DateOfJoining, Employee.PAN, EmpPP.Flat, EmpPP.Premise, EmpPP.Road, "
+         "EmpPP.Area, EmpPP.Town, EmpPP.State, EmpPP.Country, EmpPP.PinCode, "
+         "Department.DPDescription, Grade.GDescription, Designation.DDescription, "
+         "Branch.BDescription  FROM ((((Employee INNER JOIN EmpPP ON Employee.EmpId = "
+         "EmpPP.EmpId) INNER JOIN Department ON Employee.DPCode = Department.DPCode) INNER JOIN "
+         "Grade ON Employee.GCode = Grade.GCode) INNER JOIN Designation ON Employee.DCode = "
+         "Designation.DCode) INNER JOIN Branch ON Employee.BCode = Branch.BCode  where "
+         "Employee.EmpId in ( 'E1','E2') ORDER BY Employee.EmpId",
+         "rptDeclaration"},
+        // The employee-wise report: the year's declarations copied into the Temp DB.
+        {Db::Temp, "Delete * from tblDeclaration"},
+        {Db::Tds, "INSERT INTO tblDeclaration IN '<Temp DB>' SELECT * From tblDeclaration20162017"},
+        {Db::Temp,
+         "SELECT tblDeclaration.*, Employee.FName, Employee.MName, Employee.LName FROM Employee "
+         "INNER JOIN tblDeclaration ON Employee.EmpId = tblDeclaration.Empid  WHERE "
+         "Employee.Empid IN ( 'E1','E2') and (Decalartion+Actual)>0",
+         "qryDeclaration"},
+        {Db::Temp,
+         "SELECT tblDeclaration.*, Employee.FName, Employee.MName, Employee.LName FROM Employee "
+         "INNER JOIN tblDeclaration ON Employee.EmpId = tblDeclaration.Empid   and "
+         "(Decalartion>Actual)",
+         "qryDeclaration"},
+    });
+}
+
+TEST_F(SchemaQueriesTest, Challans) {
+    expectAllPrepare({
+        {Db::Tds, "Select max(DepositId) from DepositSalary20162017"},
+        {Db::Tds, "Select * from  DepositSalary20162017 where depositid=7"},
+        {Db::Tds, "Delete * from DepositSalaryDetails20162017 where DepositId=7"},
+        {Db::Tds, "Select * from DepositSalaryDetails20162017 where DepositId=7"},
+        {Db::Tds, "Select * From DepositSalary20162017 Where Depositid=7"},
+        {Db::Company, "Select * from PayrollData where Monthval=201504"},
+        {Db::Company, "Select CBankDescription & '(' & CBankId & ')' from [CompanyBank]"},
+        {Db::Company, "Select * from [CompanyBank]"},
+        // The register: each challan with the tax not yet distributed.
+        {Db::Tds,
+         "SELECT DepositSalary20162017.DepositId, DepositSalary20162017.DateOfPayment, "
+         "DepositSalary20162017.InstrumentNo, DepositSalary20162017.DateOfIncomePayment, "
+         "DepositSalary20162017.DepositDate, DepositSalary20162017.CustomId, "
+         "DepositSalary20162017.InterestAmount, DepositSalary20162017.PenaltyAmount, "
+         "DepositSalary20162017.IncomeTax, DepositSalary20162017.Surcharge, "
+         "DepositSalary20162017.GrossAmount, DepositSalary20162017.IsFromAdvance, "
+         "DepositSalary20162017.SourceID, DepositSalary20162017.ChallanNo, "
+         "DepositSalary20162017.Company, DepositSalary20162017.BookEntry, "
+         "DepositSalary20162017.Ecess, DepositSalary20162017.OtherTax, "
+         "DepositSalary20162017.TransferVoucher, DepositSalary20162017.CorpNonCorpAll, "
+         "DepositSalary20162017.DrawnOnBankId, DepositSalary20162017.PaidInBankId, "
+         "DepositSalary20162017.IncomeTax+DepositSalary20162017.Surcharge+DepositSalary20162017."
+         "Ecess-Nz(Sum(DepositSalaryDetails20162017.Amount),0) AS UnAdjustedAmount FROM "
+         "DepositSalary20162017 LEFT JOIN DepositSalaryDetails20162017 ON "
+         "DepositSalary20162017.DepositId = DepositSalaryDetails20162017.DepositId GROUP BY "
+         "DepositSalary20162017.DepositId, DepositSalary20162017.DateOfPayment, "
+         "DepositSalary20162017.InstrumentNo, DepositSalary20162017.DateOfIncomePayment, "
+         "DepositSalary20162017.DepositDate, DepositSalary20162017.CustomId, "
+         "DepositSalary20162017.InterestAmount, DepositSalary20162017.PenaltyAmount, "
+         "DepositSalary20162017.IncomeTax, DepositSalary20162017.Surcharge, "
+         "DepositSalary20162017.GrossAmount, DepositSalary20162017.IsFromAdvance, "
+         "DepositSalary20162017.SourceID, DepositSalary20162017.ChallanNo, "
+         "DepositSalary20162017.Company, DepositSalary20162017.BookEntry, "
+         "DepositSalary20162017.Ecess, DepositSalary20162017.OtherTax, "
+         "DepositSalary20162017.TransferVoucher, DepositSalary20162017.CorpNonCorpAll, "
+         "DepositSalary20162017.DrawnOnBankId, DepositSalary20162017.PaidInBankId"},
+        // The printed challan: the copied row with the names of its two banks.
+        {Db::Temp, "Delete * from DepositSalary"},
+        {Db::Temp, "Delete * from [269]"},
+        {Db::Temp, "Select * from [269]"},
+        {Db::Temp,
+         "SELECT DepositSalary.*, CompanyBank.CBankDescription AS DrawnOn, "
+         "PaidIn.CBankDescription AS IntoBankName FROM (DepositSalary LEFT JOIN CompanyBank ON "
+         "DepositSalary.DrawnOnBankId = CompanyBank.CBankId) LEFT JOIN CompanyBank AS PaidIn ON "
+         "DepositSalary.PaidInBankId = PaidIn.CBankId WHERE DepositSalary.DepositId=7"},
+        // TDS refunds of one employee.
+        {Db::Tds, "Select * from tblTDSAdjustments20162017 where Empid='E1'"},
+        {Db::Tds,
+         "Select Sum(Amount) from DepositSalaryDetails20162017 where EmpId='E1' and MonthNo=6 "
+         "and Paycode='P'"},
+        // The NSC purchases of one employee.
+        {Db::Tds, "Select * from tblNSCData20162017 where Empid='E1'"},
+    });
+}
+
+TEST_F(SchemaQueriesTest, QuarterlyReturn) {
+    expectAllPrepare({
+        {Db::Temp, "Select * from PayrollData where monthval=201506"},
+        {Db::Tds, "Select * from tbl_dates"},
+        {Db::Company, "Select * from company"},
+        {Db::Tds, "Select * from ReturnInfo20162017 where Quarter=2"},
+        {Db::Tds, "Select * from ReturnInfo20162017 where Quarter=1"},
+        {Db::Company, "Select * from CompanyBank"},
+        {Db::Company, "Select * from Employee"},
+        // Challans of the quarter, pass by pass.
+        {Db::Tds,
+         "Select * from DepositSalary20162017 where DepositId in (Select "
+         "DepositSalary20162017.DepositId from DepositSalary20162017 inner join "
+         "DepositSalaryDetails20162017 on "
+         "DepositSalary20162017.DepositId=DepositSalaryDetails20162017.DepositId where "
+         "DepositSalaryDetails20162017.MonthNo in (4,5,6))"},
+        {Db::Temp, "Select Sum(DT30) from PayDetails201506"},
+        {Db::Tds, "Select Sum(Amount) from depositSalaryDetails20162017 where MonthNo=06"},
+        {Db::Company,
+         "Select 0 as DepositID, 0 as IncomeTax, 0 as Surcharge, 0 as Ecess, 0 As "
+         "InterestAmount, 0 As Othertax, 0 as GrossAmount, '' as InstrumentNo, 0 as "
+         "PaidInBankId, '30/06/2015' as DepositDate, '' as CustomId,0 as bookentry, '' as "
+         "bin_receiptno,false as transfervoucher,05 as Monthno, 201505 as Monthval,0 as "
+         "Fee_234E,0 as Q1Int,0 as Q2Int,0 as Q3Int,0 as Q4Int,0 as Q1Others,0 as Q2Others,0 as "
+         "Q3Others,0 as Q4Others,'' as minorheadchallan  from company Union Select 0 as "
+         "DepositID, 0 as IncomeTax, 0 as Surcharge, 0 as Ecess, 0 As InterestAmount, 0 As "
+         "Othertax, 0 as GrossAmount, '' as InstrumentNo, 0 as PaidInBankId, '30/06/2015' as "
+         "DepositDate, '' as CustomId,0 as bookentry, '' as bin_receiptno,false as "
+         "transfervoucher,06 as Monthno, 201506 as Monthval,0 as Fee_234E,0 as Q1Int,0 as "
+         "Q2Int,0 as Q3Int,0 as Q4Int,0 as Q1Others,0 as Q2Others,0 as Q3Others,0 as "
+         "Q4Others,'' as minorheadchallan  from company"},
+        {Db::Company,
+         "Select 0 as DepositID , 0 as IncomeTax, 0 as Surcharge, 0 as Ecess, 0 As "
+         "InterestAmount, 0 As Othertax, 0 as GrossAmount, '' as InstrumentNo, 0 as "
+         "PaidInBankId, '30/06/2015' as DepositDate,0 as bookentry, '' as CustomId ,'' as "
+         "bin_receiptno,false as transfervoucher,0 as Fee_234E,0 as Q1Int,0 as Q2Int,0 as "
+         "Q3Int,0 as Q4Int,0 as Q1Others,0 as Q2Others,0 as Q3Others,0 as Q4Others,'' as "
+         "minorheadchallan from Company"},
+        {Db::Company,
+         "Select 0.1 as DepositID , 0 as IncomeTax, 0 as Surcharge, 0 as Ecess, 0 As "
+         "InterestAmount, 0 As Othertax, 0 as GrossAmount, '' as InstrumentNo, 0 as "
+         "PaidInBankId, '30/06/2015' as DepositDate,0 as bookentry, '' as CustomId ,'' as "
+         "bin_receiptno,false as transfervoucher,0 as Fee_234E,0 as Q1Int,0 as Q2Int,0 as "
+         "Q3Int,0 as Q4Int,0 as Q1Others,0 as Q2Others,0 as Q3Others,0 as Q4Others,'' as "
+         "minorheadchallan from Company"},
+        {Db::Tds,
+         "Select * from DepositSalary20162017 where (InterestAmount>0 or PenaltyAmount>0) and "
+         "IncomeTax<=0 and Surcharge<=0 and ECess<=0"},
+        {Db::Tds,
+         "Select * from DepositSalary20162017 where iif(isnull(Q1int)=True,0,Q1int) + "
+         "iif(isnull(Q1Others)=True,0,Q1Others)>0 and DepositId not in(7,9)"},
+        {Db::Tds, "Select * from DepositSalary20162017 where (0=1)"},
+        // Deductees of each challan.
+        {Db::Tds,
+         "Select * from DepositSalaryDetails20162017 where DepositId=7 and (monthno in "
+         "(4,5,6))"},
+        {Db::Temp,
+         "Select Employee.EmpId, DT30,06 as MonthNo,PayCode from Paydetails201506 inner join "
+         "Employee on Paydetails201506.empid=Employee.Empid where DT30>0  and GCode not in "
+         "('G9')"},
+        {Db::Temp,
+         " Select Employee.EmpId, DT30,4 as MonthNo,PayCode from Paydetails201504 inner join "
+         "Employee on Paydetails201504.empid=Employee.Empid where DT30=0  and GCode not in "
+         "('G9') UNION Select Employee.EmpId, DT30,6 as MonthNo,PayCode from Paydetails201506 "
+         "inner join Employee on Paydetails201506.empid=Employee.Empid where DT30=0  and GCode "
+         "not in ('G9') "},
+        {Db::Tds,
+         "Select Sum(Amount) from tblTDSAdjustments20162017 where EmpId='E1' and Monthno=6 and "
+         "Paymentcode='P'"},
+        {Db::Tds,
+         "Select Sum(Amount) from DepositSalaryDetails20162017 where EmpId='E1' and Monthno=6 "
+         "and Paycode='P'"},
+        {Db::Temp,
+         "Select Sum(DT30) as SumOfTDS,Sum(GrossSalary) as SumofGross from PayDetails201506 "
+         "where Empid='E1' and PayCode='P'"},
+        // The salary annexure of the fourth quarter.
+        {Db::Temp, "select EmpId from PayMaster201504 where GCode not in ('G9')"},
+        {Db::Temp, "select EmpId from Employee where EmpId='000000'"},
+        {Db::Company,
+         "Select EmpId,Fname,Mname,Lname,PAN from Employee where EmpId in ('E1','E2')"},
+        {Db::Temp,
+         "Select * from ProjectionReport Where EmpId='E1' and (tbl='T2' or tbl='T12'  or "
+         "tbl='T10' or tbl='T30' OR tbl='T13')"},
+        {Db::Tds, "Select Sum(Amount) from tblTDSAdjustments20162017 where EmpId='E1'"},
+        {Db::Company,
+         "SELECT * from employee inner join Designation on Employee.DCode = Designation.DCode "
+         "Where EmpId in ('E1')"},
+        {Db::Temp, "Select * from ProjectionReport Where EmpId='E1'"},
+        {Db::Temp,
+         "select count(*) from newprojection1 where heading='Balance Tax Deductible' and "
+         "TOTAL>0"},
+        // The dates of payment and deduction of one month.
+        {Db::Temp, "Select * from payrolldata where monthval=201504"},
+        {Db::Temp,
+         "Select Paymaster201504.*, Employee.* from paymaster201504 inner join employee on "
+         "paymaster201504.EmpId=Employee.EmpId  ORDER BY Employee.EmpId"},
+        // The paper return's work tables.
+        {Db::Temp, "Delete * from NewReturnFileHeader"},
+        {Db::Temp, "Delete * from NewReturnBatchHeader"},
+        {Db::Temp, "Delete * from NewReturnChallanHeader"},
+        {Db::Temp, "Delete * from NewReturnDeductee"},
+        {Db::Temp, "Delete * from NewReturnSalaryDetails"},
+        {Db::Temp, "Select * from NewReturnFileHeader"},
+        {Db::Temp, "Select * from NewReturnBatchHeader"},
+        {Db::Temp, "Select * from NewReturnChallanHeader"},
+        {Db::Temp, "Select * from NewReturnDeductee"},
+        {Db::Temp, "Select * from NewReturnSalaryDetails"},
+    });
+}
+
+TEST_F(SchemaQueriesTest, Certificates) {
+    expectAllPrepare({
+        {Db::Tds, "Delete * From Certificateinfo20162017"},
+        {Db::Tds, "Select * From Certificateinfo20162017"},
+        {Db::Tds, "Select * From CertificateInfo20162017"},
+        {Db::Company, "Select * From company"},
+        {Db::Company,
+         "Select * From Employee  where EmpId in ( 'E1','E2') ORDER BY Employee.EmpId"},
+        {Db::Company, "Select * From Employee  ORDER BY Employee.EmpId"},
+        // Form 16 and its schedules.
+        {Db::Temp, "Delete * From Form16"},
+        {Db::Temp, "Delete * From Form16Details"},
+        {Db::Temp, "Delete * From Form16F2"},
+        {Db::Temp, "Delete * From form16f9"},
+        {Db::Temp, "Select * from form16 Where ReportID=0"},
+        // Form 12BA.
+        {Db::Temp, "delete * from Perks12BA"},
+        {Db::Temp, "Select * from qryPerks12BA"},
+    });
+}
+
+}  // namespace
+}  // namespace tds::schema
