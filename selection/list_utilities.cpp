@@ -6,6 +6,7 @@
 #include "platform/db/database.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "platform/ui/grid_controls.h"
 #include "platform/ui/list_view.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/strings.h"
@@ -50,6 +51,59 @@ void fillListView(ui::ListView& list, db::Recordset& rs, const std::vector<std::
     }
 }
 
+void fillFormsList(ui::FormsList& box, db::Recordset& rs, const std::vector<std::string>& fields,
+                   const std::string& widths, bool clearFirst, bool addAllRow,
+                   const std::string& allRowText, std::int16_t listWidth, bool allRowFirst,
+                   int& line) {
+    line = 60;
+    if (clearFirst) box.Clear();
+    box.ColumnCount(static_cast<int>(fields.size()));
+    auto addAllRowNow = [&] {
+        box.AddItem();
+        box.List(box.ListCount() - 1, 0, allRowText);
+        box.List(box.ListCount() - 1, 1, allRowText);
+    };
+    line = 61;
+    if (addAllRow && allRowFirst) addAllRowNow();
+    line = 62;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        box.AddItem();
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            box.List(box.ListCount() - 1, static_cast<int>(i), fieldText(rs, fields[i]));
+    }
+    line = 63;
+    box.ColumnWidths(widths);
+    if (listWidth != 0) box.ListWidth(listWidth);
+    if (addAllRow && !allRowFirst) addAllRowNow();
+    box.TextColumn(box.ColumnCount() == 1 ? 1 : 2);
+    box.BoundColumn(1);
+}
+
+void fillFlexGrid(ui::FlexGrid& grid, db::Recordset& rs, const std::vector<std::string>& fields,
+                  const std::string& widths, int& line) {
+    line = 70;
+    const int n = static_cast<int>(fields.size());
+    grid.Cols(n);
+    grid.FixedCols(0);
+    grid.Rows(2);
+    grid.FixedRows(1);
+    line = 71;
+    for (int i = 0; i < n; ++i)
+        grid.ColWidth(i,
+                      (grid.Width() - 300) * widthEntry(widths, static_cast<std::size_t>(i)) / 100);
+    line = 72;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        for (int i = 0; i < n && i < rs.FieldCount(); ++i) {
+            const vb::Variant& v = rs.Fields(i).Value();
+            grid.TextMatrix(grid.Rows() - 1, i,
+                            v.isNull() || v.isEmpty() ? std::string() : v.toString());
+        }
+        grid.Rows(grid.Rows() + 1);
+    }
+    line = 73;
+    grid.Rows(grid.Rows() - 1);
+}
+
 }  // namespace
 
 std::string sqlQuoted(std::string_view value) {
@@ -75,11 +129,12 @@ void AddRecordsInListBoxesForm2(ui::Control& control, const std::string& sql,
             }
         } else if (auto* list = dynamic_cast<ui::ListView*>(&control)) {
             fillListView(*list, rs, fields, columnWidths, clearFirst, addAllRow, allRowText, line);
+        } else if (auto* box = dynamic_cast<ui::FormsList*>(&control)) {
+            fillFormsList(*box, rs, fields, columnWidths, clearFirst, addAllRow, allRowText,
+                          listWidth, allRowFirst, line);
+        } else if (auto* grid = dynamic_cast<ui::FlexGrid*>(&control)) {
+            fillFlexGrid(*grid, rs, fields, columnWidths, line);
         }
-        // The list width and "All row last" belong to the multi-column boxes;
-        // a list view always puts its All row first.
-        (void)listWidth;
-        (void)allRowFirst;
         line = 50;
         rs.Close();
     } catch (const std::exception& error) {
@@ -181,9 +236,25 @@ void ShowDialogForm(ui::Form& form, bool modal) {
 }
 
 void FormatGridsOnForm(ui::Form& form) {
-    // The employee grids of a window get their look where they are built;
-    // what is left here is the window's own place on the screen.
-    if (form.Left() < 0) form.Left(0);
+    // Each step on its own: a grid that refuses one property still gets the others.
+    auto step = [](const auto& set) {
+        try {
+            set();
+        } catch (const std::exception&) {
+        }
+    };
+    for (ui::Control* control : form.controls()) {
+        auto* grid = dynamic_cast<ui::EmployeeGrid*>(control);
+        if (!grid || grid->Tag() == "DONTPROCESS") continue;
+        step([grid] { grid->MarqueeStyle(2); });
+        step([grid] { grid->BorderStyle(1); });
+        step([grid] { grid->RowHeight(315); });
+        step([grid] { grid->HeadLines(2); });
+        step([grid] { grid->Appearance(1); });
+    }
+    step([&form] {
+        if (form.Left() < 0) form.Left(0);
+    });
 }
 
 void SelectAllText(ui::TextBox& box) {

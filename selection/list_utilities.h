@@ -48,6 +48,12 @@ std::string sqlQuoted(std::string_view value);
 //  - a list view is cleared when `clearFirst`, gets an All row first when
 //    `addAllRow` (whatever `allRowFirst` says), then one row per query row:
 //    key "QelvarKey" + the code, text the description (empty for Null);
+//  - a Forms 2.0 combo or list box is cleared when `clearFirst` and gets one
+//    column per named field, the All row (both columns its text) first or
+//    last, the widths and `listWidth` (unless 0); it shows column 2 (column 1
+//    when it has only one) and gives column 1 as its value;
+//  - a flex grid keeps its header row and gets one row per query row, the
+//    fields by position;
 //  - any other control is left alone.
 // Every error is trapped and shown ("... in procedure
 // AddRecordsInListBoxesForm2 of Module SubFunc at Line n"); rows added before
@@ -100,7 +106,9 @@ std::string withoutLeadingAnd(std::string_view condition);
 // Gives a dialog its look (keys seen by the window first, the employee grids
 // formatted), then shows it modally, or only loads it hidden.
 void ShowDialogForm(ui::Form& form, bool modal);
-// A window placed left of the screen's edge is moved to Left 0.
+// Every employee grid of the window whose Tag is not "DONTPROCESS" gets the
+// grid look (marquee 2, border 1, row height 315, two head lines, appearance
+// 1); a window placed left of the screen's edge is moved to Left 0.
 void FormatGridsOnForm(ui::Form& form);
 // Selects the whole text of the box, so that typing replaces it.
 void SelectAllText(ui::TextBox& box);

@@ -5,6 +5,7 @@
 
 #include "platform/db/database.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/grid_controls.h"
 #include "platform/ui/list_view.h"
 #include "selection/frm_select_constraints.h"
 #include "selection/selection_fixture_test.h"
@@ -26,6 +27,10 @@ class ListForm : public ui::Form {
     ui::ComboBox Combo{this, "Combo"};
     ui::TextBox Box{this, "Box"};
     ui::PictureBox Pic{this, "Pic"};
+    ui::FormsComboBox Banks{this, "Banks"};
+    ui::FlexGrid Grid{this, "Grid"};
+    ui::EmpList Employees{this, "Employees"};
+    ui::EmployeeList Untouched{this, "Untouched"};
 };
 
 // The keys and texts of a list, "key=text" joined by "|", checked rows marked "*".
@@ -92,6 +97,64 @@ TEST_F(ListUtilitiesTest, ComboBoxGetsTheFirstFieldOfEveryRecord) {
     ASSERT_EQ(form.Combo.ListCount(), 4);
     EXPECT_EQ(form.Combo.List(0), "kept");
     EXPECT_EQ(form.Combo.List(3), "Mumbai");
+}
+
+TEST_F(ListUtilitiesTest, FormsBoxGetsEveryNamedColumnAndItsAllRow) {
+    addMasters();
+    auto& box = form.Banks;
+    box.AddItem("old");
+    const std::string sql = "Select BCode,BDescription,RegCode from Branch order by BCode";
+    AddRecordsInListBoxesForm2(box, sql, *dbs.temp, "bcode,BDESCRIPTION", "0,100", true, "All",
+                               2500, false, true);
+    ASSERT_EQ(box.ListCount(), 4);
+    EXPECT_EQ(box.List(0, 0) + "/" + box.List(0, 1) + "/" + box.List(0, 2), "B01/Pune/");
+    EXPECT_EQ(box.List(3, 0) + "/" + box.List(3, 1), "All/All");  // last: not asked first
+    EXPECT_EQ(box.ColumnCount(), 2);
+    EXPECT_EQ(box.ColumnWidths(), "0,100");
+    EXPECT_DOUBLE_EQ(box.ListWidth(), 2500);
+    box.ListIndex(1);
+    EXPECT_EQ(box.Text(), "Agra");
+    EXPECT_EQ(box.Value(), "B02");
+
+    AddRecordsInListBoxesForm2(box, sql, *dbs.temp, "BCode", "100", true, "All", 0, true, false);
+    EXPECT_EQ(box.ListCount(), 8);
+    EXPECT_EQ(box.List(4, 0), "All");
+    EXPECT_EQ(box.TextColumn(), 1);
+    EXPECT_DOUBLE_EQ(box.ListWidth(), 2500);  // 0 leaves it
+}
+
+TEST_F(ListUtilitiesTest, FlexGridKeepsItsHeaderAndTakesFieldsByPosition) {
+    addMasters();
+    auto& grid = form.Grid;
+    grid.Width(2300);
+    grid.TextMatrix(0, 0, "Code");
+    AddRecordsInListBoxesForm2(grid, "Select BCode,BDescription from Branch where BCode='none'",
+                               *dbs.temp, "a,b", "25,75", false, "", 0, false, false);
+    EXPECT_EQ(grid.Rows(), 1);
+    EXPECT_EQ(grid.TextMatrix(0, 0), "Code");
+    AddRecordsInListBoxesForm2(grid, "Select BCode,BDescription from Branch order by BCode",
+                               *dbs.temp, "x,y", "25,75", false, "", 0, false, false);
+    ASSERT_EQ(grid.Rows(), 4);
+    EXPECT_EQ(grid.TextMatrix(3, 0) + "/" + grid.TextMatrix(3, 1), "B03/Mumbai");
+    EXPECT_DOUBLE_EQ(grid.ColWidth(1), 1500);
+    EXPECT_EQ(grid.FixedCols(), 0);
+}
+
+TEST_F(ListUtilitiesTest, EmployeeGridsGetTheirLookUnlessTaggedOut) {
+    form.Untouched.Tag("DONTPROCESS");
+    form.Left(-300);
+    ShowDialogForm(form, false);
+    EXPECT_TRUE(form.Loaded());
+    EXPECT_FALSE(form.Visible());
+    EXPECT_TRUE(form.KeyPreview());
+    EXPECT_DOUBLE_EQ(form.Left(), 0);
+    EXPECT_EQ(form.Employees.MarqueeStyle(), 2);
+    EXPECT_EQ(form.Employees.BorderStyle(), 1);
+    EXPECT_DOUBLE_EQ(form.Employees.RowHeight(), 315);
+    EXPECT_EQ(form.Employees.HeadLines(), 2);
+    EXPECT_EQ(form.Employees.Appearance(), 1);
+    EXPECT_EQ(form.Untouched.MarqueeStyle(), 0);
+    EXPECT_DOUBLE_EQ(form.Untouched.RowHeight(), 225);
 }
 
 TEST_F(ListUtilitiesTest, CheckedItemsBecomeAnSqlValueList) {
