@@ -13,10 +13,10 @@
 #include "platform/os/settings_store.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/strings.h"
+#include "projection/projection_master.h"
 #include "selection/frm_select_employees.h"
 #include "selection/list_utilities.h"
 #include "selection/pay_codes.h"
-#include "selection/payroll_month.h"
 
 namespace tds {
 namespace {
@@ -233,7 +233,7 @@ void FrmSelectEmployees::SelectTDSDeductedEmployees(bool tick) {
             std::snprintf(value, sizeof value, "%04d%02d", year, month);
             const std::string yyyymm = value;
             line = 30;
-            if (selection::PayrollMonthExists(yyyymm)) {
+            if (PayrollMonthExists(yyyymm)) {
                 line = 40;
                 const std::string table = "PayDetails" + yyyymm;
                 db::Recordset rs =
