@@ -348,6 +348,26 @@ TEST_F(EmployeeDialogTest, NoEmployeeLeavesOnlyCancel) {
     }
 }
 
+TEST_F(EmployeeDialogTest, FullAndFinalPayTypeIsAddedWhenAMonthIsRead) {
+    dbs.company->Execute("DELETE FROM SupplimentaryPayments");
+    const std::string payments = "select PayMasterCode, FNF from SupplimentaryPayments";
+    dialog.FromMonth = "201601";  // no month file in 201601..201602
+    dialog.ToMonth = "201602";
+    driver->whenModal<FrmSelectEmployees>(
+        "FrmSelectEmployees", [](FrmSelectEmployees& f) { f.CmdCancel.click(); }, 1);
+    dialog.ShowModal();
+    EXPECT_EQ(rowsText(*dbs.company, payments), "");
+
+    FrmSelectEmployees reading;
+    reading.FromMonths = true;
+    reading.FromMonth = "201504";
+    reading.ToMonth = "201603";
+    driver->whenModal<FrmSelectEmployees>(
+        "FrmSelectEmployees", [](FrmSelectEmployees& f) { f.CmdCancel.click(); }, 1);
+    reading.ShowModal();
+    EXPECT_EQ(rowsText(*dbs.company, payments), "P1|True");
+}
+
 TEST_F(EmployeeDialogTest, OnlyTheFirstMonthsFailureStopsTheDialog) {
     dbs.temp->Execute("DROP TABLE PayMaster201506");
     runOk([this](FrmSelectEmployees&) { EXPECT_EQ(rows(), "*ALL,E1,E10,O'Neil"); });
