@@ -69,10 +69,11 @@ double GetDeclaredMonthly(const std::string& headCode, bool pattern, std::string
         columns += "Sum([" + std::to_string(m) + suffix + "])";
     }
     db::Database& tds = *context().TdsDatabase;
-    auto sums = tds.OpenRecordset("SELECT " + columns + " FROM " + declarationTable() +
-                                      " WHERE Empid = ? AND " + c.sql,
-                                  empId, c.value);
-    for (int m = 0; m < 12; ++m) monthly[static_cast<size_t>(m)] = NZ(sums.Fields(m).Value(), 0).toDouble();
+    auto sums = tds.OpenRecordset(
+        "SELECT " + columns + " FROM " + declarationTable() + " WHERE Empid = ? AND " + c.sql,
+        empId, c.value);
+    for (int m = 0; m < 12; ++m)
+        monthly[static_cast<size_t>(m)] = NZ(sums.Fields(m).Value(), 0).toDouble();
     auto remarks = tds.OpenRecordset("SELECT Remarks FROM " + declarationTable() +
                                          " WHERE Empid = ? AND " + c.sql + " ORDER BY rowid",
                                      empId, c.value);
@@ -104,7 +105,8 @@ int GetBalanceMonths(const std::string& empId) {
 
 double GetProjectionMasterTotal(const std::string& headCode, const std::string& empId) {
     std::string sum;
-    for (int m = 1; m <= 12; ++m) sum += (m > 1 ? " + " : "") + std::string("Nz([") + std::to_string(m) + "], 0)";
+    for (int m = 1; m <= 12; ++m)
+        sum += (m > 1 ? " + " : "") + std::string("Nz([") + std::to_string(m) + "], 0)";
     auto rs = context().TempDatabase->OpenRecordset(
         "SELECT " + sum + " AS Total FROM ProjectionMaster WHERE Empid = ? AND TblName = ?", empId,
         headCode);
