@@ -157,6 +157,11 @@ TEST_F(ReportOutputTest, MailModeWritesEachEmployeesPagesAndHandsThemOver) {
             EXPECT_NE(page.find("12, MG Road, Pune"), std::string::npos) << page;
             EXPECT_NE(page.find("15/01/2016"), std::string::npos) << page;
             EXPECT_NE(page.find("Assessment Year 2016 - 2017"), std::string::npos) << page;
+            if (std::string(name) == "rptProjection2.rpt") {
+                // The declarations subreport: the employee's own declared heads.
+                EXPECT_NE(page.find("Investment declarations"), std::string::npos) << page;
+                EXPECT_NE(page.find("Mediclaim (80D)"), std::string::npos) << page;
+            }
             for (int other = 1; other <= 3; ++other)
                 if (other != n)
                     EXPECT_EQ(page.find(sampleEmployee(other - 1).empId), std::string::npos);
