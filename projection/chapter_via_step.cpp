@@ -88,7 +88,8 @@ class ChapterVIA {
                 return;
             }
             case 5:
-                claimed = GetDeductionInFull(declaredAmount("T11-5(LoanAndInterest)", description_));
+                claimed =
+                    GetDeductionInFull(declaredAmount("T11-5(LoanAndInterest)", description_));
                 allowed = claimed;
                 return;
             case 6: {
@@ -238,8 +239,8 @@ void projDeduction80CC_80U(const std::string& empId) {
         temp.Execute("DELETE * FROM ProjectionReport WHERE EmpId = ? AND (Tbl = ? OR Tbl = ?)",
                      empId, "T11-30", "T11-31");
         double allowed80C = TaxableOf("T11-29", empId);
-        const double limit =
-            notBelowZero(k80CLimit - chapter.declaredAmount("PrevEmp80C", chapter.descriptionRef()));
+        const double limit = notBelowZero(
+            k80CLimit - chapter.declaredAmount("PrevEmp80C", chapter.descriptionRef()));
         allowed80C = leastOf(allowed80C, limit);
         line = 310;
         const double ccc = chapter.declaredAmount("T11-30", chapter.descriptionRef());
@@ -268,18 +269,18 @@ void projDeduction80CC_80U(const std::string& empId) {
         // 4. The closing rows: the items under their chapter code, 80C and the
         // chapter total.
         line = 400;
-        temp.Execute("DELETE * FROM ProjectionReport WHERE EmpId = ? AND Tbl = ?", empId,
-                     "T11-29");
+        temp.Execute("DELETE * FROM ProjectionReport WHERE EmpId = ? AND Tbl = ?", empId, "T11-29");
         line = 410;
-        temp.Execute("UPDATE ProjectionReport SET Tbl = 'T11-29-' & Mid(Tbl, 7) WHERE EmpId = ? "
-                     "AND Tbl LIKE ?",
-                     empId, "T14-1-*");
+        temp.Execute(
+            "UPDATE ProjectionReport SET Tbl = 'T11-29-' & Mid(Tbl, 7) WHERE EmpId = ? "
+            "AND Tbl LIKE ?",
+            empId, "T14-1-*");
         line = 420;
         UpdateToProjection("T11-29", allowed80C, allowed80C, "80C", empId, false);
         line = 430;
         const double group = allowed80C + cccAllowed + ccfAllowed + ccd;
-        UpdateToProjection("T11", chapterClaimed + group, chapterAllowed + group, "80CCC-80U", empId,
-                           false);
+        UpdateToProjection("T11", chapterClaimed + group, chapterAllowed + group, "80CCC-80U",
+                           empId, false);
         temp.CommitTrans();
     } catch (const std::exception& e) {
         temp.Rollback();

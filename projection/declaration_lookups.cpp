@@ -50,10 +50,13 @@ double GetDeclaredAmount(const std::string& headCode, bool pattern, std::string&
             description += "[Actual: " + vb::NumberText(actualSum) + " /-]";
     }
     if (description.empty() && !pattern) {
-        // A catalogue head gets its caption (the last equal row wins).
+        // A catalogue head gets its caption (the last equal row wins). The code
+        // is compared in capitals with the catalogue as written, so a code
+        // written with small letters (T3Commercial) finds no caption.
         const DeclarationHeadsTable& heads = engineState().DeclarationHeads;
+        const std::string upperCode = vb::UCase(c.code);
         for (int row = 1; row <= heads.UBound(); ++row)
-            if (vb::EqualsIgnoreCase(heads(row, 1), c.code)) description = heads(row, 0);
+            if (heads(row, 1) == upperCode) description = heads(row, 0);
     }
     return declared ? declaredSum : actualSum;
 }
@@ -69,10 +72,11 @@ double GetDeclaredMonthly(const std::string& headCode, bool pattern, std::string
         columns += "Sum([" + std::to_string(m) + suffix + "])";
     }
     db::Database& tds = *context().TdsDatabase;
-    auto sums = tds.OpenRecordset("SELECT " + columns + " FROM " + declarationTable() +
-                                      " WHERE Empid = ? AND " + c.sql,
-                                  empId, c.value);
-    for (int m = 0; m < 12; ++m) monthly[static_cast<size_t>(m)] = NZ(sums.Fields(m).Value(), 0).toDouble();
+    auto sums = tds.OpenRecordset(
+        "SELECT " + columns + " FROM " + declarationTable() + " WHERE Empid = ? AND " + c.sql,
+        empId, c.value);
+    for (int m = 0; m < 12; ++m)
+        monthly[static_cast<size_t>(m)] = NZ(sums.Fields(m).Value(), 0).toDouble();
     auto remarks = tds.OpenRecordset("SELECT Remarks FROM " + declarationTable() +
                                          " WHERE Empid = ? AND " + c.sql + " ORDER BY rowid",
                                      empId, c.value);
@@ -104,7 +108,8 @@ int GetBalanceMonths(const std::string& empId) {
 
 double GetProjectionMasterTotal(const std::string& headCode, const std::string& empId) {
     std::string sum;
-    for (int m = 1; m <= 12; ++m) sum += (m > 1 ? " + " : "") + std::string("Nz([") + std::to_string(m) + "], 0)";
+    for (int m = 1; m <= 12; ++m)
+        sum += (m > 1 ? " + " : "") + std::string("Nz([") + std::to_string(m) + "], 0)";
     auto rs = context().TempDatabase->OpenRecordset(
         "SELECT " + sum + " AS Total FROM ProjectionMaster WHERE Empid = ? AND TblName = ?", empId,
         headCode);

@@ -16,8 +16,8 @@ namespace tds {
 namespace {
 
 // The sum of the employee's Taxable amounts over a condition on Tbl; Null as 0.
-double taxableSum(const std::string& empId, const std::string& condition,
-                  const std::string& first, const std::string& second) {
+double taxableSum(const std::string& empId, const std::string& condition, const std::string& first,
+                  const std::string& second) {
     auto rs = context().TempDatabase->OpenRecordset(
         "SELECT Sum(Taxable) AS S FROM ProjectionReport WHERE EmpId = ? AND " + condition, empId,
         first, second);
@@ -88,13 +88,13 @@ void projNetSalaryProc(const std::string& empId) {
         // A missing row fails the read here (no current record): T2 is then
         // not written rather than written from a missing figure.
         auto gross = temp.OpenRecordset(
-            "SELECT Taxable FROM ProjectionReport WHERE EmpId = ? AND Tbl = ? ORDER BY rowid", empId,
-            "T2-4");
+            "SELECT Taxable FROM ProjectionReport WHERE EmpId = ? AND Tbl = ? ORDER BY rowid",
+            empId, "T2-4");
         const double g = NZ(gross["Taxable"], 0).toDouble();
         line = 20;
         auto deductions = temp.OpenRecordset(
-            "SELECT Taxable FROM ProjectionReport WHERE EmpId = ? AND Tbl = ? ORDER BY rowid", empId,
-            "T2-5");
+            "SELECT Taxable FROM ProjectionReport WHERE EmpId = ? AND Tbl = ? ORDER BY rowid",
+            empId, "T2-5");
         const double p = NZ(deductions["Taxable"], 0).toDouble();
         line = 30;
         const double net = RoundOff(CheckNegative(vb::Variant(g - p)), 0);

@@ -74,8 +74,8 @@ void headingLine(const std::string& empId, const std::string& heading, bool bold
     insertLine(SheetLine{.empId = empId, .heading = heading, .bold = bold});
 }
 
-void totalLine(const std::string& empId, const std::string& heading,
-               std::optional<double> total, bool upperLine) {
+void totalLine(const std::string& empId, const std::string& heading, std::optional<double> total,
+               bool upperLine) {
     insertLine(SheetLine{
         .empId = empId, .heading = heading, .total = total, .bold = true, .upperLine = upperLine});
 }
@@ -130,9 +130,9 @@ void FillNewProjection(const std::string& empId) {
     double sum = 0, earnings = 0, exemption = 0;
 
     headingLine(empId, "Salary, Allowances & Perks", true);
-    for (const auto& [groupText, group] : {std::pair{"SALARY", "Salary"},
-                                           std::pair{"ALLOWANCE", "Allowances"},
-                                           std::pair{"PERKS", "Perks"}}) {
+    for (const auto& [groupText, group] :
+         {std::pair{"SALARY", "Salary"}, std::pair{"ALLOWANCE", "Allowances"},
+          std::pair{"PERKS", "Perks"}}) {
         auto rows = detailRows(empId, {groupText});
         FillProjectionGroupRows(rows, group, false, sum, true);
         earnings += sum;
@@ -189,7 +189,8 @@ void FillNewProjection(const std::string& empId) {
     AddProjectionLine(empId, "(+)Education Cess", false, false, cess);
     AddProjectionLine(empId, "", false, true, payable);
     AddProjectionLine(empId, "", false, true, std::nullopt);
-    AddProjectionLine(empId, "(-)Relief u/s 89(1)/90/91", false, true, valueOr0(rowOf("T18", empId)));
+    AddProjectionLine(empId, "(-)Relief u/s 89(1)/90/91", false, true,
+                      valueOr0(rowOf("T18", empId)));
     AddProjectionLine(empId, "(-)TDS on Other Income reported", false, false, rowOf("T28", empId));
     AddProjectionLine(empId, "(-)TDS Deducted", false, false, rowOf("T30", empId));
     const std::optional<double> balance = rowOf("T31", empId);
@@ -200,8 +201,9 @@ void FillNewProjection(const std::string& empId) {
     if (engineState().ProjectedCoverage) {
         months = static_cast<int>(CheckNegative(vb::Variant(GetBalanceMonths(empId))).toDouble());
         if (months > 0)
-            monthly = CheckNegative(vb::Variant(RoundOff(vb::Variant(valueOr0(balance) / months), 0)))
-                          .toDouble();
+            monthly =
+                CheckNegative(vb::Variant(RoundOff(vb::Variant(valueOr0(balance) / months), 0)))
+                    .toDouble();
         AddProjectionLine(empId, BalancePerMonthHeading(months), false, true, monthly);
     }
 
@@ -210,11 +212,13 @@ void FillNewProjection(const std::string& empId) {
 }
 
 void SetProjectionReportQuery() {
-    context().TempDatabase->QueryDefs("rptNewProjection2")
-        .SQL("SELECT NewProjection1.*, Employee.DateOfJoining, Employee.DCode, Employee.PAN, "
-             "Employee.FName, Employee.MName, Employee.LName, Designation.DDescription FROM "
-             "(NewProjection1 INNER JOIN Employee ON NewProjection1.Empid = Employee.EmpId) INNER "
-             "JOIN Designation ON Employee.DCode = Designation.DCode ORDER BY NewProjection1.Srno");
+    context()
+        .TempDatabase->QueryDefs("rptNewProjection2")
+        .SQL(
+            "SELECT NewProjection1.*, Employee.DateOfJoining, Employee.DCode, Employee.PAN, "
+            "Employee.FName, Employee.MName, Employee.LName, Designation.DDescription FROM "
+            "(NewProjection1 INNER JOIN Employee ON NewProjection1.Empid = Employee.EmpId) INNER "
+            "JOIN Designation ON Employee.DCode = Designation.DCode ORDER BY NewProjection1.Srno");
 }
 
 }  // namespace tds

@@ -70,8 +70,8 @@ void projTaxYetTobeDeductedProc(const std::string& empId, bool /*unusedFlag*/,
         const double limit = TaxAtOneCrore(senior, verySenior) + (income - kSurchargeThreshold);
         withSurcharge = GetMinValue({vb::Variant(withSurcharge), vb::Variant(limit)});
     }
-    UpdateToProjection("T16", withSurcharge - afterRebate, withSurcharge - afterRebate,
-                       "Surcharge", empId, false);
+    UpdateToProjection("T16", withSurcharge - afterRebate, withSurcharge - afterRebate, "Surcharge",
+                       empId, false);
 
     double deducted = 0;
     if (!run(90, [&] { deducted = GetTDSDeductedMonthly(empId); })) return;
@@ -105,8 +105,7 @@ void projTaxYetTobeDeductedProc(const std::string& empId, bool /*unusedFlag*/,
     const double toDeduct = payable - relief;
 
     double previousTds = 0;
-    if (previousEmployer &&
-        !run(160, [&] {
+    if (previousEmployer && !run(160, [&] {
             previousTds = GetDeclaredAmount("T2-1-30TDS", false, description, empId,
                                             engineState().ConsiderDeclaredInvestments);
         }))

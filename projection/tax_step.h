@@ -13,9 +13,8 @@ namespace tds {
 // higher rate of 20% of taxable income when the PAN is not valid. A failing
 // statement is reported and run again, at most three times in all; then the
 // step gives up, leaving the rows written so far.
-void projTaxYetTobeDeductedProc(const std::string& empId, bool unusedFlag,
-                                bool declaredInvestments, bool previousEmployer,
-                                bool customisedTaxRate);
+void projTaxYetTobeDeductedProc(const std::string& empId, bool unusedFlag, bool declaredInvestments,
+                                bool previousEmployer, bool customisedTaxRate);
 
 // The tax on a taxable income of exactly one crore for the category: the
 // surcharge above one crore may not take the tax beyond it plus the income

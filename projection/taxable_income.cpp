@@ -53,8 +53,8 @@ double TaxOnSlabs(double ti, bool senior, bool verySenior) {
 
 void ProjectionCalculateTaxable(const std::string& empId) {
     const TrapSite site{.procedure = "ProjectionCalculateTaxable", .module = "Module2"};
-    const double gti = notBelowZero(TaxableOf("T2", empId) + TaxableOf("T3", empId) +
-                                    TaxableOf("T6", empId));
+    const double gti =
+        notBelowZero(TaxableOf("T2", empId) + TaxableOf("T3", empId) + TaxableOf("T6", empId));
     UpdateToProjection("T10", gti, gti, "Gross Total Income", empId, false);
     const double ti = RoundTaxableIncome(notBelowZero(gti - TaxableOf("T11", empId)));
     UpdateToProjection("T12", ti, ti, "Taxable Income", empId, false);
@@ -84,7 +84,8 @@ double GetTDSDeductedMonthly(const std::string& empId, TdsMonths& months) {
     std::string columns;
     for (int m = 1; m <= 12; ++m) columns += (m > 1 ? ", [" : "[") + std::to_string(m) + "]";
     auto rs = context().TempDatabase->OpenRecordset(
-        "SELECT " + columns + " FROM ProjectionMaster WHERE Empid = ? AND TblName = ? ORDER BY rowid",
+        "SELECT " + columns +
+            " FROM ProjectionMaster WHERE Empid = ? AND TblName = ? ORDER BY rowid",
         empId, "T30");
     if (rs.Eof()) return 0;
     double sum = 0;
