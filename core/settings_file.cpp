@@ -13,10 +13,11 @@
 namespace tds {
 namespace {
 
-// Opens the file for reading, creating it empty when it is missing, and
-// returns its whole text.
-std::string readOrCreate(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+// The whole text of the file. A missing file is created empty when `create`
+// is set, else it reads as empty text.
+std::string readFile(const std::string& path, bool create) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
+    if (fd < 0 && !create && (errno == ENOENT || errno == ENOTDIR)) return {};
     if (fd < 0) os::raiseFileError(errno, true);
     std::string text;
     char buffer[8192];
@@ -64,10 +65,13 @@ std::string payValueInText(std::string_view text, std::string_view key) {
 
 std::string GetPayValue(std::string_view key) {
     const std::string folder = os::componentFolder();
-    std::string result = payValueInText(readOrCreate(os::joinPath(folder, kSettingsFileName)), key);
+    std::string result =
+        payValueInText(readFile(os::joinPath(folder, kSettingsFileName), true), key);
     if (result.empty()) {
+        // The shared file two folders up is read when someone put it there, but
+        // never made: a file outside the component's folder is not ours to create.
         result = payValueInText(
-            readOrCreate(os::joinPath(os::joinPath(folder, "../.."), kSettingsFileName)), key);
+            readFile(os::joinPath(os::joinPath(folder, "../.."), kSettingsFileName), false), key);
     }
     return result;
 }

@@ -1,6 +1,9 @@
 #pragma once
 // The settings file Qelvarpayvalues.ini: KEY=VALUE lines beside the component,
 // with a second file of the same name two folders further up as fall-back.
+// Only the file beside the component is created (empty) when it is missing;
+// the fall-back is read when it exists and otherwise counts as empty, so no
+// call makes a file outside the component's folder.
 #include <string>
 #include <string_view>
 
@@ -9,9 +12,10 @@ namespace tds {
 inline constexpr const char* kSettingsFileName = "Qelvarpayvalues.ini";
 
 // The value of `key` in upper case (blanks kept), or "" when neither file
-// gives a non-empty value. Reads the files on every call; creates an empty
-// file where one is missing. A file that can be neither opened nor created
-// raises vb::VbError (76 path not found, 70 permission denied, 75 otherwise).
+// gives a non-empty value. Reads the files on every call. A file beside the
+// component that can be neither opened nor created, or a fall-back file that
+// exists but cannot be read, raises vb::VbError (76 path not found, 70
+// permission denied, 75 otherwise).
 std::string GetPayValue(std::string_view key);
 
 // The value of `key` in the text of one settings file (the reading rules

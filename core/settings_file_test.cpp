@@ -10,6 +10,7 @@
 
 #include "platform/os/component_folder.h"
 #include "platform/vb/vb_error.h"
+#include "testing/vb_error_number.h"
 
 namespace fs = std::filesystem;
 
@@ -42,12 +43,25 @@ class SettingsFileTest : public ::testing::Test {
     fs::path root_;
 };
 
-TEST_F(SettingsFileTest, MissingFilesAreCreatedEmptyInBothPlaces) {
+TEST_F(SettingsFileTest, OnlyTheFileBesideTheComponentIsCreated) {
+    // Nothing is made two folders up: a file there would change the tax
+    // settings of every component below it.
     EXPECT_EQ(GetPayValue("ONSPOTDED"), "");
     ASSERT_TRUE(fs::exists(firstFile()));
-    ASSERT_TRUE(fs::exists(secondFile()));
     EXPECT_EQ(fs::file_size(firstFile()), 0u);
-    EXPECT_EQ(fs::file_size(secondFile()), 0u);
+    EXPECT_FALSE(fs::exists(secondFile()));
+
+    // Once someone puts the fall-back there, it is read.
+    write(secondFile(), "ONSPOTDED=yes\n");
+    EXPECT_EQ(GetPayValue("ONSPOTDED"), "YES");
+}
+
+TEST_F(SettingsFileTest, FallBackThatExistsButCannotBeReadRaisesAnError) {
+    fs::create_directory(secondFile());  // a folder where the file should be
+    EXPECT_EQ(tds::testing::vbErrorNumber([] { GetPayValue("ONSPOTDED"); }),
+              vb::kPathFileAccessError);
+    write(firstFile(), "ONSPOTDED=NO\n");  // the first file answers: the second is not read
+    EXPECT_EQ(GetPayValue("ONSPOTDED"), "NO");
 }
 
 TEST_F(SettingsFileTest, ReadingRulesOfOneFile) {

@@ -113,6 +113,14 @@ TEST(RoundOff, WritesTheUnroundedReadingBack) {
     EXPECT_EQ(RoundOff(fromEmpty, 0), 0);
     EXPECT_EQ(fromEmpty, Variant(0.0));
 
+    // A Boolean and a date are read through their text forms too: "True"
+    // holds no number, and "21/04/2015 10:30:00" reads as its day.
+    Variant flag = true;
+    EXPECT_EQ(RoundOff(flag, 0), 0);
+    EXPECT_EQ(flag, Variant(0.0));
+    Variant when = vb::DateTime(2015, 4, 21, 10, 30, 0);
+    EXPECT_EQ(RoundOff(when, 0), 21);
+
     double amount = 0.1 + 0.2;  // 0.30000000000000004: its text form is 0.3
     EXPECT_EQ(RoundOff(amount, 2), 0.3);
     EXPECT_EQ(amount, 0.3);
@@ -124,6 +132,7 @@ TEST(GetMinValue, SmallestReading) {
     EXPECT_EQ(GetMinValue({"5", "3.5"}), 3.5);
     EXPECT_EQ(GetMinValue({-2.5}), -2.5);
     EXPECT_EQ(GetMinValue({7, Variant(), 3}), 0);
+    EXPECT_EQ(GetMinValue({5, true}), 0);
     try {
         GetMinValue({1, vb::null});
         FAIL() << "Null has no reading";

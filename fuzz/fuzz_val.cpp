@@ -59,9 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // taken as a format string (dates out of range raise error 6, nothing else).
     (void)Format(Variant(v), "#,##0.00");
     (void)Format(Variant(std::string(text)), "0.00");
-    for (double value : {v, 42095.5, -1234.5}) {
+    for (const Variant& value : {Variant(v), Variant(42095.5), Variant(-1234.5), Variant(null),
+                                 Variant(Currency{-1234567890123456})}) {
         try {
-            (void)Format(Variant(value), text);
+            (void)Format(value, text);
         } catch (const VbError& e) {
             check(e.number() == kOverflow);
         }

@@ -49,7 +49,8 @@ void projAllowanceProc(const std::string& empId, bool metro, bool hraMonthly,
             GetTDSSettingLimits(code, maximumLimit, monthlyLimit);
             const bool userExempt = isUserExemptAllowance(code);
             if (userExempt)
-                exemption[2] += GetDeclaredAmount("Exemption-" + code, false, unused, empId, declared);
+                exemption[2] +=
+                    GetDeclaredAmount("Exemption-" + code, false, unused, empId, declared);
             const bool noMonthlyLimit = !(monthlyLimit > 0);
             if (!reimbursementByActualBills && userExempt) {
                 const double monthLimit = noMonthlyLimit ? maximumLimit / 12 : monthlyLimit;
@@ -104,16 +105,16 @@ void projAllowanceProc(const std::string& empId, bool metro, bool hraMonthly,
                 const vb::Variant manual =
                     GetDeclaredAmount("HRARent_Exemption", false, unused, empId, declared);
                 if (RoundOff(manual, 0) > 0)
-                    taxable = CheckNegative(vb::Variant(totals.Total -
-                                                        CheckNegative(manual).toDouble()))
-                                  .toDouble();
+                    taxable =
+                        CheckNegative(vb::Variant(totals.Total - CheckNegative(manual).toDouble()))
+                            .toDouble();
             } else if (code == "T2-2-25") {
                 const vb::Variant manual =
                     GetDeclaredAmount("TA_Exemption", false, unused, empId, declared);
                 if (RoundOff(manual, 0) != 0)
-                    taxable = CheckNegative(vb::Variant(totals.Total -
-                                                        CheckNegative(manual).toDouble()))
-                                  .toDouble();
+                    taxable =
+                        CheckNegative(vb::Variant(totals.Total - CheckNegative(manual).toDouble()))
+                            .toDouble();
             }
             if (totals.Total != 0) {
                 line = 70;

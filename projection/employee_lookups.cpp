@@ -53,8 +53,8 @@ int GetChildrenCount(const std::string& empId) {
 }
 
 std::string GetEmployeePAN(const std::string& empId) {
-    auto rs = context().TempDatabase->OpenRecordset("SELECT Pan FROM Employee WHERE EmpId = ?",
-                                                     empId);
+    auto rs =
+        context().TempDatabase->OpenRecordset("SELECT Pan FROM Employee WHERE EmpId = ?", empId);
     if (rs.Eof()) return "";
     return NZ(rs["Pan"], "").toString();
 }

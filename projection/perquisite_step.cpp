@@ -177,15 +177,17 @@ void ApplyHRAExemptionSplit(const std::string& empId) {
     for (int m = 1; m <= 12; ++m)
         sum += (m > 1 ? " + " : "") + std::string("Nz([") + std::to_string(m) + "], 0)";
     auto rs = temp.OpenRecordset(
-        "SELECT " + sum + " AS A FROM ProjectionMaster WHERE Empid = ? AND TblName = 'HRAExemption'",
+        "SELECT " + sum +
+            " AS A FROM ProjectionMaster WHERE Empid = ? AND TblName = 'HRAExemption'",
         empId);
     const double amount = rs.Eof() ? 0 : NZ(rs["A"], 0).toDouble();
     temp.Execute(
         "UPDATE ProjectionReport SET Total = Total - ?, Taxable = Taxable - ? WHERE EmpId = ? AND "
         "Tbl = 'T2-1-1'",
         amount, amount, empId);
-    temp.Execute("UPDATE ProjDetail SET T = T - ?, x = x - ? WHERE Empid = ? AND TblName = 'T2-1-1'",
-                 amount, amount, empId);
+    temp.Execute(
+        "UPDATE ProjDetail SET T = T - ?, x = x - ? WHERE Empid = ? AND TblName = 'T2-1-1'", amount,
+        amount, empId);
     UpdateToProjection("T2-2-1", amount, 0, "HRA", empId, false);
     UpdateToProjDetail(empId, MonthAmounts{}, amount, 0, MonthFlags{}, "T2-2-1", "HRA", "ALLOWANCE",
                        true, temp);

@@ -18,21 +18,24 @@ void UpdateToProjection(std::string headCode, double total, double taxable,
         db::Database& temp = *context().TempDatabase;
         line = 20;
         if (updateMode) {
-            auto rs = temp.OpenRecordset("SELECT rowid FROM ProjectionReport WHERE EmpId = ? AND "
-                                         "Tbl = ? ORDER BY rowid",
-                                         empId, headCode);
+            auto rs = temp.OpenRecordset(
+                "SELECT rowid FROM ProjectionReport WHERE EmpId = ? AND "
+                "Tbl = ? ORDER BY rowid",
+                empId, headCode);
             if (!rs.Eof()) {
                 line = 30;
-                temp.Execute("UPDATE ProjectionReport SET Total = ?, Taxable = ?, ExtraText = ? "
-                             "WHERE rowid = ?",
-                             total, taxable, extraText, rs.Fields(0).Value());
+                temp.Execute(
+                    "UPDATE ProjectionReport SET Total = ?, Taxable = ?, ExtraText = ? "
+                    "WHERE rowid = ?",
+                    total, taxable, extraText, rs.Fields(0).Value());
                 return;
             }
         }
         line = 40;
-        temp.Execute("INSERT INTO ProjectionReport (Tbl, Total, Taxable, EmpId, ExtraText) "
-                     "VALUES (?, ?, ?, ?, ?)",
-                     headCode, total, taxable, empId, extraText);
+        temp.Execute(
+            "INSERT INTO ProjectionReport (Tbl, Total, Taxable, EmpId, ExtraText) "
+            "VALUES (?, ?, ?, ?, ?)",
+            headCode, total, taxable, empId, extraText);
     } catch (const std::exception& e) {
         showTrappedError(e, TrapSite{.procedure = "UpdateToProjection", .module = "Module2"}, line);
     }
@@ -60,9 +63,9 @@ void UpdateToProjDetail(const std::string& empId, const MonthAmounts& amounts, d
         values.emplace_back(amounts[m]);
         values.emplace_back(flags[m]);
     }
-    values.insert(values.end(), {vb::Variant(total), vb::Variant(taxable), vb::Variant(headCode),
-                                 vb::Variant(description), vb::Variant(groupText),
-                                 vb::Variant(singleUpdate)});
+    values.insert(values.end(),
+                  {vb::Variant(total), vb::Variant(taxable), vb::Variant(headCode),
+                   vb::Variant(description), vb::Variant(groupText), vb::Variant(singleUpdate)});
     database.ExecuteWith(sql, values);
 }
 
@@ -72,7 +75,8 @@ vb::Variant GetValueFromTblOfDB(const std::string& headCode, double& total, doub
     taxable = 0;
     try {
         auto rs = database.OpenRecordset(
-            "SELECT Total, Taxable FROM ProjectionReport WHERE Tbl = ? AND EmpId = ? ORDER BY rowid",
+            "SELECT Total, Taxable FROM ProjectionReport WHERE Tbl = ? AND EmpId = ? ORDER BY "
+            "rowid",
             headCode, empId);
         if (rs.Eof()) return {};
         total = NZ(rs["Total"], 0).toDouble();

@@ -38,18 +38,17 @@ void projSalaryProc(const std::string& empId, db::Database& database, bool decla
                 state.SalaryMonths214 = row.Amounts;
                 break;
             case 2113:  // gratuity
-                taxable = CheckNegative(vb::Variant(
-                                            totals.Total - GetDeclaredAmount("GR_TaxFree", false,
-                                                                             unused, empId, declared)))
+                taxable = CheckNegative(vb::Variant(totals.Total -
+                                                    GetDeclaredAmount("GR_TaxFree", false, unused,
+                                                                      empId, declared)))
                               .toDouble();
                 break;
             case 2110:  // leave encashment
                 taxable =
-                    CheckNegative(vb::Variant(
-                                      totals.Total -
-                                      (GetProjectionMasterTotal("LeaveExemption", empId) +
-                                       GetDeclaredAmount("Lea_EncasTaxFree", false, unused, empId,
-                                                         declared))))
+                    CheckNegative(vb::Variant(totals.Total -
+                                              (GetProjectionMasterTotal("LeaveExemption", empId) +
+                                               GetDeclaredAmount("Lea_EncasTaxFree", false, unused,
+                                                                 empId, declared))))
                         .toDouble();
                 break;
             default:
@@ -64,8 +63,7 @@ void projSalaryProc(const std::string& empId, db::Database& database, bool decla
     // Voluntary retirement: exempt up to 500000.
     const double retirement = GetDeclaredAmount("VRetirement", false, unused, empId, declared);
     if (retirement > 0) {
-        const double exemption =
-            GetMinValue({vb::Variant(retirement), vb::Variant(500000.0)});
+        const double exemption = GetMinValue({vb::Variant(retirement), vb::Variant(500000.0)});
         const double taxable = CheckNegative(vb::Variant(retirement - exemption)).toDouble();
         UpdateToProjection("T2-1-25", retirement, taxable, "Voluntary Payment", empId, false);
         UpdateToProjDetail(empId, MonthAmounts{}, retirement, taxable, MonthFlags{}, "T2-1-25",

@@ -42,7 +42,8 @@ void GetLoanPerkInterest(const std::string& empId, double& interest, double& per
 void GetHousingLoanAmounts(const std::string& empId, double& principal, double& interest) {
     db::Database& temp = *context().TempDatabase;
     auto p = temp.OpenRecordset(std::string("SELECT Sum(ReceivedAmt) AS P") + kLoanJoin +
-                                    coverageFilter() + " AND ISUS24NEW = '2' GROUP BY LoanDistribution.EmpId",
+                                    coverageFilter() +
+                                    " AND ISUS24NEW = '2' GROUP BY LoanDistribution.EmpId",
                                 empId);
     if (!p.Eof()) principal = rupees(p["P"]);
     auto i = temp.OpenRecordset(std::string("SELECT Sum(IntReceived) AS I") + kLoanJoin +
@@ -68,7 +69,8 @@ void GetRentFreeAccommodationValue(const std::string& empId, MonthAmounts& month
     const double yearTaxable = NZ(salary.Fields(12).Value(), 0).toDouble();
     for (int m = 0; m < 12; ++m)
         if (NZ(salary.Fields(m).Value(), 0).toDouble() > 0)
-            monthSalary[static_cast<size_t>(m)] = RoundOff(vb::Variant(yearTaxable / paidMonths), 0);
+            monthSalary[static_cast<size_t>(m)] =
+                RoundOff(vb::Variant(yearTaxable / paidMonths), 0);
 
     auto rfa = context().TdsDatabase->OpenRecordset(
         "SELECT * FROM [RentFreeAccomdation" + context().AssessmentYear + "] WHERE Empid = ?",

@@ -1,5 +1,7 @@
 #include "apps/tds/demo_data.h"
 
+#include "apps/tds/head_tables.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -10,6 +12,7 @@
 #include "platform/db/database.h"
 #include "platform/db/jet_sql.h"
 #include "platform/vb/date.h"
+#include "platform/vb/strings.h"
 #include "platform/vb/variant.h"
 #include "platform/vb/vb_error.h"
 #include "schema/schema.h"
@@ -21,7 +24,26 @@ namespace {
 
 using Row = db::ColumnValues;
 
-using db::insertRow;
+// The Yes/No columns of a table, by their declared type.
+std::vector<std::string> yesNoColumns(db::Database& db, const std::string& table) {
+    auto rs = db.OpenRecordset("SELECT * FROM " + db::quoteIdentifier(table) + " WHERE 1 = 0");
+    std::vector<std::string> columns;
+    for (int i = 0; i < rs.FieldCount(); ++i)
+        if (rs.Fields(i).Kind() == db::FieldKind::Boolean) columns.push_back(rs.Fields(i).Name());
+    return columns;
+}
+
+// Adds a row as the host's payroll program writes it: every Yes/No column the
+// row does not name is written No, so no flag of the demo is ever Null.
+void addRow(db::Database& db, const std::string& table, Row row) {
+    for (const auto& column : yesNoColumns(db, table)) {
+        const bool given = std::any_of(row.begin(), row.end(), [&](const auto& value) {
+            return vb::EqualsIgnoreCase(value.first, column);
+        });
+        if (!given) row.emplace_back(column, false);
+    }
+    db::insertRow(db, table, row);
+}
 
 void removeQuietly(const std::string& path) {
     std::error_code ec;
@@ -59,18 +81,6 @@ struct Branch {
 };
 const Branch kBranches[] = {{"B01", "Pune - Bhosari Works"}, {"B02", "Pune - Head Office"}};
 
-// The salary heads [2-1] and allowances [2-2]: their ID is the last item of
-// the head code the settings give the pay head (T2-1-1, T2-2-1 ...).
-struct HeadTableRow {
-    const char* table;
-    int id;
-    const char* head;
-};
-const HeadTableRow kHeadTables[] = {{"2-1", 1, "Basic Salary"},
-                                    {"2-2", 1, "House Rent Allowance"},
-                                    {"2-2", 2, "Conveyance Allowance"},
-                                    {"2-2", 3, "Special Allowance"}};
-
 // A payroll head and the head code it feeds.
 struct PayHead {
     const char* earningHead;  // the pay head's code; a deduction's column has "D" in front
@@ -83,8 +93,9 @@ struct PayHead {
 const PayHead kPayHeads[] = {
     {"101", "Basic Salary", true, "T2-1-1", 0, 0},
     {"102", "House Rent Allowance", true, "T2-2-1", 0, 0},
-    // The transport allowance was exempt up to Rs 1,600 a month in 2015-16.
-    {"103", "Conveyance Allowance", true, "T2-2-2", 1600, 19200},
+    // The transport allowance was exempt up to Rs 1,600 a month in 2015-16:
+    // it feeds the transport allowance's head code, whose rule applies that.
+    {"103", "Conveyance Allowance", true, "T2-2-25", 1600, 19200},
     {"104", "Special Allowance", true, "T2-2-3", 0, 0},
     {"201", "Provident Fund", false, "T14-1-1", 0, 0},
     {"202", "Professional Tax", false, "T2-5-3", 0, 0},
@@ -168,71 +179,74 @@ std::map<std::string, double> monthlyPay(const Employee& e) {
 // The masters the host keeps in both the company database and the Temp DB.
 void addMasters(db::Database& db) {
     for (const auto& m : kMasters)
-        insertRow(db, m.table, {{m.codeColumn, m.code}, {m.descriptionColumn, m.description}});
+        addRow(db, m.table, {{m.codeColumn, m.code}, {m.descriptionColumn, m.description}});
     for (const auto& b : kBranches)
-        insertRow(db, "Branch",
-                  {{"BCode", b.code},
-                   {"BDescription", b.description},
-                   {"RegCode", "R01"},
-                   {"PTaxForm", "Maharashtra"}});
-    for (const auto& h : kHeadTables) insertRow(db, h.table, {{"ID", h.id}, {"Head", h.head}});
+        addRow(db, "Branch",
+               {{"BCode", b.code},
+                {"BDescription", b.description},
+                {"RegCode", "R01"},
+                {"PTaxForm", "Maharashtra"}});
     int preference = 1;
     for (const auto& h : kPayHeads)
-        insertRow(db, "HeadAlias",
-                  {{"EarningHead", h.earningHead},
-                   {"EarningAlias", h.alias},
-                   {"EarningDeduction", h.earning},
-                   {"PrintingPrefrenceNo", preference++},
-                   {"reimbursement", false}});
+        addRow(db, "HeadAlias",
+               {{"EarningHead", h.earningHead},
+                {"EarningAlias", h.alias},
+                {"EarningDeduction", h.earning},
+                {"PrintingPrefrenceNo", preference++},
+                {"System", false},
+                {"IsPF", std::string_view(h.alias) == "Provident Fund"},
+                {"ISEsic", false},
+                {"reimbursement", false}});
     for (const auto& e : kEmployees) {
-        insertRow(db, "Employee",
-                  {{"EmpId", e.empId},
-                   {"FName", e.firstName},
-                   {"LName", e.lastName},
-                   {"PAN", e.pan},
-                   {"DateofBirth", vb::DateSerial(e.birthYear, e.birthMonth, e.birthDay)},
-                   {"Gender", e.gender},
-                   {"DateOfJoining", vb::DateSerial(e.joinYear, e.joinMonth, e.joinDay)},
-                   {"RetirementDate", vb::DateSerial(e.birthYear + 60, e.birthMonth, e.birthDay)},
-                   {"BCode", e.branch},
-                   {"DPCode", e.department},
-                   {"DCode", e.designation},
-                   {"GCode", e.grade}});
-        insertRow(db, "EmpPP", {{"EmpId", e.empId}, {"Email", email(e)}, {"Children", 0}});
+        addRow(db, "Employee",
+               {{"EmpId", e.empId},
+                {"FName", e.firstName},
+                {"LName", e.lastName},
+                {"PAN", e.pan},
+                {"DateofBirth", vb::DateSerial(e.birthYear, e.birthMonth, e.birthDay)},
+                {"Gender", e.gender},
+                {"DateOfJoining", vb::DateSerial(e.joinYear, e.joinMonth, e.joinDay)},
+                {"RetirementDate", vb::DateSerial(e.birthYear + 60, e.birthMonth, e.birthDay)},
+                {"BCode", e.branch},
+                {"DPCode", e.department},
+                {"DCode", e.designation},
+                {"GCode", e.grade}});
+        // The e-mail address is kept with the employee's personal particulars.
+        addRow(db, "EmpPP", {{"EmpId", e.empId}, {"Email", email(e)}, {"Children", 0}});
     }
 }
 
 void addCompany(db::Database& db) {
-    insertRow(db, "Company",
-              {{"Name", kDemoCompanyName},
-               {"TAN", "PNED01234E"},
-               {"PAN", "DEMCD0000E"},
-               {"Flat", "Plot 17"},
-               {"Premise", "Demo Industrial Estate"},
-               {"Road", "Telco Road"},
-               {"Area", "Bhosari MIDC"},
-               {"Town", "Pune"},
-               {"State", "Maharashtra"},
-               {"Pincode", "411026"},
-               {"Country", "India"},
-               {"Email", "payroll@demo-engineering.example"},
-               {"TDSCircle", "TDS Ward 1(1), Pune"},
-               {"OutlookObject", false},
-               {"MAPIObject", false},
-               {"SendThroughMAPI", false}});
+    addRow(db, "Company",
+           {{"Name", kDemoCompanyName},
+            {"TAN", "PNED01234E"},
+            {"PAN", "DEMCD0000E"},
+            {"Flat", "Plot 17"},
+            {"Premise", "Demo Industrial Estate"},
+            {"Road", "Telco Road"},
+            {"Area", "Bhosari MIDC"},
+            {"Town", "Pune"},
+            {"State", "Maharashtra"},
+            {"Pincode", "411026"},
+            {"Country", "India"},
+            {"Email", "payroll@demo-engineering.example"},
+            {"TDSCircle", "TDS Ward 1(1), Pune"},
+            {"OutlookObject", false},
+            {"MAPIObject", false},
+            {"SendThroughMAPI", false}});
 }
 
 void addSettings(db::Database& db, std::string_view assessmentYear) {
     const std::string table = "TDSSettings" + std::string(assessmentYear);
     for (const auto& h : kPayHeads)
-        insertRow(db, table,
-                  {{"EarningHead", h.earningHead},
-                   {"TDSCode", h.tdsCode},
-                   {"IsSingleUpdate", false},
-                   {"MaximumExemption", h.maximumExemption},
-                   {"MonthlyExemption", h.monthlyExemption},
-                   {"RepeatLastMonth", false},
-                   {"IsOnSpotDed", false}});
+        addRow(db, table,
+               {{"EarningHead", h.earningHead},
+                {"TDSCode", h.tdsCode},
+                {"IsSingleUpdate", false},
+                {"MaximumExemption", h.maximumExemption},
+                {"MonthlyExemption", h.monthlyExemption},
+                {"RepeatLastMonth", false},
+                {"IsOnSpotDed", false}});
 }
 
 bool onRollIn(const Employee& e, int yyyymm) {
@@ -274,6 +288,7 @@ HostDatabases createHostDatabases(const HostFiles& files, std::string_view asses
             create(files.tds, [&] { return schema::createTdsDatabase(files.tds, assessmentYear); });
         dbs.temp = create(files.temp,
                           [&] { return schema::createTempDatabase(files.temp, assessmentYear); });
+        fillHostHeadTables(dbs);
         return dbs;
     } catch (...) {
         for (const auto& path : made) {
@@ -315,7 +330,11 @@ std::vector<std::string> fillDemoEmployer(HostDatabases& dbs) {
         addCompany(*dbs.company);
         addMasters(*dbs.company);
     });
-    db::inTransaction(*dbs.tds, [&] { addSettings(*dbs.tds, kDemoAssessmentYear); });
+    db::inTransaction(*dbs.tds, [&] {
+        addSettings(*dbs.tds, kDemoAssessmentYear);
+        // The host's version mark of the year's TDS tables.
+        addRow(*dbs.tds, "TDSVersion" + std::string(kDemoAssessmentYear), {{"TDSVersion", 1}});
+    });
 
     std::vector<std::string> payColumns;
     for (const auto& h : kPayHeads) payColumns.push_back(payColumn(h));
@@ -329,17 +348,17 @@ std::vector<std::string> fillDemoEmployer(HostDatabases& dbs) {
             schema::createMonthTables(*dbs.temp, month, payColumns);
             for (const auto& e : kEmployees) {
                 if (!onRollIn(e, yyyymm)) continue;
-                insertRow(*dbs.temp, "PayMaster" + month,
-                          {{"EmpId", e.empId},
-                           {"BCode", e.branch},
-                           {"DPCode", e.department},
-                           {"GCode", e.grade},
-                           {"DCode", e.designation},
-                           {"ForFNF", false}});
+                addRow(*dbs.temp, "PayMaster" + month,
+                       {{"EmpId", e.empId},
+                        {"BCode", e.branch},
+                        {"DPCode", e.department},
+                        {"GCode", e.grade},
+                        {"DCode", e.designation},
+                        {"ForFNF", false}});
                 Row details = {{"EmpId", e.empId}, {"PayCode", "P"}};
                 for (const auto& [column, amount] : monthlyPay(e))
                     details.emplace_back(column, amount);
-                insertRow(*dbs.temp, "PayDetails" + month, details);
+                addRow(*dbs.temp, "PayDetails" + month, details);
             }
             months.push_back(month);
         }
@@ -348,8 +367,8 @@ std::vector<std::string> fillDemoEmployer(HostDatabases& dbs) {
     for (auto* db : {dbs.company.get(), dbs.temp.get()}) {
         db::inTransaction(*db, [&] {
             for (const auto& month : months)
-                insertRow(*db, "PayrollData",
-                          {{"Monthval", std::stoi(month)}, {"Locked", month != months.back()}});
+                addRow(*db, "PayrollData",
+                       {{"Monthval", std::stoi(month)}, {"Locked", month != months.back()}});
         });
     }
     return months;

@@ -15,9 +15,10 @@
 #include <vector>
 
 #include "apps/tds/demo_data.h"
+#include "apps/tds/host_folder.h"
 #include "core/context.h"
-#include "host/tds_main.h"
 #include "core/value_helpers.h"
+#include "host/tds_main.h"
 #include "platform/db/database.h"
 #include "platform/db/jet_sql.h"
 #include "platform/os/component_folder.h"
@@ -41,41 +42,100 @@ using Arguments = std::vector<std::string>;
 constexpr int kUsageError = 2;
 constexpr int kFailure = 1;
 
-// A wrong command line: the message is printed with the usage.
+// Every message of tds itself starts so, whatever the command.
+constexpr std::string_view kPrefix = "tds: ";
+
+// A wrong command line: the message is printed with the command's usage.
 struct UsageError {
     std::string message;
 };
 
-struct Command {
-    std::string_view name;
-    std::string_view arguments;
-    std::string_view summary;
-    std::function<int(const Arguments&)> run;
+// A command that could not do its work: the message says why; exit code 1.
+struct Failure {
+    std::string message;
 };
 
-int printVersion(const Arguments&);
-int printHelp(const Arguments&);
-int runInit(const Arguments&);
-int runDemo(const Arguments&);
+// One command of the stand-in host. A new command is one more row of the
+// table in commands(): its name, its arguments as the usage shows them, a
+// one-line summary for the list, the text of "tds help <name>", and the
+// function that runs it (which throws UsageError or Failure, never exits).
+struct Command {
+    std::string_view name;
+    std::vector<std::string_view> aliases;
+    std::string_view arguments;
+    std::string_view summary;
+    std::string_view help;
+    std::function<void(const Arguments&)> run;
+};
+
+void runHelp(const Arguments&);
+void runVersion(const Arguments&);
+void runInit(const Arguments&);
+void runDemo(const Arguments&);
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> all = {
-        {"init", "<folder> [--year 20162017]",
+        {"init",
+         {},
+         "<folder> [--year <assessment year>]",
          "create the company, TDS and Temp databases and an empty settings file in <folder>",
+         "Creates <folder> when it is missing and, in it, the three databases a payroll\n"
+         "program hands the component: company.db, tds<assessment year>.db and temp.db,\n"
+         "with their empty tables, and an empty settings file Qelvarpayvalues.ini when none\n"
+         "is there yet. Databases already in the folder are never overwritten: such a\n"
+         "folder is refused and left as it is.\n"
+         "\n"
+         "  --year <assessment year>  eight digits, the year in which the financial year\n"
+         "                            ends followed by the next year: 20162017 is the\n"
+         "                            assessment year 2016-17 (financial year 2015-16),\n"
+         "                            the year taken when --year is not given\n",
          runInit},
-        {"demo", "[<folder>]",
+        {"demo",
+         {},
+         "[<folder>] [--year 20162017]",
          "fill a fictional employer into <folder> (default ./demo-data) and run the component on "
          "it",
+         "Fills a fictional employer into <folder> (./demo-data when not given): employees,\n"
+         "pay heads, the year's income-tax settings and nine processed payroll months of\n"
+         "the financial year 2015-16. Then it creates the component on those databases as\n"
+         "a payroll program would and prints what it sees.\n"
+         "\n"
+         "The folder must be new, empty, or one an earlier 'tds demo' made: the demo\n"
+         "databases and settings file there are then replaced. Any other folder is\n"
+         "refused, so nobody's data is overwritten.\n"
+         "\n"
+         "  --year 20162017  the demo's assessment year, the only one it holds\n",
          runDemo},
-        {"--version", "", "print the version and exit", printVersion},
-        {"--help", "", "list the commands", printHelp},
+        {"help",
+         {"-h", "--help"},
+         "[<command>]",
+         "list the commands, or explain one",
+         "Lists the commands, or explains the one named. 'tds <command> --help' does the\n"
+         "same.\n",
+         runHelp},
+        {"version",
+         {"--version"},
+         "",
+         "print the version",
+         "Prints the version of the component.\n",
+         runVersion},
     };
     return all;
 }
 
-int printVersion(const Arguments&) {
-    std::cout << "tds (kestrum) " << kestrum_version() << "\n";
-    return 0;
+const Command* findCommand(std::string_view word) {
+    for (const auto& command : commands()) {
+        if (command.name == word) return &command;
+        for (auto alias : command.aliases)
+            if (alias == word) return &command;
+    }
+    return nullptr;
+}
+
+std::string usageLine(const Command& command) {
+    std::string line = "usage: tds " + std::string(command.name);
+    if (!command.arguments.empty()) line += " " + std::string(command.arguments);
+    return line;
 }
 
 void printUsage(std::ostream& out) {
@@ -85,11 +145,29 @@ void printUsage(std::ostream& out) {
         if (!command.arguments.empty()) left += " " + std::string(command.arguments);
         out << left << "\n      " << command.summary << "\n";
     }
+    out << "\nRun 'tds help <command>' or 'tds <command> --help' to read about one command.\n"
+           "The component reads its settings file, Qelvarpayvalues.ini, from the data folder\n"
+           "the command works on, beside the databases.\n";
 }
 
-int printHelp(const Arguments&) {
-    printUsage(std::cout);
-    return 0;
+void printCommandHelp(const Command& command) {
+    std::cout << usageLine(command) << "\n\n" << command.help;
+}
+
+void runHelp(const Arguments& args) {
+    if (args.size() > 1) throw UsageError{"help takes at most one command"};
+    if (args.empty()) {
+        printUsage(std::cout);
+        return;
+    }
+    const Command* command = findCommand(args[0]);
+    if (!command) throw UsageError{"there is no command '" + args[0] + "'"};
+    printCommandHelp(*command);
+}
+
+void runVersion(const Arguments& args) {
+    if (!args.empty()) throw UsageError{"version takes no arguments"};
+    std::cout << "tds (kestrum) " << kestrum_version() << "\n";
 }
 
 // ------------------------------------------------------------------ output
@@ -178,29 +256,33 @@ class TerminalDriver : public ui::UserInterface {
     void setMousePointer(int) override {}
 };
 
-// ------------------------------------------------------------------ init
+// ------------------------------------------------------------------ arguments
 
-// The value of "--year"; the default when absent.
-std::string takeYear(Arguments& args, std::string year) {
-    for (size_t i = 0; i < args.size(); ++i) {
+const std::string kYearForm =
+    "write the assessment year as eight digits, the year in which the financial year ends "
+    "followed by the next year, such as 20162017 for the assessment year 2016-17";
+
+// Takes "--year <value>" or "--year=<value>" out of the arguments; the value
+// must be an assessment year. Nothing when absent.
+std::optional<std::string> takeYear(Arguments& args) {
+    std::optional<std::string> year;
+    for (size_t i = 0; i < args.size();) {
         std::string value;
         size_t used = 1;
         if (args[i] == "--year") {
-            if (i + 1 >= args.size())
-                throw UsageError{"--year needs an assessment year such as 20162017"};
+            if (i + 1 >= args.size()) throw UsageError{"--year needs a value: " + kYearForm};
             value = args[i + 1];
             used = 2;
         } else if (args[i].rfind("--year=", 0) == 0) {
             value = args[i].substr(7);
         } else {
+            ++i;
             continue;
         }
         if (!app::isAssessmentYear(value))
-            throw UsageError{"'" + value +
-                             "' is not an assessment year: write both years, such as 20162017"};
+            throw UsageError{"'" + value + "' is not an assessment year: " + kYearForm};
         year = value;
         args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i + used));
-        --i;
     }
     return year;
 }
@@ -210,53 +292,63 @@ void rejectOptions(const Arguments& args) {
         if (a.size() > 1 && a[0] == '-') throw UsageError{"unknown option '" + a + "'"};
 }
 
-// Creates the folder (and its parents) when missing; an existing file of that
-// name or a folder that cannot be made is a failure.
-bool makeFolder(const std::string& folder) {
-    std::error_code ec;
-    if (fs::is_directory(folder, ec)) return true;
-    fs::create_directories(folder, ec);
-    if (ec || !fs::is_directory(folder)) {
-        std::cerr << "tds: cannot create the folder '" << folder
-                  << "': " << (ec ? ec.message() : "a file of that name is in the way") << "\n";
-        return false;
-    }
-    return true;
+// "2016-17" for "20162017".
+std::string yearText(const std::string& assessmentYear) {
+    return assessmentYear.substr(0, 4) + "-" + assessmentYear.substr(6);
 }
+
+// The folder as an absolute path without a trailing "/".
+std::string absoluteFolder(const std::string& folder) {
+    std::error_code ec;
+    std::string full = fs::absolute(folder, ec).lexically_normal().string();
+    if (ec) full = folder;
+    while (full.size() > 1 && full.back() == '/') full.pop_back();
+    return full;
+}
+
+// The host works on one data folder: it must be writable, and the component
+// lives there, so its settings file is the one beside the databases and the
+// library's own folder is never written.
+void useDataFolder(const std::string& folder) {
+    if (std::string problem = app::makeWritableFolder(folder); !problem.empty())
+        throw Failure{problem};
+    os::setComponentFolder(folder);
+}
+
+// ------------------------------------------------------------------ init
 
 // Writes the settings file with `text`, replacing what was there.
 void makeSettingsFile(const std::string& path, std::string_view text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
     out.close();
-    if (!out) throw vb::VbError(75, "Cannot write the settings file " + path);
+    if (!out) throw Failure{"cannot write the settings file '" + path + "'"};
 }
 
-int runInit(const Arguments& arguments) {
+void runInit(const Arguments& arguments) {
     Arguments args = arguments;
-    const std::string year = takeYear(args, app::kDemoAssessmentYear);
+    const std::string year = takeYear(args).value_or(app::kDemoAssessmentYear);
     rejectOptions(args);
     if (args.size() != 1) throw UsageError{"init takes one folder"};
-    const app::HostFiles files = app::hostFiles(args[0], year);
+    const app::HostFiles files = app::hostFiles(absoluteFolder(args[0]), year);
 
-    std::vector<std::string> existing;
+    std::string existing;
     for (const auto& path : {files.company, files.tds, files.temp})
-        if (fs::exists(path)) existing.push_back(path);
-    if (!existing.empty()) {
-        std::cerr << "tds: the folder already holds databases; nothing was changed:\n";
-        for (const auto& path : existing) std::cerr << "  " << path << "\n";
-        return kFailure;
-    }
-    if (!makeFolder(files.folder)) return kFailure;
+        if (fs::exists(path)) existing += "\n  " + path;
+    if (!existing.empty())
+        throw Failure{"the folder '" + files.folder +
+                      "' already holds databases; nothing was changed:" + existing};
+    useDataFolder(files.folder);
     app::createHostDatabases(files, year);
     const bool settingsExisted = fs::exists(files.settings);
     if (!settingsExisted) makeSettingsFile(files.settings, "");
 
-    std::cout << "Created the databases of assessment year " << year.substr(0, 4) << "-"
-              << year.substr(4) << " in " << files.folder << ":\n"
+    std::cout << "Created the databases of assessment year " << yearText(year) << " in "
+              << files.folder << ":\n"
               << "  " << files.company << "\n  " << files.tds << "\n  " << files.temp << "\n"
-              << "  " << files.settings << (settingsExisted ? " (kept as it was)" : "") << "\n";
-    return 0;
+              << "  " << files.settings
+              << (settingsExisted ? " (the settings file, kept as it was)" : " (the settings file)")
+              << "\n";
 }
 
 // ------------------------------------------------------------------ demo
@@ -264,36 +356,36 @@ int runInit(const Arguments& arguments) {
 constexpr const char* kDemoMarker = ".tds-demo";
 
 // Makes the demo folder ready: a new or empty folder is taken as it is; a
-// folder an earlier demo made loses the files that demo wrote; any other
-// folder is refused, so nobody's data is replaced.
-bool prepareDemoFolder(const app::HostFiles& files) {
-    if (!makeFolder(files.folder)) return false;
+// folder an earlier demo made loses the files that demo wrote, and the user
+// is told so; any other folder is refused, so nobody's data is replaced.
+void prepareDemoFolder(const app::HostFiles& files) {
     const fs::path folder(files.folder);
-    const bool empty = fs::is_empty(folder);
-    if (!empty && !fs::exists(folder / kDemoMarker)) {
-        std::cerr << "tds: '" << files.folder
-                  << "' holds files that tds demo did not make; choose a new or empty folder\n";
-        return false;
-    }
+    std::error_code ec;
+    const bool earlierDemo = fs::exists(folder / kDemoMarker, ec);
+    if (fs::is_directory(folder, ec) && !fs::is_empty(folder, ec) && !earlierDemo)
+        throw Failure{"the folder '" + files.folder +
+                      "' holds files that tds demo did not make; choose a new or empty folder"};
+    useDataFolder(files.folder);
+    if (earlierDemo)
+        std::cerr << kPrefix << "replacing the demo databases and settings file that an earlier "
+                  << "'tds demo' made in '" << files.folder << "'\n";
+
     std::vector<std::string> ours = {files.settings, (folder / kDemoMarker).string()};
     for (const auto& db : {files.company, files.tds, files.temp}) {
         ours.push_back(db);
         for (const auto& side : app::databaseSideFiles(db)) ours.push_back(side);
     }
     for (const auto& path : ours) {
-        std::error_code ec;
         fs::remove(path, ec);
-        if (ec) {
-            std::cerr << "tds: cannot remove " << path << ": " << ec.message() << "\n";
-            return false;
-        }
+        if (ec)
+            throw Failure{"cannot remove '" + path + "': " + app::writeFailureReason(ec.value())};
     }
-    std::error_code ec;
     fs::remove(folder / "reports", ec);  // only when the component left it empty
     std::ofstream marker(folder / kDemoMarker);
     marker << "Made by 'tds demo'. Running it again on this folder replaces the databases\n"
               "and the settings file it wrote here.\n";
-    return static_cast<bool>(marker);
+    marker.close();
+    if (!marker) throw Failure{"cannot write in the folder '" + files.folder + "'"};
 }
 
 void printHeader(const app::HostFiles& files, const std::string& year) {
@@ -307,7 +399,8 @@ void printHeader(const app::HostFiles& files, const std::string& year) {
               << "Financial year  " << y - 1 << "-" << y << ": "
               << vb::Format(c.FinancialYearStart, "dd/MMM/yyyy") << " to "
               << vb::Format(c.FinancialYearEnd, "dd/MMM/yyyy") << "\n"
-              << "Data folder:    " << files.folder << "\n";
+              << "Data folder:    " << files.folder << "\n"
+              << "Settings file:  " << files.settings << "\n";
 }
 
 void printEmployees(db::Database& company) {
@@ -402,27 +495,27 @@ void printSettingsCopy(db::Database& company, db::Database& temp, const std::str
     table.print(std::cout);
 }
 
-int runDemo(const Arguments& arguments) {
-    rejectOptions(arguments);
-    if (arguments.size() > 1) throw UsageError{"demo takes at most one folder"};
-    const std::string folderArg = arguments.empty() ? "demo-data" : arguments[0];
-    std::error_code ec;
-    const std::string folder = fs::absolute(folderArg, ec).lexically_normal().string();
+void runDemo(const Arguments& arguments) {
+    Arguments args = arguments;
     const std::string year = app::kDemoAssessmentYear;
-    const app::HostFiles files = app::hostFiles(
-        folder.size() > 1 && folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder,
-        year);
+    if (const auto asked = takeYear(args); asked && *asked != year)
+        throw UsageError{"the demo holds the assessment year " + yearText(year) + " only (--year " +
+                         year + "), not " + yearText(*asked)};
+    rejectOptions(args);
+    if (args.size() > 1) throw UsageError{"demo takes at most one folder"};
+    const app::HostFiles files =
+        app::hostFiles(absoluteFolder(args.empty() ? "demo-data" : args[0]), year);
 
-    if (!prepareDemoFolder(files)) return kFailure;
+    prepareDemoFolder(files);
     makeSettingsFile(files.settings, app::demoSettingsText());
     app::HostDatabases dbs = app::createHostDatabases(files, year);
     const std::vector<std::string> months = app::fillDemoEmployer(dbs);
     const std::string reports = (fs::path(files.folder) / "reports").string();
-    if (!makeFolder(reports)) return kFailure;
+    if (std::string problem = app::makeWritableFolder(reports); !problem.empty())
+        throw Failure{problem};
 
     // From here on the program is the host: the component lives in the demo
     // folder (its settings file is there), and talks to nobody but the terminal.
-    os::setComponentFolder(files.folder);
     ui::setUserInterface(std::make_shared<TerminalDriver>());
     resetContext();
     TDSMain tdsMain;
@@ -461,7 +554,30 @@ int runDemo(const Arguments& arguments) {
     std::cout << "\nThe demo databases are in " << files.folder << " (" << months.size()
               << " payroll months).\n";
     resetContext();  // closes the databases
-    return 0;
+}
+
+// Runs one command; every way out but success prints a message that starts
+// with the prefix.
+int runCommand(const Command& command, const Arguments& args) {
+    try {
+        command.run(args);
+        return 0;
+    } catch (const UsageError& e) {
+        std::cerr << kPrefix << e.message << "\n"
+                  << usageLine(command) << "\n"
+                  << "Run 'tds help " << command.name << "' for more.\n";
+        return kUsageError;
+    } catch (const Failure& e) {
+        std::cerr << kPrefix << e.message << "\n";
+    } catch (const vb::VbError& e) {
+        std::cerr << kPrefix << command.name << " failed: error " << e.number() << " ("
+                  << e.description() << ")\n";
+    } catch (const std::exception& e) {
+        std::cerr << kPrefix << command.name << " failed: " << e.what() << "\n";
+    } catch (...) {
+        std::cerr << kPrefix << command.name << " failed for a reason it cannot tell\n";
+    }
+    return kFailure;
 }
 
 }  // namespace
@@ -469,27 +585,22 @@ int runDemo(const Arguments& arguments) {
 int main(int argc, char** argv) {
     const Arguments arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (arguments.empty()) {
+        std::cerr << kPrefix << "no command given\n";
         printUsage(std::cerr);
         return kUsageError;
     }
-    for (const auto& command : commands()) {
-        if (command.name != arguments.front()) continue;
-        try {
-            return command.run(Arguments(arguments.begin() + 1, arguments.end()));
-        } catch (const UsageError& e) {
-            std::cerr << "tds " << command.name << ": " << e.message << "\n"
-                      << "usage: tds " << command.name << " " << command.arguments << "\n";
-            return kUsageError;
-        } catch (const vb::VbError& e) {
-            std::cerr << "tds " << command.name << ": error " << e.number() << " ("
-                      << e.description() << ")\n";
-            return kFailure;
-        } catch (const std::exception& e) {
-            std::cerr << "tds " << command.name << ": " << e.what() << "\n";
-            return kFailure;
-        }
+    const Command* command = findCommand(arguments.front());
+    if (!command) {
+        std::cerr << kPrefix << "unknown command '" << arguments.front() << "'\n";
+        printUsage(std::cerr);
+        return kUsageError;
     }
-    std::cerr << "tds: unknown command '" << arguments.front() << "'\n";
-    printUsage(std::cerr);
-    return kUsageError;
+    const Arguments rest(arguments.begin() + 1, arguments.end());
+    // "<command> --help" explains the command instead of running it.
+    if (std::any_of(rest.begin(), rest.end(),
+                    [](const std::string& a) { return a == "--help" || a == "-h"; })) {
+        printCommandHelp(*command);
+        return 0;
+    }
+    return runCommand(*command, rest);
 }

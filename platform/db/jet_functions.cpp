@@ -211,8 +211,8 @@ JET_FN(fnDateDiff) {
 JET_FN(fnMid) {
     NULL_IN_NULL_OUT(argc);
     guarded(ctx, [&] {
-        long len = argc > 2 ? longOf(argv[2]) : -1;
-        resultText(ctx, vb::Mid(textOf(argv[0]), longOf(argv[1]), len));
+        resultText(ctx, argc > 2 ? vb::Mid(textOf(argv[0]), longOf(argv[1]), longOf(argv[2]))
+                                 : vb::Mid(textOf(argv[0]), longOf(argv[1])));
     });
 }
 

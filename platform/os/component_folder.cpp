@@ -18,6 +18,14 @@ std::string withoutTrailingSlash(std::string path) {
     return path;
 }
 
+// A relative folder is taken from the working folder of the moment, so the
+// component keeps its folder when the working folder changes later.
+std::string absoluteFolder(const std::string& path) {
+    std::error_code ec;
+    auto full = std::filesystem::absolute(path, ec);
+    return withoutTrailingSlash(ec ? path : full.lexically_normal().string());
+}
+
 std::string loadedFileFolder() {
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(&componentFolder), &info) != 0 && info.dli_fname &&
@@ -46,7 +54,7 @@ std::string componentFolder() {
 }
 
 void setComponentFolder(std::string path) {
-    overriddenFolder() = withoutTrailingSlash(std::move(path));
+    overriddenFolder() = path.empty() ? std::string() : absoluteFolder(path);
 }
 
 }  // namespace tds::os

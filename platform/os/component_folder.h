@@ -11,8 +11,9 @@ namespace tds::os {
 // TDS_COMPONENT_DIR, the folder of the file this code was loaded from.
 std::string componentFolder();
 
-// Fixes the component folder (tests, the stand-in host); an empty path goes
-// back to the automatic choice.
+// Fixes the component folder (tests, the stand-in host, which makes it the
+// data folder it works on); a relative path is made absolute from the working
+// folder now. An empty path goes back to the automatic choice.
 void setComponentFolder(std::string path);
 
 }  // namespace tds::os

@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -61,6 +62,12 @@ TEST_F(OsTest, ComponentFolderOverrideWinsOverEnvironmentAndLoadedFile) {
     EXPECT_EQ(componentFolder(), path("from-env"));
     setComponentFolder(path("fixed") + "/");
     EXPECT_EQ(componentFolder(), path("fixed"));
+    // A relative folder is fixed from the working folder of the moment.
+    const fs::path working = fs::current_path();
+    fs::current_path(dir_);
+    setComponentFolder("data/./ay/");
+    fs::current_path(working);
+    EXPECT_EQ(componentFolder(), path("data/ay"));
     setComponentFolder("");
     ::unsetenv("TDS_COMPONENT_DIR");
     EXPECT_EQ(componentFolder(), automatic);
@@ -152,6 +159,40 @@ TEST_F(OsTest, TempFilesAreNewOwnerOnlyAndInAPrivateFolder) {
     EXPECT_EQ(file.st_size, 0);
     fs::remove(*first);
     fs::remove(*second);
+}
+
+// A child process makes its own private folder and takes it away when it
+// exits; the parent's folder, made before the fork, stays.
+TEST_F(OsTest, PrivateTempFolderIsRemovedWhenTheProcessEnds) {
+    const std::string parentFolder = privateTempFolder();
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        const auto file = createTempFile("child");
+        const std::string folder = file ? fs::path(*file).parent_path().string() : "";
+        const bool written =
+            ::write(pipeEnds[1], folder.data(), folder.size()) == ssize_t(folder.size());
+        ::close(pipeEnds[1]);
+        std::exit(written ? 0 : 1);  // runs the exit handlers, as the end of main does
+    }
+    ::close(pipeEnds[1]);
+    std::string childFolder;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        childFolder.append(buffer, size_t(got));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    ASSERT_FALSE(childFolder.empty());
+    EXPECT_NE(childFolder, parentFolder);
+    EXPECT_EQ(fs::path(childFolder).parent_path().string(), tempFolder());
+    EXPECT_FALSE(fs::exists(childFolder));
+    EXPECT_TRUE(fs::is_directory(parentFolder));
 }
 
 TEST_F(OsTest, ClockCanBeFixed) {

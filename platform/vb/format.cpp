@@ -216,9 +216,17 @@ std::string formatDate(Date d, std::string_view f) {
 
 // ---- numbers -------------------------------------------------------------
 
+// The fixed locale of the component: "." decimal separator, "," between groups
+// of three digits, and the rupee shown before the amount, a blank between them
+// and the minus sign (if any) after the blank: "Rs. 1,234.50", "Rs. -1,234.50".
+constexpr const char* kCurrencyFormat = "\"Rs. \"#,##0.00;\"Rs. -\"#,##0.00";
+
 struct NumberItem {
-    enum Kind { Literal, Zero, Hash, Point, Comma, Percent } kind;
-    std::string text;  // for Literal
+    enum Kind { Literal, Zero, Hash, Point, Comma, Percent, Exponent } kind;
+    std::string text;        // Literal: the text; Exponent: "E" or "e"
+    bool plusSign = false;   // Exponent: E+ / e+ (a sign either way) rather than E- / e-
+    int exponentDigits = 0;  // Exponent: digit placeholders after the sign
+    int exponentZeros = 0;   // Exponent: how many of those are 0 (the least digits shown)
 };
 
 std::vector<std::string> splitSections(std::string_view f) {
@@ -244,6 +252,7 @@ std::vector<std::string> splitSections(std::string_view f) {
 
 std::vector<NumberItem> numberItems(std::string_view f) {
     std::vector<NumberItem> items;
+    bool exponentSeen = false;
     for (size_t i = 0; i < f.size(); ++i) {
         char c = f[i];
         if (c == '"') {
@@ -253,6 +262,19 @@ std::vector<NumberItem> numberItems(std::string_view f) {
             i = close;
         } else if (c == '\\') {
             if (i + 1 < f.size()) items.push_back({NumberItem::Literal, std::string(1, f[++i])});
+        } else if ((c == 'E' || c == 'e') && !exponentSeen && i + 2 < f.size() &&
+                   (f[i + 1] == '+' || f[i + 1] == '-') && (f[i + 2] == '0' || f[i + 2] == '#')) {
+            // E+ E- e+ e-: scientific form, when digit placeholders follow the sign.
+            NumberItem exponent{NumberItem::Exponent, std::string(1, c)};
+            exponent.plusSign = f[i + 1] == '+';
+            size_t j = i + 2;
+            for (; j < f.size() && (f[j] == '0' || f[j] == '#'); ++j) {
+                ++exponent.exponentDigits;
+                if (f[j] == '0') ++exponent.exponentZeros;
+            }
+            items.push_back(std::move(exponent));
+            exponentSeen = true;
+            i = j - 1;
         } else if (c == '0') {
             items.push_back({NumberItem::Zero, {}});
         } else if (c == '#') {
@@ -274,61 +296,70 @@ bool isDigitItem(const NumberItem& it) {
     return it.kind == NumberItem::Zero || it.kind == NumberItem::Hash;
 }
 
-// One section of a number format applied to a magnitude (the sign is the
-// caller's business). Rounds half away from zero on the 15-digit reading.
-std::string formatMagnitude(double v, const std::vector<NumberItem>& items, bool& roundedToZero) {
-    size_t point = items.size();
+// A number's reading multiplied by 10^shift (exact: only the exponent moves).
+detail::DecimalReading shifted(detail::DecimalReading d, int shift) {
+    if (!d.digits.empty()) d.exponent += shift;
+    return d;
+}
+
+// Where the placeholders of one section stand and what they ask for.
+struct Layout {
+    size_t point;              // index of the first ".", or items.size()
+    size_t firstInt, lastInt;  // whole-number placeholders (== point when none)
+    int intPlaceholders = 0, intZeros = 0, minInt = 0, maxDec = 0, minDec = 0, scale = 0;
+    bool grouping = false, percent = false;
+};
+
+Layout layoutOf(const std::vector<NumberItem>& items) {
+    Layout l;
+    l.point = items.size();
     for (size_t i = 0; i < items.size(); ++i) {
         if (items[i].kind == NumberItem::Point) {
-            point = i;
+            l.point = i;
             break;
         }
     }
-    int intPlaceholders = 0, minInt = 0, maxDec = 0, minDec = 0, scale = 0;
-    bool grouping = false, percent = false;
-    size_t firstInt = point, lastInt = point;
-    for (size_t i = 0; i < point; ++i) {
+    l.firstInt = l.lastInt = l.point;
+    for (size_t i = 0; i < l.point; ++i) {
         if (isDigitItem(items[i])) {
-            if (firstInt == point) firstInt = i;
-            lastInt = i;
-            ++intPlaceholders;
+            if (l.firstInt == l.point) l.firstInt = i;
+            l.lastInt = i;
+            ++l.intPlaceholders;
+            if (items[i].kind == NumberItem::Zero) ++l.intZeros;
         }
     }
-    for (size_t i = 0; i < point; ++i) {
-        if (isDigitItem(items[i]) && items[i].kind == NumberItem::Zero) {
-            minInt = 0;
-            for (size_t k = i; k < point; ++k) minInt += isDigitItem(items[k]) ? 1 : 0;
+    for (size_t i = 0; i < l.point; ++i) {
+        if (items[i].kind == NumberItem::Zero) {
+            for (size_t k = i; k < l.point; ++k) l.minInt += isDigitItem(items[k]) ? 1 : 0;
             break;
         }
     }
-    for (size_t i = 0; i < point; ++i) {
-        if (items[i].kind != NumberItem::Comma || firstInt == point) continue;
-        if (i > firstInt && i < lastInt) grouping = true;
+    for (size_t i = 0; i < l.point; ++i) {
+        if (items[i].kind != NumberItem::Comma || l.firstInt == l.point) continue;
+        if (i > l.firstInt && i < l.lastInt) l.grouping = true;
     }
     // Commas straight after the last whole-number placeholder divide by 1000 each.
-    if (lastInt != point) {
-        for (size_t i = lastInt + 1; i < point && items[i].kind == NumberItem::Comma; ++i) ++scale;
+    if (l.lastInt != l.point) {
+        for (size_t i = l.lastInt + 1; i < l.point && items[i].kind == NumberItem::Comma; ++i)
+            ++l.scale;
     }
-    for (size_t i = point + 1; i < items.size(); ++i) {
+    for (size_t i = l.point + 1; i < items.size(); ++i) {
         if (isDigitItem(items[i])) {
-            ++maxDec;
-            if (items[i].kind == NumberItem::Zero) minDec = maxDec;
+            ++l.maxDec;
+            if (items[i].kind == NumberItem::Zero) l.minDec = l.maxDec;
         }
     }
-    for (const auto& it : items) percent = percent || it.kind == NumberItem::Percent;
+    for (const auto& it : items) l.percent = l.percent || it.kind == NumberItem::Percent;
+    return l;
+}
 
-    if (percent) v *= 100;
-    for (int k = 0; k < scale; ++k) v /= 1000;
-    std::string n = detail::roundedScaledDigits(detail::readDecimal(v), maxDec, false);
-    roundedToZero = n == "0";
-    if (n.size() < static_cast<size_t>(maxDec) + 1)
-        n.insert(0, static_cast<size_t>(maxDec) + 1 - n.size(), '0');
-    std::string whole = n.substr(0, n.size() - static_cast<size_t>(maxDec));
-    std::string fraction = n.substr(n.size() - static_cast<size_t>(maxDec));
+// Lays the digits of `whole` and `fraction` into the placeholders of `items`.
+std::string render(const std::vector<NumberItem>& items, const Layout& l, std::string whole,
+                   std::string fraction) {
     if (whole == "0") whole.clear();
-    if (whole.size() < static_cast<size_t>(minInt))
-        whole.insert(0, static_cast<size_t>(minInt) - whole.size(), '0');
-    while (fraction.size() > static_cast<size_t>(minDec) && fraction.back() == '0')
+    if (whole.size() < static_cast<size_t>(l.minInt))
+        whole.insert(0, static_cast<size_t>(l.minInt) - whole.size(), '0');
+    while (fraction.size() > static_cast<size_t>(l.minDec) && fraction.back() == '0')
         fraction.pop_back();
 
     // Whole part, built right to left.
@@ -338,27 +369,27 @@ std::string formatMagnitude(double v, const std::vector<NumberItem>& items, bool
         do {
             if (remaining == 0) return;
             size_t fromRight = whole.size() - remaining;
-            if (grouping && fromRight > 0 && fromRight % 3 == 0) rev.push_back(',');
+            if (l.grouping && fromRight > 0 && fromRight % 3 == 0) rev.push_back(',');
             rev.push_back(whole[--remaining]);
         } while (all);
     };
-    if (intPlaceholders == 0) placeDigit(true);
-    for (size_t i = point; i-- > 0;) {
+    if (l.intPlaceholders == 0) placeDigit(true);
+    for (size_t i = l.point; i-- > 0;) {
         const NumberItem& it = items[i];
         if (isDigitItem(it)) {
-            placeDigit(i == firstInt);
+            placeDigit(i == l.firstInt);
         } else if (it.kind == NumberItem::Literal) {
             rev.append(it.text.rbegin(), it.text.rend());
         } else if (it.kind == NumberItem::Percent) {
             rev.push_back('%');
-        } else if (it.kind == NumberItem::Comma && (firstInt == point || i < firstInt)) {
+        } else if (it.kind == NumberItem::Comma && (l.firstInt == l.point || i < l.firstInt)) {
             rev.push_back(',');
         }
     }
     std::string out(rev.rbegin(), rev.rend());
-    if (point < items.size()) out.push_back('.');
+    if (l.point < items.size()) out.push_back('.');
     size_t digit = 0;
-    for (size_t i = point + 1; i < items.size(); ++i) {
+    for (size_t i = l.point + 1; i < items.size(); ++i) {
         const NumberItem& it = items[i];
         if (isDigitItem(it)) {
             if (digit < fraction.size()) out.push_back(fraction[digit]);
@@ -374,21 +405,121 @@ std::string formatMagnitude(double v, const std::vector<NumberItem>& items, bool
     return out;
 }
 
-std::string formatNumber(double x, std::string_view f) {
-    if (!std::isfinite(x)) return NumberText(x);
+// Splits the digit string of a value scaled by 10^decimals into whole and fraction.
+void splitScaled(std::string n, int decimals, std::string& whole, std::string& fraction) {
+    const auto dec = static_cast<size_t>(decimals);
+    if (n.size() < dec + 1) n.insert(0, dec + 1 - n.size(), '0');
+    whole = n.substr(0, n.size() - dec);
+    fraction = n.substr(n.size() - dec);
+}
+
+// One section of a number format applied to a magnitude (the sign is the
+// caller's business). Rounds half away from zero on the decimal reading.
+std::string formatMagnitude(detail::DecimalReading v, const std::vector<NumberItem>& all,
+                            bool& roundedToZero) {
+    // A scientific section: the mantissa's placeholders, the exponent, then literals.
+    size_t exponentAt = all.size();
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (all[i].kind == NumberItem::Exponent) exponentAt = i;
+    }
+    const std::vector<NumberItem> items(all.begin(),
+                                        all.begin() + static_cast<std::ptrdiff_t>(exponentAt));
+    const Layout l = layoutOf(items);
+    v.negative = false;
+    if (l.percent) v = shifted(v, 2);
+    v = shifted(v, -3 * l.scale);
+
+    std::string whole, fraction;
+    if (exponentAt == all.size()) {
+        std::string n = detail::roundedScaledDigits(v, l.maxDec, false);
+        roundedToZero = n == "0";
+        splitScaled(n, l.maxDec, whole, fraction);
+        return render(items, l, whole, fraction);
+    }
+
+    // Scientific: as many whole digits in the mantissa as the section has 0
+    // placeholders before the point (at least one); the exponent says how far
+    // the point moved.
+    const NumberItem& e = all[exponentAt];
+    const int wholeDigits = std::max(1, l.intZeros);
+    int exponent = 0;
+    std::string n = "0";
+    if (!v.digits.empty()) {
+        exponent = v.exponent - wholeDigits;
+        n = detail::roundedScaledDigits(shifted(v, -exponent), l.maxDec, false);
+        if (n.size() > static_cast<size_t>(wholeDigits + l.maxDec)) {  // 9.999 -> 10.00
+            ++exponent;
+            n = detail::roundedScaledDigits(shifted(v, -exponent), l.maxDec, false);
+        }
+    }
+    roundedToZero = n == "0";
+    if (roundedToZero) exponent = 0;
+    splitScaled(n, l.maxDec, whole, fraction);
+    // The mantissa shows its whole digits even under # placeholders.
+    Layout mantissa = l;
+    mantissa.minInt = std::max(l.minInt, wholeDigits);
+    std::string out = render(items, mantissa, whole, fraction);
+    out += e.text;
+    if (exponent < 0)
+        out.push_back('-');
+    else if (e.plusSign)
+        out.push_back('+');
+    std::string digits = std::to_string(exponent < 0 ? -exponent : exponent);
+    const auto least = static_cast<size_t>(std::max(1, e.exponentZeros));
+    if (digits.size() < least) digits.insert(0, least - digits.size(), '0');
+    out += digits;
+    for (size_t i = exponentAt + 1; i < all.size(); ++i) {
+        if (all[i].kind == NumberItem::Literal) out += all[i].text;
+        if (all[i].kind == NumberItem::Percent) out.push_back('%');
+    }
+    return out;
+}
+
+// The decimal reading of a number as Format sees it: a Double at 15
+// significant digits, a Currency with every one of its digits.
+detail::DecimalReading readingOf(const Variant& value, double number) {
+    if (value.type() != VarType::Currency) return detail::readDecimal(number);
+    const std::int64_t scaled = value.toCurrency().scaled;
+    detail::DecimalReading d;
+    if (scaled == 0) return d;
+    d.negative = scaled < 0;
+    const std::uint64_t magnitude =
+        d.negative ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
+    d.digits = std::to_string(magnitude);
+    d.exponent = static_cast<int>(d.digits.size()) - 4;
+    while (d.digits.back() == '0') d.digits.pop_back();
+    return d;
+}
+
+std::string formatNumber(const detail::DecimalReading& x, std::string_view f) {
     std::vector<std::string> sections = splitSections(f);
-    bool showMinus = x < 0;
+    const bool zero = x.digits.empty();
+    bool showMinus = x.negative;
     std::string_view section = sections[0];
-    if (x < 0 && sections.size() >= 2 && !sections[1].empty()) {
+    if (x.negative && sections.size() >= 2 && !sections[1].empty()) {
         section = sections[1];
         showMinus = false;
-    } else if (x == 0 && sections.size() >= 3 && !sections[2].empty()) {
+    } else if (zero && sections.size() >= 3 && !sections[2].empty()) {
         section = sections[2];
     }
     bool roundedToZero = false;
-    std::string text = formatMagnitude(std::fabs(x), numberItems(section), roundedToZero);
+    std::string text = formatMagnitude(x, numberItems(section), roundedToZero);
     // An amount that rounds to zero is shown without a sign.
     return showMinus && !roundedToZero ? "-" + text : text;
+}
+
+std::string formatNumber(double x, std::string_view f) {
+    if (!std::isfinite(x)) return NumberText(x);
+    return formatNumber(detail::readDecimal(x), f);
+}
+
+// The fourth section of a number format is what Null shows; without one Null
+// shows nothing.
+std::string formatNull(std::string_view f) {
+    std::vector<std::string> sections = splitSections(f);
+    if (sections.size() < 4) return "";
+    bool roundedToZero = false;
+    return formatMagnitude(detail::DecimalReading{}, numberItems(sections[3]), roundedToZero);
 }
 
 // ---- named formats -------------------------------------------------------
@@ -400,13 +531,14 @@ struct Named {
 };
 
 const Named kNamed[] = {
-    {"General Date", nullptr, true},    {"Long Date", "d mmmm yyyy", true},
-    {"Medium Date", "dd-mmm-yy", true}, {"Short Date", "dd/mm/yyyy", true},
-    {"Long Time", "hh:nn:ss", true},    {"Medium Time", "hh:nn AM/PM", true},
-    {"Short Time", "hh:nn", true},      {"General Number", nullptr, false},
-    {"Fixed", "0.00", false},           {"Standard", "#,##0.00", false},
-    {"Percent", "0.00%", false},        {"Yes/No", nullptr, false},
-    {"True/False", nullptr, false},     {"On/Off", nullptr, false},
+    {"General Date", nullptr, true},      {"Long Date", "d mmmm yyyy", true},
+    {"Medium Date", "dd-mmm-yy", true},   {"Short Date", "dd/mm/yyyy", true},
+    {"Long Time", "hh:nn:ss", true},      {"Medium Time", "hh:nn AM/PM", true},
+    {"Short Time", "hh:nn", true},        {"General Number", nullptr, false},
+    {"Currency", kCurrencyFormat, false}, {"Fixed", "0.00", false},
+    {"Standard", "#,##0.00", false},      {"Percent", "0.00%", false},
+    {"Scientific", "0.00E+00", false},    {"Yes/No", nullptr, false},
+    {"True/False", nullptr, false},       {"On/Off", nullptr, false},
 };
 
 const Named* findNamed(std::string_view f) {
@@ -416,26 +548,31 @@ const Named* findNamed(std::string_view f) {
     return nullptr;
 }
 
-std::string formatNamed(const Named& n, double number, bool isDateValue) {
+// `value` is the number to show (a Currency keeps its four decimals).
+std::string formatNamed(const Named& n, const Variant& value) {
     std::string_view name = n.name;
+    const double number = value.isDate() ? value.toDate().serial : value.toDouble();
     if (name == "General Date") return dateText(Date{number});
-    if (name == "General Number") return NumberText(number);
+    if (n.date) return formatDate(Date{number}, n.pattern);
     if (name == "Yes/No") return number != 0 ? "Yes" : "No";
     if (name == "True/False") return number != 0 ? "True" : "False";
     if (name == "On/Off") return number != 0 ? "On" : "Off";
-    return n.date ? formatDate(Date{number}, n.pattern) : formatNumber(number, n.pattern);
+    if (!std::isfinite(number)) return NumberText(number);
+    if (name == "General Number")
+        return value.type() == VarType::Currency ? value.toString() : NumberText(number);
+    return formatNumber(readingOf(value, number), n.pattern);
 }
 
 }  // namespace
 
 std::string Format(const Variant& value, std::string_view format) {
-    if (value.isNull() || value.isEmpty()) return "";
-    if (format.empty()) return value.toString();
-    if (value.isObject()) throw VbError(kTypeMismatch);
-
+    if (value.isEmpty()) return "";
     const Named* named = findNamed(format);
     const FormatKind kind = classify(format);
     const bool dateFormat = named ? named->date : (kind.dateTokens && !kind.placeholders);
+    if (value.isNull()) return named || dateFormat ? "" : formatNull(format);
+    if (format.empty()) return value.toString();
+    if (value.isObject()) throw VbError(kTypeMismatch);
 
     if (value.isString()) {
         const std::string& text = value.stringRef();
@@ -443,15 +580,16 @@ std::string Format(const Variant& value, std::string_view format) {
         if (dateFormat) {
             auto d = parseDate(text);
             if (!d) return text;
-            return named ? formatNamed(*named, d->serial, true) : formatDate(*d, format);
+            return named ? formatNamed(*named, Variant(*d)) : formatDate(*d, format);
         }
         if (!TryParseNumberStrict(text, number) || !std::isfinite(number)) return text;
-        return named ? formatNamed(*named, number, false) : formatNumber(number, format);
+        return named ? formatNamed(*named, Variant(number)) : formatNumber(number, format);
     }
+    if (named) return formatNamed(*named, value);
     const double number = value.isDate() ? value.toDate().serial : value.toDouble();
-    if (named) return formatNamed(*named, number, value.isDate());
     if (value.isDate() ? !kind.placeholders : dateFormat) return formatDate(Date{number}, format);
-    return formatNumber(number, format);
+    if (!std::isfinite(number)) return NumberText(number);
+    return formatNumber(readingOf(value, number), format);
 }
 
 }  // namespace tds::vb

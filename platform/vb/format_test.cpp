@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/vb_error_number.h"
+
 namespace tds::vb {
 namespace {
+
+using tds::testing::vbErrorNumber;
 
 struct FormatCase {
     Variant value;
@@ -108,9 +112,82 @@ TEST(Format, Numbers) {
     });
 }
 
-TEST(Format, NullAndEmptyGiveEmptyText) {
-    EXPECT_EQ(Format(Variant(null), "0.00"), "");
+TEST(Format, NamedNumberFormats) {
+    expectAll({
+        {1234.5, "Currency", "Rs. 1,234.50"},
+        {-1234567.891, "Currency", "Rs. -1,234,567.89"},
+        {0.004, "Currency", "Rs. 0.00"},
+        {"1234.5", "currency", "Rs. 1,234.50"},
+        {-0.5, "Fixed", "-0.50"},
+        {1234567.891, "Standard", "1,234,567.89"},
+        {-0.256, "Percent", "-25.60%"},
+        {12345.67, "Scientific", "1.23E+04"},
+        {0.000123, "Scientific", "1.23E-04"},
+        {-12345.67, "Scientific", "-1.23E+04"},
+        {0, "Scientific", "0.00E+00"},
+        {12345.67, "General Number", "12345.67"},
+        {-1, "Yes/No", "Yes"},
+        {0, "On/Off", "Off"},
+        {true, "True/False", "True"},
+        {false, "Yes/No", "No"},
+        // A Currency keeps its four decimals beyond 15 significant digits.
+        {Currency{1234567890123456}, "General Number", "123456789012.3456"},
+        {Currency{1234567890123456}, "0.0000", "123456789012.3456"},
+        {Currency{1234567890123456}, "Standard", "123,456,789,012.35"},
+        {Currency{1234567890123456}, "", "123456789012.3456"},
+    });
+}
+
+TEST(Format, NamedDateFormats) {
+    const Date d = DateTime(2015, 4, 1, 14, 5, 9);
+    expectAll({
+        {d, "Long Time", "14:05:09"},
+        {d, "Medium Time", "02:05 PM"},
+        {d, "short time", "14:05"},
+        {Date{42095}, "General Date", "01/04/2015"},
+        {Date{0.5}, "General Date", "12:00:00"},
+        {"01-Apr-2015", "Long Date", "1 April 2015"},
+    });
+    EXPECT_EQ(vbErrorNumber([] { Format(Variant(1e10), "Short Date"); }), kOverflow);
+}
+
+// E+ E- e+ e- followed by digit placeholders: the scientific form. The
+// placeholders after the sign give the least digits of the exponent; E+ always
+// signs the exponent, E- only when it is negative.
+TEST(Format, ScientificPatterns) {
+    expectAll({
+        {1234, "0.00E+00", "1.23E+03"},
+        {1234, "0.00E-00", "1.23E03"},
+        {0.00123, "0.00E-00", "1.23E-03"},
+        {0.00123, "0.00e+00", "1.23e-03"},
+        {1234, "00.00E+00", "12.34E+02"},
+        {9.999, "0.00E+00", "1.00E+01"},
+        {-1234, "0.0E+0", "-1.2E+3"},
+        {1234, "#.##E+##", "1.23E+3"},
+        {1e100, "0.00E+000", "1.00E+100"},
+        {1234, "0.00E+00\" units\"", "1.23E+03 units"},
+        {"1234", "0.0E+00", "1.2E+03"},
+    });
+}
+
+TEST(Format, SectionsForNegativeZeroAndNull) {
+    const char* f = "#,##0.00;(#,##0.00);\"Zero\";\"NA\"";
+    expectAll({
+        {1234567.891, f, "1,234,567.89"},
+        {-1234567.891, f, "(1,234,567.89)"},
+        {0, f, "Zero"},
+        {null, f, "NA"},
+        {null, "0.00;;;\\-", "-"},
+        {null, "0.00;(0.00);0", ""},
+        {null, "0.00", ""},
+        {null, "Currency", ""},
+        {null, "dd/mm/yyyy", ""},
+    });
+}
+
+TEST(Format, EmptyGivesEmptyText) {
     EXPECT_EQ(Format(Variant(), "dd/MM/yyyy"), "");
+    EXPECT_EQ(Format(Variant(), "0.00"), "");
     EXPECT_EQ(Format(Variant("text")), "text");
     EXPECT_EQ(Format(Variant(true)), "True");
 }

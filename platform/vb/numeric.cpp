@@ -196,15 +196,14 @@ double NumericReading(const Variant& value) {
             throw VbError(kInvalidUseOfNull);
         case VarType::String:
             return Val(value.stringRef());
-        case VarType::Boolean:
-            return value.toBool() ? -1.0 : 0.0;
-        case VarType::Date:
-            return value.toDate().serial;
+        case VarType::Boolean:  // "True" / "False": no leading number, so 0
+        case VarType::Date:     // "01/04/2015": the day of the month
+        case VarType::Currency:
+            return Val(value.toString());
         case VarType::Integer:
         case VarType::Long:
             return value.toDouble();
         case VarType::Double:
-        case VarType::Currency:
             return Val(NumberText(value.toDouble()));
         case VarType::Object:
             throw VbError(kTypeMismatch);

@@ -21,9 +21,11 @@ double Val(std::string_view text);
 // very large or small magnitudes in VB's "1E+16" / "1E-05" form.
 std::string NumberText(double value);
 
-// The numeric reading of a value through its text form: Empty reads 0, a number
-// is turned into its text form first and that text read, a text is read with Val,
-// a Boolean reads -1/0, a date by its serial. Null has no text form: error 94.
+// The numeric reading of a value through its text form (VB Val of the value):
+// Empty reads 0; every other value is turned into its text form (CStr) and that
+// text read with Val. So a Double reads at 15 significant digits, a Boolean
+// ("True", "False") reads 0 and a date ("01/04/2015") its day of the month.
+// Null has no text form: error 94.
 double NumericReading(const Variant& value);
 
 // CDbl of a text, strict: surrounding blanks allowed, sign, digits with ","

@@ -109,10 +109,15 @@ TEST(NumericReading, ReadsValuesThroughTheirText) {
     EXPECT_EQ(NumericReading(Variant()), 0);
     EXPECT_EQ(NumericReading(Variant("12.345")), 12.345);
     EXPECT_EQ(NumericReading(Variant("abc")), 0);
-    EXPECT_EQ(NumericReading(Variant(true)), -1);
     EXPECT_EQ(NumericReading(Variant(100.49999999999999)), 100.5);
     EXPECT_EQ(NumericReading(Variant(42)), 42);
-    EXPECT_EQ(NumericReading(Variant(Date{42095})), 42095);
+    EXPECT_EQ(NumericReading(Variant(Currency{1234567890123456})), 123456789012.3456);
+    // Booleans and dates are read through their text form too: "True" and
+    // "False" start with no number, "21/04/2015" starts with its day.
+    EXPECT_EQ(NumericReading(Variant(true)), 0);
+    EXPECT_EQ(NumericReading(Variant(false)), 0);
+    EXPECT_EQ(NumericReading(Variant(Date{42095})), 1);
+    EXPECT_EQ(NumericReading(Variant(DateTime(2015, 4, 21, 10, 30, 0))), 21);
     EXPECT_EQ(vbErrorNumber([] { NumericReading(Variant(null)); }), kInvalidUseOfNull);
 }
 

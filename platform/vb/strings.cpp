@@ -35,12 +35,18 @@ size_t findFrom(std::string_view s, std::string_view find, size_t from, bool tex
 
 }  // namespace
 
-std::string Mid(std::string_view s, long start, long length) {
-    if (start < 1 || length < -1) throw VbError(kInvalidProcedureCall);
+std::string Mid(std::string_view s, long start) {
+    if (start < 1) throw VbError(kInvalidProcedureCall);
     auto from = static_cast<size_t>(start - 1);
     if (from >= s.size()) return {};
-    size_t count = length < 0 ? std::string_view::npos : static_cast<size_t>(length);
-    return std::string(s.substr(from, count));
+    return std::string(s.substr(from));
+}
+
+std::string Mid(std::string_view s, long start, long length) {
+    if (start < 1 || length < 0) throw VbError(kInvalidProcedureCall);
+    auto from = static_cast<size_t>(start - 1);
+    if (from >= s.size()) return {};
+    return std::string(s.substr(from, static_cast<size_t>(length)));
 }
 
 std::string Left(std::string_view s, long length) {
@@ -60,7 +66,7 @@ long Len(std::string_view s) {
 
 long InStr(long start, std::string_view s, std::string_view find, bool textCompare) {
     if (start < 1) throw VbError(kInvalidProcedureCall);
-    if (start > Len(s) + 1) return 0;
+    if (s.empty() || start > Len(s) + 1) return 0;
     if (find.empty()) return start;
     size_t at = findFrom(s, find, static_cast<size_t>(start - 1), textCompare);
     return at == std::string_view::npos ? 0 : static_cast<long>(at) + 1;

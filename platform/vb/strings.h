@@ -7,12 +7,15 @@
 
 namespace tds::vb {
 
-std::string Mid(std::string_view s, long start, long length = -1);  // start < 1: error 5
-std::string Left(std::string_view s, long length);                  // length < 0: error 5
+// Mid(s, start): the rest from `start`; Mid(s, start, length): at most `length`
+// characters. start < 1 or a negative length: error 5.
+std::string Mid(std::string_view s, long start);
+std::string Mid(std::string_view s, long start, long length);
+std::string Left(std::string_view s, long length);  // length < 0: error 5
 std::string Right(std::string_view s, long length);
 long Len(std::string_view s);
 // 1-based position of `find` in `s` from `start`, 0 when absent; an empty
-// `find` gives `start` (when start <= Len + 1).
+// `s` gives 0, else an empty `find` gives `start` (when start <= Len + 1).
 long InStr(long start, std::string_view s, std::string_view find, bool textCompare = false);
 long InStr(std::string_view s, std::string_view find, bool textCompare = false);
 long InStrRev(std::string_view s, std::string_view find, bool textCompare = false);

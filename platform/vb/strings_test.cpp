@@ -24,6 +24,7 @@ TEST(Strings, MidLeftRight) {
     EXPECT_EQ(Len(""), 0);
     EXPECT_EQ(vbErrorNumber([] { Mid("abc", 0); }), kInvalidProcedureCall);
     EXPECT_EQ(vbErrorNumber([] { Mid("abc", 1, -2); }), kInvalidProcedureCall);
+    EXPECT_EQ(vbErrorNumber([] { Mid("abc", 1, -1); }), kInvalidProcedureCall);  // not "the rest"
     EXPECT_EQ(vbErrorNumber([] { Left("abc", -1); }), kInvalidProcedureCall);
     EXPECT_EQ(vbErrorNumber([] { Right("abc", -1); }), kInvalidProcedureCall);
 }
@@ -38,6 +39,8 @@ TEST(Strings, InStr) {
     EXPECT_EQ(InStr(5, "abc", ""), 0);
     EXPECT_EQ(InStr(10, "abc", "a"), 0);
     EXPECT_EQ(InStr("", "a"), 0);
+    EXPECT_EQ(InStr("", ""), 0);  // an empty text holds nothing, not even ""
+    EXPECT_EQ(InStr(1, "", "", true), 0);
     EXPECT_EQ(InStr("ab", "abc"), 0);
     const long zero = 0;
     EXPECT_EQ(vbErrorNumber([&] { InStr(zero, "abc", "a"); }), kInvalidProcedureCall);

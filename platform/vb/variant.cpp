@@ -20,16 +20,31 @@ struct Overloaded : Ts... {
 template <class... Ts>
 Overloaded(Ts...) -> Overloaded<Ts...>;
 
-// Half to even at whole numbers on the 15-digit reading, then a range check.
+// CLng/CInt: the binary value itself rounded to a whole number, ties to even
+// (1.015 * 100 is 101.49999999999999 and gives 101, 2.5 gives 2), then a range
+// check. No decimal reading here: a 15-digit reading would turn 101.4999...
+// into 101.5 and move the amount by one.
 template <class Int>
 Int roundToInteger(double v) {
     if (!std::isfinite(v)) throw VbError(kOverflow);
-    double r = RoundHalfEven(v, 0);
+    const double r = std::nearbyint(v);  // the default rounding mode: to nearest, ties to even
     if (r < static_cast<double>(std::numeric_limits<Int>::min()) ||
         r > static_cast<double>(std::numeric_limits<Int>::max())) {
         throw VbError(kOverflow);
     }
     return static_cast<Int>(r);
+}
+
+// A Currency amount to a whole number, ties to even, exactly on its four decimals.
+template <class Int>
+Int roundCurrency(Currency c) {
+    std::int64_t whole = c.scaled / 10000;
+    const std::int64_t rest = c.scaled % 10000;  // same sign as scaled
+    const std::int64_t half = rest < 0 ? -rest : rest;
+    if (half > 5000 || (half == 5000 && whole % 2 != 0)) whole += rest < 0 ? -1 : 1;
+    if (whole < std::numeric_limits<Int>::min() || whole > std::numeric_limits<Int>::max())
+        throw VbError(kOverflow);
+    return static_cast<Int>(whole);
 }
 
 std::string boolText(bool b) {
@@ -49,6 +64,19 @@ Currency Currency::fromDouble(double v) {
     if (r >= 9.2233720368547758e18) throw VbError(kOverflow);
     auto scaled = static_cast<std::int64_t>(r);
     return Currency{reading.negative ? -scaled : scaled};
+}
+
+std::string CurrencyText(Currency c) {
+    // The magnitude as an unsigned number: the smallest amount has no positive twin.
+    const bool negative = c.scaled < 0;
+    const std::uint64_t magnitude =
+        negative ? 0 - static_cast<std::uint64_t>(c.scaled) : static_cast<std::uint64_t>(c.scaled);
+    std::string text = std::to_string(magnitude / 10000);
+    std::string fraction = std::to_string(magnitude % 10000);
+    fraction.insert(0, 4 - fraction.size(), '0');
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    if (!fraction.empty()) text += "." + fraction;
+    return negative ? "-" + text : text;
 }
 
 Variant::Variant(long i) {
@@ -108,11 +136,13 @@ double Variant::toDouble() const {
 std::int32_t Variant::toLong() const {
     if (auto* i = std::get_if<std::int32_t>(&v_)) return *i;
     if (auto* i = std::get_if<std::int16_t>(&v_)) return *i;
+    if (auto* c = std::get_if<Currency>(&v_)) return roundCurrency<std::int32_t>(*c);
     return roundToInteger<std::int32_t>(toDouble());
 }
 
 std::int16_t Variant::toInteger() const {
     if (auto* i = std::get_if<std::int16_t>(&v_)) return *i;
+    if (auto* c = std::get_if<Currency>(&v_)) return roundCurrency<std::int16_t>(*c);
     return roundToInteger<std::int16_t>(toDouble());
 }
 
@@ -138,7 +168,7 @@ std::string Variant::toString() const {
             [](std::int16_t i) { return std::to_string(i); },
             [](std::int32_t i) { return std::to_string(i); },
             [](double d) { return NumberText(d); },
-            [](Currency c) { return NumberText(c.toDouble()); },
+            [](Currency c) { return CurrencyText(c); },
             [](Date d) { return dateText(d); },
             [](const std::string& s) { return s; },
             [](const std::shared_ptr<Object>&) -> std::string { throw VbError(kTypeMismatch); },
@@ -186,7 +216,7 @@ std::string Variant::debugText() const {
             [](std::int16_t i) { return std::to_string(i) + "%"; },
             [](std::int32_t i) { return std::to_string(i) + "&"; },
             [](double d) { return NumberText(d); },
-            [](Currency c) { return NumberText(c.toDouble()) + "@"; },
+            [](Currency c) { return CurrencyText(c) + "@"; },
             [](Date d) {
                 if (!(d.serial >= detail::kMinSerial && d.serial <= detail::kMaxSerial))
                     return "#serial " + NumberText(d.serial) + "#";
@@ -273,6 +303,10 @@ Variant arithmetic(const Variant& a, const Variant& b, Op op) {
     if (a.isNull() || b.isNull()) return null;
     if (a.isObject() || b.isObject()) throw VbError(kTypeMismatch);
     Rank rank = std::max(rankOf(a), rankOf(b));
+    // Multiplication ranks Double above Currency (addition and subtraction keep
+    // the Currency): Currency * Double is a Double.
+    if (op == Op::Multiply && (rankOf(a) == Rank::Double || rankOf(b) == Rank::Double))
+        rank = Rank::Double;
     double x = a.toDouble();
     double y = b.toDouble();
     double r = op == Op::Add ? x + y : (op == Op::Subtract ? x - y : x * y);
@@ -306,7 +340,9 @@ Variant Divide(const Variant& a, const Variant& b) {
     if (a.isObject() || b.isObject()) throw VbError(kTypeMismatch);
     double y = b.toDouble();
     double x = a.toDouble();
-    if (y == 0) throw VbError(kDivisionByZero);
+    // 0/0 has no value at all: VB calls it an overflow; any other x/0 is a
+    // division by zero.
+    if (y == 0) throw VbError(x == 0 ? kOverflow : kDivisionByZero);
     return x / y;
 }
 

@@ -27,6 +27,10 @@ struct Currency {
     auto operator<=>(const Currency&) const = default;
 };
 
+// CStr of a Currency: every digit of the amount, up to its four decimals, no
+// trailing zeros ("123456789012.3456", "12.5", "-0.0001", "0").
+std::string CurrencyText(Currency c);
+
 // Base of every object a Variant can refer to (a control, a collection item).
 class Object {
   public:
@@ -75,9 +79,11 @@ class Variant {
     bool isNumber() const;
 
     // VB conversions.
-    double toDouble() const;                   // CDbl
-    std::int32_t toLong() const;               // CLng (half to even)
-    std::int16_t toInteger() const;            // CInt (half to even)
+    double toDouble() const;  // CDbl
+    // CLng/CInt: the binary value rounded to a whole number, ties to even
+    // (2.5 -> 2, 3.5 -> 4, 1.015 * 100 -> 101); out of range: error 6.
+    std::int32_t toLong() const;
+    std::int16_t toInteger() const;
     bool toBool() const;                       // CBool
     std::string toString() const;              // CStr: Empty -> "", Null -> error 94
     Date toDate() const;                       // CDate
@@ -114,8 +120,10 @@ std::optional<int> compareWithNumber(const Variant& a, double number);
 // VB operators. Null in gives Null out (except Concat, where Null counts as "").
 Variant Add(const Variant& a, const Variant& b);  // "+": two texts concatenate
 Variant Subtract(const Variant& a, const Variant& b);
-Variant Multiply(const Variant& a, const Variant& b);
-Variant Divide(const Variant& a, const Variant& b);  // error 11 on division by zero
+Variant Multiply(const Variant& a, const Variant& b);  // Currency * Double is a Double
+// Always a Double; x/0 raises error 11 (division by zero), 0/0 error 6 (overflow),
+// Empty counting 0.
+Variant Divide(const Variant& a, const Variant& b);
 Variant Concat(const Variant& a, const Variant& b);  // "&"
 
 // VB IsNumeric: numbers, Booleans, Empty and texts that CDbl accepts.

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 
 namespace tds::vb {
@@ -58,6 +61,12 @@ TEST(Variant, ConversionErrors) {
         {"CInt(40000)", [] { Variant(40000).toInteger(); }, kOverflow},
         {"CInt(32767.5)", [] { Variant(32767.5).toInteger(); }, kOverflow},
         {"CLng(3e9)", [] { Variant(3e9).toLong(); }, kOverflow},
+        {"CLng(2147483647.5)", [] { Variant(2147483647.5).toLong(); }, kOverflow},
+        {"CLng(-2147483649)", [] { Variant(-2147483649.0).toLong(); }, kOverflow},
+        {"CInt(-32769)", [] { Variant(-32769).toInteger(); }, kOverflow},
+        {"CLng(largest Currency)", [] { Variant(Currency{INT64_MAX}).toLong(); }, kOverflow},
+        {"CInt(40000 as Currency)", [] { Variant(Currency{400000000}).toInteger(); }, kOverflow},
+        {"CLng(infinity)", [] { Variant(HUGE_VAL).toLong(); }, kOverflow},
         {"CBool(\"maybe\")", [] { Variant("maybe").toBool(); }, kTypeMismatch},
         {"CDate(\"abc\")", [] { Variant("abc").toDate(); }, kTypeMismatch},
         {"CDate(1e9)", [] { Variant(1e9).toDate(); }, kOverflow},
@@ -69,17 +78,44 @@ TEST(Variant, ConversionErrors) {
     for (const auto& c : cases) EXPECT_EQ(vbErrorNumber(c.convert), c.error) << c.what;
 }
 
-TEST(Variant, WholeNumbersRoundHalfToEven) {
+// CLng and CInt round the binary value itself, ties to even: a value just
+// below a half (1.015 * 100 is 101.49999999999999) rounds down, one just above
+// rounds up, and only an exact half goes to the even neighbour.
+TEST(Variant, WholeNumbersRoundTheBinaryValueHalfToEven) {
     struct Case {
-        double value;
+        Variant value;
         int expected;
     };
-    const Case cases[] = {{2.5, 2},    {3.5, 4}, {-2.5, -2}, {-3.5, -4},
-                          {2.4999, 2}, {0.5, 0}, {1.5, 2}};
+    const Case cases[] = {
+        {2.5, 2},
+        {3.5, 4},
+        {-2.5, -2},
+        {-3.5, -4},
+        {2.4999, 2},
+        {0.5, 0},
+        {1.5, 2},
+        {1.015 * 100, 101},
+        {1.4999999999999998, 1},
+        {2.5000000000000004, 3},
+        {-2.5000000000000004, -3},
+        {100.49999999999999, 100},
+        {0.1 * 3 * 10, 3},  // 3.0000000000000004
+        {Currency{25000}, 2},
+        {Currency{35000}, 4},
+        {Currency{-25000}, -2},
+        {Currency{25001}, 3},
+        {Currency{-24999}, -2},
+        {"2.5", 2},
+        {"1.015e2", 102},  // a text is read as written: exactly 101.5
+        {true, -1},
+        {Variant(), 0},
+    };
     for (const auto& c : cases) {
-        EXPECT_EQ(Variant(c.value).toLong(), c.expected) << c.value;
-        EXPECT_EQ(Variant(c.value).toInteger(), c.expected) << c.value;
+        EXPECT_EQ(c.value.toLong(), c.expected) << c.value.debugText();
+        EXPECT_EQ(c.value.toInteger(), c.expected) << c.value.debugText();
     }
+    EXPECT_EQ(Variant(-2147483648.5).toLong(), -2147483648);  // rounds to the even end of the range
+    EXPECT_EQ(Variant(2147483647.4).toLong(), 2147483647);
     EXPECT_EQ(Variant("2.5").toLong(), 2);
     EXPECT_EQ(Variant(true).toInteger(), -1);
     EXPECT_EQ(Variant(-32768.4).toInteger(), -32768);
@@ -91,6 +127,12 @@ TEST(Variant, TextForms) {
     EXPECT_EQ(Variant(Date{42095}).toString(), "01/04/2015");
     EXPECT_EQ(Variant(0.1 + 0.2).toString(), "0.3");
     EXPECT_EQ(Variant(Currency::fromDouble(12.5)).toString(), "12.5");
+    // A Currency shows every digit up to its four decimals, beyond 15 digits.
+    EXPECT_EQ(Variant(Currency{1234567890123456}).toString(), "123456789012.3456");
+    EXPECT_EQ(Variant(Currency{-1}).toString(), "-0.0001");
+    EXPECT_EQ(Variant(Currency{0}).toString(), "0");
+    EXPECT_EQ(Variant(Currency{INT64_MIN}).toString(), "-922337203685477.5808");
+    EXPECT_EQ(Concat(Currency{1234567890123456}, ""), Variant("123456789012.3456"));
     EXPECT_EQ(Variant(std::int16_t{-7}).toString(), "-7");
     EXPECT_EQ(Variant().toString(), "");
 }
@@ -186,8 +228,52 @@ TEST(Operators, Arithmetic) {
     EXPECT_EQ(Subtract(Date{42096}, Date{42095}), Variant(1.0));
     EXPECT_EQ(Multiply(Currency{15000}, 2), Variant(Currency{30000}));
     EXPECT_EQ(Divide(7, 2), Variant(3.5));
-    EXPECT_EQ(vbErrorNumber([] { Divide(1, 0); }), kDivisionByZero);
     EXPECT_EQ(vbErrorNumber([] { Add("a", 1); }), kTypeMismatch);
+}
+
+// Multiplication ranks Double above Currency; addition and subtraction rank
+// Currency above Double.
+TEST(Operators, CurrencyWithDouble) {
+    struct Case {
+        const char* what;
+        Variant result;
+        Variant expected;
+    };
+    const Case cases[] = {
+        {"Currency * Double", Multiply(Currency{15000}, 0.5), Variant(0.75)},
+        {"Double * Currency", Multiply(0.5, Currency{15000}), Variant(0.75)},
+        {"Currency * numeric text", Multiply(Currency{15000}, "2"), Variant(3.0)},
+        {"Currency * Long", Multiply(Currency{15000}, 3), Variant(Currency{45000})},
+        {"Currency + Double", Add(Currency{15000}, 0.25), Variant(Currency{17500})},
+        {"Double - Currency", Subtract(2.0, Currency{5000}), Variant(Currency{15000})},
+        {"Currency / Long", Divide(Currency{15000}, 2), Variant(0.75)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.result, c.expected) << c.what;
+}
+
+// x/0 is a division by zero; 0/0 (Empty counting 0) is an overflow.
+TEST(Operators, DivisionByZero) {
+    struct Case {
+        Variant a;
+        Variant b;
+        int error;
+    };
+    const Case cases[] = {
+        {1, 0, kDivisionByZero},
+        {-2.5, 0.0, kDivisionByZero},
+        {"3", Variant(), kDivisionByZero},
+        {0, 0, kOverflow},
+        {Variant(), Variant(), kOverflow},
+        {0.0, Variant(), kOverflow},
+        {"0", 0, kOverflow},
+        {false, Currency{0}, kOverflow},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(vbErrorNumber([&] { Divide(c.a, c.b); }), c.error)
+            << c.a.debugText() << " / " << c.b.debugText();
+    }
+    EXPECT_TRUE(Divide(null, 0).isNull());
+    EXPECT_TRUE(Divide(0, null).isNull());
 }
 
 TEST(Predicates, IsNumericAndIsDate) {

@@ -1,0 +1,88 @@
+#include "apps/tds/host_folder.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace tds::app {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string quoted(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
+
+// The nearest part of the path that exists but is not a folder, when one is in
+// the way of making the folder.
+fs::path fileInTheWay(const fs::path& folder) {
+    for (fs::path p = folder; !p.empty() && p != p.root_path(); p = p.parent_path()) {
+        std::error_code ec;
+        const auto status = fs::status(p, ec);
+        if (fs::exists(status)) return fs::is_directory(status) ? fs::path() : p;
+    }
+    return {};
+}
+
+// Creates and removes a file of our own in the folder; 0 or the errno value.
+int probeWriting(const fs::path& folder) {
+    std::string pattern = (folder / ".tds-write-check-XXXXXX").string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) return errno;
+    ::close(fd);
+    ::unlink(name.data());
+    return 0;
+}
+
+}  // namespace
+
+std::string writeFailureReason(int errorNumber) {
+    switch (errorNumber) {
+        case EACCES:
+            return "permission denied, you may not write there";
+        case EPERM:
+            return "operation not permitted, you may not write there";
+        case EROFS:
+            return "the file system is read-only";
+        case ENOSPC:
+            return "no space is left on the device";
+        case EDQUOT:
+            return "your disk quota is used up";
+        case ENOTDIR:
+            return "a part of the path is a file, not a folder";
+        case ENAMETOOLONG:
+            return "the path is too long";
+        default: {
+            std::string text = std::generic_category().message(errorNumber);
+            if (!text.empty())
+                text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+            return text;
+        }
+    }
+}
+
+std::string makeWritableFolder(const std::string& folder) {
+    const fs::path path(folder);
+    std::error_code ec;
+    if (!fs::is_directory(path, ec)) {
+        if (const fs::path file = fileInTheWay(path); !file.empty())
+            return "cannot create the folder " + quoted(path) + ": " + quoted(file) +
+                   " is a file, not a folder";
+        fs::create_directories(path, ec);
+        if (ec)
+            return "cannot create the folder " + quoted(path) + ": " +
+                   writeFailureReason(ec.value());
+    }
+    if (const int error = probeWriting(path); error != 0)
+        return "cannot write in the folder " + quoted(path) + ": " + writeFailureReason(error);
+    return {};
+}
+
+}  // namespace tds::app

@@ -1,0 +1,20 @@
+#pragma once
+// The data folder the stand-in host works on: made when missing and checked
+// for writing before any database goes into it, so a folder the user cannot
+// write is reported in words, not as a database error half-way through.
+#include <string>
+
+namespace tds::app {
+
+// Makes `folder` (with its missing parents) and checks that a file can be
+// created in it. Returns "" when the folder is ready, else a sentence saying
+// why not ("cannot write in the folder '/srv/pay': permission denied, you may
+// not write there").
+std::string makeWritableFolder(const std::string& folder);
+
+// Why a file or folder could not be made, for an errno value, in the user's
+// words ("permission denied, you may not write there", "the file system is
+// read-only").
+std::string writeFailureReason(int errorNumber);
+
+}  // namespace tds::app

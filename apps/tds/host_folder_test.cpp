@@ -1,0 +1,103 @@
+#include "apps/tds/host_folder.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace tds::app {
+namespace {
+
+class HostFolderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "host_folder_test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(root_ / "locked", fs::perms::owner_all, ec);
+        fs::remove_all(root_, ec);
+    }
+    std::string path(const std::string& name) const { return (root_ / name).string(); }
+
+    fs::path root_;
+};
+
+bool startsWith(const std::string& text, const std::string& start) {
+    return text.compare(0, start.size(), start) == 0;
+}
+
+// A refusal says whether a user may not write, or the system will not.
+bool saysItCannotBeWritten(const std::string& message) {
+    for (const char* reason : {"you may not write there", "the file system is read-only"})
+        if (message.find(reason) != std::string::npos) return true;
+    return false;
+}
+
+TEST_F(HostFolderTest, NewAndExistingFoldersAreReadyAndLeftEmpty) {
+    EXPECT_EQ(makeWritableFolder(path("a/b/c")), "");
+    EXPECT_TRUE(fs::is_directory(path("a/b/c")));
+    EXPECT_EQ(makeWritableFolder(path("a/b/c")), "");
+    EXPECT_TRUE(fs::is_empty(path("a/b/c")));  // the write check leaves nothing behind
+}
+
+TEST_F(HostFolderTest, AFileInTheWayIsNamed) {
+    std::ofstream(path("payroll.txt")) << "keep me";
+    for (const std::string& folder : {path("payroll.txt"), path("payroll.txt/sub/deeper")}) {
+        EXPECT_EQ(makeWritableFolder(folder), "cannot create the folder '" + folder + "': '" +
+                                                  path("payroll.txt") + "' is a file, not a folder")
+            << folder;
+    }
+    std::ifstream kept(path("payroll.txt"));
+    std::string text;
+    std::getline(kept, text);
+    EXPECT_EQ(text, "keep me");
+}
+
+TEST_F(HostFolderTest, AFolderTheUserCannotWriteIsReportedSo) {
+    // Root writes in any folder of its own; the system's kernel folder refuses
+    // even root.
+    std::string locked = path("locked");
+    if (::geteuid() == 0) {
+        if (!fs::is_directory("/sys")) GTEST_SKIP() << "no folder that refuses root";
+        locked = "/sys";
+    } else {
+        fs::create_directory(locked);
+        fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    const std::string message = makeWritableFolder(locked);
+    EXPECT_TRUE(startsWith(message, "cannot write in the folder '" + locked + "': ")) << message;
+    EXPECT_TRUE(saysItCannotBeWritten(message)) << message;
+    if (::geteuid() != 0) {
+        EXPECT_TRUE(saysItCannotBeWritten(makeWritableFolder(locked + "/new")))
+            << makeWritableFolder(locked + "/new");
+    }
+}
+
+TEST(WriteFailureReason, PermissionAndReadOnlyFailuresSaySo) {
+    struct Case {
+        int error;
+        const char* says;
+    };
+    const Case cases[] = {
+        {EACCES, "permission denied, you may not write there"},
+        {EPERM, "you may not write there"},
+        {EROFS, "the file system is read-only"},
+        {ENOSPC, "no space"},
+        {ENOENT, "no such file or directory"},  // anything else: the system's words
+    };
+    for (const auto& c : cases)
+        EXPECT_NE(writeFailureReason(c.error).find(c.says), std::string::npos)
+            << c.error << ": " << writeFailureReason(c.error);
+}
+
+}  // namespace
+}  // namespace tds::app

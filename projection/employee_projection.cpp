@@ -1,0 +1,73 @@
+#include "projection/employee_projection.h"
+
+#include "core/context.h"
+#include "projection/allowance_step.h"
+#include "projection/declaration_lookups.h"
+#include "projection/employee_lookups.h"
+#include "projection/engine_state.h"
+#include "projection/investment_step.h"
+#include "projection/perquisite_step.h"
+#include "projection/salary_step.h"
+
+namespace tds {
+
+const std::vector<ProjectionStep>& ProjectionSteps() {
+    static const std::vector<ProjectionStep> steps = {
+        {1, "projSalaryProc",
+         [](const EmployeeProjection& e) {
+             projSalaryProc(e.EmpId, *context().TempDatabase,
+                            engineState().ConsiderDeclaredInvestments);
+         }},
+        {2, "projAllowanceProc",
+         [](const EmployeeProjection& e) {
+             projAllowanceProc(e.EmpId, e.Metro, e.HRAMonthly, e.ReimbursementByActualBills);
+         }},
+        {3, "projPerksProc",
+         [](const EmployeeProjection& e) {
+             projPerksProc(e.EmpId, engineState().ConsiderDeclaredInvestments,
+                           e.ReimbursementByActualBills);
+         }},
+        {4, "ApplyHRAExemptionSplit",
+         [](const EmployeeProjection& e) { ApplyHRAExemptionSplit(e.EmpId); }, true},
+        {5, "projPreviousEmployerProc",
+         [](const EmployeeProjection& e) {
+             projPreviousEmployerProc(e.EmpId, e.PreviousEmployer,
+                                      engineState().ConsiderDeclaredInvestments);
+         }},
+        {10, "projInvestmentProc",
+         [](const EmployeeProjection& e) {
+             projInvestmentProc(e.EmpId, engineState().ConsiderDeclaredInvestments);
+         }},
+        {14, "projSalaryAllSumm", [](const EmployeeProjection& e) { projSalaryAllSumm(e.EmpId); }},
+    };
+    return steps;
+}
+
+void ProcessEmployeeProjection(const EmployeeProjection& base,
+                               const std::vector<ProjectionStep>& steps) {
+    EmployeeProjection e = base;
+    engineState().ConsiderDeclaredInvestments = e.DeclaredInvestments;
+    e.HRAMonthly = GetProjectionInformation(e.EmpId, "HRAMonthly").toBool();
+    const vb::Variant nonMetro = GetProjectionInformation(e.EmpId, "IsNonMetro");
+    e.Metro = !(nonMetro.isEmpty() ? false : nonMetro.toBool());
+    engineState().ProjectedCoverage = e.ProjectedCoverage;
+    for (const ProjectionStep& step : steps) {
+        if (step.OnlyWithHraSplit && !context().VardholmHraSetting) continue;
+        step.Run(e);
+    }
+}
+
+void ProcessEmployeeProjection(const std::string& empId, bool declaredInvestments,
+                               bool reimbursementByActualBills, bool previousEmployer,
+                               bool projectedCoverage, bool customisedTaxRate) {
+    EmployeeProjection e;
+    e.EmpId = empId;
+    e.DeclaredInvestments = declaredInvestments;
+    e.ReimbursementByActualBills = reimbursementByActualBills;
+    e.PreviousEmployer = previousEmployer;
+    e.ProjectedCoverage = projectedCoverage;
+    e.CustomisedTaxRate = customisedTaxRate;
+    ProcessEmployeeProjection(e, ProjectionSteps());
+}
+
+}  // namespace tds

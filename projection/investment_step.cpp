@@ -1,0 +1,81 @@
+#include "projection/investment_step.h"
+
+#include "core/context.h"
+#include "core/value_helpers.h"
+#include "heads/head_codes.h"
+#include "platform/db/database.h"
+#include "platform/vb/numeric.h"
+#include "projection/declaration_lookups.h"
+#include "projection/head_exemptions.h"
+#include "projection/month_filling.h"
+#include "projection/result_rows.h"
+#include "projection/valuations.h"
+
+namespace tds {
+namespace {
+
+std::vector<std::string> investmentHeads(db::Database& temp) {
+    std::vector<std::string> codes;
+    auto rs = temp.OpenRecordset("SELECT ID FROM [14-1]");
+    for (; !rs.Eof(); rs.MoveNext()) codes.push_back("T14-1-" + NZ(rs["ID"], "").toString());
+    return codes;
+}
+
+}  // namespace
+
+void projInvestmentProc(const std::string& empId, bool declared) {
+    db::Database& temp = *context().TempDatabase;
+    const std::vector<std::string> heads = investmentHeads(temp);
+
+    // Pass 1: deducted through the payroll.
+    for (const std::string& code : heads) {
+        std::vector<MasterRow> rows = ReadMasterRows(temp, code, empId);
+        if (rows.empty()) continue;
+        MasterRow& row = rows.front();
+        MonthFlags flags;
+        // The filling starts at the last payroll month itself.
+        FillWhenProjected(row, row.ToMonth, flags);
+        const MonthRow amounts = MonthRow::months(row.Amounts);
+        HeadExemptionInputs in;
+        in.HeadCode = NumericHeadCode(code);
+        in.Amounts = &amounts;
+        in.EmpId = empId;
+        const HeadTotals totals = ReturnTotalAndTaxable(in);
+        if (totals.Total > 0) {
+            UpdateToProjection(code, totals.Total, totals.Taxable, row.Description, empId, false);
+            UpdateToProjDetail(empId, row.Amounts, totals.Total, totals.Taxable, flags, code,
+                               row.Description, "Investment", false, temp);
+        }
+    }
+
+    // Pass 2: declared (or proved).
+    for (const std::string& code : heads) {
+        std::string description;
+        double amount = GetDeclaredAmount(code, false, description, empId, declared);
+        if (code == "T14-1-24") {
+            std::string unused;
+            const double purchase = amount;
+            const double interest = GetDeclaredAmount("T6-4", false, unused, empId, declared);
+            amount = purchase + interest;
+            if (interest > 0)
+                description = "NSC VIII(Purc(" + vb::NumberText(purchase) + " + Int(" +
+                              vb::NumberText(interest) + " )";
+        }
+        if (declared) description += " (Declared)";
+        double taxable = amount;
+        if (code == "T14-1-11") {
+            double principal = 0, unusedInterest = 0;
+            GetHousingLoanAmounts(empId, principal, unusedInterest);
+            amount += principal;
+            taxable += principal;
+            if (description.empty()) description = "Purchase of a residential property";
+        }
+        if (amount > 0) {
+            UpdateToProjection(code, amount, taxable, description, empId, false);
+            UpdateToProjDetail(empId, MonthAmounts{}, amount, taxable, MonthFlags{}, code,
+                               description, "Investment", false, temp);
+        }
+    }
+}
+
+}  // namespace tds
