@@ -287,5 +287,42 @@ TEST_F(ProjectionRunTest, AMissingMonthTableEndsTheRunBeforeAnyEmployee) {
     EXPECT_EQ(dbs.temp->TransactionLevel(), 0);
 }
 
+TEST_F(ProjectionRunTest, OnSpotFirstStepEmptiesTheLastMonthOfOnSpotHeads) {
+    struct Case {
+        bool marchToFeb;
+        const char* months;  // columns 8 to 10 of the bonus head after the run
+        const char* liability;
+    } cases[] = {{false, "20000|0|Null", "E1|5150"}, {true, "0|20000|0", "E1|3090"}};
+    insertRow(*dbs.tds, dbs.yearTable("TDSSettings"),
+              {{"EarningHead", "103"}, {"TDSCode", "T2-1-3"}, {"IsOnSpotDed", true}});
+    for (auto* db : {dbs.company.get(), dbs.temp.get()})
+        insertRow(*db, "HeadAlias",
+                  {{"EarningHead", "103"}, {"EarningAlias", "Bonus"}, {"EarningDeduction", true}});
+    refreshSettingsCopy();
+    add(withIncome("E1", 300000));
+    payroll();
+    dbs.temp->Execute("UPDATE PayDetails201508 SET [103] = 20000");
+    dbs.temp->Execute("UPDATE PayDetails201509 SET [103] = 50000");
+    for (const Case& c : cases) {
+        context().TdsMarchToFebSetting = c.marchToFeb;
+        EXPECT_TRUE(RunTaxProjection(false, true, true, true, *label, true, 1));
+        // The September bonus sits in column 9, or 10 once the months moved on;
+        // August's stays.
+        EXPECT_EQ(rowsText(*dbs.temp,
+                           "SELECT [8], [9], [10] FROM ProjectionMaster WHERE "
+                           "TblName = 'T2-1-3'"),
+                  c.months)
+            << c.marchToFeb;
+        EXPECT_EQ(rowsText(*dbs.temp, "SELECT Empid, TotalLiablity FROM tbl_OnSpotTDS"),
+                  c.liability)
+            << c.marchToFeb;
+    }
+    // The second step counts the bonus and spreads the rise.
+    context().TdsMarchToFebSetting = false;
+    EXPECT_TRUE(RunTaxProjection(false, true, true, true, *label, true, 2));
+    EXPECT_EQ(figure("E1", "T12"), "370000");
+    EXPECT_EQ(rowsText(*dbs.temp, "SELECT COUNT(*) FROM tbl_OnSpotTDS"), "1");
+}
+
 }  // namespace
 }  // namespace tds
