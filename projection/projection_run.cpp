@@ -137,7 +137,11 @@ bool RunTaxProjection(bool reimbursementLimit, bool declaredInvestments, bool pr
             runInTransaction(temp, reimbursementLimit, declaredInvestments, projectedCoverage,
                              previousEmployerIncome, progressLabel, onSpotFlag, onSpotMode);
     } catch (...) {
-        temp.CommitTrans();
+        try {
+            temp.CommitTrans();
+        } catch (...) {
+            // The error that ended the run is the one to report.
+        }
         throw;
     }
     temp.CommitTrans();
