@@ -59,12 +59,14 @@ void projProfessionalTaxProc(const std::string& empId) {
     for (MasterRow& row : ReadMasterRows(temp, "T2-5-3", empId)) {
         MonthFlags flags;
         // The months are filled from the last payroll month on; that month
-        // holds its payroll amount, so only the months after it change. An
-        // employee without a payroll month of the head has nothing to project.
-        if (!row.IsSingleUpdate && engineState().ProjectedCoverage && row.ToMonth >= 1 &&
-            row.ToMonth <= 12)
-            FilterAmount(row.Amounts, row.MasterValue, row.ToMonth, row.TblName, flags,
-                         row.TillMonth, state);
+        // holds its payroll amount, so only the months after it change. A last
+        // month of 13 (the March-to-February shift) is January. An employee
+        // without a payroll month of the head has nothing to project.
+        const int lastPaid = row.ToMonth > 12 ? row.ToMonth - 12 : row.ToMonth;
+        if (!row.IsSingleUpdate && engineState().ProjectedCoverage && lastPaid >= 1 &&
+            lastPaid <= 12)
+            FilterAmount(row.Amounts, row.MasterValue, lastPaid, row.TblName, flags, row.TillMonth,
+                         state);
         const MonthRow amounts = MonthRow::months(row.Amounts);
         HeadExemptionInputs in;
         in.HeadCode = NumericHeadCode(row.TblName);

@@ -100,6 +100,17 @@ TEST_F(ProfessionalTaxTest, NothingProjectedOnActualCoverageOrSingleUpdate) {
     EXPECT_EQ(rows("T2-5-3"), "1400|1400|Professional Tax");
 }
 
+TEST_F(ProfessionalTaxTest, ALastMonthOf13IsJanuary) {
+    // Paid April to January after the March-to-February shift: February and
+    // March are still to come.
+    employee();
+    std::map<int, double> paid;
+    for (int m : {4, 5, 6, 7, 8, 9, 10, 11, 12, 1}) paid[m] = 200;
+    master("T2-5-3", paid, 200, 13, 3, false, "Professional Tax");
+    projProfessionalTaxProc(kEmp);
+    EXPECT_EQ(rows("T2-5-3"), "2500|2500|Professional Tax");
+}
+
 TEST_F(ProfessionalTaxTest, PaidMonthsAreNeverOverwrittenAndRowsAddUp) {
     paidAprilToOctober("Maharashtra");
     // March already paid at 2500 in the payroll.
