@@ -131,7 +131,8 @@ class Spread : public ui::Control {
     void Protect(bool v) { sheet().protect(v); }
 
     // Rows and columns of the addressed sheet.
-    double ColWidth(int col) const { return sheet().colWidth(col); }
+    // The width as shown: 0 while the column is hidden (its width is kept).
+    double ColWidth(int col) const { return sheet().colHidden(col) ? 0 : sheet().colWidth(col); }
     void ColWidth(int col, double twips) { sheet().colWidth(col, twips); }
     double RowHeight(int row) const { return sheet().rowHeight(row); }
     void RowHeight(int row, double twips) { sheet().rowHeight(row, twips); }
