@@ -15,6 +15,10 @@
 #include <vector>
 
 #include "apps/tds/demo_data.h"
+#ifdef TDS_HAVE_QT
+#include "apps/tds/gui_host.h"
+#include "platform/ui/qt/qt_frontend.h"
+#endif
 #include "apps/tds/host_folder.h"
 #include "core/context.h"
 #include "core/value_helpers.h"
@@ -72,6 +76,7 @@ void runHelp(const Arguments&);
 void runVersion(const Arguments&);
 void runInit(const Arguments&);
 void runDemo(const Arguments&);
+void runGui(const Arguments&);
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> all = {
@@ -106,6 +111,20 @@ const std::vector<Command>& commands() {
          "\n"
          "  --year 20162017  the demo's assessment year, the only one it holds\n",
          runDemo},
+        {"gui",
+         {},
+         "<folder> [--year <assessment year>]",
+         "open the payroll program's window on the databases in <folder>",
+         "Opens the payroll program's main window on the databases 'tds init' or 'tds demo'\n"
+         "made in <folder>. Its TDS menu holds the component's windows (projection,\n"
+         "computation, declarations, challans, income-tax settings, return, hard copy\n"
+         "return, certificates and the declaration report); entries whose windows are not\n"
+         "built yet are greyed. Needs a graphical display (DISPLAY); the program ends when\n"
+         "the main window is closed.\n"
+         "\n"
+         "  --year <assessment year>  the year whose TDS database to open, when the folder\n"
+         "                            holds more than one (the latest is taken otherwise)\n",
+         runGui},
         {"help",
          {"-h", "--help"},
          "[<command>]",
@@ -582,6 +601,42 @@ void runDemo(const Arguments& arguments) {
     std::cout << "\nThe demo databases are in " << files.folder << " (" << months.size()
               << " payroll months).\n";
     resetContext();  // closes the databases
+}
+
+// ------------------------------------------------------------------ gui
+
+void runGui(const Arguments& arguments) {
+#ifdef TDS_HAVE_QT
+    Arguments args = arguments;
+    const std::string year = takeYear(args).value_or("");
+    rejectOptions(args);
+    if (args.size() != 1) throw UsageError{"gui takes one folder"};
+    const std::string folder = absoluteFolder(args[0]);
+    if (!ui::qt::startApplication())
+        throw Failure{"no graphical display to open the window on (DISPLAY is not set)"};
+    app::OpenedFolder opened;
+    try {
+        opened = app::openDataFolder(folder, year);
+    } catch (const std::runtime_error& e) {
+        throw Failure{e.what()};
+    }
+    useDataFolder(opened.files.folder);
+    ui::setUserInterface(std::make_shared<ui::qt::QtDriver>());
+    resetContext();
+    TDSMain tdsMain;
+    try {
+        app::connectComponent(tdsMain, opened);
+    } catch (const std::runtime_error& e) {
+        throw Failure{e.what()};
+    }
+    app::runGuiWindow(tdsMain, opened);
+    ui::resetDefaultInstances();
+    resetContext();
+#else
+    (void)arguments;
+    throw Failure{
+        "this build of tds has no desktop frontend (Qt 6 was not found when it was built)"};
+#endif
 }
 
 // Runs one command; every way out but success prints a message that starts

@@ -19,9 +19,11 @@
 #include <QTreeWidget>
 #include <algorithm>
 
+#include "platform/grid/spread.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/qt/form_window.h"
+#include "platform/ui/qt/grid_widget.h"
 #include "platform/ui/qt/qt_frontend.h"
 #include "platform/ui/tree_view.h"
 
@@ -652,6 +654,8 @@ std::unique_ptr<Binding> makeBinding(FormWindow& w, Control& control, QWidget* p
         b = listView(w, *c, parent);
     else if (auto* c = dynamic_cast<TreeView*>(&control))
         b = treeView(w, *c, parent);
+    else if (auto* c = dynamic_cast<grid::Spread*>(&control))
+        b = gridBinding(w, *c, parent);
     else if (dynamic_cast<Timer*>(&control))
         b = std::make_unique<Binding>();  // no widget: a QTimer
     else {

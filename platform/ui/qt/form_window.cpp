@@ -12,8 +12,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/grid/spread.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/list_view.h"
+#include "platform/ui/qt/grid_widget.h"
 #include "platform/ui/qt/qt_frontend.h"
 #include "platform/ui/tree_view.h"
 
@@ -82,6 +84,10 @@ class KeyRouter : public QObject {
         if (shift & vbAltMask) return false;  // access keys: Qt's shortcuts
         if (auto* mask = dynamic_cast<MaskEdBox*>(&control))
             return maskedKey(*mask, *key, code, shift);
+        // Keys that move or clear in the grid are the grid's own (it raises KeyDown).
+        if (auto* spread = dynamic_cast<grid::Spread*>(&control);
+            spread && gridKey(*spread, code, shift))
+            return true;
         if (code != 0) {
             int keyCode = code;
             Form::dispatch([&] {

@@ -24,6 +24,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -290,14 +291,26 @@ std::optional<WidgetView> widgetOf(const Form& form, const Control& control) {
     const QPoint at = b->widget->mapTo(w, QPoint(0, 0));
     v.x = at.x();
     v.y = at.y();
+    v.localX = b->widget->x();
+    v.localY = b->widget->y();
     v.width = b->widget->width();
     v.height = b->widget->height();
     v.text = shownText(b->widget);
-    if (qobject_cast<QAbstractButton*>(b->widget) || qobject_cast<QLabel*>(b->widget)) {
-        const QSize hint = b->widget->sizeHint();
-        v.textFits = v.width >= hint.width() && v.height >= hint.height();
+    // The caption's own width, and room for a box or a button's edges.
+    const QString caption = QString::fromStdString(shownCaption(v.text));
+    const int textWidth = b->widget->fontMetrics().horizontalAdvance(caption);
+    if (qobject_cast<QCheckBox*>(b->widget) || qobject_cast<QRadioButton*>(b->widget)) {
+        v.textFits = v.width >= textWidth + 16;
+    } else if (qobject_cast<QAbstractButton*>(b->widget)) {
+        v.textFits = v.width >= textWidth + 6;
+    } else if (auto* label = qobject_cast<QLabel*>(b->widget); label && !label->wordWrap()) {
+        v.textFits = v.width >= textWidth;
     }
     return v;
+}
+
+void closeWindow(const Form& form) {
+    if (FormWindow* w = FormWindow::windowOf(form)) w->close();
 }
 
 const Control* focusedControl(const Form& form) {

@@ -43,6 +43,7 @@ struct WidgetView {
     bool enabled = false;
     bool focused = false;
     int x = 0, y = 0, width = 0, height = 0;  // in the window, pixels
+    int localX = 0, localY = 0;               // in its container (frame, picture box or window)
     std::string text;                         // caption, title or text shown
     bool textFits = true;                     // wide and high enough for its text
 };
@@ -51,6 +52,8 @@ std::string windowTitle(const Form& form);
 // The window's inside size, pixels.
 std::pair<int, int> windowSize(const Form& form);
 std::optional<WidgetView> widgetOf(const Form& form, const Control& control);
+// Closes the form's window with its title bar's close box.
+void closeWindow(const Form& form);
 // The control whose widget has the keyboard focus, nullptr for none.
 const Control* focusedControl(const Form& form);
 

@@ -1,0 +1,169 @@
+// tds gui on a private X server: the host's menu, and every built window of
+// the component opened through it, drawn as its model says.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "apps/tds/demo_data.h"
+#include "apps/tds/gui_host.h"
+#include "core/context.h"
+#include "host/tds_main.h"
+#include "platform/os/component_folder.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "platform/ui/qt/qt_frontend.h"
+#include "platform/ui/qt/qt_testkit.h"
+
+namespace tds::app {
+namespace {
+
+namespace fs = std::filesystem;
+namespace kit = ui::qt::testkit;
+
+std::string captionOf(const ui::Control& c) {
+    if (auto* x = dynamic_cast<const ui::Label*>(&c)) return x->Caption();
+    if (auto* x = dynamic_cast<const ui::CommandButton*>(&c)) return x->Caption();
+    if (auto* x = dynamic_cast<const ui::CheckBox*>(&c)) return x->Caption();
+    if (auto* x = dynamic_cast<const ui::OptionButton*>(&c)) return x->Caption();
+    if (auto* x = dynamic_cast<const ui::Frame*>(&c)) return x->Caption();
+    return {};
+}
+
+// Shown when it and every container up to the window are.
+bool shownInModel(const ui::Control& c) {
+    for (const ui::Control* x = &c; x; x = x->Container())
+        if (!x->Visible()) return false;
+    return true;
+}
+
+bool dockedOrInDocked(const ui::Control& c) {
+    for (const ui::Control* x = &c; x; x = x->Container())
+        if (auto* p = dynamic_cast<const ui::PictureBox*>(x);
+            p && p->Align() != ui::vbAlignNone && x == &c)
+            return true;
+    return false;
+}
+
+// Every control of the window has a widget, shown when the model shows it,
+// at the model's place when the model gives one, with the model's caption.
+void expectDrawnAsModelled(const ui::Form& form) {
+    const auto [width, height] = kit::windowSize(form);
+    EXPECT_EQ(kit::windowTitle(form), form.Caption());
+    for (ui::Control* c : form.controls()) {
+        SCOPED_TRACE(form.Name() + "." + c->Name());
+        if (dynamic_cast<ui::Timer*>(c)) continue;  // no widget: it ticks
+        auto view = kit::widgetOf(form, *c);
+        ASSERT_TRUE(view.has_value());
+        EXPECT_EQ(view->visible, shownInModel(*c));
+        if (!view->visible) continue;
+        EXPECT_GT(view->width, 0);
+        EXPECT_GT(view->height, 0);
+        EXPECT_TRUE(view->x < width && view->y < height && view->x + view->width > 0 &&
+                    view->y + view->height > 0)
+            << "outside the window";
+        if ((c->Width() > 0 || c->Height() > 0) && !dockedOrInDocked(*c)) {
+            EXPECT_EQ(view->localX, ui::qt::twipsToPixels(c->Left(), 96));
+            EXPECT_EQ(view->localY, ui::qt::twipsToPixels(c->Top(), 96));
+            EXPECT_EQ(view->width, std::max(1, ui::qt::twipsToPixels(c->Width(), 96)));
+        }
+        const std::string caption = captionOf(*c);
+        if (!caption.empty()) {
+            EXPECT_EQ(ui::qt::shownCaption(view->text), ui::qt::shownCaption(caption));
+            EXPECT_TRUE(view->textFits);
+        }
+    }
+}
+
+class GuiTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (std::string why = kit::startDisplay(); !why.empty()) GTEST_SKIP() << why;
+        folder = fs::path(::testing::TempDir()) /
+                 ("tds-gui-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        const HostFiles files = hostFiles(folder.string(), kDemoAssessmentYear);
+        std::ofstream(files.settings) << demoSettingsText();
+        HostDatabases dbs = createHostDatabases(files, kDemoAssessmentYear);
+        fillDemoEmployer(dbs);
+        os::setComponentFolder(folder.string());
+        ui::resetDefaultInstances();
+        resetContext();
+        ui::setUserInterface(std::make_shared<ui::qt::QtDriver>());
+    }
+    void TearDown() override {
+        ui::resetDefaultInstances();
+        resetContext();
+        ui::setUserInterface(nullptr);
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+    static std::string screenshot(const std::string& name) {
+        const char* dir = std::getenv("TDS_SCREENSHOTS");
+        fs::path out = dir ? fs::path(dir) : fs::temp_directory_path();
+        fs::create_directories(out);
+        return (out / (name + ".png")).string();
+    }
+    fs::path folder;
+};
+
+TEST_F(GuiTest, TheMenuOpensEveryBuiltWindowDrawnAsItsModelSays) {
+    const OpenedFolder opened = openDataFolder(folder.string());
+    EXPECT_EQ(opened.assessmentYear, kDemoAssessmentYear);
+    EXPECT_EQ(opened.companyName, kDemoCompanyName);
+    TDSMain tdsMain;
+    connectComponent(tdsMain, opened);
+
+    std::vector<kit::Step> steps;
+    steps.push_back({"the host window is up", [] { return kit::hostWindowOpen(); },
+                     [] {
+                         // Every action is in the menu; those not built are greyed, not hidden.
+                         std::vector<std::pair<std::string, bool>> expected;
+                         for (const auto& a : guiActions())
+                             expected.emplace_back(a.caption, a.built);
+                         expected.emplace_back("E&xit", true);
+                         EXPECT_EQ(kit::hostMenuEntries(), expected);
+                     }});
+    std::vector<std::string> opened_windows;
+    for (const GuiAction& a : guiActions()) {
+        if (!a.built || !a.window) continue;
+        ui::Form* form = a.window();
+        steps.push_back({"choose " + a.caption, {}, [caption = a.caption] {
+                             EXPECT_TRUE(kit::chooseHostMenuEntry(caption));
+                         }});
+        steps.push_back({form->Name() + " is up", [form] { return kit::windowOpen(*form); },
+                         [form, &opened_windows] {
+                             expectDrawnAsModelled(*form);
+                             EXPECT_TRUE(kit::grab(form, screenshot("gui_" + form->Name())));
+                             opened_windows.push_back(form->Name());
+                             kit::closeWindow(*form);
+                         }});
+        steps.push_back(
+            {form->Name() + " is closed", [form] { return !kit::windowOpen(*form); }, {}});
+    }
+    steps.push_back({"close the host window", {}, [] { kit::closeHostWindow(); }});
+    const std::string failure = kit::runScript(steps, [&] { runGuiWindow(tdsMain, opened); });
+    EXPECT_EQ(failure, "");
+    // The windows built so far: the projection window and the settings grid at least.
+    EXPECT_NE(std::find(opened_windows.begin(), opened_windows.end(), "FrmProjection"),
+              opened_windows.end());
+    EXPECT_NE(std::find(opened_windows.begin(), opened_windows.end(), "frmIncomeTaxSettings"),
+              opened_windows.end());
+}
+
+TEST_F(GuiTest, AFolderWithoutDatabasesIsRefusedInWords) {
+    const fs::path empty = folder / "empty";
+    fs::create_directories(empty);
+    try {
+        openDataFolder(empty.string());
+        FAIL() << "an empty folder was opened";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("holds no TDS database"), std::string::npos)
+            << e.what();
+    }
+}
+
+}  // namespace
+}  // namespace tds::app

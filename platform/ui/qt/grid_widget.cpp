@@ -1,0 +1,303 @@
+// The spreadsheet grid drawn by a Qt table: an item model over the sheet the
+// grid shows, a delegate for borders, notes and drop-down lists, and a
+// person's clicks, ticks, edits and keys handed to the grid's own actions.
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+#include "platform/grid/spread.h"
+#include "platform/ui/qt/form_window.h"
+#include "platform/ui/qt/grid_widget.h"
+#include "platform/ui/qt/qt_frontend.h"
+
+namespace tds::ui::qt {
+
+namespace {
+
+using grid::CellFormat;
+using grid::Spread;
+
+QColor colourOf(long ole) {
+    return QColor(ole & 0xFF, (ole >> 8) & 0xFF, (ole >> 16) & 0xFF);
+}
+
+// Reads the sheet the grid shows, whichever sheet the code addresses.
+class ShownSheet {
+  public:
+    explicit ShownSheet(const Spread& s) : s_(const_cast<Spread&>(s)), saved_(s.Sheet()) {
+        if (saved_ != s_.ActiveSheet()) s_.Sheet(s_.ActiveSheet());
+    }
+    ~ShownSheet() {
+        if (s_.Sheet() != saved_) s_.Sheet(saved_);
+    }
+
+  private:
+    Spread& s_;
+    int saved_;
+};
+
+bool editableKind(int type) {
+    switch (type) {
+        case grid::CellTypeDate:
+        case grid::CellTypeEdit:
+        case grid::CellTypePic:
+        case grid::CellTypeNumber:
+        case grid::CellTypeComboBox:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+GridModel::GridModel(FormWindow& window, Spread& spread) : window_(window), spread_(spread) {}
+
+int GridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rows_;
+}
+
+int GridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : cols_;
+}
+
+QVariant GridModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    const int col = index.column() + 1, row = index.row() + 1;
+    ShownSheet shown(spread_);
+    const CellFormat& f = spread_.cellFormat(col, row);
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            if (f.type == grid::CellTypeCheckBox) return QString::fromStdString(f.checkText);
+            if (f.type == grid::CellTypeButton) return QString::fromStdString(f.buttonText);
+            return QString::fromStdString(spread_.GetText(col, row));
+        case Qt::CheckStateRole:
+            if (f.type != grid::CellTypeCheckBox) return {};
+            return spread_.GetText(col, row) == "1" ? Qt::Checked : Qt::Unchecked;
+        case Qt::BackgroundRole:
+            return colourOf(f.backColor);
+        case Qt::ForegroundRole:
+            return colourOf(f.foreColor);
+        case Qt::FontRole: {
+            if (!f.bold) return {};
+            QFont font;
+            font.setBold(true);
+            return font;
+        }
+        case Qt::ToolTipRole:
+            return f.note.empty() ? QVariant() : QVariant(QString::fromStdString(f.note));
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(
+                Qt::AlignVCenter |
+                (f.type == grid::CellTypeNumber ? Qt::AlignRight : Qt::AlignLeft));
+        default:
+            return {};
+    }
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) return {};
+    ShownSheet shown(spread_);
+    const grid::Sheet& sheet = spread_.sheet();
+    return QString::fromStdString(orientation == Qt::Horizontal ? sheet.columnHeader(section + 1)
+                                                                : sheet.rowHeader(section + 1));
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    ShownSheet shown(spread_);
+    const int col = index.column() + 1, row = index.row() + 1;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const int type = spread_.cellType(col, row);
+    if (editableKind(type) && !spread_.lockedForInput(col, row)) flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || !index.isValid()) return false;
+    const int col = index.column() + 1, row = index.row() + 1;
+    const std::string text = value.toString().toStdString();
+    bool taken = false;
+    FormWindow::act([&] {
+        ShownSheet shown(spread_);
+        if (spread_.cellType(col, row) == grid::CellTypeComboBox)
+            taken = spread_.chooseComboItem(col, row, text);
+        else
+            taken = spread_.enterCell(col, row, text);
+    });
+    return taken;
+}
+
+void GridModel::refresh() {
+    ShownSheet shown(spread_);
+    const int rows = spread_.MaxRows(), cols = spread_.MaxCols();
+    if (rows != rows_ || cols != cols_) {
+        beginResetModel();
+        rows_ = rows;
+        cols_ = cols;
+        endResetModel();
+    } else if (rows_ > 0 && cols_ > 0) {
+        Q_EMIT dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1));
+        Q_EMIT headerDataChanged(Qt::Horizontal, 0, cols_ - 1);
+    }
+}
+
+namespace {
+
+// Borders and note marks over the cell's own painting; drop-down lists edit
+// through a combo box of the cell's entries.
+class GridDelegate : public QStyledItemDelegate {
+  public:
+    GridDelegate(QObject* parent, Spread& spread) : QStyledItemDelegate(parent), spread_(spread) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        ShownSheet shown(spread_);
+        const int col = index.column() + 1, row = index.row() + 1;
+        const CellFormat& f = spread_.cellFormat(col, row);
+        const QRect r = option.rect.adjusted(0, 0, -1, -1);
+        const QLine sides[4] = {
+            QLine(r.topLeft(), r.bottomLeft()), QLine(r.topRight(), r.bottomRight()),
+            QLine(r.topLeft(), r.topRight()), QLine(r.bottomLeft(), r.bottomRight())};
+        for (int side = 0; side < 4; ++side) {
+            const grid::Border& b = f.borders[side];
+            if (b.style == grid::BorderStyleNone) continue;
+            QPen pen(colourOf(b.color));
+            pen.setStyle(b.style == grid::BorderStyleDash  ? Qt::DashLine
+                         : b.style == grid::BorderStyleDot ? Qt::DotLine
+                                                           : Qt::SolidLine);
+            pen.setWidth(b.style == grid::BorderStyleSolid ? 2 : 1);
+            painter->setPen(pen);
+            painter->drawLine(sides[side]);
+        }
+        if (!f.note.empty()) {
+            // A cell with a note carries a red corner.
+            const QPoint corner = option.rect.topRight();
+            QPolygon mark({corner, corner + QPoint(-6, 0), corner + QPoint(0, 6)});
+            painter->setBrush(Qt::red);
+            painter->setPen(Qt::NoPen);
+            painter->drawPolygon(mark);
+        }
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        ShownSheet shown(spread_);
+        const CellFormat& f = spread_.cellFormat(index.column() + 1, index.row() + 1);
+        if (f.type != grid::CellTypeComboBox)
+            return QStyledItemDelegate::createEditor(parent, option, index);
+        auto* combo = new QComboBox(parent);
+        for (const auto& item : f.comboItems) combo->addItem(QString::fromStdString(item));
+        return combo;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+            ShownSheet shown(spread_);
+            combo->setCurrentIndex(spread_.ComboIndex(index.column() + 1, index.row() + 1));
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override {
+        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+            const int chosen = combo->currentIndex();
+            if (chosen >= 0)
+                FormWindow::act(
+                    [&] { spread_.chooseComboItem(index.column() + 1, index.row() + 1, chosen); });
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+  private:
+    Spread& spread_;
+};
+
+}  // namespace
+
+std::unique_ptr<Binding> gridBinding(FormWindow& w, Spread& spread, QWidget* parent) {
+    auto b = std::make_unique<Binding>();
+    auto* view = new QTableView(parent);
+    auto* model = new GridModel(w, spread);
+    model->setParent(view);
+    view->setModel(model);
+    view->setItemDelegate(new GridDelegate(view, spread));
+    view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed |
+                          QAbstractItemView::EditKeyPressed);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Header rows the grid makes tall hold captions of two lines.
+    view->horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+    b->widget = b->focus = view;
+    // A click is the grid's click: the active cell moves (LeaveCell may
+    // refuse), a check box ticks, a button cell is pressed.
+    QObject::connect(view, &QTableView::clicked, view, [&w, &spread](const QModelIndex& index) {
+        if (w.syncing()) return;
+        FormWindow::act([&] {
+            ShownSheet shown(spread);
+            spread.clickCell(index.column() + 1, index.row() + 1);
+        });
+    });
+    auto spans = std::make_shared<std::vector<grid::Span>>();
+    b->sync = [view, model, &spread, spans] {
+        if (!spread.ReDraw()) return;  // painting is suspended: the next redraw shows all
+        model->refresh();
+        ShownSheet shown(spread);
+        const grid::Sheet& sheet = spread.sheet();
+        const int dpi = view->logicalDpiY();
+        for (int col = 1; col <= spread.MaxCols(); ++col) {
+            const bool hidden = sheet.colHidden(col);
+            if (view->isColumnHidden(col - 1) != hidden) view->setColumnHidden(col - 1, hidden);
+            const int px = twipsToPixels(sheet.colWidth(col), dpi);
+            if (!hidden && view->columnWidth(col - 1) != px) view->setColumnWidth(col - 1, px);
+        }
+        for (int row = 1; row <= spread.MaxRows(); ++row) {
+            const bool hidden = sheet.rowHidden(row);
+            if (view->isRowHidden(row - 1) != hidden) view->setRowHidden(row - 1, hidden);
+            const int px = twipsToPixels(sheet.rowHeight(row), dpi);
+            if (!hidden && view->rowHeight(row - 1) != px) view->setRowHeight(row - 1, px);
+        }
+        const int headerHeight = twipsToPixels(sheet.rowHeight(0), dpi);
+        if (headerHeight > 0) view->horizontalHeader()->setFixedHeight(headerHeight);
+        const int headerWidth = twipsToPixels(sheet.colWidth(0), dpi);
+        if (headerWidth > 0) view->verticalHeader()->setFixedWidth(headerWidth);
+        if (*spans != sheet.spans()) {
+            *spans = sheet.spans();
+            view->clearSpans();
+            for (const auto& s : sheet.spans())
+                if (s.col >= 1 && s.row >= 1)
+                    view->setSpan(s.row - 1, s.col - 1, s.numRows, s.numCols);
+        }
+        const QModelIndex active = model->index(spread.ActiveRow() - 1, spread.ActiveCol() - 1);
+        if (active.isValid() && view->currentIndex() != active)
+            view->selectionModel()->setCurrentIndex(active, QItemSelectionModel::NoUpdate);
+    };
+    return b;
+}
+
+bool gridKey(Spread& spread, int code, int shift) {
+    // Moving and clearing are the grid's own: LeaveCell and locks apply.
+    switch (code) {
+        case vbKeyUp:
+        case vbKeyDown:
+        case vbKeyLeft:
+        case vbKeyRight:
+        case vbKeyPageUp:
+        case vbKeyPageDown:
+        case vbKeyHome:
+        case vbKeyEnd:
+        case vbKeyDelete:
+            FormWindow::act([&] { spread.pressKey(code, shift); });
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace tds::ui::qt

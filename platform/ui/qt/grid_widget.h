@@ -1,0 +1,39 @@
+#pragma once
+// The grid's Qt item model and widget. Internal to the frontend.
+#include <QAbstractTableModel>
+#include <memory>
+
+#include "platform/ui/qt/form_window.h"
+
+namespace tds::grid {
+class Spread;
+}
+
+namespace tds::ui::qt {
+
+// The sheet a grid shows, as Qt's table sees it: rows and columns from 1 in
+// the grid are 0 in Qt; texts, check boxes, colours, bold, notes and locks
+// come from the cells' formats. Edits go back through the grid's own actions.
+class GridModel : public QAbstractTableModel {
+  public:
+    GridModel(FormWindow& window, grid::Spread& spread);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    // The sheet changed: size, texts and formats are read again.
+    void refresh();
+
+  private:
+    FormWindow& window_;
+    grid::Spread& spread_;
+    int rows_ = 0, cols_ = 0;
+};
+
+std::unique_ptr<Binding> gridBinding(FormWindow& window, grid::Spread& spread, QWidget* parent);
+// A key on the grid: true when the grid took it.
+bool gridKey(grid::Spread& spread, int code, int shift);
+
+}  // namespace tds::ui::qt
