@@ -116,9 +116,11 @@ class Painter {
 }  // namespace
 
 // Fontconfig and pango keep their font configuration for the life of the
-// process, by design; sanitizer builds are told not to count it as a leak.
+// process, by design, and so does the desktop's D-Bus client under the
+// desktop frontend; sanitizer builds are told not to count it as a leak.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\nleak:libpango\nleak:libcairo\nleak:libglib\nleak:libgobject\n";
+    return "leak:libfontconfig\nleak:libpango\nleak:libcairo\nleak:libglib\nleak:libgobject\n"
+           "leak:libdbus-1\n";
 }
 
 namespace {

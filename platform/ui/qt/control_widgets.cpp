@@ -20,11 +20,13 @@
 #include <algorithm>
 
 #include "platform/grid/spread.h"
+#include "platform/report/viewer.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/qt/form_window.h"
 #include "platform/ui/qt/grid_widget.h"
 #include "platform/ui/qt/qt_frontend.h"
+#include "platform/ui/qt/report_widget.h"
 #include "platform/ui/tree_view.h"
 
 namespace tds::ui::qt {
@@ -656,6 +658,8 @@ std::unique_ptr<Binding> makeBinding(FormWindow& w, Control& control, QWidget* p
         b = treeView(w, *c, parent);
     else if (auto* c = dynamic_cast<grid::Spread*>(&control))
         b = gridBinding(w, *c, parent);
+    else if (auto* c = dynamic_cast<report::ReportViewer*>(&control))
+        b = reportBinding(w, *c, parent);
     else if (dynamic_cast<Timer*>(&control))
         b = std::make_unique<Binding>();  // no widget: a QTimer
     else {

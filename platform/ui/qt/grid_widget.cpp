@@ -222,9 +222,20 @@ class GridDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
+namespace {
+
+// The table of a grid; it tells whether a cell's editor is open.
+class GridView : public QTableView {
+  public:
+    using QTableView::QTableView;
+    bool editing() const { return state() == QAbstractItemView::EditingState; }
+};
+
+}  // namespace
+
 std::unique_ptr<Binding> gridBinding(FormWindow& w, Spread& spread, QWidget* parent) {
     auto b = std::make_unique<Binding>();
-    auto* view = new QTableView(parent);
+    auto* view = new GridView(parent);
     auto* model = new GridModel(w, spread);
     model->setParent(view);
     view->setModel(model);
@@ -233,7 +244,8 @@ std::unique_ptr<Binding> gridBinding(FormWindow& w, Spread& spread, QWidget* par
                           QAbstractItemView::EditKeyPressed);
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     // Header rows the grid makes tall hold captions of two lines.
-    view->horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+    view->horizontalHeader()->setDefaultAlignment(
+        Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
     b->widget = b->focus = view;
     // A click is the grid's click: the active cell moves (LeaveCell may
     // refuse), a check box ticks, a button cell is pressed.
@@ -247,6 +259,8 @@ std::unique_ptr<Binding> gridBinding(FormWindow& w, Spread& spread, QWidget* par
     auto spans = std::make_shared<std::vector<grid::Span>>();
     b->sync = [view, model, &spread, spans] {
         if (!spread.ReDraw()) return;  // painting is suspended: the next redraw shows all
+        // A cell being edited keeps the person's text until the edit ends.
+        if (view->editing()) return;
         model->refresh();
         ShownSheet shown(spread);
         const grid::Sheet& sheet = spread.sheet();

@@ -5,6 +5,11 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/db/database.h"
+#include "platform/grid/spread.h"
+#include "platform/report/report.h"
+#include "platform/report/template.h"
+#include "platform/report/viewer.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/list_view.h"
@@ -498,6 +503,184 @@ TEST_F(QtFrontendTest, ModelChangesRedrawTheWidgets) {
     EXPECT_EQ(failure, "");
     EXPECT_EQ(form.ticks, 3);
     EXPECT_FALSE(form.Loaded());
+}
+
+// A grid of every cell kind and look: types, a lock on a protected sheet,
+// colours, bold, a note, a border, a span and a hidden row.
+class FrmGrid : public Form {
+  public:
+    FrmGrid() : Form("FrmGrid") {
+        Caption("Grid");
+        Width(9000);
+        Height(4200);
+        grd.Move(120, 120, 8600, 3000);
+        cmdClose.Caption("Close");
+        cmdClose.Cancel(true);
+        cmdClose.Move(7500, 3300, 1200, 375);
+        cmdClose.onClick = [this] { Unload(); };
+        grd.onChange = [this](int col, int row) { changes.push_back({col, row}); };
+        grd.onLeaveCell = [this](int, int, int newCol, int newRow, bool& cancel) {
+            cancel = newCol == 2 && newRow == 3;  // the cell of the total is not entered
+        };
+        onLoad = [this] {
+            grid::Spread& g = grd;
+            g.MaxRows(5);
+            g.MaxCols(4);
+            g.SetText(0, 0, "");
+            auto at = [&g](int col, int row) {
+                g.Col(col);
+                g.Row(row);
+            };
+            at(1, 1);
+            g.CellType(grid::CellTypeEdit);
+            g.Text("Basic");
+            at(2, 1);
+            g.CellType(grid::CellTypeNumber);
+            g.Text("1500");
+            g.Lock(true);
+            at(3, 1);
+            g.CellType(grid::CellTypeCheckBox);
+            g.TypeCheckText("Actual");
+            at(4, 1);
+            g.CellType(grid::CellTypeComboBox);
+            g.TypeComboBoxList("None\tHRA");
+            at(1, 2);
+            g.BackColor(RGB(255, 255, 192));
+            g.FontBold(true);
+            g.Text("Total");
+            at(2, 2);
+            g.CellType(grid::CellTypeNumber);
+            g.CellNote("Sum of the column");
+            g.SetCellBorder(2, 2, 2, 2, grid::BorderOutline, vbBlack, grid::BorderStyleSolid);
+            g.AddCellSpan(1, 4, 3, 1);
+            g.SetText(1, 4, "A heading over three columns");
+            g.RowHidden(5, true);
+            g.Protect(true);
+        };
+    }
+    grid::Spread grd{this, "grd"};
+    CommandButton cmdClose{this, "cmdClose"};
+    std::vector<std::pair<int, int>> changes;
+};
+
+TEST_F(QtFrontendTest, GridDrawsItsCellsAndTakesAPersonsEdits) {
+    FrmGrid form;
+    std::string failure = kit::runScript(
+        {when(
+            "the grid is up", [&] { return kit::windowOpen(form); },
+            [&] {
+                auto basic = kit::gridCell(form, form.grd, 1, 1);
+                ASSERT_TRUE(basic);
+                EXPECT_EQ(basic->text, "Basic");
+                EXPECT_TRUE(basic->editable);
+                EXPECT_TRUE(basic->current);
+                auto locked = kit::gridCell(form, form.grd, 2, 1);
+                EXPECT_EQ(locked->text, "1500");
+                EXPECT_FALSE(locked->editable) << "locked on a protected sheet";
+                auto check = kit::gridCell(form, form.grd, 3, 1);
+                EXPECT_TRUE(check->checkBox);
+                EXPECT_FALSE(check->checked);
+                EXPECT_EQ(check->text, "Actual");
+                auto total = kit::gridCell(form, form.grd, 1, 2);
+                EXPECT_TRUE(total->bold);
+                EXPECT_EQ(total->backColor, RGB(255, 255, 192));
+                EXPECT_EQ(kit::gridCell(form, form.grd, 2, 2)->toolTip, "Sum of the column");
+                EXPECT_EQ(kit::gridCell(form, form.grd, 1, 4)->spanCols, 3);
+                EXPECT_TRUE(kit::gridCell(form, form.grd, 1, 5)->rowHidden);
+                EXPECT_TRUE(kit::grab(&form, screenshot("grid")));
+                // A click ticks the check box (Change, as the grid's own click does).
+                kit::clickGridCell(form, form.grd, 3, 1);
+                EXPECT_TRUE(kit::gridCell(form, form.grd, 3, 1)->checked);
+                EXPECT_EQ(form.grd.GetText(3, 1), "1");
+                // Typing into a cell and Enter: the grid takes the text, Change fires.
+                kit::clickGridCell(form, form.grd, 1, 3);
+                kit::typeText("42");
+                kit::pressKey(vbKeyReturn);
+                DoEvents();  // the table commits its editor from the event loop
+                EXPECT_EQ(form.grd.GetText(1, 3), "42");
+                EXPECT_EQ(kit::gridCell(form, form.grd, 1, 3)->text, "42");
+                // LeaveCell refuses: the current cell stays where it was.
+                kit::clickGridCell(form, form.grd, 2, 3);
+                EXPECT_FALSE(kit::gridCell(form, form.grd, 2, 3)->current);
+                EXPECT_NE(form.grd.ActiveCol() * 10 + form.grd.ActiveRow(), 23);
+                // A change in code is drawn at the next redraw, with no Change.
+                form.grd.SetText(1, 1, "Dearness Allowance");
+                DoEvents();
+                EXPECT_EQ(kit::gridCell(form, form.grd, 1, 1)->text, "Dearness Allowance");
+                kit::pressKey(vbKeyEscape);
+            })},
+        [&] { form.ShowModal(); });
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(form.changes, (std::vector<std::pair<int, int>>{{3, 1}, {1, 3}}));
+}
+
+// A viewer showing a report of 60 lines, 20 to a page.
+class FrmPreview : public Form {
+  public:
+    FrmPreview() : Form("FrmPreview") {
+        Caption("Preview");
+        Width(12000);
+        Height(9000);
+        CRView.Move(0, 0, 11800, 8400);
+    }
+    report::ReportViewer CRView{this, "CRView"};
+};
+
+TEST_F(QtFrontendTest, ReportPreviewShowsRenderedPagesWithNavigationAndZoom) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("kestrum-preview-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    auto database = db::Database::Create((folder / "lines.db").string());
+    database->Execute("CREATE TABLE Lines (Srno INTEGER, Heading TEXT, Total DOUBLE)");
+    for (int i = 1; i <= 60; ++i)
+        database->Execute("INSERT INTO Lines VALUES (?, ?, ?)", i, "Line " + std::to_string(i),
+                          i * 1000.5);
+    const char* json = R"j({
+      "page": {"width": 11906, "height": 6000, "margins": {"top": 360, "left": 720, "bottom": 360, "right": 720}},
+      "data": {"source": "Lines", "sort": ["Srno"]},
+      "sections": [
+        {"kind": "pageHeader", "height": 500, "items": [
+          {"type": "text", "text": "Statement of lines", "w": 6000, "font": {"size": 12, "bold": true}},
+          {"type": "field", "value": "'Page ' & PageNumber() & ' of ' & TotalPageCount()", "x": 7000, "w": 3000}]},
+        {"kind": "detail", "height": 240, "items": [
+          {"type": "field", "value": "{Heading}", "w": 5000},
+          {"type": "field", "value": "{Total}", "x": 6000, "w": 2500, "align": "right", "format": "amount"}]}
+      ]})j";
+    auto report =
+        report::Report::fromTemplate(report::parseTemplate(json, (folder / "lines.rpt").string()));
+    for (auto& t : report->Tables()) t.Location(database);
+    FrmPreview form;
+    form.Load();
+    form.CRView.ReportSource(report.get());
+    form.CRView.ViewReport();
+    const long pages = form.CRView.PageCount();
+    ASSERT_GT(pages, 2);
+    const std::string lastStatus = form.CRView.pageStatus();
+    std::string failure = kit::runScript(
+        {when(
+            "the preview is up", [&] { return kit::windowOpen(form); },
+            [&] {
+                EXPECT_EQ(kit::reportStatus(form, form.CRView), form.CRView.pageStatus());
+                EXPECT_EQ(form.CRView.CurrentPageNumber(), 1);
+                const auto [width, height] = kit::reportPageSize(form, form.CRView);
+                EXPECT_EQ(width, twipsToPixels(11906, 96));
+                EXPECT_EQ(height, twipsToPixels(6000, 96));
+                EXPECT_TRUE(kit::grab(&form, screenshot("report_preview")));
+                kit::clickReportTool(form, form.CRView, "NextPage");
+                EXPECT_EQ(form.CRView.CurrentPageNumber(), 2);
+                EXPECT_EQ(kit::reportStatus(form, form.CRView), form.CRView.pageStatus());
+                kit::clickReportTool(form, form.CRView, "LastPage");
+                EXPECT_EQ(form.CRView.CurrentPageNumber(), pages);
+                kit::clickReportTool(form, form.CRView, "FirstPage");
+                EXPECT_EQ(form.CRView.CurrentPageNumber(), 1);
+                kit::zoomReport(form, form.CRView, 200);
+                EXPECT_EQ(kit::reportPageSize(form, form.CRView).first, twipsToPixels(11906, 192));
+                kit::closeWindow(form);
+            })},
+        [&] { form.ShowModal(); });
+    EXPECT_EQ(failure, "");
+    database.reset();
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

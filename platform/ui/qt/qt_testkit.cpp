@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -35,12 +36,6 @@
 #include "platform/ui/qt/qt_frontend.h"
 
 extern char** environ;
-
-// The leak checker of sanitized test builds: allocations the desktop's system
-// libraries keep for the life of the process are theirs, not ours.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\nleak:libfontconfig.so\n";
-}
 
 namespace tds::ui::qt::testkit {
 
@@ -368,7 +363,9 @@ void pressAlt(char letter) {
 }
 
 void typeText(const std::string& text) {
-    if (QWidget* target = keyTarget()) QTest::keyClicks(target, QString::fromStdString(text));
+    // Each character to whatever has the focus then (a grid's editor opens on the first).
+    for (QChar c : QString::fromStdString(text))
+        if (QWidget* target = keyTarget()) QTest::keyClicks(target, QString(c));
 }
 
 void click(const Form& form, const Control& control) {
@@ -398,6 +395,83 @@ bool setInputText(const std::string& text) {
     if (!dialog) return false;
     dialog->setTextValue(QString::fromStdString(text));
     return true;
+}
+
+namespace {
+
+QTableView* gridView(const Form& form, const Control& grid) {
+    FormWindow* w = FormWindow::windowOf(form);
+    Binding* b = w ? w->bindingOf(&grid) : nullptr;
+    return b ? qobject_cast<QTableView*>(b->widget) : nullptr;
+}
+
+long oleOf(const QVariant& v) {
+    if (!v.canConvert<QColor>()) return 0;
+    const QColor c = v.value<QColor>();
+    return c.red() | (c.green() << 8) | (static_cast<long>(c.blue()) << 16);
+}
+
+QWidget* reportPart(const Form& form, const Control& viewer, const char* name) {
+    FormWindow* w = FormWindow::windowOf(form);
+    Binding* b = w ? w->bindingOf(&viewer) : nullptr;
+    return b ? b->widget->findChild<QWidget*>(name) : nullptr;
+}
+
+}  // namespace
+
+std::optional<GridCellView> gridCell(const Form& form, const Control& grid, int col, int row) {
+    QTableView* view = gridView(form, grid);
+    if (!view) return std::nullopt;
+    const QModelIndex index = view->model()->index(row - 1, col - 1);
+    if (!index.isValid()) return std::nullopt;
+    GridCellView v;
+    v.text = index.data(Qt::DisplayRole).toString().toStdString();
+    const QVariant check = index.data(Qt::CheckStateRole);
+    v.checkBox = check.isValid();
+    v.checked = check.isValid() && check.toInt() == Qt::Checked;
+    v.editable = index.flags() & Qt::ItemIsEditable;
+    v.bold = index.data(Qt::FontRole).value<QFont>().bold();
+    v.backColor = oleOf(index.data(Qt::BackgroundRole));
+    v.foreColor = oleOf(index.data(Qt::ForegroundRole));
+    v.toolTip = index.data(Qt::ToolTipRole).toString().toStdString();
+    v.rowHidden = view->isRowHidden(row - 1);
+    v.colHidden = view->isColumnHidden(col - 1);
+    v.spanCols = view->columnSpan(row - 1, col - 1);
+    v.spanRows = view->rowSpan(row - 1, col - 1);
+    v.current = view->currentIndex() == index;
+    v.width = view->columnWidth(col - 1);
+    v.height = view->rowHeight(row - 1);
+    return v;
+}
+
+void clickGridCell(const Form& form, const Control& grid, int col, int row) {
+    QTableView* view = gridView(form, grid);
+    if (!view) return;
+    const QModelIndex index = view->model()->index(row - 1, col - 1);
+    view->scrollTo(index);
+    const QRect r = view->visualRect(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+std::string reportStatus(const Form& form, const Control& viewer) {
+    auto* label = qobject_cast<QLabel*>(reportPart(form, viewer, "PageStatus"));
+    return label ? label->text().toStdString() : std::string();
+}
+
+void clickReportTool(const Form& form, const Control& viewer, const std::string& tool) {
+    if (auto* b = qobject_cast<QAbstractButton*>(reportPart(form, viewer, tool.c_str())))
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+}
+
+std::pair<int, int> reportPageSize(const Form& form, const Control& viewer) {
+    auto* page = qobject_cast<QLabel*>(reportPart(form, viewer, "Page"));
+    if (!page || page->pixmap().isNull()) return {0, 0};
+    return {page->pixmap().width(), page->pixmap().height()};
+}
+
+void zoomReport(const Form& form, const Control& viewer, int percent) {
+    if (auto* zoom = qobject_cast<QComboBox*>(reportPart(form, viewer, "Zoom")))
+        zoom->setCurrentIndex(zoom->findData(percent));
 }
 
 bool grab(const Form* form, const std::string& path) {

@@ -82,6 +82,31 @@ bool clickDialogButton(const std::string& caption);
 // Sets the text of the input box in front.
 bool setInputText(const std::string& text);
 
+// A cell of a grid as its table shows it (col and row from 1, as the grid counts).
+struct GridCellView {
+    std::string text;
+    bool checkBox = false, checked = false;
+    bool editable = false;
+    bool bold = false;
+    long backColor = 0, foreColor = 0;  // 0x00BBGGRR
+    std::string toolTip;
+    bool rowHidden = false, colHidden = false;
+    int spanCols = 1, spanRows = 1;
+    bool current = false;
+    int width = 0, height = 0;
+};
+std::optional<GridCellView> gridCell(const Form& form, const Control& grid, int col, int row);
+// A mouse click on a grid cell.
+void clickGridCell(const Form& form, const Control& grid, int col, int row);
+
+// The report viewer's toolbar: the page status shown, and a click on one of
+// its buttons ("FirstPage", "PreviousPage", "NextPage", "LastPage", "Print").
+std::string reportStatus(const Form& form, const Control& viewer);
+void clickReportTool(const Form& form, const Control& viewer, const std::string& tool);
+// The size of the page image shown.
+std::pair<int, int> reportPageSize(const Form& form, const Control& viewer);
+void zoomReport(const Form& form, const Control& viewer, int percent);
+
 // Saves the window of `form` (nullptr: the dialog in front) as a PNG file.
 bool grab(const Form* form, const std::string& path);
 

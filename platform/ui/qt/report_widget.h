@@ -1,0 +1,16 @@
+#pragma once
+// The report viewer's widget. Internal to the frontend.
+#include <memory>
+
+#include "platform/ui/qt/form_window.h"
+
+namespace tds::report {
+class ReportViewer;
+}
+
+namespace tds::ui::qt {
+
+std::unique_ptr<Binding> reportBinding(FormWindow& window, report::ReportViewer& viewer,
+                                       QWidget* parent);
+
+}  // namespace tds::ui::qt
