@@ -13,7 +13,7 @@ packages=(
   clang libclang-rt-dev
   poppler-utils qpdf unrtf
   python3-xlrd libreoffice-calc-nogui
-  qt6-base-dev xvfb xauth
+  qt6-base-dev xvfb xauth fonts-dejavu-extra
 )
 
 missing=()

@@ -8,6 +8,8 @@
 #include "apps/tds/demo_data.h"
 #include "apps/tds/gui_host.h"
 #include "core/context.h"
+#include "core/frm_crystal_report_preview.h"
+#include "core/report_output.h"
 #include "host/tds_main.h"
 #include "platform/os/component_folder.h"
 #include "platform/ui/controls.h"
@@ -151,6 +153,52 @@ TEST_F(GuiTest, TheMenuOpensEveryBuiltWindowDrawnAsItsModelSays) {
               opened_windows.end());
     EXPECT_NE(std::find(opened_windows.begin(), opened_windows.end(), "frmIncomeTaxSettings"),
               opened_windows.end());
+}
+
+// A list of the employees, one line each, as the component's report output shows it.
+constexpr const char* kEmployeeList = R"j({
+  "page": {"width": 11906, "height": 8419, "margins": {"top": 720, "left": 720, "bottom": 720, "right": 720}},
+  "data": {"source": "Employee", "sort": ["EmpId"]},
+  "formulas": {"EMPNAME": "''", "Address": "''", "Title": "''", "NoOfEmployees": "0"},
+  "sections": [
+    {"kind": "pageHeader", "height": 1100, "items": [
+      {"type": "field", "value": "{@EMPNAME}", "w": 7000, "font": {"size": 12, "bold": true}},
+      {"type": "field", "value": "{@Address}", "y": 300, "w": 10000},
+      {"type": "field", "value": "{@Title}", "y": 600, "w": 7000, "font": {"bold": true}},
+      {"type": "field", "value": "'Page ' & PageNumber() & ' of ' & TotalPageCount()", "x": 8000, "w": 2400}]},
+    {"kind": "detail", "height": 300, "items": [
+      {"type": "field", "value": "{EmpId}", "w": 1200},
+      {"type": "field", "value": "Trim({FName} & ' ' & {LName})", "x": 1400, "w": 4000},
+      {"type": "field", "value": "{PAN}", "x": 5600, "w": 2000}]}
+  ]})j";
+
+ui::Form* openPreview() {
+    for (ui::Form* f : ui::Form::loadedForms())
+        if (f->Name() == "FrmCrystalReportPreview" && kit::windowOpen(*f)) return f;
+    return nullptr;
+}
+
+TEST_F(GuiTest, TheReportPreviewShowsTheComponentsReport) {
+    const OpenedFolder opened = openDataFolder(folder.string());
+    TDSMain tdsMain;
+    connectComponent(tdsMain, opened);
+    std::ofstream(folder / "reports" / "rptEmployeeList.rpt") << kEmployeeList;
+    std::string failure = kit::runScript(
+        {{"the preview is up", [] { return openPreview() != nullptr; },
+          [] {
+              auto& preview = static_cast<FrmCrystalReportPreview&>(*openPreview());
+              expectDrawnAsModelled(preview);
+              EXPECT_EQ(kit::reportStatus(preview, preview.CRView), "Page 1 of 1");
+              EXPECT_GT(kit::reportPageSize(preview, preview.CRView).first, 700);
+              EXPECT_TRUE(kit::grab(&preview, screenshot("gui_FrmCrystalReportPreview")));
+              kit::click(preview, preview.CmdClose);
+          }}},
+        [&] {
+            ShowReport(opened.companyName, opened.companyAddress, {}, "List of employees",
+                       opened.databases.company, "rptEmployeeList", 8, "", false);
+        });
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(openPreview(), nullptr);
 }
 
 TEST_F(GuiTest, AFolderWithoutDatabasesIsRefusedInWords) {

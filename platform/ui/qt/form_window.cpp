@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -501,9 +502,15 @@ void FormWindow::syncCommon(Binding& b) {
     if (b.widget->toolTip() != tip) b.widget->setToolTip(tip);
     QFont font = b.widget->font();
     const double points = c.FontSize() > 0 ? c.FontSize() : 8.25;
-    if (font.pointSizeF() != points || font.bold() != c.FontBold()) {
+    // The windows were sized for a narrow bitmap font: where the model names
+    // it (or a font this desktop lacks), the desktop's font is drawn condensed.
+    const int stretch = QFontInfo(QFont(QString::fromStdString(c.FontName()))).exactMatch()
+                            ? QFont::Unstretched
+                            : QFont::SemiCondensed;
+    if (font.pointSizeF() != points || font.bold() != c.FontBold() || font.stretch() != stretch) {
         font.setPointSizeF(points);
         font.setBold(c.FontBold());
+        font.setStretch(stretch);
         b.widget->setFont(font);
     }
     // Colours the model sets itself; system colours keep the desktop's palette.
