@@ -14,6 +14,9 @@ ROOT = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
 SUBSYSTEMS = ["heads", "projection", "selection", "projection_windows", "declarations",
               "challans", "return_workbook", "return_support", "certificates", "mail"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+# Qt's headers (<QWidget>, <QtCore/qobject.h>) belong to the desktop frontend alone.
+QT_INCLUDE = re.compile(r'^\s*#\s*include\s+<(Q[A-Za-z]+(?:/[^>]*)?)>', re.M)
+QT_FOLDER = "platform/ui/qt/"
 
 
 def folder_of(path: str) -> str:
@@ -43,7 +46,11 @@ for source in sorted(ROOT.rglob("*")):
     rel = source.relative_to(ROOT).as_posix()
     here = folder_of(rel)
     is_test = source.stem.endswith("_test")
-    for target in INCLUDE.findall(source.read_text(errors="replace")):
+    text = source.read_text(errors="replace")
+    if not rel.startswith(QT_FOLDER):
+        for header in QT_INCLUDE.findall(text):
+            faults.append(f"{rel}: includes the Qt header <{header}> outside {QT_FOLDER}")
+    for target in INCLUDE.findall(text):
         there = folder_of(target)
         if there == here or "/" not in target:
             continue

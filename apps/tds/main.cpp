@@ -612,14 +612,14 @@ void runGui(const Arguments& arguments) {
     rejectOptions(args);
     if (args.size() != 1) throw UsageError{"gui takes one folder"};
     const std::string folder = absoluteFolder(args[0]);
-    if (!ui::qt::startApplication())
-        throw Failure{"no graphical display to open the window on (DISPLAY is not set)"};
     app::OpenedFolder opened;
     try {
         opened = app::openDataFolder(folder, year);
-    } catch (const std::runtime_error& e) {
+    } catch (const std::exception& e) {
         throw Failure{e.what()};
     }
+    if (!ui::qt::startApplication())
+        throw Failure{"no graphical display to open the window on (DISPLAY is not set)"};
     useDataFolder(opened.files.folder);
     ui::setUserInterface(std::make_shared<ui::qt::QtDriver>());
     resetContext();

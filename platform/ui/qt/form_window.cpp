@@ -625,7 +625,6 @@ void FormWindow::closeEvent(QCloseEvent* event) {
 void FormWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     activateWindow();
-    raise();
 }
 
 void FormWindow::syncAll() {

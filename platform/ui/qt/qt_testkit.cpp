@@ -196,6 +196,11 @@ std::string startDisplay() {
     return result;
 }
 
+void redraw() {
+    FormWindow::syncAll();
+    QApplication::processEvents();
+}
+
 std::string runScript(std::vector<Step> steps, const std::function<void()>& main) {
     struct State {
         std::vector<Step> steps;

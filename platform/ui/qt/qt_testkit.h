@@ -23,6 +23,10 @@ namespace tds::ui::qt::testkit {
 // application on it, once per process. Returns "" when ready, else why not.
 std::string startDisplay();
 
+// Redraws every window from the model (opening windows of forms shown
+// modeless, closing those of forms hidden) and lets Qt paint them.
+void redraw();
+
 // One step of a scripted session: `act` runs once `ready` holds.
 struct Step {
     std::string what;
