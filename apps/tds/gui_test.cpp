@@ -10,7 +10,9 @@
 #include "core/context.h"
 #include "core/frm_crystal_report_preview.h"
 #include "core/report_output.h"
+#include "heads/frm_income_tax_settings.h"
 #include "host/tds_main.h"
+#include "platform/db/database.h"
 #include "platform/os/component_folder.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
@@ -199,6 +201,38 @@ TEST_F(GuiTest, TheReportPreviewShowsTheComponentsReport) {
         });
     EXPECT_EQ(failure, "");
     EXPECT_EQ(openPreview(), nullptr);
+}
+
+// A clerk types a cap into the settings grid (the number cell takes no
+// letter) and saves: the settings reach the TDS database and the window closes.
+TEST_F(GuiTest, AClerkTypesACapInTheSettingsGridAndSaves) {
+    const OpenedFolder opened = openDataFolder(folder.string());
+    TDSMain tdsMain;
+    connectComponent(tdsMain, opened);
+    auto& settings = ui::defaultInstance<frmIncomeTaxSettings>();
+    auto& grid = settings.fpGrid;
+    const int cap = frmIncomeTaxSettings::colMaximumExemption;
+    std::string failure = kit::runScript(
+        {{"the host window is up", [] { return kit::hostWindowOpen(); },
+          [] { kit::chooseHostMenuEntry("Income-tax &Settings..."); }},
+         {"the settings are up", [&] { return kit::windowOpen(settings); },
+          [&] {
+              kit::clickGridCell(settings, grid, cap, 2);
+              kit::typeText("50x00");
+              kit::pressKey(ui::vbKeyReturn);
+              ui::DoEvents();
+              EXPECT_EQ(grid.GetText(cap, 2), "5000");
+              EXPECT_EQ(kit::gridCell(settings, grid, cap, 2)->text, "5000");
+              kit::click(settings, settings.cmdSave);
+          }},
+         {"the settings are saved and the window closed",
+          [&] { return !kit::windowOpen(settings); }, [] { kit::closeHostWindow(); }}},
+        [&] { runGuiWindow(tdsMain, opened); });
+    EXPECT_EQ(failure, "");
+    auto rs = opened.databases.tds->OpenRecordset("SELECT Count(*) AS N FROM TDSSettings" +
+                                                  opened.assessmentYear +
+                                                  " WHERE MaximumExemption = 5000");
+    EXPECT_EQ(rs["N"].toLong(), 1);
 }
 
 TEST_F(GuiTest, AFolderWithoutDatabasesIsRefusedInWords) {

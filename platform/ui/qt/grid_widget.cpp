@@ -5,7 +5,9 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
+#include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -190,6 +192,14 @@ class GridDelegate : public QStyledItemDelegate {
                           const QModelIndex& index) const override {
         ShownSheet shown(spread_);
         const CellFormat& f = spread_.cellFormat(index.column() + 1, index.row() + 1);
+        if (f.type == grid::CellTypeNumber) {
+            // A number cell takes the characters of a number only, as the grid does.
+            QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+            if (auto* line = qobject_cast<QLineEdit*>(editor))
+                line->setValidator(
+                    new QRegularExpressionValidator(QRegularExpression("[0-9.,+-]*"), line));
+            return editor;
+        }
         if (f.type != grid::CellTypeComboBox)
             return QStyledItemDelegate::createEditor(parent, option, index);
         auto* combo = new QComboBox(parent);
