@@ -8,8 +8,10 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <functional>
 
 #include "platform/grid/spread.h"
 #include "platform/ui/qt/form_window.h"
@@ -238,7 +240,121 @@ namespace {
 class GridView : public QTableView {
   public:
     using QTableView::QTableView;
-    bool editing() const { return state() == QAbstractItemView::EditingState; }
+    bool editing() const {
+        if (state() == QAbstractItemView::EditingState) return true;
+        for (GridView* pane : panes_)
+            if (pane && pane->editing()) return true;
+        return false;
+    }
+    // Clicks in the frozen panes go where the table's own clicks go.
+    std::function<void(const QModelIndex&)> onCellClicked;
+
+    // Keeps the first `cols` columns and `rows` rows in place while the rest
+    // scroll: panes over the table show them (columns, rows, and their corner).
+    void freeze(int cols, int rows, const std::vector<grid::Span>& spans) {
+        cols_ = cols;
+        rows_ = rows;
+        const bool wanted[3] = {cols > 0, rows > 0, cols > 0 && rows > 0};
+        for (int k = 0; k < 3; ++k) {
+            if (wanted[k] && !panes_[k]) panes_[k] = makePane(k);
+            if (panes_[k]) panes_[k]->setVisible(wanted[k]);
+        }
+        for (int k = 0; k < 3; ++k)
+            if (wanted[k]) copyInto(*panes_[k], k, spans);
+        place();
+    }
+    GridView* pane(int k) const { return panes_[k]; }
+    int frozenCols() const { return cols_; }
+    int frozenRows() const { return rows_; }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QTableView::resizeEvent(event);
+        place();
+    }
+    void updateGeometries() override {
+        QTableView::updateGeometries();
+        place();
+    }
+
+  private:
+    // Pane 0 holds the frozen columns, 1 the frozen rows, 2 the corner of both.
+    GridView* makePane(int k) {
+        auto* pane = new GridView(this);
+        pane->setModel(model());
+        pane->setSelectionModel(selectionModel());
+        pane->setItemDelegate(itemDelegate());
+        pane->setEditTriggers(editTriggers());
+        pane->setFocusPolicy(Qt::NoFocus);
+        pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        pane->setHorizontalScrollMode(horizontalScrollMode());
+        pane->setVerticalScrollMode(verticalScrollMode());
+        pane->horizontalHeader()->setDefaultAlignment(horizontalHeader()->defaultAlignment());
+        pane->setFrameShape(QFrame::NoFrame);
+        pane->setObjectName(k == 0 ? "FrozenColumns" : k == 1 ? "FrozenRows" : "FrozenCorner");
+        QObject::connect(pane, &QTableView::clicked, this, [this](const QModelIndex& i) {
+            if (onCellClicked) onCellClicked(i);
+        });
+        // The frozen columns scroll up and down with the table, the frozen rows sideways.
+        if (k == 0) {
+            QObject::connect(verticalScrollBar(), &QAbstractSlider::valueChanged,
+                             pane->verticalScrollBar(), &QAbstractSlider::setValue);
+            QObject::connect(pane->verticalScrollBar(), &QAbstractSlider::valueChanged,
+                             verticalScrollBar(), &QAbstractSlider::setValue);
+        } else if (k == 1) {
+            QObject::connect(horizontalScrollBar(), &QAbstractSlider::valueChanged,
+                             pane->horizontalScrollBar(), &QAbstractSlider::setValue);
+            QObject::connect(pane->horizontalScrollBar(), &QAbstractSlider::valueChanged,
+                             horizontalScrollBar(), &QAbstractSlider::setValue);
+        }
+        // A pane lies under the ones made after it: the corner on top.
+        for (GridView* p : panes_)
+            if (p) p->raise();
+        pane->raise();
+        return pane;
+    }
+
+    // The pane shows the table's sizes, hidden rows and columns and spans,
+    // and only its frozen part.
+    void copyInto(GridView& pane, int k, const std::vector<grid::Span>& spans) {
+        const int columns = model()->columnCount(), rows = model()->rowCount();
+        pane.horizontalHeader()->setFixedHeight(horizontalHeader()->height());
+        pane.verticalHeader()->setFixedWidth(verticalHeader()->width());
+        for (int c = 0; c < columns; ++c) {
+            const bool hidden = isColumnHidden(c) || (k != 1 && c >= cols_);
+            pane.setColumnHidden(c, hidden);
+            if (!hidden) pane.setColumnWidth(c, columnWidth(c));
+        }
+        for (int r = 0; r < rows; ++r) {
+            const bool hidden = isRowHidden(r) || (k != 0 && r >= rows_);
+            pane.setRowHidden(r, hidden);
+            if (!hidden) pane.setRowHeight(r, rowHeight(r));
+        }
+        pane.clearSpans();
+        for (const auto& span : spans)
+            if (span.col >= 1 && span.row >= 1)
+                pane.setSpan(span.row - 1, span.col - 1, span.numRows, span.numCols);
+        pane.verticalScrollBar()->setValue(k == 0 ? verticalScrollBar()->value() : 0);
+        pane.horizontalScrollBar()->setValue(k == 1 ? horizontalScrollBar()->value() : 0);
+    }
+
+    void place() {
+        const int f = frameWidth();
+        int width = verticalHeader()->width(), height = horizontalHeader()->height();
+        for (int c = 0; c < cols_ && c < model()->columnCount(); ++c)
+            if (!isColumnHidden(c)) width += columnWidth(c);
+        for (int r = 0; r < rows_ && r < model()->rowCount(); ++r)
+            if (!isRowHidden(r)) height += rowHeight(r);
+        const int fullWidth = viewport()->width() + verticalHeader()->width();
+        const int fullHeight = viewport()->height() + horizontalHeader()->height();
+        if (panes_[0]) panes_[0]->setGeometry(f, f, width, fullHeight);
+        if (panes_[1]) panes_[1]->setGeometry(f, f, fullWidth, height);
+        if (panes_[2]) panes_[2]->setGeometry(f, f, width, height);
+    }
+
+    GridView* panes_[3] = {nullptr, nullptr, nullptr};
+    int cols_ = 0, rows_ = 0;
 };
 
 }  // namespace
@@ -259,13 +375,15 @@ std::unique_ptr<Binding> gridBinding(FormWindow& w, Spread& spread, QWidget* par
     b->widget = b->focus = view;
     // A click is the grid's click: the active cell moves (LeaveCell may
     // refuse), a check box ticks, a button cell is pressed.
-    QObject::connect(view, &QTableView::clicked, view, [&w, &spread](const QModelIndex& index) {
+    view->onCellClicked = [&w, &spread](const QModelIndex& index) {
         if (w.syncing()) return;
         FormWindow::act([&] {
             ShownSheet shown(spread);
             spread.clickCell(index.column() + 1, index.row() + 1);
         });
-    });
+    };
+    QObject::connect(view, &QTableView::clicked, view,
+                     [view](const QModelIndex& index) { view->onCellClicked(index); });
     auto spans = std::make_shared<std::vector<grid::Span>>();
     b->sync = [view, model, &spread, spans] {
         if (!spread.ReDraw()) return;  // painting is suspended: the next redraw shows all
@@ -298,6 +416,7 @@ std::unique_ptr<Binding> gridBinding(FormWindow& w, Spread& spread, QWidget* par
                 if (s.col >= 1 && s.row >= 1)
                     view->setSpan(s.row - 1, s.col - 1, s.numRows, s.numCols);
         }
+        view->freeze(sheet.colsFrozen(), sheet.rowsFrozen(), sheet.spans());
         const QModelIndex active = model->index(spread.ActiveRow() - 1, spread.ActiveCol() - 1);
         if (active.isValid() && view->currentIndex() != active)
             view->selectionModel()->setCurrentIndex(active, QItemSelectionModel::NoUpdate);

@@ -563,6 +563,58 @@ class FrmGrid : public Form {
     std::vector<std::pair<int, int>> changes;
 };
 
+// A long sheet with its first column and its header row frozen.
+class FrmLongGrid : public Form {
+  public:
+    FrmLongGrid() : Form("FrmLongGrid") {
+        Caption("Long grid");
+        Width(7000);
+        Height(4000);
+        grd.Move(120, 120, 6600, 3000);
+        onLoad = [this] {
+            grd.MaxRows(200);
+            grd.MaxCols(30);
+            for (int row = 1; row <= 200; ++row) {
+                grd.SetText(1, row, "Employee " + std::to_string(row));
+                for (int col = 2; col <= 30; ++col)
+                    grd.SetText(col, row, std::to_string(row * col));
+            }
+            grd.ColsFrozen(1);
+            grd.RowsFrozen(1);
+        };
+    }
+    grid::Spread grd{this, "grd"};
+};
+
+TEST_F(QtFrontendTest, FrozenRowsAndColumnsStayWhileTheRestScrolls) {
+    FrmLongGrid form;
+    std::string failure = kit::runScript(
+        {when(
+            "the grid is up", [&] { return kit::windowOpen(form); },
+            [&] {
+                const auto name = *kit::gridCell(form, form.grd, 1, 50);
+                const auto corner = *kit::gridCell(form, form.grd, 1, 1);
+                const auto top = *kit::gridCell(form, form.grd, 20, 1);
+                kit::scrollGridTo(form, form.grd, 25, 150);
+                const auto nameAfter = *kit::gridCell(form, form.grd, 1, 150);
+                const auto cornerAfter = *kit::gridCell(form, form.grd, 1, 1);
+                const auto topAfter = *kit::gridCell(form, form.grd, 25, 1);
+                // The frozen column keeps its place sideways, the frozen row up and down.
+                EXPECT_TRUE(nameAfter.shown);
+                EXPECT_EQ(nameAfter.x, name.x);
+                EXPECT_TRUE(cornerAfter.shown);
+                EXPECT_EQ(std::make_pair(cornerAfter.x, cornerAfter.y),
+                          std::make_pair(corner.x, corner.y));
+                EXPECT_TRUE(topAfter.shown);
+                EXPECT_EQ(topAfter.y, top.y);
+                EXPECT_FALSE(kit::gridCell(form, form.grd, 2, 2)->shown) << "scrolled away";
+                EXPECT_TRUE(kit::grab(&form, screenshot("grid_frozen")));
+                kit::closeWindow(form);
+            })},
+        [&] { form.ShowModal(); });
+    EXPECT_EQ(failure, "");
+}
+
 TEST_F(QtFrontendTest, GridDrawsItsCellsAndTakesAPersonsEdits) {
     FrmGrid form;
     std::string failure = kit::runScript(

@@ -446,7 +446,27 @@ std::optional<GridCellView> gridCell(const Form& form, const Control& grid, int 
     v.current = view->currentIndex() == index;
     v.width = view->columnWidth(col - 1);
     v.height = view->rowHeight(row - 1);
+    // The topmost table that draws the cell: a frozen pane over the table, or the table.
+    QTableView* drawer = view;
+    for (auto* pane : view->findChildren<QTableView*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!pane->isVisible() || pane->isColumnHidden(col - 1) || pane->isRowHidden(row - 1))
+            continue;
+        const QRect r = pane->visualRect(index);
+        if (pane->viewport()->rect().intersects(r)) drawer = pane;
+    }
+    const QRect r = drawer->visualRect(index);
+    v.shown = drawer->viewport()->rect().intersects(r);
+    const QPoint at = drawer->viewport()->mapTo(view->window(), r.topLeft());
+    v.x = at.x();
+    v.y = at.y();
     return v;
+}
+
+void scrollGridTo(const Form& form, const Control& grid, int col, int row) {
+    if (QTableView* view = gridView(form, grid)) {
+        view->scrollTo(view->model()->index(row - 1, col - 1), QAbstractItemView::PositionAtBottom);
+        QApplication::processEvents();
+    }
 }
 
 void clickGridCell(const Form& form, const Control& grid, int col, int row) {

@@ -98,8 +98,12 @@ struct GridCellView {
     int spanCols = 1, spanRows = 1;
     bool current = false;
     int width = 0, height = 0;
+    int x = 0, y = 0;    // where it is drawn in the window (the frozen panes included)
+    bool shown = false;  // inside the visible part of the table
 };
 std::optional<GridCellView> gridCell(const Form& form, const Control& grid, int col, int row);
+// Scrolls the grid's table so that the cell is in view (as a person scrolls).
+void scrollGridTo(const Form& form, const Control& grid, int col, int row);
 // A mouse click on a grid cell.
 void clickGridCell(const Form& form, const Control& grid, int col, int row);
 
