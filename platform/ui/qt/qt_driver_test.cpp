@@ -455,6 +455,65 @@ TEST_F(QtFrontendTest, InputBoxGivesTheTextOrNothing) {
     EXPECT_EQ(second, "");
 }
 
+// Lists raise ItemCheck for a person's tick only, and clicks choose items.
+TEST_F(QtFrontendTest, ListsTellThePersonsTicksAndChoices) {
+    class FrmLists : public Form {
+      public:
+        FrmLists() : Form("FrmLists") {
+            lstHeads.Style(1);
+            lvwEmployees.Checkboxes(true);
+            lvwEmployees.addColumn("c", "Code");
+            lvwEmployees.addColumn("n", "Name", 2400);
+            lstHeads.onItemCheck = [this](int& item) { headChecks.push_back(item); };
+            lvwEmployees.onItemCheck = [this](ListItem& item) {
+                employeeChecks.push_back(item.Key());
+            };
+            lvwEmployees.onItemClick = [this](ListItem& item) { clicked = item.Key(); };
+            tvwHeads.onNodeClick = [this](Node& node) { clicked = node.Key(); };
+            onLoad = [this] {
+                lstHeads.AddItem("Basic");
+                lstHeads.AddItem("HRA");
+                lstHeads.Selected(0, true);  // in code: no ItemCheck
+                lvwEmployees.addItem("E1", "E001").SubItems(1, "Asha Rao");
+                lvwEmployees.addItem("E2", "E002").SubItems(1, "Ravi Kumar");
+                lvwEmployees.item("E1").Checked(true);
+                tvwHeads.addRoot("h", "Heads");
+            };
+        }
+        ListBox lstHeads{this, "lstHeads"};
+        ListView lvwEmployees{this, "lvwEmployees"};
+        TreeView tvwHeads{this, "tvwHeads"};
+        std::vector<int> headChecks;
+        std::vector<std::string> employeeChecks;
+        std::string clicked;
+    } form;
+    std::string failure = kit::runScript(
+        {when(
+            "the lists are up", [&] { return kit::windowOpen(form); },
+            [&] {
+                EXPECT_TRUE(kit::listItemTicked(form, form.lstHeads, 0));
+                EXPECT_TRUE(kit::listItemTicked(form, form.lvwEmployees, 0));
+                kit::clickListItem(form, form.lstHeads, 1, true);
+                EXPECT_TRUE(form.lstHeads.Selected(1));
+                kit::clickListItem(form, form.lvwEmployees, 0, true);
+                EXPECT_FALSE(form.lvwEmployees.item("E1").Checked());
+                kit::clickListItem(form, form.lvwEmployees, 1);
+                EXPECT_EQ(form.clicked, "E2");
+                EXPECT_EQ(form.lvwEmployees.SelectedItem(), &form.lvwEmployees.item("E2"));
+                kit::clickListItem(form, form.tvwHeads, 0);
+                EXPECT_EQ(form.clicked, "h");
+                // A tick set in code is drawn, and raises nothing.
+                form.lvwEmployees.item("E2").Checked(true);
+                DoEvents();
+                EXPECT_TRUE(kit::listItemTicked(form, form.lvwEmployees, 1));
+                kit::closeWindow(form);
+            })},
+        [&] { form.ShowModal(); });
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(form.headChecks, std::vector<int>{1});
+    EXPECT_EQ(form.employeeChecks, std::vector<std::string>{"E1"});
+}
+
 // A timer and a DoEvents loop change the model; the widgets follow.
 TEST_F(QtFrontendTest, ModelChangesRedrawTheWidgets) {
     class FrmTicking : public Form {

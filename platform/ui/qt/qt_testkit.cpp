@@ -25,6 +25,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTest>
 #include <QTextEdit>
@@ -476,6 +478,41 @@ void clickGridCell(const Form& form, const Control& grid, int col, int row) {
     view->scrollTo(index);
     const QRect r = view->visualRect(index);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+namespace {
+
+QAbstractItemView* listWidget(const Form& form, const Control& list) {
+    FormWindow* w = FormWindow::windowOf(form);
+    Binding* b = w ? w->bindingOf(&list) : nullptr;
+    return b ? qobject_cast<QAbstractItemView*>(b->widget) : nullptr;
+}
+
+}  // namespace
+
+void clickListItem(const Form& form, const Control& list, int index, bool onCheckBox) {
+    QAbstractItemView* view = listWidget(form, list);
+    if (!view) return;
+    const QModelIndex item = view->model()->index(index, 0);
+    view->scrollTo(item);
+    QRect r = view->visualRect(item);
+    QPoint at = r.center();
+    if (onCheckBox) {
+        // The check box's own rectangle, as the style draws it.
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.rect = r;
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        at = view->style()
+                 ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view)
+                 .center();
+    }
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+}
+
+bool listItemTicked(const Form& form, const Control& list, int index) {
+    QAbstractItemView* view = listWidget(form, list);
+    return view && view->model()->index(index, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked;
 }
 
 std::string reportStatus(const Form& form, const Control& viewer) {

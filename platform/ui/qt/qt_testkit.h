@@ -107,6 +107,12 @@ void scrollGridTo(const Form& form, const Control& grid, int col, int row);
 // A mouse click on a grid cell.
 void clickGridCell(const Form& form, const Control& grid, int col, int row);
 
+// A mouse click on item `index` (from 0, in the order shown) of a list box,
+// list view or tree view (top-level items), on its check box when `onCheckBox`.
+void clickListItem(const Form& form, const Control& list, int index, bool onCheckBox = false);
+// Whether item `index` shows a tick.
+bool listItemTicked(const Form& form, const Control& list, int index);
+
 // The report viewer's toolbar: the page status shown, and a click on one of
 // its buttons ("FirstPage", "PreviousPage", "NextPage", "LastPage", "Print").
 std::string reportStatus(const Form& form, const Control& viewer);
