@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "platform/db/database.h"
@@ -453,6 +454,51 @@ TEST_F(QtFrontendTest, InputBoxGivesTheTextOrNothing) {
     EXPECT_EQ(failure, "");
     EXPECT_EQ(first, "E007");
     EXPECT_EQ(second, "");
+}
+
+TEST_F(QtFrontendTest, FileDialogsPrinterChoiceAndTheBusyPointer) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("kestrum-files-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "return.xls") << "x";
+    std::optional<std::string> opened, saved, printer;
+    bool busy = false, busyAfter = true;
+    std::string failure = kit::runScript(
+        {when(
+             "the open dialog is up", [] { return kit::fileDialog().has_value(); },
+             [&] {
+                 auto d = kit::fileDialog();
+                 EXPECT_EQ(d->title, "Open the return");
+                 EXPECT_EQ(d->filters,
+                           (std::vector<std::string>{"Excel Files (*.xls)", "All Files (*.*)"}));
+                 EXPECT_EQ(d->folder, folder.string());
+                 kit::acceptFileDialog("return.xls");
+             }),
+         when(
+             "the save dialog is up", [] { return kit::fileDialog().has_value(); },
+             [] { kit::pressKey(vbKeyEscape); }),
+         when(
+             "the printer choice is up", [] { return kit::frontDialog() == "PrintDialog"; },
+             [] { kit::pressKey(vbKeyEscape); })},
+        [&] {
+            opened = userInterface().openFile({"Open the return",
+                                               "Excel Files (*.xls)|*.xls|All Files (*.*)|*.*",
+                                               folder.string(), ""});
+            saved = userInterface().saveFile(
+                {"Save the return", "Text (*.txt)|*.txt", folder.string(), "a.txt"});
+            printer = userInterface().choosePrinter();
+            userInterface().setMousePointer(vbHourglass);
+            busy = kit::busyPointer();
+            userInterface().setMousePointer(vbDefault);
+            busyAfter = kit::busyPointer();
+        });
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(opened, (folder / "return.xls").string());
+    EXPECT_EQ(saved, std::nullopt);
+    EXPECT_EQ(printer, std::nullopt);
+    EXPECT_TRUE(busy);
+    EXPECT_FALSE(busyAfter);
+    std::filesystem::remove_all(folder);
 }
 
 // Lists raise ItemCheck for a person's tick only, and clicks choose items.

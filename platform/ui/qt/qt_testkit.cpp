@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QInputDialog>
 #include <QLabel>
@@ -534,6 +535,31 @@ std::pair<int, int> reportPageSize(const Form& form, const Control& viewer) {
 void zoomReport(const Form& form, const Control& viewer, int percent) {
     if (auto* zoom = qobject_cast<QComboBox*>(reportPart(form, viewer, "Zoom")))
         zoom->setCurrentIndex(zoom->findData(percent));
+}
+
+std::optional<FileDialogView> fileDialog() {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return std::nullopt;
+    FileDialogView v;
+    v.title = dialog->windowTitle().toStdString();
+    for (const QString& f : dialog->nameFilters()) v.filters.push_back(f.toStdString());
+    v.folder = dialog->directory().absolutePath().toStdString();
+    return v;
+}
+
+bool acceptFileDialog(const std::string& fileName) {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return false;
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    if (!name) return false;
+    name->setText(QString::fromStdString(fileName));
+    QTest::keyClick(name, Qt::Key_Return);
+    return true;
+}
+
+bool busyPointer() {
+    const QCursor* cursor = QApplication::overrideCursor();
+    return cursor && cursor->shape() == Qt::WaitCursor;
 }
 
 bool grab(const Form* form, const std::string& path) {

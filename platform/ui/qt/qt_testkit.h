@@ -121,6 +121,18 @@ void clickReportTool(const Form& form, const Control& viewer, const std::string&
 std::pair<int, int> reportPageSize(const Form& form, const Control& viewer);
 void zoomReport(const Form& form, const Control& viewer, int percent);
 
+// The file dialog in front: its title, filters (Qt's form), folder; and its
+// OK with a file name typed in.
+struct FileDialogView {
+    std::string title;
+    std::vector<std::string> filters;
+    std::string folder;
+};
+std::optional<FileDialogView> fileDialog();
+bool acceptFileDialog(const std::string& fileName);
+// Whether the busy (hourglass) pointer is shown over the application.
+bool busyPointer();
+
 // Saves the window of `form` (nullptr: the dialog in front) as a PNG file.
 bool grab(const Form* form, const std::string& path);
 
