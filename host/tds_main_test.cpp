@@ -282,19 +282,19 @@ TEST_F(HostSession, ESSModuleChecksItsLabelAndLeavesTheSettingsCopyAlone) {
         EXPECT_EQ(e.number(), vb::kTypeMismatch);
     }
 
-    // The Temp DB copy also maps the two pay heads, so the run can build its
-    // heads; there is no payroll month, so it projects nobody.
-    for (const auto& [head, code] : {std::pair{"101", "T2-1-1"}, std::pair{"102", "T2-2-3"}}) {
-        testing::insertRow(*dbs.temp, "HeadAlias", {{"EarningHead", head}, {"EarningAlias", head}});
+    // A run needs the basic pay head in the Temp DB's copy and masters.
+    for (const auto& [head, code] : {std::pair{"101", "T2-1-1"}, {"102", "T2-2-3"}})
         testing::insertRow(*dbs.temp, dbs.yearTable("TDSSettings"),
                            {{"EarningHead", head}, {"TDSCode", code}});
-    }
+    for (auto* db : {dbs.company.get(), dbs.temp.get()})
+        for (const char* head : {"101", "102"})
+            testing::insertRow(*db, "HeadAlias", {{"EarningHead", head}, {"EarningAlias", head}});
     context().ProjectionCancelled = true;
-    vb::Variant label(
-        std::static_pointer_cast<vb::Object>(std::make_shared<ui::Label>(nullptr, "lbl")));
+    auto shown = std::make_shared<ui::Label>(nullptr, "lbl");
+    vb::Variant label(std::static_pointer_cast<vb::Object>(shown));
     main.ShowESSModule(label, projected);
     EXPECT_FALSE(context().ProjectionCancelled);  // a run started
-    EXPECT_EQ(dynamic_cast<ui::Label&>(*label.toObject()).Caption(), "Finishing Process...");
+    EXPECT_EQ(shown->Caption(), "Finishing Process...");
     EXPECT_EQ(tempCopy(), "101|T2-1-1;102|T2-2-3;999|T6");  // untouched: no refresh
     EXPECT_TRUE(driver->modalWindows().empty());
 }
