@@ -14,6 +14,7 @@
 #include "platform/vb/strings.h"
 #include "projection/declaration_lookups.h"
 #include "projection/projection_run.h"
+#include "projection_windows/projection_reports.h"
 #include "selection/employee_selection.h"
 #include "selection/list_utilities.h"
 #include "selection/pay_codes.h"
@@ -239,7 +240,12 @@ bool FrmProjection::runTheProjection() {
                          previousEmployer, lblCaption, false, 0);
 }
 
-void FrmProjection::showResults() {}
+void FrmProjection::showResults() {
+    if (ChkEmail.Value() != ui::vbUnchecked) {
+        showProjectionReport(reportName_, projectionFormulas(dtpRevi.Value()), "", true);
+        return;
+    }
+}
 
 void FrmProjection::showList() {}
 

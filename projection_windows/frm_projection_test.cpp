@@ -5,8 +5,11 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/report_output.h"
 #include "core/table_services.h"
+#include "projection_windows/projection_reports.h"
 #include "projection_windows/windows_fixture_test.h"
+#include "schema/report_sample.h"
 #include "selection/frm_select_constraints.h"
 #include "selection/frm_select_employees.h"
 
@@ -53,6 +56,7 @@ class ProjectionWindowTest : public WindowsTest {
     void paidEmployee() {
         employee("E1", "ABCPR1234K");
         payrollMonth("201504", {{"E1"}});
+        dbs.temp->Execute("UPDATE PayMaster201504 SET DCode = 'D01'");
     }
     // Replaces the engine's run by one that records its arguments.
     void recordRuns(FrmProjection& f, std::function<bool(int call)> outcome = nullptr) {
@@ -263,6 +267,69 @@ TEST_F(ProjectionWindowTest, CancelDuringARealRunStopsItAndNothingFollows) {
         (std::vector<std::string>{"FrmProjection", "FrmSelectConstraints", "FrmSelectEmployees"}));
     EXPECT_EQ(rows(*dbs.temp, "SELECT DISTINCT Empid FROM ProjectionReport WHERE Empid <> 'E1'"),
               "");
+}
+
+class RecordingMailer : public ReportMailer {
+  public:
+    void SendReportMails(const std::string& prefix) override { prefixes.push_back(prefix); }
+    std::vector<std::string> prefixes;
+};
+
+TEST_F(ProjectionWindowTest, EmailMailsEachEmployeesPageInsteadOfTheSummary) {
+    context().ReportPath = std::string(std::getenv("TDS_SOURCE_DIR")) + "/templates";
+    paidEmployee();
+    schema::fillProjectionSample(*dbs.temp, 3);
+    RecordingMailer mailer;
+    registerReportMailer(&mailer);
+    selectEmployees();
+    inWindow([&](FrmProjection& f) {
+        recordRuns(f);
+        f.ChkEmail.click();
+        f.CmdProjection.click();
+        EXPECT_EQ(f.reportName(), "rptPROJECTION1");
+    });
+    registerReportMailer(nullptr);
+    EXPECT_EQ(mailer.prefixes, std::vector<std::string>{"Projection Serial "});
+    for (int page = 1; page <= 3; ++page) {
+        const std::string file =
+            os::joinPath(reportMailFolder(), "Projection Serial " + std::to_string(page) + ".rtf");
+        EXPECT_TRUE(os::fileExists(file)) << file;
+        EXPECT_TRUE(os::fileExists(file + ".pdf")) << file;
+    }
+    EXPECT_EQ(
+        driver->modalWindows(),
+        (std::vector<std::string>{"FrmProjection", "FrmSelectConstraints", "FrmSelectEmployees"}));
+    // The year's formulas of the mailed report.
+    ASSERT_NE(currentReport(), nullptr);
+}
+
+TEST_F(ProjectionWindowTest, MailWithoutADeliveryFailsClearlyAndTheWindowStays) {
+    context().ReportPath = std::string(std::getenv("TDS_SOURCE_DIR")) + "/templates";
+    paidEmployee();
+    schema::fillProjectionSample(*dbs.temp, 2);
+    selectEmployees();
+    inWindow([&](FrmProjection& f) {
+        recordRuns(f);
+        f.ChkEmail.click();
+        f.CmdProjection.click();
+        EXPECT_TRUE(f.Loaded());
+        EXPECT_TRUE(f.CmdProjection.Enabled());
+    });
+    EXPECT_EQ(prompts(), std::vector<std::string>{"mail delivery is not available"});
+}
+
+TEST(ProjectionReports, FormulasOfTheYearAndOneEmployeesSelection) {
+    resetContext();
+    context().AssessmentYear = "20162017";
+    const auto formulas = projectionFormulas(vb::DateSerial(2016, 1, 15));
+    ASSERT_EQ(formulas.size(), 3u);
+    EXPECT_EQ(formulas[0].name, "dateofrev");
+    EXPECT_EQ(formulas[1].name, "fy");
+    EXPECT_EQ(formulas[1].value.toString(), "2015 - 2016");
+    EXPECT_EQ(formulas[2].name, "ay");
+    EXPECT_EQ(formulas[2].value.toString(), "2016 - 2017");
+    EXPECT_EQ(employeeSelectionFormula("O'Neil"), "{QryProjectionReport.Empid}='O''Neil'");
+    resetContext();
 }
 
 }  // namespace
