@@ -11,10 +11,12 @@
 #include "challans/frm_challans.h"
 #include "core/context.h"
 #include "core/progress.h"
+#include "core/table_services.h"
 #include "declarations/frm_declaration_employee_list.h"
 #include "heads/frm_income_tax_settings.h"
 #include "platform/os/component_folder.h"
 #include "platform/ui/headless_driver.h"
+#include "projection/heads_cache.h"
 #include "projection_windows/frm_projection.h"
 #include "projection_windows/frm_tds_computation.h"
 #include "return_support/frm_hard_copy.h"
@@ -369,6 +371,40 @@ TEST_F(HostSession, ProcessingReportLinesArePrecededByALineBreak) {
     AppendPayrollProcessingReport("A");
     AppendPayrollProcessingReport("B");
     EXPECT_EQ(context().ProcessingReport, "\r\nA\r\nB");
+}
+
+// The income-tax settings the clerk saves reach the next projection: the host
+// opens the window, a pay head is mapped and saved, and the heads cache built
+// afterwards carries the new mapping (it had been built from the old one).
+TEST_F(HostSession, SavedIncomeTaxSettingsReachTheNextProjectionsHeadsCache) {
+    TDSMain main;
+    configure(main);
+    testing::insertRow(*dbs.company, "2-1", {{"ID", 1}, {"Head", "Basic"}});
+    testing::insertRow(*dbs.company, "2-2", {{"ID", 4}, {"Head", "Special Allowance"}});
+    testing::addPayHead(dbs, {.earningHead = "101", .alias = "Basic Pay", .tdsCode = "T2-1-1"});
+    testing::addPayHead(dbs, {.earningHead = "102", .alias = "Special", .tdsCode = "T2-1-1"});
+    CopyTableToTempDB(dbs.yearTable("TDSSettings"));
+    auto columnsOf = [](const std::string& code) {
+        for (const auto& e : GetTDSHeads())
+            if (e.headCode == code) return e.columns;
+        return std::vector<std::string>{};
+    };
+    ASSERT_EQ(columnsOf("T2-1-1"), (std::vector<std::string>{"101", "102"}));
+
+    driver->whenModal<frmIncomeTaxSettings>("frmIncomeTaxSettings", [](frmIncomeTaxSettings& w) {
+        for (int row = 1; row <= w.fpGrid.MaxRows(); ++row) {
+            if (w.fpGrid.GetText(frmIncomeTaxSettings::colEarningHead, row) == "102")
+                w.fpGrid.chooseComboItem(frmIncomeTaxSettings::colMatchingHead, row,
+                                         "Special Allowance");
+        }
+        w.cmdSave.click();
+    });
+    main.ShowIncomeTaxSettings();
+
+    EXPECT_EQ(tempCopy(), "101|T2-1-1;102|T2-2-4");
+    EXPECT_FALSE(context().TdsHeadsLoaded);
+    EXPECT_EQ(columnsOf("T2-1-1"), (std::vector<std::string>{"101"}));
+    EXPECT_EQ(columnsOf("T2-2-4"), (std::vector<std::string>{"102"}));
 }
 
 }  // namespace
