@@ -14,6 +14,8 @@
 #include "platform/vb/strings.h"
 #include "projection/declaration_lookups.h"
 #include "projection/projection_run.h"
+#include "projection_windows/frm_pan_list.h"
+#include "projection_windows/frm_tds_summary.h"
 #include "projection_windows/projection_reports.h"
 #include "selection/employee_selection.h"
 #include "selection/list_utilities.h"
@@ -245,8 +247,16 @@ void FrmProjection::showResults() {
         showProjectionReport(reportName_, projectionFormulas(dtpRevi.Value()), "", true);
         return;
     }
+    // A fresh summary for every run, discarded when it closes.
+    frmTDSSummary summary;
+    summary.SelectedReport(reportName_);
+    summary.ShowModal();
 }
 
-void FrmProjection::showList() {}
+void FrmProjection::showList() {
+    FrmPANList list;
+    list.prpPanEmployeeList(paidEmployees_);
+    list.ShowModal();
+}
 
 }  // namespace tds

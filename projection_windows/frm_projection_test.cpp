@@ -7,6 +7,7 @@
 
 #include "core/report_output.h"
 #include "core/table_services.h"
+#include "projection_windows/frm_tds_summary.h"
 #include "projection_windows/projection_reports.h"
 #include "projection_windows/windows_fixture_test.h"
 #include "schema/report_sample.h"
@@ -62,6 +63,7 @@ class ProjectionWindowTest : public WindowsTest {
     void recordRuns(FrmProjection& f, std::function<bool(int call)> outcome = nullptr) {
         f.runProjection = [this, outcome](bool a, bool b, bool c, bool d, ui::Label&, bool e,
                                           int m) {
+            context().ProjectionCancelled = false;  // as every run starts
             calls.push_back({a, b, c, d, e, m});
             return outcome ? outcome(static_cast<int>(calls.size())) : true;
         };
@@ -154,6 +156,11 @@ TEST_F(ProjectionWindowTest, OptionsBecomeTheRunFlags) {
          {{false, true, true, true, true, 1}, {false, true, true, true, true, 2}}},
     };
     paidEmployee();
+    std::vector<std::string> summaryReports;
+    driver->whenModal<frmTDSSummary>("frmTDSSummary", [&](frmTDSSummary& s) {
+        summaryReports.push_back(s.SelectedReport());
+        s.cmdClose.click();
+    });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         context().PassedEmpsFilter = "before";
@@ -178,6 +185,8 @@ TEST_F(ProjectionWindowTest, OptionsBecomeTheRunFlags) {
         dbs.temp->Execute("DELETE * FROM tbl_OnSpotTDS");
         EXPECT_NE(context().PassedEmpsFilter, "before");
     }
+    // Every finished run ends in a fresh summary of the chosen report.
+    EXPECT_EQ(summaryReports.size(), cases.size());
 }
 
 TEST_F(ProjectionWindowTest, CancelledSelectionRunsNothingAndKeepsTheFilter) {
@@ -211,6 +220,7 @@ TEST_F(ProjectionWindowTest, CancelledOnSpotStepOneSkipsStepTwo) {
 
 TEST_F(ProjectionWindowTest, OnlyCancelIsLiveWhileARunGoesWhateverItsEnd) {
     paidEmployee();
+    driver->whenModal<frmTDSSummary>("frmTDSSummary", [](frmTDSSummary& s) { s.cmdClose.click(); });
     for (const bool fails : {false, true}) {
         SCOPED_TRACE(fails ? "run fails" : "run ends");
         selectEmployees();
