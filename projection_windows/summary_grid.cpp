@@ -153,8 +153,7 @@ void exportSummaryGrid(grid::Spread& grid) {
         if (name.empty()) throw vb::VbError(75, "No temporary file could be made for the export.");
         const std::string workbook = name + ".xls";
         const int rowsBefore = grid.MaxRows();
-        const double band1 = grid.RowHeight(1);
-        const double band2 = grid.RowHeight(2);
+        const double heights[3] = {grid.RowHeight(1), grid.RowHeight(2), grid.RowHeight(3)};
         bool inserted = false;
         grid.ReDraw(false);
         // The grid comes back as it was, however the export ends.
@@ -162,17 +161,14 @@ void exportSummaryGrid(grid::Spread& grid) {
             grid::Spread& grid;
             const bool& inserted;
             int rows;
-            double band1, band2;
+            const double (&heights)[3];
             ~GridBack() {
-                if (inserted) {
-                    grid.RowHeight(2, band1);
-                    grid.RowHeight(3, band2);
-                    grid.DeleteRows(1, 1);
-                }
+                if (inserted) grid.DeleteRows(1, 1);
                 grid.MaxRows(rows);
+                for (int r = 1; r <= 3; ++r) grid.RowHeight(r, heights[r - 1]);
                 grid.ReDraw(true);
             }
-        } back{grid, inserted, rowsBefore, band1, band2};
+        } back{grid, inserted, rowsBefore, heights};
 
         // CopyHeadersForExport: a caption row of the export's own above the data.
         grid.MaxRows(rowsBefore + 2);

@@ -2,13 +2,17 @@
 // The projection windows' tests: a year's three databases handed to the
 // component's context, the data folder whose db<month>.mdb files mark the
 // payroll months, a settings file of the test's own, and a headless user.
+#include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/component.h"
 #include "core/context.h"
 #include "core/settings_file.h"
 #include "platform/os/component_folder.h"
 #include "platform/os/files.h"
+#include "platform/os/process.h"
 #include "testing/db_fixture.h"
 #include "testing/ui_fixture.h"
 
@@ -41,6 +45,7 @@ class WindowsTest : public uitest::UiFixture {
         settings("");
     }
     void TearDown() override {
+        os::setShellOpenProgram({});
         os::setComponentFolder("");
         resetContext();
         UiFixture::TearDown();
@@ -70,7 +75,37 @@ class WindowsTest : public uitest::UiFixture {
         return testing::rowsText(db, sql);
     }
 
+    // The desktop's opener replaced by one that writes each path it is given
+    // as a line of a file of the test's own.
+    void recordOpens() {
+        openedFile = dbs.folder.file("opened.txt");
+        os::setShellOpenProgram({"/bin/sh", "-c", "printf '%s\\n' \"$0\" >> '" + openedFile + "'"});
+    }
+    // The paths opened so far, waiting (the opener runs detached) until there
+    // are `expected` of them or five seconds have passed.
+    std::vector<std::string> openedPaths(std::size_t expected) {
+        std::vector<std::string> lines;
+        for (int wait = 0; wait < 500; ++wait) {
+            lines.clear();
+            if (os::fileExists(openedFile)) {
+                std::string text = os::readAllText(openedFile), line;
+                for (char ch : text) {
+                    if (ch == '\n') {
+                        lines.push_back(line);
+                        line.clear();
+                    } else {
+                        line += ch;
+                    }
+                }
+            }
+            if (lines.size() >= expected) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return lines;
+    }
+
     testing::TestDatabases dbs;
+    std::string openedFile;
     std::string componentFolder;
 };
 
