@@ -82,10 +82,10 @@ class WindowsTest : public uitest::UiFixture {
         os::setShellOpenProgram({"/bin/sh", "-c", "printf '%s\\n' \"$0\" >> '" + openedFile + "'"});
     }
     // The paths opened so far, waiting (the opener runs detached) until there
-    // are `expected` of them or five seconds have passed.
-    std::vector<std::string> openedPaths(std::size_t expected) {
+    // are `expected` of them or `waitMs` have passed.
+    std::vector<std::string> openedPaths(std::size_t expected, int waitMs = 5000) {
         std::vector<std::string> lines;
-        for (int wait = 0; wait < 500; ++wait) {
+        for (int wait = 0; wait < waitMs / 10; ++wait) {
             lines.clear();
             if (os::fileExists(openedFile)) {
                 std::string text = os::readAllText(openedFile), line;
