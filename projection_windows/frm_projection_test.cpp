@@ -279,6 +279,34 @@ TEST_F(ProjectionWindowTest, CancelDuringARealRunStopsItAndNothingFollows) {
               "");
 }
 
+TEST_F(ProjectionWindowTest, ARealRunEndsInTheSummaryOfItsEmployees) {
+    testing::addPayHead(dbs, {.earningHead = "101", .alias = "Basic", .tdsCode = "T2-1-1"});
+    CopyTableToTempDB("TDSSettings" + dbs.assessmentYear);
+    employee("E1", "ABCPR1234K");
+    employee("E2", "BADPAN");
+    for (const char* month : {"201504", "201505", "201506"})
+        payrollMonth(month, {{"E1", {{"101", 60000}}}, {"E2", {{"101", 95000}}}});
+    selectEmployees();
+    std::vector<std::string> summaryRows;
+    driver->whenModal<frmTDSSummary>("frmTDSSummary", [&](frmTDSSummary& s) {
+        for (int r = 3; r <= s.fpGrid.MaxRows(); ++r)
+            summaryRows.push_back(s.fpGrid.GetText(2, r) + "|" + s.fpGrid.GetText(14, r) + "|" +
+                                  s.fpGrid.GetText(15, r));
+        s.cmdClose.click();
+    });
+    inWindow([](FrmProjection& f) { f.CmdProjection.click(); });
+    // One row per projected employee, with his balance and months from the sheet.
+    const std::string sheet =
+        rows(*dbs.temp,
+             "SELECT Empid, Total, ProjectedMonth FROM NewProjection1 WHERE Heading = 'Balance Tax "
+             "Deductible' ORDER BY Empid");
+    std::string shown;
+    for (const std::string& r : summaryRows) shown += (shown.empty() ? "" : ";") + r;
+    EXPECT_EQ(summaryRows.size(), 2u);
+    EXPECT_EQ(shown, sheet);
+    EXPECT_TRUE(driver->msgBoxes().empty());
+}
+
 class RecordingMailer : public ReportMailer {
   public:
     void SendReportMails(const std::string& prefix) override { prefixes.push_back(prefix); }
