@@ -229,6 +229,31 @@ TEST_F(SummaryTest, DetailWritesTheGridsCountByTheGridsRuleAndPrintsOneEmployee)
     EXPECT_EQ(perMonthLine("E0001").find("Per Month for 1 months"), std::string::npos);
 }
 
+TEST_F(SummaryTest, TheLineWrittenFollowsTheOnSpotRuleAndATypedCountIsOnlyANumber) {
+    templates();
+    settings("ONSPOTDED=YES\n");
+    schema::fillProjectionSample(*dbs.temp, 1);
+    dbs.temp->Execute(
+        "UPDATE NewProjection1 SET Total = 15000 WHERE Heading = 'Balance Tax "
+        "Deductible'");
+    insertRow(*dbs.temp, "tbl_OnSpotTDS", {{"Empid", "E0001"}, {"BalanceTax", 12000.0}});
+    driver->whenModal<FrmCrystalReportPreview>(
+        "FrmCrystalReportPreview", [](FrmCrystalReportPreview& p) { p.CmdClose.click(); });
+    const std::string lines = rows(*dbs.temp, "SELECT COUNT(*) FROM NewProjection1");
+    inSummary([&](frmTDSSummary& f) {
+        // A clerk types the count into the grid.
+        ASSERT_TRUE(f.fpGrid.enterCell(15, 3, "6"));
+        f.fpGrid.clickCell(1, 3);
+        EXPECT_EQ(perMonthLine("E0001"), "Balance Tax Deductible (Per Month for 6 months)|5000");
+        // A cell that holds text after the number: only the number counts.
+        f.fpGrid.SetText(15, 3, "4') ; DELETE FROM NewProjection1; --");
+        f.fpGrid.clickCell(1, 3);
+    });
+    // 12000 / 4 = 3000 below 15000 / 4: 15000 - 12000 + 3000.
+    EXPECT_EQ(perMonthLine("E0001"), "Balance Tax Deductible (Per Month for 4 months)|6000");
+    EXPECT_EQ(rows(*dbs.temp, "SELECT COUNT(*) FROM NewProjection1"), lines);
+}
+
 TEST_F(SummaryTest, ShowAllPreparesTheDeclarationsOnlyForTheSecondReport) {
     templates();
     schema::fillProjectionSample(*dbs.temp, 2);
