@@ -92,8 +92,38 @@ std::string InputBox(const std::string& prompt, const std::string& title,
     return answer.value_or(std::string());
 }
 
+namespace {
+struct Hook {
+    int id;
+    std::function<void()> run;
+};
+std::vector<Hook>& hooks() {
+    static std::vector<Hook> list;
+    return list;
+}
+}  // namespace
+
+int addDoEventsHook(std::function<void()> hook) {
+    static int nextId = 0;
+    hooks().push_back(Hook{++nextId, std::move(hook)});
+    return nextId;
+}
+
+void removeDoEventsHook(int id) {
+    auto& list = hooks();
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->id == id) {
+            list.erase(it);
+            return;
+        }
+    }
+}
+
 void DoEvents() {
     userInterface().doEvents();
+    // A hook may add or remove hooks: run a copy.
+    auto current = hooks();
+    for (auto& hook : current) hook.run();
 }
 
 }  // namespace tds::ui
