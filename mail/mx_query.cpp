@@ -16,6 +16,10 @@ std::optional<DnsInfo>& cachedInfo() {
     static std::optional<DnsInfo> info;
     return info;
 }
+std::optional<DnsInfo>& fixedInfo() {
+    static std::optional<DnsInfo> info;
+    return info;
+}
 int& dnsPort() {
     static int port = 0;
     return port;
@@ -161,6 +165,7 @@ AnswerStatus CheckAnswerHeader(std::string_view answer, int& answerCount, int& r
 }
 
 const DnsInfo& GetDNSInfo() {
+    if (fixedInfo()) return *fixedInfo();
     auto& info = cachedInfo();
     if (info && !info->servers.empty()) return *info;
     DnsInfo gathered;
@@ -179,7 +184,7 @@ const DnsInfo& GetDNSInfo() {
 }
 
 void setDnsInfoForTesting(std::optional<DnsInfo> info) {
-    cachedInfo() = std::move(info);
+    fixedInfo() = std::move(info);
 }
 void setDnsPortForTesting(int port) {
     dnsPort() = port;

@@ -224,7 +224,7 @@ bool clsSendMail::ConnectToHost() {
                 return false;
             }
             sckMail_->RemoteHost = pop3Host_;
-            sckMail_->RemotePort = 110;
+            sckMail_->RemotePort = POP3Port;
             inPop3_ = true;
             bool connected = connectAttempts();
             if (SendAborted) {

@@ -108,6 +108,8 @@ class clsSendMail {
     // A certificate file trusted besides the system's authorities (a
     // company's own certificate authority).
     std::string TrustedCertificateFile;
+    // The POP3 server's port (110; tests use a port of their own).
+    int POP3Port = 110;
 
     // Methods.
     bool Connect();
