@@ -32,8 +32,12 @@ TEST(Base64, LineLengthsAndPadding) {
         std::vector<std::size_t> lineLengths;
         std::string tail;
     } cases[] = {
-        {1, {4}, "=="},       {2, {4}, "="},          {3, {4}, ""},
-        {57, {76}, ""},       {58, {76, 4}, "=="},    {114, {76, 76}, ""},
+        {1, {4}, "=="},
+        {2, {4}, "="},
+        {3, {4}, ""},
+        {57, {76}, ""},
+        {58, {76, 4}, "=="},
+        {114, {76, 76}, ""},
         {kBase64Block, std::vector<std::size_t>(200, 76), ""},
     };
     for (const auto& c : cases) {
@@ -116,7 +120,8 @@ TEST(MessageText, LineEndsDotsAndWrapping) {
     EXPECT_EQ(wrapped[2].size(), 4u);
     // At the last blank, the blank staying at the end of the piece; a piece
     // that then begins with "." is stuffed.
-    std::string words = std::string(990, 'a') + " " + std::string(20, 'b') + " ." + std::string(5, 'c');
+    std::string words =
+        std::string(990, 'a') + " " + std::string(20, 'b') + " ." + std::string(5, 'c');
     auto atBlank = lines(NormalizeMessageText(words));
     ASSERT_EQ(atBlank.size(), 2u);
     EXPECT_EQ(atBlank[0], std::string(990, 'a') + " ");
@@ -126,8 +131,7 @@ TEST(MessageText, LineEndsDotsAndWrapping) {
 TEST(EmbeddedImages, ReferencesInsideTagsOnly) {
     std::vector<AttachmentRef> attachments{{"/tmp/pics/logo.png", "logo.png", false},
                                            {"/tmp/a.pdf", "a.pdf", false}};
-    std::string html =
-        "<p>See logo.png</p><img src=\"C:\\pics\\logo.png\"> and a.pdf attached";
+    std::string html = "<p>See logo.png</p><img src=\"C:\\pics\\logo.png\"> and a.pdf attached";
     EXPECT_TRUE(MarkEmbeddedImages(html, true, attachments));
     EXPECT_EQ(html, "<p>See logo.png</p><img src=\"cid:logo.png\"> and a.pdf attached");
     EXPECT_TRUE(attachments[0].embedded);

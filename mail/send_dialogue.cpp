@@ -80,8 +80,8 @@ void clsSendMail::RaiseMailFailure() {
         failureRaised_ = true;
         if (SendFailed) SendFailed(joined);
     }
-    SendAborted = true;
     if (sckMail_->State() != net::sckClosed) CloseConnection();
+    SendAborted = true;
 }
 
 void clsSendMail::RaiseTimeoutFailure() {
@@ -98,9 +98,14 @@ void clsSendMail::CloseConnection() {
         if (sckMail_->State() == net::sckConnected && !inPop3_) {
             ReplyReceived = false;
             sendCommand("QUIT");
-            // The QUIT's reply is waited for without letting a late failure
-            // of this connection report itself a second time.
-            WaitForReply(ReplyReceived, 2, false);
+            // Up to 2 seconds for the reply, also when the send has already
+            // failed (the QUIT still goes out).
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (!ReplyReceived && sckMail_->State() == net::sckConnected &&
+                   std::chrono::steady_clock::now() < deadline) {
+                letEventsRun();
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
         }
     } catch (...) {
     }

@@ -71,7 +71,8 @@ TEST_F(SendMailTest, ListSettersCleanAndCheck) {
     EXPECT_EQ(m.Recipient(), "asha@pay.example.in;ravi@pay.example.com");
     EXPECT_TRUE(m.errorTexts().empty());
     m.Recipient("asha@pay.example.in;");
-    EXPECT_EQ(m.errorTexts(), std::vector<std::string>{"Missing or Invalid Recipient E-mail Address"});
+    EXPECT_EQ(m.errorTexts(),
+              std::vector<std::string>{"Missing or Invalid Recipient E-mail Address"});
     m.Recipient("");
     EXPECT_TRUE(m.errorTexts().empty());
     // The check sees the text as set: a line break after the address fails
@@ -128,8 +129,8 @@ TEST_F(SendMailTest, AddressCheck) {
     struct IpCase {
         const char* text;
         bool ip;
-    } ips[] = {{"239.255.255.255", true}, {"-1.0.0.1", true},  {"240.0.0.1", false},
-               {"10.256.0.1", false},     {"10.0.1", false},    {"10.0.0.1.5", false}};
+    } ips[] = {{"239.255.255.255", true}, {"-1.0.0.1", true}, {"240.0.0.1", false},
+               {"10.256.0.1", false},     {"10.0.1", false},  {"10.0.0.1.5", false}};
     for (const auto& c : ips) EXPECT_EQ(clsSendMail::IsIPAddress(c.text), c.ip) << c.text;
 }
 
@@ -179,7 +180,8 @@ TEST_F(SendMailTest, ContentBaseAndAttachments) {
     EXPECT_EQ(m.attachments()[0].name, "one.pdf");
     EXPECT_EQ(m.attachments()[1].name, "");
     EXPECT_EQ(m.attachmentSizeTotal(), 5);
-    EXPECT_EQ(m.errorTexts(), std::vector<std::string>{"The file you tried to attach does not exist"});
+    EXPECT_EQ(m.errorTexts(),
+              std::vector<std::string>{"The file you tried to attach does not exist"});
     m.Attachment(folder.path());  // a folder is no file
     EXPECT_FALSE(m.errorTexts().empty());
 }
@@ -217,7 +219,8 @@ TEST_F(SendMailTest, SendReportsCollectedTextsOnceAndEmptiesThem) {
     m.Send();
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0],
-              "Missing or Invalid Recipient E-mail Address\r\nMissing or Invalid Sender E-mail Address\r\n");
+              "Missing or Invalid Recipient E-mail Address\r\nMissing or Invalid Sender E-mail "
+              "Address\r\n");
     EXPECT_TRUE(m.errorTexts().empty());
     m.AsHTML(true);
     m.EncodeType(1);
@@ -244,7 +247,8 @@ TEST_F(SendMailTest, NoHostAndNoMailExchangerFailsTheSend) {
     setDnsInfoForTesting(std::nullopt);
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0], "Invalid or Missing SMTP Host Name\r\n");
-    EXPECT_NE(std::find(statuses.begin(), statuses.end(), "No DNS entries found, MX Query cannot contine."),
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(),
+                        "No DNS entries found, MX Query cannot contine."),
               statuses.end());
 }
 
@@ -266,7 +270,8 @@ TEST_F(SendMailTest, MessageLayout) {
     m.Attachment(pdf);
     std::string text, failure;
     ASSERT_TRUE(m.BuildMessageText(text, failure)) << failure;
-    EXPECT_NE(text.find("From: \"Payroll \\\"Desk\\\"\" <payroll@pay.example.in>\r\n"), std::string::npos);
+    EXPECT_NE(text.find("From: \"Payroll \\\"Desk\\\"\" <payroll@pay.example.in>\r\n"),
+              std::string::npos);
     EXPECT_NE(text.find("To: \"Accounts\" <acc@pay.example.in>, \r\n\t\"ravi@pay.example.in\" "
                         "<ravi@pay.example.in>\r\n"),
               std::string::npos);

@@ -20,7 +20,8 @@ ScriptedTcpServer::ScriptedTcpServer(std::vector<Script> scripts) {
     getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &len);
     port_ = ntohs(address.sin_port);
     ::listen(listenFd_, 4);
-    thread_ = std::thread([this, scripts = std::move(scripts)]() mutable { run(std::move(scripts)); });
+    thread_ =
+        std::thread([this, scripts = std::move(scripts)]() mutable { run(std::move(scripts)); });
 }
 
 ScriptedTcpServer::~ScriptedTcpServer() {
@@ -82,7 +83,8 @@ void ScriptedTcpServer::run(std::vector<Script> scripts) {
             }
             if (step.expect == "<DATA>") {
                 std::string message, line;
-                while ((open = readLine(fd, buffer, line, 10000)) && line != ".") message += line + "\r\n";
+                while ((open = readLine(fd, buffer, line, 10000)) && line != ".")
+                    message += line + "\r\n";
                 std::lock_guard lock(mutex_);
                 messages_.push_back(message);
             } else if (!step.expect.empty()) {
@@ -91,12 +93,14 @@ void ScriptedTcpServer::run(std::vector<Script> scripts) {
                 std::lock_guard lock(mutex_);
                 if (open) lines_.push_back(line);
                 if (!open || line.compare(0, step.expect.size(), step.expect) != 0) {
-                    mismatches_.push_back("expected " + step.expect + ", got " + (open ? line : "<closed>"));
+                    mismatches_.push_back("expected " + step.expect + ", got " +
+                                          (open ? line : "<closed>"));
                 }
             }
             if (!open) break;
             for (std::size_t i = 0; i < step.send.size(); ++i) {
-                if (i && step.pauseMs) std::this_thread::sleep_for(std::chrono::milliseconds(step.pauseMs));
+                if (i && step.pauseMs)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(step.pauseMs));
                 ::send(fd, step.send[i].data(), step.send[i].size(), MSG_NOSIGNAL);
             }
             if (step.close) {

@@ -31,6 +31,9 @@ class ScriptedTcpServer {
 
     // One script per expected connection, in order.
     explicit ScriptedTcpServer(std::vector<Script> scripts);
+    // One connection.
+    explicit ScriptedTcpServer(Script script)
+        : ScriptedTcpServer(std::vector<Script>{std::move(script)}) {}
     ~ScriptedTcpServer();
 
     int port() const { return port_; }
