@@ -61,9 +61,12 @@ struct TcpSocket::Tls {
 };
 
 void pollSockets() {
-    auto current = liveSockets();
+    auto& live = liveSockets();
+    if (live.empty()) return;
+    // A callback may create or destroy sockets: poll a copy, skipping any
+    // socket that went away meanwhile.
+    auto current = live;
     for (TcpSocket* s : current) {
-        auto& live = liveSockets();
         if (std::find(live.begin(), live.end(), s) != live.end()) s->poll();
     }
 }

@@ -121,9 +121,12 @@ void removeDoEventsHook(int id) {
 
 void DoEvents() {
     userInterface().doEvents();
-    // A hook may add or remove hooks: run a copy.
-    auto current = hooks();
-    for (auto& hook : current) hook.run();
+    // A hook may add or remove hooks: walk by position, re-reading the list.
+    auto& list = hooks();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        auto run = list[i].run;
+        run();
+    }
 }
 
 }  // namespace tds::ui
