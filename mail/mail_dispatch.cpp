@@ -68,6 +68,18 @@ void ShowProcessingReport() {
     window.ShowModal();
 }
 
+namespace {
+class MailDelivery : public ReportMailer {
+  public:
+    void SendReportMails(const std::string& prefix) override { mail::SendReportMails(prefix); }
+};
+}  // namespace
+
+ReportMailer& mailDelivery() {
+    static MailDelivery delivery;
+    return delivery;
+}
+
 void SendReportMails(const std::string& filePrefix) {
     try {
         context().ProcessingReport.clear();

@@ -4,6 +4,7 @@
 // employer's settings row asks for. Also the processing report window.
 #include <string>
 
+#include "core/report_output.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 
@@ -11,6 +12,10 @@ namespace tds::mail {
 
 // Mails the exported pages whose names begin with `filePrefix`.
 void SendReportMails(const std::string& filePrefix);
+
+// The delivery that the report output's mail mode calls; the component
+// registers it when it is created.
+ReportMailer& mailDelivery();
 
 // The text without any "/", "\", ":" or "|" (an employee id made a file name).
 std::string RemoveSpecialChars(const std::string& text);
