@@ -150,9 +150,20 @@ void clsSendMail::handleReply(const std::string& reply) {
         challenge = b == std::string::npos ? std::string() : challenge.substr(b);
         while (!challenge.empty() && challenge.back() == ' ') challenge.pop_back();
         std::string prompt = lower(DecodeBase64String(challenge));
-        if (prompt.find("username") != std::string::npos) {
+        // The LOGIN prompts are informational and servers word them in
+        // their own way ("Username:", "User Name"): what they name decides,
+        // else their order (first the user name, then the password).
+        ++loginChallenges_;
+        bool askUser = prompt.find("username") != std::string::npos ||
+                       prompt.find("user name") != std::string::npos;
+        bool askPassword = prompt.find("password") != std::string::npos;
+        if (!askUser && !askPassword) {
+            askUser = loginChallenges_ == 1;
+            askPassword = loginChallenges_ == 2;
+        }
+        if (askUser) {
             sckMail_->SendData(EncodeBase64String(username_));
-        } else if (prompt.find("password") != std::string::npos) {
+        } else if (askPassword) {
             sckMail_->SendData(EncodeBase64String(password_));
         } else {
             sckMail_->SendData("\r\n*\r\n");
@@ -342,7 +353,9 @@ bool clsSendMail::negotiate() {
             return false;
         }
         if (Status) Status("Sending Login Authentication...");
-        sendCommand("AUTH Login");
+        // Mechanism names are upper case (servers may refuse "Login").
+        loginChallenges_ = 0;
+        sendCommand("AUTH LOGIN");
         if (!WaitForReply(LoginAccepted, 5, false)) {
             if (Status) Status("Host Login Failed!");
             if (!SendAborted) {

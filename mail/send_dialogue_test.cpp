@@ -116,7 +116,7 @@ TEST_F(DialogueTest, RejectedLoginFailsOnceAndClosesTheConnection) {
     Server server(Server::Script{
         {"", {"220 hi\r\n"}},
         {"EHLO", {"250-hi\r\n250 AUTH LOGIN PLAIN\r\n"}},
-        {"AUTH Login", {"334 VXNlcm5hbWU6\r\n"}},
+        {"AUTH LOGIN", {"334 VXNlcm5hbWU6\r\n"}},
         {"cGF5cm9sbA==", {"334 UGFzc3dvcmQ6\r\n"}},
         {"d3Jvbmc=", {"535 5.7.8 authentication failed\r\n"}},
         {"QUIT", {"221 bye\r\n"}},

@@ -237,6 +237,7 @@ class clsSendMail {
     bool StartTlsOffered = false;
     bool AwaitingGreetingReply = false;  // EHLO: a refusal is answered with HELO
     bool EhloRefused = false;
+    int loginChallenges_ = 0;
     bool failureRaised_ = false;  // one SendFailed per Send
     bool inPop3_ = false;
     bool relatedFlag_ = false;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/os/process.h"
@@ -150,9 +151,10 @@ class CurlTlsMailer : public TlsMailer {
         curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!s.trustedCertificateFile.empty()) {
-            curl_easy_setopt(curl, CURLOPT_CAINFO, s.trustedCertificateFile.c_str());
-        }
+        // The system's authorities, or the file the OpenSSL convention names.
+        std::string trusted = s.trustedCertificateFile;
+        if (trusted.empty() && std::getenv("SSL_CERT_FILE")) trusted = std::getenv("SSL_CERT_FILE");
+        if (!trusted.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, trusted.c_str());
         curl_easy_setopt(curl, CURLOPT_USERNAME, s.username.c_str());
         curl_easy_setopt(curl, CURLOPT_PASSWORD, s.password.c_str());
         std::string from = "<" + s.from + ">";
