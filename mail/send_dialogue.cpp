@@ -239,6 +239,14 @@ bool clsSendMail::ConnectToHost() {
                 RaiseMailFailure();
                 return false;
             }
+            if (!AllowPlainLogin) {
+                // POP3 sends the user name and password as they are.
+                AddMailError(
+                    "POP3 login refused: the connection to the POP3 server is not encrypted "
+                    "(set SMTPPLAINLOGIN=YES in the settings file to allow it)");
+                RaiseMailFailure();
+                return false;
+            }
             sckMail_->RemoteHost = pop3Host_;
             sckMail_->RemotePort = POP3Port;
             inPop3_ = true;

@@ -204,6 +204,7 @@ TEST_F(DialogueTest, SilentPop3ServerIsReportedNotSuccessful) {
     Server pop(Server::Script{{"", {}, 0, false, 2500}});
     Recorded r;
     r.client.UsePopAuthentication(true);
+    r.client.AllowPlainLogin = true;
     r.client.POP3Host("127.0.0.1");
     r.client.POP3Port = pop.port();
     r.client.ConnectTimeout(1);
@@ -231,6 +232,7 @@ TEST_F(DialogueTest, Pop3LoginThenSmtp) {
     });
     Recorded r;
     r.client.UsePopAuthentication(true);
+    r.client.AllowPlainLogin = true;
     r.client.Username("payroll");
     r.client.Password("secret-word");
     r.client.POP3Host("127.0.0.1");
@@ -240,6 +242,20 @@ TEST_F(DialogueTest, Pop3LoginThenSmtp) {
     EXPECT_TRUE(r.failures.empty()) << r.failures[0];
     EXPECT_EQ(r.successes, 1);
     EXPECT_TRUE(r.sawStatus("POP3 Authentication Successful..."));
+}
+
+TEST_F(DialogueTest, Pop3LoginInTheClearOnlyWhenAllowed) {
+    Server pop(Server::Script{{"", {"+OK POP3 ready\r\n"}}});
+    Recorded r;
+    r.client.UsePopAuthentication(true);
+    r.client.Password("secret-word");
+    r.client.POP3Host("127.0.0.1");
+    r.client.POP3Port = pop.port();
+    r.client.SMTPHost("127.0.0.1");
+    r.client.Send();
+    ASSERT_EQ(r.failures.size(), 1u);
+    EXPECT_NE(r.failures[0].find("SMTPPLAINLOGIN=YES"), std::string::npos);
+    EXPECT_EQ(pop.connections(), 0);
 }
 
 }  // namespace
