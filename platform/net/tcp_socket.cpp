@@ -62,13 +62,9 @@ struct TcpSocket::Tls {
 
 void pollSockets() {
     auto& live = liveSockets();
-    if (live.empty()) return;
-    // A callback may create or destroy sockets: poll a copy, skipping any
-    // socket that went away meanwhile.
-    auto current = live;
-    for (TcpSocket* s : current) {
-        if (std::find(live.begin(), live.end(), s) != live.end()) s->poll();
-    }
+    // A callback may create or destroy sockets: walk by position, re-reading
+    // the list (a socket that moved is polled at the next pass).
+    for (std::size_t i = 0; i < live.size(); ++i) live[i]->poll();
 }
 
 TcpSocket::TcpSocket() {
