@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-dev
   poppler-utils qpdf unrtf
   python3-aiosmtpd dnsmasq-base
+  python3-xlrd libreoffice-calc-nogui
 )
 
 missing=()
