@@ -30,7 +30,7 @@ constexpr int kMonthsCol = 15;
 constexpr int kMonthlyCol = 16;
 constexpr int kIncreaseCol = 13;
 
-std::optional<double> balanceOf(const std::map<std::string, double>& balances,
+std::optional<double> balanceOf(const frmTDSSummary::OnSpotBalances& balances,
                                 const std::string& empId) {
     auto it = balances.find(empId);
     if (it == balances.end()) return std::nullopt;
@@ -108,7 +108,7 @@ void frmTDSSummary::adjustMonths(bool increase) {
 }
 
 void frmTDSSummary::RecalcOnSpotMonthlyDeduction(bool increase) {
-    std::map<std::string, double> balances;
+    OnSpotBalances balances;
     for (const auto& [id, balance] : onSpotBalances()) balances.emplace(id, balance);
     for (int row = kFirstEmployeeRow; row <= lastRow(); ++row) {
         const double months = cellNumber(fpGrid, kMonthsCol, row) + (increase ? 1 : -1);
@@ -119,25 +119,26 @@ void frmTDSSummary::RecalcOnSpotMonthlyDeduction(bool increase) {
     }
 }
 
-void frmTDSSummary::writeMonthCountOfRow(int row) {
+void frmTDSSummary::writeMonthCountOfRow(int row, const OnSpotBalances& balances) {
     const std::string empId = fpGrid.GetText(2, row);
-    std::optional<double> onSpotBalance;
-    if (onSpot_) {
-        for (const auto& [id, balance] : onSpotBalances())
-            if (id == empId) {
-                onSpotBalance = balance;
-                break;
-            }
-    }
-    writeMonthCount(empId, fpGrid.GetText(kMonthsCol, row), onSpotBalance);
+    writeMonthCount(empId, fpGrid.GetText(kMonthsCol, row),
+                    onSpot_ ? balanceOf(balances, empId) : std::nullopt);
+}
+
+frmTDSSummary::OnSpotBalances frmTDSSummary::readOnSpotBalances() const {
+    OnSpotBalances balances;
+    if (onSpot_)
+        for (const auto& [id, balance] : onSpotBalances()) balances.emplace(id, balance);
+    return balances;
 }
 
 void frmTDSSummary::writeEveryMonthCount() {
-    for (int row = kFirstEmployeeRow; row <= lastRow(); ++row) writeMonthCountOfRow(row);
+    const OnSpotBalances balances = readOnSpotBalances();
+    for (int row = kFirstEmployeeRow; row <= lastRow(); ++row) writeMonthCountOfRow(row, balances);
 }
 
 void frmTDSSummary::detail(int row) {
-    writeMonthCountOfRow(row);
+    writeMonthCountOfRow(row, readOnSpotBalances());
     showProjectionReport(selectedReport_, projectionFormulas(projectionDateOfRevision()),
                          employeeSelectionFormula(fpGrid.GetText(2, row)), false);
 }

@@ -8,6 +8,7 @@
 // by the grid's own rule; the grid can be exported; and the monthly
 // deductibles can be carried into a payroll month (the transfer window reads
 // this grid's employee rows).
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,12 +44,17 @@ class frmTDSSummary : public ui::Form {
     ui::CommandButton CmdTransfer{this, "CmdTransfer"};
     ui::CommandButton cmdClose{this, "cmdClose"};
 
+    // The balances of on-spot step 1 by employee id.
+    using OnSpotBalances = std::map<std::string, double>;
+
   private:
     void formLoad();
     void buttonClicked(int col, int row);
     void adjustMonths(bool increase);
     // Writes the month count of employee row `row` into his per-month line.
-    void writeMonthCountOfRow(int row);
+    void writeMonthCountOfRow(int row, const OnSpotBalances& balances);
+    // Empty unless the window is in on-spot mode.
+    OnSpotBalances readOnSpotBalances() const;
     void writeEveryMonthCount();
     void detail(int row);
     void showAll();
