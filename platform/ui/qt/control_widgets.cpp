@@ -22,9 +22,12 @@
 #include "platform/grid/spread.h"
 #include "platform/report/viewer.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/grid_controls.h"
 #include "platform/ui/list_view.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/qt/form_window.h"
 #include "platform/ui/qt/grid_widget.h"
+#include "platform/ui/qt/more_widgets.h"
 #include "platform/ui/qt/qt_frontend.h"
 #include "platform/ui/qt/report_widget.h"
 #include "platform/ui/tree_view.h"
@@ -656,6 +659,16 @@ std::unique_ptr<Binding> makeBinding(FormWindow& w, Control& control, QWidget* p
         b = listView(w, *c, parent);
     else if (auto* c = dynamic_cast<TreeView*>(&control))
         b = treeView(w, *c, parent);
+    else if (auto* c = dynamic_cast<FormsComboBox*>(&control))
+        b = formsComboBinding(w, *c, parent);
+    else if (auto* c = dynamic_cast<FormsListBox*>(&control))
+        b = formsListBinding(w, *c, parent);
+    else if (auto* c = dynamic_cast<FlexGrid*>(&control))
+        b = flexGridBinding(w, *c, parent);
+    else if (auto* c = dynamic_cast<EmployeeGrid*>(&control))
+        b = employeeGridBinding(w, *c, parent);
+    else if (auto* c = dynamic_cast<Menu*>(&control))
+        b = menuBinding(w, *c, parent);
     else if (auto* c = dynamic_cast<grid::Spread*>(&control))
         b = gridBinding(w, *c, parent);
     else if (auto* c = dynamic_cast<report::ReportViewer*>(&control))

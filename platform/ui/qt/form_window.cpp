@@ -8,6 +8,8 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
@@ -16,7 +18,9 @@
 #include "platform/grid/spread.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/list_view.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/qt/grid_widget.h"
+#include "platform/ui/qt/more_widgets.h"
 #include "platform/ui/qt/qt_frontend.h"
 #include "platform/ui/tree_view.h"
 
@@ -267,6 +271,20 @@ bool FormWindow::formOpen() const {
 
 void FormWindow::build() {
     body_ = this;
+    // Top-level menus shown in the menu bar: the bar goes above the controls.
+    for (Control* c : form_.controls()) {
+        auto* menu = dynamic_cast<Menu*>(c);
+        if (!menu || menu->parentMenu() || !menu->Visible()) continue;
+        if (!menuBar_) {
+            menuBar_ = new QMenuBar(this);
+            body_ = new QWidget(this);
+        }
+        QMenu* entries = menuBar_->addMenu(QString::fromStdString(menu->Caption()));
+        // Filled as it opens, so it always shows the entries as they are now.
+        QObject::connect(entries, &QMenu::aboutToShow, entries,
+                         [this, entries, menu] { fillMenu(*entries, form_, *menu); });
+        topMenus_.emplace_back(menu, entries);
+    }
     // Containers first, so their children have a widget to go into.
     std::vector<Control*> order;
     std::vector<Control*> pending = form_.controls();
@@ -481,7 +499,12 @@ void FormWindow::layout() {
             b->widget->setGeometry(0, bottom, width, h);
         }
     }
-    setFixedSize(width, height);
+    const int bar = menuBar_ ? menuBar_->sizeHint().height() : 0;
+    if (menuBar_) {
+        menuBar_->setGeometry(0, 0, width, bar);
+        body_->setGeometry(0, bar, width, height);
+    }
+    setFixedSize(width, height + bar);
     if (form_.Left() != 0 || form_.Top() != 0) {
         move(twipsToPixels(form_.Left(), dpi), twipsToPixels(form_.Top(), dpi));
     } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -556,6 +579,11 @@ void FormWindow::syncFromModel() {
     for (auto& b : bindings_) {
         syncCommon(*b);
         if (b->sync) b->sync();
+    }
+    for (auto& [menu, entries] : topMenus_) {
+        entries->menuAction()->setText(QString::fromStdString(menu->Caption()));
+        entries->menuAction()->setVisible(menu->Visible());
+        entries->menuAction()->setEnabled(menu->Enabled());
     }
     for (auto& [t, timer] : timers_) {
         if (t->running()) {

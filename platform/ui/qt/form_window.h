@@ -10,7 +10,10 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "platform/ui/menu.h"
 
+class QMenu;
+class QMenuBar;
 class QTimer;
 
 namespace tds::ui::qt {
@@ -81,6 +84,8 @@ class FormWindow : public QDialog {
     std::vector<std::pair<Timer*, QTimer*>> timers_;
     Control* shownActive_ = nullptr;
     QWidget* body_ = nullptr;
+    QMenuBar* menuBar_ = nullptr;
+    std::vector<std::pair<Menu*, QMenu*>> topMenus_;
 };
 
 // Builds the widget of one control (its kind's own widget, its events wired

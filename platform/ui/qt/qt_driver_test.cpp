@@ -13,7 +13,9 @@
 #include "platform/report/viewer.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "platform/ui/grid_controls.h"
 #include "platform/ui/list_view.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/qt/qt_frontend.h"
 #include "platform/ui/qt/qt_testkit.h"
 #include "platform/ui/tree_view.h"
@@ -499,6 +501,89 @@ TEST_F(QtFrontendTest, FileDialogsPrinterChoiceAndTheBusyPointer) {
     EXPECT_TRUE(busy);
     EXPECT_FALSE(busyAfter);
     std::filesystem::remove_all(folder);
+}
+
+// Menus (the bar and a pop-up), multi-column lists, the flex grid and an employee grid.
+TEST_F(QtFrontendTest, MenusAndMultiColumnLists) {
+    class FrmMenus : public Form {
+      public:
+        FrmMenus() : Form("FrmMenus") {
+            Caption("Menus");
+            mnuFile.Caption("&File");
+            mnuRefresh.Caption("&Refresh");
+            mnuSelect.Caption("Select");
+            mnuSelect.Visible(false);  // a pop-up only
+            mnuAll.Caption("Select &All");
+            mnuNone.Caption("Select &None");
+            mnuNone.Enabled(false);
+            mnuRefresh.onClick = [this] { picked += "refresh;"; };
+            mnuAll.onClick = [this] { picked += "all;"; };
+            cmdPop.Caption("&Choose");
+            cmdPop.onClick = [this] { PopupMenu(mnuSelect, 1440, 720); };
+            cboBank.ColumnCount(2);
+            cboBank.TextColumn(2);
+            lstBanks.ColumnCount(2);
+            lstBanks.ColumnWidths("0,100");
+            grdHeads.Cols(3);
+            grdHeads.Rows(3);
+            lstEmployees.Tag("EmpId,Name");
+            onLoad = [this] {
+                for (auto [code, name] :
+                     {std::pair{"B1", "State Bank"}, std::pair{"B2", "Union Bank"}}) {
+                    cboBank.AddItem(code);
+                    cboBank.List(cboBank.ListCount() - 1, 1, name);
+                    lstBanks.AddItem(code);
+                    lstBanks.List(lstBanks.ListCount() - 1, 1, name);
+                }
+                grdHeads.TextMatrix(0, 1, "Head");
+                grdHeads.TextMatrix(1, 1, "Basic");
+            };
+        }
+        Menu mnuFile{this, "mnuFile"};
+        Menu mnuRefresh{this, "mnuRefresh", &mnuFile};
+        Menu mnuSelect{this, "mnuSelect"};
+        Menu mnuAll{this, "mnuAll", &mnuSelect};
+        Menu mnuNone{this, "mnuNone", &mnuSelect};
+        CommandButton cmdPop{this, "cmdPop"};
+        FormsComboBox cboBank{this, "cboBank"};
+        FormsListBox lstBanks{this, "lstBanks"};
+        FlexGrid grdHeads{this, "grdHeads"};
+        EmployeeList lstEmployees{this, "lstEmployees"};
+        std::string picked;
+    } form;
+    std::string failure = kit::runScript(
+        {when(
+             "the window is up", [&] { return kit::windowOpen(form); },
+             [&] {
+                 EXPECT_EQ(kit::menuBarMenus(form), std::vector<std::string>{"&File"});
+                 EXPECT_TRUE(kit::chooseMenuBarEntry(form, "&File", "&Refresh"));
+                 for (Control* c :
+                      {static_cast<Control*>(&form.cboBank), static_cast<Control*>(&form.lstBanks),
+                       static_cast<Control*>(&form.grdHeads),
+                       static_cast<Control*>(&form.lstEmployees)}) {
+                     auto view = kit::widgetOf(form, *c);
+                     ASSERT_TRUE(view) << c->Name();
+                     EXPECT_TRUE(view->visible) << c->Name();
+                     EXPECT_NE(view->type, "QLabel")
+                         << c->Name() << " is drawn as a kind the frontend does not know";
+                 }
+                 kit::clickListItem(form, form.lstBanks, 1);
+                 EXPECT_EQ(form.lstBanks.Value(), "B2");
+                 EXPECT_TRUE(kit::grab(&form, screenshot("menus_lists")));
+                 kit::click(form, form.cmdPop);
+             }),
+         when(
+             "the pop-up is open", [] { return !kit::popupMenuEntries().empty(); },
+             [&] {
+                 EXPECT_EQ(kit::popupMenuEntries(),
+                           (std::vector<std::string>{"Select &All", "Select &None"}));
+                 EXPECT_FALSE(kit::choosePopupEntry("Select &None")) << "disabled";
+                 EXPECT_TRUE(kit::choosePopupEntry("Select &All"));
+                 kit::closeWindow(form);
+             })},
+        [&] { form.ShowModal(); });
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(form.picked, "refresh;all;");
 }
 
 // Lists raise ItemCheck for a person's tick only, and clicks choose items.

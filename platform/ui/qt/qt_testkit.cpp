@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -32,6 +33,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QTreeView>
 #include <cstdlib>
 #include <memory>
 
@@ -494,7 +496,10 @@ QAbstractItemView* listWidget(const Form& form, const Control& list) {
 void clickListItem(const Form& form, const Control& list, int index, bool onCheckBox) {
     QAbstractItemView* view = listWidget(form, list);
     if (!view) return;
-    const QModelIndex item = view->model()->index(index, 0);
+    int column = 0;  // the first column shown
+    if (auto* tree = qobject_cast<QTreeView*>(view))
+        while (column + 1 < view->model()->columnCount() && tree->isColumnHidden(column)) ++column;
+    const QModelIndex item = view->model()->index(index, column);
     view->scrollTo(item);
     QRect r = view->visualRect(item);
     QPoint at = r.center();
@@ -535,6 +540,54 @@ std::pair<int, int> reportPageSize(const Form& form, const Control& viewer) {
 void zoomReport(const Form& form, const Control& viewer, int percent) {
     if (auto* zoom = qobject_cast<QComboBox*>(reportPart(form, viewer, "Zoom")))
         zoom->setCurrentIndex(zoom->findData(percent));
+}
+
+std::vector<std::string> popupMenuEntries() {
+    std::vector<std::string> entries;
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+        for (QAction* a : menu->actions())
+            entries.push_back(a->isSeparator() ? "" : a->text().toStdString());
+    return entries;
+}
+
+bool choosePopupEntry(const std::string& caption) {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return false;
+    for (QAction* a : menu->actions()) {
+        if (a->text().toStdString() == caption && a->isEnabled()) {
+            menu->close();
+            a->trigger();
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<std::string> menuBarMenus(const Form& form) {
+    std::vector<std::string> menus;
+    FormWindow* w = FormWindow::windowOf(form);
+    QMenuBar* bar = w ? w->findChild<QMenuBar*>() : nullptr;
+    if (bar)
+        for (QAction* a : bar->actions())
+            if (a->isVisible()) menus.push_back(a->text().toStdString());
+    return menus;
+}
+
+bool chooseMenuBarEntry(const Form& form, const std::string& menu, const std::string& entry) {
+    FormWindow* w = FormWindow::windowOf(form);
+    QMenuBar* bar = w ? w->findChild<QMenuBar*>() : nullptr;
+    if (!bar) return false;
+    for (QAction* a : bar->actions()) {
+        if (a->text().toStdString() != menu || !a->menu()) continue;
+        Q_EMIT a->menu()->aboutToShow();  // as it opens: the entries as they are now
+        for (QAction* e : a->menu()->actions()) {
+            if (e->text().toStdString() == entry && e->isEnabled()) {
+                e->trigger();
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 std::optional<FileDialogView> fileDialog() {

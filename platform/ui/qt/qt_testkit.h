@@ -121,6 +121,14 @@ void clickReportTool(const Form& form, const Control& viewer, const std::string&
 std::pair<int, int> reportPageSize(const Form& form, const Control& viewer);
 void zoomReport(const Form& form, const Control& viewer, int percent);
 
+// The entries of the pop-up menu that is open ("" for a separator), and a
+// pick of one of them by its caption.
+std::vector<std::string> popupMenuEntries();
+bool choosePopupEntry(const std::string& caption);
+// The window's menu bar: its menus' captions; and a pick of an entry of one.
+std::vector<std::string> menuBarMenus(const Form& form);
+bool chooseMenuBarEntry(const Form& form, const std::string& menu, const std::string& entry);
+
 // The file dialog in front: its title, filters (Qt's form), folder; and its
 // OK with a file name typed in.
 struct FileDialogView {

@@ -1,0 +1,208 @@
+// The multi-column lists, the flex grid, the employee grids and the menus of
+// a window, as Qt widgets.
+#include <QComboBox>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <algorithm>
+
+#include "platform/ui/grid_controls.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/qt/form_window.h"
+#include "platform/ui/qt/more_widgets.h"
+#include "platform/ui/qt/qt_frontend.h"
+
+namespace tds::ui::qt {
+
+namespace {
+
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// The shown column of a multi-column list (0-based).
+int shownColumn(const FormsList& c) {
+    return c.TextColumn() > 0 ? c.TextColumn() - 1 : 0;
+}
+
+// "0,100": the widths of the columns in points; 0 hides a column.
+std::vector<int> columnWidths(const FormsList& c, double dpi) {
+    std::vector<int> widths;
+    std::string text = c.ColumnWidths();
+    std::size_t start = 0;
+    while (start <= text.size() && !text.empty()) {
+        std::size_t end = text.find_first_of(",;", start);
+        const std::string part =
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        widths.push_back(static_cast<int>(std::atof(part.c_str()) * dpi / 72.0 + 0.5));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return widths;
+}
+
+}  // namespace
+
+std::unique_ptr<Binding> formsComboBinding(FormWindow& w, FormsComboBox& c, QWidget* parent) {
+    auto b = std::make_unique<Binding>();
+    auto* widget = new QComboBox(parent);
+    b->widget = b->focus = widget;
+    QObject::connect(widget, &QComboBox::activated, widget, [&w, &c](int index) {
+        if (w.syncing()) return;
+        FormWindow::act([&] { c.userSelect(c.List(index, shownColumn(c))); });
+    });
+    b->sync = [widget, &c] {
+        QStringList texts;
+        for (int i = 0; i < c.ListCount(); ++i) texts << q(c.List(i, shownColumn(c)));
+        QStringList current;
+        for (int i = 0; i < widget->count(); ++i) current << widget->itemText(i);
+        if (current != texts) {
+            widget->clear();
+            widget->addItems(texts);
+        }
+        if (widget->currentIndex() != c.ListIndex()) widget->setCurrentIndex(c.ListIndex());
+    };
+    return b;
+}
+
+std::unique_ptr<Binding> formsListBinding(FormWindow& w, FormsListBox& c, QWidget* parent) {
+    auto b = std::make_unique<Binding>();
+    auto* widget = new QTreeWidget(parent);
+    widget->setRootIsDecorated(false);
+    widget->setHeaderHidden(true);
+    b->widget = b->focus = widget;
+    QObject::connect(widget, &QTreeWidget::itemClicked, widget,
+                     [&w, widget, &c](QTreeWidgetItem* item, int) {
+                         if (w.syncing()) return;
+                         const int row = widget->indexOfTopLevelItem(item);
+                         FormWindow::act([&] { c.userSelect(c.List(row, shownColumn(c))); });
+                     });
+    b->sync = [widget, &c] {
+        const int columns = std::max(1, c.ColumnCount());
+        if (widget->columnCount() != columns) widget->setColumnCount(columns);
+        bool same = widget->topLevelItemCount() == c.ListCount();
+        for (int r = 0; same && r < c.ListCount(); ++r)
+            for (int col = 0; same && col < columns; ++col)
+                same = widget->topLevelItem(r)->text(col) == q(c.List(r, col));
+        if (!same) {
+            widget->clear();
+            for (int r = 0; r < c.ListCount(); ++r) {
+                auto* item = new QTreeWidgetItem(widget);
+                for (int col = 0; col < columns; ++col) item->setText(col, q(c.List(r, col)));
+            }
+        }
+        const std::vector<int> widths = columnWidths(c, widget->logicalDpiX());
+        for (int col = 0; col < columns; ++col) {
+            const bool hidden = col < static_cast<int>(widths.size()) && widths[col] == 0;
+            widget->setColumnHidden(col, hidden);
+            if (!hidden && col < static_cast<int>(widths.size()))
+                widget->setColumnWidth(col, widths[col]);
+        }
+        QTreeWidgetItem* chosen =
+            c.ListIndex() >= 0 ? widget->topLevelItem(c.ListIndex()) : nullptr;
+        if (widget->currentItem() != chosen) widget->setCurrentItem(chosen);
+    };
+    return b;
+}
+
+std::unique_ptr<Binding> flexGridBinding(FormWindow&, FlexGrid& c, QWidget* parent) {
+    auto b = std::make_unique<Binding>();
+    auto* widget = new QTableWidget(parent);
+    widget->horizontalHeader()->hide();
+    widget->verticalHeader()->hide();
+    widget->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    b->widget = b->focus = widget;
+    b->sync = [widget, &c] {
+        if (widget->rowCount() != c.Rows()) widget->setRowCount(c.Rows());
+        if (widget->columnCount() != c.Cols()) widget->setColumnCount(c.Cols());
+        const QBrush fixed = widget->palette().button();
+        for (int r = 0; r < c.Rows(); ++r) {
+            for (int col = 0; col < c.Cols(); ++col) {
+                QTableWidgetItem* item = widget->item(r, col);
+                if (!item) widget->setItem(r, col, item = new QTableWidgetItem);
+                const QString text = q(c.TextMatrix(r, col));
+                if (item->text() != text) item->setText(text);
+                // Fixed rows and columns are drawn as headings.
+                if (r < c.FixedRows() || col < c.FixedCols()) item->setBackground(fixed);
+            }
+        }
+        for (int col = 0; col < c.Cols(); ++col) {
+            const int px = twipsToPixels(c.ColWidth(col), widget->logicalDpiX());
+            if (widget->columnWidth(col) != px) widget->setColumnWidth(col, px);
+        }
+    };
+    return b;
+}
+
+std::unique_ptr<Binding> employeeGridBinding(FormWindow&, EmployeeGrid& c, QWidget* parent) {
+    // The rows of an employee grid are its window's business; the frontend
+    // draws the grid's frame and row height.
+    auto b = std::make_unique<Binding>();
+    auto* widget = new QTableWidget(parent);
+    widget->setColumnCount(1);
+    widget->horizontalHeader()->setStretchLastSection(true);
+    widget->setHorizontalHeaderLabels({q(c.Tag())});
+    widget->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    b->widget = b->focus = widget;
+    b->sync = [widget, &c] {
+        widget->verticalHeader()->setDefaultSectionSize(
+            std::max(12, twipsToPixels(c.RowHeight(), widget->logicalDpiY())));
+        widget->setFrameShape(c.BorderStyle() ? QFrame::Box : QFrame::StyledPanel);
+    };
+    return b;
+}
+
+// Menus: the window's menu bar holds the top-level menus that are shown; a
+// top-level menu that code pops up opens where it asks.
+std::unique_ptr<Binding> menuBinding(FormWindow& w, Menu& menu, QWidget*) {
+    auto b = std::make_unique<Binding>();
+    if (menu.parentMenu()) return b;  // drawn inside its menu
+    auto shownPopups = std::make_shared<int>(menu.popupCount());
+    b->sync = [&w, &menu, shownPopups] {
+        if (!menu.poppedUp() || menu.popupCount() == *shownPopups) return;
+        *shownPopups = menu.popupCount();
+        auto* popup = new QMenu(&w);
+        popup->setAttribute(Qt::WA_DeleteOnClose);
+        fillMenu(*popup, w.form(), menu);
+        const double dpi = w.logicalDpiX();
+        QPoint at(twipsToPixels(menu.popupX(), dpi), twipsToPixels(menu.popupY(), dpi));
+        const int width = popup->sizeHint().width();
+        if (menu.popupFlags() & vbPopupMenuRightAlign)
+            at.rx() -= width;
+        else if (menu.popupFlags() & vbPopupMenuCenterAlign)
+            at.rx() -= width / 2;
+        popup->popup(w.mapToGlobal(at));
+    };
+    return b;
+}
+
+void fillMenu(QMenu& target, Form& form, Menu& menu) {
+    target.clear();
+    for (Control* c : form.controls()) {
+        auto* entry = dynamic_cast<Menu*>(c);
+        if (!entry || entry->parentMenu() != &menu || !entry->Visible()) continue;
+        if (entry->Caption() == "-") {
+            target.addSeparator();
+            continue;
+        }
+        bool hasEntries = false;
+        for (Control* d : form.controls())
+            if (auto* sub = dynamic_cast<Menu*>(d); sub && sub->parentMenu() == entry)
+                hasEntries = true;
+        if (hasEntries) {
+            QMenu* sub = target.addMenu(q(entry->Caption()));
+            sub->setEnabled(entry->Enabled());
+            fillMenu(*sub, form, *entry);
+            continue;
+        }
+        QAction* action = target.addAction(q(entry->Caption()));
+        action->setEnabled(entry->Enabled());
+        action->setCheckable(entry->Checked());
+        action->setChecked(entry->Checked());
+        QObject::connect(action, &QAction::triggered, &target,
+                         [entry] { FormWindow::act([entry] { entry->click(); }); });
+    }
+}
+
+}  // namespace tds::ui::qt

@@ -1,0 +1,30 @@
+#pragma once
+// Widgets of the multi-column lists, flex grid, employee grids and menus.
+// Internal to the frontend.
+#include <memory>
+
+#include "platform/ui/qt/form_window.h"
+
+class QMenu;
+
+namespace tds::ui {
+class FormsComboBox;
+class FormsListBox;
+class FlexGrid;
+class EmployeeGrid;
+class Menu;
+}  // namespace tds::ui
+
+namespace tds::ui::qt {
+
+std::unique_ptr<Binding> formsComboBinding(FormWindow& w, FormsComboBox& c, QWidget* parent);
+std::unique_ptr<Binding> formsListBinding(FormWindow& w, FormsListBox& c, QWidget* parent);
+std::unique_ptr<Binding> flexGridBinding(FormWindow& w, FlexGrid& c, QWidget* parent);
+std::unique_ptr<Binding> employeeGridBinding(FormWindow& w, EmployeeGrid& c, QWidget* parent);
+// A menu gets no widget of its own: top-level menus go in the window's menu
+// bar; popping one up in code opens it.
+std::unique_ptr<Binding> menuBinding(FormWindow& w, Menu& menu, QWidget* parent);
+// Fills `target` with the shown entries of `menu` (sub-menus included).
+void fillMenu(QMenu& target, Form& form, Menu& menu);
+
+}  // namespace tds::ui::qt
