@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/context.h"
+#include "core/table_services.h"
 #include "core/value_helpers.h"
 #include "platform/grid/xls_readers_test.h"
 #include "platform/os/component_folder.h"
@@ -378,6 +379,41 @@ TEST_F(ReturnBuild, FourthQuarterLinksDeducteesToTheirSalaryRows) {
     window->fpSpread1.Sheet(5);
     EXPECT_TRUE(window->fpSpread1.SheetVisible());
     EXPECT_TRUE(window->fpSpread1.ColHidden(17));
+}
+
+// The fourth quarter projects the year's employees first; the quarter
+// dialog's Cancel stops the build after the projection.
+TEST_F(ReturnBuild, FourthQuarterProjectionRunsAndCanBeCancelled) {
+    struct Listing : AnnexureIIRoutines {
+        int balanceCalls = 0;
+        std::string ReturnYearlyEmpIds(FrmQuarterlyReturn&) override { return "'E1'"; }
+        void PutBalanceEmpSalaryRecords(FrmQuarterlyReturn&) override { ++balanceCalls; }
+    };
+    auto routines = std::make_shared<Listing>();
+    setAnnexureIIRoutines(routines);
+    testing::addPayHead(dbs, {"101", "Basic", "T2-1-1"});
+    CopyTableToTempDB("TDSSettings20162017");
+    testing::addPayrollMonth(dbs, "201601",
+                             {{"E1", {{"101", 1000}, {"DT30", 100}, {"GrossSalary", 1000}}}});
+    challan(1, 100, {detail("E1", 1, 100)});
+    insertRow(*dbs.temp, "ProjectionReport", {{"EmpId", "OLD"}, {"Tbl", "T2"}});
+
+    build(4);
+    EXPECT_EQ(prompts(), std::vector<std::string>{});
+    EXPECT_EQ(routines->balanceCalls, 1);
+    EXPECT_EQ(context().PassedEmpsFilter, "");
+    EXPECT_EQ(
+        testing::rowsText(*dbs.temp, "Select count(*) from ProjectionReport where EmpId='OLD'"),
+        "0");  // the last projection's results are gone
+    EXPECT_EQ(rows(3), 2);
+
+    driver->injectEvent([] { context().ProjectionCancelled = true; });
+    build(4);
+    EXPECT_EQ(window->Caption(),
+              "Qelvar Tolvana Assessment Year : 20162017 Quarter 4 Unfinished Process ");
+    EXPECT_EQ(rows(3), 2);  // heading and model row: no pass ran
+    EXPECT_EQ(context().PassedEmpsFilter, " where empid in ('E1')");
+    EXPECT_EQ(routines->balanceCalls, 1);
 }
 
 TEST_F(ReturnBuild, ExportedWorkbookReadsBackTheSameCells) {
