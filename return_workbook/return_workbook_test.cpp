@@ -416,6 +416,44 @@ TEST_F(ReturnBuild, FourthQuarterProjectionRunsAndCanBeCancelled) {
     EXPECT_EQ(routines->balanceCalls, 1);
 }
 
+TEST_F(ReturnBuild, WindowLoadGoesOnPastAMissingDatesTableOrTemplate) {
+    dbs.tds->ExecuteScript("DROP TABLE tbl_dates;");
+    FrmQuarterlyReturn& w = build(2);
+    ASSERT_EQ(prompts().size(), 1u);  // the engine's description, then the build
+    EXPECT_EQ(cell(2, 3, 9), "Quarter 2 (July-September)");
+    EXPECT_FALSE(w.mblProcessing);
+    w.fpSpread1.Sheet(5);
+    EXPECT_FALSE(w.fpSpread1.SheetVisible());
+    w.Unload();
+
+    os::setComponentFolder(dbs.folder.path());  // no template there
+    FrmQuarterlyReturn& bare = build(1);
+    EXPECT_EQ(prompts().size(), 2u);  // the dates table again; the template is not reported
+    EXPECT_TRUE(bare.mblProcessing);
+    EXPECT_EQ(bare.fpSpread1.SheetCount(), 1);
+}
+
+TEST_F(ReturnBuild, CtrlF6ShowsAllowDeleteAndChecksMarkCells) {
+    FrmQuarterlyReturn& w = build(1);
+    w.Show();
+    w.pressKey(ui::vbKeyF6, ui::vbCtrlMask | ui::vbShiftMask);
+    EXPECT_FALSE(w.ChkDeleteAllowed.Visible());
+    w.pressKey(ui::vbKeyF6, ui::vbCtrlMask);
+    EXPECT_TRUE(w.ChkDeleteAllowed.Visible());
+
+    ReturnErrorSink& sink = w;
+    sink.markError(2, 3, 12, "Deductor", "Invalid TAN");
+    w.fpSpread1.Sheet(2);
+    w.fpSpread1.Col(3);
+    w.fpSpread1.Row(12);
+    EXPECT_EQ(w.fpSpread1.BackColor(), kErrorBackColor);
+    EXPECT_EQ(w.fpSpread1.CellNote(), "Invalid TAN");
+    ASSERT_EQ(w.markedErrors().size(), 1u);
+    EXPECT_EQ(w.markedErrors()[0].nodeKey, "Deductor");
+    w.CmdCancel.click();
+    EXPECT_FALSE(w.Loaded());
+}
+
 TEST_F(ReturnBuild, ExportedWorkbookReadsBackTheSameCells) {
     testing::addPayrollMonth(dbs, "201505", {{"E1", {{"DT30", 10000}, {"GrossSalary", 90000}}}});
     challan(1, 10000, {detail("E1", 5, 10000, 9709, 291)});
