@@ -454,6 +454,34 @@ TEST_F(ReturnBuild, CtrlF6ShowsAllowDeleteAndChecksMarkCells) {
     EXPECT_FALSE(w.Loaded());
 }
 
+// With the March-to-February year a month's salary is dated the last day of
+// the month after it, and zero challans the last day of the statutory quarter.
+TEST_F(ReturnBuild, MarchToFebruaryYearDatesTheFollowingMonth) {
+    context().TdsMarchToFebSetting = true;
+    for (const char* month : {"201503", "201512", "201602"})
+        testing::addPayrollMonth(dbs, month, {{"E1", {{"DT30", 100}, {"GrossSalary", 1000}}}});
+    challan(1, 300, {detail("E1", 3, 100), detail("E1", 12, 100), detail("E1", 2, 100)});
+    window = std::make_unique<FrmQuarterlyReturn>();
+    window->QuarterNo = 4;
+    window->vMonthString = "201512,201601,201602";
+    window->vMonthStringForInQuery = "12,1,2";
+    window->Load();
+    ASSERT_EQ(rows(4), 3);  // December and February belong to this quarter
+    EXPECT_EQ(row(4, 2, 6, 14), "31/01/2016|31/01/2016");
+    EXPECT_EQ(row(4, 3, 6, 14), "31/03/2016|31/03/2016");
+    // Without its challan, March's tax goes under a zero challan that closes
+    // the statutory quarter.
+    dbs.tds->Execute("Delete * from DepositSalary20162017");
+    dbs.tds->Execute("Delete * from DepositSalaryDetails20162017");
+    window = std::make_unique<FrmQuarterlyReturn>();
+    window->QuarterNo = 1;
+    window->vMonthString = "201503,201504,201505";
+    window->vMonthStringForInQuery = "3,4,5";
+    window->Load();
+    EXPECT_EQ(row(3, 2, 1, 12), "1|30/06/2015");
+    EXPECT_EQ(row(4, 2, 6, 13), "30/04/2015|100");
+}
+
 TEST_F(ReturnBuild, ExportedWorkbookReadsBackTheSameCells) {
     testing::addPayrollMonth(dbs, "201505", {{"E1", {{"DT30", 10000}, {"GrossSalary", 90000}}}});
     challan(1, 10000, {detail("E1", 5, 10000, 9709, 291)});
