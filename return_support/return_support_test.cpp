@@ -3,7 +3,10 @@
 // window lists and stores.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "core/context.h"
+#include "platform/os/component_folder.h"
 #include "platform/ui/headless_driver.h"
 #include "return_support/frm_return_info.h"
 #include "return_support/frm_tax_payment_dates.h"
@@ -100,6 +103,47 @@ TEST_F(ReturnDialogs, OkHandsTheQuarterMonthsAndOptionsToTheWorkbook) {
         EXPECT_TRUE(h.dontShowInvalid);
     }
     EXPECT_EQ(driver->modalWindows().size(), 10u);
+}
+
+// From the dialog to the built workbook: the months chosen decide the rows.
+TEST_F(ReturnDialogs, OkBuildsTheWorkbookOfTheChosenMonths) {
+    const char* source = std::getenv("TDS_SOURCE_DIR");
+    os::setComponentFolder(std::string(source ? source : ".") + "/templates");
+    context().T30Column = "DT30";
+    context().ModifyMonthsWhileQrEnabled = true;
+    insertRow(*dbs.company, "Company", {{"Name", "Kestrel Mills"}, {"TAN", "PNEK01234E"}});
+    insertRow(*dbs.company, "Employee",
+              {{"EmpId", "E1"}, {"FName", "Asha"}, {"PAN", "ABCPR1234K"}});
+    testing::addPayrollMonth(dbs, "201505", {{"E1", {{"DT30", 100}, {"GrossSalary", 1000}}}});
+    insertRow(*dbs.tds, "DepositSalary20162017",
+              {{"DepositId", 1}, {"IncomeTax", 100}, {"GrossAmount", 100}});
+    insertRow(
+        *dbs.tds, "DepositSalaryDetails20162017",
+        {{"DepositId", 1}, {"EmpId", "E1"}, {"MonthNo", 5}, {"Paycode", "P"}, {"Amount", 100}});
+    std::vector<std::string> seen;
+    driver->whenModal<FrmQuarterlyReturn>("FrmQuarterlyReturn", [&](FrmQuarterlyReturn& w) {
+        w.fpSpread1.Sheet(2);
+        seen.push_back(w.fpSpread1.GetText(3, 9) + "|" + w.fpSpread1.GetText(3, 12));
+        w.fpSpread1.Sheet(4);
+        seen.push_back(w.fpSpread1.GetText(5, 2));
+        w.CmdCancel.click();
+    });
+    for (int from : {0, 2}) {  // April to June; June alone leaves May out
+        driver->whenModal<FrmReturnInfo>(
+            "FrmReturnInfo",
+            [&](FrmReturnInfo& d) {
+                d.CmbQuarter.userSelect(0);
+                d.CmbFrom.userSelect(from);
+                d.CmdOk.click();
+            },
+            1);
+        FrmReturnInfo dialog;
+        dialog.ShowModal();
+        EXPECT_FALSE(dialog.Loaded());
+    }
+    os::setComponentFolder("");
+    EXPECT_EQ(seen, (std::vector<std::string>{"Quarter 1 (April-June)|PNEK01234E", "Asha",
+                                              "Quarter 1 (April-June)|PNEK01234E", ""}));
 }
 
 TEST_F(ReturnDialogs, OkRefusesNoQuarterAndAFromMonthAfterTheTo) {

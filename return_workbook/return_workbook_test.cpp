@@ -324,6 +324,25 @@ TEST_F(ReturnBuild, NilAndInterestOnlyAndQuarterInterestChallans) {
     EXPECT_EQ(row(3, 2, 1, 3, 9, 12, 14, 15), "1|0|0|30/09/2015|No|");
 }
 
+// Serials: a challan without deductee rows is dropped and its serial given to
+// the next; the pseudo challan of salaries without tax takes a serial and
+// leaves no row; the quarter's interest challan comes after it.
+TEST_F(ReturnBuild, ChallanSerialsAcrossThePasses) {
+    testing::addPayrollMonth(dbs, "201504", {{"E1", {{"DT30", 0}, {"GrossSalary", 40000}}}});
+    testing::addPayrollMonth(dbs, "201505", {{"E1", {{"DT30", 100}, {"GrossSalary", 40000}}}});
+    challan(1, 100, {detail("E1", 5, 100)});
+    challan(2, 100, {detail("GHOST", 5, 100)});
+    challan(3, 900, {detail("E2", 7, 900)}, {{"Q1Int", 50}});
+    build(1, true);
+    EXPECT_EQ(window->ChallanRowAdded, 1);
+    ASSERT_EQ(rows(3), 3);
+    EXPECT_EQ(row(3, 2, 1, 13), "1|101");
+    EXPECT_EQ(row(3, 3, 1, 13, 16), "3|103|50");
+    ASSERT_EQ(rows(4), 3);
+    EXPECT_EQ(row(4, 2, 1, 6, 13), "1|31/05/2015|100");
+    EXPECT_EQ(row(4, 3, 1, 6, 7, 13, 14), "1|30/04/2015|40000|0|");
+}
+
 TEST_F(ReturnBuild, SalariesWithoutTaxGoUnderANilChallanMadeFirst) {
     testing::addPayrollMonth(dbs, "201504", {{"E1", {{"DT30", 0}, {"GrossSalary", 40000}}}});
     testing::addPayrollMonth(dbs, "201505", {{"E1", {{"DT30", 0}, {"GrossSalary", 41000}}}});
