@@ -343,6 +343,23 @@ TEST_F(ReturnBuild, ChallanSerialsAcrossThePasses) {
     EXPECT_EQ(row(4, 3, 1, 6, 7, 13, 14), "1|30/04/2015|40000|0|");
 }
 
+// Ids and pay codes reach the database as values: a quote inside them is
+// only a letter.
+TEST_F(ReturnBuild, QuotesInIdsAndPayCodesAreOnlyLetters) {
+    employee("O'NEIL", "ABCPO1234K");
+    testing::addPayrollMonth(dbs, "201505",
+                             {{"O'NEIL", {{"DT30", 400}, {"GrossSalary", 8000}}, "P'1"}});
+    insertRow(*dbs.tds, "tblTDSAdjustments20162017",
+              {{"EmpId", "O'NEIL"}, {"MonthNo", 5}, {"PaymentCode", "P'1"}, {"Amount", -100}});
+    challan(1, 150, {{{"EmpId", "O'NEIL"}, {"MonthNo", 5}, {"Paycode", "P'1"}, {"Amount", 150}}},
+            {{"PaidInBankId", "B'1"}});
+    build(1);
+    EXPECT_TRUE(prompts().empty());
+    EXPECT_EQ(row(4, 2, 5, 7, 13), "Emp O'NEIL|4000|150");  // 150 of the 300 left after the refund
+    EXPECT_EQ(row(3, 2, 11), "");                           // no such bank: no BSR code
+    EXPECT_EQ(rows(3), 3);  // the challan and the zero challan of the 150 not deposited
+}
+
 TEST_F(ReturnBuild, SalariesWithoutTaxGoUnderANilChallanMadeFirst) {
     testing::addPayrollMonth(dbs, "201504", {{"E1", {{"DT30", 0}, {"GrossSalary", 40000}}}});
     testing::addPayrollMonth(dbs, "201505", {{"E1", {{"DT30", 0}, {"GrossSalary", 41000}}}});
