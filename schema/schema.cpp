@@ -455,6 +455,10 @@ const StoredQuery kStoredQueries[] = {
      "Designation ON Employee.DCode = Designation.DCode) INNER JOIN Branch ON Employee.BCode = "
      "Branch.BCode"},
     {"qryPerks12BA", "SELECT Perks12BA.* FROM Perks12BA"},
+    // Form 16's Chapter VI-A lines in two parts: those within the overall
+    // limit of sections 80C, 80CCC and 80CCD, and the other sections.
+    {"qryForm16ChapterVIA80C", "SELECT form16f9.* FROM form16f9 WHERE form16f9.DType = '80C'"},
+    {"qryForm16ChapterVIAOther", "SELECT form16f9.* FROM form16f9 WHERE form16f9.DType <> '80C'"},
 };
 
 }  // namespace
