@@ -172,7 +172,8 @@ void frmCertificates::SaveCertificateInfo() {
 
 std::string frmCertificates::form16ReportName(bool onlyPartB) const {
     const Context& ctx = context();
-    std::string name = "newRPTForm16_" + vb::Left(ctx.AssessmentYear, 4);
+    // Named after the year in which the assessment year ends (2017 for 2016-17).
+    std::string name = "newRPTForm16_" + vb::Right(ctx.AssessmentYear, 4);
     try {
         report::findTemplateFile(ctx.ReportPath, name);
     } catch (const std::exception&) {

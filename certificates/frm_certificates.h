@@ -31,7 +31,8 @@ class frmCertificates : public ui::Form {
     void cmdProcess_Click();
     void cmd12BA_Click();
 
-    // The Form 16 report's name for the year: newRPTForm16_<yyyy> when its
+    // The Form 16 report's name for the year: newRPTForm16_<yyyy> (the year the
+    // assessment year ends) when its
     // template exists, else newRPTForm16_2014; "Full" added for the full form.
     std::string form16ReportName(bool onlyPartB) const;
 
