@@ -101,32 +101,30 @@ def particulars(y):
     items.append(text("Name and address of the Employee", half + 80, y, half - 160, 260, 8, True,
                       "center"))
     y += 260
-    items += cells(y, 1250, [0, half, W])
+    items += cells(y, 1060, [0, half, W])
     items.append(field(f("Deductername"), 100, y + 40, half - 200, ROW, 8.5, True))
-    items.append(field("Trim(" + f("erFlat") + " & ' ' & " + f("erPRemise") + ")", 100, y + 290,
-                       half - 200))
-    items.append(field("Trim(" + f("erRoad") + " & ' ' & " + f("erArea") + ")", 100, y + 540,
-                       half - 200))
+    items.append(field("Trim(Trim(Trim(" + f("erFlat") + " & ' ' & " + f("erPRemise") + ") & ' ' & " +
+                       f("erRoad") + ") & ' ' & " + f("erArea") + ")", 100, y + 290, half - 200))
     items.append(field("Trim(" + f("erTown") + " & ' ' & " + f("erState") + " & ' ' & " +
-                       f("ERPinCode") + ")", 100, y + 790, half - 200))
-    items.append(field(f("ercountry"), 100, y + 1000, half - 200))
+                       f("ERPinCode") + ")", 100, y + 540, half - 200))
+    items.append(field(f("ercountry"), 100, y + 790, half - 200))
     items.append(field(f("DeducteeName"), half + 100, y + 40, half - 200, ROW, 8.5, True))
     items.append(field(f("EEDesignation"), half + 100, y + 290, half - 200))
-    y += 1250
+    y += 1060
     q = W // 4
     xs = [0, q, 2 * q, 3 * q, W]
     heads = ["PAN of the Deductor", "TAN of the Deductor", "PAN of the Employee",
              "Employee Reference No. provided by the Employer (If available)"]
-    items += cells(y, 420, xs, "#eeeeee")
+    items += cells(y, 600, xs, "#eeeeee")
     for i, h in enumerate(heads):
         if len(h) > 30:
-            items.append(text("Employee Reference No.", xs[i] + 40, y + 10, q - 80, 200, 7.5,
-                              True, "center"))
-            items.append(text("provided by the Employer (If available)", xs[i] + 40, y + 200,
-                              q - 80, 200, 7, True, "center"))
+            for k, part in enumerate(["Employee Reference No.", "provided by the Employer",
+                                      "(If available)"]):
+                items.append(text(part, xs[i] + 40, y + 20 + k * 190, q - 80, 190, 7, True,
+                                  "center"))
         else:
-            items.append(text(h, xs[i] + 40, y + 80, q - 80, 260, 7.5, True, "center"))
-    y += 420
+            items.append(text(h, xs[i] + 40, y + 170, q - 80, 260, 7.5, True, "center"))
+    y += 600
     items += cells(y, 300, xs)
     for i, col in enumerate(["erpan", "TDNO", "EEPAn", "RefNo"]):
         items.append(field(f(col), xs[i] + 40, y + 25, q - 80, ROW, 8.5, align="center"))
@@ -161,21 +159,17 @@ def quarter_summary(y):
                   8.5, True)]
     y += 300
     xs = [0, 1500, 5000, 7733, W]
-    items += cells(y, 480, xs, "#eeeeee")
-    items.append(text("Quarter", 40, y + 110, 1420, ROW, 8, True, "center"))
-    items.append(text("Receipt Numbers of original quarterly", xs[1] + 40, y + 20,
-                      xs[2] - xs[1] - 80, 220, 7.5, True, "center"))
-    items.append(text("statements of TDS under sub-section (3) of section 200", xs[1] + 40,
-                      y + 240, xs[2] - xs[1] - 80, 220, 7.5, True, "center"))
-    items.append(text("Amount of tax deducted", xs[2] + 40, y + 20, xs[3] - xs[2] - 80, 220, 7.5,
-                      True, "center"))
-    items.append(text("in respect of the employee (Rs.)", xs[2] + 40, y + 240,
-                      xs[3] - xs[2] - 80, 220, 7.5, True, "center"))
-    items.append(text("Amount of tax deposited/remitted", xs[3] + 40, y + 20, W - xs[3] - 80, 220,
-                      7.5, True, "center"))
-    items.append(text("in respect of the employee (Rs.)", xs[3] + 40, y + 240, W - xs[3] - 80,
-                      220, 7.5, True, "center"))
-    y += 480
+    items += cells(y, 660, xs, "#eeeeee")
+    items.append(text("Quarter", 40, y + 200, 1420, ROW, 8, True, "center"))
+    heads = [["Receipt Numbers of original quarterly", "statements of TDS under sub-section (3)",
+              "of section 200"],
+             ["Amount of tax deducted", "in respect of the employee", "(Rs.)"],
+             ["Amount of tax deposited/remitted", "in respect of the employee", "(Rs.)"]]
+    for i, parts in enumerate(heads):
+        for k, part in enumerate(parts):
+            items.append(text(part, xs[i + 1] + 40, y + 20 + k * 205, xs[i + 2] - xs[i + 1] - 80,
+                              205, 7, True, "center"))
+    y += 660
     for q in range(1, 5):
         items += cells(y, 270, xs)
         items.append(text("Q%d" % q, 40, y + 10, 1420, ROW, 8, align="center"))
@@ -197,14 +191,14 @@ CHALLAN_X = [0, 800, 3100, 5000, 7000, 8700, W]
 def part_a_challans(y):
     items = [
         text("I. DETAILS OF TAX DEDUCTED AND DEPOSITED IN THE CENTRAL GOVERNMENT ACCOUNT THROUGH "
-             "BOOK ADJUSTMENT", 0, y, W, 250, 8, True),
+             "BOOK ADJUSTMENT", 0, y, W, 250, 7.5, True),
         text("(The deductor to provide payment wise details of tax deducted and deposited with "
-             "respect to the deductee) - not applicable: the tax was deposited through challans.",
-             0, y + 250, W, 240, 7.5, italic=True),
+             "respect to the deductee)  Not applicable: deposited through challans.",
+             0, y + 250, W, 240, 7, italic=True),
         text("II. DETAILS OF TAX DEDUCTED AND DEPOSITED IN THE CENTRAL GOVERNMENT ACCOUNT THROUGH "
-             "CHALLAN", 0, y + 560, W, 250, 8, True),
+             "CHALLAN", 0, y + 560, W, 250, 7.5, True),
         text("(The deductor to provide payment wise details of tax deducted and deposited with "
-             "respect to the deductee)", 0, y + 810, W, 240, 7.5, italic=True),
+             "respect to the deductee)", 0, y + 810, W, 240, 7, italic=True),
     ]
     y += 1100
     xs = CHALLAN_X
@@ -213,7 +207,7 @@ def part_a_challans(y):
                       7.5, True, "center"))
     items += cells(y + 260, 480, xs, "#eeeeee")
     heads = [("Cheque", "No."), ("Tax Deposited in respect", "of the deductee (Rs.)"),
-             ("BSR Code of the", "Bank Branch"), ("Date on which tax deposited", "(dd/mm/yyyy)"),
+             ("BSR Code of the", "Bank Branch"), ("Date on which tax", "deposited (dd/mm/yyyy)"),
              ("Challan Serial", "Number"), ("Income tax +", "Surcharge + Cess")]
     for i, (a, b) in enumerate(heads):
         items.append(text(a, xs[i] + 30, y + 280, xs[i + 1] - xs[i] - 60, 220, 7, True, "center"))
@@ -225,22 +219,22 @@ def part_a_challans(y):
 
 def challan_rows():
     xs = CHALLAN_X
-    items = cells(0, 260, xs)
+    items = cells(0, 240, xs)
     items += [
-        field("{ChequeNo}", xs[0] + 40, 5, xs[1] - xs[0] - 80, ROW, 7.5, align="center"),
-        field("{AmountPaid}", xs[1] + 40, 5, xs[2] - xs[1] - 120, ROW, 8, align="right", fmt=AMT),
-        field("{BankDesc}", xs[2] + 40, 5, xs[3] - xs[2] - 80, ROW, 8, align="center"),
-        field("{DateOfPayment}", xs[3] + 40, 5, xs[4] - xs[3] - 80, ROW, 8, align="center"),
-        field("{ChallanNo}", xs[4] + 40, 5, xs[5] - xs[4] - 80, ROW, 8, align="center"),
+        field("{ChequeNo}", xs[0] + 40, 0, xs[1] - xs[0] - 80, 230, 7.5, align="center"),
+        field("{AmountPaid}", xs[1] + 40, 0, xs[2] - xs[1] - 120, 230, 8, align="right", fmt=AMT),
+        field("{BankDesc}", xs[2] + 40, 0, xs[3] - xs[2] - 80, 230, 8, align="center"),
+        field("{DateOfPayment}", xs[3] + 40, 0, xs[4] - xs[3] - 80, 230, 8, align="center"),
+        field("{ChallanNo}", xs[4] + 40, 0, xs[5] - xs[4] - 80, 230, 8, align="center"),
         field("Amount({IncomeTax}, 0) & ' + ' & Amount({Surcharge}, 0) & ' + ' & "
-              "Amount({Ecess}, 0)", xs[5] + 30, 5, xs[6] - xs[5] - 60, ROW, 6.5, align="center"),
+              "Amount({Ecess}, 0)", xs[5] + 30, 0, xs[6] - xs[5] - 60, 230, 6.5, align="center"),
     ]
     return items
 
 
 def part_a_total_and_verification(y):
     items = cells(y, 270, [0, CHALLAN_X[1], CHALLAN_X[2], W], "#f6f6f6")
-    items.append(text("Total (Rs.)", 40, y + 10, CHALLAN_X[1] - 80, ROW, 7.5, True, "center"))
+    items.append(text("Total", 40, y + 10, CHALLAN_X[1] - 80, ROW, 7.5, True, "center"))
     items.append(amount(f("Amount"), CHALLAN_X[1] + 40, y + 10,
                         CHALLAN_X[2] - CHALLAN_X[1] - 120, True))
     y += 450
@@ -249,7 +243,7 @@ def part_a_total_and_verification(y):
 
 
 def verification(y, part_a):
-    items = [box(0, y, W, 2500 if part_a else 2300), text("Verification", 0, y + 40, W, 260, 9,
+    items = [box(0, y, W, 2750 if part_a else 2300), text("Verification", 0, y + 40, W, 260, 9,
                                                            True, "center")]
     y += 340
     first = ("'I, ' & " + f("son") + " & ', son / daughter of ' & " + f("Father") +
@@ -260,39 +254,39 @@ def verification(y, part_a):
                            ", 2) & ' [Rs. ' & " + f("Inwords") + " & ' (in words)]'",
                            120, y + 250, W - 240, ROW, 8))
         items.append(text("has been deducted and deposited to the credit of the Central "
-                          "Government. I further certify that the information given above is "
-                          "true, complete", 120, y + 500, W - 240, ROW, 8))
-        items.append(text("and correct and is based on the books of account, documents, TDS "
-                          "statements, TDS deposited and other available records.", 120, y + 750,
+                          "Government. I further certify that the information given", 120,
+                          y + 500, W - 240, ROW, 8))
+        items.append(text("above is true, complete and correct and is based on the books of "
+                          "account, documents, TDS statements, TDS deposited and", 120, y + 750,
                           W - 240, ROW, 8))
-        y += 1100
+        items.append(text("other available records.", 120, y + 1000, W - 240, ROW, 8))
+        y += 1350
     else:
         items.append(text("do hereby certify that the information given above is true, complete "
-                          "and correct and is based on the books of account, documents, TDS",
+                          "and correct and is based on the books of account,",
                           120, y + 250, W - 240, ROW, 8))
-        items.append(text("statements, and other available records.", 120, y + 500, W - 240, ROW,
-                          8))
+        items.append(text("documents, TDS statements, and other available records.", 120, y + 500,
+                          W - 240, ROW, 8))
         y += 850
     half = W // 2
-    items.append(text("Place", 120, y, 1100, ROW, 8, True))
-    items.append(field(f("Place"), 1250, y, half - 1400))
-    items.append(text("Date", 120, y + 300, 1100, ROW, 8, True))
-    items.append(field(f("Date"), 1250, y + 300, half - 1400))
-    items.append(text("Designation :", 120, y + 600, 1100, ROW, 8, True))
-    items.append(field(f("Designation"), 1250, y + 600, half - 1400))
+    items.append(text("Place :", 120, y, 1400, ROW, 8, True))
+    items.append(field(f("Place"), 1550, y, half - 1700))
+    items.append(text("Date :", 120, y + 300, 1400, ROW, 8, True))
+    items.append(field(f("Date"), 1550, y + 300, half - 1700))
+    items.append(text("Designation :", 120, y + 600, 1400, ROW, 8, True))
+    items.append(field(f("Designation"), 1550, y + 600, half - 1700))
     items.append(line(half + 400, y + 250, W - half - 520))
     items.append(text("(Signature of person responsible for deduction of tax)", half + 400,
                       y + 280, W - half - 520, ROW, 7.5, align="center"))
-    items.append(text("Full Name :", half + 400, y + 600, 1100, ROW, 8, True))
-    items.append(field(f("Signatory"), half + 1500, y + 600, W - half - 1620))
+    items.append(text("Full Name :", half + 400, y + 600, 1400, ROW, 8, True))
+    items.append(field(f("Signatory"), half + 1800, y + 600, W - half - 1920))
     return items
 
 
 def part_b_heading(y):
-    items = [text("PART B (Annexure)", 0, y, W, 280, 11, True, "center"),
-             text("Details of Salary Paid and any other income and tax deducted", 0, y + 300, W,
-                  260, 9, True, "center")]
-    return items, y + 650
+    items = [text("Details of Salary Paid and any other income and tax deducted", 0, y, W, 260,
+                  9.5, True, "center")]
+    return items, y + 350
 
 
 def part_b_line(y, number, label, value=None, col=3, bold=False, indent=0, visible=None):
@@ -329,11 +323,9 @@ def part_b_income(y):
     rows += part_b_line(y, "", "(a) Salary as per provisions contained in sec. 17(1)", a, 1,
                         indent=200)
     y += ROW
-    rows += part_b_line(y, "", "(b) Value of perquisites u/s 17(2) (as per Form No. 12BA, "
-                        "wherever applicable)", b, 1, indent=200)
+    rows += part_b_line(y, "", "(b) Value of perquisites u/s 17(2) (as per Form No. 12BA)", b, 1, indent=200)
     y += ROW
-    rows += part_b_line(y, "", "(c) Profits in lieu of salary under section 17(3) (as per Form "
-                        "No. 12BA, wherever applicable)", c, 1, indent=200)
+    rows += part_b_line(y, "", "(c) Profits in lieu of salary u/s 17(3) (as per Form No. 12BA)", c, 1, indent=200)
     y += ROW
     rows += part_b_line(y, "", "(d) Total", gross, 2, True, indent=200)
     y += ROW + 60
@@ -375,8 +367,8 @@ def part_b_income(y):
     more += part_b_line(y2, "9.", "Deductions under Chapter VI-A", bold=True)
     y2 += ROW
     more += part_b_line(y2, "", "(A) sections 80C, 80CCC and 80CCD", bold=True, indent=200)
-    more.append(text("Gross Amount", C1, y2, CW, ROW, 7.5, True, "center"))
-    more.append(text("Deductible Amount", C3, y2, CW, ROW, 7.5, True, "center"))
+    more.append(text("Gross", C1, y2, CW, ROW, 7.5, True, "center"))
+    more.append(text("Deductible", C3, y2, CW, ROW, 7.5, True, "center"))
     y2 += ROW
     more += part_b_line(y2, "", "(a) section 80C", indent=400)
     y2 += ROW
@@ -404,8 +396,7 @@ def via_other_rows():
 
 
 def part_b_via_other():
-    items = part_b_line(60, "", "(B) other sections (e.g. 80E, 80G, 80TTA, etc.) under Chapter "
-                        "VI-A", bold=True, indent=200)
+    items = part_b_line(60, "", "(B) other sections (e.g. 80E, 80G, 80TTA) under Chapter VI-A", bold=True, indent=200)
     items.append(text("Gross", C1, 60, CW, ROW, 7.5, True, "center"))
     items.append(text("Qualifying", C2, 60, CW, ROW, 7.5, True, "center"))
     items.append(text("Deductible", C3, 60, CW, ROW, 7.5, True, "center"))
@@ -427,7 +418,7 @@ def part_b_tax(salaries):
         ("11.", "Total Income (8 - 10)", total_income, 3, True),
         ("12.", "Tax on total income", f("f12"), 3, False),
         ("13.", "Rebate under section 87A", f("FinalRebate"), 3, False),
-        ("14.", "Surcharge and education cess (including the higher rate without PAN, if any)",
+        ("14.", "Surcharge and education cess",
          cess, 3, False),
         ("15.", "Tax payable (12 - 13 + 14)", f("f15"), 3, True),
         ("16.", "Less: Relief under section 89 (attach details)", f("f13III"), 3, False),
@@ -444,8 +435,7 @@ def part_b_tax(salaries):
         indent = 200 if not number else 0
         items += part_b_line(y, number, label, value, col, bold, indent)
         y += ROW + 40
-    items += part_b_line(y, "", "Tax on non-monetary perquisites paid by the employer (sec. "
-                         "192(1A)), not deducted from salary", f("TaxOnPerqs"), 2,
+    items += part_b_line(y, "", "Tax on perquisites paid by the employer u/s 192(1A)", f("TaxOnPerqs"), 2,
                          indent=200, visible=f("TaxOnPerqs") + " <> 0")
     y += ROW + 40
     return section([box(0, 0, W, y)] + items, y + 200)
@@ -463,7 +453,7 @@ def form16_template(full):
     ]
     if full:
         subreports.insert(0, {"name": "Challans", "data": {"source": "Form16Details"},
-                              "link": {"ReportId": "ReportId"}, "rowHeight": 260,
+                              "link": {"ReportId": "ReportId"}, "rowHeight": 240,
                               "items": challan_rows()})
         head, y = form16_title(0, "PART A")
         items, y = particulars(y)
@@ -473,7 +463,7 @@ def form16_template(full):
         sections.append(section(head, y + 200))
         items, y = part_a_challans(0)
         sections.append(section(items, y))
-        sections.append(section(part_a_total_and_verification(0), 3200, new_page_after=True))
+        sections.append(section(part_a_total_and_verification(0), 3450, new_page_after=True))
     head, y = form16_title(0, "PART B (Annexure)" if not full else "PART B")
     if full:
         head = head[:2] + [text("PART B (Annexure)", 0, 560, W, 260, 10, True, "center")] + head[3:]
@@ -532,7 +522,7 @@ ITEMS_12BA = [
     "Transfer of assets to employees",
     "Stock options (non-qualified options)",
     "Other benefits or amenities",
-    "Value of any other benefit / amenity / service / privilege",
+    "Any other benefit / amenity / service / privilege",
 ]
 
 
@@ -541,11 +531,12 @@ def form12ba_template():
     items = [
         text("FORM NO. 12BA", 0, y, W, 300, 13, True, "center"),
         text("[See rule 26A(2)(b)]", 0, y + 300, W, 230, 8, align="center"),
-        text("Statement showing particulars of perquisites, other fringe benefits or amenities "
-             "and profits in lieu of salary with value thereof", 0, y + 560, W, 260, 8.5, True,
+        text("Statement showing particulars of perquisites, other fringe benefits or amenities",
+             0, y + 560, W, 250, 8.5, True, "center"),
+        text("and profits in lieu of salary with value thereof", 0, y + 810, W, 250, 8.5, True,
              "center"),
     ]
-    y += 950
+    y += 1200
     label_w = 5600
     rows = [
         ("1.", "Name and address of employer", p("Nameofemployer")),
@@ -555,11 +546,11 @@ def form12ba_template():
         ("4.", "Name, designation and PAN of employee",
          "Trim(" + p("nameofemployee") + ")"),
         ("", "", "Trim(" + p("DesignationEmployee") + " & '   PAN: ' & " + p("PANofEmp") + ")"),
-        ("5.", "Is the employee a director or a person with substantial interest in the "
-               "company (where the employer is a company)",
+        ("5.", "Is the employee a director or a person with substantial",
          "IIf(" + p("ISEMPDIRECTOR") + ", 'Yes', 'No')"),
-        ("6.", "Income under the head \"Salaries\" of the employee (other than from "
-               "perquisites)", None),
+        ("", "interest in the company (where the employer is a company)", None),
+        ("6.", "Income under the head \"Salaries\" of the employee", None),
+        ("", "(other than from perquisites)", None),
         ("7.", "Financial year", p("FinancialYear")),
         ("8.", "Valuation of Perquisites", None),
     ]
@@ -574,10 +565,10 @@ def form12ba_template():
             items.append(field(p("SalaryIncome"), label_w, y, 2200, ROW, 8.5, True,
                                align="right", fmt=AMT))
             items.append(text("Rs.", label_w + 2300, y, 500, ROW, 8))
-        y += ROW + 50
+        y += ROW + 20
     items.append(box(0, top - 60, W, y - top + 60))
     y += 80
-    xs = [0, 700, 5000, 6850, 8650, W]
+    xs = [0, 650, 4700, 6550, 8450, W]
     items += cells(y, 700, xs, "#eeeeee")
     heads = [["S.No.", "", ""], ["Nature of perquisites", "(see rule 3)", ""],
              ["Value of perquisite", "as per rules", "(Rs.)"],
@@ -586,7 +577,7 @@ def form12ba_template():
     for i, parts in enumerate(heads):
         for k, t in enumerate(parts):
             if t:
-                items.append(text(t, xs[i] + 30, y + 20 + k * 210, xs[i + 1] - xs[i] - 60, 210, 7.5,
+                items.append(text(t, xs[i] + 30, y + 20 + k * 210, xs[i + 1] - xs[i] - 60, 210, 7,
                                   True, "center"))
     y += 700
     items += cells(y, 240, xs, "#f6f6f6")
@@ -594,16 +585,16 @@ def form12ba_template():
         items.append(text("(%d)" % (i + 1), xs[i], y, xs[i + 1] - xs[i], 240, 7, align="center"))
     y += 240
     for n, label in enumerate(ITEMS_12BA, start=1):
-        items += cells(y, 260, xs)
-        items.append(text("%d." % n, xs[0], y + 5, xs[1] - xs[0], ROW, 8, align="center"))
-        items.append(text(label, xs[1] + 60, y + 5, xs[2] - xs[1] - 100, ROW, 8))
+        items += cells(y, 245, xs)
+        items.append(text("%d." % n, xs[0], y, xs[1] - xs[0], 245, 8, align="center"))
+        items.append(text(label, xs[1] + 60, y, xs[2] - xs[1] - 100, 245, 7))
         for i, part in enumerate(["ValueOfPerq", "AmountPaidbuEmp", "AmountTaxa"]):
-            items.append(field(p("%d%s" % (n, part)), xs[2 + i] + 40, y + 5,
-                               xs[3 + i] - xs[2 + i] - 120, ROW, 8, align="right", fmt=AMT))
-        y += 260
+            items.append(field(p("%d%s" % (n, part)), xs[2 + i] + 40, y,
+                               xs[3 + i] - xs[2 + i] - 120, 245, 8, align="right", fmt=AMT))
+        y += 245
     totals = [("18.", "Total value of perquisites",
                ["18TotalValueOfperq", "18TotalAmountPaidbEmp", "18TotalAmountTaxa"]),
-              ("19.", "Total value of profits in lieu of salary as per section 17(3)",
+              ("19.", "Total profits in lieu of salary u/s 17(3)",
                ["19TotalValuesofProfitinLieave", "19TotalValueProfitinleavePaid",
                 "19TotalProfitinLeaveTax"])]
     for number, label, cols in totals:
@@ -614,7 +605,7 @@ def form12ba_template():
             items.append(field(p(col), xs[2 + i] + 40, y + 10, xs[3 + i] - xs[2 + i] - 120, ROW,
                                8, True, align="right", fmt=AMT))
         y += 270
-    y += 200
+    y += 120
     items.append(text("9.", 80, y, 400, ROW, 8, True))
     items.append(text("Details of tax,", 480, y, 3000, ROW, 8, True))
     y += ROW + 40
@@ -630,35 +621,39 @@ def form12ba_template():
         items.append(text(label, 880, y, 6500, ROW, 8))
         if value:
             items.append(field(value, 7400, y, 2200, ROW, 8.5, align="right", fmt=AMT))
-        y += ROW + 30
-    y += 200
+        y += ROW + 10
+    y += 120
     decl_top = y
     items.append(text("DECLARATION BY EMPLOYER", 0, y + 40, W, 260, 9, True, "center"))
     y += 360
-    items.append(field("'I, ' & " + p("declartionname") + " & ', son / daughter of ' & " +
+    items.append(field("'I, ' & Trim(" + p("declartionname") + ") & ', son / daughter of ' & " +
                        p("DeclartionFatherName") + " & ', working as ' & " +
-                       p("declartiondesignation") + " & ' (designation) do hereby declare on "
-                       "behalf of ' & " + p("Nameofemployer") + " & ' (name of the employer)'",
-                       120, y, W - 240, ROW, 8))
+                       p("declartiondesignation") + " & ' (designation)'", 120, y, W - 240, ROW,
+                       8))
+    items.append(field("'do hereby declare on behalf of ' & " + p("Nameofemployer") +
+                       " & ' (name of the employer) that the information given above is based'",
+                       120, y + 250, W - 240, ROW, 8))
     for k, t in enumerate([
-            "that the information given above is based on the books of account, documents and "
-            "other relevant records or information available with us and the",
-            "details of value of each such perquisite are in accordance with section 17 and rules "
-            "framed thereunder and that such information is true and correct."]):
-        items.append(text(t, 120, y + 250 * (k + 1), W - 240, ROW, 8))
-    y += 900
+            "on the books of account, documents and other relevant records or information "
+            "available with us and the details",
+            "of value of each such perquisite are in accordance with section 17 and rules framed "
+            "thereunder and that such",
+            "information is true and correct."]):
+        items.append(text(t, 120, y + 250 * (k + 2), W - 240, ROW, 8))
+    y += 1400
     half = W // 2
     items.append(line(half + 400, y + 250, W - half - 520))
     items.append(text("Signature of the person responsible for deduction of tax", half + 400,
                       y + 280, W - half - 520, ROW, 7.5, align="center"))
-    items.append(text("Place :", 120, y, 1100, ROW, 8, True))
-    items.append(field(p("Place"), 1250, y, half - 1400))
-    items.append(text("Date :", 120, y + 300, 1100, ROW, 8, True))
-    items.append(field(p("DateOfIssue"), 1250, y + 300, half - 1400))
-    items.append(text("Full Name :", half + 400, y + 600, 1100, ROW, 8, True))
-    items.append(field(p("declartionname"), half + 1500, y + 600, W - half - 1620))
-    items.append(text("Designation :", half + 400, y + 900, 1100, ROW, 8, True))
-    items.append(field(p("declartiondesignation"), half + 1500, y + 900, W - half - 1620))
+    items.append(text("Place :", 120, y, 1400, ROW, 8, True))
+    items.append(field(p("Place"), 1550, y, half - 1700))
+    items.append(text("Date :", 120, y + 300, 1400, ROW, 8, True))
+    items.append(field(p("DateOfIssue"), 1550, y + 300, half - 1700))
+    items.append(text("Full Name :", half + 400, y + 600, 1400, ROW, 8, True))
+    items.append(field("Trim(" + p("declartionname") + ")", half + 1800, y + 600,
+                       W - half - 1920))
+    items.append(text("Designation :", half + 400, y + 900, 1400, ROW, 8, True))
+    items.append(field(p("declartiondesignation"), half + 1800, y + 900, W - half - 1920))
     y += 1250
     items.append(box(0, decl_top, W, y - decl_top))
     return {
