@@ -96,12 +96,13 @@ std::string sanitiseCertificateFileName(const std::string& text) {
 std::string certificateFileName(const std::string& pan, const std::string& empId,
                                 const std::string& firstName, const std::string& middleName,
                                 const std::string& lastName, int section) {
-    // The name part is cut first so that the PAN and the form's suffix survive.
-    std::string person =
-        sanitiseCertificateFileName(empId + "-" + firstName + " " + middleName + " " + lastName);
-    person = cutUtf8(person, kMaxNameBytes - 40);
+    // Each part is cut on its own, so that the form's suffix always survives.
+    const std::string panPart = cutUtf8(sanitiseCertificateFileName(pan), 30);
+    const std::string person = cutUtf8(
+        sanitiseCertificateFileName(empId + "-" + firstName + " " + middleName + " " + lastName),
+        kMaxNameBytes - 60);
     const char* suffix = section == kForm16Section ? "_Form16" : "_Form12BA";
-    return vb::Trim(sanitiseCertificateFileName(pan + "_" + person + suffix));
+    return vb::Trim(sanitiseCertificateFileName(panPart + "_" + person + suffix));
 }
 
 std::string CertificateExportSummary::text(const std::string& folder) const {

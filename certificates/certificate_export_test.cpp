@@ -46,6 +46,10 @@ TEST(CertificateFileNames, OneSanitiserKeepsEveryNameInsideTheFolder) {
         certificateFileName("P", std::string(300, 'x') + "\u00e9", "", "", "", kForm16Section);
     EXPECT_LE(name.size(), 200u);
     EXPECT_EQ(name.substr(name.size() - 7), "_Form16");
+    const std::string longPan =
+        certificateFileName(std::string(400, 'P'), "E1", "", "", "", kForm12BASection);
+    EXPECT_LE(longPan.size(), 200u);
+    EXPECT_EQ(longPan.substr(longPan.size() - 9), "_Form12BA");
 }
 
 TEST(CertificateFileNames, DefaultFolderIsUnderTheHomeFolder) {
