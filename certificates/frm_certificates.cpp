@@ -194,7 +194,6 @@ bool frmCertificates::chooseAndProject() {
 void frmCertificates::cmdProcess_Click() {
     RunGuard guard(*this);
     Context& ctx = context();
-    certificateYearTable("CertificateInfo");  // the year names tables below
     SaveCertificateInfo();
     if (!chooseAndProject()) return;
 
