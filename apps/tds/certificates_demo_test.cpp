@@ -154,9 +154,11 @@ TEST_F(CertificatesDemoTest, EachEmployeesCertificatesCarryHisProjectionAndChall
         const double paid = deposited.count(emp) ? deposited[emp] : 0;
         EXPECT_NE(text.find("Total (Rs.)"), std::string::npos);
         EXPECT_NE(text.find(report::indianAmount(paid, 2)), std::string::npos) << emp;
-        for (const auto& [other, amount] : deposited)
-            if (other != emp)
+        for (const auto& [other, amount] : deposited) {
+            if (other != emp) {
                 EXPECT_EQ(text.find(report::indianAmount(amount, 2)), std::string::npos) << emp;
+            }
+        }
         const std::string perks = tds::testing::pdfText(os::joinPath(out, form12ba));
         EXPECT_NE(perks.find("FORM NO. 12BA"), std::string::npos);
         EXPECT_NE(perks.find(report::indianAmount(taxable(emp, "T30"), 2)), std::string::npos)
