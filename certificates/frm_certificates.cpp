@@ -173,7 +173,7 @@ void frmCertificates::SaveCertificateInfo() {
 std::string frmCertificates::form16ReportName(bool onlyPartB) const {
     const Context& ctx = context();
     // Named after the year in which the assessment year ends (2017 for 2016-17).
-    std::string name = "newRPTForm16_" + vb::Right(ctx.AssessmentYear, 4);
+    std::string name = "newRPTForm16_" + vb::Right(certificateYearTable(""), 4);
     try {
         report::findTemplateFile(ctx.ReportPath, name);
     } catch (const std::exception&) {

@@ -15,6 +15,7 @@
 #include "selection/employee_selection.h"
 #include "selection/frm_select_constraints.h"
 #include "testing/read_back.h"
+#include "testing/vb_error_number.h"
 
 namespace tds::certificates_test {
 namespace {
@@ -181,6 +182,8 @@ TEST_F(CertificatesWindowTest, TheFullFormAndTheFallBackTemplate) {
         context().ReportPath = only2014;
         EXPECT_EQ(f.form16ReportName(true), "newRPTForm16_2014");
         EXPECT_EQ(f.form16ReportName(false), "newRPTForm16_2014Full");
+        context().AssessmentYear = "2016/../x";  // never part of a file name
+        EXPECT_EQ(tds::testing::vbErrorNumber([&] { f.form16ReportName(true); }), 5);
     });
 }
 
