@@ -27,15 +27,6 @@ vb::Variant keyParameter(const std::string& keyValue, const std::string& quote) 
     return vb::Variant(keyValue);
 }
 
-// A value as the copy stores it: an empty text in a number, date or Yes/No
-// column (a cap cell left empty is stored as it was typed) is the missing
-// value, Null, which every reader takes as 0.
-vb::Variant copiedValue(const vb::Variant& value, db::FieldKind kind) {
-    const bool typed = kind != db::FieldKind::Any && kind != db::FieldKind::Text;
-    if (typed && value.isString() && vb::Trim(value.stringRef()).empty()) return vb::null;
-    return value;
-}
-
 }  // namespace
 
 bool TableExists(const db::Database* database, std::string_view tableName) {
@@ -137,7 +128,7 @@ void CopyTableToTempDB(const std::string& table, const std::string& keyField,
                 if (map[i] < 0) continue;
                 db::Field& targetField = target.Fields(map[i]);
                 targetField.Value(
-                    copiedValue(source.Fields(static_cast<int>(i)).Value(), targetField.Kind()));
+                    db::valueForCopy(source.Fields(static_cast<int>(i)).Value(), targetField.Kind()));
             }
             target.Update();
             if (keyed && !target.Eof()) target.MoveNext();

@@ -9,10 +9,10 @@
 
 #include "certificates/frm_certificates.h"
 #include "challans/frm_challans.h"
-#include "declarations/frm_declaration_employee_list.h"
-#include "heads/frm_income_tax_settings.h"
 #include "core/context.h"
 #include "core/progress.h"
+#include "declarations/frm_declaration_employee_list.h"
+#include "heads/frm_income_tax_settings.h"
 #include "platform/os/component_folder.h"
 #include "platform/ui/headless_driver.h"
 #include "projection_windows/frm_projection.h"
@@ -282,12 +282,20 @@ TEST_F(HostSession, ESSModuleChecksItsLabelAndLeavesTheSettingsCopyAlone) {
         EXPECT_EQ(e.number(), vb::kTypeMismatch);
     }
 
+    // The Temp DB copy also maps the two pay heads, so the run can build its
+    // heads; there is no payroll month, so it projects nobody.
+    for (const auto& [head, code] : {std::pair{"101", "T2-1-1"}, std::pair{"102", "T2-2-3"}}) {
+        testing::insertRow(*dbs.temp, "HeadAlias", {{"EarningHead", head}, {"EarningAlias", head}});
+        testing::insertRow(*dbs.temp, dbs.yearTable("TDSSettings"),
+                           {{"EarningHead", head}, {"TDSCode", code}});
+    }
     context().ProjectionCancelled = true;
     vb::Variant label(
         std::static_pointer_cast<vb::Object>(std::make_shared<ui::Label>(nullptr, "lbl")));
     main.ShowESSModule(label, projected);
     EXPECT_FALSE(context().ProjectionCancelled);  // a run started
-    EXPECT_EQ(tempCopy(), "999|T6");              // untouched: no refresh
+    EXPECT_EQ(dynamic_cast<ui::Label&>(*label.toObject()).Caption(), "Finishing Process...");
+    EXPECT_EQ(tempCopy(), "101|T2-1-1;102|T2-2-3;999|T6");  // untouched: no refresh
     EXPECT_TRUE(driver->modalWindows().empty());
 }
 

@@ -11,7 +11,7 @@
 #include "platform/db/database.h"
 #include "platform/vb/strings.h"
 #include "projection/employee_tests.h"
-#include "projection/projection_notes.h"
+#include "projection/result_months.h"
 
 namespace tds {
 namespace {

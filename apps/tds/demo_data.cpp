@@ -1,5 +1,7 @@
 #include "apps/tds/demo_data.h"
 
+#include "apps/tds/head_tables.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -79,18 +81,6 @@ struct Branch {
 };
 const Branch kBranches[] = {{"B01", "Pune - Bhosari Works"}, {"B02", "Pune - Head Office"}};
 
-// The salary heads [2-1] and allowances [2-2]: their ID is the last item of
-// the head code the settings give the pay head (T2-1-1, T2-2-1 ...).
-struct HeadTableRow {
-    const char* table;
-    int id;
-    const char* head;
-};
-const HeadTableRow kHeadTables[] = {{"2-1", 1, "Basic Salary"},
-                                    {"2-2", 1, "House Rent Allowance"},
-                                    {"2-2", 2, "Conveyance Allowance"},
-                                    {"2-2", 3, "Special Allowance"}};
-
 // A payroll head and the head code it feeds.
 struct PayHead {
     const char* earningHead;  // the pay head's code; a deduction's column has "D" in front
@@ -103,8 +93,9 @@ struct PayHead {
 const PayHead kPayHeads[] = {
     {"101", "Basic Salary", true, "T2-1-1", 0, 0},
     {"102", "House Rent Allowance", true, "T2-2-1", 0, 0},
-    // The transport allowance was exempt up to Rs 1,600 a month in 2015-16.
-    {"103", "Conveyance Allowance", true, "T2-2-2", 1600, 19200},
+    // The transport allowance was exempt up to Rs 1,600 a month in 2015-16:
+    // it feeds the transport allowance's head code, whose rule applies that.
+    {"103", "Conveyance Allowance", true, "T2-2-25", 1600, 19200},
     {"104", "Special Allowance", true, "T2-2-3", 0, 0},
     {"201", "Provident Fund", false, "T14-1-1", 0, 0},
     {"202", "Professional Tax", false, "T2-5-3", 0, 0},
@@ -195,7 +186,6 @@ void addMasters(db::Database& db) {
                 {"BDescription", b.description},
                 {"RegCode", "R01"},
                 {"PTaxForm", "Maharashtra"}});
-    for (const auto& h : kHeadTables) addRow(db, h.table, {{"ID", h.id}, {"Head", h.head}});
     int preference = 1;
     for (const auto& h : kPayHeads)
         addRow(db, "HeadAlias",
@@ -298,6 +288,7 @@ HostDatabases createHostDatabases(const HostFiles& files, std::string_view asses
             create(files.tds, [&] { return schema::createTdsDatabase(files.tds, assessmentYear); });
         dbs.temp = create(files.temp,
                           [&] { return schema::createTempDatabase(files.temp, assessmentYear); });
+        fillHostHeadTables(dbs);
         return dbs;
     } catch (...) {
         for (const auto& path : made) {

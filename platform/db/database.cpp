@@ -1,4 +1,9 @@
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -60,6 +65,40 @@ bool readIsoDate(const char* s, int len, vb::Date& out) {
 std::string engineText(sqlite3* db) {
     const char* m = db ? sqlite3_errmsg(db) : nullptr;
     return m ? m : "unknown failure";
+}
+
+vb::VbError noPermission(const std::string& path) {
+    return vb::VbError(kDbNoPermission, "Cannot open the file '" + path +
+                                            "': permission denied (you need permission to read "
+                                            "and write the file and its folder).");
+}
+
+vb::VbError fileNotFound(const std::string& path) {
+    return vb::VbError(kDbFileNotFound, "Could not find file '" + path + "'.");
+}
+
+bool deniedErrno(int e) {
+    return e == EACCES || e == EPERM || e == EROFS;
+}
+
+// The part of a text the engine left after the first statement holds
+// nothing but blanks and at most one ";".
+bool onlyEndAfter(const char* tail) {
+    if (!tail) return true;
+    bool semicolon = false;
+    for (; *tail; ++tail) {
+        if (*tail == ';' && !semicolon) {
+            semicolon = true;
+            continue;
+        }
+        if (!std::isspace(static_cast<unsigned char>(*tail))) return false;
+    }
+    return true;
+}
+
+vb::VbError textAfterEnd(std::string_view sql) {
+    return vb::VbError(kDbTextAfterEnd,
+                       "Characters found after end of SQL statement: " + std::string(sql));
 }
 
 std::string afterPrefix(const std::string& msg, const char* prefix) {
@@ -270,6 +309,14 @@ vb::Variant convertForField(const vb::Variant& v, FieldKind kind) {
     return v;
 }
 
+vb::Variant valueForCopy(const vb::Variant& v, FieldKind kind) {
+    const bool numberOrDate =
+        kind == FieldKind::Long || kind == FieldKind::Double || kind == FieldKind::Date;
+    if (numberOrDate && v.isString() && vb::Trim(v.stringRef()).empty())
+        return vb::Variant(vb::null);
+    return v;
+}
+
 // ---------------------------------------------------------------- statements
 
 CachedStatement::~CachedStatement() {
@@ -286,10 +333,59 @@ void DatabaseImpl::fail(int rc, std::string_view sql) {
 }
 
 void DatabaseImpl::exec(const std::string& sqliteSql) {
-    char* err = nullptr;
-    int rc = sqlite3_exec(db, sqliteSql.c_str(), nullptr, nullptr, &err);
-    if (err) sqlite3_free(err);
+    sqlite3_stmt* st = nullptr;
+    const char* tail = nullptr;
+    int rc =
+        sqlite3_prepare_v2(db, sqliteSql.c_str(), static_cast<int>(sqliteSql.size()), &st, &tail);
     if (rc != SQLITE_OK) fail(rc, sqliteSql);
+    if (!onlyEndAfter(tail)) {
+        sqlite3_finalize(st);
+        throw textAfterEnd(sqliteSql);
+    }
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        vb::VbError e = engineError(db, rc, sqliteSql);
+        sqlite3_finalize(st);
+        throw e;
+    }
+    sqlite3_finalize(st);
+}
+
+// ---------------------------------------------------------------- statement cache
+
+CachedStatement* StatementCache::find(std::string_view key) {
+    auto it = map_.find(key);
+    if (it == map_.end()) return nullptr;
+    if (it->second != order_.begin()) order_.splice(order_.begin(), order_, it->second);
+    return it->second->statement.get();
+}
+
+CachedStatement& StatementCache::add(std::string key, std::unique_ptr<CachedStatement> cs) {
+    erase(key);
+    while (map_.size() >= kCapacity && !order_.empty()) {
+        map_.erase(order_.back().key);
+        order_.pop_back();
+        ++evictions_;
+    }
+    order_.push_front(Entry{std::move(key), std::move(cs)});
+    map_.emplace(order_.front().key, order_.begin());
+    return *order_.front().statement;
+}
+
+void StatementCache::erase(std::string_view key) {
+    auto it = map_.find(key);
+    if (it == map_.end()) return;
+    auto entry = it->second;
+    map_.erase(it);
+    order_.erase(entry);
+    ++evictions_;
+}
+
+void StatementCache::clear() {
+    map_.clear();
+    order_.clear();
+    ++evictions_;
 }
 
 void DatabaseImpl::schemaChanged() {
@@ -319,71 +415,105 @@ CachedStatement& DatabaseImpl::rawStatement(std::string_view sqliteSql) {
     // Raw statements share the cache under a key no Jet text can have.
     std::string key = "\x01";
     key += sqliteSql;
-    auto it = cache.find(key);
-    if (it != cache.end()) return *it->second;
+    if (CachedStatement* found = cache.find(key)) return *found;
     auto cs = std::make_unique<CachedStatement>();
+    const char* tail = nullptr;
     int rc = sqlite3_prepare_v3(db, key.c_str() + 1, static_cast<int>(key.size() - 1),
-                                SQLITE_PREPARE_PERSISTENT, &cs->stmt, nullptr);
+                                SQLITE_PREPARE_PERSISTENT, &cs->stmt, &tail);
     if (rc != SQLITE_OK) fail(rc, sqliteSql);
+    if (!onlyEndAfter(tail)) throw textAfterEnd(sqliteSql);
     cs->generation = generation;
     cs->parameterCount = sqlite3_bind_parameter_count(cs->stmt);
     cs->isQuery = sqlite3_column_count(cs->stmt) > 0;
-    auto& ref = *cs;
-    cache.emplace(std::move(key), std::move(cs));
-    return ref;
+    return cache.add(std::move(key), std::move(cs));
+}
+
+std::string DatabaseImpl::attach(const std::string& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) {
+        if (deniedErrno(errno)) throw noPermission(file);
+        throw fileNotFound(file);  // ATTACH would make an empty database of it
+    }
+    auto found = attached.find(file);
+    if (found != attached.end()) {
+        if (found->second.device == st.st_dev && found->second.inode == st.st_ino)
+            return found->second.alias;
+        // The file was replaced: the attached one is gone. Statements through
+        // the old name see that their file is no longer attached (filesCurrent).
+        std::string old = found->second.alias;
+        attached.erase(found);
+        sqlite3_stmt* detach = nullptr;
+        if (sqlite3_prepare_v2(db, "DETACH DATABASE ?1", -1, &detach, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(detach, 1, old.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_step(detach);  // inside a transaction that read it, it stays attached
+        }
+        sqlite3_finalize(detach);
+    }
+    std::string alias = "jet_in" + std::to_string(++attachCount);
+    sqlite3_stmt* st2 = nullptr;
+    int rc = sqlite3_prepare_v2(db, "ATTACH DATABASE ?1 AS ?2", -1, &st2, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_text(st2, 1, file.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st2, 2, alias.c_str(), -1, SQLITE_TRANSIENT);
+        rc = sqlite3_step(st2);
+    }
+    if (rc != SQLITE_DONE && rc != SQLITE_OK) {
+        vb::VbError e = engineError(db, rc, "IN '" + file + "'");
+        sqlite3_finalize(st2);
+        throw e;
+    }
+    sqlite3_finalize(st2);
+    attached.emplace(file, AttachedFile{alias, st.st_dev, st.st_ino});
+    return alias;
+}
+
+bool DatabaseImpl::filesCurrent(const CachedStatement& cs) {
+    for (size_t i = 0; i + 1 < cs.files.size(); i += 2) {
+        auto found = attached.find(cs.files[i]);
+        if (found == attached.end() || found->second.alias != cs.files[i + 1]) return false;
+        struct stat st {};
+        if (::stat(cs.files[i].c_str(), &st) != 0 || st.st_dev != found->second.device ||
+            st.st_ino != found->second.inode)
+            return false;
+    }
+    return true;
 }
 
 CachedStatement& DatabaseImpl::statement(std::string_view jetSql) {
-    auto it = cache.find(jetSql);
-    if (it != cache.end()) {
-        CachedStatement& cs = *it->second;
-        if (cs.generation == generation) return cs;
-        cache.erase(it);  // the schema changed: translate and prepare again
+    if (CachedStatement* found = cache.find(jetSql)) {
+        if (found->generation == generation && (found->files.empty() || filesCurrent(*found)))
+            return *found;
+        cache.erase(jetSql);  // the schema or a file read through changed: prepare again
     }
-    if (cache.size() > 2000) {
-        // Statements built from data-dependent texts: start again (and let
-        // every holder of a statement see that it is gone).
-        cache.clear();
-        schemaChanged();
-    }
-    JetTranslation tr = translateJet(jetSql, [this](const std::string& file) {
-        auto found = attached.find(file);
-        if (found != attached.end()) return found->second;
-        std::string alias = "jet_in" + std::to_string(attached.size() + 1);
-        sqlite3_stmt* st = nullptr;
-        int rc = sqlite3_prepare_v2(db, "ATTACH DATABASE ?1 AS ?2", -1, &st, nullptr);
-        if (rc == SQLITE_OK) {
-            sqlite3_bind_text(st, 1, file.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 2, alias.c_str(), -1, SQLITE_TRANSIENT);
-            rc = sqlite3_step(st);
-        }
-        if (rc != SQLITE_DONE && rc != SQLITE_OK) {
-            vb::VbError e = engineError(db, rc, "IN '" + file + "'");
-            sqlite3_finalize(st);
-            throw e;
-        }
-        sqlite3_finalize(st);
-        attached.emplace(file, alias);
+    std::vector<std::string> files;  // file, schema name, file, ...
+    JetTranslation tr = translateJet(jetSql, [this, &files](const std::string& file) {
+        std::string alias = attach(file);
+        files.push_back(file);
+        files.push_back(alias);
         return alias;
     });
     auto cs = std::make_unique<CachedStatement>();
     bool withRowid = !tr.singleTable.empty() && isTable(tr.singleTable);
     const std::string& sql = withRowid ? tr.sqlWithRowid : tr.sql;
+    const char* tail = nullptr;
     int rc = sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()),
-                                SQLITE_PREPARE_PERSISTENT, &cs->stmt, nullptr);
+                                SQLITE_PREPARE_PERSISTENT, &cs->stmt, &tail);
     if (rc != SQLITE_OK) fail(rc, jetSql);
+    if (!onlyEndAfter(tail)) throw textAfterEnd(jetSql);
     cs->isQuery = sqlite3_column_count(cs->stmt) > 0;
     cs->generation = generation;
     cs->parameterCount = sqlite3_bind_parameter_count(cs->stmt);
+    cs->files = std::move(files);
     {
         const char* text = tr.sql.c_str();
         cs->isDdl = strncasecmp(text, "CREATE", 6) == 0 || strncasecmp(text, "DROP", 4) == 0 ||
                     strncasecmp(text, "ALTER", 5) == 0;
     }
-    if (cs->isQuery) cs->shape = shapeOf(cs->stmt, withRowid, withRowid ? tr.singleTable : "");
-    auto& ref = *cs;
-    cache.emplace(std::string(jetSql), std::move(cs));
-    return ref;
+    if (cs->isQuery) {
+        cs->shape = shapeOf(cs->stmt, withRowid, withRowid ? tr.singleTable : "");
+        cs->reprepared = sqlite3_stmt_status(cs->stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+    }
+    return cache.add(std::string(jetSql), std::move(cs));
 }
 
 void DatabaseImpl::bindAll(CachedStatement& cs, std::span<const vb::Variant> params) {
@@ -420,28 +550,53 @@ std::shared_ptr<DatabaseImpl> openImpl(const std::string& path, Durability durab
                                        bool create) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    bool exists = fs::exists(path, ec);
-    if (!create && !exists)
-        throw vb::VbError(kDbFileNotFound, "Could not find file '" + path + "'.");
-    if (create && exists) throw vb::VbError(kDbDatabaseExists, "Database already exists.");
-    auto impl = std::make_shared<DatabaseImpl>();
     fs::path full = fs::absolute(path, ec);
-    impl->path = ec ? path : full.lexically_normal().string();
+    const std::string name = ec ? path : full.lexically_normal().string();
+    struct stat st {};
+    const bool exists = ::stat(name.c_str(), &st) == 0;
+    if (!exists && deniedErrno(errno)) throw noPermission(name);  // a folder on the way
+    if (!create && !exists) throw fileNotFound(name);
+    if (create && exists) throw vb::VbError(kDbDatabaseExists, "Database already exists.");
+    if (!create) {
+        if (::access(name.c_str(), R_OK | W_OK) != 0 && deniedErrno(errno))
+            throw noPermission(name);
+        // The engine would take an empty file for a new database and write one
+        // into it; a file given as an existing database that holds nothing is
+        // not one.
+        if (!S_ISREG(st.st_mode) || st.st_size == 0)
+            throw vb::VbError(kDbUnrecognizedFormat,
+                              "Unrecognized database format '" + name + "' (the file is empty).");
+    }
+    auto impl = std::make_shared<DatabaseImpl>();
+    impl->path = name;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(impl->path.c_str(), &impl->db, flags, nullptr);
     if (rc != SQLITE_OK) {
+        if (deniedErrno(sqlite3_system_errno(impl->db))) throw noPermission(name);
         std::string msg = engineText(impl->db);
         throw vb::VbError(rc == SQLITE_CANTOPEN ? kDbFileNotFound : kDbCannotOpen,
                           "Cannot open database '" + impl->path + "' (" + msg + ").");
     }
     sqlite3_extended_result_codes(impl->db, 1);
     sqlite3_busy_timeout(impl->db, 5000);
-    try {
-        // Reading the schema tells a database from any other file.
-        impl->exec("SELECT count(*) FROM sqlite_master");
-    } catch (const vb::VbError&) {
-        throw vb::VbError(kDbUnrecognizedFormat,
-                          "Unrecognized database format '" + impl->path + "'.");
+    // Reading the schema tells a database from any other file.
+    rc = sqlite3_exec(impl->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    switch (rc & 0xff) {
+        case SQLITE_OK:
+            break;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            throw vb::VbError(kDbLocked, "Couldn't use '" + name +
+                                             "'; the database is locked by another writer.");
+        case SQLITE_CANTOPEN:
+        case SQLITE_IOERR:
+        case SQLITE_PERM:
+        case SQLITE_READONLY:
+            if (deniedErrno(sqlite3_system_errno(impl->db))) throw noPermission(name);
+            throw engineError(impl->db, rc, "open '" + name + "'");
+        default:
+            throw vb::VbError(kDbUnrecognizedFormat,
+                              "Unrecognized database format '" + name + "'.");
     }
     if (durability == Durability::Durable) {
         impl->exec("PRAGMA journal_mode=WAL");
@@ -510,7 +665,7 @@ void Database::Rollback() {
                           "a transaction.");
     if (impl_->transactionLevel == 1) {
         // Statements still stepping would keep the rollback from finishing.
-        for (auto& [_, cs] : impl_->cache) sqlite3_reset(cs->stmt);
+        impl_->cache.forEach([](CachedStatement& cs) { sqlite3_reset(cs.stmt); });
         impl_->exec("ROLLBACK");
     } else {
         std::string sp = "jet_trans" + std::to_string(impl_->transactionLevel - 1);
@@ -527,12 +682,20 @@ int Database::TransactionLevel() const {
 }
 
 void Database::ExecuteScript(std::string_view sqliteSql) {
-    impl_->exec(std::string(sqliteSql));
+    const std::string script(sqliteSql);
+    char* err = nullptr;
+    int rc = sqlite3_exec(impl_->db, script.c_str(), nullptr, nullptr, &err);
+    if (err) sqlite3_free(err);
     impl_->schemaChanged();
+    if (rc != SQLITE_OK) impl_->fail(rc, script);
 }
 
 std::size_t Database::CachedStatementCount() const {
     return impl_->cache.size();
+}
+
+bool Database::HoldsStatement(std::string_view jetSql) const {
+    return impl_->cache.contains(jetSql);
 }
 
 // ---------------------------------------------------------------- TableDefs

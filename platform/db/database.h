@@ -4,7 +4,9 @@
 // The component's SQL is written in the Jet dialect; every text is translated
 // once (see jet_sql.h) and kept with its prepared statement in a cache keyed by
 // the text, so a statement run in a loop costs one hash look-up, the bindings
-// and the step.
+// and the step. The cache keeps the 2,000 most recently used statements. A
+// statement whose table another connection changed (a column added, renamed,
+// of another type) reads the table's new columns.
 //
 // Values cross the layer as vb::Variant:
 //   reading  - by the column's declared type: DATE/DATETIME/TIME -> Date,
@@ -39,21 +41,23 @@ enum DbErrorNumber : int {
     kDbUpdateWithoutEdit = 3020,   // Update/CancelUpdate or a field write without AddNew or Edit
     kDbNoCurrentRecord = 3021,     // BOF/EOF, a Move past the ends, an empty recordset
     kDbDuplicateKey = 3022,        // a unique index or primary key would be duplicated
-    kDbFileNotFound = 3024,        // Open of a file that does not exist
+    kDbFileNotFound = 3024,        // Open (or IN 'file') of a file that does not exist
     kDbNotUpdatable = 3027,        // edit of a recordset or field that is not over one table
     kDbNoTransaction = 3034,       // CommitTrans/Rollback without BeginTrans
     kDbDiskError = 3043,           // I/O failure
     kDbCannotOpen = 3049,          // the file is damaged or not a database
+    kDbNoPermission = 3051,        // the user may not read or write the file (or its folder)
     kDbTooFewParameters = 3061,    // a name in the SQL that is no column ("Too few parameters")
     kDbSyntaxError = 3075,         // SQL the engine cannot parse
     kDbTableNotFound = 3078,       // input table or query not found
     kDbUndefinedFunction = 3085,   // a function the engine does not know
+    kDbTextAfterEnd = 3142,        // a second statement after the end of the first
     kDbRecordDeleted = 3167,       // a field of a record deleted through this recordset
     kDbLocked = 3260,              // the file is locked by another writer
     kDbItemNotFound = 3265,        // unknown field, table or query name in a collection
     kDbFieldRequired = 3314,       // NULL into a NOT NULL column
     kDbValidationRule = 3317,      // another constraint refused the value
-    kDbUnrecognizedFormat = 3343,  // not an SQLite database
+    kDbUnrecognizedFormat = 3343,  // not an SQLite database (an empty file included)
     kDbObjectClosed = 3420,        // use of a closed recordset
     kDbConversionError = 3421,     // a value the field's type cannot hold (text in a number field)
 };
@@ -214,7 +218,10 @@ class QueryDefs {
 
 class Database {
   public:
-    // Opens an existing file (missing: 3024; not a database: 3343).
+    // Opens an existing file. Missing: 3024; the user may not read or write it
+    // (or reach it): 3051; not a database, an empty file included: 3343 (the
+    // file is left as it was); locked by another writer past the busy wait:
+    // 3260.
     static std::shared_ptr<Database> Open(const std::string& path,
                                           Durability durability = Durability::Durable);
     // Creates a new empty database file (already there: 3204).
@@ -228,7 +235,10 @@ class Database {
     const std::string& Name() const;
 
     // Runs an action query (INSERT/UPDATE/DELETE, or DDL) in Jet SQL with `?`
-    // placeholders bound to the parameters in order.
+    // placeholders bound to the parameters in order. One statement per text
+    // (a second one: 3142), here and wherever Jet SQL is given. A file named
+    // by IN 'file' must exist (3024); a file replaced since it was last read
+    // is read afresh.
     template <class... Args>
     void Execute(std::string_view sql, const Args&... params) {
         const vb::Variant values[] = {vb::Variant(params)..., vb::Variant()};
@@ -260,13 +270,23 @@ class Database {
     // Runs SQLite statements as they are, untranslated (schema scripts).
     void ExecuteScript(std::string_view sqliteSql);
 
-    // The number of prepared statements held (tests of the cache).
+    // The number of prepared statements held, and whether the statement of a
+    // text is among them (tests of the cache). The cache holds the 2,000 most
+    // recently used statements.
     std::size_t CachedStatementCount() const;
+    bool HoldsStatement(std::string_view jetSql) const;
 
   private:
     explicit Database(std::shared_ptr<DatabaseImpl> impl);
     std::shared_ptr<DatabaseImpl> impl_;
 };
+
+// A value read from one field as it goes into a field of `kind` (copying a
+// table): an empty or blank text bound for a number or date field is the
+// missing value, Null -- a cell left empty is stored as the empty text it was
+// typed as, and readers take Null as 0. Every other value comes back as it is,
+// for Field::Value to convert (a text that is no number still raises 3421).
+vb::Variant valueForCopy(const vb::Variant& v, FieldKind kind);
 
 // Column name -> value of one row.
 using ColumnValues = std::vector<std::pair<std::string, vb::Variant>>;

@@ -2,7 +2,10 @@
 // Internals shared by the database and recordset code of the db layer.
 #include <sqlite3.h>
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <span>
 #include <string>
@@ -36,12 +39,52 @@ struct CachedStatement {
     bool isDdl = false;
     std::uint64_t generation = 0;
     int parameterCount = 0;
+    // How often the engine had prepared the statement again (after a change
+    // of the schema) when `shape` was read.
+    int reprepared = 0;
+    // The files named by IN 'file' that the statement reads through.
+    std::vector<std::string> files;
     ~CachedStatement();
 };
 
-struct StringHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+// A file attached for IN 'file', and which file it was when attached: a file
+// deleted and made again is another file and is attached afresh.
+struct AttachedFile {
+    std::string alias;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+// Prepared statements by text, the least recently used dropped first once
+// `capacity` are held.
+class StatementCache {
+  public:
+    static constexpr std::size_t kCapacity = 2000;
+
+    CachedStatement* find(std::string_view key);  // and marks it used
+    // Adds a statement under `key`; returns it. May drop the least recently
+    // used statement (the new one never).
+    CachedStatement& add(std::string key, std::unique_ptr<CachedStatement> cs);
+    bool contains(std::string_view key) const { return map_.count(key) != 0; }
+    void erase(std::string_view key);
+    void clear();
+    std::size_t size() const { return map_.size(); }
+    // Bumped whenever a statement is dropped: a holder of a statement pointer
+    // looks it up again when this changed.
+    std::uint64_t evictions() const { return evictions_; }
+    template <class F>
+    void forEach(F&& f) {
+        for (auto& e : order_) f(*e.statement);
+    }
+
+  private:
+    struct Entry {
+        std::string key;
+        std::unique_ptr<CachedStatement> statement;
+    };
+    std::list<Entry> order_;  // most recently used first
+    std::unordered_map<std::string_view, std::list<Entry>::iterator> map_;
+    std::uint64_t evictions_ = 0;
 };
 
 struct DatabaseImpl {
@@ -50,9 +93,9 @@ struct DatabaseImpl {
     long recordsAffected = 0;
     int transactionLevel = 0;
     std::uint64_t generation = 1;  // bumped by every change of the schema made through us
-    std::unordered_map<std::string, std::unique_ptr<CachedStatement>, StringHash, std::equal_to<>>
-        cache;
-    std::unordered_map<std::string, std::string> attached;  // file -> schema name
+    StatementCache cache;
+    std::unordered_map<std::string, AttachedFile> attached;  // file -> where it is attached
+    int attachCount = 0;                                     // for fresh schema names
 
     ~DatabaseImpl();
 
@@ -67,6 +110,11 @@ struct DatabaseImpl {
     bool isTable(std::string_view name);
     bool isView(std::string_view name);
     void schemaChanged();
+    // The schema name of a file named by IN 'file', attached when it is not
+    // (or when the file is no longer the one attached). Missing: 3024.
+    std::string attach(const std::string& file);
+    // Whether the files a statement reads through are still those attached.
+    bool filesCurrent(const CachedStatement& cs);
 
     [[noreturn]] void fail(int rc, std::string_view sql);
 };

@@ -1,5 +1,11 @@
 // Recordsets, stored queries and transactions behave as DAO's do.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 
 #include "platform/db/database.h"
 #include "platform/vb/date.h"
@@ -224,6 +230,72 @@ TEST_F(RecordsetTest, RolledBackTransactionLeavesNothing) {
     EXPECT_EQ(vbErrorNumber([&] { db->Rollback(); }), kDbNoTransaction);
 }
 
+TEST_F(RecordsetTest, AStatementReadsTheShapeAnotherConnectionGaveTheTable) {
+    const std::string all = "SELECT * FROM emp WHERE EmpId = 'E2'";
+    const std::string pp = "SELECT * FROM pp";
+    EXPECT_EQ(db->OpenRecordset(all).FieldCount(), 7);  // prepared and kept
+    EXPECT_TRUE(db->OpenRecordset(pp)["Name"].isString());
+    auto other = Database::Open(db->Name());
+
+    other->ExecuteScript("ALTER TABLE emp ADD COLUMN Extra TEXT DEFAULT 'more'");
+    auto rs = db->OpenRecordset(all);
+    EXPECT_EQ(rs["Extra"].toString(), "more");
+    EXPECT_EQ(rs["Name"].toString(), "Bala");
+
+    other->ExecuteScript("ALTER TABLE emp RENAME COLUMN Name TO FullName");
+    rs = db->OpenRecordset(all);
+    EXPECT_EQ(rs["FullName"].toString(), "Bala");
+    EXPECT_FALSE(rs.HasField("Name"));
+
+    // Recreated with the same number of columns, of other types.
+    other->ExecuteScript(
+        "DROP TABLE pp; CREATE TABLE pp (EmpId TEXT, Name DATE);"
+        "INSERT INTO pp VALUES ('E2', '2015-04-01');");
+    rs = db->OpenRecordset(pp);
+    ASSERT_TRUE(rs["Name"].isDate());
+    EXPECT_EQ(rs["Name"].toDate(), vb::DateSerial(2015, 4, 1));
+    // ... and a recordset over it adds to the new table.
+    rs.AddNew();
+    rs("EmpId").Value("E3");
+    rs("Name").Value("31/03/2016");
+    rs.Update();
+    EXPECT_EQ(rowsText(*other, "SELECT Name FROM pp WHERE EmpId = 'E3'"), "2016-03-31");
+}
+
+TEST_F(RecordsetTest, AnEmptyTextBoundForANumberIsCopiedAsNull) {
+    struct Case {
+        vb::Variant value;
+        FieldKind kind;
+        const char* copied;
+    };
+    const Case cases[] = {
+        {vb::Variant(""), FieldKind::Double, "Null"},
+        {vb::Variant("  "), FieldKind::Long, "Null"},
+        {vb::Variant(""), FieldKind::Date, "Null"},
+        {vb::Variant(""), FieldKind::Text, ""},
+        {vb::Variant("12"), FieldKind::Double, "12"},
+        {vb::Variant(0.0), FieldKind::Double, "0"},
+        {vb::Variant(vb::null), FieldKind::Long, "Null"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.copied);
+        EXPECT_EQ(tds::testing::variantText(valueForCopy(c.value, c.kind)), c.copied);
+    }
+    // A cap cell left empty: stored as the empty text, copied as Null.
+    db->ExecuteScript(
+        "CREATE TABLE caps (Head TEXT, Cap DOUBLE); INSERT INTO caps VALUES ('101', '');"
+        "CREATE TABLE capsCopy (Head TEXT, Cap DOUBLE);");
+    auto source = db->OpenRecordset("caps");
+    EXPECT_EQ(source["Cap"].toString(), "");
+    auto target = db->OpenRecordset("capsCopy");
+    target.AddNew();
+    EXPECT_EQ(vbErrorNumber([&] { target("Cap").Value(source["Cap"]); }), kDbConversionError);
+    for (int i = 0; i < source.FieldCount(); ++i)
+        target.Fields(i).Value(valueForCopy(source.Fields(i).Value(), target.Fields(i).Kind()));
+    target.Update();
+    EXPECT_EQ(rowsText(*db, "SELECT Head, Cap FROM capsCopy"), "101|Null");
+}
+
 TEST(DatabaseFiles, OpenAndCreate) {
     tds::testing::TempFolder folder;
     EXPECT_EQ(vbErrorNumber([&] { Database::Open(folder.file("none.db")); }), kDbFileNotFound);
@@ -237,6 +309,90 @@ TEST(DatabaseFiles, OpenAndCreate) {
     }
     EXPECT_EQ(vbErrorNumber([&] { Database::Open(folder.file("junk.db")); }),
               kDbUnrecognizedFormat);
+}
+
+TEST(DatabaseFiles, AnEmptyFileIsNoDatabase) {
+    tds::testing::TempFolder folder;
+    const std::string empty = folder.file("empty.db");
+    std::fclose(std::fopen(empty.c_str(), "w"));
+    EXPECT_EQ(vbErrorNumber([&] { Database::Open(empty); }), kDbUnrecognizedFormat);
+    EXPECT_EQ(std::filesystem::file_size(empty), 0u);  // not made into an empty database
+}
+
+TEST(DatabaseFiles, ADatabaseLockedByAnotherWriterIsReportedAsLocked) {
+    tds::testing::TempFolder folder;
+    const std::string path = folder.file("locked.db");
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer,
+                           "CREATE TABLE t (a INTEGER); BEGIN EXCLUSIVE; INSERT INTO t VALUES (1);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    try {
+        Database::Open(path);
+        ADD_FAILURE() << "opened a locked database";
+    } catch (const vb::VbError& e) {
+        EXPECT_EQ(e.number(), kDbLocked);
+        EXPECT_NE(e.description().find("locked"), std::string::npos) << e.description();
+    }
+    sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    EXPECT_EQ(rowsText(*Database::Open(path), "SELECT a FROM t"), "1");
+}
+
+// The error number of opening `path`, as a user who may not read the file:
+// root reads every file, so a root test drops to another user in a child.
+int openAsOtherUser(const std::string& path, std::string& description) {
+    auto attempt = [&]() -> int {
+        try {
+            Database::Open(path);
+        } catch (const vb::VbError& e) {
+            description = e.description();
+            return e.number();
+        }
+        return 0;
+    };
+    if (geteuid() != 0) return attempt();
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        int number = -1;
+        if (setgid(65534) == 0 && setuid(65534) == 0) number = attempt();
+        std::string out = std::to_string(number) + "\n" + description;
+        ssize_t ignored = write(fds[1], out.data(), out.size());
+        (void)ignored;
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string out;
+    char buf[512];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    auto nl = out.find('\n');
+    if (nl == std::string::npos) return -1;
+    description = out.substr(nl + 1);
+    return std::stoi(out.substr(0, nl));
+}
+
+TEST(DatabaseFiles, AFileTheUserMayNotReadSaysSo) {
+    tds::testing::TempFolder folder;
+    const std::string path = folder.file("private.db");
+    Database::Create(path)->ExecuteScript("CREATE TABLE t (a INTEGER)");
+    namespace fs = std::filesystem;
+    fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::others_exec);
+    fs::permissions(path, fs::perms::none);
+    std::string description;
+    const int number = openAsOtherUser(path, description);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    if (number == -1) GTEST_SKIP() << "cannot act as a user without permission here";
+    EXPECT_EQ(number, kDbNoPermission) << description;
+    EXPECT_NE(description.find("permission denied"), std::string::npos) << description;
+    EXPECT_NE(description.find(path), std::string::npos) << description;
 }
 
 }  // namespace

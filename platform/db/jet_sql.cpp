@@ -658,6 +658,313 @@ class Translator {
     const std::function<std::string(const std::string&)>& alias_;
 };
 
+// ---------------------------------------------------------------- Jet's truth values
+
+// Jet gives True as -1: a comparison, a Not or an And/Or read as a value (a
+// result column, a value set or inserted, a function's argument, an operand
+// of arithmetic or of another comparison) yields -1/0, where SQLite gives 1/0.
+// Such an expression is written -(expr). Conditions (WHERE, ON, HAVING and
+// the operands of And/Or/Not there) only test truth and stay as written, so
+// the engine still uses its indexes for them.
+class TruthValues {
+  public:
+    explicit TruthValues(const std::vector<Token>& t) : t_(t), match_(t.size(), -1) {
+        std::vector<size_t> open;
+        for (size_t i = 0; i < t.size(); ++i) {
+            if (opens(i)) open.push_back(i);
+            if (closes(i) && !open.empty()) {
+                match_[open.back()] = static_cast<long>(i);
+                match_[i] = static_cast<long>(open.back());
+                open.pop_back();
+            }
+        }
+        opens_.resize(t.size());
+        closes_.resize(t.size());
+    }
+
+    void statement(size_t b, size_t e) {
+        if (b >= e || !isIdent(b)) return;
+        const std::string& w = t_[b].upper;
+        if (w != "SELECT" && w != "INSERT" && w != "UPDATE" && w != "DELETE") return;
+        // Cut the statement into clauses at their keywords (at this level).
+        size_t start = b;
+        for (size_t i = b; i <= e; i = next(i)) {
+            if (i == e || (i > start && clauseWord(i))) {
+                clause(start, i);
+                start = i;
+            }
+            if (i == e) break;
+        }
+    }
+
+    void condition(size_t b, size_t e) { expr(b, e, false); }
+
+    std::vector<Token> render() const {
+        std::vector<Token> out;
+        for (size_t i = 0; i < t_.size(); ++i) {
+            for (int k = 0; k < opens_[i]; ++k) {
+                out.push_back(Token{Tok::Op, "-", "", k == 0 ? t_[i].space : false});
+                out.push_back(Token{Tok::LParen, "(", "", false});
+            }
+            Token tok = t_[i];
+            if (opens_[i]) tok.space = false;
+            out.push_back(std::move(tok));
+            for (int k = 0; k < closes_[i]; ++k) out.push_back(Token{Tok::RParen, ")", "", false});
+        }
+        return out;
+    }
+
+  private:
+    bool isIdent(size_t i) const { return t_[i].kind == Tok::Ident; }
+    bool word(size_t i, const char* w) const { return isIdent(i) && t_[i].upper == w; }
+    bool opens(size_t i) const { return t_[i].kind == Tok::LParen || word(i, "CASE"); }
+    bool closes(size_t i) const { return t_[i].kind == Tok::RParen || word(i, "END"); }
+    // The token after i at the same level (a group or CASE ... END is one step).
+    size_t next(size_t i) const {
+        if (opens(i) && match_[i] > static_cast<long>(i)) return static_cast<size_t>(match_[i]) + 1;
+        return i + 1;
+    }
+
+    bool clauseWord(size_t i) const {
+        static const std::unordered_set<std::string> words = {
+            "SELECT", "FROM",  "WHERE", "GROUP",     "HAVING", "ORDER",  "LIMIT",   "OFFSET", "ON",
+            "JOIN",   "INNER", "LEFT",  "RIGHT",     "OUTER",  "CROSS",  "NATURAL", "UNION",  "SET",
+            "VALUES", "INTO",  "USING", "INTERSECT", "EXCEPT", "UPDATE", "DELETE",  "INSERT"};
+        return isIdent(i) && words.count(t_[i].upper) != 0;
+    }
+
+    void wrap(size_t b, size_t e) {
+        ++opens_[b];
+        ++closes_[e - 1];
+    }
+
+    // Items of a list at this level, separated by commas.
+    template <class F>
+    void items(size_t b, size_t e, F&& f) {
+        size_t start = b;
+        for (size_t i = b; i <= e; i = next(i)) {
+            if (i == e || t_[i].kind == Tok::Comma) {
+                if (start < i) f(start, i);
+                start = i + 1;
+            }
+            if (i == e) break;
+        }
+    }
+
+    void clause(size_t b, size_t e) {
+        const std::string& w = t_[b].upper;
+        if (w == "SELECT") {
+            size_t k = b + 1;
+            if (k < e && (word(k, "DISTINCT") || word(k, "ALL"))) ++k;
+            items(k, e, [&](size_t s, size_t f) {
+                if (f - s >= 2 && word(f - 2, "AS")) f -= 2;
+                expr(s, f, true);
+            });
+        } else if (w == "WHERE" || w == "HAVING" || w == "ON") {
+            expr(b + 1, e, false);
+        } else if (w == "GROUP" || w == "ORDER") {
+            items(b + 2 <= e ? b + 2 : e, e, [&](size_t s, size_t f) {
+                if (f - s >= 2 && (word(f - 1, "ASC") || word(f - 1, "DESC"))) --f;
+                expr(s, f, true);
+            });
+        } else if (w == "SET") {
+            items(b + 1, e, [&](size_t s, size_t f) {
+                for (size_t i = s; i < f; i = next(i))
+                    if (t_[i].kind == Tok::Op && t_[i].text == "=") {
+                        expr(i + 1, f, true);
+                        break;
+                    }
+            });
+        } else if (w == "VALUES") {
+            for (size_t i = b + 1; i < e; i = next(i))
+                if (t_[i].kind == Tok::LParen) group(i, true);
+        } else {
+            // FROM, JOIN ...: subqueries and joins in parentheses among the tables.
+            for (size_t i = b + 1; i < e; i = next(i))
+                if (t_[i].kind == Tok::LParen) tables(i);
+        }
+    }
+
+    // A group among the tables: a subquery or joins, whose ON conditions are
+    // conditions.
+    void tables(size_t i) {
+        if (match_[i] < static_cast<long>(i)) return;
+        size_t b = i + 1, e = static_cast<size_t>(match_[i]);
+        if (b < e && word(b, "SELECT")) {
+            statement(b, e);
+            return;
+        }
+        size_t start = b;
+        for (size_t k = b; k <= e; k = next(k)) {
+            if (k == e || (k > start && clauseWord(k))) {
+                if (word(start, "ON"))
+                    expr(start + 1, k, false);
+                else
+                    for (size_t g = start; g < k; g = next(g))
+                        if (t_[g].kind == Tok::LParen) tables(g);
+                start = k;
+            }
+            if (k == e) break;
+        }
+    }
+
+    // A parenthesised group at i: a subquery, a list, or an expression.
+    void group(size_t i, bool value) {
+        size_t close = static_cast<size_t>(match_[i]);
+        if (match_[i] < static_cast<long>(i)) return;
+        size_t b = i + 1;
+        if (b < close && word(b, "SELECT")) {
+            statement(b, close);
+            return;
+        }
+        bool list = false;
+        for (size_t k = b; k < close; k = next(k))
+            if (t_[k].kind == Tok::Comma) list = true;
+        if (list)
+            items(b, close, [&](size_t s, size_t f) { expr(s, f, true); });
+        else
+            expr(b, close, value);
+    }
+
+    bool logicalAt(size_t i, int& between) const {
+        if (!isIdent(i)) return false;
+        const std::string& u = t_[i].upper;
+        if (u == "BETWEEN") ++between;
+        if (u == "AND" && between > 0) {
+            --between;
+            return false;
+        }
+        return u == "AND" || u == "OR" || u == "XOR" || u == "EQV" || u == "IMP";
+    }
+
+    bool comparisonAt(size_t i) const {
+        if (t_[i].kind == Tok::Op) {
+            const std::string& o = t_[i].text;
+            return o == "=" || o == "<>" || o == "<" || o == ">" || o == "<=" || o == ">=" ||
+                   o == "!=" || o == "==";
+        }
+        if (!isIdent(i)) return false;
+        const std::string& u = t_[i].upper;
+        return u == "LIKE" || u == "IN" || u == "BETWEEN" || u == "AND" || u == "IS" ||
+               u == "NOT" || u == "GLOB" || u == "EXISTS" || u == "ESCAPE";
+    }
+
+    // An expression read as a value (`value`) or as a condition.
+    void expr(size_t b, size_t e, bool value) {
+        if (b >= e) return;
+        if (t_[b].kind == Tok::LParen && match_[b] == static_cast<long>(e - 1)) {
+            group(b, value);
+            return;
+        }
+        int between = 0;
+        std::vector<size_t> cuts;
+        for (size_t i = b; i < e; i = next(i))
+            if (logicalAt(i, between)) cuts.push_back(i);
+        if (!cuts.empty() || word(b, "NOT")) {
+            if (value) wrap(b, e);
+            if (cuts.empty()) {
+                expr(b + 1, e, false);
+                return;
+            }
+            size_t start = b;
+            for (size_t c : cuts) {
+                expr(start, c, false);
+                start = c + 1;
+            }
+            expr(start, e, false);
+            return;
+        }
+        cuts.clear();
+        for (size_t i = b; i < e; i = next(i))
+            if (comparisonAt(i)) cuts.push_back(i);
+        if (!cuts.empty()) {
+            if (value) wrap(b, e);
+            size_t start = b;
+            cuts.push_back(e);
+            for (size_t c : cuts) {
+                operand(start, c);
+                start = c + 1;
+            }
+            return;
+        }
+        operand(b, e);
+    }
+
+    // An operand of arithmetic or of a comparison: its groups are values.
+    void operand(size_t b, size_t e) {
+        if (b >= e) return;
+        if (t_[b].kind == Tok::LParen && match_[b] == static_cast<long>(e - 1)) {
+            group(b, true);
+            return;
+        }
+        for (size_t i = b; i < e; i = next(i)) {
+            if (t_[i].kind != Tok::LParen) continue;
+            if (i > b && isIdent(i - 1) && !comparisonAt(i - 1)) {
+                size_t close = static_cast<size_t>(match_[i]);
+                if (match_[i] < static_cast<long>(i)) continue;
+                items(i + 1, close, [&](size_t s, size_t f) { expr(s, f, true); });
+            } else {
+                group(i, true);
+            }
+        }
+    }
+
+    const std::vector<Token>& t_;
+    std::vector<long> match_;
+    std::vector<int> opens_, closes_;
+};
+
+// Jet compares texts without regard to case wherever they meet, not only in
+// columns declared so: a text literal (one with letters: case cannot matter
+// to digits, and dates keep their indexes) and the result of a Jet function
+// that gives a text are marked COLLATE NOCASE, and the engine compares, sorts,
+// groups and picks distinct values by that.
+std::vector<Token> textWithoutCase(const std::vector<Token>& in) {
+    static const std::unordered_set<std::string> textFunctions = {
+        "jet_trim", "jet_ltrim", "jet_rtrim", "jet_ucase",   "jet_lcase",
+        "jet_mid",  "jet_left",  "jet_right", "jet_replace", "jet_format",
+        "jet_cstr", "jet_str",   "jet_space", "jet_string",  "jet_monthname",
+        "jet_nz",   "jet_iif",   "jet_first", "jet_last",    "jet_cat"};
+    auto collate = [](std::vector<Token>& out) {
+        out.push_back(Token{Tok::Ident, "COLLATE", "COLLATE", true});
+        out.push_back(Token{Tok::Ident, "NOCASE", "NOCASE", true});
+    };
+    std::vector<Token> out;
+    std::vector<bool> groups;  // per open parenthesis: the arguments of a text function
+    for (size_t i = 0; i < in.size(); ++i) {
+        const Token& t = in[i];
+        out.push_back(t);
+        if (t.kind == Tok::LParen) {
+            groups.push_back(i > 0 && in[i - 1].kind == Tok::Ident &&
+                             textFunctions.count(in[i - 1].text) != 0);
+        } else if (t.kind == Tok::RParen) {
+            if (!groups.empty() && groups.back()) collate(out);
+            if (!groups.empty()) groups.pop_back();
+        } else if (t.kind == Tok::String) {
+            bool letters = std::any_of(t.text.begin(), t.text.end(), [](char c) {
+                return std::isalpha(static_cast<unsigned char>(c));
+            });
+            bool alias = i > 0 && in[i - 1].kind == Tok::Ident && in[i - 1].upper == "AS";
+            if (letters && !alias) collate(out);
+        }
+    }
+    return out;
+}
+
+// Jet runs one statement; a trailing ";" may end it.
+void refuseSecondStatement(const std::vector<Token>& toks, std::string_view sql) {
+    for (size_t i = 0; i < toks.size(); ++i)
+        if (toks[i].kind == Tok::Semi && i + 1 != toks.size())
+            throw vb::VbError(kDbTextAfterEnd,
+                              "Characters found after end of SQL statement: " + std::string(sql));
+}
+
+bool isDataStatement(const std::vector<Token>& toks) {
+    if (toks.empty() || toks[0].kind != Tok::Ident) return false;
+    const std::string& w = toks[0].upper;
+    return w == "SELECT" || w == "INSERT" || w == "UPDATE" || w == "DELETE" || w == "VALUES";
+}
+
 const std::function<std::string(const std::string&)> kNoAlias;
 
 bool hasWordAtDepth0(const std::vector<Token>& t, std::string_view word) {
@@ -726,10 +1033,44 @@ std::string quoteIdentifier(std::string_view name) {
     return out + "\"";
 }
 
+// With the rowid put before the selected columns, an ORDER BY or GROUP BY
+// term that names a result column by its position ("ORDER BY 1") must name
+// the column one further on.
+static void shiftColumnPositions(std::vector<Token>& toks) {
+    int depth = 0;
+    bool inList = false;
+    for (size_t i = 0; i < toks.size(); ++i) {
+        const Token& t = toks[i];
+        if (t.kind == Tok::LParen) ++depth;
+        if (t.kind == Tok::RParen) --depth;
+        if (depth != 0) continue;
+        if (t.kind == Tok::Ident && t.upper == "BY" && i > 0 &&
+            (toks[i - 1].upper == "ORDER" || toks[i - 1].upper == "GROUP")) {
+            inList = true;
+            continue;
+        }
+        if (!inList) continue;
+        if (t.kind == Tok::Ident && (t.upper == "HAVING" || t.upper == "LIMIT" ||
+                                     t.upper == "UNION" || t.upper == "ORDER")) {
+            inList = false;
+            continue;
+        }
+        const bool termStart = toks[i - 1].kind == Tok::Comma || toks[i - 1].upper == "BY";
+        const bool termEnd = i + 1 == toks.size() || toks[i + 1].kind == Tok::Comma ||
+                             toks[i + 1].kind == Tok::Semi || toks[i + 1].upper == "ASC" ||
+                             toks[i + 1].upper == "DESC" || toks[i + 1].upper == "COLLATE" ||
+                             toks[i + 1].upper == "HAVING" || toks[i + 1].upper == "LIMIT";
+        if (t.kind == Tok::Number && termStart && termEnd &&
+            t.text.find_first_not_of("0123456789") == std::string::npos)
+            toks[i].text = std::to_string(std::stol(t.text) + 1);
+    }
+}
+
 JetTranslation translateJet(std::string_view jet,
                             const std::function<std::string(const std::string&)>& attachAlias) {
     Translator tr(jet, attachAlias ? attachAlias : kNoAlias);
     auto toks = tr.tokenize();
+    refuseSecondStatement(toks, jet);
     JetTranslation result;
     // A bare table or query name opens all its rows.
     if (toks.size() == 1 && (toks[0].kind == Tok::Ident || toks[0].kind == Tok::Bracket)) {
@@ -745,6 +1086,11 @@ JetTranslation translateJet(std::string_view jet,
     size_t pos = 0;
     toks = tr.rewriteConcat(toks, pos, false);
     toks = tr.rewriteSelects(toks);
+    if (isDataStatement(toks)) {
+        TruthValues truth(toks);
+        truth.statement(0, toks.size());
+        toks = textWithoutCase(truth.render());
+    }
     result.sql = Translator::render(toks);
     result.isQuery = !toks.empty() && toks[0].kind == Tok::Ident &&
                      (toks[0].upper == "SELECT" || toks[0].upper == "WITH" ||
@@ -755,6 +1101,7 @@ JetTranslation translateJet(std::string_view jet,
             std::vector<Token> withRowid = toks;
             withRowid.insert(withRowid.begin() + 1, {Token{Tok::Ident, "_ROWID_", "_ROWID_", true},
                                                      Token{Tok::Comma, ",", "", false}});
+            shiftColumnPositions(withRowid);
             result.sqlWithRowid = Translator::render(withRowid);
         }
     }
@@ -764,10 +1111,13 @@ JetTranslation translateJet(std::string_view jet,
 std::string translateJetExpression(std::string_view jetExpression) {
     Translator tr(jetExpression, kNoAlias);
     auto toks = tr.tokenize();
+    refuseSecondStatement(toks, jetExpression);
     toks = tr.rewriteWords(toks);
     size_t pos = 0;
     toks = tr.rewriteConcat(toks, pos, false);
-    return Translator::render(toks);
+    TruthValues truth(toks);
+    truth.condition(0, toks.size());
+    return Translator::render(textWithoutCase(truth.render()));
 }
 
 std::string replaceJetColumn(std::string_view jet, std::string_view column,

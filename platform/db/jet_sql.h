@@ -24,7 +24,16 @@
 //                     -> the file is attached and the table named through it
 //   Val(...), Mid$(...), Format(...) ... -> jet_val(...), jet_mid(...): the Jet
 //                        functions registered by jet_functions.h
-//   [bracketed names], <>, Is Null, Not: SQLite reads them as they are.
+//   [bracketed names], <>, Is Null: SQLite reads them as they are.
+//   a = b, Not a, a And b read as a value (a result column, a value set or
+//   inserted, a function's argument, an operand of arithmetic or of another
+//   comparison)  -> -(...): True is -1 as in Jet. Conditions (WHERE, ON,
+//                        HAVING) stay as written, so indexes serve them.
+//   'text', Trim(x), a & b ... -> ... COLLATE NOCASE: a text literal with
+//                        letters and the result of a Jet function that gives a
+//                        text compare, sort, group and pick distinct values
+//                        without regard to case, as Jet's texts do.
+//   a second statement after ";" -> vb::VbError 3142; one trailing ";" is fine.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -43,7 +52,7 @@ struct JetTranslation {
 // `attachAlias` gives the schema name under which a file named by IN 'file'
 // is attached (the caller attaches it); without it such a query raises 3075.
 // Unbalanced parentheses, an unterminated string or a bad date literal raise
-// vb::VbError 3075.
+// vb::VbError 3075; a second statement 3142.
 JetTranslation translateJet(std::string_view jet,
                             const std::function<std::string(const std::string&)>& attachAlias = {});
 

@@ -1,6 +1,9 @@
 // Jet SQL as the component writes it, run on a real SQLite database.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "platform/db/database.h"
 #include "platform/db/jet_sql.h"
 #include "platform/vb/vb_error.h"
@@ -35,13 +38,25 @@ struct QueryCase {
     const char* rows;
 };
 
+TEST_F(JetSqlTest, ColumnPositionsInOrderAndGroupByNameTheSelectedColumns) {
+    // A query over one table is read with its rowid: the positions must still
+    // name the columns as written.
+    const QueryCase cases[] = {
+        {"SELECT v FROM k WHERE v IS NOT NULL ORDER BY 1", "1;10;2;abc"},
+        {"SELECT v, 1 FROM k WHERE v IS NOT NULL ORDER BY 1 DESC, 2", "abc|1;2|1;10|1;1|1"},
+        {"SELECT Len(v), Count(*) FROM k GROUP BY 1 ORDER BY 2 DESC, 1", "1|2;Null|1;2|1;3|1"},
+        {"SELECT v FROM k WHERE v IN ('1', '2') ORDER BY Val(v) * 1", "1;2"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rowsText(*db, c.jet), c.rows) << c.jet;
+}
+
 TEST_F(JetSqlTest, QueriesReturnWhatJetReturns) {
     const QueryCase cases[] = {
         // & concatenation: Null counts as "", numbers in their text form
         {"SELECT name & '-' & code FROM t WHERE id = 1", "Ann-"},
         {"SELECT Null & Null", "Null"},
         {"SELECT 'n' & id + 1 & 'x' FROM t WHERE id = 2", "n3x"},
-        {"SELECT (name & code) Like 'bobx1' FROM t WHERE id = 2", "1"},
+        {"SELECT (name & code) Like 'bobx1' FROM t WHERE id = 2", "-1"},
         {"SELECT amt & '' FROM t WHERE id = 2", "20"},
         // Like with Jet wildcards, without regard to case
         {"SELECT id FROM t WHERE name Like '*nn*' ORDER BY id", "1;3"},
@@ -109,6 +124,9 @@ TEST_F(JetSqlTest, QueriesReturnWhatJetReturns) {
         {"SELECT UCase('aB'), LCase('aB'), Replace('a-b-c', '-', '')", "AB|ab|abc"},
         {"SELECT Round(2.5), Round(3.5), Round(0.125, 2), Round(-2.5)", "2|4|0.12|-2"},
         {"SELECT CInt(2.5), CLng('12'), CDbl('1.5'), CStr(12)", "2|12|1.5|12"},
+        // CInt and CLng round the binary value itself, ties to even.
+        {"SELECT CLng(1.015*100), CInt(1.4999999999999998), CLng(2.5000000000000004), CLng(-2.5)",
+         "101|1|3|-2"},
         {"SELECT IsNull(code), IsNull(name) FROM t WHERE id = 1", "-1|0"},
         {"SELECT Abs(-3), Int(-2.5), Fix(-2.5), Int(2.7)", "3|-3|-2|2"},
         {"SELECT max(VAL(v)) AS MAXID FROM k", "10"},
@@ -118,6 +136,102 @@ TEST_F(JetSqlTest, QueriesReturnWhatJetReturns) {
         SCOPED_TRACE(c.jet);
         EXPECT_EQ(rowsText(*db, c.jet), c.rows);
     }
+}
+
+TEST_F(JetSqlTest, TextsCompareWithoutRegardToCaseEverywhere) {
+    // `m.s` and `k.v` are declared without a collation: only Jet's rule makes
+    // their comparisons ignore case.
+    db->ExecuteScript(
+        "CREATE TABLE m (s TEXT);"
+        "INSERT INTO m VALUES ('b'), ('A'), ('c'), ('a'), ('B');");
+    const QueryCase cases[] = {
+        {"SELECT 'ABC' = 'abc', 'abc' <> 'ABC', 'a' < 'B'", "-1|0|-1"},
+        {"SELECT id FROM t WHERE Trim(name) = 'ANN'", "1"},
+        {"SELECT id FROM t WHERE LCase(code) IN ('x1', 'X2') ORDER BY id", "2;4"},
+        {"SELECT v FROM k WHERE v = 'ABC'", "abc"},
+        {"SELECT count(*) FROM k WHERE v < 'ABD'", "4"},
+        {"SELECT count(*) FROM k WHERE v <> 'ABC'", "3"},
+        {"SELECT v FROM k WHERE v BETWEEN 'AAA' AND 'ABZ'", "abc"},
+        {"SELECT count(*) FROM m WHERE s & '' = 'A'", "2"},
+        {"SELECT count(*) FROM m WHERE IIf(True, s, '') = 'a'", "2"},
+        {"SELECT count(*) FROM m WHERE Trim(s) Like 'B'", "2"},
+        {"SELECT Trim(s) FROM m ORDER BY Trim(s), s", "A;a;B;b;c"},
+        {"SELECT UCase(s) AS u FROM m ORDER BY LCase(s) DESC, s", "C;B;B;A;A"},
+        {"SELECT count(*) FROM m GROUP BY Trim(s) ORDER BY 1", "1;2;2"},
+        {"SELECT count(*) FROM (SELECT DISTINCT Trim(s) FROM m)", "3"},
+        {"SELECT count(*) FROM (SELECT DISTINCT s & '' FROM m)", "3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.jet);
+        EXPECT_EQ(rowsText(*db, c.jet), c.rows);
+    }
+    // Stored queries and FindFirst compare the same way.
+    db->QueryDefs().Create("qryB", "SELECT s FROM m WHERE Trim(s) = 'b' ORDER BY s");
+    EXPECT_EQ(rowsText(*db, "qryB"), "B;b");
+    auto rs = db->OpenRecordset("SELECT s FROM m ORDER BY s");
+    rs.FindFirst("Trim(s) = 'C'");
+    EXPECT_FALSE(rs.NoMatch());
+}
+
+TEST_F(JetSqlTest, ComparisonsAndNotGiveMinusOneForTrue) {
+    const QueryCase cases[] = {
+        {"SELECT 1 = 1, 1 = 2, Not 0, Not -1, Not Null", "-1|0|-1|0|Null"},
+        {"SELECT Not flag FROM t ORDER BY id", "0;-1;0;-1;-1"},
+        {"SELECT (id > 2) + 0, id > 2 AS big FROM t WHERE id = 3", "-1|-1"},
+        {"SELECT name Is Null, id Between 2 And 3, code In ('X1'), flag And id = 1 FROM t WHERE "
+         "id = 2",
+         "0|-1|-1|0"},
+        {"SELECT Sum(amt > 50) FROM t", "-3"},
+        {"SELECT id FROM t WHERE (amt > 100) = True ORDER BY id", "1;5"},
+        {"SELECT id FROM t WHERE flag = (amt > 100) ORDER BY id", "1;2"},
+        {"SELECT id FROM t WHERE Not (amt > 100) ORDER BY id", "2;3"},
+        {"SELECT id FROM t WHERE Not flag And id Between 1 And 4 ORDER BY id", "2;4"},
+        {"SELECT IIf(flag = True And amt > 100, 'y', 'n') FROM t ORDER BY id", "y;n;n;n;n"},
+        {"SELECT id FROM t WHERE id IN (SELECT id FROM t WHERE (amt > 100) = -1) ORDER BY id",
+         "1;5"},
+        {"SELECT id FROM t ORDER BY amt > 100, id", "4;1;5;2;3"},
+        {"SELECT x FROM (SELECT id > 2 AS x FROM t WHERE id = 3)", "-1"},
+        {"SELECT t.id, (t.amt > 100) FROM ((t INNER JOIN k ON t.id = Val(k.v)) INNER JOIN t AS u "
+         "ON u.id = t.id AND Not (u.amt < 0)) ORDER BY t.id",
+         "1|-1;2|0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.jet);
+        EXPECT_EQ(rowsText(*db, c.jet), c.rows);
+    }
+    // Values written from a comparison or a Not are stored as Jet stores them.
+    db->Execute("UPDATE t SET amt = (id > 3), flag = Not flag WHERE id IN (1, 4)");
+    EXPECT_EQ(rowsText(*db, "SELECT amt, flag + 0 FROM t WHERE id IN (1, 4) ORDER BY id"),
+              "0|0;-1|-1");
+    db->Execute("INSERT INTO t (id, amt) VALUES (8, 2 > 1)");
+    EXPECT_EQ(rowsText(*db, "SELECT amt FROM t WHERE id = 8"), "-1");
+    auto rs = db->OpenRecordset("SELECT * FROM t ORDER BY id");
+    rs.FindFirst("(amt > 100) = True");
+    EXPECT_EQ(rs["id"].toLong(), 5);
+}
+
+TEST_F(JetSqlTest, ASecondStatementIsRefused) {
+    const char* second = "SELECT id FROM t; DROP TABLE k";
+    auto refused = [](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const vb::VbError& e) {
+            return e.number();
+        }
+        return 0;
+    };
+    EXPECT_EQ(refused([&] { db->OpenRecordset(second); }), kDbTextAfterEnd);
+    EXPECT_EQ(refused([&] { db->Execute("DELETE FROM t WHERE id = 1; DROP TABLE k"); }),
+              kDbTextAfterEnd);
+    EXPECT_EQ(refused([&] { db->Execute("DELETE FROM t WHERE id = 1;;"); }), kDbTextAfterEnd);
+    EXPECT_EQ(refused([&] { db->QueryDefs().Create("qry", second); }), kDbTextAfterEnd);
+    db->QueryDefs().Create("qry", "SELECT id FROM t WHERE id = 1;");  // one trailing ";" is fine
+    EXPECT_EQ(refused([&] { db->QueryDefs("qry").SQL(second); }), kDbTextAfterEnd);
+    auto rs = db->OpenRecordset("SELECT id FROM t ORDER BY id");
+    EXPECT_EQ(refused([&] { rs.FindFirst("id = 1; DROP TABLE k"); }), kDbTextAfterEnd);
+    EXPECT_TRUE(db->TableDefs().Exists("k"));
+    EXPECT_EQ(rowsText(*db, "qry"), "1");
+    EXPECT_EQ(rowsText(*db, "SELECT count(*) FROM t;"), "5");
 }
 
 TEST_F(JetSqlTest, ActionQueries) {
@@ -146,6 +260,41 @@ TEST_F(JetSqlTest, InsertIntoAnotherDatabaseFile) {
     EXPECT_EQ(rowsText(*db, "SELECT count(*) FROM copy IN '" + other + "'"), "2");
 }
 
+TEST_F(JetSqlTest, InNamesAnExistingFileAsItIsNow) {
+    const std::string other = folder.file("other.db");
+    const std::string count = "SELECT count(*) FROM copy IN '" + other + "'";
+    auto make = [&](int rows) {
+        auto o = Database::Create(other);
+        o->ExecuteScript("CREATE TABLE copy (id INTEGER)");
+        for (int i = 0; i < rows; ++i) o->Execute("INSERT INTO copy VALUES (?)", i);
+    };
+    make(1);
+    EXPECT_EQ(rowsText(*db, count), "1");
+    // Deleted and made again: the new file is read, not the one attached before.
+    std::filesystem::remove(other);
+    make(3);
+    EXPECT_EQ(rowsText(*db, count), "3");
+    db->Execute("INSERT INTO copy IN '" + other + "' SELECT id FROM t WHERE id = 1");
+    EXPECT_EQ(rowsText(*db, count), "4");
+
+    // A missing file is not made into an empty database.
+    const std::string missing = folder.file("missing.db");
+    for (const std::string& sql : {"SELECT count(*) FROM copy IN '" + missing + "'",
+                                   "INSERT INTO copy IN '" + missing + "' SELECT id FROM t"}) {
+        SCOPED_TRACE(sql);
+        try {
+            if (sql.starts_with("SELECT"))
+                db->OpenRecordset(sql);
+            else
+                db->Execute(sql);
+            FAIL() << "no error";
+        } catch (const vb::VbError& e) {
+            EXPECT_EQ(e.number(), kDbFileNotFound) << e.description();
+        }
+        EXPECT_FALSE(std::filesystem::exists(missing));
+    }
+}
+
 TEST_F(JetSqlTest, ParametersAreBoundNotSpliced) {
     db->Execute("INSERT INTO t (id, name, flag, d, amt) VALUES (?, ?, ?, ?, ?)", 7,
                 "O'Brien'; DROP TABLE t; --", true, vb::DateSerial(2015, 4, 1), 2.5);
@@ -163,9 +312,10 @@ TEST_F(JetSqlTest, ParametersAreBoundNotSpliced) {
 }
 
 TEST(JetTranslation, TextsAndNamesAreLeftAlone) {
-    // Words inside strings and brackets are not rewritten.
+    // Words inside strings and brackets are not rewritten (a text is only
+    // marked to compare without regard to case).
     EXPECT_EQ(translateJet("SELECT 'True & #1/1/2015#' AS [a & b]").sql,
-              "SELECT 'True & #1/1/2015#' AS [a & b]");
+              "SELECT 'True & #1/1/2015#' COLLATE NOCASE AS [a & b]");
     // A bare table name opens the table, updatable.
     auto t = translateJet("TDSSettings20162017");
     EXPECT_EQ(t.sql, "SELECT * FROM [TDSSettings20162017]");
@@ -244,6 +394,20 @@ TEST(JetSql, ReplaceColumnTouchesColumnNamesOnly) {
     for (const auto& c : cases)
         EXPECT_EQ(replaceJetColumn(c.filter, "EmpId", to), c.expected) << c.filter;
     EXPECT_THROW(replaceJetColumn(" where EmpId in ('E1)", "EmpId", to), vb::VbError);
+}
+
+TEST_F(JetSqlTest, TheCacheDropsTheLeastRecentlyUsedStatements) {
+    const std::string hot = "SELECT amt FROM t WHERE id = ?";
+    auto cold = [](int i) { return "SELECT id FROM t WHERE id = " + std::to_string(i); };
+    for (int i = 0; i < 2500; ++i) {
+        db->OpenRecordset(hot, 1);
+        db->OpenRecordset(cold(i));
+        ASSERT_GE(db->CachedStatementCount(), std::min<size_t>(static_cast<size_t>(i) + 2, 1900));
+    }
+    EXPECT_EQ(db->CachedStatementCount(), 2000u);
+    EXPECT_TRUE(db->HoldsStatement(hot));
+    EXPECT_TRUE(db->HoldsStatement(cold(2499)));
+    EXPECT_FALSE(db->HoldsStatement(cold(0)));
 }
 
 }  // namespace

@@ -46,6 +46,7 @@ struct RecordsetState {
     std::vector<char> insertFields;
     CachedStatement* insertStatement = nullptr;
     std::uint64_t insertGeneration = 0;
+    std::uint64_t insertEvictions = 0;
 
     void checkOpen() const {
         if (!open) throw vb::VbError(kDbObjectClosed, "Object invalid or no longer set.");
@@ -60,17 +61,23 @@ struct RecordsetState {
         if (!cs.isQuery)
             throw vb::VbError(kDbInvalidArgument, "Invalid operation: not a query: " + sql);
         sqlite3_stmt* st = cs.stmt;
-        int expected = static_cast<int>(cs.shape->columns.size()) + (cs.shape->hasRowid ? 1 : 0);
-        if (sqlite3_column_count(st) != expected)  // the schema changed under the statement
+        db->bindAll(cs, params);
+        // The engine prepares the statement again at its first step when
+        // another connection changed the schema: only then are its columns
+        // (added, renamed, of another type) known.
+        int rc = sqlite3_step(st);
+        const int reprepared = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
+        if (reprepared != cs.reprepared) {
             cs.shape = shapeOf(st, cs.shape->hasRowid, cs.shape->table);
+            cs.reprepared = reprepared;
+        }
         shape = cs.shape;
         ncols = shape->columns.size();
-        db->bindAll(cs, params);
+        insertStatement = nullptr;  // the columns may have changed
         values.clear();
         rowids.clear();
         const int off = shape->hasRowid ? 1 : 0;
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
             if (off) rowids.push_back(sqlite3_column_int64(st, 0));
             for (size_t c = 0; c < ncols; ++c)
                 values.push_back(readColumn(st, static_cast<int>(c) + off, shape->columns[c].kind));
@@ -215,11 +222,13 @@ struct RecordsetState {
             if (dirty[i]) cols.push_back(i);
         if (mode == Mode::Add) {
             CachedStatement* cs = insertStatement;
-            if (!cs || insertFields != dirty || insertGeneration != db->generation) {
+            if (!cs || insertFields != dirty || insertGeneration != db->generation ||
+                insertEvictions != db->cache.evictions()) {
                 cs = &db->rawStatement(insertSql(cols, quoteIdentifier(shape->table)));
                 insertStatement = cs;
                 insertFields = dirty;
                 insertGeneration = db->generation;
+                insertEvictions = db->cache.evictions();
             }
             for (size_t k = 0; k < cols.size(); ++k)
                 bindVariant(cs->stmt, static_cast<int>(k + 1), buffer[cols[k]]);

@@ -1,0 +1,67 @@
+#pragma once
+// The projection master: the year's payroll gathered into ProjectionMaster
+// (Temp DB), one row per employee and head code, the input of every
+// projection step. A row holds the amount of each payroll month processed
+// (columns "1" to "12" by calendar month), the reimbursement bills raised in
+// the month ("1E" to "12E"), FromMonth (first payroll month of the employee),
+// ToMonth (last month with a regular salary run, pay code P), TillMonth (last
+// month to project: 3 for March, the month of retirement within the year, 0
+// for an employee who retired before it) and MasterValue, the monthly amount
+// projected after ToMonth.
+//
+// Amounts reach the table through the heads cache: per month one query over
+// PayMaster<YYYYMM> and PayDetails<YYYYMM> sums every head code's payroll
+// columns for every employee of the host's filter.
+#include <string>
+
+#include "platform/ui/controls.h"
+
+namespace tds::db {
+class Database;
+}
+
+namespace tds {
+
+// The message shown when the Temp DB refuses a ProjectionMaster row.
+inline constexpr const char* kProjectionMasterRepairMessage =
+    "TDS Parameters are not working correctly. You must repair Temp DB and then continue again.";
+
+// Rebuilds ProjectionMaster for the employees of PassedEmpsFilter from the
+// payroll months of the financial year (March to February with the
+// March-to-February setting), showing its progress in `progressLabel` and
+// yielding to the message loop after each caption.
+//
+// ProjectionCancelled is tested after every head entry and every employee of
+// a month (no further payroll is read once it is set) and after every
+// employee of the analysing pass. A row the Temp DB refuses shows
+// kProjectionMasterRepairMessage (critical icon, ApplicationTitle) and skips
+// the rest of that month. Any other failure (a month whose tables are
+// missing, a payroll column the month lacks, a year whose settings map no
+// payroll head) raises vb::VbError; the rows written until then stay.
+//
+// An employee who retired before the year began gets TillMonth 0 and a
+// MasterValue of 0 for every head: nothing of his is projected.
+void PrepareProjectionMaster(ui::Label& progressLabel);
+
+// With the March-to-February setting the master is built from the payroll of
+// March to February; this moves every month family (the amounts and the
+// columns with the suffixes A, E and Acc) one column on, so that the payroll
+// months fill the April-to-March columns (December's values go to January),
+// keeping the unshifted rows in tempProjectionMaster, and adds 1 to FromMonth
+// and ToMonth without wrapping (13 reads as January). TillMonth is kept. One
+// transaction: a failure leaves both tables as they were.
+void ShiftProjectionMasterMarchToFeb();
+
+// The largest Monthval of `database`'s PayrollData as YYYYMM, 200001 when the
+// table holds no month.
+long GetLastPayrollMonth(db::Database& database);
+
+// True when the Temp DB's PayrollData holds the month `yyyymm` (compared as a
+// number).
+bool PayrollMonthExists(const std::string& yyyymm);
+
+// The employee filter pointed at `table`: every EmpId column reference of the
+// host's filter becomes table.Empid; quoted ids stay as they are.
+std::string FilterForTable(const std::string& filter, const std::string& table);
+
+}  // namespace tds

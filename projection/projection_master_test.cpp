@@ -1,0 +1,292 @@
+#include "projection/projection_master.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/vb/numeric.h"
+#include "projection/projection_fixture_test.h"
+#include "testing/vb_error_number.h"
+
+namespace tds {
+namespace {
+
+using testing::addPayrollMonth;
+using testing::insertRow;
+using testing::PayLine;
+using testing::rowsText;
+
+// Four payroll months of a small employer (assessment year 2016-17):
+//  E1  regular salary April to July, an additional run in May;
+//  E2  regular salary, retires on 15 November 2015;
+//  E3  first paid in June by an additional run only, regular salary in July;
+//  E4  in April's pay master without pay lines, left before the year began;
+//  E5  paid in April, missing from the Temp DB's employees.
+// Heads: basic 101 (T2-1-1), HRA 102 (T2-2-1), special 104 (T2-2-3, repeat
+// last month), medical 105 (T2-3-32, a reimbursement head), PF deduction
+// 201 (T14-1-1).
+class ProjectionMasterTest : public testing::ProjectionTest {
+  protected:
+    void SetUp() override {
+        ProjectionTest::SetUp();
+        head("101", "Basic", true, "T2-1-1");
+        head("102", "HRA", true, "T2-2-1");
+        head("104", "Special", true, "T2-2-3", /*repeat=*/true);
+        head("105", "Medical", true, "T2-3-32", false, /*reimbursement=*/true);
+        head("201", "Provident Fund", false, "T14-1-1");
+        refreshSettingsCopy();
+        for (const char* id : {"E1", "E2", "E3", "E4"}) testing::addEmployee(dbs, {id});
+        dbs.temp->Execute("UPDATE Employee SET RetirementDate = #11/15/2015# WHERE EmpId = 'E2'");
+        dbs.temp->Execute("UPDATE Employee SET RetirementDate = #01/10/2015# WHERE EmpId = 'E4'");
+        for (const auto& [id, basic] : {std::pair{"E1", 10000}, {"E2", 20000}, {"E3", 15000}}) {
+            insertRow(*dbs.temp, "SalaryStructureDefault",
+                      {{"Empid", id}, {"EarningHead", "101"}, {"Amount", basic}});
+            insertRow(*dbs.temp, "SalaryStructureDefault",
+                      {{"Empid", id}, {"EarningHead", "104"}, {"Amount", 999}});
+        }
+        insertRow(*dbs.temp, "SalaryStructureDefault",
+                  {{"Empid", "E1"}, {"EarningHead", "201"}, {"Amount", 1200}});
+    }
+
+    void head(const std::string& code, const std::string& alias, bool earning,
+              const std::string& tdsCode, bool repeat = false, bool reimbursement = false) {
+        for (auto* db : {dbs.company.get(), dbs.temp.get()})
+            insertRow(*db, "HeadAlias",
+                      {{"EarningHead", code},
+                       {"EarningAlias", alias},
+                       {"EarningDeduction", earning},
+                       {"PrintingPrefrenceNo", 1},
+                       {"reimbursement", reimbursement}});
+        insertRow(*dbs.tds, dbs.yearTable("TDSSettings"),
+                  {{"EarningHead", code}, {"TDSCode", tdsCode}, {"RepeatLastMonth", repeat}});
+    }
+
+    static std::map<std::string, double> pay(double basic, double hra, double special,
+                                             double medical = 0, double pf = 0) {
+        return {{"101", basic}, {"102", hra}, {"104", special}, {"105", medical}, {"D201", pf}};
+    }
+
+    void fourMonths() {
+        addPayrollMonth(dbs, "201504",
+                        {{"E1", pay(10000, 4000, 1000, 0, 1200)},
+                         {"E2", pay(20000, 8000, 2000)},
+                         {"E5", pay(5000, 0, 0)}});
+        insertRow(*dbs.temp, "PayMaster201504", {{"EmpId", "E4"}});
+        addPayrollMonth(dbs, "201505",
+                        {{"E1", pay(10000, 4000, 1100, 0, 1200)},
+                         {"E1", {{"104", 500}}, "A"},
+                         {"E2", pay(20000, 8000, 2000)}});
+        addPayrollMonth(dbs, "201506",
+                        {{"E1", pay(10000, 4000, 1200, 0, 1200)},
+                         {"E2", pay(20000, 8000, 2000)},
+                         {"E3", pay(3000, 0, 300), "A"}});
+        addPayrollMonth(dbs, "201507",
+                        {{"E1", {{"104", 700}}, "A"},
+                         {"E2", pay(20000, 8000, 2000)},
+                         {"E3", pay(15000, 6000, 1500)}});
+        // Months outside the year are not read.
+        for (const char* outside : {"201503", "201604"})
+            insertRow(*dbs.company, "PayrollData", {{"Monthval", vb::Val(outside)}});
+        // Bills for medical: two in May, one in a month without payroll.
+        for (const auto& [date, amount] :
+             {std::pair{"2015-05-20", 500.0}, {"2015-05-03", 250.0}, {"2015-08-10", 900.0}})
+            insertRow(*dbs.company, "Reimbursements",
+                      {{"EmpId", "E1"},
+                       {"EarningHead", "105"},
+                       {"DateOfPayment", vb::Variant(date).toDate()},
+                       {"BillsRaised", amount}});
+    }
+
+    std::string master(const std::string& columns, const std::string& where = "") {
+        return rowsText(*dbs.temp, "SELECT " + columns + " FROM ProjectionMaster " + where +
+                                       " ORDER BY EmpId, TblName");
+    }
+
+    void build() { PrepareProjectionMaster(label); }
+
+    ui::Label label{nullptr, "lblProgress"};
+};
+
+TEST_F(ProjectionMasterTest, MonthsRangeAndMasterValueFollowThePayroll) {
+    fourMonths();
+    std::vector<std::string> captions;
+    label.onChange = [&] { captions.push_back(label.Caption()); };
+    build();
+
+    // Every employee held by any month has a row for every head.
+    EXPECT_EQ(rowsText(*dbs.temp, "SELECT Count(*) FROM ProjectionMaster"), "25");
+    EXPECT_EQ(master("EmpId, [4], [5], [6], [7], FromMonth, ToMonth, TillMonth, MasterValue",
+                     "WHERE TblName = 'T2-1-1'"),
+              "E1|10000|10000|10000|0|4|6|3|10000;"       // July: additional run only
+              "E2|20000|20000|20000|20000|4|7|11|20000;"  // retires in November
+              "E3|Null|Null|3000|15000|6|7|3|15000;"      // first paid by an additional run
+              "E4|0|Null|Null|Null|4|4|0|0;"              // no pay lines; left before the year
+              "E5|5000|Null|Null|Null|4|4|Null|5000");    // not analysed
+    // A repeat-last-month head projects the last month's amount, additional
+    // runs included.
+    EXPECT_EQ(master("EmpId, [4], [5], [6], [7], MasterValue", "WHERE TblName = 'T2-2-3'"),
+              "E1|1000|1600|1200|700|700;E2|2000|2000|2000|2000|2000;E3|Null|Null|300|1500|1500;"
+              "E4|0|Null|Null|Null|0;E5|0|Null|Null|Null|0");
+    // Deduction columns and their structure amounts.
+    EXPECT_EQ(master("[4], MasterValue", "WHERE TblName = 'T14-1-1' AND EmpId = 'E1'"),
+              "1200|1200");
+    // Bills of May only; the August bill has no payroll month.
+    EXPECT_EQ(master("[4E], [5E], [6E], [7E], [8E]", "WHERE TblName = 'T2-3-32' AND EmpId = 'E1'"),
+              "0|750|0|0|Null");
+    EXPECT_EQ(master("Description, GroupText, IsSingleUpdate",
+                     "WHERE TblName = 'T2-1-1' AND EmpId = 'E1'"),
+              "Basic|Salary|False");
+    EXPECT_EQ(master("Count(*)", "WHERE [3] IS NOT NULL OR [8] IS NOT NULL GROUP BY EmpId"), "");
+
+    auto has = [&](const std::string& c) {
+        return std::find(captions.begin(), captions.end(), c) != captions.end();
+    };
+    EXPECT_TRUE(has("Preparing Month April 2015"));
+    EXPECT_TRUE(has("Preparing Month April 2015: Employee 3/4"));
+    EXPECT_TRUE(has("Preparing Month July 2015: Employee 3/3"));
+    EXPECT_TRUE(has("Analyzing 4/4"));
+    EXPECT_FALSE(has("Analyzing 5/5"));
+    EXPECT_EQ(captions.back(), "");
+}
+
+TEST_F(ProjectionMasterTest, RetirementDecidesTheLastMonthToProject) {
+    struct Case {
+        const char* retirement;  // ISO date or empty
+        const char* tillMonth;
+    };
+    const Case cases[] = {{"2015-11-15", "11"}, {"2016-03-31", "3"}, {"2016-04-01", "3"},
+                          {"2015-01-10", "0"},  {"2015-04-01", "4"}, {"", "3"}};
+    addPayrollMonth(dbs, "201504", {{"E1", pay(10000, 4000, 1000)}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.retirement);
+        dbs.temp->Execute("UPDATE Employee SET RetirementDate = ? WHERE EmpId = 'E1'",
+                          *c.retirement ? vb::Variant(vb::Variant(c.retirement).toDate())
+                                        : vb::Variant(vb::null));
+        build();
+        EXPECT_EQ(master("DISTINCT TillMonth", "WHERE EmpId = 'E1'"), c.tillMonth);
+    }
+}
+
+TEST_F(ProjectionMasterTest, TheFilterLimitsEveryMonthAndItsIdsStayIntact) {
+    fourMonths();
+    context().PassedEmpsFilter = " where EmpId in ( 'E1','E3')";
+    build();
+    EXPECT_EQ(master("DISTINCT EmpId"), "E1;E3");
+
+    // An id that contains the column's name is not rewritten.
+    testing::addEmployee(dbs, {"empid-7"});
+    addPayrollMonth(dbs, "201508", {{"empid-7", pay(9000, 0, 0)}, {"E1", pay(1, 1, 1)}});
+    context().PassedEmpsFilter = " where EmpId in ( 'empid-7')";
+    build();
+    EXPECT_EQ(master("DISTINCT EmpId"), "empid-7");
+    // Blank filters read everybody.
+    for (const char* all : {"", " "}) {
+        context().PassedEmpsFilter = all;
+        build();
+        EXPECT_EQ(master("Count(DISTINCT EmpId)"), "6");
+    }
+}
+
+TEST_F(ProjectionMasterTest, MarchToFebruaryReadsMarchToFebruary) {
+    context().TdsMarchToFebSetting = true;
+    addPayrollMonth(dbs, "201503", {{"E1", pay(9000, 0, 0)}});
+    addPayrollMonth(dbs, "201602", {{"E1", pay(11000, 0, 0)}});
+    addPayrollMonth(dbs, "201603", {{"E1", pay(12000, 0, 0)}});
+    build();
+    EXPECT_EQ(master("[3], [2], FromMonth, ToMonth", "WHERE TblName = 'T2-1-1'"), "9000|11000|3|2");
+}
+
+TEST_F(ProjectionMasterTest, TheMarchToFebruaryShiftFillsTheAprilToMarchColumns) {
+    context().TdsMarchToFebSetting = true;
+    addPayrollMonth(dbs, "201503", {{"E1", pay(9000, 0, 0)}});
+    addPayrollMonth(dbs, "201512", {{"E1", pay(10000, 0, 0)}});
+    addPayrollMonth(dbs, "201602", {{"E1", pay(11000, 0, 0)}});
+    build();
+    dbs.temp->Execute("UPDATE ProjectionMaster SET [12A] = 7, [3E] = 5, [12Acc] = 2, T = 1");
+    ShiftProjectionMasterMarchToFeb();
+    // March 2015 in April's column, December in January's, February 2016 in March's.
+    EXPECT_EQ(master("[4], [1], [3], [2], [12], FromMonth, ToMonth, TillMonth",
+                     "WHERE TblName = 'T2-1-1'"),
+              "9000|10000|11000|Null|Null|4|3|3");
+    EXPECT_EQ(master("DISTINCT [1A], [4E], [1Acc], T, MasterValue", "WHERE TblName = 'T2-1-1'"),
+              "7|5|2|1|10000");
+    // The unshifted rows stay in tempProjectionMaster.
+    EXPECT_EQ(rowsText(*dbs.temp,
+                       "SELECT [3], [12], FromMonth, ToMonth FROM tempProjectionMaster "
+                       "WHERE TblName = 'T2-1-1'"),
+              "9000|10000|3|2");
+
+    // A row read with FromMonth 3 and ToMonth 12 ends with 4 and 13.
+    dbs.temp->Execute("UPDATE ProjectionMaster SET FromMonth = 3, ToMonth = 12");
+    ShiftProjectionMasterMarchToFeb();
+    EXPECT_EQ(master("DISTINCT FromMonth, ToMonth"), "4|13");
+}
+
+TEST_F(ProjectionMasterTest, CancelStopsReadingThePayroll) {
+    fourMonths();
+    // DoEvents 1 is April's caption, 2 and 3 its first two employees.
+    driver->injectEvent([] { context().ProjectionCancelled = true; }, 2);
+    build();
+    // The first employee complete, the second with one head, nothing after.
+    EXPECT_EQ(master("EmpId, Count(*)", "GROUP BY EmpId"), "E1|5;E2|1");
+    EXPECT_EQ(master("Count(*)", "WHERE [5] IS NOT NULL"), "0");
+    // The analysing pass handles the employee it is on, then stops.
+    EXPECT_EQ(master("Count(*)", "WHERE TillMonth IS NOT NULL"), "5");
+    EXPECT_EQ(label.Caption(), "");
+}
+
+TEST_F(ProjectionMasterTest, ARefusedRowShowsTheRepairMessageAndKeepsTheRest) {
+    fourMonths();
+    size_t shown = 0;
+    for (const char* raise : {"RAISE(IGNORE)", "RAISE(ABORT, 'refused')"}) {
+        SCOPED_TRACE(raise);
+        dbs.temp->ExecuteScript(std::string("DROP TRIGGER IF EXISTS refuse; CREATE TRIGGER refuse "
+                                            "BEFORE INSERT ON ProjectionMaster WHEN NEW.EmpId = "
+                                            "'E3' BEGIN SELECT ") +
+                                raise + "; END;");
+        build();
+        // June: E1 and E2 come before E3 and are kept; July: E2 is kept and E3
+        // is refused again.
+        ASSERT_EQ(driver->msgBoxes().size(), shown + 2);
+        const auto& box = driver->msgBoxes()[shown];
+        EXPECT_EQ(box.prompt, kProjectionMasterRepairMessage);
+        EXPECT_EQ(box.title, kApplicationTitle);
+        EXPECT_EQ(box.style, ui::vbCritical + ui::vbOKOnly);
+        shown += 2;
+        EXPECT_EQ(
+            master("EmpId, [6], [7]", "WHERE TblName = 'T2-1-1' AND EmpId IN ('E1','E2','E3')"),
+            "E1|10000|0;E2|20000|20000");
+    }
+}
+
+TEST_F(ProjectionMasterTest, AMonthWithoutItsTablesFailsAndKeepsEarlierRows) {
+    fourMonths();
+    insertRow(*dbs.company, "PayrollData", {{"Monthval", 201509}});
+    EXPECT_THROW(build(), vb::VbError);
+    EXPECT_EQ(master("Count(DISTINCT EmpId)"), "5");
+    EXPECT_EQ(dbs.temp->TransactionLevel(), 0);
+}
+
+TEST(ProjectionMasterWithoutSettings, AYearWithoutHeadsIsAnErrorNotAnEmptyMaster) {
+    testing::TestDatabases dbs;
+    resetContext();
+    context().CompanyDatabase = dbs.company;
+    context().TdsDatabase = dbs.tds;
+    context().TempDatabase = dbs.temp;
+    context().AssessmentYear = dbs.assessmentYear;
+    testing::addPayrollMonth(dbs, "201504", {{"E1", {{"101", 100}}}});
+    ui::Label label(nullptr, "lbl");
+    EXPECT_EQ(testing::vbErrorNumber([&] { PrepareProjectionMaster(label); }), 9);
+    resetContext();
+}
+
+TEST_F(ProjectionMasterTest, LastPayrollMonthAndMonthExistence) {
+    EXPECT_EQ(GetLastPayrollMonth(*dbs.temp), 200001);
+    for (long m : {201504L, 201611L}) insertRow(*dbs.temp, "PayrollData", {{"Monthval", m}});
+    EXPECT_EQ(GetLastPayrollMonth(*dbs.temp), 201611);
+    EXPECT_TRUE(PayrollMonthExists("201504"));
+    EXPECT_FALSE(PayrollMonthExists("201505"));
+}
+
+}  // namespace
+}  // namespace tds

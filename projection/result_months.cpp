@@ -1,0 +1,146 @@
+#include "projection/result_months.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+#include <vector>
+
+#include "core/context.h"
+#include "platform/db/database.h"
+#include "platform/ui/user_interface.h"
+#include "platform/vb/rounding.h"
+#include "platform/vb/vb_error.h"
+
+namespace tds {
+namespace {
+
+constexpr const char* kBalanceHeading = "Balance Tax Deductible";
+// The per-month line's heading starts so; the number of months follows.
+constexpr std::string_view kPerMonthHeading = "Balance Tax Deductible (Per Month";
+
+db::Database& tempDatabase() {
+    if (!context().TempDatabase) throw vb::VbError(vb::kObjectNotSet);
+    return *context().TempDatabase;
+}
+
+double number(const vb::Variant& v) {
+    return (v.isNull() || v.isEmpty()) ? 0.0 : v.toDouble();
+}
+
+// A month on the April (4) to March (15) scale.
+long yearPosition(long month) {
+    return month < 4 ? month + 12 : month;
+}
+
+void showDescription(const std::exception& error) {
+    ui::MsgBox(vb::toVbError(error).description(), ui::vbOKOnly);
+}
+
+bool startsWith(const std::string& text, std::string_view prefix) {
+    return text.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) ==
+                      std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+bool sameText(const std::string& a, std::string_view b) {
+    return a.size() == b.size() && startsWith(a, b);
+}
+
+}  // namespace
+
+void UpdateProjectedActualMonths() {
+    struct Combination {
+        std::string empId;
+        long actual = 0;
+        long projected = 0;
+    };
+    std::vector<Combination> combinations;
+    try {
+        auto rs = tempDatabase().OpenRecordset(
+            "SELECT DISTINCT Empid, FromMonth, ToMonth, TillMonth FROM ProjectionMaster");
+        for (; !rs.Eof(); rs.MoveNext()) {
+            const long from = yearPosition(static_cast<long>(number(rs["FromMonth"])));
+            const long to = yearPosition(static_cast<long>(number(rs["ToMonth"])));
+            const vb::Variant tillValue = rs["TillMonth"];
+            Combination c;
+            c.empId = rs["Empid"].isNull() ? std::string() : rs["Empid"].toString();
+            c.actual = to - from + 1;
+            if (!tillValue.isNull() && number(tillValue) == 0) {
+                c.projected = 0;  // left before the year began: nothing projected
+            } else {
+                c.projected = yearPosition(static_cast<long>(number(tillValue))) - to;
+            }
+            combinations.push_back(std::move(c));
+        }
+    } catch (const std::exception& e) {
+        // Without the list there is nothing to go on with.
+        showDescription(e);
+        return;
+    }
+    for (const auto& c : combinations) {
+        try {
+            tempDatabase().Execute(
+                "UPDATE NewProjection1 SET ProjectedMonth = ?, ActualMonth = ? WHERE Empid = ?",
+                c.projected, c.actual, c.empId);
+        } catch (const std::exception& e) {
+            showDescription(e);
+        }
+    }
+}
+
+void TakeOnSpotSnapshot() {
+    db::Database& temp = tempDatabase();
+    db::inTransaction(temp, [&] {
+        temp.Execute("DELETE FROM tbl_OnSpotTDS");
+        temp.Execute(
+            "INSERT INTO tbl_OnSpotTDS (Empid, TotalLiablity, TdsDeducted, BalanceTax, "
+            "BalancePerMonth, BalanceMonth) SELECT Empid, "
+            "Sum(IIf(Heading = 'Income Tax' Or Heading = '(+)Surcharge' Or Heading = "
+            "'(+)Education Cess', Nz(Total, 0), 0)), "
+            "Sum(IIf(Heading = '(-)TDS Deducted', Nz(Total, 0), 0)), "
+            "Sum(IIf(Heading = 'Balance Tax Deductible', Nz(Total, 0), 0)), "
+            "Sum(IIf(Left(Heading, 33) = 'Balance Tax Deductible (Per Month', Nz(Total, 0), 0)), "
+            "ProjectedMonth FROM NewProjection1 GROUP BY Empid, ProjectedMonth");
+    });
+}
+
+void AdjustOnSpotTDS() {
+    db::Database& temp = tempDatabase();
+    auto snapshot = temp.OpenRecordset("SELECT Empid, BalanceTax, BalanceMonth FROM tbl_OnSpotTDS");
+    db::inTransaction(temp, [&] {
+        for (; !snapshot.Eof(); snapshot.MoveNext()) {
+            const double months = number(snapshot["BalanceMonth"]);
+            if (months <= 0) continue;  // no month left to spread over
+            const vb::Variant empId = snapshot["Empid"];
+            auto lines = temp.OpenRecordset(
+                "SELECT Srno, Heading, Total FROM NewProjection1 WHERE Empid = ? ORDER BY Srno",
+                empId);
+            while (!lines.Eof() &&
+                   !sameText(lines["Heading"].isNull() ? "" : lines["Heading"].toString(),
+                             kBalanceHeading))
+                lines.MoveNext();
+            if (lines.Eof()) continue;
+            const double balance = number(lines["Total"]);
+            lines.MoveNext();
+            if (lines.Eof() || lines["Heading"].isNull() ||
+                !startsWith(lines["Heading"].toString(), kPerMonthHeading))
+                continue;
+            const double sheetPerMonth = number(lines["Total"]);
+            const double perMonth = vb::RoundHalfEven(number(snapshot["BalanceTax"]) / months, 0);
+            const double spread = vb::RoundHalfEven(perMonth * months, 0);
+            if (perMonth < sheetPerMonth)
+                temp.Execute("UPDATE NewProjection1 SET Total = ? WHERE Srno = ?",
+                             balance - spread + perMonth, lines["Srno"]);
+        }
+    });
+}
+
+void AddProjectionNote(const std::string& empId, const std::string& group,
+                       const std::string& notes) {
+    db::insertRow(tempDatabase(), "tblTemp_ProjectionNotes",
+                  {{"Emp_fid", empId}, {"Group", group}, {"Notes", notes}});
+}
+
+}  // namespace tds
