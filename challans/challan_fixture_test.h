@@ -55,8 +55,9 @@ class ChallanTest : public uitest::UiFixture {
     }
 
     void addBank(const std::string& id, const std::string& name, const std::string& bsr) {
-        insertRow(*dbs.company, "CompanyBank",
-                  {{"CBankId", id}, {"CBankDescription", name}, {"BSRCode", bsr}});
+        for (auto* db : {dbs.company.get(), dbs.temp.get()})
+            insertRow(*db, "CompanyBank",
+                      {{"CBankId", id}, {"CBankDescription", name}, {"BSRCode", bsr}});
     }
 
     // Twelve payroll months, each employee with `tds` deducted on the salary.
