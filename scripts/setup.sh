@@ -11,6 +11,8 @@ packages=(
   libcairo2-dev libpango1.0-dev fonts-dejavu-core
   libfreexl-dev libcurl4-openssl-dev libssl-dev
   clang libclang-rt-dev
+  poppler-utils qpdf unrtf
+  python3-xlrd libreoffice-calc-nogui
   chromium chromium-driver
 )
 

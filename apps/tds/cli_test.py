@@ -164,7 +164,8 @@ class Demo(CliCase):
         folder = WORK / "d"
         result = self.tds(0, "demo", folder)
         for words in ("Demo Engineering Works Pvt Ltd", "01/Apr/2015 to 31/Mar/2016",
-                      "01/Apr/2016 to 31/Mar/2017", "dempj1003c", "Dec 2015", "T2-1-1", "-> T30"):
+                      "01/Apr/2016 to 31/Mar/2017", "dempj1003c", "Dec 2015", "T2-1-1", "-> T30",
+                      "Taxable income", "Per month"):
             self.assertIn(words, result.stdout)
         self.assertNotIn("replacing", result.stderr)
 

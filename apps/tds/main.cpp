@@ -495,6 +495,33 @@ void printSettingsCopy(db::Database& company, db::Database& temp, const std::str
     table.print(std::cout);
 }
 
+// Each employee's figures of the projection just run: what the host reads.
+void printProjection(db::Database& temp) {
+    TextTable table({"Employee", "Gross total income", "Taxable income", "Tax with cess",
+                     "TDS deducted", "Balance", "Per month"},
+                    {false, true, true, true, true, true, true});
+    auto employees =
+        temp.OpenRecordset("SELECT DISTINCT EmpId FROM ProjectionReport ORDER BY EmpId");
+    for (; !employees.Eof(); employees.MoveNext()) {
+        const std::string empId = employees["EmpId"].toString();
+        std::vector<std::string> row{empId};
+        for (const char* code : {"T10", "T12", "T17", "T30", "T31"}) {
+            auto rs = temp.OpenRecordset(
+                "SELECT Taxable FROM ProjectionReport WHERE EmpId = ? AND Tbl = ? ORDER BY rowid",
+                empId, code);
+            row.push_back(
+                rs.Eof() || rs["Taxable"].isNull() ? "-" : amountText(rs["Taxable"].toDouble()));
+        }
+        auto month = temp.OpenRecordset(
+            "SELECT Total FROM NewProjection1 WHERE Empid = ? AND Heading LIKE ? ORDER BY Srno",
+            empId, "Balance Tax Deductible (Per Month*");
+        row.push_back(
+            month.Eof() || month["Total"].isNull() ? "-" : amountText(month["Total"].toDouble()));
+        table.add(row);
+    }
+    table.print(std::cout);
+}
+
 void runDemo(const Arguments& arguments) {
     Arguments args = arguments;
     const std::string year = app::kDemoAssessmentYear;
@@ -549,6 +576,7 @@ void runDemo(const Arguments& arguments) {
                      "finished without computing any employee's tax.\n";
     } else {
         std::cout << "  " << label->Caption() << "\n";
+        printProjection(*dbs.temp);
     }
 
     std::cout << "\nThe demo databases are in " << files.folder << " (" << months.size()
