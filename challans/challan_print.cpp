@@ -6,6 +6,7 @@
 #include "challans/frm_challans.h"
 #include "core/amount_in_words.h"
 #include "core/context.h"
+#include "core/report_output.h"
 #include "core/table_services.h"
 #include "core/value_helpers.h"
 #include "platform/db/database.h"
@@ -157,7 +158,9 @@ std::optional<std::string> PrepareChallanPrint(std::int32_t depositId) {
 void PrintChallan(std::int32_t depositId) {
     const auto report = PrepareChallanPrint(depositId);
     if (!report) return;
-    // The preview through the report engine follows once it is part of the component.
+    const Context& c = context();
+    ShowReport(c.CompanyName, c.CompanyAddress, {}, "Challan 281", c.TempDatabase, *report, 0, "",
+               false);
 }
 
 }  // namespace tds

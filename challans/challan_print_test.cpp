@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "challans/challan_fixture_test.h"
+#include "core/frm_crystal_report_preview.h"
+#include "platform/report/report.h"
+#include "testing/read_back.h"
 
 namespace tds::challantest {
 namespace {
@@ -78,6 +81,40 @@ TEST_F(ChallanPrintTest, ATotalOfMoreThanNineDigitsIsRefusedBeforeAnythingIsWrit
     EXPECT_NE(prompts().at(0).find("more than nine digits"), std::string::npos);
     EXPECT_EQ(rowsText(*dbs.temp, "Select count(*) from [269]"), "0");
     EXPECT_TRUE(driver->inputBoxes().empty());
+}
+
+TEST_F(ChallanPrintTest, ThePrintedChallanReadsBackFromItsPdf) {
+    const char* source = std::getenv("TDS_SOURCE_DIR");
+    ASSERT_NE(source, nullptr) << "the tests run from ctest, which names the source folder";
+    context().ReportPath = std::string(source) + "/templates";
+    context().CompanyName = "Demo Engineering Works";
+    const std::int32_t id = addChallan(1000500, "01", "02");
+    for (const char* answer : {"0", "1"}) {
+        SCOPED_TRACE(answer);
+        const std::string pdf = dbs.folder.file(std::string("challan") + answer + ".pdf");
+        driver->answerInputBox(answer);
+        driver->whenModal<FrmCrystalReportPreview>(
+            "FrmCrystalReportPreview",
+            [&](FrmCrystalReportPreview& f) {
+                EXPECT_EQ(f.prpFortheRptName,
+                          std::string(answer) == "1" ? "Challan281Color" : "Challan281");
+                auto* report = f.CRView.ReportSource();
+                ASSERT_NE(report, nullptr);
+                EXPECT_EQ(report->PageCount(), 1);
+                report->Export(report::ExportFormat::Pdf, 1, 1, pdf);
+                                   std::string(keep) + answer + ".pdf");
+                                   f.CmdClose.click();
+            },
+            1);
+        PrintChallan(id);
+        const std::string text = tds::testing::pdfText(pdf);
+        for (const char* expected :
+             {"ITNS 281", "Challan 281", "2016-2017", "PNED01234F", "DEMO ENGINEERING WORKS", "92B",
+              "Salary", "Ten", "zero", "Five", "ZERO", "445566", "15/01/2016", "Main Branch",
+              "Camp Branch", "20/01/2016", "C-271"})
+            EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    }
+    EXPECT_TRUE(prompts().empty()) << prompts().front();
 }
 
 }  // namespace
