@@ -102,8 +102,7 @@ TEST_F(ChallanPrintTest, ThePrintedChallanReadsBackFromItsPdf) {
                 ASSERT_NE(report, nullptr);
                 EXPECT_EQ(report->PageCount(), 1);
                 report->Export(report::ExportFormat::Pdf, 1, 1, pdf);
-                                   std::string(keep) + answer + ".pdf");
-                                   f.CmdClose.click();
+                f.CmdClose.click();
             },
             1);
         PrintChallan(id);
