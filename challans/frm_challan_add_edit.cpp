@@ -6,10 +6,13 @@
 #include "challans/frm_employer_banks.h"
 #include "challans/typed_amount.h"
 #include "core/context.h"
+#include "core/value_helpers.h"
 #include "platform/db/database.h"
 #include "platform/vb/date.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/strings.h"
+#include "selection/list_utilities.h"
+#include "selection/pay_codes.h"
 
 namespace tds {
 namespace {
@@ -133,6 +136,7 @@ frmChallanAddEdit::frmChallanAddEdit() : Form("frmChallanAddEdit") {
     CmdOk.Caption("Ok");
     CmdCancel.Caption("Cancel");
 
+    wireDistribution();
     onLoad = [this] { formLoad(); };
     OptCheque.onClick = [this] { chooseOption(PaymentOption::Cheque); };
     OptCash.onClick = [this] { chooseOption(PaymentOption::Cash); };
@@ -164,6 +168,22 @@ void frmChallanAddEdit::formLoad() {
     cmbChallanNo.ListIndex(1);
     cmbMinorHead.Clear();
     for (const char* item : kMinorHeads) cmbMinorHead.AddItem(item);
+    PayTypes = GetPaymentTypeCollection();
+    LstPaymentFilter.clear();
+    std::string codes;
+    for (const auto& entry : PayTypes) {
+        auto item = std::dynamic_pointer_cast<ClsColValue>(entry.item.toObject());
+        if (!item) continue;
+        LstPaymentFilter.addItem(item->Key(), item->value()).Checked(true);
+        if (!codes.empty()) codes += ",";
+        codes += sqlQuoted(vb::Mid(item->Key(), 10));
+    }
+    SelectedPayCodes = AllPayCodes = codes;
+    EmployeeCondition = " and Employee.EmpId not in ('0000000')";
+    for (auto& box : ChkMonths) box.Value(ui::vbChecked);
+    FrameMonthFilter.Visible(false);
+    FramePaymentFilter.Visible(false);
+    FillDistributionGrid();
     if (prpADM == "M") LoadChallan();
     // The BIN receipt of a transfer voucher concerns government deductors.
     const std::string type = context().DeductorType;
@@ -222,12 +242,6 @@ void frmChallanAddEdit::CalculateChallanTotals() {
 
 void frmChallanAddEdit::toggleBreakup() {
     frameInterestdetails.Visible(!frameInterestdetails.Visible());
-}
-
-double frmChallanAddEdit::distributedTotal() const {
-    double total = 0;
-    for (const auto& row : distribution) total += row.detail.amount;
-    return total;
 }
 
 bool frmChallanAddEdit::bankChosen(const ui::ComboBox& list) const {
@@ -338,13 +352,15 @@ bool frmChallanAddEdit::CheckForValidation() {
         focusTo(CmbDrawnOn);
         return false;
     }
-    for (auto& row : distribution) {
-        if (row.detail.amount > row.balance) {
-            tell(
-                "Amount depositing can not be greater than amount yet to be deposited. Please "
-                "correct selected record.",
-                ui::vbCritical, title);
-            row.rejected = true;
+    for (int row = 1; row <= fpSpread1.MaxRows(); ++row) {
+        if (cellAmount(ColDepositing, row) > cellAmount(ColBalance, row)) {
+            tell("Amount depositing can not be greater than amount yet to be deposited. Please "
+                 "correct selected record.",
+                 ui::vbCritical, title);
+            fpSpread1.SetActiveCell(ColDepositing, row);
+            fpSpread1.Col(ColDepositing);
+            fpSpread1.Row(row);
+            fpSpread1.BackColor(ui::vbRed);
             return false;
         }
     }
@@ -444,9 +460,19 @@ void frmChallanAddEdit::okClick() {
     if (tell("Do you want to continue with deposit procedure?", ui::vbQuestion + ui::vbYesNo,
              title + " Deposit") != ui::vbYes)
         return;
+    // Every listed row: the save replaces the stored amounts of exactly these.
     std::vector<ChallanDetail> rows;
-    rows.reserve(distribution.size());
-    for (const auto& row : distribution) rows.push_back(row.detail);
+    for (int row = 1; row <= fpSpread1.MaxRows(); ++row) {
+        ChallanDetail d;
+        d.empId = fpSpread1.GetText(ColEmpId, row);
+        d.monthNo = static_cast<int>(vb::Val(fpSpread1.GetText(ColMonthNo, row)));
+        d.payCode = vb::Mid(fpSpread1.GetText(ColPayTypeKey, row), 10);
+        d.amount = cellAmount(ColDepositing, row);
+        d.incomeTax = cellAmount(ColIncomeTax, row);
+        d.surcharge = cellAmount(ColSurcharge, row);
+        d.ecess = cellAmount(ColCess, row);
+        rows.push_back(std::move(d));
+    }
     try {
         const std::int32_t id = SaveChallan(*context().TdsDatabase, context().AssessmentYear,
                                             prpADM == "A", prpDepositID, header(), rows);

@@ -12,16 +12,32 @@
 #include <vector>
 
 #include "challans/challan_records.h"
+#include "challans/distribution_fill.h"
+#include "platform/grid/spread.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "platform/ui/list_view.h"
+#include "platform/vb/collection.h"
 
 namespace tds {
 
-// One row of the distribution as the checks and the save read it.
-struct DistributionRow {
-    ChallanDetail detail;   // employee, month, pay code and this challan's amounts
-    double balance = 0;     // "Balance TDS to be deposited"
-    bool rejected = false;  // shown on red after the checks refused its amount
+// The columns of the distribution grid.
+enum DistributionColumn : int {
+    ColEmpId = 1,
+    ColName,
+    ColMonthNo,
+    ColMonthName,
+    ColPayType,
+    ColPayTypeKey,
+    ColDeducted,
+    ColDeposited,
+    ColBalance,
+    ColDepositing,
+    ColIncomeTax,
+    ColSurcharge,
+    ColCess,
+    ColSurchargeApplicable,
+    DistributionColumns = ColSurchargeApplicable
 };
 
 class frmChallanAddEdit : public ui::Form {
@@ -43,11 +59,46 @@ class frmChallanAddEdit : public ui::Form {
     void LoadChallan();
     bool MonthExists(const std::string& monthValue) const;
 
-    // The distribution rows the window lists (the grid's rows, in order).
-    std::vector<DistributionRow> distribution;
-    // The sum of income tax, surcharge and cess the distribution carries
-    // (the grid's "TDS Depositing" total).
+    // The distribution grid (its rows, the split, the totals, Distribute).
+    void FillDistributionGrid();
+    void SetTotalsGrid();
+    double RecalculateTotals(bool BDontPut);
+    void DistributeIntoITSurEdu(int RowN);
+    // Appends one listed line to the grid (columns 1 to 9, 14, and in modify
+    // mode this challan's own amounts in 10 to 13).
+    void appendDistributionRow(const DistributionLine& line);
+    // The grid's "TDS Depositing" total.
     double distributedTotal() const;
+    // The number in a grid cell (0 for an empty or non-numeric cell).
+    double cellAmount(int col, int row) const;
+
+    // The grid's filter state.
+    vb::Collection PayTypes;
+    std::string SelectedPayCodes;
+    std::string AllPayCodes;
+    std::string EmployeeCondition;
+
+    // The working area: the grids, their buttons and the challan details.
+    ui::Frame FrameTotal{this, "FrameTotal"};
+    grid::Spread fpSpread1{this, "fpSpread1"};
+    grid::Spread fpSpread2{this, "fpSpread2"};
+    ui::Label lblDistribution{this, "lblDistribution"};
+    ui::TextBox TxtDistributionAmount{this, "TxtDistributionAmount"};
+    ui::CommandButton CmdRedistribute{this, "CmdRedistribute"};
+    ui::CommandButton CmdEmployeeFilter{this, "CmdEmployeeFilter"};
+    ui::CommandButton CmdMonthFilter{this, "CmdMonthFilter"};
+    ui::CommandButton CmdPaymentsFilter{this, "CmdPaymentsFilter"};
+    ui::CommandButton CmdExportToExcel{this, "CmdExportToExcel"};
+
+    // The filter frames.
+    ui::Frame FrameMonthFilter{this, "FrameMonthFilter"};
+    ui::ControlArray<ui::CheckBox> ChkMonths{this, "ChkMonths", 12};
+    ui::Label lblSelectAll{this, "lblSelectAll"};
+    ui::Label lblDeselectAll{this, "lblDeselectAll"};
+    ui::CommandButton CmdMonthOk{this, "CmdMonthOk"};
+    ui::Frame FramePaymentFilter{this, "FramePaymentFilter"};
+    ui::ListView LstPaymentFilter{this, "LstPaymentFilter"};
+    ui::CommandButton CmdPaymentOk{this, "CmdPaymentOk"};
 
     // Challan details frame.
     ui::Frame FrameDetails{this, "FrameDetails"};
@@ -103,6 +154,15 @@ class frmChallanAddEdit : public ui::Form {
 
   private:
     void formLoad();
+    void wireDistribution();
+    void distributeClick();
+    void cellChanged(int col, int row);
+    void employeeFilter();
+    void paymentFilterOk();
+    void monthFilterOk();
+    void exportToExcel();
+    void setCell(int col, int row, double value);
+    void PrepareChallanGridForExport();
     void chooseOption(PaymentOption option);
     void toggleBreakup();
     void okClick();

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "challans/challan_fixture_test.h"
+#include "platform/vb/numeric.h"
 
 namespace tds::challantest {
 namespace {
@@ -27,6 +28,22 @@ class ChallanEntryTest : public ChallanTest {
         f.CmbBank.ListIndex(0);
         f.CmbDrawnOn.ListIndex(0);
         f.TxtInstrumentNo.Text("123456");
+    }
+
+    // Appends a listed row with `balance` still to deposit and `depositing`
+    // typed into it, split as the grid splits it.
+    static void addRow(Window& f, const std::string& empId, int month, double depositing,
+                       double balance) {
+        DistributionLine line;
+        line.empId = empId;
+        line.monthNo = month;
+        line.payTypeKey = "QelvarKeyP";
+        line.deducted = balance;
+        line.balance = balance;
+        f.appendDistributionRow(line);
+        const int row = f.fpSpread1.MaxRows();
+        f.fpSpread1.SetText(ColDepositing, row, vb::NumberText(depositing));
+        f.DistributeIntoITSurEdu(row);
     }
 
     // Shows the window, lets `script` work on it, then closes it.
@@ -84,10 +101,7 @@ TEST_F(ChallanEntryTest, TheChecksRunInOrderWithTheirMessages) {
          "Amount mismatch detected. Total of Income Tax, Surcharge, Edu Cess can not be less than "
          "the Amount distributed among transactions.",
          "txtIncomeTax", ui::vbCritical},
-        {"distributed above the tax",
-         [](Window& f) {
-             f.distribution.push_back({{"E1", 4, "P", 1500, 1456, 0, 44}, 5000});
-         },
+        {"distributed above the tax", [](Window& f) { addRow(f, "E1", 4, 1500, 5000); },
          "Amount mismatch detected. Total of Income Tax, Surcharge, Edu Cess can not be less than "
          "the Amount distributed among transactions.",
          "txtIncomeTax"},
@@ -135,9 +149,9 @@ TEST_F(ChallanEntryTest, TheChecksRunInOrderWithTheirMessages) {
          "Please select a Drawn on bank", "CmbDrawnOn", ui::vbCritical},
         {"above the balance",
          [](Window& f) {
-             f.distribution.push_back({{"E1", 4, "P", 400, 388, 0, 12}, 500});
-             f.distribution.push_back({{"E2", 4, "P", 600, 583, 0, 17}, 500});
-             f.distribution.push_back({{"E3", 4, "P", 30, 29, 0, 1}, 0});
+             addRow(f, "E1", 4, 400, 500);
+             addRow(f, "E2", 4, 600, 500);
+             addRow(f, "E3", 4, 30, 0);
          },
          "Amount depositing can not be greater than amount yet to be deposited. Please correct "
          "selected record.",
@@ -195,13 +209,15 @@ TEST_F(ChallanEntryTest, TheRejectedRowIsTheFirstAboveItsBalance) {
     withWindow([&](Window& f) {
         fillValid(f);
         f.txtIncomeTax.Text("5000");
-        f.distribution.push_back({{"E1", 4, "P", 400, 400, 0, 0}, 500});
-        f.distribution.push_back({{"E2", 4, "P", 600, 600, 0, 0}, 500});
-        f.distribution.push_back({{"E3", 4, "P", 900, 900, 0, 0}, 500});
+        addRow(f, "E1", 4, 400, 500);
+        addRow(f, "E2", 4, 600, 500);
+        addRow(f, "E3", 4, 900, 500);
         EXPECT_FALSE(f.CheckForValidation());
-        EXPECT_FALSE(f.distribution[0].rejected);
-        EXPECT_TRUE(f.distribution[1].rejected);
-        EXPECT_FALSE(f.distribution[2].rejected);
+        for (int row = 1; row <= 3; ++row)
+            EXPECT_EQ(f.fpSpread1.cellFormat(ColDepositing, row).backColor == ui::vbRed, row == 2)
+                << row;
+        EXPECT_EQ(f.fpSpread1.ActiveRow(), 2);
+        EXPECT_EQ(f.fpSpread1.ActiveCol(), ColDepositing);
     });
 }
 
@@ -285,7 +301,7 @@ TEST_F(ChallanEntryTest, OkSavesAfterConfirmationAndTheStoredChallanLoadsBack) {
             f.cmbChallanNo.ListIndex(0);
             f.cmbMinorHead.ListIndex(1);
             f.CmbBank.ListIndex(1);
-            f.distribution.push_back({{"E1", 4, "P", 1030, 1000, 0, 30}, 1000 + 30});
+            addRow(f, "E1", 4, 1030, 1000 + 30);
             f.CmdOk.click();
             id = f.prpDepositID;
         },
@@ -358,7 +374,7 @@ TEST_F(ChallanEntryTest, AFailedSaveIsReportedAndTheWindowStaysOpen) {
     driver->answerMsgBox(ui::vbYes, "continue with deposit procedure");
     withWindow([&](Window& f) {
         fillValid(f);
-        f.distribution.push_back({{"E1", 4, "P", 1030, 1000, 0, 30}, 1030});
+        addRow(f, "E1", 4, 1030, 1030);
         f.CmdOk.click();
         EXPECT_TRUE(f.Loaded());
         EXPECT_EQ(f.prpDepositID, 0);
