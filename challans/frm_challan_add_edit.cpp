@@ -138,6 +138,11 @@ frmChallanAddEdit::frmChallanAddEdit() : Form("frmChallanAddEdit") {
 
     wireDistribution();
     onLoad = [this] { formLoad(); };
+    // The totals row stays right under the distribution grid, as wide as it.
+    onResize = [this] {
+        fpSpread2.Move(fpSpread1.Left(), fpSpread1.Top() + fpSpread1.Height(), fpSpread1.Width(),
+                       fpSpread2.Height());
+    };
     OptCheque.onClick = [this] { chooseOption(PaymentOption::Cheque); };
     OptCash.onClick = [this] { chooseOption(PaymentOption::Cash); };
     optTransferVoucher.onClick = [this] { chooseOption(PaymentOption::TransferVoucher); };
@@ -201,14 +206,10 @@ void frmChallanAddEdit::AddBanks() {
     CmbBank.Clear();
     auto& company = context().CompanyDatabase;
     if (!company) return;
-    auto rs =
-        company->OpenRecordset("Select CBankDescription & '(' & CBankId & ')' from [CompanyBank]");
-    for (; !rs.Eof(); rs.MoveNext()) {
-        const vb::Variant& v = rs.Fields(0).Value();
-        const std::string text = v.isNull() ? std::string() : v.toString();
-        CmbDrawnOn.AddItem(text);
-        CmbBank.AddItem(text);
-    }
+    for (ui::ComboBox* list : {&CmbDrawnOn, &CmbBank})
+        AddRecordsInListBoxesForm2(
+            *list, "Select CBankDescription & '(' & CBankId & ')' from [CompanyBank]", *company, "",
+            "", false, "", 0, false, false);
 }
 
 void frmChallanAddEdit::chooseOption(PaymentOption option) {
@@ -354,9 +355,10 @@ bool frmChallanAddEdit::CheckForValidation() {
     }
     for (int row = 1; row <= fpSpread1.MaxRows(); ++row) {
         if (cellAmount(ColDepositing, row) > cellAmount(ColBalance, row)) {
-            tell("Amount depositing can not be greater than amount yet to be deposited. Please "
-                 "correct selected record.",
-                 ui::vbCritical, title);
+            tell(
+                "Amount depositing can not be greater than amount yet to be deposited. Please "
+                "correct selected record.",
+                ui::vbCritical, title);
             fpSpread1.SetActiveCell(ColDepositing, row);
             fpSpread1.Col(ColDepositing);
             fpSpread1.Row(row);

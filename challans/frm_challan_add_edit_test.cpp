@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "challans/challan_fixture_test.h"
+#include "challans/frm_employer_banks.h"
 #include "platform/vb/numeric.h"
 
 namespace tds::challantest {
@@ -381,6 +382,35 @@ TEST_F(ChallanEntryTest, AFailedSaveIsReportedAndTheWindowStaysOpen) {
     });
     EXPECT_NE(prompts().back().find("could not be saved"), std::string::npos);
     EXPECT_EQ(challans(), "");
+}
+
+TEST_F(ChallanEntryTest, ABankAddedThroughAddBankIsOfferedInBothListsAtOnce) {
+    driver->whenModal<FrmChequePrintingBrowse>(
+        "FrmChequePrintingBrowse",
+        [](FrmChequePrintingBrowse& b) {
+            b.CmdNew.click();
+            b.CmdClose.click();
+        },
+        1);
+    driver->whenModal<FrmChequePrintingBank>(
+        "FrmChequePrintingBank",
+        [](FrmChequePrintingBank& e) {
+            e.TBGCode.enterText("03");
+            e.TBGDescription.enterText("Fort Branch");
+            e.CmdOk.click();
+        },
+        1);
+    withWindow([](Window& f) {
+        ASSERT_EQ(f.CmbBank.ListCount(), 2);
+        EXPECT_EQ(f.CmbBank.List(0), "Main Branch(01)");
+        f.CmbBank.ListIndex(1);
+        f.CmbDrawnOn.ListIndex(0);
+        f.cmdAddBank.click();
+        EXPECT_EQ(f.CmbBank.ListCount(), 3);
+        EXPECT_EQ(f.CmbDrawnOn.List(2), "Fort Branch(03)");
+        EXPECT_EQ(f.CmbBank.ListIndex(), -1);
+        EXPECT_EQ(f.CmbDrawnOn.ListIndex(), -1);
+    });
 }
 
 }  // namespace
