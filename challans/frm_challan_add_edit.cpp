@@ -137,6 +137,8 @@ frmChallanAddEdit::frmChallanAddEdit() : Form("frmChallanAddEdit") {
     CmdCancel.Caption("Cancel");
 
     wireDistribution();
+    // No close box: Ok and Cancel are the only ways out.
+    onQueryUnload = [](bool& cancel, int mode) { cancel = mode == ui::vbFormControlMenu; };
     onLoad = [this] { formLoad(); };
     // The totals row stays right under the distribution grid, as wide as it.
     onResize = [this] {

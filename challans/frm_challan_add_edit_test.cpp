@@ -206,6 +206,16 @@ TEST_F(ChallanEntryTest, AGapOfMoreThanSixMonthsAsksAndNoStops) {
     });
 }
 
+TEST_F(ChallanEntryTest, OnlyOkAndCancelEndTheWindow) {
+    withWindow([](Window& f) {
+        f.userClose();
+        EXPECT_TRUE(f.Loaded());
+        f.CmdCancel.click();
+        EXPECT_FALSE(f.Loaded());
+    });
+    EXPECT_EQ(challans(), "");
+}
+
 TEST_F(ChallanEntryTest, TheRejectedRowIsTheFirstAboveItsBalance) {
     withWindow([&](Window& f) {
         fillValid(f);

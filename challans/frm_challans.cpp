@@ -70,6 +70,8 @@ frmChallans::frmChallans() : Form("frmChallans") {
     CmdClose.Caption("&Close");
     cmdPrint.Caption("Print");
     cmdOnlinePayment.Caption("Online Payment");
+    // No control box: only Close ends the register.
+    onQueryUnload = [](bool& cancel, int mode) { cancel = mode == ui::vbFormControlMenu; };
     onLoad = [this] { formLoad(); };
     CmdNew.onClick = [this] { newClick(); };
     CmdModify.onClick = [this] { modifyClick(); };

@@ -180,6 +180,8 @@ FrmOnlinePaymentProcedure::FrmOnlinePaymentProcedure() : Form("FrmOnlinePaymentP
     CmdFAQ.Caption("Read FAQ Also");
     CmdClose.Caption("&Close");
     CmdClose.Cancel(true);
+    // No control box: Close (or Esc) ends the window.
+    onQueryUnload = [](bool& cancel, int mode) { cancel = mode == ui::vbFormControlMenu; };
     onLoad = [this] { paymentAddress = OnlinePaymentAddress(GetPayValue("ONLINEPAYMENTHOST")); };
     cmdBankPayment.onClick = [this] { cmdBankPayment_Click(); };
     CmdFAQ.onClick = [] {
@@ -335,6 +337,7 @@ void FrmOnlinePaymentProcedure::fillSecondPage() {
 
 FrmOnlinePaymentFAQ::FrmOnlinePaymentFAQ() : Form("FrmOnlinePaymentFAQ") {
     Caption("FAQ about online challan payment");
+    onQueryUnload = [](bool& cancel, int mode) { cancel = mode == ui::vbFormControlMenu; };
     Text1.MultiLine(true);
     Text1.Locked(true);
     Text1.Text(kFaq);

@@ -98,6 +98,8 @@ frmTdsAdjustmentDetail::frmTdsAdjustmentDetail() : Form("frmTdsAdjustmentDetail"
     txtRemarks.MaxLength(255);
     CmdSave.Caption("Save");
     CmdCancel.Caption("Cancel");
+    // No control box: it closes only through its buttons.
+    onQueryUnload = [](bool& cancel, int mode) { cancel = mode == ui::vbFormControlMenu; };
     onLoad = [this] { formLoad(); };
     txtAdjustments.onLostFocus = [this] { makeItMinus(); };
     CmdSave.onClick = [this] { saveClick(); };
