@@ -272,12 +272,14 @@ bool frmChallanAddEdit::CheckForValidation() {
         tell("Invalid Date", ui::vbOKOnly, title);
         focusTo(TxtDate);
         TxtDate.SelStart(0);
+        TxtDate.SelLength(static_cast<int>(TxtDate.Text().size()));
         return false;
     }
     if (!vb::parseDate(TxtDateDeposit.Text())) {
         tell("Invalid Date", ui::vbOKOnly, title);
         focusTo(TxtDateDeposit);
         TxtDateDeposit.SelStart(0);
+        TxtDateDeposit.SelLength(static_cast<int>(TxtDateDeposit.Text().size()));
         return false;
     }
     const double tax =

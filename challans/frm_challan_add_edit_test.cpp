@@ -188,6 +188,12 @@ TEST_F(ChallanEntryTest, AQuarterMismatchOpensTheBreakUpAndAgainClosesIt) {
         f.txtInterest.Text("100");
         EXPECT_FALSE(f.CheckForValidation());
         EXPECT_TRUE(f.frameInterestdetails.Visible());
+        f.txtInterest.Text("");
+        f.TxtDate.Text("");
+        EXPECT_FALSE(f.CheckForValidation());  // Invalid Date: the whole box selected
+        EXPECT_EQ(f.TxtDate.SelLength(), 10);
+        f.TxtDate.Text("15/01/2016");
+        f.txtInterest.Text("100");
         EXPECT_FALSE(f.CheckForValidation());
         EXPECT_FALSE(f.frameInterestdetails.Visible());
     });
