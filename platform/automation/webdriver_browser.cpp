@@ -119,7 +119,9 @@ WebDriverBrowser::WebDriverBrowser(WebDriverOptions options) : options_(std::mov
         if (httpRequest("GET", "http://127.0.0.1:" + std::to_string(port_) + "/status", "", 2,
                         response)) {
             const json status = json::parse(response, nullptr, false);
-            if (status.is_object() && status.value("value", json::object()).value("ready", false))
+            if (status.is_object() && status.contains("value") && status["value"].is_object() &&
+                status["value"].contains("ready") && status["value"]["ready"].is_boolean() &&
+                status["value"]["ready"].get<bool>())
                 break;
         }
         if (std::chrono::steady_clock::now() > deadline) {
@@ -135,7 +137,8 @@ WebDriverBrowser::WebDriverBrowser(WebDriverOptions options) : options_(std::mov
             "POST", "/session",
             {{"capabilities",
               {{"alwaysMatch", {{"browserName", "chrome"}, {"goog:chromeOptions", chrome}}}}}});
-        session_ = created.value("sessionId", std::string());
+        const auto id = created.find("sessionId");
+        if (id != created.end() && id->is_string()) session_ = id->get<std::string>();
         if (session_.empty()) fail("no session");
         const long ms = options_.pageTimeoutSeconds * 1000L;
         command("POST", "/session/" + session_ + "/timeouts", {{"pageLoad", ms}, {"script", ms}});
@@ -173,10 +176,13 @@ json WebDriverBrowser::command(const std::string& method, const std::string& pat
     const json answer = json::parse(response, nullptr, false);
     if (!answer.is_object()) fail("an answer that is not JSON");
     const json value = answer.contains("value") ? answer["value"] : json();
+    auto text = [](const json& object, const char* key) {
+        const auto it = object.find(key);
+        return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
     if (value.is_object() && value.contains("error"))
-        fail(value.value("error", std::string()) + ": " + value.value("message", std::string()));
+        fail(text(value, "error") + ": " + text(value, "message"));
     if (answer.contains("sessionId") && !value.is_object()) return answer;
-    if (value.is_object() && value.contains("sessionId")) return value;
     return value;
 }
 
@@ -200,17 +206,25 @@ std::vector<PageElement> WebDriverBrowser::formElements() {
         "    e.nodeName === 'SELECT' ? Array.from(e.options).map(function (o) { return o.text; })"
         "                            : []];"
         "});");
+    return formElementsFromAnswer(rows);
+}
+
+std::vector<PageElement> formElementsFromAnswer(const json& rows) {
     std::vector<PageElement> elements;
     if (!rows.is_array()) return elements;
+    auto text = [](const json& v) { return v.is_string() ? v.get<std::string>() : std::string(); };
     for (const auto& row : rows) {
         if (!row.is_array() || row.size() < 6 || !row[0].is_object()) continue;
+        const auto ref = row[0].find(kElementKey);
+        if (ref == row[0].end() || !ref->is_string()) continue;
         PageElement e;
-        e.ref = row[0].value(kElementKey, std::string());
-        e.nodeName = row[1].get<std::string>();
-        e.type = row[2].get<std::string>();
-        e.name = row[3].get<std::string>();
-        e.value = row[4].get<std::string>();
-        for (const auto& o : row[5]) e.options.push_back(o.get<std::string>());
+        e.ref = ref->get<std::string>();
+        e.nodeName = text(row[1]);
+        e.type = text(row[2]);
+        e.name = text(row[3]);
+        e.value = text(row[4]);
+        if (row[5].is_array())
+            for (const auto& o : row[5]) e.options.push_back(text(o));
         elements.push_back(std::move(e));
     }
     return elements;
@@ -231,11 +245,11 @@ void WebDriverBrowser::selectIndex(const PageElement& element, int index) {
 }
 
 bool WebDriverBrowser::setValueByName(const std::string& name, const std::string& value) {
-    return executeScript(
-               "var e = document.getElementsByName(arguments[0])[0];"
-               "if (!e) return false; e.value = arguments[1]; return true;",
-               json::array({name, value}))
-        .get<bool>();
+    const json done = executeScript(
+        "var e = document.getElementsByName(arguments[0])[0];"
+        "if (!e) return false; e.value = arguments[1]; return true;",
+        json::array({name, value}));
+    return done.is_boolean() && done.get<bool>();
 }
 
 bool WebDriverBrowser::submitForm(const std::string& name) {

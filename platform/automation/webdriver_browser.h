@@ -56,6 +56,12 @@ class WebDriverBrowser : public Browser {
     bool handedOver_ = false;
 };
 
+// The page's input and select elements from the answer of the script that
+// lists them: rows of [element reference, node name, type, name, value,
+// option texts]. The page is outside input: a row of any other shape is
+// skipped, and nothing in the answer can make the reading fail.
+std::vector<PageElement> formElementsFromAnswer(const nlohmann::json& rows);
+
 // The default options: Chromium as Debian installs it, shown to the person.
 WebDriverOptions defaultWebDriverOptions();
 
