@@ -200,9 +200,11 @@ Columns settingsColumns() {
 }
 
 Columns depositColumns() {
+    // The cheque date and the deposit date are dates, whatever the regional
+    // order of day and month the person typed them in.
     return {{"DepositId", kWhole},
-            {"DateOfPayment", kText},
-            {"DepositDate", kText},
+            {"DateOfPayment", kDate},
+            {"DepositDate", kDate},
             {"InstrumentNo", kText},
             {"DrawnOnBankId", kText},
             {"PaidInBankId", kText},

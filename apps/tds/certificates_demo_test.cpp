@@ -94,7 +94,9 @@ TEST_F(CertificatesDemoTest, EachEmployeesCertificatesCarryHisProjectionAndChall
     auto rs = dbs.company->OpenRecordset("SELECT EmpId FROM Employee ORDER BY EmpId");
     for (; !rs.Eof(); rs.MoveNext()) employees.push_back(rs["EmpId"].toString());
     ASSERT_GE(employees.size(), 2u);
-    // Two challans of the first two employees' tax.
+    // Two challans of the first two employees' tax, in place of the demo's own.
+    for (const char* table : {"DepositSalaryDetails", "DepositSalary"})
+        dbs.tds->Execute("DELETE FROM " + std::string(table) + kDemoAssessmentYear);
     for (int c = 1; c <= 2; ++c)
         tds::testing::insertRow(*dbs.tds, "DepositSalary" + std::string(kDemoAssessmentYear),
                                 {{"DepositId", c},
