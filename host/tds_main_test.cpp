@@ -1,5 +1,8 @@
 #include "host/tds_main.h"
 
+#include "projection_windows/frm_tds_tobe_deducted.h"
+#include "return_support/tax_still_to_deduct.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -452,6 +455,18 @@ TEST_F(HostSession, SavedIncomeTaxSettingsReachTheNextProjectionsHeadsCache) {
     EXPECT_FALSE(context().TdsHeadsLoaded);
     EXPECT_EQ(columnsOf("T2-1-1"), (std::vector<std::string>{"101"}));
     EXPECT_EQ(columnsOf("T2-2-4"), (std::vector<std::string>{"102"}));
+}
+
+TEST_F(HostSession, TheQuarterDialogReachesTheListOfTaxStillToDeduct) {
+    TDSMain main;
+    configure(main);
+    std::string report;
+    driver->whenModal<frmTDStobededucted>("frmTDStobededucted", [&](frmTDStobededucted& f) {
+        report = f.SelectedReport();
+        f.cmdClose.click();
+    });
+    openTaxStillToDeduct("rptPROJECTION1");
+    EXPECT_EQ(report, "rptPROJECTION1");
 }
 
 }  // namespace
