@@ -59,6 +59,7 @@ void expectDrawnAsModelled(const ui::Form& form) {
         if (dynamic_cast<ui::Timer*>(c)) continue;  // no widget: it ticks
         auto view = kit::widgetOf(form, *c);
         ASSERT_TRUE(view.has_value());
+        EXPECT_FALSE(view->unknownKind) << "drawn as a kind the frontend does not know";
         EXPECT_EQ(view->visible, shownInModel(*c));
         if (!view->visible) continue;
         EXPECT_GT(view->width, 0);
@@ -76,6 +77,18 @@ void expectDrawnAsModelled(const ui::Form& form) {
             EXPECT_EQ(ui::qt::shownCaption(view->text), ui::qt::shownCaption(caption));
             EXPECT_TRUE(view->textFits);
         }
+    }
+}
+
+// The close box; where the window refuses it, Escape; where that does
+// nothing either, its Close button.
+void closeAsAPersonWould(ui::Form& form) {
+    kit::closeWindow(form);
+    if (kit::windowOpen(form)) kit::pressKey(ui::vbKeyEscape);
+    for (ui::Control* c : form.controls()) {
+        if (!kit::windowOpen(form)) return;
+        auto* button = dynamic_cast<ui::CommandButton*>(c);
+        if (button && ui::qt::shownCaption(button->Caption()) == "Close") kit::click(form, *button);
     }
 }
 
@@ -142,7 +155,7 @@ TEST_F(GuiTest, TheMenuOpensEveryBuiltWindowDrawnAsItsModelSays) {
                              expectDrawnAsModelled(*form);
                              EXPECT_TRUE(kit::grab(form, screenshot("gui_" + form->Name())));
                              opened_windows.push_back(form->Name());
-                             kit::closeWindow(*form);
+                             closeAsAPersonWould(*form);
                          }});
         steps.push_back(
             {form->Name() + " is closed", [form] { return !kit::windowOpen(*form); }, {}});

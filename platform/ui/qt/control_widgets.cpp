@@ -30,6 +30,7 @@
 #include "platform/ui/qt/more_widgets.h"
 #include "platform/ui/qt/qt_frontend.h"
 #include "platform/ui/qt/report_widget.h"
+#include "platform/ui/record_list.h"
 #include "platform/ui/tree_view.h"
 
 namespace tds::ui::qt {
@@ -667,6 +668,8 @@ std::unique_ptr<Binding> makeBinding(FormWindow& w, Control& control, QWidget* p
         b = flexGridBinding(w, *c, parent);
     else if (auto* c = dynamic_cast<EmployeeGrid*>(&control))
         b = employeeGridBinding(w, *c, parent);
+    else if (auto* c = dynamic_cast<RecordList*>(&control))
+        b = recordListBinding(w, *c, parent);
     else if (auto* c = dynamic_cast<Menu*>(&control))
         b = menuBinding(w, *c, parent);
     else if (auto* c = dynamic_cast<grid::Spread*>(&control))
@@ -680,6 +683,7 @@ std::unique_ptr<Binding> makeBinding(FormWindow& w, Control& control, QWidget* p
         b = std::make_unique<Binding>();
         auto* widget = new QLabel(QString::fromStdString(control.typeName()), parent);
         widget->setFrameStyle(QFrame::Box);
+        widget->setProperty("unknownKind", true);
         b->widget = widget;
     }
     b->control = &control;

@@ -12,6 +12,7 @@
 #include "platform/ui/qt/form_window.h"
 #include "platform/ui/qt/more_widgets.h"
 #include "platform/ui/qt/qt_frontend.h"
+#include "platform/ui/record_list.h"
 
 namespace tds::ui::qt {
 
@@ -149,6 +150,51 @@ std::unique_ptr<Binding> employeeGridBinding(FormWindow&, EmployeeGrid& c, QWidg
         widget->verticalHeader()->setDefaultSectionSize(
             std::max(12, twipsToPixels(c.RowHeight(), widget->logicalDpiY())));
         widget->setFrameShape(c.BorderStyle() ? QFrame::Box : QFrame::StyledPanel);
+    };
+    return b;
+}
+
+std::unique_ptr<Binding> recordListBinding(FormWindow& w, RecordList& c, QWidget* parent) {
+    auto b = std::make_unique<Binding>();
+    auto* widget = new QTreeWidget(parent);
+    widget->setRootIsDecorated(false);
+    widget->setUniformRowHeights(true);
+    b->widget = b->focus = widget;
+    QObject::connect(widget, &QTreeWidget::itemClicked, widget,
+                     [&w, widget, &c](QTreeWidgetItem* item, int) {
+                         if (w.syncing()) return;
+                         const int row = widget->indexOfTopLevelItem(item);
+                         if (row != c.currentRow()) FormWindow::act([&] { c.userSelectRow(row); });
+                     });
+    b->sync = [widget, &c] {
+        const auto& columns = c.columns();
+        QStringList headers;
+        for (const auto& col : columns) headers << q(col.caption);
+        if (headers.isEmpty()) headers << QString();
+        QStringList shown;
+        for (int i = 0; i < widget->columnCount(); ++i) shown << widget->headerItem()->text(i);
+        if (shown != headers) {
+            widget->setColumnCount(static_cast<int>(headers.size()));
+            widget->setHeaderLabels(headers);
+            for (std::size_t i = 0; i < columns.size(); ++i)
+                widget->setColumnWidth(static_cast<int>(i),
+                                       twipsToPixels(columns[i].width, widget->logicalDpiX()));
+        }
+        const int count = static_cast<int>(headers.size());
+        bool same = widget->topLevelItemCount() == c.rowCount();
+        for (int r = 0; same && r < c.rowCount(); ++r)
+            for (int col = 0; same && col < count; ++col)
+                same = widget->topLevelItem(r)->text(col) == q(c.cellText(r, col));
+        if (!same) {
+            widget->clear();
+            for (int r = 0; r < c.rowCount(); ++r) {
+                auto* item = new QTreeWidgetItem(widget);
+                for (int col = 0; col < count; ++col) item->setText(col, q(c.cellText(r, col)));
+            }
+        }
+        const int current = c.currentRow();
+        QTreeWidgetItem* chosen = current >= 0 ? widget->topLevelItem(current) : nullptr;
+        if (widget->currentItem() != chosen) widget->setCurrentItem(chosen);
     };
     return b;
 }

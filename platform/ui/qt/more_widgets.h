@@ -13,6 +13,7 @@ class FormsListBox;
 class FlexGrid;
 class EmployeeGrid;
 class Menu;
+class RecordList;
 }  // namespace tds::ui
 
 namespace tds::ui::qt {
@@ -21,6 +22,7 @@ std::unique_ptr<Binding> formsComboBinding(FormWindow& w, FormsComboBox& c, QWid
 std::unique_ptr<Binding> formsListBinding(FormWindow& w, FormsListBox& c, QWidget* parent);
 std::unique_ptr<Binding> flexGridBinding(FormWindow& w, FlexGrid& c, QWidget* parent);
 std::unique_ptr<Binding> employeeGridBinding(FormWindow& w, EmployeeGrid& c, QWidget* parent);
+std::unique_ptr<Binding> recordListBinding(FormWindow& w, RecordList& c, QWidget* parent);
 // A menu gets no widget of its own: top-level menus go in the window's menu
 // bar; popping one up in code opens it.
 std::unique_ptr<Binding> menuBinding(FormWindow& w, Menu& menu, QWidget* parent);

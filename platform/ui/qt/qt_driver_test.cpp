@@ -230,6 +230,7 @@ TEST_F(QtFrontendTest, EveryKindOfControlHasAVisibleWidgetWithItsCaption) {
                     EXPECT_GT(view->width, 4);
                     EXPECT_GT(view->height, 4);
                     EXPECT_TRUE(view->textFits);
+                    EXPECT_FALSE(view->unknownKind);
                     EXPECT_GE(view->x, 0);
                     EXPECT_GE(view->y, 0);
                     EXPECT_LE(view->x + view->width, width);
@@ -564,8 +565,7 @@ TEST_F(QtFrontendTest, MenusAndMultiColumnLists) {
                      auto view = kit::widgetOf(form, *c);
                      ASSERT_TRUE(view) << c->Name();
                      EXPECT_TRUE(view->visible) << c->Name();
-                     EXPECT_NE(view->type, "QLabel")
-                         << c->Name() << " is drawn as a kind the frontend does not know";
+                     EXPECT_FALSE(view->unknownKind) << c->Name();
                  }
                  kit::clickListItem(form, form.lstBanks, 1);
                  EXPECT_EQ(form.lstBanks.Value(), "B2");

@@ -301,6 +301,7 @@ std::optional<WidgetView> widgetOf(const Form& form, const Control& control) {
     v.width = b->widget->width();
     v.height = b->widget->height();
     v.text = shownText(b->widget);
+    v.unknownKind = b->widget->property("unknownKind").toBool();
     // The caption's own width, and room for a box or a button's edges.
     const QString caption = QString::fromStdString(shownCaption(v.text));
     const int textWidth = b->widget->fontMetrics().horizontalAdvance(caption);

@@ -50,6 +50,7 @@ struct WidgetView {
     int localX = 0, localY = 0;               // in its container (frame, picture box or window)
     std::string text;                         // caption, title or text shown
     bool textFits = true;                     // wide and high enough for its text
+    bool unknownKind = false;                 // a kind the frontend does not draw (a framed name)
 };
 bool windowOpen(const Form& form);
 std::string windowTitle(const Form& form);
