@@ -2,6 +2,7 @@
 // the keys and focus changes that go back to it.
 #include "platform/ui/qt/form_window.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontInfo>
@@ -413,9 +414,10 @@ void FormWindow::layout() {
             QSize size = b->widget->sizeHint();
             if (isContainer(c)) size = size.expandedTo(flow(c));
             if (isInput(c)) size.setWidth(std::max(size.width(), 200));
-            if (dynamic_cast<ListView*>(c) || dynamic_cast<TreeView*>(c) ||
-                dynamic_cast<ListBox*>(c))
-                size = size.expandedTo(QSize(360, 120));
+            // Lists, tables and grids get room for a few columns and rows.
+            if (qobject_cast<QAbstractItemView*>(b->widget) ||
+                b->widget->findChild<QAbstractItemView*>())
+                size = size.expandedTo(QSize(520, 200));
             if (dynamic_cast<ProgressBar*>(c)) size.setWidth(std::max(size.width(), 240));
             if (dynamic_cast<Label*>(c) && i + 1 < kids.size() && kids[i + 1]->autoPlaced &&
                 isInput(kids[i + 1]->control)) {

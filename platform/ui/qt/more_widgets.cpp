@@ -141,9 +141,15 @@ std::unique_ptr<Binding> employeeGridBinding(FormWindow&, EmployeeGrid& c, QWidg
     // draws the grid's frame and row height.
     auto b = std::make_unique<Binding>();
     auto* widget = new QTableWidget(parent);
-    widget->setColumnCount(1);
+    // Its Tag holds the field list "fields;widths;captions": the captions head the columns.
+    const QStringList parts = q(c.Tag()).split(';');
+    const QStringList captions = parts.size() >= 3 ? parts[2].split(',') : QStringList{q(c.Tag())};
+    const QStringList widths = parts.size() >= 2 ? parts[1].split(',') : QStringList{};
+    widget->setColumnCount(static_cast<int>(captions.size()));
+    widget->setHorizontalHeaderLabels(captions);
+    for (int i = 0; i < widths.size() && i < captions.size(); ++i)
+        widget->setColumnWidth(i, twipsToPixels(widths[i].toDouble(), widget->logicalDpiX()));
     widget->horizontalHeader()->setStretchLastSection(true);
-    widget->setHorizontalHeaderLabels({q(c.Tag())});
     widget->setEditTriggers(QAbstractItemView::NoEditTriggers);
     b->widget = b->focus = widget;
     b->sync = [widget, &c] {
