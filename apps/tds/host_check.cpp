@@ -25,7 +25,9 @@ std::string lower(std::string s) {
 }
 
 // A read-only look at a database file that cannot change it: SQLite's
-// immutable mode takes no lock and writes no journal or side file.
+// immutable mode takes no lock and writes no journal or side file. A file
+// with a write-ahead log that another program has not folded back yet is
+// read with its log (read-only, no lock files made beyond SQLite's own).
 class ReadOnlyFile {
   public:
     explicit ReadOnlyFile(const std::string& path) {
@@ -42,7 +44,9 @@ class ReadOnlyFile {
                 uri += hex[c & 15];
             }
         }
-        uri += "?immutable=1";
+        std::error_code ec;
+        const auto wal = std::filesystem::file_size(path + "-wal", ec);
+        uri += !ec && wal > 0 ? "?mode=ro" : "?immutable=1";
         if (sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) !=
             SQLITE_OK)
             failure_ = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -59,7 +63,9 @@ class ReadOnlyFile {
             verdict = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
         });
         if (!ran) return failure_;
-        return verdict == "ok" ? "" : verdict;
+        if (verdict == "ok") return "";
+        std::replace(verdict.begin(), verdict.end(), '\n', ' ');
+        return verdict;
     }
 
     std::set<std::string> tableNames() {
