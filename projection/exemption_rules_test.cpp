@@ -5,10 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "core/context.h"
-#include "core/message_recorder_test.h"
 #include "projection/employee_tests.h"
 #include "projection/head_exemptions.h"
-#include "testing/db_fixture.h"
+#include "projection/projection_fixture_test.h"
 
 namespace tds {
 namespace {
@@ -33,18 +32,13 @@ MonthRow oneMonth(int month, double amount, MonthRow row = same(0)) {
     return row;
 }
 
-class RulesTest : public tds::testing::DatabaseTest {
+class RulesTest : public tds::testing::ProjectionTest {
   protected:
     void SetUp() override {
-        resetContext();
-        context().CompanyDatabase = dbs.company;
-        context().TdsDatabase = dbs.tds;
-        context().TempDatabase = dbs.temp;
+        ProjectionTest::SetUp();
         context().FinancialYearStart = vb::DateSerial(2015, 4, 1);
         context().FinancialYearEnd = vb::DateSerial(2016, 3, 31);
-        ui = testing_support::recordMessages();
     }
-    void TearDown() override { resetContext(); }
 
     std::string notes() {
         return rowsText(*dbs.temp, "SELECT Emp_fid, [Group], Notes FROM tblTemp_ProjectionNotes");
@@ -55,7 +49,6 @@ class RulesTest : public tds::testing::DatabaseTest {
                   {{"EmpId", id}, {"DateofBirth", birth}, {"Gender", gender}});
     }
 
-    std::shared_ptr<ui::HeadlessDriver> ui;
 };
 
 TEST_F(RulesTest, HouseRentYearly) {
@@ -185,7 +178,7 @@ TEST_F(RulesTest, VoluntaryPaymentToWidowIsNotTaxable) {
     EXPECT_TRUE(GetVoluantryTaxable_True_False("N"));
     EXPECT_TRUE(GetVoluantryTaxable_True_False("nobody"));
     EXPECT_TRUE(GetVoluantryTaxable_True_False("x' OR '1'='1"));  // bound, not spliced
-    EXPECT_TRUE(ui->msgBoxes().empty());
+    EXPECT_TRUE(driver->msgBoxes().empty());
 }
 
 TEST_F(RulesTest, ConcessionalLoan) {
@@ -213,7 +206,7 @@ TEST_F(RulesTest, ConcessionalLoan) {
     LoanTotals r = GetLoanTotalAndTaxable(&lent, &z, &paid100, &z, &z, &repaid, true);
     EXPECT_EQ(r.Total, 2833);
     EXPECT_EQ(r.Taxable, 1633);
-    EXPECT_TRUE(ui->msgBoxes().empty());
+    EXPECT_TRUE(driver->msgBoxes().empty());
 
     // Months given from 1 fail on element 0: nothing, after the message.
     const MonthRow oneBased = same(30000);
@@ -221,8 +214,8 @@ TEST_F(RulesTest, ConcessionalLoan) {
                                false);
     EXPECT_EQ(r.Total, 0);
     EXPECT_EQ(r.Taxable, 0);
-    ASSERT_EQ(ui->msgBoxes().size(), 1u);
-    EXPECT_EQ(ui->msgBoxes()[0].prompt,
+    ASSERT_EQ(driver->msgBoxes().size(), 1u);
+    EXPECT_EQ(driver->msgBoxes()[0].prompt,
               "Error 9 (Subscript out of range) in procedure GetLoanTotalAndTaxable of Module "
               "Module1 at Line 10");
 }
@@ -326,7 +319,7 @@ TEST_F(RulesTest, DispatcherByHeadCode) {
         EXPECT_NEAR(t.Total, c.total, 1e-6) << c.code;
         EXPECT_NEAR(t.Taxable, c.taxable, 1e-6) << c.code;
     }
-    EXPECT_TRUE(ui->msgBoxes().empty());
+    EXPECT_TRUE(driver->msgBoxes().empty());
 }
 
 TEST_F(RulesTest, TransportAllowanceLimitByDisabilityAndSetting) {
@@ -371,7 +364,7 @@ TEST_F(RulesTest, AFailingRuleLeavesTheHeadTaxable) {
     // Each routine that traps shows its own message: the sum of the missing
     // second row, the rule, and the dispatcher for the rule without a trap.
     std::vector<std::string> prompts;
-    for (const auto& m : ui->msgBoxes()) prompts.push_back(m.prompt);
+    for (const auto& m : driver->msgBoxes()) prompts.push_back(m.prompt);
     const std::string mismatch = "Error 13 (Type mismatch) in procedure ";
     EXPECT_EQ(prompts,
               (std::vector<std::string>{

@@ -283,6 +283,44 @@ TEST_F(StepsTest, PerquisitesFromTheHeadListAndThePayroll) {
               "T2-3-32|T2-3-32 head|False");
 }
 
+TEST_F(StepsTest, MotorCarValueByOwnerUsageAndEngine) {
+    struct Case {
+        const char* name;
+        int owner, cubic, driver, usage;
+        double reimbursed, other, monthly;
+    } cases[] = {
+        {"employer's big car, employer pays, chauffeur", 0, 0, 0, 1, 0, 0, 3300},
+        {"own small car, employer pays, no chauffeur", 1, 1, 1, 1, 5000, 0, 3200},
+        {"own big car, small reimbursement, chauffeur", 1, 0, 0, 1, 1000, 0, -2300},
+        {"other vehicle, 600 reimbursed", 2, 0, 1, 2, 600, 0, 0},
+        {"other vehicle, 1500 reimbursed", 2, 0, 1, 2, 1500, 0, 600},
+        {"private use of the employer's car", 0, 0, 0, 0, 700, 300, 1000},
+        {"owner never chosen", -1, 0, 0, 1, 5000, 0, 0},
+    };
+    for (const Case& c : cases) {
+        dbs.tds->Execute("DELETE FROM " + dbs.yearTable("MotarCar"));
+        db::ColumnValues car{{"Empid", "E1"}};
+        for (int m = 1; m <= 12; ++m) {
+            const std::string n = std::to_string(m);
+            car.insert(car.end(), {{"MotarCarUsed_" + n, true},
+                                   {"Owner_" + n, c.owner},
+                                   {"Cubic_" + n, c.cubic},
+                                   {"Driver_" + n, c.driver},
+                                   {"Usage_" + n, c.usage},
+                                   {"AmountReimb_" + n, c.reimbursed},
+                                   {"OtherCharges_" + n, c.other}});
+        }
+        insertRow(*dbs.tds, dbs.yearTable("MotarCar"), car);
+        double total = -1, taxable = -1;
+        GetMotorCarPerkValue("E1", MonthAmounts{}, total, taxable);
+        EXPECT_EQ(total, 12 * c.monthly) << c.name;
+        EXPECT_EQ(taxable, total) << c.name;
+    }
+    double total = -1, taxable = -1;
+    GetMotorCarPerkValue("NOBODY", MonthAmounts{}, total, taxable);
+    EXPECT_EQ(total, 0);
+}
+
 TEST_F(StepsTest, EmployeeWithoutPerquisitesGetsTheTotalRowOnly) {
     insertRow(*dbs.temp, "2-3", {{"ID", 10}, {"Head", "Assets"}});
     projPerksProc("E9", true, true);

@@ -11,6 +11,7 @@ packages=(
   libcairo2-dev libpango1.0-dev fonts-dejavu-core
   libfreexl-dev libcurl4-openssl-dev libssl-dev
   clang libclang-rt-dev
+  poppler-utils qpdf unrtf
 )
 
 missing=()

@@ -48,6 +48,10 @@ void ListItem::Selected(bool v) {
     }
 }
 
+void ListItem::EnsureVisible() {
+    if (owner_) owner_->visibleItem_ = this;
+}
+
 ListView::ListView(Form* form, std::string name, int index)
     : Control(form, std::move(name), index) {
     BackColor(vbWindowBackground);
@@ -114,6 +118,7 @@ ListItem& ListView::item(const std::string& key) {
 void ListView::remove(int index) {
     ListItem& doomed = item(index);
     if (selected_ == &doomed) selected_ = nullptr;
+    if (visibleItem_ == &doomed) visibleItem_ = nullptr;
     items_.erase(items_.begin() + (index - 1));
     renumber();
 }
@@ -125,6 +130,7 @@ void ListView::remove(const std::string& key) {
 void ListView::clear() {
     items_.clear();
     selected_ = nullptr;
+    visibleItem_ = nullptr;
 }
 
 void ListView::SelectedItem(ListItem* item) {

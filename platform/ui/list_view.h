@@ -39,6 +39,8 @@ class ListItem {
     void ForeColor(long v) { foreColor_ = v; }
     bool Bold() const { return bold_; }
     void Bold(bool v) { bold_ = v; }
+    // Scrolls the list so that the item shows.
+    void EnsureVisible();
 
   private:
     friend class ListView;
@@ -102,6 +104,15 @@ class ListView : public Control {
     void SortKey(int v);
     int SortOrder() const { return d_.sortOrder; }
     void SortOrder(int v);
+    // Row stripes: odd rows (1, 3, ...) drawn in this colour, even rows in the
+    // list's own; -1 for none. The stripes stay when the list is refilled.
+    long StripeColor() const { return d_.stripeColor; }
+    void StripeColor(long v) { d_.stripeColor = v; }
+    // Column headers drawn as buttons (true, a new list's look) or flat.
+    bool HeaderButtons() const { return d_.headerButtons; }
+    void HeaderButtons(bool v) { d_.headerButtons = v; }
+    // The item last scrolled into view, nullptr for none.
+    ListItem* visibleItem() const { return visibleItem_; }
 
     std::function<void(ListItem& item)> onItemCheck;  // a person's tick only
     std::function<void(ListItem& item)> onItemClick;
@@ -129,6 +140,8 @@ class ListView : public Control {
         bool sorted = false;
         int sortKey = 0;
         int sortOrder = 0;
+        long stripeColor = -1;
+        bool headerButtons = true;
     };
     void renumber();
     void sortItems();
@@ -138,6 +151,7 @@ class ListView : public Control {
     std::vector<ColumnHeader> columns_, designedColumns_;
     std::vector<std::unique_ptr<ListItem>> items_;
     ListItem* selected_ = nullptr;
+    ListItem* visibleItem_ = nullptr;
 };
 
 }  // namespace tds::ui

@@ -1,0 +1,109 @@
+#include "core/frm_crystal_report_preview.h"
+
+#include <functional>
+
+#include "core/report_margins.h"
+
+namespace tds {
+
+namespace {
+
+// The buttons' steps each go on when one fails, as the window has always done:
+// a printer dialog or a margin table that fails must not leave them disabled.
+void step(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace
+
+FrmCrystalReportPreview::FrmCrystalReportPreview() : Form("FrmCrystalReportPreview") {
+    Caption("Report Preview");
+    Width(11130);
+    Height(7140);
+    PicLeft.Align(ui::vbAlignTop);
+    PicLeft.Move(0, 0, 11130, 855);
+    PicLeft.BackColor(ui::vbButtonFace);
+    CmdPageSetup.Caption("Choose &Printer");
+    CmdPageSetup.Move(60, 120, 1185, 525);
+    cmdMargingSetup.Caption("&Margin Setup");
+    cmdMargingSetup.Move(1320, 120, 1185, 525);
+    CmdClose.Caption("&Close");
+    CmdClose.Move(2580, 120, 1185, 525);
+    for (ui::Control* c :
+         {static_cast<ui::Control*>(&CmdPageSetup), static_cast<ui::Control*>(&cmdMargingSetup),
+          static_cast<ui::Control*>(&CmdClose), static_cast<ui::Control*>(&Image8)})
+        c->Container(&PicLeft);
+    Image8.Move(9330, -150, 2250, 1350);
+    Image8.BorderStyle(0);
+    CRView.Move(0, 870, 11115, 6255);
+    CRView.DisplayGroupTree = false;
+    CRView.DisplayToolbar = true;
+    CRView.EnableProgressControl = false;
+    CRView.EnableAnimationCtrl = false;
+
+    onResize = [this] { layoutViewer(); };
+    CmdPageSetup.onClick = [this] { choosePrinter(); };
+    cmdMargingSetup.onClick = [this] { marginSetup(); };
+    CmdClose.onClick = [this] { Unload(); };
+}
+
+void FrmCrystalReportPreview::enableButtons(bool on) {
+    CmdClose.Enabled(on);
+    cmdMargingSetup.Enabled(on);
+    CmdPageSetup.Enabled(on);
+}
+
+void FrmCrystalReportPreview::layoutViewer() {
+    double top = PicLeft.Top() + PicLeft.Height();
+    CRView.Top(top);
+    CRView.Left(0);
+    // A window made too small keeps the viewer's last good size.
+    if (Width() - 150 >= 0) CRView.Width(Width() - 150);
+    if (Height() - top - 400 >= 0) CRView.Height(Height() - top - 400);
+}
+
+void FrmCrystalReportPreview::choosePrinter() {
+    enableButtons(false);
+    step([this] {
+        std::optional<std::string> printer = ui::userInterface().choosePrinter();
+        if (printer && CRView.ReportSource()) CRView.ReportSource()->PrinterName(*printer);
+    });
+    step([this] { CRView.Refresh(); });
+    enableButtons(true);
+}
+
+void FrmCrystalReportPreview::marginSetup() {
+    enableButtons(false);
+    step([this] {
+        frmrptMarginSetup setup;
+        setup.prpFortheRptName = prpFortheRptName;
+        if (report::Report* r = CRView.ReportSource()) {
+            setup.prpFortheTop = r->TopMargin();
+            setup.prpFortheLeft = r->LeftMargin();
+            setup.prpFortheBottom = r->BottomMargin();
+            setup.prpFortheRight = r->RightMargin();
+        }
+        setup.ShowModal();
+    });
+    step([this] { SetMargins(); });
+    enableButtons(true);
+}
+
+void FrmCrystalReportPreview::SetMargins() {
+    enableButtons(false);
+    ReportMargins m = GetReportMargins(prpFortheRptName);
+    if (m.userDefined && CRView.ReportSource()) {
+        report::Report& r = *CRView.ReportSource();
+        r.TopMargin(marginTwips(m.top));
+        r.LeftMargin(marginTwips(m.left));
+        r.BottomMargin(marginTwips(m.bottom));
+        r.RightMargin(marginTwips(m.right));
+        CRView.Refresh();
+    }
+    enableButtons(true);
+}
+
+}  // namespace tds

@@ -1,0 +1,125 @@
+#include "core/report_margins.h"
+
+#include <cmath>
+
+#include "core/context.h"
+#include "core/value_helpers.h"
+#include "platform/db/database.h"
+#include "platform/vb/numeric.h"
+
+namespace tds {
+
+namespace {
+
+constexpr double kTwipsPerInch = 1440;
+
+// A margin as the boxes show it: inches to two decimals, point as separator.
+std::string inchesText(double twips) {
+    return vb::NumberText(RoundOff(vb::Variant(twips / kTwipsPerInch), 2));
+}
+
+double storedInches(const vb::Variant& twips) {
+    vb::Variant v = NZ(twips, 0);
+    return RoundOff(vb::Variant(vb::NumericReading(v) / kTwipsPerInch), 2);
+}
+
+}  // namespace
+
+ReportMargins GetReportMargins(const std::string& reportName) {
+    db::Recordset rs = context().CompanyDatabase->OpenRecordset(
+        "SELECT * FROM PageMarginMaster WHERE ReportName = ?", reportName);
+    ReportMargins m;
+    if (rs.Eof()) return m;
+    const vb::Variant& userDefined = rs["UserDefined"];
+    if (userDefined.isNull() || userDefined.isEmpty() || !userDefined.toBool()) return m;
+    m.top = storedInches(rs["TopMargin"]);
+    m.left = storedInches(rs["LeftMargin"]);
+    m.bottom = storedInches(rs["BottomMargin"]);
+    m.right = storedInches(rs["RightMargin"]);
+    m.userDefined = true;
+    return m;
+}
+
+long marginTwips(double inches) {
+    return std::lround(inches * kTwipsPerInch);
+}
+
+frmrptMarginSetup::frmrptMarginSetup() : Form("frmrptMarginSetup") {
+    Caption("Page Setup");
+    Width(4440);
+    Height(1665);
+    struct Row {
+        ui::Label& label;
+        const char* caption;
+        double labelY, labelWidth;
+        ui::TextBox& box;
+        double boxY;
+        ui::Label& unit;
+        double unitY;
+    } rows[] = {{lblTop, "&Top", 150, 1005, txtTop, 90, lblUnitTop, 120},
+                {lblLeft, "&Left Margin", 510, 1005, txtLeft, 480, lblUnitLeft, 450},
+                {lblBottom, "&Bottom Margin", 900, 1035, txtBottom, 870, lblUnitBottom, 840},
+                {lblRight, "&Right Margin", 1320, 1005, txtRight, 1260, lblUnitRight, 1260}};
+    int tab = 0;
+    for (Row& r : rows) {
+        r.label.Caption(r.caption);
+        r.label.Move(150, r.labelY, r.labelWidth, 315);
+        r.box.Move(1350, r.boxY, 1215, 300);
+        r.box.FontName("Verdana");
+        r.box.TabIndex(tab++);
+        r.unit.Caption("in");
+        r.unit.Move(2610, r.unitY, 585, 315);
+    }
+    cmdOk.Caption("Ok");
+    cmdOk.Move(3240, 90, 1125, 375);
+    cmdOk.TabIndex(tab++);
+    cmdClose.Caption("Close");
+    cmdClose.Move(3240, 510, 1125, 375);
+    cmdClose.TabIndex(tab++);
+    onLoad = [this] { load(); };
+    cmdOk.onClick = [this] { save(); };
+    cmdClose.onClick = [this] { Unload(); };
+}
+
+void frmrptMarginSetup::load() {
+    txtTop.Text(inchesText(prpFortheTop));
+    txtLeft.Text(inchesText(prpFortheLeft));
+    txtBottom.Text(inchesText(prpFortheBottom));
+    txtRight.Text(inchesText(prpFortheRight));
+    // The stored margins, when there are any; a margin table that cannot be
+    // read leaves the report's own margins in the boxes.
+    ReportMargins m;
+    try {
+        m = GetReportMargins(prpFortheRptName);
+    } catch (const vb::VbError&) {
+        return;
+    }
+    if (!m.userDefined) return;
+    txtTop.Text(vb::NumberText(m.top));
+    txtLeft.Text(vb::NumberText(m.left));
+    txtBottom.Text(vb::NumberText(m.bottom));
+    txtRight.Text(vb::NumberText(m.right));
+}
+
+void frmrptMarginSetup::save() {
+    // An error (no margin table, a locked database) rises to the window's
+    // dispatcher, which shows it; the window stays open with what was typed.
+    db::Recordset rs = context().CompanyDatabase->OpenRecordset(
+        "SELECT * FROM PageMarginMaster WHERE ReportName = ?", prpFortheRptName);
+    if (rs.Eof()) {
+        rs.AddNew();
+    } else {
+        rs.Edit();
+    }
+    rs("ReportName").Value(prpFortheRptName);
+    rs("TopMargin").Value(vb::Val(txtTop.Text()) * kTwipsPerInch);
+    rs("LeftMargin").Value(vb::Val(txtLeft.Text()) * kTwipsPerInch);
+    rs("BottomMargin").Value(vb::Val(txtBottom.Text()) * kTwipsPerInch);
+    rs("RightMargin").Value(vb::Val(txtRight.Text()) * kTwipsPerInch);
+    rs("UserDefined").Value(true);
+    rs.Update();
+    rs.Close();
+    Unload();
+}
+
+}  // namespace tds

@@ -1,0 +1,248 @@
+#include "core/report_output.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "core/context.h"
+#include "core/frm_crystal_report_preview.h"
+#include "core/report_margins.h"
+#include "platform/db/database.h"
+#include "platform/os/component_folder.h"
+#include "platform/os/files.h"
+#include "platform/report/report.h"
+#include "platform/report/report_error.h"
+#include "platform/report/template.h"
+#include "platform/ui/user_interface.h"
+#include "platform/vb/strings.h"
+
+namespace tds {
+
+namespace {
+
+// The delivery used until the mail subsystem registers its own.
+class UnavailableMailer : public ReportMailer {
+  public:
+    void SendReportMails(const std::string&) override {
+        throw vb::VbError(vb::kInvalidProcedureCall, "mail delivery is not available");
+    }
+};
+
+UnavailableMailer unavailableMailer;
+ReportMailer* registeredMailer = &unavailableMailer;
+std::unique_ptr<report::Report> latestReport;
+
+// A failure the user must hear of: one message, and the output stops.
+class OutputFailure : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// The hourglass from the start to the end of the call, whatever happens.
+class Hourglass {
+  public:
+    Hourglass() { ui::userInterface().setMousePointer(ui::vbHourglass); }
+    ~Hourglass() { ui::userInterface().setMousePointer(ui::vbDefault); }
+    Hourglass(const Hourglass&) = delete;
+    Hourglass& operator=(const Hourglass&) = delete;
+};
+
+std::string replaceAllPasses(std::string text, const std::string& find, const std::string& with,
+                             int passes) {
+    for (int i = 0; i < passes; ++i) text = vb::Replace(text, find, with);
+    return text;
+}
+
+// Makes the Mails folder ready: created private to the user, or emptied of its
+// files (read-only ones too: removing a file from our own folder needs no
+// change to the file). Subfolders stay. A Mails that is a link or a file, or
+// that belongs to another user, is not used.
+void prepareMailFolder(const std::string& folder) {
+    struct stat st {};
+    if (lstat(folder.c_str(), &st) != 0) {
+        if (errno != ENOENT || mkdir(folder.c_str(), 0700) != 0)
+            throw OutputFailure("The folder \"" + folder +
+                                "\" cannot be created: " + std::strerror(errno));
+        return;
+    }
+    if (!S_ISDIR(st.st_mode))
+        throw OutputFailure("\"" + folder + "\" is not a folder; the report was not mailed.");
+    if (st.st_uid != geteuid())
+        throw OutputFailure("The folder \"" + folder +
+                            "\" belongs to another user; the report was not mailed.");
+    chmod(folder.c_str(), 0700);
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        throw OutputFailure("The folder \"" + folder +
+                            "\" cannot be read: " + std::strerror(errno));
+    std::string failed;
+    while (dirent* e = readdir(dir)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        std::string path = folder + "/" + name;
+        struct stat entry {};
+        if (lstat(path.c_str(), &entry) != 0 || S_ISDIR(entry.st_mode)) continue;
+        if (unlink(path.c_str()) != 0 && failed.empty())
+            failed = path + ": " + std::strerror(errno);
+    }
+    closedir(dir);
+    if (!failed.empty())
+        throw OutputFailure("An old mail file cannot be deleted (" + failed +
+                            "); the report was not mailed.");
+}
+
+// Every page group (one employee's pages) must carry exactly one employee
+// code, on each of its pages: the mail run sends a page to the code it finds.
+void checkOneEmployeePerGroup(report::Report& r, const std::vector<report::PageRange>& groups,
+                              const std::string& reportName) {
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        std::string code;
+        for (long p = groups[g].first; p <= groups[g].last; ++p) {
+            const auto& marks = r.page(p).marks;
+            std::string where = "Page " + std::to_string(p) + " of the report " + reportName;
+            if (marks.empty())
+                throw OutputFailure(where +
+                                    " carries no employee code; the report was not mailed.");
+            if (marks.size() > 1 || (!code.empty() && marks[0] != code))
+                throw OutputFailure(where + " carries more than one employee code (" +
+                                    (code.empty() ? marks[0] : code) + ", " + marks.back() +
+                                    "); the report was not mailed.");
+            code = marks[0];
+        }
+    }
+}
+
+void showFailure(const std::string& text) {
+    ui::MsgBox(text, ui::vbExclamation, kApplicationTitle);
+}
+
+}  // namespace
+
+void registerReportMailer(ReportMailer* mailer) {
+    registeredMailer = mailer ? mailer : &unavailableMailer;
+}
+
+void SendReportMails(const std::string& prefix) {
+    registeredMailer->SendReportMails(prefix);
+}
+
+report::Report* currentReport() {
+    return latestReport.get();
+}
+
+std::string cleanReportAddress(const std::string& address) {
+    std::string text = replaceAllPasses(address, ", ,", ",", 3);
+    text = replaceAllPasses(text, ",,", ",", 3);
+    if (vb::Trim(text) == ",") text.clear();
+    text = vb::Trim(text);
+    if (!text.empty() && text.back() == ',') text.pop_back();
+    return text;
+}
+
+std::string reportMailPrefix(const std::string& reportName) {
+    return vb::EqualsIgnoreCase(vb::Left(reportName, 11), "Declaration") ? "Declaration "
+                                                                         : "Projection Serial ";
+}
+
+std::string reportMailFolder() {
+    return os::joinPath(os::componentFolder(), "Mails");
+}
+
+void ShowReport(const std::string& companyName, const std::string& companyAddress,
+                const std::vector<FormulaValue>& formulas, const std::string& title,
+                const std::shared_ptr<db::Database>& database, const std::string& reportName,
+                double employeeCount, const std::string& selectionFormula, bool mailMode) {
+    Hourglass hourglass;
+    if (!database) throw vb::VbError(vb::kObjectNotSet);
+    // Rows the caller has just written are committed before the report reads them.
+    database->BeginTrans();
+    database->CommitTrans();
+    auto preview = std::make_unique<FrmCrystalReportPreview>();
+    preview->prpFortheRptName = reportName;
+    preview->Load();
+
+    try {
+        latestReport.reset();
+        latestReport =
+            report::Report::open(report::findTemplateFile(context().ReportPath, reportName));
+        report::Report& r = *latestReport;
+        for (report::Subreport& sub : r.Subreports())
+            for (report::DatabaseTable& t : sub.Tables()) t.Location(database);
+        for (report::DatabaseTable& t : r.Tables()) t.Location(database);
+        if (mailMode) {
+            // Each employee's pages begin on a page of their own.
+            report::Section* lastOuterFooter = nullptr;
+            for (report::Section& s : r.Sections())
+                if (s.Kind() == report::SectionKind::GroupFooter && s.Group() == 0)
+                    lastOuterFooter = &s;
+            if (lastOuterFooter) lastOuterFooter->NewPageAfter(true);
+        }
+        preview->CRView.ReportSource(&r);
+        if (!selectionFormula.empty()) r.RecordSelectionFormula(selectionFormula);
+
+        auto setFormula = [&](const std::string& name, const vb::Variant& value) {
+            if (name.empty()) return;
+            if (report::FormulaField* f = r.FormulaFieldByName(name)) f->Value(value);
+        };
+        setFormula("EMPNAME", companyName);
+        setFormula("DEDUCTERNAME", companyName);
+        setFormula("Address", cleanReportAddress(companyAddress));
+        setFormula("Title", title);
+        setFormula("NoOfEmployees", employeeCount);
+        for (const FormulaValue& f : formulas)
+            setFormula(f.name, f.value.isNull() ? vb::Variant(std::string()) : f.value);
+
+        // Margins the user stored for this report name; none (or no margin
+        // table) keeps the template's own.
+        try {
+            ReportMargins m = GetReportMargins(reportName);
+            if (m.userDefined) {
+                r.TopMargin(marginTwips(m.top));
+                r.LeftMargin(marginTwips(m.left));
+                r.BottomMargin(marginTwips(m.bottom));
+                r.RightMargin(marginTwips(m.right));
+            }
+        } catch (const vb::VbError&) {
+        }
+        preview->CRView.ViewReport();
+    } catch (const std::exception& e) {
+        preview->Unload();
+        showFailure(e.what());
+        return;
+    }
+
+    if (!mailMode) {
+        ui::userInterface().setMousePointer(ui::vbDefault);
+        preview->ShowModal();
+        return;
+    }
+
+    try {
+        report::Report& r = *latestReport;
+        preview->CRView.EnableProgressControl = false;
+        std::string folder = reportMailFolder();
+        prepareMailFolder(folder);
+        preview->CRView.ShowLastPage();
+        std::vector<report::PageRange> groups = r.GroupPages();
+        checkOneEmployeePerGroup(r, groups, reportName);
+        std::string prefix = reportMailPrefix(reportName);
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            std::string base = folder + "/" + prefix + std::to_string(g + 1) + ".rtf";
+            r.Export(report::ExportFormat::Rtf, groups[g].first, groups[g].last, base);
+            ui::DoEvents();
+            r.Export(report::ExportFormat::Pdf, groups[g].first, groups[g].last, base + ".pdf");
+            ui::DoEvents();
+        }
+        SendReportMails(prefix);
+    } catch (const std::exception& e) {
+        const auto* vbError = dynamic_cast<const vb::VbError*>(&e);
+        showFailure(vbError ? vbError->description() : std::string(e.what()));
+    }
+    preview->Unload();
+}
+
+}  // namespace tds

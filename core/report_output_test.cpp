@@ -1,0 +1,398 @@
+// Report output, the preview window and the page margins, on real databases,
+// the real templates and the programs a person would read the files with.
+#include "core/report_output.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "core/context.h"
+#include "core/frm_crystal_report_preview.h"
+#include "core/message_recorder_test.h"
+#include "core/report_margins.h"
+#include "platform/os/component_folder.h"
+#include "platform/report/formula.h"
+#include "platform/report/report.h"
+#include "platform/vb/date.h"
+#include "testing/db_fixture.h"
+#include "testing/read_back.h"
+#include "testing/report_sample.h"
+
+namespace tds {
+namespace {
+
+namespace fs = std::filesystem;
+using tds::testing::insertRow;
+using tds::testing::rowsText;
+using tds::testing::sampleEmployee;
+
+class RecordingMailer : public ReportMailer {
+  public:
+    void SendReportMails(const std::string& prefix) override { prefixes.push_back(prefix); }
+    std::vector<std::string> prefixes;
+};
+
+// The employee code the mail run reads from a rich-text page: the first
+// "\cf1" group after the label "Emp Code".
+std::string codeAfterLabel(const std::string& rtf) {
+    auto label = rtf.find("Emp Code");
+    if (label == std::string::npos) return "<no label>";
+    auto c = rtf.find("\\cf1", label);
+    if (c == std::string::npos) return "<no \\cf1>";
+    auto e = rtf.find('}', c);
+    std::string id = rtf.substr(c + 5, e - c - 5);
+    while (!id.empty() && id.back() == ' ') id.pop_back();
+    return id;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class ReportOutputTest : public tds::testing::DatabaseTest {
+  protected:
+    void SetUp() override {
+        resetContext();
+        ui = testing_support::recordMessages();
+        context().CompanyDatabase = dbs.company;
+        context().TempDatabase = dbs.temp;
+        const char* source = std::getenv("TDS_SOURCE_DIR");
+        ASSERT_NE(source, nullptr);
+        context().ReportPath = std::string(source) + "/templates";
+        os::setComponentFolder(dbs.folder.path());
+        registerReportMailer(&mailer);
+        tds::testing::fillProjectionSample(*dbs.temp, 3);
+    }
+    void TearDown() override {
+        registerReportMailer(nullptr);
+        os::setComponentFolder("");
+        ui::setUserInterface(nullptr);
+        resetContext();
+    }
+
+    std::vector<FormulaValue> projectionFormulas() const {
+        return {{"dateofrev", vb::DateSerial(2016, 1, 15)},
+                {"fy", "2015 - 2016"},
+                {"ay", "2016 - 2017"},
+                {"", "unnamed elements are skipped"}};
+    }
+    void show(const std::string& reportName, bool mail, const std::string& selection = "",
+              std::vector<FormulaValue> formulas = {}) {
+        if (formulas.empty()) formulas = projectionFormulas();
+        ShowReport("O'Neil & Sons Engineering", "12, , MG Road,, Pune,", formulas, "TDS Projection",
+                   dbs.temp, reportName, 0, selection, mail);
+    }
+    std::string mails(const std::string& name) const {
+        return (fs::path(dbs.folder.path()) / "Mails" / name).string();
+    }
+    std::vector<std::string> mailFiles() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(fs::path(dbs.folder.path()) / "Mails"))
+            if (e.is_regular_file()) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::vector<std::string> prompts() const {
+        std::vector<std::string> texts;
+        for (const auto& m : ui->msgBoxes()) texts.push_back(m.prompt);
+        return texts;
+    }
+
+    RecordingMailer mailer;
+    std::shared_ptr<ui::HeadlessDriver> ui;
+};
+
+TEST(ReportOutputTexts, AddressCleaningAndMailPrefix) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } addresses[] = {{"12, , MG Road,, Pune,", "12, MG Road, Pune"},
+                     {",", ""},
+                     {"  ,  ", ""},
+                     {"", ""},
+                     {"1,,,,,,,,2", "1,2"},
+                     {"Plot 4, Sector 5", "Plot 4, Sector 5"}};
+    for (const auto& c : addresses) EXPECT_EQ(cleanReportAddress(c.in), c.out) << c.in;
+    EXPECT_EQ(reportMailPrefix("Declaration_1617"), "Declaration ");
+    EXPECT_EQ(reportMailPrefix("declarationX"), "Declaration ");
+    EXPECT_EQ(reportMailPrefix("rptPROJECTION1"), "Projection Serial ");
+}
+
+TEST_F(ReportOutputTest, MailModeWritesEachEmployeesPagesAndHandsThemOver) {
+    fs::create_directories(mails("kept-subfolder"));
+    std::ofstream(mails("Projection Serial 9.rtf")) << "stale";
+    std::ofstream(mails("old.pdf")) << "stale";
+    fs::permissions(mails("old.pdf"), fs::perms::owner_read);
+
+    for (const char* name : {"rptPROJECTION1", "rptProjection2.rpt", "rptTDSComputation"}) {
+        SCOPED_TRACE(name);
+        mailer.prefixes.clear();
+        show(name, true);
+        EXPECT_EQ(prompts(), std::vector<std::string>{});
+        ASSERT_EQ(mailer.prefixes, std::vector<std::string>{"Projection Serial "});
+        EXPECT_EQ(mailFiles(), (std::vector<std::string>{
+                                   "Projection Serial 1.rtf", "Projection Serial 1.rtf.pdf",
+                                   "Projection Serial 2.rtf", "Projection Serial 2.rtf.pdf",
+                                   "Projection Serial 3.rtf", "Projection Serial 3.rtf.pdf"}));
+        EXPECT_TRUE(fs::is_directory(mails("kept-subfolder")));
+        struct stat st {};
+        ASSERT_EQ(stat((fs::path(dbs.folder.path()) / "Mails").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        for (int n = 1; n <= 3; ++n) {
+            auto employee = sampleEmployee(n - 1);
+            std::string base = mails("Projection Serial " + std::to_string(n) + ".rtf");
+            EXPECT_EQ(codeAfterLabel(readFile(base)), employee.empId);
+            std::string plain = tds::testing::rtfPlainText(base);
+            EXPECT_NE(plain.find(employee.name), std::string::npos) << plain;
+            EXPECT_TRUE(tds::testing::qpdfCheck(base + ".pdf"));
+            std::string page = tds::testing::pdfText(base + ".pdf");
+            EXPECT_NE(page.find(employee.empId), std::string::npos) << page;
+            EXPECT_NE(page.find(employee.name), std::string::npos) << page;
+            EXPECT_NE(page.find(employee.pan), std::string::npos) << page;
+            EXPECT_NE(page.find("O'Neil & Sons Engineering"), std::string::npos) << page;
+            EXPECT_NE(page.find("12, MG Road, Pune"), std::string::npos) << page;
+            EXPECT_NE(page.find("15/01/2016"), std::string::npos) << page;
+            EXPECT_NE(page.find("Assessment Year 2016 - 2017"), std::string::npos) << page;
+            if (std::string(name) == "rptProjection2.rpt") {
+                // The declarations subreport: the employee's own declared heads.
+                EXPECT_NE(page.find("Investment declarations"), std::string::npos) << page;
+                EXPECT_NE(page.find("Mediclaim (80D)"), std::string::npos) << page;
+            }
+            for (int other = 1; other <= 3; ++other)
+                if (other != n)
+                    EXPECT_EQ(page.find(sampleEmployee(other - 1).empId), std::string::npos);
+        }
+    }
+}
+
+TEST_F(ReportOutputTest, TheSheetsAmountsAndHeadingsAsTheTablesHoldThem) {
+    show("rptPROJECTION1", true);
+    std::string page = tds::testing::pdfText(mails("Projection Serial 2.rtf.pdf"));
+    std::string rows = rowsText(*dbs.temp,
+                                "SELECT Heading, Total FROM NewProjection1 WHERE Empid = 'E0002' "
+                                "AND Heading IN ('Gross Salary', 'Taxable Income', "
+                                "'Balance Tax Deductible') ORDER BY Srno");
+    // Each heading with its amount in the Indian grouping, on the same line.
+    std::size_t start = 0;
+    int checked = 0;
+    while (start < rows.size()) {
+        std::size_t end = std::min(rows.find(';', start), rows.size());
+        std::string row = rows.substr(start, end - start);
+        std::string heading = row.substr(0, row.find('|'));
+        double total = std::atof(row.substr(row.find('|') + 1).c_str());
+        auto at = page.find(heading + " ");
+        ASSERT_NE(at, std::string::npos) << heading << "\n" << page;
+        std::string line = page.substr(at, page.find('\n', at) - at);
+        EXPECT_NE(line.find(report::indianAmount(total, 0)), std::string::npos) << line;
+        ++checked;
+        start = end + 1;
+    }
+    EXPECT_EQ(checked, 3);
+}
+
+TEST_F(ReportOutputTest, PreviewShowsPagesAndOneEmployeeBySelection) {
+    ui->whenModal<FrmCrystalReportPreview>(
+        "FrmCrystalReportPreview",
+        [&](FrmCrystalReportPreview& f) {
+            EXPECT_EQ(f.Caption(), "Report Preview");
+            EXPECT_EQ(f.prpFortheRptName, "rptPROJECTION1");
+            EXPECT_EQ(f.CRView.PageCount(), 3);
+            EXPECT_EQ(f.CRView.pageStatus(), "Page 1 of 3");
+            f.CRView.ShowNextPage();
+            f.CRView.ShowLastPage();
+            f.CRView.ShowNextPage();
+            EXPECT_EQ(f.CRView.pageStatus(), "Page 3 of 3");
+            std::string png = dbs.folder.file("page.png");
+            f.CRView.renderCurrentPage(png, 60);
+            EXPECT_GT(fs::file_size(png), 1000u);
+            f.CmdClose.click();
+        },
+        1);
+    show("rptPROJECTION1", false);
+    ui->whenModal<FrmCrystalReportPreview>(
+        "FrmCrystalReportPreview",
+        [&](FrmCrystalReportPreview& f) {
+            EXPECT_EQ(f.CRView.pageStatus(), "Page 1 of 1");
+            EXPECT_EQ(f.CRView.ReportSource()->page(1).marks, std::vector<std::string>{"E0002"});
+            f.CmdClose.click();
+        },
+        1);
+    show("rptPROJECTION1", false, "{QryProjectionReport.Empid}='E0002'");
+    EXPECT_EQ(prompts(), std::vector<std::string>{});
+    EXPECT_EQ(ui->mousePointer(), ui::vbDefault);
+}
+
+TEST_F(ReportOutputTest, CallersValuesWinAndMissingFormulasAreSkipped) {
+    ui->whenModal<FrmCrystalReportPreview>(
+        "FrmCrystalReportPreview",
+        [&](FrmCrystalReportPreview& f) {
+            std::string text;
+            for (const auto& it : f.CRView.ReportSource()->page(1).items) text += it.text + "|";
+            EXPECT_NE(text.find("|Form of my own|"), std::string::npos) << text;
+            f.CmdClose.click();
+        },
+        1);
+    show("rptPROJECTION1", false, "",
+         {{"Title", "Form of my own"}, {"NotInTheTemplate", 1}, {"fy", vb::null}});
+    EXPECT_EQ(prompts(), std::vector<std::string>{});
+}
+
+TEST_F(ReportOutputTest, FailuresAreShownAndNothingIsMailed) {
+    struct Case {
+        const char* report;
+        const char* selection;
+        const char* expected;
+    } cases[] = {
+        {"rptNoSuchReport", "", "rptNoSuchReport.rpt\" was not found"},
+        {"rptPROJECTION1", "{QryProjectionReport.Empid} = ", "record selection"},
+        {"rptPROJECTION1", "{QryProjectionReport.NoSuchField} = 'x'",
+         "{QryProjectionReport.NoSuchField}"},
+    };
+    for (const auto& c : cases) {
+        show(c.report, true, c.selection);
+        ASSERT_FALSE(ui->msgBoxes().empty()) << c.report;
+        EXPECT_NE(ui->msgBoxes().back().prompt.find(c.expected), std::string::npos)
+            << ui->msgBoxes().back().prompt;
+        EXPECT_EQ(ui->msgBoxes().back().title, kApplicationTitle);
+    }
+    // No database at all is the caller's fault, and reaches the caller.
+    EXPECT_THROW(ShowReport("", "", {}, "", nullptr, "rptPROJECTION1", 0, "", false), vb::VbError);
+    // A Mails that is a file, not a folder.
+    std::ofstream((fs::path(dbs.folder.path()) / "Mails").string()) << "not a folder";
+    show("rptPROJECTION1", true);
+    EXPECT_NE(prompts().back().find("is not a folder"), std::string::npos) << prompts().back();
+    EXPECT_TRUE(mailer.prefixes.empty());
+    EXPECT_EQ(ui->mousePointer(), ui::vbDefault);
+}
+
+TEST_F(ReportOutputTest, PagesWithoutAnEmployeeCodeAreNotMailed) {
+    tds::testing::TempFolder reports;
+    std::ofstream(reports.file("rptList.rpt")) << R"j({
+      "data": {"source": "NewProjection1"},
+      "sections": [{"kind": "detail", "height": 240,
+                    "items": [{"type": "field", "value": "{Heading}", "w": 4000}]}]})j";
+    context().ReportPath = reports.path();
+    show("rptList", true);
+    EXPECT_NE(prompts().back().find("Page 1 of the report rptList carries no employee code"),
+              std::string::npos)
+        << prompts().back();
+    EXPECT_TRUE(mailer.prefixes.empty());
+}
+
+TEST_F(ReportOutputTest, WithoutAMailDeliveryTheUserIsTold) {
+    registerReportMailer(nullptr);
+    show("rptPROJECTION1", true);
+    EXPECT_EQ(prompts(), std::vector<std::string>{"mail delivery is not available"});
+    EXPECT_EQ(mailFiles().size(), 6u);
+}
+
+// ---- margins ----
+
+TEST_F(ReportOutputTest, StoredMarginsReadBackInInchesAndApplyAsTwips) {
+    insertRow(*dbs.company, "PageMarginMaster",
+              {{"ReportName", "rptPROJECTION1"},
+               {"TopMargin", 1000},
+               {"LeftMargin", 720},
+               {"BottomMargin", vb::null},
+               {"RightMargin", 360},
+               {"UserDefined", true}});
+    insertRow(*dbs.company, "PageMarginMaster",
+              {{"ReportName", "rptProjection1.rpt"}, {"TopMargin", 1440}, {"UserDefined", false}});
+    ReportMargins m = GetReportMargins("RPTPROJECTION1");
+    EXPECT_TRUE(m.userDefined);
+    EXPECT_DOUBLE_EQ(m.top, 0.69);
+    EXPECT_DOUBLE_EQ(m.left, 0.5);
+    EXPECT_DOUBLE_EQ(m.bottom, 0);
+    EXPECT_DOUBLE_EQ(m.right, 0.25);
+    EXPECT_FALSE(GetReportMargins("rptProjection1.rpt").userDefined);
+    EXPECT_FALSE(GetReportMargins("rptTDSComputation").userDefined);
+
+    ui->whenModal<FrmCrystalReportPreview>(
+        "FrmCrystalReportPreview",
+        [&](FrmCrystalReportPreview& f) {
+            auto* r = f.CRView.ReportSource();
+            EXPECT_EQ(r->TopMargin(), 994);
+            EXPECT_EQ(r->LeftMargin(), 720);
+            EXPECT_EQ(r->BottomMargin(), 0);
+            EXPECT_EQ(r->RightMargin(), 360);
+            f.CmdClose.click();
+        },
+        1);
+    show("rptPROJECTION1", false);
+}
+
+TEST_F(ReportOutputTest, MarginSetupStoresAndReappliesAtOnce) {
+    ui->whenModal<frmrptMarginSetup>(
+        "frmrptMarginSetup",
+        [](frmrptMarginSetup& f) {
+            // No stored row yet: the template's own half inch.
+            EXPECT_EQ(f.txtTop.Text(), "0.5");
+            EXPECT_EQ(f.Caption(), "Page Setup");
+            f.cmdClose.click();
+        },
+        1);
+    ui->whenModal<frmrptMarginSetup>(
+        "frmrptMarginSetup",
+        [](frmrptMarginSetup& f) {
+            f.txtTop.Text("1,5");
+            f.txtLeft.Text("abc");
+            f.txtBottom.Text(" 0.7 5");
+            f.txtRight.Text("0.5");
+            f.cmdOk.click();
+        },
+        1);
+    ui->whenModal<FrmCrystalReportPreview>(
+        "FrmCrystalReportPreview",
+        [&](FrmCrystalReportPreview& f) {
+            auto* r = f.CRView.ReportSource();
+            f.cmdMargingSetup.click();  // closed without OK: nothing changes
+            EXPECT_EQ(r->TopMargin(), 720);
+            EXPECT_TRUE(f.cmdMargingSetup.Enabled());
+            f.cmdMargingSetup.click();  // OK: stored and applied at once
+            EXPECT_EQ(r->TopMargin(), 1440);
+            EXPECT_EQ(r->LeftMargin(), 0);
+            EXPECT_EQ(r->BottomMargin(), 1080);
+            EXPECT_EQ(r->RightMargin(), 720);
+            EXPECT_EQ(f.CRView.pageStatus(), "Page 1 of 3");
+            EXPECT_TRUE(f.CmdClose.Enabled());
+            f.CmdClose.click();
+        },
+        1);
+    show("rptPROJECTION1", false);
+    EXPECT_EQ(rowsText(*dbs.company,
+                       "SELECT ReportName, TopMargin, LeftMargin, BottomMargin, "
+                       "RightMargin, UserDefined FROM PageMarginMaster"),
+              "rptPROJECTION1|1440|0|1080|720|True");
+}
+
+TEST_F(ReportOutputTest, ChoosingAPrinterRefreshesEvenWhenCancelled) {
+    ui->answerPrinter(std::nullopt);
+    ui->answerPrinter("Accounts LaserJet");
+    ui->whenModal<FrmCrystalReportPreview>(
+        "FrmCrystalReportPreview",
+        [&](FrmCrystalReportPreview& f) {
+            int before = f.CRView.refreshCount();
+            f.CmdPageSetup.click();
+            EXPECT_EQ(f.CRView.refreshCount(), before + 1);
+            EXPECT_EQ(f.CRView.ReportSource()->PrinterName(), "");
+            f.CmdPageSetup.click();
+            EXPECT_EQ(f.CRView.ReportSource()->PrinterName(), "Accounts LaserJet");
+            EXPECT_TRUE(f.CmdPageSetup.Enabled());
+            EXPECT_EQ(f.CRView.Height(), 7140 - 855 - 400);
+            f.Width(100);
+            f.Height(100);
+            f.onResize();
+            EXPECT_EQ(f.CRView.Top(), 855);
+            EXPECT_EQ(f.CRView.Height(), 7140 - 855 - 400);  // would be negative: kept
+            f.CmdClose.click();
+        },
+        1);
+    show("rptPROJECTION1", false);
+}
+
+}  // namespace
+}  // namespace tds

@@ -1,0 +1,201 @@
+#pragma once
+// The report engine: a template (template.h) bound to a database, laid out
+// into pages, exported to PDF or rich text and drawn as PNG pages for the
+// preview.
+//
+//   auto report = Report::open(findTemplateFile(folder, "rptPROJECTION1"));
+//   for (auto& t : report->Tables()) t.Location(tempDb);
+//   if (auto* f = report->FormulaFieldByName("fy")) f->Value("2015 - 2016");
+//   report->RecordSelectionFormula("{QryProjectionReport.Empid} = 'E1'");
+//   report->Export(ExportFormat::Pdf, 1, report->PageCount(), "/tmp/out.pdf");
+//
+// The report reads its tables through the database handle it is given, so it
+// sees every row the caller has written on that handle. The layout is made on
+// first need (PageCount, Export, page) and made again after any change to the
+// tables, formulas, selection, margins or section options. Every failure (an
+// unknown field, a selection that does not parse, a table that cannot be read,
+// a file that cannot be written) raises ReportError naming the template.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/report/template.h"
+#include "platform/vb/variant.h"
+
+namespace tds::db {
+class Database;
+}
+
+namespace tds::report {
+
+// What a laid-out page holds, in twips from the page's top left corner.
+struct PageItem {
+    enum Kind { Text, Line, Box } kind = Text;
+    double x = 0, y = 0, w = 0, h = 0;
+    std::string text;
+    FontSpec font;
+    Align align = Align::Left;
+    bool mark = false;  // the page's employee code
+    double lineWidth = 10;
+    std::optional<unsigned> fill;
+};
+
+struct Page {
+    std::vector<PageItem> items;
+    std::vector<std::string> marks;  // distinct marked values, in order
+};
+
+// The pages of one value of the outermost group (1-based, inclusive).
+struct PageRange {
+    long first = 0, last = 0;
+};
+
+enum class ExportFormat { Pdf, Rtf };
+
+class Report;
+struct ReportState;
+class Layouter;
+
+// A table of the report or of a subreport, pointed at a database.
+class DatabaseTable {
+  public:
+    const std::string& Name() const { return name_; }
+    // The full path of the database the table is read from ("" until set).
+    std::string Location() const;
+    void Location(std::shared_ptr<db::Database> database);
+    const std::shared_ptr<db::Database>& database() const { return database_; }
+
+  private:
+    friend class Report;
+    friend struct ReportState;
+    std::string name_;
+    std::shared_ptr<db::Database> database_;
+    ReportState* owner_ = nullptr;
+};
+
+class FormulaField {
+  public:
+    const std::string& Name() const { return name_; }
+    // Replaces the formula with formula text (a syntax error raises ReportError).
+    void Text(const std::string& formulaText);
+    // Replaces the formula with a typed value: no quoting, nothing to parse.
+    void Value(const vb::Variant& value);
+    const std::string& Text() const { return formula_.text(); }
+
+  private:
+    friend class Report;
+    friend struct ReportState;
+    friend class Layouter;
+    std::string name_;
+    Formula formula_;
+    ReportState* owner_ = nullptr;
+};
+
+class Subreport {
+  public:
+    const std::string& Name() const { return name_; }
+    std::vector<DatabaseTable>& Tables() { return tables_; }
+
+  private:
+    friend class Report;
+    friend struct ReportState;
+    friend class Layouter;
+    std::string name_;
+    std::vector<DatabaseTable> tables_;
+};
+
+// Kinds of report objects, numbered as report designers number them.
+enum ReportObjectKind : int {
+    kFieldObject = 1,
+    kTextObject = 2,
+    kLineObject = 3,
+    kBoxObject = 4,
+    kSubreportObject = 5
+};
+
+class ReportObject {
+  public:
+    int Kind() const { return kind_; }
+    // The subreport this object shows (kSubreportObject only; else nullptr).
+    Subreport* OpenSubreport() const { return subreport_; }
+
+  private:
+    friend class Report;
+    int kind_ = kTextObject;
+    Subreport* subreport_ = nullptr;
+};
+
+class Section {
+  public:
+    SectionKind Kind() const { return kind_; }
+    // The group of a group header or footer (0 the outermost), else -1.
+    int Group() const;
+    std::vector<ReportObject>& ReportObjects() { return objects_; }
+    bool NewPageAfter() const;
+    void NewPageAfter(bool on);
+
+  private:
+    friend class Report;
+    SectionKind kind_ = SectionKind::Detail;
+    int index_ = 0;
+    std::vector<ReportObject> objects_;
+    ReportState* owner_ = nullptr;
+};
+
+class Report {
+  public:
+    // Reads the template file (ReportError when missing or malformed).
+    static std::unique_ptr<Report> open(const std::string& templatePath);
+    static std::unique_ptr<Report> fromTemplate(TemplateDef def);
+    ~Report();
+    Report(const Report&) = delete;
+    Report& operator=(const Report&) = delete;
+
+    const std::string& Path() const;
+    std::vector<Section>& Sections();
+    std::vector<DatabaseTable>& Tables();
+    std::vector<Subreport>& Subreports();
+    // The formula field of that name (without regard to case), nullptr when the
+    // template has none.
+    FormulaField* FormulaFieldByName(const std::string& name);
+
+    // The record selection formula; empty keeps every record. A text that does
+    // not parse raises ReportError and leaves the selection as it was.
+    const std::string& RecordSelectionFormula() const;
+    void RecordSelectionFormula(const std::string& formulaText);
+
+    // The printer chosen for the report ("" for the system's default printer).
+    const std::string& PrinterName() const;
+    void PrinterName(std::string name);
+
+    // Page margins in whole twips.
+    long TopMargin() const;
+    long LeftMargin() const;
+    long BottomMargin() const;
+    long RightMargin() const;
+    void TopMargin(long twips);
+    void LeftMargin(long twips);
+    void BottomMargin(long twips);
+    void RightMargin(long twips);
+
+    // The layout (made when needed).
+    long PageCount();
+    const Page& page(long number);  // 1-based; out of range raises ReportError
+    // The page ranges of the outermost group's values; without groups, one
+    // range per page.
+    std::vector<PageRange> GroupPages();
+    double PageWidth() const;
+    double PageHeight() const;
+
+    // Writes pages first..last (1-based, inclusive) to one file.
+    void Export(ExportFormat format, long firstPage, long lastPage, const std::string& path);
+    // Draws one page as a PNG image at `dpi` dots per inch.
+    void RenderPng(long pageNumber, const std::string& path, double dpi = 96);
+
+  private:
+    Report();
+    std::unique_ptr<ReportState> s_;
+};
+
+}  // namespace tds::report

@@ -1,0 +1,292 @@
+#include "platform/report/report.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/report/report_error.h"
+#include "testing/db_fixture.h"
+#include "testing/read_back.h"
+
+namespace tds::report {
+namespace {
+
+using tds::testing::addEmployee;
+using tds::testing::insertRow;
+
+// Values for a formula outside any report.
+struct NoRecord : FormulaScope {
+    vb::Variant fieldValue(int) const override { return vb::null; }
+    vb::Variant formulaValue(int) const override { return vb::null; }
+};
+
+std::string evalText(const std::string& text) {
+    Formula f = Formula::parse(text, "test");
+    f.bind({}, "test");
+    return formulaText(f.evaluate(NoRecord{}));
+}
+
+TEST(FormulaLanguage, EvaluatesLiteralsOperatorsAndFunctions) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"1 + 2 * 3", "7"},
+        {"(1 + 2) * 3", "9"},
+        {"'it''s' & \" ok\"", "it's ok"},
+        {"'abc' = 'ABC'", "True"},
+        {"'abc' <> 'abd'", "True"},
+        {"2 >= 3 or not (1 = 2) and true", "True"},
+        {"10 / 4", "2.5"},
+        {"10 / 0", ""},  // shows nothing, fails nothing
+        {"-3 + 1", "-2"},
+        {"Trim('  x  ') & UpperCase('y') & LowerCase('Z')", "xYz"},
+        {"Left('ABCDE', 2) & Right('ABCDE', 2) & Len('abc')", "ABDE3"},
+        {"ToText(3.14159, 2)", "3.14"},
+        {"Round(2.5) & ' ' & Round(-2.5)", "3 -3"},
+        {"IIf(1 < 2, 'yes', 'no')", "yes"},
+        {"ToText(Date(2016, 3, 31))", "31/03/2016"},
+        {"Amount(1234567.5)", "12,34,567.50"},
+        {"Amount(-98765432, 0)", "-9,87,65,432"},
+        {"Amount(999)", "999.00"},
+        {"Amount(1000, 0)", "1,000"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(evalText(c.text), c.expected) << c.text;
+}
+
+TEST(FormulaLanguage, RejectsBadTextNamingThePlace) {
+    for (const char* bad : {"1 +", "'open", "{Table.Field", "Foo(1)x", "(1", "1 2", "@"}) {
+        try {
+            Formula f = Formula::parse(bad, "Report template \"x.rpt\": selection");
+            f.bind({}, "Report template \"x.rpt\": selection");
+            ADD_FAILURE() << bad << " was accepted";
+        } catch (const ReportError& e) {
+            EXPECT_NE(std::string(e.what()).find("x.rpt\": selection"), std::string::npos)
+                << e.what();
+        }
+    }
+    // Nesting deep enough to exhaust the stack is refused, not followed.
+    EXPECT_THROW(Formula::parse(std::string(5000, '(') + "1" + std::string(5000, ')'), "here"),
+                 ReportError);
+    std::string longChain = "1";
+    for (int i = 0; i < 5000; ++i) longChain += " + 1";
+    EXPECT_THROW(Formula::parse(longChain, "here"), ReportError);
+    Formula unknown = Formula::parse("Nope(1)", "here");
+    EXPECT_THROW(unknown.bind({}, "here"), ReportError);
+    Formula wrongArgs = Formula::parse("Left('a')", "here");
+    EXPECT_THROW(wrongArgs.bind({}, "here"), ReportError);
+}
+
+TEST(TemplateFiles, FoundWithoutRegardToCaseAndEnding) {
+    tds::testing::TempFolder folder;
+    std::ofstream(folder.file("rptProjection1.rpt")) << "{}";
+    for (const char* name : {"rptPROJECTION1", "rptProjection1.rpt", "RPTPROJECTION1.RPT"}) {
+        EXPECT_EQ(findTemplateFile(folder.path(), name), folder.file("rptProjection1.rpt")) << name;
+    }
+    try {
+        findTemplateFile(folder.path(), "rptMissing");
+        ADD_FAILURE();
+    } catch (const ReportError& e) {
+        EXPECT_NE(std::string(e.what()).find("rptMissing.rpt"), std::string::npos);
+    }
+}
+
+TEST(TemplateFiles, MalformedTemplatesNameFileAndPlace) {
+    struct Case {
+        const char* json;
+        const char* place;
+    } cases[] = {
+        {"{ not json", "is not a valid template"},
+        {R"j({"sections": []})j", "\"data\" is missing"},
+        {R"j({"data": {"source": "T"}, "sections": [{"kind": "middle"}]})j", "section 1 (middle)"},
+        {R"j({"data": {"source": "T"}, "sections": [{"kind": "detail",
+             "items": [{"type": "field", "value": "{T.A} +"}]}]})j",
+         "section 1 (detail), item 1, value"},
+        {R"j({"data": {"source": "T"}, "sections": [{"kind": "groupHeader", "group": 2}]})j",
+         "names a group"},
+        {R"j({"data": {"source": "T"}, "subreports": [{"name": "S", "data": {"source": "U"},
+             "items": [{"type": "subreport", "name": "S"}]}], "sections": []})j",
+         "subreport S, item 1"},
+        {R"j({"data": {"source": "T"}, "sections": [{"kind": "detail",
+             "items": [{"type": "field", "value": "{T.A}", "format": "roman"}]}]})j",
+         "unknown format"},
+    };
+    for (const auto& c : cases) {
+        try {
+            parseTemplate(c.json, "/r/bad.rpt");
+            ADD_FAILURE() << c.json;
+        } catch (const ReportError& e) {
+            std::string what = e.what();
+            EXPECT_NE(what.find("/r/bad.rpt"), std::string::npos) << what;
+            EXPECT_NE(what.find(c.place), std::string::npos) << what;
+        }
+    }
+}
+
+// A sheet of lines per employee, grouped one employee to a page.
+constexpr const char* kSheet = R"j({
+  "page": {"width": 11906, "height": 8000,
+           "margins": {"top": 720, "left": 720, "bottom": 720, "right": 720}},
+  "data": {"source": "rptNewProjection2", "sort": ["Empid", "Srno"],
+           "links": [{"table": "QryProjectionReport", "on": {"EmpId": "Empid"}}]},
+  "formulas": {"Title": "''", "fy": "''", "Name": "Trim({FName} & ' ' & {LName})"},
+  "groups": [{"by": "{rptNewProjection2.Empid}", "newPagePerGroup": true, "repeatHeader": true}],
+  "sections": [
+    {"kind": "pageHeader", "height": 400, "items": [
+      {"type": "field", "value": "{@Title} & ' ' & {@fy}", "w": 6000, "font": {"size": 12, "bold": true}},
+      {"type": "field", "value": "'Page ' & PageNumber() & ' of ' & TotalPageCount()", "x": 7000, "w": 3000}]},
+    {"kind": "groupHeader", "group": 0, "height": 300, "items": [
+      {"type": "text", "text": "Emp Code", "w": 1200},
+      {"type": "field", "value": "{Empid}", "x": 1300, "w": 1500, "mark": true},
+      {"type": "field", "value": "{@Name}", "x": 3000, "w": 4000}]},
+    {"kind": "detail", "height": 260, "suppressIf": "{Heading} = 'hidden'", "items": [
+      {"type": "field", "value": "{Heading}", "w": 6000, "boldIf": "{IsBold}"},
+      {"type": "field", "value": "{Total}", "x": 6000, "w": 2500, "align": "right", "format": "amount"}]},
+    {"kind": "groupFooter", "group": 0, "height": 300, "items": [
+      {"type": "line", "w": 10000, "h": 0}]}
+  ]
+})j";
+
+class ReportTest : public tds::testing::DatabaseTest {
+  protected:
+    void SetUp() override {
+        insertRow(*dbs.temp, "Designation", {{"DCode", "D01"}, {"DDescription", "Clerk"}});
+        addEmployee(dbs, {.empId = "E1", .firstName = "Asha", .lastName = "Rao"});
+        addEmployee(dbs, {.empId = "E2", .firstName = "Vikram", .lastName = "Menon"});
+        addLines("E1", {{"Gross Salary", 1234567.5}, {"Income Tax", 98765}});
+        addLines("E2", {{"Gross Salary", 500000}, {"hidden", 1}, {"Income Tax", 2500}});
+        insertRow(*dbs.temp, "ProjectionReport", {{"EmpId", "E2"}, {"Tbl", "T12"}, {"Total", 10}});
+    }
+    void addLines(const std::string& emp, std::vector<std::pair<std::string, double>> lines) {
+        for (auto& [heading, total] : lines)
+            insertRow(*dbs.temp, "NewProjection1",
+                      {{"Empid", emp}, {"Heading", heading}, {"Total", total}, {"IsBold", false}});
+    }
+    std::unique_ptr<Report> sheet(const std::string& json = kSheet) {
+        auto r = Report::fromTemplate(parseTemplate(json, dbs.folder.file("sheet.rpt")));
+        for (auto& t : r->Tables()) t.Location(dbs.temp);
+        return r;
+    }
+    std::string pageText(Report& r, long n) {
+        std::string text;
+        for (const PageItem& it : r.page(n).items)
+            if (it.kind == PageItem::Text) text += it.text + "|";
+        return text;
+    }
+};
+
+TEST_F(ReportTest, OneEmployeeToAPageWithHeadingsAmountsAndSuppressedLines) {
+    auto r = sheet();
+    r->FormulaFieldByName("Title")->Value("TDS Projection");
+    r->FormulaFieldByName("FY")->Value("2015 - 2016");
+    ASSERT_EQ(r->PageCount(), 2);
+    EXPECT_EQ(pageText(*r, 1),
+              "TDS Projection 2015 - 2016|Page 1 of 2|Emp Code|E1|Asha Rao|Gross Salary|"
+              "12,34,567.50|Income Tax|98,765.00|");
+    EXPECT_EQ(r->page(2).marks, std::vector<std::string>{"E2"});
+    EXPECT_EQ(pageText(*r, 2).find("hidden"), std::string::npos);
+    auto ranges = r->GroupPages();
+    ASSERT_EQ(ranges.size(), 2u);
+    EXPECT_EQ(ranges[1].first, 2);
+    EXPECT_EQ(ranges[1].last, 2);
+}
+
+TEST_F(ReportTest, SelectionThroughALinkedTableAndTypedValues) {
+    auto r = sheet();
+    r->RecordSelectionFormula("{QryProjectionReport.Empid} = 'e2'");
+    // A typed value is never read as formula text.
+    r->FormulaFieldByName("Title")->Value("O'Brien {x} & Co");
+    ASSERT_EQ(r->PageCount(), 1);
+    EXPECT_EQ(r->page(1).marks, std::vector<std::string>{"E2"});
+    EXPECT_EQ(r->page(1).items[0].text, "O'Brien {x} & Co ");
+    EXPECT_EQ(r->FormulaFieldByName("NoSuchFormula"), nullptr);
+    EXPECT_THROW(r->RecordSelectionFormula("{QryProjectionReport.Empid} = "), ReportError);
+    EXPECT_EQ(r->RecordSelectionFormula(), "{QryProjectionReport.Empid} = 'e2'");
+}
+
+TEST_F(ReportTest, UnknownFieldsAndSelfReferenceAreFoundBeforeAnyPage) {
+    auto r = sheet();
+    r->RecordSelectionFormula("{Nowhere.Empid} = 'E1'");
+    try {
+        r->PageCount();
+        ADD_FAILURE();
+    } catch (const ReportError& e) {
+        EXPECT_NE(std::string(e.what()).find("record selection"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("{Nowhere.Empid}"), std::string::npos) << e.what();
+    }
+    r->RecordSelectionFormula("");
+    EXPECT_EQ(r->PageCount(), 2);
+    r->FormulaFieldByName("fy")->Text("{@Title} & {@fy}");
+    EXPECT_THROW(r->PageCount(), ReportError);
+
+    std::string noTable = kSheet;
+    noTable.replace(noTable.find("rptNewProjection2\", \"sort"), 17, "NoSuchTable");
+    auto missing = sheet(noTable);
+    EXPECT_THROW(missing->PageCount(), ReportError);
+}
+
+TEST_F(ReportTest, LongGroupsRunOnWithTheirHeaderRepeated) {
+    std::vector<std::pair<std::string, double>> many;
+    for (int i = 0; i < 40; ++i) many.emplace_back("Line " + std::to_string(i), i);
+    addLines("E1", many);
+    auto r = sheet();
+    long pages = r->PageCount();
+    ASSERT_EQ(pages, 3);
+    auto ranges = r->GroupPages();
+    ASSERT_EQ(ranges.size(), 2u);
+    EXPECT_EQ(ranges[0].first, 1);
+    EXPECT_EQ(ranges[1].first, ranges[0].last + 1);
+    EXPECT_EQ(ranges[1].last, pages);
+    for (long p = ranges[0].first; p <= ranges[0].last; ++p)
+        EXPECT_EQ(r->page(p).marks, std::vector<std::string>{"E1"}) << "page " << p;
+    // Items stay inside the page's body.
+    for (long p = 1; p <= pages; ++p)
+        for (const PageItem& it : r->page(p).items)
+            EXPECT_LE(it.y + it.h, r->PageHeight() - r->BottomMargin()) << it.text;
+}
+
+TEST_F(ReportTest, MarginsMoveTheLayout) {
+    auto r = sheet();
+    double before = r->page(1).items[0].x;
+    r->LeftMargin(1440);
+    r->TopMargin(994);
+    EXPECT_EQ(r->page(1).items[0].x, before + 720);
+    EXPECT_EQ(r->page(1).items[0].y, 994);
+}
+
+TEST_F(ReportTest, PdfAndRtfReadBackByOtherPrograms) {
+    auto r = sheet();
+    r->FormulaFieldByName("Title")->Value("TDS Projection");
+    std::string pdf = dbs.folder.file("all.pdf");
+    r->Export(ExportFormat::Pdf, 1, r->PageCount(), pdf);
+    EXPECT_TRUE(tds::testing::qpdfCheck(pdf));
+    EXPECT_EQ(tds::testing::pdfPageCount(pdf), 2);
+    std::string second = tds::testing::pdfText(pdf, 2);
+    EXPECT_NE(second.find("Vikram Menon"), std::string::npos) << second;
+    EXPECT_NE(second.find("5,00,000.00"), std::string::npos) << second;
+    EXPECT_EQ(second.find("Asha"), std::string::npos) << second;
+
+    std::string rtf = dbs.folder.file("page2.rtf");
+    r->Export(ExportFormat::Rtf, 2, 2, rtf);
+    std::ifstream in(rtf);
+    std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto label = raw.find("Emp Code");
+    ASSERT_NE(label, std::string::npos);
+    EXPECT_EQ(raw.find("{\\cf1 E2}", label), raw.find("\\cf1", label) - 1);
+    EXPECT_EQ(raw.find("\\cf1"), raw.find("\\cf1", label)) << "no colour 1 before the label";
+    std::string plain = tds::testing::rtfPlainText(rtf);
+    EXPECT_NE(plain.find("Emp Code"), std::string::npos) << plain;
+    EXPECT_NE(plain.find("E2"), std::string::npos) << plain;
+
+    std::string png = dbs.folder.file("p1.png");
+    r->RenderPng(1, png, 60);
+    EXPECT_GT(std::filesystem::file_size(png), 1000u);
+
+    EXPECT_THROW(r->Export(ExportFormat::Pdf, 2, 3, pdf), ReportError);
+    EXPECT_THROW(r->Export(ExportFormat::Pdf, 1, 1, dbs.folder.file("no/such/folder.pdf")),
+                 ReportError);
+}
+
+}  // namespace
+}  // namespace tds::report

@@ -1,0 +1,131 @@
+#pragma once
+// A report template: a JSON file "<name>.rpt" in the report folder, read into
+// this model. Every place and size is in twips (1440 to the inch); items sit
+// relative to the page's left margin and their section's top.
+//
+//   {
+//     "page":     {"width": 11906, "height": 16838,
+//                  "margins": {"top": 720, "left": 720, "bottom": 720, "right": 720}},
+//     "data":     {"source": "rptNewProjection2", "sort": ["Empid", "Srno"],
+//                  "links": [{"table": "QryProjectionReport", "on": {"Empid": "Empid"}}]},
+//     "formulas": {"Title": "''", "Name": "Trim({FName} & ' ' & {LName})"},
+//     "selection": "{rptNewProjection2.Total} <> 0",
+//     "groups":   [{"by": "{Empid}", "newPagePerGroup": true, "repeatHeader": true}],
+//     "subreports": [{"name": "Lines", "data": {...}, "link": {"Empid": "Empid"},
+//                     "rowHeight": 240, "items": [...]}],
+//     "sections": [{"kind": "pageHeader", "height": 600, "items": [...]}, ...]
+//   }
+//
+// data.source is the main table or stored query; its records drive the report.
+// A link names another table whose first record with equal key fields is the
+// current record of that table ({QryProjectionReport.Empid}). Section kinds:
+// reportHeader, pageHeader, groupHeader (with "group": n, from 0), detail,
+// groupFooter, reportFooter, pageFooter; options "suppressIf" (a formula) and
+// "newPageAfter". Items:
+//   {"type": "text", "text": "Emp Code", x, y, w, h, "font": {...}, "align": "left"}
+//   {"type": "field", "value": "{Empid}", "format": "amount"|"amount0"|"", "mark": true, ...}
+//   {"type": "line", x, y, w, h, "width": 10}   (from (x,y) to (x+w,y+h))
+//   {"type": "box", x, y, w, h, "width": 10, "fill": "#e8e8e8"}
+//   {"type": "subreport", "name": "Lines", x, y, w}
+// with "visibleIf" and "boldIf" formulas on any item; "font" is
+// {"size": 9, "bold": false, "italic": false}. A field with "mark" carries the
+// employee code of its page: the rich-text pages print it as {\cf1 code}.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/report/formula.h"
+
+namespace tds::report {
+
+enum class SectionKind {
+    ReportHeader,
+    PageHeader,
+    GroupHeader,
+    Detail,
+    GroupFooter,
+    ReportFooter,
+    PageFooter
+};
+enum class Align { Left, Center, Right };
+
+struct FontSpec {
+    double size = 9;  // points
+    bool bold = false;
+    bool italic = false;
+};
+
+struct ItemDef {
+    enum Kind { Text, Field, Line, Box, Subreport } kind = Text;
+    double x = 0, y = 0, w = 0, h = 0;
+    std::string text;    // Text: the words; Subreport: its name
+    Formula value;       // Field
+    std::string format;  // Field: "", "amount", "amount0"
+    FontSpec font;
+    Align align = Align::Left;
+    Formula visibleIf, boldIf;
+    bool mark = false;
+    double lineWidth = 10;         // twips
+    std::optional<unsigned> fill;  // Box: 0xRRGGBB
+    int subreport = -1;
+    std::string place;  // for messages: "section detail, item 3"
+};
+
+struct SectionDef {
+    SectionKind kind = SectionKind::Detail;
+    int group = -1;
+    double height = 0;
+    std::vector<ItemDef> items;
+    Formula suppressIf;
+    bool newPageAfter = false;
+    std::string place;
+};
+
+struct GroupDef {
+    Formula by;
+    bool newPagePerGroup = false;
+    bool repeatHeader = false;
+};
+
+struct LinkDef {
+    std::string table;
+    std::vector<std::pair<std::string, std::string>> on;  // its field -> main field
+};
+
+struct DataDef {
+    std::string source;
+    std::vector<std::string> sort;
+    std::vector<LinkDef> links;
+};
+
+struct SubreportDef {
+    std::string name;
+    DataDef data;
+    std::vector<std::pair<std::string, std::string>> link;  // its field -> main field
+    double rowHeight = 240;
+    std::vector<ItemDef> items;
+};
+
+struct TemplateDef {
+    std::string path;
+    double pageWidth = 11906, pageHeight = 16838;  // A4
+    double marginTop = 720, marginLeft = 720, marginBottom = 720, marginRight = 720;
+    DataDef data;
+    std::vector<std::pair<std::string, std::string>> formulas;  // name -> text, in order
+    std::string selection;
+    std::vector<GroupDef> groups;
+    std::vector<SubreportDef> subreports;
+    std::vector<SectionDef> sections;
+};
+
+// The file `<folder>/<name>.rpt`, found without regard to letter case; every
+// ".rpt" in `name` (any case) is dropped first, so "rptProjection1.rpt" and
+// "RPTPROJECTION1" find the same file. A missing file raises ReportError.
+std::string findTemplateFile(const std::string& folder, const std::string& name);
+
+// Reads and checks a template file; a missing or malformed file raises
+// ReportError naming the file and the place.
+TemplateDef loadTemplate(const std::string& path);
+TemplateDef parseTemplate(const std::string& jsonText, const std::string& path);
+
+}  // namespace tds::report

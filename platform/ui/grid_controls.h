@@ -1,0 +1,143 @@
+#pragma once
+// Multi-column list controls: the Forms 2.0 combo box and list box (rows of
+// several columns, one of which is shown and one of which is the value), the
+// flex grid (a plain table of texts with fixed header rows and columns), and
+// the look of the employee grids the windows that list employees carry.
+#include <string>
+#include <vector>
+
+#include "platform/ui/control.h"
+
+namespace tds::ui {
+
+struct FormsListData {
+    std::vector<std::vector<std::string>> rows;
+    int columnCount = 1;
+    std::string columnWidths;  // "0,100": one width per column, as the control reads it
+    double listWidth = 0;      // width of the dropped list, 0: as wide as the box
+    int textColumn = 1;        // 1-based column shown as Text (0: the row number)
+    int boundColumn = 1;       // 1-based column given as Value (0: the row number)
+    int listIndex = -1;
+};
+
+// The Forms 2.0 combo box and list box: rows of ColumnCount texts. Columns of
+// List(row, column) count from 0; TextColumn and BoundColumn from 1.
+class FormsList : public StatefulControl<FormsListData> {
+  public:
+    using StatefulControl::StatefulControl;
+
+    int ColumnCount() const { return d_.columnCount; }
+    void ColumnCount(int v);  // 0 or more (else error 380)
+    const std::string& ColumnWidths() const { return d_.columnWidths; }
+    void ColumnWidths(std::string v) { d_.columnWidths = std::move(v); }
+    double ListWidth() const { return d_.listWidth; }
+    void ListWidth(double v) { d_.listWidth = v; }
+    int TextColumn() const { return d_.textColumn; }
+    void TextColumn(int v) { d_.textColumn = v; }
+    int BoundColumn() const { return d_.boundColumn; }
+    void BoundColumn(int v) { d_.boundColumn = v; }
+
+    // Adds a row whose column 0 holds `text` (-1: at the end).
+    void AddItem(const std::string& text = {}, int index = -1);
+    void RemoveItem(int index);
+    void Clear();
+    int ListCount() const { return static_cast<int>(d_.rows.size()); }
+    // A cell; reading outside the rows or columns gives "", writing raises 380.
+    std::string List(int row, int column = 0) const;
+    void List(int row, int column, std::string text);
+    int ListIndex() const { return d_.listIndex; }
+    void ListIndex(int v);  // -1..ListCount-1, else error 380
+    // The chosen row's TextColumn and BoundColumn texts ("" when none is chosen).
+    std::string Text() const;
+    std::string Value() const;
+
+    // A person chooses the row whose shown text is `text` (ScriptError when none is).
+    void userSelect(const std::string& text);
+
+  private:
+    std::string columnText(int oneBasedColumn) const;
+};
+
+class FormsComboBox : public FormsList {
+  public:
+    using FormsList::FormsList;
+    std::string typeName() const override { return "Forms.ComboBox"; }
+};
+
+class FormsListBox : public FormsList {
+  public:
+    using FormsList::FormsList;
+    std::string typeName() const override { return "Forms.ListBox"; }
+};
+
+struct FlexGridData {
+    int cols = 2;
+    int fixedCols = 1;
+    int fixedRows = 1;
+    std::vector<double> colWidths = {960, 960};
+    std::vector<std::vector<std::string>> cells = {{"", ""}, {"", ""}};
+};
+
+// A flex grid: Rows x Cols texts; rows and columns count from 0. Changing
+// Rows or Cols keeps the texts that stay inside the grid.
+class FlexGrid : public StatefulControl<FlexGridData> {
+  public:
+    using StatefulControl::StatefulControl;
+    std::string typeName() const override { return "MSFlexGrid"; }
+
+    int Rows() const { return static_cast<int>(d_.cells.size()); }
+    void Rows(int v);  // at least FixedRows (else error 30009)
+    int Cols() const { return d_.cols; }
+    void Cols(int v);  // at least FixedCols (else error 30010)
+    int FixedRows() const { return d_.fixedRows; }
+    void FixedRows(int v);
+    int FixedCols() const { return d_.fixedCols; }
+    void FixedCols(int v);
+    double ColWidth(int col) const;  // error 381 outside the columns
+    void ColWidth(int col, double twips);
+    std::string TextMatrix(int row, int col) const;  // error 381 outside the grid
+    void TextMatrix(int row, int col, std::string text);
+
+  private:
+    void requireCell(int row, int col) const;
+};
+
+struct EmployeeGridData {
+    int marqueeStyle = 0;
+    int borderStyle = 0;
+    double rowHeight = 225;
+    int headLines = 1;
+    int appearance = 0;
+};
+
+// The look of an employee grid (the maker's TolvanaList.EmpList and
+// TolvanaEmployeeList.EmployeeList): the properties the component sets on
+// every such grid of a window. What a grid lists is the window's business.
+class EmployeeGrid : public StatefulControl<EmployeeGridData> {
+  public:
+    using StatefulControl::StatefulControl;
+    int MarqueeStyle() const { return d_.marqueeStyle; }
+    void MarqueeStyle(int v) { d_.marqueeStyle = v; }
+    int BorderStyle() const { return d_.borderStyle; }
+    void BorderStyle(int v) { d_.borderStyle = v; }
+    double RowHeight() const { return d_.rowHeight; }
+    void RowHeight(double v) { d_.rowHeight = v; }
+    int HeadLines() const { return d_.headLines; }
+    void HeadLines(int v) { d_.headLines = v; }
+    int Appearance() const { return d_.appearance; }
+    void Appearance(int v) { d_.appearance = v; }
+};
+
+class EmpList : public EmployeeGrid {
+  public:
+    using EmployeeGrid::EmployeeGrid;
+    std::string typeName() const override { return "EmpList"; }
+};
+
+class EmployeeList : public EmployeeGrid {
+  public:
+    using EmployeeGrid::EmployeeGrid;
+    std::string typeName() const override { return "EmployeeList"; }
+};
+
+}  // namespace tds::ui

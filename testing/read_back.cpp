@@ -1,0 +1,73 @@
+#include "testing/read_back.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+
+namespace tds::testing {
+
+CommandOutput runCapture(const std::vector<std::string>& arguments) {
+    CommandOutput result;
+    if (arguments.empty()) return result;
+    int fds[2];
+    if (pipe(fds) != 0) return result;
+    pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return result;
+    }
+    if (pid == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[0]);
+        close(fds[1]);
+        if (int devNull = open("/dev/null", 1); devNull >= 0) dup2(devNull, STDERR_FILENO);
+        std::vector<char*> argv;
+        for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) result.out.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+std::string pdfText(const std::string& pdfPath, int page) {
+    std::vector<std::string> args = {"pdftotext", "-layout"};
+    if (page > 0) {
+        args.insert(args.end(), {"-f", std::to_string(page), "-l", std::to_string(page)});
+    }
+    args.insert(args.end(), {pdfPath, "-"});
+    return runCapture(args).out;
+}
+
+int pdfPageCount(const std::string& pdfPath) {
+    CommandOutput r = runCapture({"pdfinfo", pdfPath});
+    if (r.exitStatus != 0) return -1;
+    std::istringstream in(r.out);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("Pages:", 0) == 0) return std::atoi(line.c_str() + 6);
+    }
+    return -1;
+}
+
+bool qpdfCheck(const std::string& pdfPath) {
+    return runCapture({"qpdf", "--check", pdfPath}).exitStatus == 0;
+}
+
+std::string rtfPlainText(const std::string& rtfPath) {
+    return runCapture({"unrtf", "--text", rtfPath}).out;
+}
+
+}  // namespace tds::testing

@@ -1,0 +1,28 @@
+#pragma once
+// Reading back what the component writes, with the programs a person would
+// use: pdftotext and pdfinfo (poppler-utils), qpdf, unrtf. Each program runs
+// with an argument vector, never through a shell.
+#include <string>
+#include <vector>
+
+namespace tds::testing {
+
+struct CommandOutput {
+    int exitStatus = -1;  // -1 when the program could not be started
+    std::string out;      // what it wrote to its standard output
+};
+
+// Runs a program and collects its standard output (standard error is dropped).
+CommandOutput runCapture(const std::vector<std::string>& arguments);
+
+// The text of one page (1-based) of a PDF file, or of every page with 0, in
+// the layout pdftotext keeps.
+std::string pdfText(const std::string& pdfPath, int page = 0);
+// The number of pages pdfinfo reports (-1 when it cannot read the file).
+int pdfPageCount(const std::string& pdfPath);
+// True when qpdf --check finds the file sound.
+bool qpdfCheck(const std::string& pdfPath);
+// The text unrtf reads out of a rich-text file.
+std::string rtfPlainText(const std::string& rtfPath);
+
+}  // namespace tds::testing
