@@ -9,7 +9,9 @@
 //   bench_projection [employees ...]   (default 100 1000 10000)
 //
 // Run it from a Release build; the demo's databases are made in the private
-// temp folder before each timing and are not timed.
+// temp folder and copied afresh before each timed run, and are not timed.
+// Each size reports its best run (10 runs at 100 employees, 3 at 1,000, one
+// above), the floor likewise.
 #include <sqlite3.h>
 
 #include <chrono>
@@ -195,46 +197,65 @@ struct Figures {
     double floorSeconds = 0;
 };
 
-Figures measure(int employees) {
+// Runs the host's projection on the databases of `files`; returns seconds.
+double timeProjection(const app::HostFiles& files) {
+    app::HostDatabases dbs;
+    dbs.company = db::Database::Open(files.company);
+    dbs.tds = db::Database::Open(files.tds);
+    dbs.temp = db::Database::Open(files.temp, db::Durability::Scratch);
+    os::setComponentFolder(files.folder);
+    resetContext();
+    auto tdsMain = std::make_unique<TDSMain>();
+    tdsMain->AssignCompanyDB(dbs.company);
+    tdsMain->AssignTDSDB(dbs.tds);
+    tdsMain->AssignTempDB(dbs.temp);
+    tdsMain->AssignAssessmentYear(app::kDemoAssessmentYear);
+    tdsMain->mCompanyName(app::kDemoCompanyName);
+    tdsMain->mCompanyAddress(app::demoCompanyAddress());
+    tdsMain->mReportPath((fs::path(files.folder) / "reports").string());
+    tdsMain->DirWithDataPath(files.folder);
+    tdsMain->PassedEmps("");
+    tdsMain->AssignSortKeys(" order by EmpId");
+    tdsMain->AssignSortKeysOnlyEmpIdName(" order by EmpId");
+    tdsMain->SetFinancialYear();
+    tdsMain->ShowTDSAdjustment();  // the host refreshes the settings copy once
+
+    auto label = std::make_shared<ui::Label>(nullptr, "lblProjection");
+    vb::Variant lbl(std::static_pointer_cast<vb::Object>(label));
+    bool isprojected = true;
+    const auto start = Clock::now();
+    tdsMain->ShowESSModule(lbl, isprojected);
+    const double seconds = secondsSince(start);
+    tdsMain.reset();
+    resetContext();
+    return seconds;
+}
+
+// The best of `repeats` runs, each on a fresh copy of the demo's databases
+// (a shared machine adds noise, never removes it).
+Figures measure(int employees, int repeats) {
     const fs::path folder =
         fs::path(os::privateTempFolder()) / ("bench-" + std::to_string(employees));
     fs::remove_all(folder);
-    fs::create_directories(folder);
-    const app::HostFiles files = app::hostFiles(folder.string(), app::kDemoAssessmentYear);
+    const fs::path pristine = folder / "pristine", work = folder / "run";
+    fs::create_directories(pristine);
+    const app::HostFiles made = app::hostFiles(pristine.string(), app::kDemoAssessmentYear);
+    {
+        app::HostDatabases dbs = app::createHostDatabases(made, app::kDemoAssessmentYear);
+        app::fillDemoEmployer(dbs, employees);
+    }
+    std::FILE* settings = std::fopen(made.settings.c_str(), "w");
+    std::fputs(app::demoSettingsText().c_str(), settings);
+    std::fclose(settings);
+
+    const app::HostFiles files = app::hostFiles(work.string(), app::kDemoAssessmentYear);
     Figures f;
     f.employees = employees;
-    {
-        app::HostDatabases dbs = app::createHostDatabases(files, app::kDemoAssessmentYear);
-        app::fillDemoEmployer(dbs, employees);
-        std::FILE* settings = std::fopen(files.settings.c_str(), "w");
-        std::fputs(app::demoSettingsText().c_str(), settings);
-        std::fclose(settings);
-        os::setComponentFolder(folder.string());
-
-        resetContext();
-        auto tdsMain = std::make_unique<TDSMain>();
-        tdsMain->AssignCompanyDB(dbs.company);
-        tdsMain->AssignTDSDB(dbs.tds);
-        tdsMain->AssignTempDB(dbs.temp);
-        tdsMain->AssignAssessmentYear(app::kDemoAssessmentYear);
-        tdsMain->mCompanyName(app::kDemoCompanyName);
-        tdsMain->mCompanyAddress(app::demoCompanyAddress());
-        tdsMain->mReportPath((folder / "reports").string());
-        tdsMain->DirWithDataPath(folder.string());
-        tdsMain->PassedEmps("");
-        tdsMain->AssignSortKeys(" order by EmpId");
-        tdsMain->AssignSortKeysOnlyEmpIdName(" order by EmpId");
-        tdsMain->SetFinancialYear();
-        tdsMain->ShowTDSAdjustment();  // the host refreshes the settings copy once
-
-        auto label = std::make_shared<ui::Label>(nullptr, "lblProjection");
-        vb::Variant lbl(std::static_pointer_cast<vb::Object>(label));
-        bool isprojected = true;
-        const auto start = Clock::now();
-        tdsMain->ShowESSModule(lbl, isprojected);
-        f.seconds = secondsSince(start);
-        tdsMain.reset();
-        resetContext();
+    for (int r = 0; r < repeats; ++r) {
+        fs::remove_all(work);
+        fs::copy(pristine, work);
+        const double seconds = timeProjection(files);
+        if (r == 0 || seconds < f.seconds) f.seconds = seconds;
     }
     const auto results =
         readResults({{files.temp,
@@ -242,7 +263,10 @@ Figures measure(int employees) {
                        "NewProjection1", "tblTemp_ProjectionNotes", "tblInterestFreeLoan"}},
                      {files.company, {"tblTdsInformation"}}});
     for (const auto& t : results) f.rows += t.rows.size();
-    f.floorSeconds = writeFloor(results, (folder / "floor.db").string());
+    for (int r = 0; r < repeats; ++r) {
+        const double seconds = writeFloor(results, (folder / "floor.db").string());
+        if (r == 0 || seconds < f.floorSeconds) f.floorSeconds = seconds;
+    }
     fs::remove_all(folder);
     return f;
 }
@@ -259,7 +283,8 @@ int main(int argc, char** argv) {
                 "us/employee", "rows", "floor s", "floor us/e", "ratio");
     std::vector<Figures> all;
     for (int n : sizes) {
-        const Figures f = measure(n);
+        // Small sizes are over in milliseconds: their best of several runs counts.
+        const Figures f = measure(n, n <= 100 ? 10 : n <= 1000 ? 3 : 1);
         all.push_back(f);
         std::printf("%9d %9.3f %12.0f %14.1f %10zu %10.4f %11.1f %7.1f\n", f.employees, f.seconds,
                     f.employees / f.seconds, f.seconds / f.employees * 1e6, f.rows, f.floorSeconds,
