@@ -11,10 +11,12 @@
 #include "challans/frm_challans.h"
 #include "core/context.h"
 #include "core/progress.h"
+#include "core/table_services.h"
 #include "declarations/frm_declaration_employee_list.h"
 #include "heads/frm_income_tax_settings.h"
 #include "platform/os/component_folder.h"
 #include "platform/ui/headless_driver.h"
+#include "projection/heads_cache.h"
 #include "projection_windows/frm_projection.h"
 #include "projection_windows/frm_tds_computation.h"
 #include "return_support/frm_hard_copy.h"
@@ -282,19 +284,19 @@ TEST_F(HostSession, ESSModuleChecksItsLabelAndLeavesTheSettingsCopyAlone) {
         EXPECT_EQ(e.number(), vb::kTypeMismatch);
     }
 
-    // The Temp DB copy also maps the two pay heads, so the run can build its
-    // heads; there is no payroll month, so it projects nobody.
-    for (const auto& [head, code] : {std::pair{"101", "T2-1-1"}, std::pair{"102", "T2-2-3"}}) {
-        testing::insertRow(*dbs.temp, "HeadAlias", {{"EarningHead", head}, {"EarningAlias", head}});
+    // A run needs the basic pay head in the Temp DB's copy and masters.
+    for (const auto& [head, code] : {std::pair{"101", "T2-1-1"}, {"102", "T2-2-3"}})
         testing::insertRow(*dbs.temp, dbs.yearTable("TDSSettings"),
                            {{"EarningHead", head}, {"TDSCode", code}});
-    }
+    for (auto* db : {dbs.company.get(), dbs.temp.get()})
+        for (const char* head : {"101", "102"})
+            testing::insertRow(*db, "HeadAlias", {{"EarningHead", head}, {"EarningAlias", head}});
     context().ProjectionCancelled = true;
-    vb::Variant label(
-        std::static_pointer_cast<vb::Object>(std::make_shared<ui::Label>(nullptr, "lbl")));
+    auto shown = std::make_shared<ui::Label>(nullptr, "lbl");
+    vb::Variant label(std::static_pointer_cast<vb::Object>(shown));
     main.ShowESSModule(label, projected);
     EXPECT_FALSE(context().ProjectionCancelled);  // a run started
-    EXPECT_EQ(dynamic_cast<ui::Label&>(*label.toObject()).Caption(), "Finishing Process...");
+    EXPECT_EQ(shown->Caption(), "Finishing Process...");
     EXPECT_EQ(tempCopy(), "101|T2-1-1;102|T2-2-3;999|T6");  // untouched: no refresh
     EXPECT_TRUE(driver->modalWindows().empty());
 }
@@ -369,6 +371,40 @@ TEST_F(HostSession, ProcessingReportLinesArePrecededByALineBreak) {
     AppendPayrollProcessingReport("A");
     AppendPayrollProcessingReport("B");
     EXPECT_EQ(context().ProcessingReport, "\r\nA\r\nB");
+}
+
+// The income-tax settings the clerk saves reach the next projection: the host
+// opens the window, a pay head is mapped and saved, and the heads cache built
+// afterwards carries the new mapping (it had been built from the old one).
+TEST_F(HostSession, SavedIncomeTaxSettingsReachTheNextProjectionsHeadsCache) {
+    TDSMain main;
+    configure(main);
+    testing::insertRow(*dbs.company, "2-1", {{"ID", 1}, {"Head", "Basic"}});
+    testing::insertRow(*dbs.company, "2-2", {{"ID", 4}, {"Head", "Special Allowance"}});
+    testing::addPayHead(dbs, {.earningHead = "101", .alias = "Basic Pay", .tdsCode = "T2-1-1"});
+    testing::addPayHead(dbs, {.earningHead = "102", .alias = "Special", .tdsCode = "T2-1-1"});
+    CopyTableToTempDB(dbs.yearTable("TDSSettings"));
+    auto columnsOf = [](const std::string& code) {
+        for (const auto& e : GetTDSHeads())
+            if (e.headCode == code) return e.columns;
+        return std::vector<std::string>{};
+    };
+    ASSERT_EQ(columnsOf("T2-1-1"), (std::vector<std::string>{"101", "102"}));
+
+    driver->whenModal<frmIncomeTaxSettings>("frmIncomeTaxSettings", [](frmIncomeTaxSettings& w) {
+        for (int row = 1; row <= w.fpGrid.MaxRows(); ++row) {
+            if (w.fpGrid.GetText(frmIncomeTaxSettings::colEarningHead, row) == "102")
+                w.fpGrid.chooseComboItem(frmIncomeTaxSettings::colMatchingHead, row,
+                                         "Special Allowance");
+        }
+        w.cmdSave.click();
+    });
+    main.ShowIncomeTaxSettings();
+
+    EXPECT_EQ(tempCopy(), "101|T2-1-1;102|T2-2-4");
+    EXPECT_FALSE(context().TdsHeadsLoaded);
+    EXPECT_EQ(columnsOf("T2-1-1"), (std::vector<std::string>{"101"}));
+    EXPECT_EQ(columnsOf("T2-2-4"), (std::vector<std::string>{"102"}));
 }
 
 }  // namespace

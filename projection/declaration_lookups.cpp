@@ -135,10 +135,13 @@ double GetDeclaredAmount(const std::string& headCode, bool pattern, std::string&
             description += "[Actual: " + vb::NumberText(actualSum) + " /-]";
     }
     if (description.empty() && !pattern) {
-        // A catalogue head gets its caption (the last equal row wins).
+        // A catalogue head gets its caption (the last equal row wins). The code
+        // is compared in capitals with the catalogue as written, so a code
+        // written with small letters (T3Commercial) finds no caption.
         const DeclarationHeadsTable& heads = engineState().DeclarationHeads;
+        const std::string upperCode = vb::UCase(q.code);
         for (int row = 1; row <= heads.UBound(); ++row)
-            if (vb::EqualsIgnoreCase(heads(row, 1), q.code)) description = heads(row, 0);
+            if (heads(row, 1) == upperCode) description = heads(row, 0);
     }
     return declared ? declaredSum : actualSum;
 }

@@ -2,12 +2,18 @@
 
 #include "core/context.h"
 #include "projection/allowance_step.h"
+#include "projection/chapter_via_step.h"
 #include "projection/declaration_lookups.h"
 #include "projection/employee_lookups.h"
 #include "projection/engine_state.h"
+#include "projection/house_property_step.h"
+#include "projection/income_from_salary.h"
 #include "projection/investment_step.h"
 #include "projection/perquisite_step.h"
+#include "projection/projection_sheet.h"
 #include "projection/salary_step.h"
+#include "projection/tax_step.h"
+#include "projection/taxable_income.h"
 
 namespace tds {
 
@@ -34,11 +40,28 @@ const std::vector<ProjectionStep>& ProjectionSteps() {
              projPreviousEmployerProc(e.EmpId, e.PreviousEmployer,
                                       engineState().ConsiderDeclaredInvestments);
          }},
+        {6, "projStandardDeuctionProc",
+         [](const EmployeeProjection& e) { projStandardDeuctionProc(e.EmpId); }},
+        {7, "projProfessionalTaxProc",
+         [](const EmployeeProjection& e) { projProfessionalTaxProc(e.EmpId); }},
+        {8, "projNetSalaryProc", [](const EmployeeProjection& e) { projNetSalaryProc(e.EmpId); }},
+        {9, "projHousePropertyOtherSourceProc",
+         [](const EmployeeProjection& e) { projHousePropertyOtherSourceProc(e.EmpId); }},
         {10, "projInvestmentProc",
          [](const EmployeeProjection& e) {
              projInvestmentProc(e.EmpId, engineState().ConsiderDeclaredInvestments);
          }},
+        {11, "projDeduction80CC_80U",
+         [](const EmployeeProjection& e) { projDeduction80CC_80U(e.EmpId); }},
+        {12, "ProjectionCalculateTaxable",
+         [](const EmployeeProjection& e) { ProjectionCalculateTaxable(e.EmpId); }},
+        {13, "projTaxYetTobeDeductedProc",
+         [](const EmployeeProjection& e) {
+             projTaxYetTobeDeductedProc(e.EmpId, false, e.DeclaredInvestments, e.PreviousEmployer,
+                                        e.CustomisedTaxRate);
+         }},
         {14, "projSalaryAllSumm", [](const EmployeeProjection& e) { projSalaryAllSumm(e.EmpId); }},
+        {15, "FillNewProjection", [](const EmployeeProjection& e) { FillNewProjection(e.EmpId); }},
     };
     return steps;
 }

@@ -1,0 +1,133 @@
+// The workbook writer, read back: cells made from the input (texts of any
+// bytes, numbers of any bits, dates) are written as an Excel 97-2003 workbook
+// and read back with libfreexl; every cell must come back as it was written.
+#include <freexl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "platform/grid/xls_writer.h"
+#include "platform/os/temp_files.h"
+#include "platform/vb/date.h"
+
+using namespace tds;
+
+namespace {
+
+struct Input {
+    const std::uint8_t* p;
+    std::size_t left;
+    bool take(void* out, std::size_t n) {
+        if (left < n) return false;
+        std::memcpy(out, p, n);
+        p += n;
+        left -= n;
+        return true;
+    }
+};
+
+std::string utf16ToUtf8(const std::u16string& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char32_t c = s[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size())
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Input in{data, size};
+    std::map<std::pair<std::uint32_t, std::uint32_t>, vb::Variant> cells;
+    std::uint8_t op = 0;
+    while (in.take(&op, 1)) {
+        std::uint16_t row = 0;
+        std::uint8_t col = 0;
+        if (!in.take(&row, 2) || !in.take(&col, 1)) break;
+        vb::Variant value;
+        if (op % 3 == 0) {
+            std::uint16_t len = 0;
+            if (!in.take(&len, 2)) break;
+            std::string text(std::min<std::size_t>(len % 20000, in.left), ' ');
+            in.take(text.data(), text.size());
+            for (char& c : text) {
+                if (c == 0) c = ' ';  // the reader hands texts back as C strings
+            }
+            value = vb::Variant(text);
+        } else if (op % 3 == 1) {
+            double number = 0;
+            if (!in.take(&number, 8)) break;
+            if (!std::isfinite(number)) continue;
+            value = vb::Variant(number);
+        } else {
+            std::uint16_t days = 0;
+            if (!in.take(&days, 2)) break;
+            value = vb::Variant(vb::Date{61.0 + days});
+        }
+        cells[{row % 3000u, col}] = value;
+    }
+
+    grid::XlsSheet sheet{"Fuzz", false, {}};
+    for (const auto& [at, v] : cells) sheet.cells.push_back({at.first, at.second, v});
+    auto bytes = grid::buildXlsWorkbook({sheet});
+
+    static const std::string path = os::privateTempFolder() + "/fuzz-roundtrip.xls";
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.file.data()),
+               static_cast<std::streamsize>(bytes.file.size()));
+    const void* handle = nullptr;
+    if (freexl_open(path.c_str(), &handle) != FREEXL_OK) std::abort();
+    if (freexl_select_active_worksheet(handle, 0) != FREEXL_OK) std::abort();
+    for (const auto& [at, v] : cells) {
+        FreeXL_CellValue got;
+        if (freexl_get_cell_value(handle, at.first, static_cast<unsigned short>(at.second), &got) !=
+            FREEXL_OK) {
+            // An empty text writes no cell, so it may lie outside the sheet's used area.
+            if (v.isString() && v.stringRef().empty()) continue;
+            std::abort();
+        }
+        if (v.isString()) {
+            std::string expected = utf16ToUtf8(grid::utf8ToUtf16(v.stringRef()));
+            if (expected.empty()
+                    ? got.type != FREEXL_CELL_NULL
+                    : (got.type != FREEXL_CELL_SST_TEXT || expected != got.value.text_value))
+                std::abort();
+        } else if (v.isDate()) {
+            if (got.type != FREEXL_CELL_DATE ||
+                vb::isoDateText(vb::Date{v.toDouble()}) != got.value.text_value)
+                std::abort();
+        } else {
+            double back =
+                got.type == FREEXL_CELL_INT ? got.value.int_value : got.value.double_value;
+            if ((got.type != FREEXL_CELL_DOUBLE && got.type != FREEXL_CELL_INT) ||
+                back != v.toDouble())
+                std::abort();
+        }
+    }
+    freexl_close(handle);
+    return 0;
+}

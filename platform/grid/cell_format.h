@@ -1,0 +1,87 @@
+#pragma once
+// What a grid cell looks like and accepts, apart from its value: its kind
+// (cell type), lock, colours, font weight, note, borders, and the settings of
+// its kind (the entries of a drop-down list, the text beside a check box, a
+// button's caption).
+//
+// Formats are shared: cells with the same format point at one immutable
+// CellFormat, and changing a property of a block of cells makes one new format
+// per distinct old one, so a column of 65,000 cells of one kind costs one format.
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tds::grid {
+
+// Cell kinds, numbered as the windows' code numbers them.
+enum CellType : int {
+    CellTypeDate = 0,
+    CellTypeEdit = 1,
+    CellTypePic = 4,  // a text entered through a picture mask
+    CellTypeStaticText = 5,
+    CellTypeButton = 7,
+    CellTypeComboBox = 8,  // a drop-down list: only its entries are taken
+    CellTypeCheckBox = 10,
+    CellTypeNumber = 13,
+};
+
+// Sides for SetCellBorder, combined by addition.
+enum BorderIndex : int {
+    BorderLeft = 1,
+    BorderRight = 2,
+    BorderTop = 4,
+    BorderBottom = 8,
+    BorderOutline = 15,
+};
+
+enum BorderStyle : int {
+    BorderStyleNone = 0,
+    BorderStyleSolid = 1,
+    BorderStyleDash = 2,
+    BorderStyleDot = 3,
+    BorderStyleFineSolid = 11,
+};
+
+struct Border {
+    int style = BorderStyleNone;
+    long color = 0;
+    bool operator==(const Border&) const = default;
+};
+
+enum BorderSide : int { SideLeft = 0, SideRight = 1, SideTop = 2, SideBottom = 3 };
+
+inline constexpr long kDefaultBackColor = 0xFFFFFF;  // white
+inline constexpr long kDefaultForeColor = 0x000000;  // black
+
+struct CellFormat {
+    int type = CellTypeEdit;
+    // Locked cells refuse a person's input while the sheet is protected.
+    bool locked = false;
+    long backColor = kDefaultBackColor;
+    long foreColor = kDefaultForeColor;
+    bool bold = false;
+    std::string note;
+    Border borders[4];
+    std::vector<std::string> comboItems;  // CellTypeComboBox
+    std::string checkText;                // CellTypeCheckBox: the text beside the box
+    std::string buttonText;               // CellTypeButton: the caption
+    std::string mask;                     // CellTypePic
+    bool operator==(const CellFormat&) const = default;
+};
+
+using FormatPtr = std::shared_ptr<const CellFormat>;
+
+// A rectangle of cells, corners included. A col of -1 means every column of
+// the sheet (col2 is then not read); a row of -1 every row.
+struct Block {
+    int col = -1, row = -1, col2 = -1, row2 = -1;
+    bool operator==(const Block&) const = default;
+};
+
+// Cells joined into one, anchored at (col, row).
+struct Span {
+    int col = 0, row = 0, numCols = 1, numRows = 1;
+    bool operator==(const Span&) const = default;
+};
+
+}  // namespace tds::grid

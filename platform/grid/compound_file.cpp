@@ -1,0 +1,227 @@
+// The compound-file container: sector allocation, mini stream, directory tree.
+#include "platform/grid/compound_file.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace tds::grid {
+
+namespace {
+
+constexpr std::uint32_t kSectorSize = 512;
+constexpr std::uint32_t kMiniSectorSize = 64;
+constexpr std::uint32_t kMiniStreamCutoff = 4096;
+constexpr std::uint32_t kIdsPerSector = kSectorSize / 4;  // 128
+constexpr std::uint32_t kHeaderDifatSlots = 109;
+constexpr std::uint32_t kFreeSect = 0xFFFFFFFF;
+constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
+constexpr std::uint32_t kFatSect = 0xFFFFFFFD;
+constexpr std::uint32_t kDifSect = 0xFFFFFFFC;
+constexpr std::uint32_t kNoStream = 0xFFFFFFFF;
+
+std::uint32_t sectorsFor(std::size_t bytes, std::uint32_t sectorSize) {
+    return static_cast<std::uint32_t>((bytes + sectorSize - 1) / sectorSize);
+}
+
+void put16(std::vector<std::uint8_t>& out, std::size_t at, std::uint16_t v) {
+    out[at] = static_cast<std::uint8_t>(v);
+    out[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+char16_t upper(char16_t c) {
+    return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+}
+
+// The directory's order: shorter names first, then code unit by code unit upper-cased.
+bool nameLess(const std::u16string& a, const std::u16string& b) {
+    if (a.size() != b.size()) return a.size() < b.size();
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (upper(a[i]) != upper(b[i])) return upper(a[i]) < upper(b[i]);
+    }
+    return false;
+}
+
+struct DirEntry {
+    std::u16string name;
+    std::uint8_t type = 0;   // 0 unused, 2 stream, 5 root
+    std::uint8_t color = 1;  // 0 red, 1 black
+    std::uint32_t left = kNoStream, right = kNoStream, child = kNoStream;
+    std::uint32_t start = kEndOfChain;
+    std::uint32_t size = 0;
+};
+
+// Builds a balanced tree over entries[lo, hi) (sorted) and returns its root.
+// Every level above the last is complete, so colouring the nodes of the last,
+// incomplete level red keeps the black height equal on every path.
+std::uint32_t buildTree(std::vector<DirEntry>& entries, const std::vector<std::uint32_t>& sorted,
+                        int lo, int hi, int depth, int fullLevels) {
+    if (lo >= hi) return kNoStream;
+    int mid = lo + (hi - lo) / 2;
+    std::uint32_t id = sorted[static_cast<std::size_t>(mid)];
+    DirEntry& e = entries[id];
+    e.color = depth >= fullLevels ? 0 : 1;
+    e.left = buildTree(entries, sorted, lo, mid, depth + 1, fullLevels);
+    entries[id].right = buildTree(entries, sorted, mid + 1, hi, depth + 1, fullLevels);
+    return id;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> buildCompoundFile(const std::vector<CompoundStream>& streams) {
+    for (std::size_t i = 0; i < streams.size(); ++i) {
+        const auto& name = streams[i].name;
+        if (name.empty() || name.size() > 31)
+            throw std::invalid_argument(
+                "compound file: a stream name must have 1 to 31 characters");
+        for (std::size_t j = 0; j < i; ++j) {
+            if (!nameLess(name, streams[j].name) && !nameLess(streams[j].name, name))
+                throw std::invalid_argument("compound file: a stream name is used twice");
+        }
+        if (streams[i].data.size() > 0x7FFFFFFFu)
+            throw std::invalid_argument("compound file: a stream is too large");
+    }
+
+    // Mini stream: the small streams, each on whole 64-byte mini sectors.
+    std::vector<std::uint8_t> miniStream;
+    std::vector<std::uint32_t> miniFat;
+    std::vector<std::uint32_t> streamStart(streams.size(), kEndOfChain);
+    std::uint32_t bigSectors = 0;
+    for (std::size_t i = 0; i < streams.size(); ++i) {
+        const auto& data = streams[i].data;
+        if (data.empty()) continue;
+        if (data.size() < kMiniStreamCutoff) {
+            std::uint32_t first = static_cast<std::uint32_t>(miniFat.size());
+            std::uint32_t count = sectorsFor(data.size(), kMiniSectorSize);
+            for (std::uint32_t k = 0; k < count; ++k)
+                miniFat.push_back(k + 1 < count ? first + k + 1 : kEndOfChain);
+            miniStream.insert(miniStream.end(), data.begin(), data.end());
+            miniStream.resize(static_cast<std::size_t>(first + count) * kMiniSectorSize, 0);
+            streamStart[i] = first;
+        } else {
+            bigSectors += sectorsFor(data.size(), kSectorSize);
+        }
+    }
+
+    const std::uint32_t miniStreamSectors = sectorsFor(miniStream.size(), kSectorSize);
+    const std::uint32_t miniFatSectors = sectorsFor(miniFat.size() * 4, kSectorSize);
+    const std::uint32_t dirEntries = static_cast<std::uint32_t>(streams.size()) + 1;
+    const std::uint32_t dirSectors = sectorsFor(dirEntries * 128u, kSectorSize);
+    const std::uint32_t dataSectors = bigSectors + miniStreamSectors + miniFatSectors + dirSectors;
+
+    // The allocation table must also cover its own sectors and the DIFAT's.
+    std::uint32_t fatSectors = 1, difatSectors = 0;
+    for (;;) {
+        difatSectors =
+            fatSectors > kHeaderDifatSlots
+                ? (fatSectors - kHeaderDifatSlots + kIdsPerSector - 2) / (kIdsPerSector - 1)
+                : 0;
+        std::uint64_t total = std::uint64_t{dataSectors} + fatSectors + difatSectors;
+        if (std::uint64_t{fatSectors} * kIdsPerSector >= total) break;
+        ++fatSectors;
+    }
+    const std::uint32_t totalSectors = dataSectors + fatSectors + difatSectors;
+
+    std::vector<std::uint32_t> fat(static_cast<std::size_t>(fatSectors) * kIdsPerSector, kFreeSect);
+    std::uint32_t next = 0;
+    auto chain = [&](std::uint32_t count) {
+        std::uint32_t first = count ? next : kEndOfChain;
+        for (std::uint32_t k = 0; k < count; ++k, ++next)
+            fat[next] = k + 1 < count ? next + 1 : kEndOfChain;
+        return first;
+    };
+
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(totalSectors + 1) * kSectorSize, 0);
+    auto sectorAt = [](std::uint32_t sector) { return std::size_t{sector + 1} * kSectorSize; };
+
+    for (std::size_t i = 0; i < streams.size(); ++i) {
+        const auto& data = streams[i].data;
+        if (data.size() < kMiniStreamCutoff) continue;
+        streamStart[i] = chain(sectorsFor(data.size(), kSectorSize));
+        std::copy(data.begin(), data.end(),
+                  out.begin() + static_cast<std::ptrdiff_t>(sectorAt(streamStart[i])));
+    }
+    const std::uint32_t miniStreamStart = chain(miniStreamSectors);
+    if (miniStreamSectors)
+        std::copy(miniStream.begin(), miniStream.end(),
+                  out.begin() + static_cast<std::ptrdiff_t>(sectorAt(miniStreamStart)));
+    const std::uint32_t miniFatStart = chain(miniFatSectors);
+    for (std::size_t k = 0; k < miniFatSectors * std::size_t{kIdsPerSector}; ++k)
+        put32(out, sectorAt(miniFatStart) + k * 4, k < miniFat.size() ? miniFat[k] : kFreeSect);
+    const std::uint32_t dirStart = chain(dirSectors);
+
+    const std::uint32_t fatStart = next;
+    for (std::uint32_t k = 0; k < fatSectors; ++k) fat[next++] = kFatSect;
+    const std::uint32_t difatStart = difatSectors ? next : kEndOfChain;
+    for (std::uint32_t k = 0; k < difatSectors; ++k) fat[next++] = kDifSect;
+
+    // Directory: the root, then the streams as the root's tree of children.
+    std::vector<DirEntry> entries(static_cast<std::size_t>(dirSectors) * 4);
+    entries[0].name = u"Root Entry";
+    entries[0].type = 5;
+    entries[0].start = miniStream.empty() ? kEndOfChain : miniStreamStart;
+    entries[0].size = static_cast<std::uint32_t>(miniStream.size());
+    std::vector<std::uint32_t> sorted;
+    for (std::size_t i = 0; i < streams.size(); ++i) {
+        DirEntry& e = entries[i + 1];
+        e.name = streams[i].name;
+        e.type = 2;
+        e.start = streams[i].data.empty() ? kEndOfChain : streamStart[i];
+        e.size = static_cast<std::uint32_t>(streams[i].data.size());
+        sorted.push_back(static_cast<std::uint32_t>(i + 1));
+    }
+    std::sort(sorted.begin(), sorted.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return nameLess(entries[a].name, entries[b].name);
+    });
+    int fullLevels = 0;
+    while ((std::size_t{1} << (fullLevels + 1)) - 1 <= sorted.size()) ++fullLevels;
+    entries[0].child =
+        buildTree(entries, sorted, 0, static_cast<int>(sorted.size()), 0, fullLevels);
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const DirEntry& e = entries[k];
+        std::size_t at = sectorAt(dirStart) + k * 128;
+        for (std::size_t c = 0; c < e.name.size(); ++c) put16(out, at + c * 2, e.name[c]);
+        put16(out, at + 64, e.type ? static_cast<std::uint16_t>((e.name.size() + 1) * 2) : 0);
+        out[at + 66] = e.type;
+        out[at + 67] = e.type ? e.color : 0;
+        put32(out, at + 68, e.left);
+        put32(out, at + 72, e.right);
+        put32(out, at + 76, e.child);
+        put32(out, at + 116, e.type ? e.start : 0);
+        put32(out, at + 120, e.size);
+    }
+
+    for (std::size_t k = 0; k < fat.size(); ++k) put32(out, sectorAt(fatStart) + k * 4, fat[k]);
+
+    // Header, with the first 109 allocation-table sectors; the rest in DIFAT sectors.
+    static const std::uint8_t signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    std::copy(std::begin(signature), std::end(signature), out.begin());
+    put16(out, 24, 0x003E);
+    put16(out, 26, 0x0003);
+    put16(out, 28, 0xFFFE);
+    put16(out, 30, 9);
+    put16(out, 32, 6);
+    put32(out, 44, fatSectors);
+    put32(out, 48, dirStart);
+    put32(out, 56, kMiniStreamCutoff);
+    put32(out, 60, miniFatSectors ? miniFatStart : kEndOfChain);
+    put32(out, 64, miniFatSectors);
+    put32(out, 68, difatStart);
+    put32(out, 72, difatSectors);
+    for (std::uint32_t k = 0; k < kHeaderDifatSlots; ++k)
+        put32(out, 76 + k * 4, k < fatSectors ? fatStart + k : kFreeSect);
+    std::uint32_t listed = kHeaderDifatSlots;
+    for (std::uint32_t d = 0; d < difatSectors; ++d) {
+        std::size_t at = sectorAt(difatStart + d);
+        for (std::uint32_t k = 0; k < kIdsPerSector - 1; ++k, ++listed)
+            put32(out, at + k * 4, listed < fatSectors ? fatStart + listed : kFreeSect);
+        put32(out, at + (kIdsPerSector - 1) * 4,
+              d + 1 < difatSectors ? difatStart + d + 1 : kEndOfChain);
+    }
+    return out;
+}
+
+}  // namespace tds::grid

@@ -1,0 +1,295 @@
+// Cell storage of one sheet and the row and column operations on it.
+#include "platform/grid/sheet.h"
+
+#include <algorithm>
+
+#include "platform/grid/column_letters.h"
+
+namespace tds::grid {
+
+namespace {
+
+const FormatPtr& defaultFormat() {
+    static const FormatPtr format = std::make_shared<const CellFormat>();
+    return format;
+}
+
+const vb::Variant& emptyValue() {
+    static const vb::Variant empty;
+    return empty;
+}
+
+bool holdsData(const vb::Variant& v) {
+    if (v.isEmpty() || v.isNull()) return false;
+    return !(v.isString() && v.stringRef().empty());
+}
+
+}  // namespace
+
+Sheet::Sheet(std::string name, int maxRows, int maxCols) : name_(std::move(name)) {
+    this->maxCols(maxCols);
+    this->maxRows(maxRows);
+}
+
+void Sheet::maxRows(int n) {
+    maxRows_ = std::max(0, n);
+    if (static_cast<int>(rows_.size()) > maxRows_ + 1)
+        rows_.resize(static_cast<std::size_t>(maxRows_) + 1);
+    std::erase_if(spans_, [&](const Span& s) { return s.row > maxRows_; });
+}
+
+void Sheet::maxCols(int n) {
+    maxCols_ = std::max(0, n);
+    colFormats_.resize(static_cast<std::size_t>(maxCols_) + 1);
+    for (auto& row : rows_) {
+        if (static_cast<int>(row.size()) > maxCols_ + 1)
+            row.resize(static_cast<std::size_t>(maxCols_) + 1);
+    }
+    std::erase_if(spans_, [&](const Span& s) { return s.col > maxCols_; });
+}
+
+const Cell* Sheet::findCell(int col, int row) const {
+    if (!inside(col, row) || row >= static_cast<int>(rows_.size())) return nullptr;
+    const auto& r = rows_[static_cast<std::size_t>(row)];
+    return col < static_cast<int>(r.size()) ? &r[static_cast<std::size_t>(col)] : nullptr;
+}
+
+Cell* Sheet::cellFor(int col, int row) {
+    if (!inside(col, row)) return nullptr;
+    if (row >= static_cast<int>(rows_.size())) rows_.resize(static_cast<std::size_t>(row) + 1);
+    auto& r = rows_[static_cast<std::size_t>(row)];
+    if (col >= static_cast<int>(r.size())) r.resize(static_cast<std::size_t>(col) + 1);
+    return &r[static_cast<std::size_t>(col)];
+}
+
+const vb::Variant& Sheet::value(int col, int row) const {
+    const Cell* c = findCell(col, row);
+    return c ? c->value : emptyValue();
+}
+
+void Sheet::value(int col, int row, vb::Variant v) {
+    if (Cell* c = cellFor(col, row)) {
+        c->value = std::move(v);
+        c->comboIndex = -1;
+    }
+}
+
+int Sheet::comboIndex(int col, int row) const {
+    const Cell* c = findCell(col, row);
+    return c ? c->comboIndex : -1;
+}
+
+void Sheet::comboIndex(int col, int row, int index) {
+    if (Cell* c = cellFor(col, row)) c->comboIndex = index;
+}
+
+const CellFormat& Sheet::columnFormat(int col) const {
+    if (col >= 0 && col < static_cast<int>(colFormats_.size()) &&
+        colFormats_[static_cast<std::size_t>(col)])
+        return *colFormats_[static_cast<std::size_t>(col)];
+    return *defaultFormat();
+}
+
+const CellFormat& Sheet::format(int col, int row) const {
+    const Cell* c = findCell(col, row);
+    return c && c->format ? *c->format : columnFormat(col);
+}
+
+Block Sheet::resolve(const Block& b) const {
+    Block r = b;
+    if (b.col == -1) {
+        r.col = 1;
+        r.col2 = maxCols_;
+    }
+    if (b.row == -1) {
+        r.row = 1;
+        r.row2 = maxRows_;
+    }
+    if (r.col > r.col2) std::swap(r.col, r.col2);
+    if (r.row > r.row2) std::swap(r.row, r.row2);
+    r.col = std::max(r.col, 0);
+    r.row = std::max(r.row, 0);
+    r.col2 = std::min(r.col2, maxCols_);
+    r.row2 = std::min(r.row2, maxRows_);
+    return r;
+}
+
+void Sheet::editFormat(const Block& block, const std::function<void(CellFormat&)>& edit) {
+    std::map<const CellFormat*, FormatPtr> made;  // old format -> its edited copy
+    auto edited = [&](const FormatPtr& old) -> FormatPtr {
+        const FormatPtr& base = old ? old : defaultFormat();
+        auto [it, added] = made.emplace(base.get(), nullptr);
+        if (added) {
+            auto copy = std::make_shared<CellFormat>(*base);
+            edit(*copy);
+            it->second = std::move(copy);
+        }
+        return it->second;
+    };
+    Block b = resolve(block);
+    if (b.col > b.col2 || b.row > b.row2) return;
+    bool wholeColumns = block.row == -1;
+    for (int c = b.col; c <= b.col2; ++c) {
+        auto& colFormat = colFormats_[static_cast<std::size_t>(c)];
+        if (wholeColumns) colFormat = edited(colFormat);
+        for (int r = b.row; r <= b.row2; ++r) {
+            if (wholeColumns) {
+                const Cell* existing = findCell(c, r);
+                if (!existing || !existing->format) continue;  // follows the column's format
+            }
+            Cell* cell = cellFor(c, r);
+            cell->format = edited(cell->format ? cell->format : colFormat);
+        }
+    }
+}
+
+std::string Sheet::columnHeader(int col) const {
+    const vb::Variant& v = value(col, 0);
+    return holdsData(v) ? v.toString() : columnLetters(col);
+}
+
+std::string Sheet::rowHeader(int row) const {
+    const vb::Variant& v = value(0, row);
+    return holdsData(v) ? v.toString() : std::to_string(row);
+}
+
+double Sheet::colWidth(int col) const {
+    auto it = colWidths_.find(col);
+    return it == colWidths_.end() ? 1200 : it->second;
+}
+
+double Sheet::rowHeight(int row) const {
+    auto it = rowHeights_.find(row);
+    return it == rowHeights_.end() ? 255 : it->second;
+}
+
+bool Sheet::colHidden(int col) const {
+    auto it = colHidden_.find(col);
+    return it != colHidden_.end() && it->second;
+}
+
+bool Sheet::rowHidden(int row) const {
+    auto it = rowHidden_.find(row);
+    return it != rowHidden_.end() && it->second;
+}
+
+int Sheet::lastDataRow() const {
+    for (int r = std::min(maxRows_, static_cast<int>(rows_.size()) - 1); r >= 1; --r) {
+        const auto& row = rows_[static_cast<std::size_t>(r)];
+        for (std::size_t c = 1; c < row.size(); ++c) {
+            if (holdsData(row[c].value)) return r;
+        }
+    }
+    return 0;
+}
+
+int Sheet::lastDataCol() const {
+    int last = 0;
+    for (std::size_t r = 1; r < rows_.size(); ++r) {
+        const auto& row = rows_[r];
+        for (int c = static_cast<int>(row.size()) - 1; c > last; --c) {
+            if (holdsData(row[static_cast<std::size_t>(c)].value)) {
+                last = c;
+                break;
+            }
+        }
+    }
+    return last;
+}
+
+void Sheet::copyRows(int row1, int row2, int destRow) {
+    if (row1 > row2) std::swap(row1, row2);
+    row1 = std::max(row1, 1);
+    row2 = std::min(row2, maxRows_);
+    if (row1 > row2 || destRow < 1) return;
+    std::vector<std::vector<Cell>> source;
+    for (int r = row1; r <= row2; ++r) {
+        std::vector<Cell> copy;
+        for (int c = 0; c <= maxCols_; ++c) {
+            const Cell* cell = findCell(c, r);
+            copy.push_back(cell ? *cell : Cell{});
+        }
+        source.push_back(std::move(copy));
+    }
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        int dest = destRow + static_cast<int>(i);
+        if (dest > maxRows_) break;
+        for (int c = 1; c <= maxCols_; ++c)
+            *cellFor(c, dest) = source[i][static_cast<std::size_t>(c)];
+    }
+}
+
+void Sheet::clear(const Block& block, bool dataOnly) {
+    Block b = resolve(block);
+    for (int r = b.row; r <= b.row2; ++r) {
+        for (int c = b.col; c <= b.col2; ++c) {
+            const Cell* existing = findCell(c, r);
+            if (!existing) continue;
+            Cell* cell = cellFor(c, r);
+            cell->value = vb::Variant();
+            cell->comboIndex = -1;
+            if (!dataOnly) cell->format = nullptr;
+        }
+    }
+}
+
+void Sheet::insertRows(int row, int n) {
+    if (n <= 0 || row < 1 || row > maxRows_) return;
+    if (static_cast<int>(rows_.size()) <= maxRows_)
+        rows_.resize(static_cast<std::size_t>(maxRows_) + 1);
+    rows_.insert(rows_.begin() + row, static_cast<std::size_t>(n), std::vector<Cell>{});
+    rows_.resize(static_cast<std::size_t>(maxRows_) + 1);
+}
+
+void Sheet::deleteRows(int row, int n) {
+    if (n <= 0 || row < 1 || row > maxRows_) return;
+    if (static_cast<int>(rows_.size()) <= maxRows_)
+        rows_.resize(static_cast<std::size_t>(maxRows_) + 1);
+    int end = std::min(row + n, maxRows_ + 1);
+    rows_.erase(rows_.begin() + row, rows_.begin() + end);
+    rows_.resize(static_cast<std::size_t>(maxRows_) + 1);
+}
+
+void Sheet::insertCols(int col, int n) {
+    if (n <= 0 || col < 1 || col > maxCols_) return;
+    for (auto& row : rows_) {
+        if (static_cast<int>(row.size()) <= col) continue;
+        row.insert(row.begin() + col, static_cast<std::size_t>(n), Cell{});
+        if (static_cast<int>(row.size()) > maxCols_ + 1)
+            row.resize(static_cast<std::size_t>(maxCols_) + 1);
+    }
+    colFormats_.insert(colFormats_.begin() + col, static_cast<std::size_t>(n), nullptr);
+    colFormats_.resize(static_cast<std::size_t>(maxCols_) + 1);
+}
+
+void Sheet::deleteCols(int col, int n) {
+    if (n <= 0 || col < 1 || col > maxCols_) return;
+    for (auto& row : rows_) {
+        if (static_cast<int>(row.size()) <= col) continue;
+        int end = std::min(col + n, static_cast<int>(row.size()));
+        row.erase(row.begin() + col, row.begin() + end);
+    }
+    int end = std::min(col + n, maxCols_ + 1);
+    colFormats_.erase(colFormats_.begin() + col, colFormats_.begin() + end);
+    colFormats_.resize(static_cast<std::size_t>(maxCols_) + 1);
+}
+
+void Sheet::addSpan(const Span& span) {
+    if (span.numCols < 1 || span.numRows < 1 || !inside(span.col, span.row)) return;
+    removeSpan(span.col, span.row);
+    spans_.push_back(span);
+}
+
+void Sheet::removeSpan(int col, int row) {
+    std::erase_if(spans_, [&](const Span& s) { return s.col == col && s.row == row; });
+}
+
+const Span* Sheet::spanAt(int col, int row) const {
+    for (const auto& s : spans_) {
+        if (col >= s.col && col < s.col + s.numCols && row >= s.row && row < s.row + s.numRows)
+            return &s;
+    }
+    return nullptr;
+}
+
+}  // namespace tds::grid

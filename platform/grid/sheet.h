@@ -1,0 +1,120 @@
+#pragma once
+// One sheet of a grid workbook: its cells (values and formats), its size,
+// headers, widths, hidden and frozen rows and columns, and spans. Row 0 holds
+// the column headers and column 0 the row headers; data cells are rows
+// 1..maxRows and columns 1..maxCols. Reads outside the sheet give an empty cell
+// with the column's format; writes outside it are ignored. No events here: the
+// grid control (spread.h) decides which operation raises which.
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/grid/cell_format.h"
+#include "platform/vb/variant.h"
+
+namespace tds::grid {
+
+struct Cell {
+    vb::Variant value;
+    FormatPtr format;     // null: the column's format
+    int comboIndex = -1;  // a drop-down list's chosen entry (entries may repeat a text)
+};
+
+class Spread;
+
+class Sheet {
+  public:
+    Sheet(std::string name, int maxRows = 0, int maxCols = 0);
+
+    const std::string& name() const { return name_; }
+    void name(std::string v) { name_ = std::move(v); }
+    bool visible() const { return visible_; }
+    void visible(bool v) { visible_ = v; }
+    bool protect() const { return protect_; }
+    void protect(bool v) { protect_ = v; }
+
+    int maxRows() const { return maxRows_; }
+    // Growing adds empty rows; shrinking drops the rows beyond.
+    void maxRows(int n);
+    int maxCols() const { return maxCols_; }
+    void maxCols(int n);
+
+    bool inside(int col, int row) const {
+        return col >= 0 && row >= 0 && col <= maxCols_ && row <= maxRows_;
+    }
+    const vb::Variant& value(int col, int row) const;
+    // Writing a value forgets the chosen entry of a drop-down list.
+    void value(int col, int row, vb::Variant v);
+    int comboIndex(int col, int row) const;
+    void comboIndex(int col, int row, int index);
+    const CellFormat& format(int col, int row) const;
+    // Changes the format of every cell of the block (-1: every row/column, which
+    // also changes the column's format for rows added later).
+    void editFormat(const Block& block, const std::function<void(CellFormat&)>& edit);
+    const CellFormat& columnFormat(int col) const;
+
+    // The header texts: row 0 and column 0 values, or the letters and numbers
+    // shown when none is set.
+    std::string columnHeader(int col) const;
+    std::string rowHeader(int row) const;
+
+    double colWidth(int col) const;
+    void colWidth(int col, double v) { colWidths_[col] = v; }
+    double rowHeight(int row) const;
+    void rowHeight(int row, double v) { rowHeights_[row] = v; }
+    bool colHidden(int col) const;
+    void colHidden(int col, bool v) { colHidden_[col] = v; }
+    bool rowHidden(int row) const;
+    void rowHidden(int row, bool v) { rowHidden_[row] = v; }
+    int colsFrozen() const { return colsFrozen_; }
+    void colsFrozen(int n) { colsFrozen_ = n; }
+    int rowsFrozen() const { return rowsFrozen_; }
+    void rowsFrozen(int n) { rowsFrozen_ = n; }
+
+    // The last data row holding a value other than Empty or "" (0 for none).
+    int lastDataRow() const;
+    // The last data column holding a value (0 for none).
+    int lastDataCol() const;
+
+    // Copies rows row1..row2 (values and formats) onto destRow onward; rows
+    // that would fall beyond the sheet are not copied.
+    void copyRows(int row1, int row2, int destRow);
+    // Empties the values of the block; formats stay unless dataOnly is false,
+    // then the cells take their column's format again.
+    void clear(const Block& block, bool dataOnly);
+    // Inserts n empty rows before `row`; the last n rows fall off. Deleting
+    // shifts the rows below up and leaves empty rows at the end.
+    void insertRows(int row, int n);
+    void deleteRows(int row, int n);
+    void insertCols(int col, int n);
+    void deleteCols(int col, int n);
+
+    void addSpan(const Span& span);
+    void removeSpan(int col, int row);
+    // The span covering the cell, if any.
+    const Span* spanAt(int col, int row) const;
+    const std::vector<Span>& spans() const { return spans_; }
+
+    // A block with -1 corners resolved to the sheet's data area and clamped to it.
+    Block resolve(const Block& block) const;
+
+  private:
+    friend class Spread;              // the grid file writes and reads the storage as it is
+    Cell* cellFor(int col, int row);  // creates the row's storage
+    const Cell* findCell(int col, int row) const;
+
+    std::string name_;
+    bool visible_ = true;
+    bool protect_ = false;
+    int maxRows_ = 0;
+    int maxCols_ = 0;
+    std::vector<std::vector<Cell>> rows_;  // rows_[row][col]; short rows are empty past their end
+    std::vector<FormatPtr> colFormats_;    // by column; null: the default format
+    std::map<int, double> colWidths_, rowHeights_;
+    std::map<int, bool> colHidden_, rowHidden_;
+    int colsFrozen_ = 0, rowsFrozen_ = 0;
+    std::vector<Span> spans_;
+};
+
+}  // namespace tds::grid

@@ -1,0 +1,418 @@
+// The grid control: workbook, addressing, cell properties and range operations.
+#include "platform/grid/spread.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "platform/grid/column_letters.h"
+#include "platform/vb/date.h"
+#include "platform/vb/numeric.h"
+#include "platform/vb/vb_error.h"
+
+namespace tds::grid {
+
+namespace {
+
+vb::VbError invalidValue() {
+    return vb::VbError(ui::kInvalidPropertyValue, "Invalid property value");
+}
+
+bool equalsNoCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+// A check box's tick read from any value: a number other than 0, True, or a text
+// reading so; nullopt for a text that is neither.
+std::optional<bool> tickOf(const vb::Variant& v) {
+    if (v.isBoolean()) return v.toBool();
+    if (v.isNumber()) return v.toDouble() != 0;
+    std::string s = v.isString() ? v.stringRef() : std::string();
+    if (equalsNoCase(s, "True")) return true;
+    if (equalsNoCase(s, "False")) return false;
+    double n = 0;
+    if (vb::TryParseNumberStrict(s, n)) return n != 0;
+    return std::nullopt;
+}
+
+std::string textOf(const vb::Variant& v, int type) {
+    if (v.isEmpty() || v.isNull()) return "";
+    if (type == CellTypeCheckBox) {
+        auto tick = tickOf(v);
+        return tick ? (*tick ? "1" : "0") : v.toString();
+    }
+    if (v.isDate()) return vb::dateText(vb::Date{v.toDouble()});
+    if (v.isNumber()) return vb::NumberText(v.toDouble());
+    return v.toString();
+}
+
+std::vector<std::string> splitTabs(const std::string& text) {
+    std::vector<std::string> items;
+    if (text.empty()) return items;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t at = text.find('\t', start);
+        items.push_back(
+            text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos) break;
+        start = at + 1;
+    }
+    return items;
+}
+
+}  // namespace
+
+Spread::Spread(ui::Form* form, std::string name, int index)
+    : Control(form, std::move(name), index) {}
+
+void Spread::SheetCount(int n) {
+    n = std::max(1, n);
+    while (static_cast<int>(s_.sheets.size()) < n)
+        s_.sheets.emplace_back("Sheet" + std::to_string(s_.sheets.size() + 1), 500, 500);
+    s_.sheets.resize(static_cast<std::size_t>(n), grid::Sheet(""));
+    s_.sheet = std::min(s_.sheet, n);
+    s_.activeSheet = std::min(s_.activeSheet, n);
+}
+
+void Spread::Sheet(int n) {
+    if (n < 1 || n > SheetCount()) throw invalidValue();
+    s_.sheet = n;
+}
+
+void Spread::ActiveSheet(int n) {
+    if (n < 1 || n > SheetCount()) throw invalidValue();
+    s_.activeSheet = n;
+}
+
+std::string Spread::SheetName() const {
+    return sheet().name();
+}
+
+void Spread::SheetName(std::string v) {
+    sheet().name(std::move(v));
+}
+
+bool Spread::SheetVisible() const {
+    return sheet().visible();
+}
+
+void Spread::SheetVisible(bool v) {
+    sheet().visible(v);
+}
+
+grid::Sheet& Spread::sheet() {
+    return s_.sheets[static_cast<std::size_t>(s_.sheet - 1)];
+}
+
+const grid::Sheet& Spread::sheet() const {
+    return s_.sheets[static_cast<std::size_t>(s_.sheet - 1)];
+}
+
+grid::Sheet& Spread::sheetAt(int n) {
+    if (n < 1 || n > SheetCount()) throw invalidValue();
+    return s_.sheets[static_cast<std::size_t>(n - 1)];
+}
+
+void Spread::MaxRows(int n) {
+    sheet().maxRows(n);
+    if (s_.activeRow > std::max(1, n)) s_.activeRow = std::max(1, n);
+}
+
+void Spread::MaxCols(int n) {
+    sheet().maxCols(n);
+    if (s_.activeCol > std::max(1, n)) s_.activeCol = std::max(1, n);
+}
+
+void Spread::SetActiveCell(int col, int row) {
+    s_.activeCol = std::clamp(col, 1, std::max(1, MaxCols()));
+    s_.activeRow = std::clamp(row, 1, std::max(1, MaxRows()));
+}
+
+Block Spread::addressed() const {
+    if (s_.blockMode) return Block{s_.col, s_.row, s_.col2, s_.row2};
+    return Block{s_.col, s_.row, s_.col, s_.row};
+}
+
+void Spread::editAddressed(const std::function<void(CellFormat&)>& edit) {
+    sheet().editFormat(addressed(), edit);
+}
+
+std::string Spread::Text() const {
+    return GetText(s_.col, s_.row);
+}
+
+void Spread::Text(const std::string& v) {
+    Block b = sheet().resolve(addressed());
+    for (int r = b.row; r <= b.row2; ++r) {
+        for (int c = b.col; c <= b.col2; ++c) writeText(c, r, v);
+    }
+}
+
+vb::Variant Spread::Value() const {
+    return sheet().value(s_.col, s_.row);
+}
+
+void Spread::Value(const vb::Variant& v) {
+    Block b = sheet().resolve(addressed());
+    for (int r = b.row; r <= b.row2; ++r) {
+        for (int c = b.col; c <= b.col2; ++c) SetValue(c, r, v);
+    }
+}
+
+int Spread::CellType() const {
+    return cellFormat(s_.col, s_.row).type;
+}
+
+void Spread::CellType(int v) {
+    editAddressed([v](CellFormat& f) { f.type = v; });
+}
+
+bool Spread::Lock() const {
+    return cellFormat(s_.col, s_.row).locked;
+}
+
+void Spread::Lock(bool v) {
+    editAddressed([v](CellFormat& f) { f.locked = v; });
+}
+
+long Spread::BackColor() const {
+    return cellFormat(s_.col, s_.row).backColor;
+}
+
+void Spread::BackColor(long v) {
+    editAddressed([v](CellFormat& f) { f.backColor = v; });
+}
+
+long Spread::ForeColor() const {
+    return cellFormat(s_.col, s_.row).foreColor;
+}
+
+void Spread::ForeColor(long v) {
+    editAddressed([v](CellFormat& f) { f.foreColor = v; });
+}
+
+bool Spread::FontBold() const {
+    return cellFormat(s_.col, s_.row).bold;
+}
+
+void Spread::FontBold(bool v) {
+    editAddressed([v](CellFormat& f) { f.bold = v; });
+}
+
+std::string Spread::CellNote() const {
+    return cellFormat(s_.col, s_.row).note;
+}
+
+void Spread::CellNote(std::string v) {
+    editAddressed([&v](CellFormat& f) { f.note = v; });
+}
+
+std::string Spread::TypeComboBoxList() const {
+    std::string out;
+    const auto& items = cellFormat(s_.col, s_.row).comboItems;
+    for (std::size_t i = 0; i < items.size(); ++i) out += (i ? "\t" : "") + items[i];
+    return out;
+}
+
+void Spread::TypeComboBoxList(const std::string& tabSeparated) {
+    comboItems(splitTabs(tabSeparated));
+}
+
+void Spread::comboItems(std::vector<std::string> items) {
+    editAddressed([&items](CellFormat& f) { f.comboItems = items; });
+}
+
+std::string Spread::TypeCheckText() const {
+    return cellFormat(s_.col, s_.row).checkText;
+}
+
+void Spread::TypeCheckText(std::string v) {
+    editAddressed([&v](CellFormat& f) { f.checkText = v; });
+}
+
+std::string Spread::TypeButtonText() const {
+    return cellFormat(s_.col, s_.row).buttonText;
+}
+
+void Spread::TypeButtonText(std::string v) {
+    editAddressed([&v](CellFormat& f) { f.buttonText = v; });
+}
+
+std::string Spread::GetText(int col, int row) const {
+    if (s_.editing && col == s_.activeCol && row == s_.activeRow) return s_.editText;
+    return textOf(sheet().value(col, row), cellType(col, row));
+}
+
+void Spread::SetText(int col, int row, const std::string& v) {
+    writeText(col, row, v);
+}
+
+bool Spread::writeText(int col, int row, const std::string& text) {
+    grid::Sheet& sh = sheet();
+    if (!sh.inside(col, row)) return false;
+    if (text.empty()) {
+        sh.value(col, row, vb::Variant());
+        return true;
+    }
+    const CellFormat& f = sh.format(col, row);
+    double number = 0;
+    switch (f.type) {
+        case CellTypeNumber:
+            if (vb::TryParseNumberStrict(text, number)) {
+                sh.value(col, row, vb::Variant(number));
+                return true;
+            }
+            break;  // kept as text for the caller's check
+        case CellTypeDate:
+            if (auto d = vb::parseDate(text)) {
+                sh.value(col, row, vb::Variant(*d));
+                return true;
+            }
+            break;
+        case CellTypeComboBox:
+            for (std::size_t i = 0; i < f.comboItems.size(); ++i) {
+                if (equalsNoCase(f.comboItems[i], text)) {
+                    if (equalsNoCase(GetText(col, row), text) && sh.comboIndex(col, row) >= 0) {
+                        return true;  // the entry already chosen stays chosen
+                    }
+                    sh.value(col, row, vb::Variant(f.comboItems[i]));
+                    sh.comboIndex(col, row, static_cast<int>(i));
+                    return true;
+                }
+            }
+            return false;  // only its entries
+        case CellTypeCheckBox: {
+            auto tick = tickOf(vb::Variant(text));
+            if (!tick) return false;
+            sh.value(col, row, vb::Variant(*tick ? 1 : 0));
+            return true;
+        }
+        default:
+            break;
+    }
+    sh.value(col, row, vb::Variant(text));
+    return true;
+}
+
+void Spread::SetValue(int col, int row, const vb::Variant& v) {
+    grid::Sheet& sh = sheet();
+    if (!sh.inside(col, row)) return;
+    int type = sh.format(col, row).type;
+    if (v.isEmpty() || v.isNull()) {
+        sh.value(col, row, vb::Variant());
+    } else if (type == CellTypeNumber && v.isNumber() && !v.isDate()) {
+        sh.value(col, row, vb::Variant(v.toDouble()));
+    } else if (type == CellTypeDate && v.isDate()) {
+        sh.value(col, row, v);
+    } else if (type == CellTypeCheckBox && tickOf(v)) {
+        sh.value(col, row, vb::Variant(*tickOf(v) ? 1 : 0));
+    } else if (type == CellTypeEdit || type == CellTypeStaticText || type == CellTypeButton ||
+               type == CellTypePic) {
+        sh.value(col, row, v);  // kept as given: a number stays a number for the export
+    } else {
+        writeText(col, row, textOf(v, type));
+    }
+}
+
+void Spread::ComboIndex(int col, int row, int index) {
+    const auto& items = cellFormat(col, row).comboItems;
+    if (index < -1 || index >= static_cast<int>(items.size())) throw invalidValue();
+    if (index == -1) {
+        sheet().value(col, row, vb::Variant());
+        return;
+    }
+    sheet().value(col, row, vb::Variant(items[static_cast<std::size_t>(index)]));
+    sheet().comboIndex(col, row, index);
+}
+
+bool Spread::lockedForInput(int col, int row) const {
+    return sheet().protect() && cellFormat(col, row).locked;
+}
+
+void Spread::SetCellBorder(int col, int row, int col2, int row2, int index, long color, int style) {
+    Border border{style, color};
+    sheet().editFormat(Block{col, row, col2, row2}, [&](CellFormat& f) {
+        if (index & BorderLeft) f.borders[SideLeft] = border;
+        if (index & BorderRight) f.borders[SideRight] = border;
+        if (index & BorderTop) f.borders[SideTop] = border;
+        if (index & BorderBottom) f.borders[SideBottom] = border;
+    });
+}
+
+Border Spread::cellBorder(int col, int row, BorderSide side) const {
+    return cellFormat(col, row).borders[side];
+}
+
+void Spread::AddCellSpan(int col, int row, int numCols, int numRows) {
+    sheet().addSpan(Span{col, row, numCols, numRows});
+}
+
+void Spread::RemoveCellSpan(int col, int row) {
+    sheet().removeSpan(col, row);
+}
+
+void Spread::CopyRowRange(int row1, int row2, int destRow) {
+    sheet().copyRows(row1, row2, destRow);
+}
+
+void Spread::ClearRange(int col, int row, int col2, int row2, bool dataOnly) {
+    sheet().clear(Block{col, row, col2, row2}, dataOnly);
+}
+
+void Spread::InsertRows(int row, int n) {
+    sheet().insertRows(row, n);
+}
+
+void Spread::DeleteRows(int row, int n) {
+    sheet().deleteRows(row, n);
+}
+
+void Spread::InsertCols(int col, int n) {
+    sheet().insertCols(col, n);
+}
+
+void Spread::DeleteCols(int col, int n) {
+    sheet().deleteCols(col, n);
+}
+
+std::vector<std::vector<vb::Variant>> Spread::GetArray(int col, int row, int col2, int row2) const {
+    Block b = sheet().resolve(Block{col, row, col2, row2});
+    std::vector<std::vector<vb::Variant>> out;
+    for (int r = b.row; r <= b.row2; ++r) {
+        std::vector<vb::Variant> line;
+        for (int c = b.col; c <= b.col2; ++c) line.push_back(sheet().value(c, r));
+        out.push_back(std::move(line));
+    }
+    return out;
+}
+
+std::string Spread::ColNumberToLetter(int col) {
+    return columnLetters(col);
+}
+
+int Spread::ColLetterToNumber(const std::string& letters) {
+    return columnNumber(letters);
+}
+
+Block Spread::GetSelection(int index) const {
+    if (index < 0 || index >= SelectionCount()) throw invalidValue();
+    return s_.selections[static_cast<std::size_t>(index)];
+}
+
+void Spread::AddSelection(int col, int row, int col2, int row2) {
+    s_.selections.push_back(sheet().resolve(Block{col, row, col2, row2}));
+}
+
+void Spread::saveDesign() {
+    Control::saveDesign();
+    designed_ = s_;
+}
+
+void Spread::restoreDesign() {
+    Control::restoreDesign();
+    s_ = designed_;
+}
+
+}  // namespace tds::grid

@@ -1,0 +1,285 @@
+#pragma once
+// The spreadsheet grid control of the windows: a workbook of sheets of cells.
+//
+// Addressing. As the windows' code expects, the grid addresses one sheet at a
+// time (Sheet, from 1), which need not be the sheet shown (ActiveSheet); the
+// cell properties (Text, Value, CellType, Lock, colours, note, ...) read and
+// write the cell at Col and Row of the addressed sheet. With BlockMode set, a
+// property write goes to the whole block Col..Col2 x Row..Row2. A Col or Row of
+// -1 addresses every column or every row. Row 0 is the column-header row and
+// column 0 the row-header column. The coordinate-taking helpers (GetText,
+// SetText, cellText, ...) do the same on the addressed sheet.
+//
+// Values. A cell holds a Variant; its Text is that value as its kind shows it:
+// number cells the plain number text, date cells "dd/MM/yyyy", check boxes "1"
+// or "0" ("" when never set), drop-down lists the chosen entry. Text written in
+// code is taken by the cell's kind: a number cell keeps a number (grouping
+// commas allowed) and keeps any other text as text, so that the code reading
+// it can refuse it; a date cell reads a date; a drop-down list takes only one
+// of its entries (or "") and leaves the cell as it was otherwise. A Value
+// written in code to an edit, static or button cell is kept as given (a
+// number stays a number, and exports as one).
+//
+// Lock and protection. A locked cell refuses a person's input (typing, paste,
+// Delete, ticking) only while its sheet is protected (Protect); cells are not
+// locked unless set so. Writes in code are never refused by the lock.
+//
+// Events (all suppressed while EventEnabled is false):
+// - onChange(col, row): a person changed the cell (an edit committed, a paste,
+//   Delete, a tick, a drop-down choice) -- never a write in code;
+// - onLeaveCell(col, row, newCol, newRow, cancel): a person moves the active
+//   cell; setting cancel keeps it where it is. SetActiveCell in code raises none;
+// - onKeyDown (the control's): before the grid acts on a key; setting the key
+//   code to 0 consumes it;
+// - onButtonClicked(col, row, buttonDown): a person clicked a button cell or
+//   ticked/unticked a check box;
+// - onComboCloseUp(col, row, selChange): a drop-down list closed; selChange is
+//   1 when the choice changed.
+// ReDraw only records whether repainting is suspended: the model is always
+// current, and a frontend paints when it is switched back on.
+//
+// A person's actions (tests and the frontend use these): clickCell,
+// selectBlock, typeText, enterCell, chooseComboItem, pressKey (the control's).
+// Each returns false when the grid refused the input.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/grid/cell_format.h"
+#include "platform/grid/sheet.h"
+#include "platform/ui/control.h"
+
+namespace tds::grid {
+
+// Flags of the Excel export.
+enum ExcelSaveFlags : int {
+    ExcelSaveFlagNone = 0,
+    ExcelSaveFlagColHeaders = 1,  // the column header row is written above the data
+    ExcelSaveFlagRowHeaders = 2,  // the row header column is written left of the data
+};
+
+class Spread : public ui::Control {
+  public:
+    Spread(ui::Form* form, std::string name, int index = -1);
+    std::string typeName() const override { return "fpSpread"; }
+
+    // Workbook and addressing.
+    int SheetCount() const { return static_cast<int>(s_.sheets.size()); }
+    void SheetCount(int n);  // at least 1; new sheets are named "Sheet<n>"
+    int Sheet() const { return s_.sheet; }
+    void Sheet(int n);  // error 380 outside 1..SheetCount
+    int ActiveSheet() const { return s_.activeSheet; }
+    void ActiveSheet(int n);
+    std::string SheetName() const;
+    void SheetName(std::string v);
+    bool SheetVisible() const;
+    void SheetVisible(bool v);
+    grid::Sheet& sheet();  // the addressed sheet
+    const grid::Sheet& sheet() const;
+    grid::Sheet& sheetAt(int n);  // from 1
+
+    int Col() const { return s_.col; }
+    void Col(int v) { s_.col = v; }
+    int Row() const { return s_.row; }
+    void Row(int v) { s_.row = v; }
+    int Col2() const { return s_.col2; }
+    void Col2(int v) { s_.col2 = v; }
+    int Row2() const { return s_.row2; }
+    void Row2(int v) { s_.row2 = v; }
+    bool BlockMode() const { return s_.blockMode; }
+    void BlockMode(bool v) { s_.blockMode = v; }
+
+    int MaxRows() const { return sheet().maxRows(); }
+    void MaxRows(int n);
+    int MaxCols() const { return sheet().maxCols(); }
+    void MaxCols(int n);
+    // The last row holding data (0 when none).
+    int DataRowCnt() const { return sheet().lastDataRow(); }
+    int DataColCnt() const { return sheet().lastDataCol(); }
+
+    // The active cell of the addressed sheet.
+    int ActiveCol() const { return s_.activeCol; }
+    int ActiveRow() const { return s_.activeRow; }
+    void SetActiveCell(int col, int row);  // clamped into the data area; no LeaveCell
+
+    // Properties of the addressed cell (or block, with BlockMode).
+    std::string Text() const;
+    void Text(const std::string& v);
+    vb::Variant Value() const;
+    void Value(const vb::Variant& v);
+    int CellType() const;
+    void CellType(int v);
+    bool Lock() const;
+    void Lock(bool v);
+    long BackColor() const;
+    void BackColor(long v);
+    long ForeColor() const;
+    void ForeColor(long v);
+    bool FontBold() const;
+    void FontBold(bool v);
+    std::string CellNote() const;
+    void CellNote(std::string v);
+    // The entries of a drop-down list, separated by tabs.
+    std::string TypeComboBoxList() const;
+    void TypeComboBoxList(const std::string& tabSeparated);
+    void comboItems(std::vector<std::string> items);  // the same from a list
+    std::string TypeCheckText() const;
+    void TypeCheckText(std::string v);
+    std::string TypeButtonText() const;
+    void TypeButtonText(std::string v);
+    bool Protect() const { return sheet().protect(); }
+    void Protect(bool v) { sheet().protect(v); }
+
+    // Rows and columns of the addressed sheet.
+    // The width as shown: 0 while the column is hidden (its width is kept).
+    double ColWidth(int col) const { return sheet().colHidden(col) ? 0 : sheet().colWidth(col); }
+    void ColWidth(int col, double twips) { sheet().colWidth(col, twips); }
+    double RowHeight(int row) const { return sheet().rowHeight(row); }
+    void RowHeight(int row, double twips) { sheet().rowHeight(row, twips); }
+    bool ColHidden(int col) const { return sheet().colHidden(col); }
+    void ColHidden(int col, bool v) { sheet().colHidden(col, v); }
+    bool RowHidden(int row) const { return sheet().rowHidden(row); }
+    void RowHidden(int row, bool v) { sheet().rowHidden(row, v); }
+    int ColsFrozen() const { return sheet().colsFrozen(); }
+    void ColsFrozen(int n) { sheet().colsFrozen(n); }
+    int RowsFrozen() const { return sheet().rowsFrozen(); }
+    void RowsFrozen(int n) { sheet().rowsFrozen(n); }
+
+    // Coordinate helpers on the addressed sheet.
+    std::string GetText(int col, int row) const;
+    void SetText(int col, int row, const std::string& v);
+    vb::Variant GetValue(int col, int row) const { return sheet().value(col, row); }
+    void SetValue(int col, int row, const vb::Variant& v);
+    // The entry of a drop-down list cell that was chosen (from 0; -1 for none).
+    // Entries may share a text; the index tells which one a person picked.
+    int ComboIndex(int col, int row) const { return sheet().comboIndex(col, row); }
+    // Chooses entry `index` in code (-1 empties the cell); error 380 out of range.
+    void ComboIndex(int col, int row, int index);
+    const CellFormat& cellFormat(int col, int row) const { return sheet().format(col, row); }
+    int cellType(int col, int row) const { return cellFormat(col, row).type; }
+    // Locked and protected: a person cannot change the cell.
+    bool lockedForInput(int col, int row) const;
+    // Sets a border on the given sides (BorderIndex) of every cell of the block.
+    void SetCellBorder(int col, int row, int col2, int row2, int index, long color, int style);
+    Border cellBorder(int col, int row, BorderSide side) const;
+    void AddCellSpan(int col, int row, int numCols, int numRows);
+    void RemoveCellSpan(int col, int row);
+    void CopyRowRange(int row1, int row2, int destRow);
+    // Empties a block's values, keeping its formats unless dataOnly is false.
+    void ClearRange(int col, int row, int col2, int row2, bool dataOnly = true);
+    void InsertRows(int row, int n);
+    void DeleteRows(int row, int n);
+    void InsertCols(int col, int n);
+    void DeleteCols(int col, int n);
+    // The values of a block, by row then column.
+    std::vector<std::vector<vb::Variant>> GetArray(int col, int row, int col2, int row2) const;
+    static std::string ColNumberToLetter(int col);
+    static int ColLetterToNumber(const std::string& letters);
+
+    // Selected blocks (a single clicked cell is no block).
+    int SelectionCount() const { return static_cast<int>(s_.selections.size()); }
+    Block GetSelection(int index) const;  // from 0; error 380 out of range
+    void AddSelection(int col, int row, int col2, int row2);
+    void ClearSelection() { s_.selections.clear(); }
+
+    // The grid's own paste of the clipboard text: rows split at line breaks,
+    // cells at tabs, written from the active cell (or the first selected block's
+    // first cell) on, within the sheet; locked cells of a protected sheet and
+    // entries a cell refuses are skipped. Change fires for each cell changed
+    // when a person pasted (fromPerson). Returns the number of cells written.
+    int ClipboardPaste(bool fromPerson = false);
+    // Copies the first selected block (or the active cell) as tab-separated text.
+    void ClipboardCopy() const;
+
+    bool EditMode() const { return s_.editing; }
+    // True starts editing the active cell when a person could change it; false
+    // ends the edit and keeps what was typed (Change fires when it differs).
+    void EditMode(bool v);
+
+    bool ReDraw() const { return s_.reDraw; }
+    void ReDraw(bool v) { s_.reDraw = v; }
+    bool EventEnabled() const { return s_.eventEnabled; }
+    void EventEnabled(bool v) { s_.eventEnabled = v; }
+
+    // Export to an Excel 97-2003 workbook: every sheet (ExportExcelBook) or the
+    // addressed sheet under `sheetName` (ExportToExcel). Cell values without
+    // formulas: numbers as numbers, dates as dates, check boxes 1 or 0, texts
+    // in Unicode. When logPath is not empty, the export writes there what it
+    // did or why it failed. False when the workbook could not be written (a
+    // sheet beyond the format's 65,536 rows or 256 columns, a file that cannot
+    // be created); then the file at `path` is left as it was.
+    bool ExportExcelBook(const std::string& path, const std::string& logPath,
+                         int flags = ExcelSaveFlagNone);
+    bool ExportToExcel(const std::string& path, const std::string& sheetName,
+                       const std::string& logPath, int flags = ExcelSaveFlagNone);
+
+    // The whole workbook (every sheet's cells, formats, sizes, hidden and
+    // frozen rows and columns, spans, protection) in a file of the grid's own
+    // format: a template a window loads and fills. SaveToFile fails with error
+    // 75 when the file cannot be written. LoadFromFile replaces the workbook;
+    // a file that cannot be read or is not a sound grid file fails with error
+    // 75 or 32000 (naming what is wrong) and leaves the grid as it was.
+    void SaveToFile(const std::string& path) const;
+    void LoadFromFile(const std::string& path);
+    // The same through a text (the file's content).
+    std::string saveToText() const;
+    void loadFromText(const std::string& text);
+
+    std::function<void(int col, int row)> onChange;
+    std::function<void(int col, int row, int newCol, int newRow, bool& cancel)> onLeaveCell;
+    std::function<void(int col, int row, int buttonDown)> onButtonClicked;
+    std::function<void(int col, int row, int selChange)> onComboCloseUp;
+
+    // A person's actions.
+    // Clicks a cell: the active cell moves there (LeaveCell), the selection is
+    // cleared; a check box is ticked or unticked, a button clicked.
+    bool clickCell(int col, int row);
+    // Drags over a block: the active cell moves to its first cell; `add` keeps
+    // the blocks selected before (Ctrl held).
+    bool selectBlock(int col, int row, int col2, int row2, bool add = false);
+    // Types at the active cell (starting an edit that replaces its text).
+    bool typeText(const std::string& text);
+    // Clicks the cell, types `text` over it and commits with Enter.
+    bool enterCell(int col, int row, const std::string& text);
+    // Opens the drop-down list of a cell and chooses an entry; false when the
+    // cell is no drop-down list, is locked, or has no such entry.
+    bool chooseComboItem(int col, int row, const std::string& item);
+    bool chooseComboItem(int col, int row, int index);
+
+    void saveDesign() override;
+    void restoreDesign() override;
+
+  protected:
+    void userKey(int keyCode, int keyAscii, int shift) override;
+
+  private:
+    struct State {
+        std::vector<grid::Sheet> sheets{grid::Sheet("Sheet1", 500, 500)};
+        int sheet = 1, activeSheet = 1;
+        int col = 1, row = 1, col2 = 1, row2 = 1;
+        bool blockMode = false;
+        int activeCol = 1, activeRow = 1;
+        std::vector<Block> selections;
+        bool editing = false;
+        std::string editText;
+        bool reDraw = true;
+        bool eventEnabled = true;
+    };
+    Block addressed() const;  // the cell, or the block with BlockMode
+    void editAddressed(const std::function<void(CellFormat&)>& edit);
+    // Writes a text into a cell as its kind takes it; false when refused.
+    bool writeText(int col, int row, const std::string& text);
+    // A person's change of a cell (lock checked, Change raised); false when refused.
+    bool userWrite(int col, int row, const std::string& text);
+    bool moveActive(int col, int row);  // a person's move, with LeaveCell
+    bool commitEdit();
+    void toggleCheck(int col, int row);
+    bool exportSheets(const std::vector<int>& sheets, const std::string& path,
+                      const std::string& sheetName, const std::string& logPath, int flags);
+    bool events() const { return s_.eventEnabled; }
+
+    State s_;
+    State designed_;
+};
+
+}  // namespace tds::grid

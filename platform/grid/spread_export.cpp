@@ -1,0 +1,111 @@
+// The grid's Excel export and its log.
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "platform/grid/spread.h"
+#include "platform/grid/xls_writer.h"
+
+namespace tds::grid {
+
+namespace {
+
+// The value a cell exports: what its kind holds, in the type a reader expects.
+vb::Variant exportValue(const grid::Sheet& sheet, int col, int row) {
+    const vb::Variant& v = sheet.value(col, row);
+    const CellFormat& f = sheet.format(col, row);
+    if (v.isEmpty() || v.isNull()) {
+        return f.type == CellTypeButton && !f.buttonText.empty() ? vb::Variant(f.buttonText)
+                                                                 : vb::Variant();
+    }
+    if (f.type == CellTypeCheckBox) {
+        bool ticked = v.isNumber() ? v.toDouble() != 0 : (v.isBoolean() && v.toBool());
+        return vb::Variant(ticked ? 1 : 0);
+    }
+    return v;
+}
+
+void addSheet(std::vector<XlsSheet>& out, const grid::Sheet& sheet, const std::string& name,
+              int flags) {
+    XlsSheet x{name, !sheet.visible(), {}};
+    std::uint32_t rowShift = (flags & ExcelSaveFlagColHeaders) ? 1 : 0;
+    std::uint32_t colShift = (flags & ExcelSaveFlagRowHeaders) ? 1 : 0;
+    int lastRow = sheet.lastDataRow();
+    int lastCol = sheet.lastDataCol();
+    for (int c = 1; c <= lastCol && rowShift; ++c)
+        x.cells.push_back(
+            {0, static_cast<std::uint32_t>(c - 1) + colShift, vb::Variant(sheet.columnHeader(c))});
+    for (int r = 1; r <= lastRow; ++r) {
+        std::uint32_t xr = static_cast<std::uint32_t>(r - 1) + rowShift;
+        if (colShift) x.cells.push_back({xr, 0, vb::Variant(sheet.rowHeader(r))});
+        for (int c = 1; c <= lastCol; ++c) {
+            vb::Variant v = exportValue(sheet, c, r);
+            if (!v.isEmpty())
+                x.cells.push_back({xr, static_cast<std::uint32_t>(c - 1) + colShift, std::move(v)});
+        }
+    }
+    out.push_back(std::move(x));
+}
+
+void writeLog(const std::string& logPath, const std::string& text) {
+    if (logPath.empty()) return;
+    std::ofstream(logPath, std::ios::binary | std::ios::trunc) << text;
+}
+
+}  // namespace
+
+bool Spread::ExportExcelBook(const std::string& path, const std::string& logPath, int flags) {
+    std::vector<int> all;
+    for (int n = 1; n <= SheetCount(); ++n) all.push_back(n);
+    return exportSheets(all, path, "", logPath, flags);
+}
+
+bool Spread::ExportToExcel(const std::string& path, const std::string& sheetName,
+                           const std::string& logPath, int flags) {
+    return exportSheets({s_.sheet}, path, sheetName, logPath, flags);
+}
+
+bool Spread::exportSheets(const std::vector<int>& sheets, const std::string& path,
+                          const std::string& sheetName, const std::string& logPath, int flags) {
+    std::string log = "Export to " + path + "\r\n";
+    std::vector<XlsSheet> book;
+    for (int n : sheets) {
+        const grid::Sheet& sh = s_.sheets[static_cast<std::size_t>(n - 1)];
+        addSheet(book, sh, sheetName.empty() ? sh.name() : sheetName, flags);
+    }
+    try {
+        XlsWorkbookBytes bytes = buildXlsWorkbook(book);
+        // Written to a new private file beside the target and moved into place,
+        // so a failed write never leaves a half workbook under the expected name.
+        for (std::size_t i = 0; i < book.size(); ++i) {
+            const grid::Sheet& sh = s_.sheets[static_cast<std::size_t>(sheets[i] - 1)];
+            log += "Sheet \"" + bytes.names[i] + "\": " + std::to_string(sh.lastDataRow()) +
+                   " rows, " + std::to_string(sh.maxCols()) + " columns\r\n";
+        }
+        std::string partial = path + ".XXXXXX";
+        int fd = mkstemp(partial.data());
+        if (fd < 0) throw std::runtime_error("the workbook file could not be created");
+        const std::uint8_t* data = bytes.file.data();
+        std::size_t left = bytes.file.size();
+        while (left > 0) {
+            ssize_t n = ::write(fd, data, left);
+            if (n <= 0) break;
+            data += n;
+            left -= static_cast<std::size_t>(n);
+        }
+        bool ok = left == 0 && ::fsync(fd) == 0;
+        ok = ::close(fd) == 0 && ok;
+        if (!ok || std::rename(partial.c_str(), path.c_str()) != 0) {
+            std::remove(partial.c_str());
+            throw std::runtime_error("the workbook file could not be written");
+        }
+    } catch (const std::exception& e) {
+        writeLog(logPath, log + "Export failed: " + e.what() + "\r\n");
+        return false;
+    }
+    writeLog(logPath, log + "Export completed\r\n");
+    return true;
+}
+
+}  // namespace tds::grid

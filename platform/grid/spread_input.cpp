@@ -1,0 +1,347 @@
+// A person's input on the grid: moving the active cell, selecting blocks,
+// editing, ticking, choosing from drop-down lists, keys and the grid's paste.
+#include <algorithm>
+
+#include "platform/grid/spread.h"
+#include "platform/ui/clipboard.h"
+#include "platform/ui/form.h"
+#include "platform/vb/date.h"
+#include "platform/vb/numeric.h"
+
+namespace tds::grid {
+
+namespace {
+
+bool typable(int type) {
+    return type == CellTypeEdit || type == CellTypeNumber || type == CellTypeDate ||
+           type == CellTypePic;
+}
+
+// What a person may type into a number cell.
+bool numberCharacter(char c) {
+    return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == ',';
+}
+
+// A person's text is taken by a number or date cell only when it reads as one.
+bool readsAs(int type, const std::string& text) {
+    if (text.empty()) return true;
+    double n = 0;
+    if (type == CellTypeNumber) return vb::TryParseNumberStrict(text, n);
+    if (type == CellTypeDate) return vb::parseDate(text).has_value();
+    return true;
+}
+
+std::vector<std::string> split(const std::string& text, char sep) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t at = text.find(sep, start);
+        parts.push_back(
+            text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos) break;
+        start = at + 1;
+    }
+    return parts;
+}
+
+}  // namespace
+
+bool Spread::moveActive(int col, int row) {
+    col = std::clamp(col, 1, std::max(1, MaxCols()));
+    row = std::clamp(row, 1, std::max(1, MaxRows()));
+    if (col == s_.activeCol && row == s_.activeRow) return true;
+    if (s_.editing) commitEdit();
+    bool cancel = false;
+    if (events()) raise(onLeaveCell, s_.activeCol, s_.activeRow, col, row, cancel);
+    if (cancel) return false;
+    s_.activeCol = col;
+    s_.activeRow = row;
+    return true;
+}
+
+bool Spread::commitEdit() {
+    if (!s_.editing) return true;
+    s_.editing = false;
+    int col = s_.activeCol, row = s_.activeRow;
+    std::string text = std::move(s_.editText);
+    s_.editText.clear();
+    if (text == GetText(col, row)) return true;
+    if (!readsAs(cellType(col, row), text) || !writeText(col, row, text)) return false;
+    if (events()) raise(onChange, col, row);
+    return true;
+}
+
+void Spread::EditMode(bool v) {
+    if (!v) {
+        commitEdit();
+        return;
+    }
+    if (s_.editing || lockedForInput(s_.activeCol, s_.activeRow) ||
+        !typable(cellType(s_.activeCol, s_.activeRow)))
+        return;
+    s_.editText = GetText(s_.activeCol, s_.activeRow);
+    s_.editing = true;
+}
+
+bool Spread::userWrite(int col, int row, const std::string& text) {
+    if (!sheet().inside(col, row) || col < 1 || row < 1 || lockedForInput(col, row)) return false;
+    int type = cellType(col, row);
+    if (type == CellTypeButton || type == CellTypeStaticText || !readsAs(type, text)) return false;
+    std::string before = GetText(col, row);
+    if (!writeText(col, row, text)) return false;
+    if (GetText(col, row) != before && events()) raise(onChange, col, row);
+    return true;
+}
+
+void Spread::toggleCheck(int col, int row) {
+    bool ticked = GetText(col, row) == "1";
+    sheet().value(col, row, vb::Variant(ticked ? 0 : 1));
+    if (events()) {
+        raise(onButtonClicked, col, row, ticked ? 0 : 1);
+        raise(onChange, col, row);
+    }
+}
+
+namespace {
+// Runs a person's action on the grid: focus first, then the action inside the
+// window's dispatcher; the action's answer, false when the focus could not move.
+template <class Fn>
+bool act(ui::Form* form, ui::Control* self, Fn fn, bool& result) {
+    result = false;
+    if (form && !form->moveFocus(self)) return false;
+    result = fn();
+    return result;
+}
+}  // namespace
+
+bool Spread::clickCell(int col, int row) {
+    bool result = false;
+    userAction("click a cell", [&] {
+        act(
+            parentForm(), this,
+            [&] {
+                if (!moveActive(col, row)) return false;
+                s_.selections.clear();
+                int c = s_.activeCol, r = s_.activeRow;
+                int type = cellType(c, r);
+                if (type == CellTypeCheckBox) {
+                    if (lockedForInput(c, r)) return false;
+                    toggleCheck(c, r);
+                } else if (type == CellTypeButton) {
+                    if (events()) raise(onButtonClicked, c, r, 0);
+                }
+                return true;
+            },
+            result);
+    });
+    return result;
+}
+
+bool Spread::selectBlock(int col, int row, int col2, int row2, bool add) {
+    bool result = false;
+    userAction("select cells", [&] {
+        act(
+            parentForm(), this,
+            [&] {
+                if (!moveActive(col, row)) return false;
+                if (!add) s_.selections.clear();
+                s_.selections.push_back(sheet().resolve(Block{col, row, col2, row2}));
+                return true;
+            },
+            result);
+    });
+    return result;
+}
+
+bool Spread::typeText(const std::string& text) {
+    bool result = false;
+    userAction("type into a cell", [&] {
+        act(
+            parentForm(), this,
+            [&] {
+                int c = s_.activeCol, r = s_.activeRow;
+                int type = cellType(c, r);
+                if (lockedForInput(c, r) || !typable(type)) return false;
+                if (!s_.editing) {
+                    s_.editing = true;
+                    s_.editText.clear();
+                }
+                bool all = true;
+                for (char ch : text) {
+                    if (type == CellTypeNumber && !numberCharacter(ch)) {
+                        all = false;
+                        continue;
+                    }
+                    s_.editText += ch;
+                }
+                return all;
+            },
+            result);
+    });
+    return result;
+}
+
+bool Spread::enterCell(int col, int row, const std::string& text) {
+    bool result = false;
+    userAction("enter a cell", [&] {
+        act(
+            parentForm(), this,
+            [&] {
+                if (!moveActive(col, row)) return false;
+                int c = s_.activeCol, r = s_.activeRow;
+                if (lockedForInput(c, r) || !typable(cellType(c, r))) return false;
+                s_.editing = true;
+                s_.editText = text;
+                return commitEdit();
+            },
+            result);
+    });
+    return result;
+}
+
+bool Spread::chooseComboItem(int col, int row, const std::string& item) {
+    const auto& items = sheet().format(col, row).comboItems;
+    auto it = std::find(items.begin(), items.end(), item);
+    return chooseComboItem(col, row, it == items.end() ? -1 : static_cast<int>(it - items.begin()));
+}
+
+bool Spread::chooseComboItem(int col, int row, int index) {
+    bool result = false;
+    userAction("choose from a list", [&] {
+        act(
+            parentForm(), this,
+            [&] {
+                if (!moveActive(col, row)) return false;
+                int c = s_.activeCol, r = s_.activeRow;
+                const CellFormat& f = cellFormat(c, r);
+                if (f.type != CellTypeComboBox || lockedForInput(c, r)) return false;
+                if (index < 0 || index >= static_cast<int>(f.comboItems.size())) {
+                    if (events()) raise(onComboCloseUp, c, r, 0);
+                    return false;
+                }
+                bool changed = ComboIndex(c, r) != index;
+                ComboIndex(c, r, index);
+                if (events()) {
+                    if (changed) raise(onChange, c, r);
+                    raise(onComboCloseUp, c, r, changed ? 1 : 0);
+                }
+                return true;
+            },
+            result);
+    });
+    return result;
+}
+
+int Spread::ClipboardPaste(bool fromPerson) {
+    if (!ui::clipboardHasText()) return 0;
+    std::string text = ui::clipboardText();
+    std::string normal;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            normal += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            normal += text[i];
+        }
+    }
+    if (!normal.empty() && normal.back() == '\n') normal.pop_back();
+    int col0 = s_.activeCol, row0 = s_.activeRow;
+    if (!s_.selections.empty()) {
+        col0 = std::max(1, s_.selections.front().col);
+        row0 = std::max(1, s_.selections.front().row);
+    }
+    if (s_.editing) commitEdit();
+    int written = 0;
+    auto lines = split(normal, '\n');
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        auto cells = split(lines[i], '\t');
+        for (std::size_t j = 0; j < cells.size(); ++j) {
+            int c = col0 + static_cast<int>(j), r = row0 + static_cast<int>(i);
+            if (c > MaxCols() || r > MaxRows()) continue;
+            bool ok = fromPerson ? userWrite(c, r, cells[j])
+                                 : (!lockedForInput(c, r) && readsAs(cellType(c, r), cells[j]) &&
+                                    writeText(c, r, cells[j]));
+            if (ok) ++written;
+        }
+    }
+    return written;
+}
+
+void Spread::ClipboardCopy() const {
+    Block b = s_.selections.empty() ? Block{s_.activeCol, s_.activeRow, s_.activeCol, s_.activeRow}
+                                    : s_.selections.front();
+    std::string out;
+    for (int r = b.row; r <= b.row2; ++r) {
+        for (int c = b.col; c <= b.col2; ++c) out += (c > b.col ? "\t" : "") + GetText(c, r);
+        out += "\r\n";
+    }
+    ui::setClipboardText(out);
+}
+
+void Spread::userKey(int keyCode, int keyAscii, int shift) {
+    int c = s_.activeCol, r = s_.activeRow;
+    bool ctrl = (shift & ui::vbCtrlMask) != 0;
+    if (ctrl && keyCode == 'V') {
+        ClipboardPaste(true);
+        return;
+    }
+    if (ctrl && keyCode == 'C') {
+        ClipboardCopy();
+        return;
+    }
+    switch (keyCode) {
+        case ui::vbKeyReturn:
+            commitEdit();
+            return;
+        case ui::vbKeyEscape:
+            s_.editing = false;
+            s_.editText.clear();
+            return;
+        case ui::vbKeyF2:
+            EditMode(true);
+            return;
+        case ui::vbKeyDelete:
+            if (!s_.editing && cellType(c, r) != CellTypeCheckBox) userWrite(c, r, "");
+            return;
+        case ui::vbKeyLeft:
+            moveActive(c - 1, r);
+            return;
+        case ui::vbKeyRight:
+            moveActive(c + 1, r);
+            return;
+        case ui::vbKeyUp:
+            moveActive(c, r - 1);
+            return;
+        case ui::vbKeyDown:
+            moveActive(c, r + 1);
+            return;
+        case ui::vbKeyHome:
+            moveActive(1, r);
+            return;
+        case ui::vbKeyEnd:
+            moveActive(MaxCols(), r);
+            return;
+        case ui::vbKeySpace:
+            if (cellType(c, r) == CellTypeCheckBox && !lockedForInput(c, r)) {
+                toggleCheck(c, r);
+                return;
+            }
+            break;
+        case ui::vbKeyBack:
+            if (s_.editing && !s_.editText.empty()) s_.editText.pop_back();
+            return;
+        default:
+            break;
+    }
+    if (keyAscii >= 32 && !lockedForInput(c, r) && typable(cellType(c, r))) {
+        if (cellType(c, r) == CellTypeNumber && !numberCharacter(static_cast<char>(keyAscii)))
+            return;
+        if (!s_.editing) {
+            s_.editing = true;
+            s_.editText.clear();
+        }
+        s_.editText += static_cast<char>(keyAscii);
+    }
+}
+
+}  // namespace tds::grid

@@ -1,0 +1,338 @@
+// The grid model: what a person may change, which events fire, formats kept by
+// row operations, the grid's paste, and the export through the control.
+#include "platform/grid/spread.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/grid/xls_readers_test.h"
+#include "platform/os/files.h"
+#include "platform/os/temp_files.h"
+#include "platform/ui/clipboard.h"
+#include "platform/ui/form.h"
+#include "testing/ui_fixture.h"
+
+namespace tds::grid {
+namespace {
+
+class GridWindow : public ui::Form {
+  public:
+    GridWindow() : Form("GridWindow") {}
+    Spread fpGrid{this, "fpGrid"};
+};
+
+// A sheet of 5 rows: column 1 locked text, 2 a drop-down list, 3 a number,
+// 4 a check box, 5 a date; protected.
+class SpreadTest : public uitest::UiFixture {
+  protected:
+    void SetUp() override {
+        UiFixture::SetUp();
+        ui::clearClipboard();
+        w.Show();
+        g.MaxRows(5);
+        g.MaxCols(5);
+        g.BlockMode(true);
+        g.Row(-1);  // whole columns: rows added later take these kinds too
+        g.Col(1);
+        g.Col2(1);
+        g.Lock(true);
+        g.Col(2);
+        g.Col2(2);
+        g.CellType(CellTypeComboBox);
+        g.TypeComboBoxList("None\tHRA Exemption\tLTA");
+        g.Col(3);
+        g.Col2(3);
+        g.CellType(CellTypeNumber);
+        g.Col(4);
+        g.Col2(4);
+        g.CellType(CellTypeCheckBox);
+        g.TypeCheckText("Actual");
+        g.Col(5);
+        g.Col2(5);
+        g.CellType(CellTypeDate);
+        g.BlockMode(false);
+        g.Protect(true);
+        for (int r = 1; r <= 5; ++r) g.SetText(1, r, "Head " + std::to_string(r));
+        g.onChange = [this](int c, int r) { changes.push_back({c, r}); };
+    }
+    void TearDown() override {
+        ui::clearClipboard();
+        UiFixture::TearDown();
+    }
+
+    // A folder of this test's own.
+    static std::string freshFolder() {
+        std::string folder =
+            os::joinPath(os::privateTempFolder(),
+                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        os::createFolders(folder);
+        return folder;
+    }
+
+    GridWindow w;
+    Spread& g = w.fpGrid;
+    std::vector<std::pair<int, int>> changes;
+};
+
+TEST_F(SpreadTest, CodeWritesTakeEachKindsValuesAndRaiseNoChange) {
+    g.SetText(2, 1, "lta");  // an entry, letter case aside: the entry's own text
+    EXPECT_EQ(g.GetText(2, 1), "LTA");
+    g.SetText(2, 1, "Conveyance");  // not an entry: the cell keeps what it had
+    EXPECT_EQ(g.GetText(2, 1), "LTA");
+    g.SetText(3, 1, "1,500");
+    EXPECT_EQ(g.GetValue(3, 1), vb::Variant(1500.0));
+    g.SetText(3, 2, "abc");  // kept as text, for the caller's own check
+    EXPECT_EQ(g.GetText(3, 2), "abc");
+    g.SetText(4, 1, "1");
+    EXPECT_EQ(g.GetText(4, 1), "1");
+    EXPECT_EQ(g.GetText(4, 2), "");  // never set
+    g.SetText(5, 1, "14/12/2026");
+    EXPECT_TRUE(g.GetValue(5, 1).isDate());
+    g.SetText(1, 1, "written in code");  // the lock binds people, not code
+    EXPECT_EQ(g.GetText(1, 1), "written in code");
+    EXPECT_TRUE(changes.empty());
+}
+
+TEST_F(SpreadTest, PersonsEditsRaiseChangeAndLockedOrInvalidInputIsRefused) {
+    EXPECT_TRUE(g.enterCell(3, 2, "2500"));
+    EXPECT_FALSE(g.enterCell(3, 3, "12abc"));  // a number cell takes numbers only
+    EXPECT_FALSE(g.enterCell(1, 2, "x"));      // locked in a protected sheet
+    EXPECT_TRUE(g.chooseComboItem(2, 3, "HRA Exemption"));
+    EXPECT_FALSE(g.chooseComboItem(2, 4, "Conveyance"));
+    EXPECT_TRUE(g.clickCell(4, 5));  // ticks the box
+    EXPECT_EQ(g.GetText(3, 2), "2500");
+    EXPECT_EQ(g.GetText(3, 3), "");
+    EXPECT_EQ(g.GetText(1, 2), "Head 2");
+    EXPECT_EQ(g.GetText(2, 3), "HRA Exemption");
+    EXPECT_EQ(g.GetText(2, 4), "");
+    EXPECT_EQ(g.GetText(4, 5), "1");
+    EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{3, 2}, {2, 3}, {4, 5}}));
+
+    g.Protect(false);  // unprotected, the lock no longer binds
+    EXPECT_TRUE(g.enterCell(1, 2, "Basic"));
+    EXPECT_EQ(g.GetText(1, 2), "Basic");
+}
+
+TEST_F(SpreadTest, ADropDownListRemembersWhichOfTwoEqualEntriesWasChosen) {
+    g.Row(3);
+    g.Col(2);
+    g.TypeComboBoxList("LTA\tNone\tLTA");
+    EXPECT_TRUE(g.chooseComboItem(2, 3, 2));
+    EXPECT_EQ(g.ComboIndex(2, 3), 2);
+    g.SetText(2, 3, "LTA");  // the same text again: the choice stays
+    EXPECT_EQ(g.ComboIndex(2, 3), 2);
+    g.SetText(2, 3, "none");
+    EXPECT_EQ(g.ComboIndex(2, 3), 1);
+    g.SetText(2, 3, "LTA");  // a new choice by text: the first entry
+    EXPECT_EQ(g.ComboIndex(2, 3), 0);
+    g.ComboIndex(2, 3, -1);
+    EXPECT_EQ(g.GetText(2, 3), "");
+    EXPECT_THROW(g.ComboIndex(2, 3, 3), vb::VbError);
+}
+
+TEST_F(SpreadTest, TheGridsPasteSpreadsFromTheActiveCellAndSkipsLockedAndRefusedCells) {
+    g.clickCell(1, 1);
+    ui::setClipboardText("x\tLTA\t7\r\ny\tNot an entry\t8\r\n");
+    g.pressKey('V', ui::vbCtrlMask);
+    EXPECT_EQ(g.GetText(1, 1), "Head 1");  // locked
+    EXPECT_EQ(g.GetText(2, 1), "LTA");
+    EXPECT_EQ(g.GetText(3, 1), "7");
+    EXPECT_EQ(g.GetText(2, 2), "");  // refused entry
+    EXPECT_EQ(g.GetText(3, 2), "8");
+    EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{2, 1}, {3, 1}, {3, 2}}));
+
+    // Past the last row or column nothing is written.
+    g.clickCell(3, 5);
+    ui::setClipboardText("1\t2\t3\n4");
+    EXPECT_EQ(g.ClipboardPaste(),
+              2);  // "2" ticks the box, "3" is no date, "4" is past the last row
+    EXPECT_EQ(g.GetText(3, 5), "1");
+    EXPECT_EQ(g.GetText(4, 5), "1");
+    EXPECT_EQ(g.GetText(5, 5), "");
+}
+
+TEST_F(SpreadTest, LeaveCellCanKeepTheActiveCellAndKeyDownCanConsumeAKey) {
+    std::vector<std::vector<int>> leaves;
+    bool refuse = false;
+    g.onLeaveCell = [&](int c, int r, int nc, int nr, bool& cancel) {
+        leaves.push_back({c, r, nc, nr});
+        cancel = refuse;
+    };
+    g.clickCell(2, 2);
+    g.pressKey(ui::vbKeyDown);
+    refuse = true;
+    g.pressKey(ui::vbKeyRight);
+    EXPECT_EQ(g.ActiveCol(), 2);
+    EXPECT_EQ(g.ActiveRow(), 3);
+    g.SetActiveCell(4, 4);  // code: no LeaveCell
+    EXPECT_EQ(leaves, (std::vector<std::vector<int>>{{1, 1, 2, 2}, {2, 2, 2, 3}, {2, 3, 3, 3}}));
+
+    g.onKeyDown = [](int& key, int) {
+        if (key == ui::vbKeyDelete) key = 0;
+    };
+    g.SetText(3, 4, "10");
+    g.SetActiveCell(3, 4);
+    g.pressKey(ui::vbKeyDelete);
+    EXPECT_EQ(g.GetText(3, 4), "10");
+    g.onKeyDown = nullptr;
+    g.pressKey(ui::vbKeyDelete);
+    EXPECT_EQ(g.GetText(3, 4), "");
+}
+
+TEST_F(SpreadTest, ButtonCellsRaiseButtonClickedAndStaticTextTakesNoInput) {
+    g.Protect(false);
+    g.Row(2);
+    g.Col(1);
+    g.CellType(CellTypeButton);
+    g.TypeButtonText("Detail");
+    g.Row(3);
+    g.CellType(CellTypeStaticText);
+    std::vector<std::vector<int>> clicks;
+    g.onButtonClicked = [&](int c, int r, int down) { clicks.push_back({c, r, down}); };
+    EXPECT_TRUE(g.clickCell(1, 2));
+    EXPECT_TRUE(g.clickCell(4, 2));  // a check box: its new tick
+    EXPECT_TRUE(g.clickCell(4, 2));
+    EXPECT_EQ(clicks, (std::vector<std::vector<int>>{{1, 2, 0}, {4, 2, 1}, {4, 2, 0}}));
+    EXPECT_FALSE(g.enterCell(1, 3, "typed"));
+    EXPECT_FALSE(g.enterCell(1, 2, "typed"));
+    EXPECT_EQ(g.GetText(1, 3), "Head 3");
+    EXPECT_EQ(g.TypeButtonText(), "");  // row 3 is addressed now
+    g.Row(2);
+    EXPECT_EQ(g.TypeButtonText(), "Detail");
+}
+
+TEST_F(SpreadTest, EventsAreSilencedWhileSwitchedOff) {
+    int buttons = 0, closes = 0;
+    g.onButtonClicked = [&](int, int, int) { ++buttons; };
+    g.onComboCloseUp = [&](int, int, int) { ++closes; };
+    g.EventEnabled(false);
+    g.clickCell(4, 1);
+    g.chooseComboItem(2, 1, 1);
+    g.enterCell(3, 1, "5");
+    EXPECT_EQ(g.GetText(4, 1), "1");
+    EXPECT_EQ(g.GetText(2, 1), "HRA Exemption");
+    EXPECT_TRUE(changes.empty());
+    g.EventEnabled(true);
+    g.chooseComboItem(2, 1, 2);
+    g.clickCell(4, 1);
+    EXPECT_EQ(buttons, 1);
+    EXPECT_EQ(closes, 1);
+}
+
+TEST_F(SpreadTest, RowCopyKeepsFormatsAndClearKeepsFormats) {
+    g.SetText(3, 1, "42");
+    g.SetCellBorder(1, 1, 5, 1, BorderTop, 0xFF, BorderStyleSolid);
+    g.Row(1);
+    g.Col(3);
+    g.BackColor(65280);
+    g.CellNote("check this");
+    g.MaxRows(6);  // the new row takes the columns' formats
+    EXPECT_EQ(g.cellType(2, 6), CellTypeComboBox);
+    g.CopyRowRange(1, 1, 6);
+    EXPECT_EQ(g.GetText(3, 6), "42");
+    EXPECT_EQ(g.cellFormat(3, 6).backColor, 65280);
+    EXPECT_EQ(g.cellFormat(3, 6).note, "check this");
+    EXPECT_EQ(g.cellBorder(5, 6, SideTop), (Border{BorderStyleSolid, 0xFF}));
+    EXPECT_TRUE(g.cellFormat(1, 6).locked);
+
+    g.ClearRange(1, 6, 5, 6);
+    EXPECT_EQ(g.GetText(3, 6), "");
+    EXPECT_EQ(g.GetText(1, 6), "");
+    EXPECT_EQ(g.cellFormat(3, 6).backColor, 65280);
+    EXPECT_EQ(g.cellType(3, 6), CellTypeNumber);
+    g.ClearRange(1, 6, 5, 6, false);
+    EXPECT_EQ(g.cellFormat(3, 6).backColor, kDefaultBackColor);
+    EXPECT_EQ(g.cellType(3, 6), CellTypeNumber);  // the column's kind again
+}
+
+TEST_F(SpreadTest, DataRowCountRowsAndColumnsAndSpans) {
+    EXPECT_EQ(g.DataRowCnt(), 5);
+    g.ClearRange(1, 4, 5, 5);
+    EXPECT_EQ(g.DataRowCnt(), 3);
+    g.InsertRows(1, 1);  // the last row falls off
+    EXPECT_EQ(g.GetText(1, 2), "Head 1");
+    EXPECT_EQ(g.GetText(1, 1), "");
+    g.DeleteRows(1, 2);
+    EXPECT_EQ(g.GetText(1, 1), "Head 2");
+    g.DeleteCols(1, 1);
+    EXPECT_EQ(g.cellType(1, 1), CellTypeComboBox);
+    g.AddCellSpan(1, 1, 3, 2);
+    ASSERT_NE(g.sheet().spanAt(3, 2), nullptr);
+    EXPECT_EQ(g.sheet().spanAt(4, 2), nullptr);
+    EXPECT_EQ(g.GetArray(1, 1, 2, 1),
+              (std::vector<std::vector<vb::Variant>>{{vb::Variant(), vb::Variant()}}));
+}
+
+TEST(ColumnLetters, BothWays) {
+    struct Case {
+        int number;
+        const char* letters;
+    } cases[] = {{1, "A"},   {26, "Z"},   {27, "AA"},  {52, "AZ"},
+                 {53, "BA"}, {256, "IV"}, {702, "ZZ"}, {703, "AAA"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Spread::ColNumberToLetter(c.number), c.letters);
+        EXPECT_EQ(Spread::ColLetterToNumber(c.letters), c.number);
+    }
+    EXPECT_EQ(Spread::ColLetterToNumber("iv"), 256);
+    EXPECT_EQ(Spread::ColLetterToNumber("A1"), 0);
+    EXPECT_EQ(Spread::ColLetterToNumber(""), 0);
+    EXPECT_EQ(Spread::ColNumberToLetter(0), "");
+}
+
+TEST_F(SpreadTest, ExportWritesEverySheetsValuesAndALog) {
+    std::string folder = freshFolder();
+    g.SetText(2, 1, "LTA");
+    g.SetText(3, 1, "1500.5");
+    g.SetText(4, 1, "1");
+    g.SetText(4, 2, "0");
+    g.SetText(5, 1, "01/04/2026");
+    g.SetText(1, 0, "Head");  // header text for the header flag
+    g.SheetName("Settings");
+    g.SheetCount(2);
+    g.Sheet(2);
+    g.SheetName("Notes");
+    g.SheetVisible(false);
+    g.SetText(1, 1, "रुपये");
+
+    std::string book = os::joinPath(folder, "book.xls");
+    ASSERT_TRUE(g.ExportExcelBook(book, book + ".log", ExcelSaveFlagColHeaders))
+        << os::readAllText(book + ".log");
+    auto read = xlstest::readWithXlrd(book, folder);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].name, "Settings");
+    ASSERT_GE(read[0].rows.size(), 3u);
+    EXPECT_EQ(read[0].rows[0], (std::vector<std::string>{"Head", "B", "C", "D", "E"}));
+    EXPECT_EQ(read[0].rows[1],
+              (std::vector<std::string>{"Head 1", "LTA", "1500.5", "1", "2026-04-01"}));
+    EXPECT_EQ(read[0].rows[2], (std::vector<std::string>{"Head 2", "", "", "0", ""}));
+    EXPECT_EQ(read[1].rows, (xlstest::Rows{{"A"}, {"रुपये"}}));
+    std::string log = os::readAllText(book + ".log");
+    EXPECT_NE(log.find("Export completed"), std::string::npos) << log;
+
+    // One sheet under another name, no log asked for.
+    std::string one = os::joinPath(folder, "one.xls");
+    g.Sheet(2);
+    ASSERT_TRUE(g.ExportToExcel(one, "Sheet1", ""));
+    auto fx = xlstest::readWithFreexl(one);
+    ASSERT_EQ(fx.size(), 1u);
+    EXPECT_EQ(fx[0].name, "Sheet1");
+    EXPECT_FALSE(os::fileExists(one + ".log"));
+}
+
+TEST_F(SpreadTest, AnExportBeyondTheFormatsRowsFailsAndSaysWhyInTheLog) {
+    std::string folder = freshFolder();
+    std::string book = os::joinPath(folder, "big.xls");
+    g.MaxRows(65537);
+    g.SetText(3, 65537, "1");
+    EXPECT_FALSE(g.ExportExcelBook(book, book + ".log"));
+    EXPECT_FALSE(os::fileExists(book));
+    std::string log = os::readAllText(book + ".log");
+    EXPECT_NE(log.find("Export failed"), std::string::npos) << log;
+    EXPECT_NE(log.find("65536 rows"), std::string::npos) << log;
+    EXPECT_EQ(os::listFiles(folder),
+              (std::vector<std::string>{"big.xls.log"}));  // no half-written file
+
+    EXPECT_FALSE(g.ExportExcelBook(os::joinPath(folder, "no/such/folder.xls"), ""));
+}
+
+}  // namespace
+}  // namespace tds::grid

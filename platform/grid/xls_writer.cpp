@@ -1,0 +1,425 @@
+// BIFF8 records of a values-only workbook.
+#include "platform/grid/xls_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/grid/compound_file.h"
+#include "platform/vb/date.h"
+
+namespace tds::grid {
+
+namespace {
+
+constexpr std::size_t kMaxRecordData = 8224;
+constexpr std::uint32_t kMaxTextUnits = 32767;
+
+// XF indexes: 0-14 style records, 15 the default cell, 16 dates, 17 date and time.
+constexpr std::uint16_t kXfGeneral = 15;
+constexpr std::uint16_t kXfDate = 16;
+constexpr std::uint16_t kXfDateTime = 17;
+constexpr std::uint16_t kFmtDate = 164;
+constexpr std::uint16_t kFmtDateTime = 165;
+
+class Bytes {
+  public:
+    std::vector<std::uint8_t> b;
+    void u8(unsigned v) { b.push_back(static_cast<std::uint8_t>(v)); }
+    void u16(unsigned v) {
+        u8(v & 0xFF);
+        u8((v >> 8) & 0xFF);
+    }
+    void u32(std::uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    }
+    void f64(double v) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &v, 8);
+        u32(static_cast<std::uint32_t>(bits));
+        u32(static_cast<std::uint32_t>(bits >> 32));
+    }
+    void append(const std::vector<std::uint8_t>& more) {
+        b.insert(b.end(), more.begin(), more.end());
+    }
+    void patch32(std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    }
+    std::size_t size() const { return b.size(); }
+};
+
+void record(Bytes& out, unsigned id, const Bytes& data) {
+    out.u16(id);
+    out.u16(static_cast<unsigned>(data.size()));
+    out.append(data.b);
+}
+
+bool compressible(const std::u16string& s) {
+    return std::all_of(s.begin(), s.end(), [](char16_t c) { return c < 0x100; });
+}
+
+// The characters of a string, one byte each when compressed, else two.
+void chars(Bytes& out, const std::u16string& s, std::size_t from, std::size_t count, bool high) {
+    for (std::size_t i = from; i < from + count; ++i) {
+        if (high) {
+            out.u16(s[i]);
+        } else {
+            out.u8(s[i]);
+        }
+    }
+}
+
+// XLUnicodeString with a 16-bit count (FORMAT) or an 8-bit count (FONT, BOUNDSHEET).
+void unicodeString(Bytes& out, const std::u16string& s, bool shortCount) {
+    bool high = !compressible(s);
+    if (shortCount) {
+        out.u8(static_cast<unsigned>(s.size()));
+    } else {
+        out.u16(static_cast<unsigned>(s.size()));
+    }
+    out.u8(high ? 1 : 0);
+    chars(out, s, 0, s.size(), high);
+}
+
+Bytes bof(unsigned type) {
+    Bytes d;
+    d.u16(0x0600);  // BIFF8
+    d.u16(type);    // 0x0005 workbook globals, 0x0010 worksheet
+    d.u16(0x0DBB);  // build
+    d.u16(0x07CC);  // year
+    d.u32(0);
+    d.u32(0x00000006);
+    return d;
+}
+
+Bytes font() {
+    Bytes d;
+    d.u16(200);     // 10 points
+    d.u16(0);       // no attributes
+    d.u16(0x7FFF);  // automatic colour
+    d.u16(400);     // normal weight
+    d.u16(0);
+    d.u8(0);
+    d.u8(0);
+    d.u8(0);
+    d.u8(0);
+    unicodeString(d, u"Arial", true);
+    return d;
+}
+
+Bytes xf(unsigned fmt, bool style) {
+    Bytes d;
+    d.u16(0);                        // font 0
+    d.u16(fmt);                      // number format
+    d.u16(style ? 0xFFF5 : 0x0001);  // locked; a style record has parent 0xFFF
+    d.u8(0x20);                      // general alignment, bottom
+    d.u8(0);
+    d.u8(0);
+    d.u8(style ? 0 : (fmt ? 0x04 : 0));  // a cell record's own number format
+    d.u32(0);                            // no borders
+    d.u32(0);
+    d.u16(0x20C0);  // pattern colours: automatic
+    return d;
+}
+
+Bytes formatRecord(unsigned index, const std::u16string& text) {
+    Bytes d;
+    d.u16(index);
+    unicodeString(d, text, false);
+    return d;
+}
+
+// The shared string table, split over CONTINUE records; a string that crosses a
+// record boundary repeats its option byte at the start of the continuation.
+// Then EXTSST: for every bucket of `dsst` strings, where its first string
+// starts (in the stream, and within its record counting the record header).
+void sst(Bytes& out, const std::vector<std::u16string>& strings, std::uint32_t total) {
+    const std::size_t dsst = std::max<std::size_t>(8, (strings.size() + 127) / 128);
+    std::vector<std::pair<std::size_t, std::size_t>> bucketStarts;  // record, offset in its data
+    std::vector<Bytes> recs(1);
+    recs[0].u32(total);
+    recs[0].u32(static_cast<std::uint32_t>(strings.size()));
+    auto room = [&] { return kMaxRecordData - recs.back().size(); };
+    for (std::size_t n = 0; n < strings.size(); ++n) {
+        const auto& s = strings[n];
+        bool high = !compressible(s);
+        std::size_t unit = high ? 2 : 1;
+        if (room() < 3 + unit) recs.emplace_back();
+        if (n % dsst == 0) bucketStarts.emplace_back(recs.size() - 1, recs.back().size());
+        recs.back().u16(static_cast<unsigned>(s.size()));
+        recs.back().u8(high ? 1 : 0);
+        std::size_t done = 0;
+        while (done < s.size()) {
+            std::size_t fit = std::min(room() / unit, s.size() - done);
+            if (fit == 0) {
+                recs.emplace_back();
+                recs.back().u8(high ? 1 : 0);
+                continue;
+            }
+            chars(recs.back(), s, done, fit, high);
+            done += fit;
+        }
+    }
+    std::vector<std::size_t> recordAt;
+    for (std::size_t i = 0; i < recs.size(); ++i) {
+        recordAt.push_back(out.size());
+        record(out, i == 0 ? 0x00FC : 0x003C, recs[i]);
+    }
+    Bytes ext;
+    ext.u16(static_cast<unsigned>(dsst));
+    for (const auto& [rec, offset] : bucketStarts) {
+        ext.u32(static_cast<std::uint32_t>(recordAt[rec] + 4 + offset));
+        ext.u16(static_cast<unsigned>(4 + offset));
+        ext.u16(0);
+    }
+    record(out, 0x00FF, ext);
+}
+
+std::string validSheetName(std::string name, std::vector<std::string>& used, std::size_t position) {
+    std::u16string u = utf8ToUtf16(name);
+    for (auto& c : u) {
+        if (c == u':' || c == u'\\' || c == u'/' || c == u'?' || c == u'*' || c == u'[' ||
+            c == u']')
+            c = u'_';
+    }
+    if (u.size() > 31) u.resize(31);
+    if (u.empty()) u = u"Sheet" + utf8ToUtf16(std::to_string(position + 1));
+    auto lower = [](std::u16string s) {
+        for (auto& c : s) {
+            if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+        }
+        return s;
+    };
+    auto taken = [&](const std::u16string& candidate) {
+        for (const auto& n : used) {
+            if (lower(utf8ToUtf16(n)) == lower(candidate)) return true;
+        }
+        return false;
+    };
+    std::u16string base = u;
+    for (int n = 2; taken(u); ++n) {
+        std::u16string suffix = utf8ToUtf16(" (" + std::to_string(n) + ")");
+        u = base.substr(0, 31 - suffix.size()) + suffix;
+    }
+    std::string utf8;
+    for (char16_t c : u) {  // back to UTF-8 for the caller's log (BMP is enough for names)
+        if (c < 0x80) {
+            utf8 += static_cast<char>(c);
+        } else if (c < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (c >> 6));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xE0 | (c >> 12));
+            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    used.push_back(utf8);
+    return utf8;
+}
+
+void cellHeader(Bytes& d, const XlsCell& c, unsigned xfIndex) {
+    d.u16(c.row);
+    d.u16(c.col);
+    d.u16(xfIndex);
+}
+
+}  // namespace
+
+std::u16string utf8ToUtf16(const std::string& text) {
+    std::u16string out;
+    out.reserve(text.size());
+    std::size_t i = 0, n = text.size();
+    auto cont = [&](std::size_t at) {
+        return at < n && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+    };
+    while (i < n) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        char32_t cp = 0xFFFD;
+        std::size_t len = 1;
+        if (c < 0x80) {
+            cp = c;
+        } else if (c >= 0xC2 && c < 0xE0 && cont(i + 1)) {
+            cp = ((c & 0x1Fu) << 6) | (text[i + 1] & 0x3F);
+            len = 2;
+        } else if (c >= 0xE0 && c < 0xF0 && cont(i + 1) && cont(i + 2)) {
+            cp = ((c & 0x0Fu) << 12) | ((text[i + 1] & 0x3Fu) << 6) | (text[i + 2] & 0x3F);
+            len = 3;
+            if (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000)) cp = 0xFFFD;
+        } else if (c >= 0xF0 && c < 0xF5 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
+            cp = ((c & 0x07u) << 18) | ((text[i + 1] & 0x3Fu) << 12) |
+                 ((text[i + 2] & 0x3Fu) << 6) | (text[i + 3] & 0x3F);
+            len = 4;
+            if (cp < 0x10000 || cp > 0x10FFFF) cp = 0xFFFD;
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (cp >> 10));
+            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(cp);
+        }
+        i += len;
+    }
+    return out;
+}
+
+XlsWorkbookBytes buildXlsWorkbook(std::vector<XlsSheet> sheets) {
+    XlsWorkbookBytes result;
+    if (sheets.empty()) sheets.push_back(XlsSheet{"Sheet1", false, {}});
+    // The workbook opens on its first visible sheet; a workbook needs one.
+    std::size_t shown = 0;
+    while (shown < sheets.size() && sheets[shown].hidden) ++shown;
+    if (shown == sheets.size()) {
+        shown = 0;
+        sheets[0].hidden = false;
+    }
+
+    // Shared strings, and each sheet's cell records.
+    std::vector<std::u16string> strings;
+    std::unordered_map<std::u16string, std::uint32_t> stringIndex;
+    std::uint32_t stringUses = 0;
+    std::vector<Bytes> sheetStreams;
+    for (std::size_t s = 0; s < sheets.size(); ++s) {
+        auto& sheet = sheets[s];
+        validSheetName(sheet.name, result.names, s);
+        std::stable_sort(sheet.cells.begin(), sheet.cells.end(),
+                         [](const XlsCell& a, const XlsCell& b) {
+                             return a.row != b.row ? a.row < b.row : a.col < b.col;
+                         });
+        Bytes cells;
+        std::uint32_t firstRow = 0, lastRow = 0, firstCol = 0, lastCol = 0;
+        bool any = false;
+        for (const auto& c : sheet.cells) {
+            if (c.row >= kXlsMaxRows || c.col >= kXlsMaxCols)
+                throw XlsLimitError(
+                    "sheet \"" + result.names.back() + "\": row " + std::to_string(c.row + 1) +
+                    ", column " + std::to_string(c.col + 1) +
+                    " is beyond the 65536 rows and 256 columns of an Excel 97-2003 sheet");
+            const vb::Variant& v = c.value;
+            Bytes d;
+            unsigned id = 0;
+            if (v.isEmpty() || v.isNull()) continue;
+            if (v.isBoolean()) {
+                id = 0x0205;
+                cellHeader(d, c, kXfGeneral);
+                d.u8(v.toBool() ? 1 : 0);
+                d.u8(0);
+            } else if (v.isDate() && std::floor(v.toDouble()) >= 2) {
+                double serial = v.toDouble();
+                if (serial < 61) serial -= 1;  // Excel counts a 29 February 1900 that never was
+                id = 0x0203;
+                cellHeader(d, c, serial == std::floor(serial) ? kXfDate : kXfDateTime);
+                d.f64(serial);
+            } else if (v.isNumber() && !v.isDate()) {
+                id = 0x0203;
+                cellHeader(d, c, kXfGeneral);
+                d.f64(v.toDouble());
+            } else {
+                std::u16string text =
+                    utf8ToUtf16(v.isDate() ? vb::dateText(vb::Date{v.toDouble()}) : v.toString());
+                if (text.empty()) continue;
+                if (text.size() > kMaxTextUnits)
+                    throw XlsLimitError("sheet \"" + result.names.back() + "\": the text of row " +
+                                        std::to_string(c.row + 1) + ", column " +
+                                        std::to_string(c.col + 1) +
+                                        " is longer than the 32767 characters a cell holds");
+                auto [it, added] =
+                    stringIndex.emplace(text, static_cast<std::uint32_t>(strings.size()));
+                if (added) strings.push_back(text);
+                ++stringUses;
+                id = 0x00FD;
+                cellHeader(d, c, kXfGeneral);
+                d.u32(it->second);
+            }
+            record(cells, id, d);
+            if (!any) {
+                firstRow = c.row;
+                firstCol = lastCol = c.col;
+                any = true;
+            }
+            lastRow = c.row;
+            firstCol = std::min(firstCol, c.col);
+            lastCol = std::max(lastCol, c.col);
+        }
+        Bytes stream;
+        record(stream, 0x0809, bof(0x0010));
+        Bytes dim;
+        dim.u32(any ? firstRow : 0);
+        dim.u32(any ? lastRow + 1 : 0);
+        dim.u16(any ? firstCol : 0);
+        dim.u16(any ? lastCol + 1 : 0);
+        dim.u16(0);
+        record(stream, 0x0200, dim);
+        stream.append(cells.b);
+        Bytes window2;
+        window2.u16(s == shown ? 0x06B6
+                               : 0x00B6);  // gridlines, headers, zeros; the sheet shown is selected
+        window2.u16(0);
+        window2.u16(0);
+        window2.u16(0x40);
+        window2.u16(0);
+        window2.u16(0);
+        window2.u16(0);
+        window2.u32(0);
+        record(stream, 0x023E, window2);
+        record(stream, 0x000A, Bytes{});
+        sheetStreams.push_back(std::move(stream));
+    }
+
+    Bytes globals;
+    record(globals, 0x0809, bof(0x0005));
+    Bytes codepage;
+    codepage.u16(1200);  // UTF-16
+    record(globals, 0x0042, codepage);
+    Bytes window1;
+    window1.u16(0);
+    window1.u16(0);
+    window1.u16(0x3000);
+    window1.u16(0x2000);
+    window1.u16(0x0038);
+    window1.u16(static_cast<unsigned>(shown));  // the sheet shown
+    window1.u16(0);
+    window1.u16(1);
+    window1.u16(600);
+    record(globals, 0x003D, window1);
+    Bytes date1904;
+    date1904.u16(0);
+    record(globals, 0x0022, date1904);
+    for (int i = 0; i < 4; ++i) record(globals, 0x0031, font());
+    record(globals, 0x041E, formatRecord(kFmtDate, u"dd/mm/yyyy"));
+    record(globals, 0x041E, formatRecord(kFmtDateTime, u"dd/mm/yyyy hh:mm:ss"));
+    for (int i = 0; i < 15; ++i) record(globals, 0x00E0, xf(0, true));
+    record(globals, 0x00E0, xf(0, false));
+    record(globals, 0x00E0, xf(kFmtDate, false));
+    record(globals, 0x00E0, xf(kFmtDateTime, false));
+    Bytes style;
+    style.u16(0x8000);  // built-in style "Normal" on XF 0
+    style.u8(0);
+    style.u8(0xFF);
+    record(globals, 0x0293, style);
+    std::vector<std::size_t> positionFields;
+    for (std::size_t s = 0; s < sheets.size(); ++s) {
+        Bytes d;
+        d.u32(0);  // the sheet's BOF offset, patched below
+        d.u16(sheets[s].hidden ? 0x0001 : 0x0000);
+        unicodeString(d, utf8ToUtf16(result.names[s]), true);
+        positionFields.push_back(globals.size() + 4);
+        record(globals, 0x0085, d);
+    }
+    sst(globals, strings, stringUses);
+    record(globals, 0x000A, Bytes{});
+
+    std::size_t offset = globals.size();
+    for (std::size_t s = 0; s < sheets.size(); ++s) {
+        globals.patch32(positionFields[s], static_cast<std::uint32_t>(offset));
+        offset += sheetStreams[s].size();
+    }
+    for (auto& stream : sheetStreams) globals.append(stream.b);
+    result.file = buildCompoundFile({CompoundStream{u"Workbook", std::move(globals.b)}});
+    return result;
+}
+
+}  // namespace tds::grid

@@ -1,0 +1,110 @@
+#include "projection/income_from_salary.h"
+
+#include <exception>
+
+#include "core/context.h"
+#include "core/error_trap.h"
+#include "core/value_helpers.h"
+#include "heads/head_codes.h"
+#include "platform/db/database.h"
+#include "projection/engine_state.h"
+#include "projection/head_exemptions.h"
+#include "projection/month_filling.h"
+#include "projection/result_rows.h"
+
+namespace tds {
+namespace {
+
+// The sum of the employee's Taxable amounts over a condition on Tbl; Null as 0.
+double taxableSum(const std::string& empId, const std::string& condition, const std::string& first,
+                  const std::string& second) {
+    auto rs = context().TempDatabase->OpenRecordset(
+        "SELECT Sum(Taxable) AS S FROM ProjectionReport WHERE EmpId = ? AND " + condition, empId,
+        first, second);
+    return NZ(rs["S"], 0).toDouble();
+}
+
+}  // namespace
+
+void projStandardDeuctionProc(const std::string& empId) {
+    int line = 10;
+    try {
+        // The perquisite total T2-3 is left out: its items are in the sum.
+        double gross = taxableSum(empId, "Tbl LIKE ? AND Tbl <> ?", "T2-*", "T2-3");
+        line = 20;
+        gross = RoundOff(gross, 0);
+        line = 30;
+        UpdateToProjection("T2-5-1", 0, 0, "", empId, false);
+        line = 40;
+        UpdateToProjection("T2-4", gross, gross, "Gross Salary", empId, false);
+    } catch (const std::exception& e) {
+        showTrappedError(e, TrapSite{.procedure = "projStandardDeuctionProc", .module = "Module2"},
+                         line);
+    }
+}
+
+std::string GetEmployeeBranchState(const std::string& empId) {
+    auto rs = context().TempDatabase->OpenRecordset(
+        "SELECT Branch.PTaxForm FROM (Employee INNER JOIN Branch ON Employee.BCode = Branch.BCode) "
+        "INNER JOIN Region ON Branch.RegCode = Region.RegCode WHERE Employee.EmpId = ?",
+        empId);
+    if (rs.Eof()) return "";
+    return NZ(rs["PTaxForm"], "").toString();
+}
+
+void projProfessionalTaxProc(const std::string& empId) {
+    const std::string state = GetEmployeeBranchState(empId);
+    db::Database& temp = *context().TempDatabase;
+    std::string lastDescription;
+    for (MasterRow& row : ReadMasterRows(temp, "T2-5-3", empId)) {
+        MonthFlags flags;
+        // The months are filled from the last payroll month on; that month
+        // holds its payroll amount, so only the months after it change. A last
+        // month of 13 (the March-to-February shift) is January. An employee
+        // without a payroll month of the head has nothing to project.
+        const int lastPaid = row.ToMonth > 12 ? row.ToMonth - 12 : row.ToMonth;
+        if (!row.IsSingleUpdate && engineState().ProjectedCoverage && lastPaid >= 1 &&
+            lastPaid <= 12)
+            FilterAmount(row.Amounts, row.MasterValue, lastPaid, row.TblName, flags, row.TillMonth,
+                         state);
+        const MonthRow amounts = MonthRow::months(row.Amounts);
+        HeadExemptionInputs in;
+        in.HeadCode = NumericHeadCode(row.TblName);
+        in.Amounts = &amounts;
+        in.EmpId = empId;
+        const HeadTotals totals = ReturnTotalAndTaxable(in);
+        UpdateToProjection(row.TblName, totals.Total, totals.Taxable, row.Description, empId,
+                           false);
+        UpdateToProjDetail(empId, row.Amounts, totals.Total, totals.Taxable, flags, row.TblName,
+                           row.Description, "Deduction", false, temp);
+        lastDescription = row.Description;
+    }
+    const double deductions = taxableSum(empId, "(Tbl = ? OR Tbl = ?)", "T2-5-1", "T2-5-3");
+    UpdateToProjection("T2-5", deductions, deductions, lastDescription, empId, false);
+}
+
+void projNetSalaryProc(const std::string& empId) {
+    int line = 10;
+    try {
+        db::Database& temp = *context().TempDatabase;
+        // A missing row fails the read here (no current record): T2 is then
+        // not written rather than written from a missing figure.
+        auto gross = temp.OpenRecordset(
+            "SELECT Taxable FROM ProjectionReport WHERE EmpId = ? AND Tbl = ? ORDER BY rowid",
+            empId, "T2-4");
+        const double g = NZ(gross["Taxable"], 0).toDouble();
+        line = 20;
+        auto deductions = temp.OpenRecordset(
+            "SELECT Taxable FROM ProjectionReport WHERE EmpId = ? AND Tbl = ? ORDER BY rowid",
+            empId, "T2-5");
+        const double p = NZ(deductions["Taxable"], 0).toDouble();
+        line = 30;
+        const double net = RoundOff(CheckNegative(vb::Variant(g - p)), 0);
+        line = 40;
+        UpdateToProjection("T2", net, net, "NetSalary", empId, false);
+    } catch (const std::exception& e) {
+        showTrappedError(e, TrapSite{.procedure = "projNetSalaryProc", .module = "Module2"}, line);
+    }
+}
+
+}  // namespace tds

@@ -1,0 +1,328 @@
+// The projection run end to end on real databases: payroll months and
+// declarations in, through the host's ESS entry, to the tax rows and the
+// printable sheet of each employee (one employee per case, all in one run).
+#include "projection/projection_run.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "core/context.h"
+#include "platform/ui/controls.h"
+#include "projection/engine_state.h"
+#include "projection/projection_fixture_test.h"
+
+namespace tds {
+namespace {
+
+using testing::addPayrollMonth;
+using testing::insertRow;
+using testing::PayLine;
+using testing::rowsText;
+
+// One employee of the run: monthly basic pay from `firstMonth` to his last
+// payroll month, the same basic in his salary structure for the months to
+// come, and the tax deducted each payroll month.
+struct Employee {
+    std::string id;
+    double basic = 20000;
+    vb::Variant birth = vb::null;
+    std::string pan = "ABCPR1234K";
+    double tdsPerMonth = 0;
+    int firstMonth = 4;
+    int lastMonth = 9;  // the payroll runs April to September 2015
+    std::map<std::string, std::pair<double, double>> declarations;  // head -> declared, actual
+    bool customisedTaxRate = false;
+    vb::Variant retirement = vb::null;
+};
+
+class ProjectionRunTest : public testing::ProjectionTest {
+  protected:
+    void SetUp() override {
+        ProjectionTest::SetUp();
+        context().FinancialYearStart = vb::DateSerial(2015, 4, 1);
+        context().FinancialYearEnd = vb::DateSerial(2016, 3, 31);
+        head("101", "Basic", true, "T2-1-1");
+        head("T30", "TDS", false, "T30");
+        refreshSettingsCopy();
+    }
+    void TearDown() override {
+        resetEngineState();
+        ProjectionTest::TearDown();
+    }
+
+    void head(const std::string& code, const std::string& alias, bool earning,
+              const std::string& tdsCode) {
+        for (auto* db : {dbs.company.get(), dbs.temp.get()})
+            insertRow(*db, "HeadAlias",
+                      {{"EarningHead", code},
+                       {"EarningAlias", alias},
+                       {"EarningDeduction", earning},
+                       {"PrintingPrefrenceNo", 1}});
+        insertRow(*dbs.tds, dbs.yearTable("TDSSettings"),
+                  {{"EarningHead", code}, {"TDSCode", tdsCode}});
+    }
+
+    void add(const Employee& e) {
+        employees_.push_back(e);
+        testing::addEmployee(dbs, {.empId = e.id, .pan = e.pan, .dateOfBirth = e.birth});
+        if (!e.retirement.isNull())
+            dbs.temp->Execute("UPDATE Employee SET RetirementDate = ? WHERE EmpId = ?",
+                              e.retirement, e.id);
+        insertRow(*dbs.temp, "SalaryStructureDefault",
+                  {{"Empid", e.id}, {"EarningHead", "101"}, {"Amount", e.basic}});
+        for (const auto& [headCode, amounts] : e.declarations)
+            insertRow(*dbs.tds, dbs.yearTable("tblDeclaration"),
+                      {{"Empid", e.id},
+                       {"TDSHead", headCode},
+                       {"Decalartion", amounts.first},
+                       {"Actual", amounts.second}});
+        if (e.customisedTaxRate)
+            insertRow(*dbs.tds, dbs.yearTable("ProjectionInformation"),
+                      {{"Empid", e.id}, {"customisedtaxrate", true}});
+    }
+
+    // The payroll months April to September 2015 of every employee added.
+    void payroll() {
+        for (int m = 4; m <= 9; ++m) {
+            std::vector<PayLine> lines;
+            for (const Employee& e : employees_)
+                if (m >= e.firstMonth && m <= e.lastMonth)
+                    lines.push_back({e.id, {{"101", e.basic}, {"DT30", e.tdsPerMonth}}});
+            addPayrollMonth(dbs, "2015" + std::string(m < 10 ? "0" : "") + std::to_string(m),
+                            lines);
+        }
+    }
+
+    void runForHost(bool projected = true) {
+        vb::Variant lbl(std::static_pointer_cast<vb::Object>(label));
+        RunProjectionForESS(lbl, projected);
+    }
+
+    std::string figure(const std::string& empId, const std::string& code) {
+        return rowsText(*dbs.temp, "SELECT Taxable FROM ProjectionReport WHERE EmpId = '" + empId +
+                                       "' AND Tbl = '" + code + "' ORDER BY rowid LIMIT 1");
+    }
+    std::string sheetLine(const std::string& empId, const std::string& headingStart) {
+        return rowsText(*dbs.temp, "SELECT Heading, Total FROM NewProjection1 WHERE Empid = '" +
+                                       empId + "' AND Heading LIKE '" + headingStart +
+                                       "*' ORDER BY Srno");
+    }
+
+    std::shared_ptr<ui::Label> label = std::make_shared<ui::Label>(nullptr, "lblProgress");
+    std::vector<Employee> employees_;
+};
+
+// Basic pay of 20000 a month for twelve months is 240000; the rest of each
+// taxable income comes from a declared other income (T6-4).
+Employee withIncome(const std::string& id, double taxableIncome, vb::Variant birth = vb::null) {
+    Employee e{.id = id, .birth = birth};
+    if (taxableIncome > 240000) e.declarations["T6-4"] = {taxableIncome - 240000, 0};
+    return e;
+}
+
+TEST_F(ProjectionRunTest, GoldenFiguresOfOneRun) {
+    context().NearestNot10Setting = true;
+    add(withIncome("G270", 270000));
+    add(withIncome("G280", 280000));
+    add(withIncome("G500010", 500010));
+    add(withIncome("S60On31Mar", 330000, vb::DateSerial(1956, 3, 31)));
+    add(withIncome("S60On1Apr", 330000, vb::DateSerial(1956, 4, 1)));
+    add(withIncome("V80On31Mar", 600000, vb::DateSerial(1936, 3, 31)));
+    add(withIncome("V80On1Apr", 600000, vb::DateSerial(1936, 4, 1)));
+    add(withIncome("Crore", 10100000));
+    Employee noPan = withIncome("NoPan", 600000);
+    noPan.pan = "";
+    noPan.customisedTaxRate = true;
+    add(noPan);
+    Employee relief = withIncome("Relief", 600000);
+    relief.declarations["T18"] = {9999, 5000};
+    relief.tdsPerMonth = 3000;
+    add(relief);
+    Employee previous{.id = "PrevEmp"};
+    previous.declarations["T2-1-30"] = {300000, 0};
+    previous.declarations["T2-1-30TDS"] = {10000, 0};
+    add(previous);
+    Employee snap = withIncome("Snap", 550000);
+    snap.tdsPerMonth = 6008;  // 36048 against a tax of 36050
+    add(snap);
+    Employee noSnap = withIncome("NoSnap", 550000);
+    noSnap.tdsPerMonth = 6007.5;  // 36045: five rupees off
+    add(noSnap);
+    add(Employee{.id = "Joiner", .basic = 40000, .firstMonth = 7});
+    add(Employee{
+        .id = "Leaver", .basic = 60000, .lastMonth = 8, .retirement = vb::DateSerial(2015, 8, 20)});
+    payroll();
+
+    runForHost(true);
+
+    struct Expected {
+        const char* id;
+        const char *t12, *t13, *t16, *t17, *t30, *t31;
+    } expected[] = {
+        {"G270", "270000", "0", "0", "0", "0", "0"},
+        {"G280", "280000", "1000", "0", "1030", "0", "1030"},
+        {"G500010", "500010", "25002", "0", "25752", "0", "25752"},
+        {"S60On31Mar", "330000", "1000", "0", "1030", "0", "1030"},
+        {"S60On1Apr", "330000", "6000", "0", "6180", "0", "6180"},
+        {"V80On31Mar", "600000", "20000", "0", "20600", "0", "20600"},
+        {"V80On1Apr", "600000", "40000", "0", "41200", "0", "41200"},
+        {"Crore", "10100000", "2855000", "70000", "3012750", "0", "3012750"},
+        {"NoPan", "600000", "120000", "0", "120000", "0", "120000"},
+        {"Relief", "600000", "45000", "0", "46350", "18000", "23350"},
+        {"PrevEmp", "540000", "33000", "0", "33990", "0", "23990"},
+        {"Snap", "550000", "35000", "0", "36048", "36048", "0"},
+        {"NoSnap", "550000", "35000", "0", "36050", "36045", "5"},
+        {"Joiner", "360000", "9000", "0", "9270", "0", "9270"},
+        {"Leaver", "300000", "3000", "0", "3090", "0", "3090"},
+    };
+    for (const Expected& x : expected) {
+        EXPECT_EQ(figure(x.id, "T12"), x.t12) << x.id;
+        EXPECT_EQ(figure(x.id, "T13"), x.t13) << x.id;
+        EXPECT_EQ(figure(x.id, "T16"), x.t16) << x.id;
+        EXPECT_EQ(figure(x.id, "T17"), x.t17) << x.id;
+        EXPECT_EQ(figure(x.id, "T30"), x.t30) << x.id;
+        EXPECT_EQ(figure(x.id, "T31"), x.t31) << x.id;
+    }
+    EXPECT_EQ(figure("Relief", "T18"), "5000");
+    EXPECT_EQ(figure("PrevEmp", "T28"), "10000");
+    EXPECT_EQ(figure("G280", "T10"), "280000");
+    EXPECT_EQ(figure("G280", "T11"), "0");
+
+    // The sheet: six months still to come after September.
+    EXPECT_EQ(sheetLine("G280", "Balance Tax Deductible"),
+              "Balance Tax Deductible|1030;Balance Tax Deductible (Per Month for 6 months)|172");
+    EXPECT_EQ(sheetLine("Crore", "(+)"), "(+)Surcharge|70000;(+)Education Cess|87750");
+    EXPECT_EQ(sheetLine("Relief", "(-)"),
+              "(-)Exemption|Null;(-)Deductions|Null;(-)Relief u/s 89(1)/90/91|5000;"
+              "(-)TDS on Other Income reported|0;(-)TDS Deducted|18000");
+    EXPECT_EQ(rowsText(*dbs.temp,
+                       "SELECT Heading, [Group], Amount1, Amount2, Total FROM "
+                       "NewProjection1 WHERE Empid = 'Joiner' AND [Group] = 'Salary'"),
+              "Basic|Salary|120000|240000|360000");
+    EXPECT_EQ(rowsText(*dbs.temp,
+                       "SELECT DISTINCT ActualMonth, ProjectedMonth FROM "
+                       "NewProjection1 WHERE Empid = 'Joiner'"),
+              "3|6");
+    EXPECT_EQ(rowsText(*dbs.company,
+                       "SELECT TDS, TotalLiablity, BalanceTax, NoofMonths, "
+                       "GrossTotalInc FROM tblTdsInformation WHERE empid = 'G280'"),
+              "172|1030|1030|6|280000");
+    EXPECT_EQ(label->Caption(), "Finishing Process...");
+    EXPECT_TRUE(driver->msgBoxes().empty());
+}
+
+TEST_F(ProjectionRunTest, TaxableIncomeGoesToTheNearestTenWithoutTheSetting) {
+    add(withIncome("T1", 280004));
+    add(withIncome("T2", 280005));
+    payroll();
+    runForHost(true);
+    EXPECT_EQ(figure("T1", "T12"), "280000");
+    EXPECT_EQ(figure("T2", "T12"), "280010");
+    EXPECT_EQ(figure("T2", "T13"), "1001");
+}
+
+TEST_F(ProjectionRunTest, ActualCoverageCountsOnlyThePayrollMonths) {
+    add(Employee{.id = "A1", .basic = 50000});
+    payroll();
+    runForHost(false);
+    EXPECT_EQ(figure("A1", "T12"), "300000");
+    EXPECT_EQ(sheetLine("A1", "Balance"), "Balance Tax Deductible|3090");
+}
+
+TEST_F(ProjectionRunTest, TheFilterChoosesTheEmployees) {
+    for (const char* id : {"E1", "E2", "E3"}) add(withIncome(id, 300000));
+    payroll();
+    context().PassedEmpsFilter = " where EmpId in ('E1','E3')";
+    runForHost(true);
+    EXPECT_EQ(rowsText(*dbs.temp, "SELECT DISTINCT EmpId FROM ProjectionReport ORDER BY EmpId"),
+              "E1;E3");
+    EXPECT_EQ(rowsText(*dbs.temp, "SELECT DISTINCT Empid FROM NewProjection1 ORDER BY Empid"),
+              "E1;E3");
+}
+
+TEST_F(ProjectionRunTest, CancelStopsBetweenEmployees) {
+    for (const char* id : {"E1", "E2", "E3"}) add(withIncome(id, 300000));
+    payroll();
+    std::vector<std::string> captions;
+    label->onChange = [&] {
+        captions.push_back(label->Caption());
+        if (label->Caption() == "Calculating 2/3. Empid - E2") context().ProjectionCancelled = true;
+    };
+    ui::Label& l = *label;
+    EXPECT_FALSE(RunTaxProjection(false, true, true, true, l, false, 0));
+    EXPECT_EQ(rowsText(*dbs.temp, "SELECT DISTINCT Empid FROM NewProjection1 ORDER BY Empid"),
+              "E1;E2");
+    // The months of the sheet are written only by a run that ends.
+    EXPECT_EQ(rowsText(*dbs.temp,
+                       "SELECT COUNT(*) FROM NewProjection1 WHERE ActualMonth IS NOT "
+                       "NULL"),
+              "0");
+    EXPECT_EQ(captions.back(), "Calculating 2/3. Empid - E2");
+}
+
+TEST_F(ProjectionRunTest, AFailingEmployeeIsRolledBackAndTheOnesBeforeHimStay) {
+    for (const char* id : {"E1", "E2", "E3"}) add(withIncome(id, 300000));
+    payroll();
+    // The host's table refuses the second employee's row.
+    dbs.company->ExecuteScript(
+        "CREATE TRIGGER refuse BEFORE INSERT ON tblTdsInformation WHEN NEW.empid = 'E2' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    EXPECT_ANY_THROW(runForHost(true));
+    for (const char* table : {"ProjectionReport", "ProjDetail", "NewProjection1"})
+        EXPECT_EQ(rowsText(*dbs.temp, std::string("SELECT DISTINCT Empid FROM ") + table), "E1")
+            << table;
+    EXPECT_EQ(rowsText(*dbs.company, "SELECT empid FROM tblTdsInformation"), "E1");
+    EXPECT_TRUE(driver->msgBoxes().empty());
+    EXPECT_EQ(dbs.temp->TransactionLevel(), 0);
+}
+
+TEST_F(ProjectionRunTest, AMissingMonthTableEndsTheRunBeforeAnyEmployee) {
+    add(withIncome("E1", 300000));
+    payroll();
+    dbs.temp->Execute("DROP TABLE PayDetails201506");
+    EXPECT_ANY_THROW(runForHost(true));
+    EXPECT_EQ(rowsText(*dbs.temp, "SELECT COUNT(*) FROM ProjectionReport"), "0");
+    EXPECT_EQ(rowsText(*dbs.temp, "SELECT COUNT(*) FROM NewProjection1"), "0");
+    EXPECT_EQ(dbs.temp->TransactionLevel(), 0);
+}
+
+TEST_F(ProjectionRunTest, OnSpotFirstStepEmptiesTheLastMonthOfOnSpotHeads) {
+    struct Case {
+        bool marchToFeb;
+        const char* months;  // columns 8 to 10 of the bonus head after the run
+        const char* liability;
+    } cases[] = {{false, "20000|0|Null", "E1|5150"}, {true, "0|20000|0", "E1|3090"}};
+    insertRow(*dbs.tds, dbs.yearTable("TDSSettings"),
+              {{"EarningHead", "103"}, {"TDSCode", "T2-1-3"}, {"IsOnSpotDed", true}});
+    for (auto* db : {dbs.company.get(), dbs.temp.get()})
+        insertRow(*db, "HeadAlias",
+                  {{"EarningHead", "103"}, {"EarningAlias", "Bonus"}, {"EarningDeduction", true}});
+    refreshSettingsCopy();
+    add(withIncome("E1", 300000));
+    payroll();
+    dbs.temp->Execute("UPDATE PayDetails201508 SET [103] = 20000");
+    dbs.temp->Execute("UPDATE PayDetails201509 SET [103] = 50000");
+    for (const Case& c : cases) {
+        context().TdsMarchToFebSetting = c.marchToFeb;
+        EXPECT_TRUE(RunTaxProjection(false, true, true, true, *label, true, 1));
+        // The September bonus sits in column 9, or 10 once the months moved on;
+        // August's stays.
+        EXPECT_EQ(rowsText(*dbs.temp,
+                           "SELECT [8], [9], [10] FROM ProjectionMaster WHERE "
+                           "TblName = 'T2-1-3'"),
+                  c.months)
+            << c.marchToFeb;
+        EXPECT_EQ(rowsText(*dbs.temp, "SELECT Empid, TotalLiablity FROM tbl_OnSpotTDS"),
+                  c.liability)
+            << c.marchToFeb;
+    }
+    // The second step counts the bonus and spreads the rise.
+    context().TdsMarchToFebSetting = false;
+    EXPECT_TRUE(RunTaxProjection(false, true, true, true, *label, true, 2));
+    EXPECT_EQ(figure("E1", "T12"), "370000");
+    EXPECT_EQ(rowsText(*dbs.temp, "SELECT COUNT(*) FROM tbl_OnSpotTDS"), "1");
+}
+
+}  // namespace
+}  // namespace tds
