@@ -5,7 +5,10 @@ Run by CTest as  cli_test.py <tds executable> <work folder> <group>
 where <group> is one of the test classes below. The work folder is emptied
 first; each case works only inside it.
 """
+import csv
 import hashlib
+import io
+import math
 import os
 import pty
 import re
@@ -324,6 +327,63 @@ class Project(CliCase):
             self.assertEqual(len(row), len(PROJECTION_COLUMNS), row)
             for amount in row[2:]:
                 float(amount)  # plain numbers, as a script reads them
+
+    def test_the_figures_follow_the_payroll_and_the_slabs(self):
+        out = self.tds(0, "project", self.folder, "--csv").stdout
+        rows = list(csv.DictReader(io.StringIO(out)))
+        with sqlite3.connect(self.folder / "company.db") as db:
+            people = {e: (birth, pan or "") for e, birth, pan in
+                      db.execute("SELECT EmpId, DateofBirth, PAN FROM Employee")}
+        deducted = {}
+        with sqlite3.connect(self.folder / "temp.db") as db:
+            for (month,) in db.execute("SELECT Monthval FROM PayrollData"):
+                for emp, tds in db.execute(f"SELECT EmpId, DT30 FROM PayDetails{month}"):
+                    deducted[emp] = deducted.get(emp, 0) + tds
+        with sqlite3.connect(self.folder / "tds20162017.db") as db:
+            earlier = dict(db.execute("SELECT Empid, Decalartion FROM tblDeclaration20162017 "
+                                      "WHERE TDSHead = 'T2-1-30TDS'"))
+
+        def half_up(x):
+            return math.floor(x + 0.5)
+
+        def slab_tax(income, birth):
+            # 2015-16: the exemption by age, 10/20/30 %, the rebate up to 5 lakh, 3 % cess.
+            exempt = 500000 if birth <= "1936-03-31" else 300000 if birth <= "1956-03-31" \
+                else 250000
+            tax = max(0, min(income, 500000) - exempt) * 0.10
+            tax += max(0, min(income, 1000000) - max(500000, exempt)) * 0.20
+            tax += max(0, income - 1000000) * 0.30
+            if income <= 500000:
+                tax = max(0, tax - 2000)
+            return tax
+
+        kinds = set()
+        for r in rows:
+            emp = r["Code"]
+            income, tax = float(r["Taxable income"]), float(r["Tax with cess"])
+            so_far, balance = float(r["TDS so far"]), float(r["Balance"])
+            months, per_month = int(r["Months left"]), float(r["Per month"])
+            birth, pan = people[emp]
+            with self.subTest(employee=emp):
+                self.assertEqual(so_far, deducted.get(emp, 0))
+                self.assertAlmostEqual(balance, tax - so_far - earlier.get(emp, 0))
+                self.assertGreater(months, 0)
+                self.assertEqual(per_month, max(0, half_up(balance / months)))
+                if not re.fullmatch(r"[A-Z]{5}[0-9]{4}[A-Z]", pan):
+                    kinds.add("no PAN")
+                    # The higher rate: 20 % of the income when any tax is due.
+                    if tax:
+                        self.assertEqual(tax, half_up(income * 0.20))
+                elif income > 10_000_000:
+                    kinds.add("above one crore")
+                    # Surcharge of 12 % (the marginal relief does not reach him).
+                    self.assertEqual(tax, half_up(slab_tax(income, birth) * 1.12 * 1.03))
+                else:
+                    kinds.add("very senior" if birth <= "1936-03-31" else
+                              "senior" if birth <= "1956-03-31" else "under sixty")
+                    self.assertEqual(tax, half_up(slab_tax(income, birth) * 1.03))
+        self.assertEqual(kinds, {"no PAN", "above one crore", "very senior", "senior",
+                                 "under sixty"})
 
     def test_only_the_employees_asked_for(self):
         lines = self.tds(0, "project", self.folder, "--emp", "E0003", "e0007", "--csv")

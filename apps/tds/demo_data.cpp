@@ -227,7 +227,13 @@ void addDeclarations(db::Database& db, std::string_view assessmentYear,
                     {"Decalartion", d.declared},
                     {"Actual", d.actual},
                     {"Remarks", d.remarks}});
-        if (e.nonMetro) addRow(db, information, {{"Empid", e.empId}, {"IsNonMetro", true}});
+        // The employee's projection settings: the HRA rule for a city outside
+        // the four metros, the higher rate for an employee without a PAN.
+        if (e.nonMetro || e.higherRateWithoutPan)
+            addRow(db, information,
+                   {{"Empid", e.empId},
+                    {"IsNonMetro", e.nonMetro},
+                    {"customisedtaxrate", e.higherRateWithoutPan}});
     }
 }
 }  // namespace

@@ -230,6 +230,7 @@ DemoEmployee makeEmployee(int n) {
         // Some offices key in a PAN with a letter short.
         e.pan = (n / 11) % 3 == 2 ? e.pan.substr(0, 9) : pan;
         e.note = "no valid PAN";
+        e.higherRateWithoutPan = true;
     }
 
     if (c == Case::Crore) {

@@ -55,7 +55,9 @@ struct DemoEmployee {
     std::string gender;
     DemoDate birth, joining, retirement;  // retirement: the last day on the rolls
     std::string branch, department, grade, designation;
-    bool nonMetro = false;             // works outside Delhi, Mumbai, Kolkata and Chennai
+    bool nonMetro = false;  // works outside Delhi, Mumbai, Kolkata and Chennai
+    // Without a valid PAN the office has the tax projected at the higher rate.
+    bool higherRateWithoutPan = false;
     int firstMonth = kDemoFirstMonth;  // first payroll month (YYYYMM) of the year
     int lastMonth = kDemoLastMonth;    // last processed payroll month that pays him
     // The monthly salary structure by pay column (earnings and deductions, TDS aside).
