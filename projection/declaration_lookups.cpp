@@ -164,12 +164,37 @@ double GetDeclaredMonthly(const std::string& headCode, bool pattern, std::string
 }
 
 vb::Variant GetProjectionInformation(const std::string& empId, const std::string& fieldName) {
+    // The employee's settings row, read once and kept while the TDS database
+    // is unchanged: the steps of one employee ask for several fields.
+    struct Snapshot {
+        std::weak_ptr<db::Database> database;
+        std::string table, empId;
+        db::Database::ChangeMark mark;
+        bool found = false;
+        std::vector<std::pair<std::string, vb::Variant>> fields;
+    };
+    static Snapshot snapshot;
     try {
-        auto rs = context().TdsDatabase->OpenRecordset(
-            "SELECT * FROM [ProjectionInformation" + context().AssessmentYear + "] WHERE Empid = ?",
-            empId);
-        if (rs.Eof()) return {};
-        return NZ(rs[fieldName], 0);
+        const std::shared_ptr<db::Database>& tds = context().TdsDatabase;
+        const std::string table = "[ProjectionInformation" + context().AssessmentYear + "]";
+        const db::Database::ChangeMark mark = tds->Changes();
+        if (!(snapshot.database.lock() == tds && snapshot.table == table &&
+              snapshot.empId == empId && snapshot.mark == mark)) {
+            snapshot = Snapshot{};
+            auto rs = tds->OpenRecordset("SELECT * FROM " + table + " WHERE Empid = ?", empId);
+            snapshot.found = !rs.Eof();
+            if (snapshot.found)
+                for (int i = 0; i < rs.FieldCount(); ++i)
+                    snapshot.fields.emplace_back(rs.Fields(i).Name(), rs.Fields(i).Value());
+            snapshot.database = tds;
+            snapshot.table = table;
+            snapshot.empId = empId;
+            snapshot.mark = mark;
+        }
+        if (!snapshot.found) return {};
+        for (const auto& [name, value] : snapshot.fields)
+            if (vb::EqualsIgnoreCase(name, fieldName)) return NZ(value, 0);
+        throw vb::VbError(db::kDbItemNotFound, "Item not found in this collection.");
     } catch (const std::exception&) {
         return {};
     }
