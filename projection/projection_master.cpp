@@ -66,31 +66,44 @@ struct LaterMonths {
     std::optional<int> toMonth;
 };
 
-void writeLaterMonths(db::Database& temp, std::vector<LaterMonths>& pending) {
-    for (const LaterMonths& row : pending) {
-        if (row.months.empty() && !row.masterValue && !row.toMonth) continue;
-        std::string sql;
-        std::vector<vb::Variant> values;
-        for (const auto& [m, amountAndBills] : row.months) {
-            const std::string n = std::to_string(m);
-            sql += (sql.empty() ? "" : ", ") + ("[" + n + "] = ?, [" + n + "E] = ?");
-            values.emplace_back(amountAndBills.first);
-            values.emplace_back(amountAndBills.second);
-        }
-        if (row.masterValue) {
-            sql += (sql.empty() ? "" : ", ") + std::string("MasterValue = ?");
-            values.emplace_back(*row.masterValue);
-        }
-        if (row.toMonth) {
-            sql += (sql.empty() ? "" : ", ") + std::string("ToMonth = ?");
-            values.emplace_back(*row.toMonth);
-        }
-        values.emplace_back(row.empId);
-        values.emplace_back(row.headCode);
-        temp.ExecuteWith("UPDATE ProjectionMaster SET " + sql + " WHERE EmpId = ? AND TblName = ?",
-                         values);
+using Assignments = std::vector<std::pair<std::string, vb::Variant>>;
+
+// Writes what later months changed on the row together with `more`
+// assignments (which win over the row's own), in one statement; the row's
+// changes are then spent. Nothing is written when there is nothing to set.
+void writeRow(db::Database& temp, LaterMonths& row, const Assignments& more = {}) {
+    Assignments set;
+    for (const auto& [m, amountAndBills] : row.months) {
+        set.emplace_back("[" + std::to_string(m) + "]", amountAndBills.first);
+        set.emplace_back("[" + std::to_string(m) + "E]", amountAndBills.second);
     }
-    pending.clear();
+    auto overridden = [&](const char* column) {
+        for (const auto& assignment : more)
+            if (assignment.first == column) return true;
+        return false;
+    };
+    if (row.masterValue && !overridden("MasterValue"))
+        set.emplace_back("MasterValue", *row.masterValue);
+    if (row.toMonth && !overridden("ToMonth")) set.emplace_back("ToMonth", *row.toMonth);
+    set.insert(set.end(), more.begin(), more.end());
+    row.months.clear();
+    row.masterValue.reset();
+    row.toMonth.reset();
+    if (set.empty()) return;
+    std::string sql;
+    std::vector<vb::Variant> values;
+    for (const auto& [column, value] : set) {
+        sql += (sql.empty() ? "" : ", ") + column + " = ?";
+        values.push_back(value);
+    }
+    values.emplace_back(row.empId);
+    values.emplace_back(row.headCode);
+    temp.ExecuteWith("UPDATE ProjectionMaster SET " + sql + " WHERE EmpId = ? AND TblName = ?",
+                     values);
+}
+
+void writeLaterMonths(db::Database& temp, std::vector<LaterMonths>& pending) {
+    for (LaterMonths& row : pending) writeRow(temp, row);
 }
 
 struct MonthRange {
@@ -285,11 +298,10 @@ void PrepareProjectionMaster(ui::Label& progressLabel) {
         }
         throw;
     }
-    writeLaterMonths(temp, later);
 
     // 6. Analyse each employee: the month up to which he is projected and the
-    // value projected.
-    {
+    // value projected, written with what the later months changed on his rows.
+    try {
         auto employees = temp.OpenRecordset(
             "SELECT DISTINCT ProjectionMaster.EmpId, Employee.RetirementDate FROM ProjectionMaster "
             "INNER JOIN Employee ON ProjectionMaster.EmpId = Employee.EmpId");
@@ -328,28 +340,30 @@ void PrepareProjectionMaster(ui::Label& progressLabel) {
                     auto found = structure.find(key(headOfColumn(column)));
                     if (found != structure.end()) amount += found->second;
                 }
+                Assignments more;
                 if (tillMonth == 0) {
                     // Left before the year began: nothing of his is projected.
-                    temp.Execute(
-                        "UPDATE ProjectionMaster SET MasterValue = 0, TillMonth = 0 WHERE EmpId = "
-                        "? "
-                        "AND TblName = ?",
-                        empId, entry->headCode);
+                    more = {{"MasterValue", 0.0}, {"TillMonth", 0}};
                 } else if (entry->repeatLastMonth == "1") {
-                    temp.Execute(
-                        "UPDATE ProjectionMaster SET TillMonth = ? WHERE EmpId = ? AND TblName = ?",
-                        tillMonth, empId, entry->headCode);
+                    more = {{"TillMonth", static_cast<int>(tillMonth)}};
                 } else {
-                    temp.Execute(
-                        "UPDATE ProjectionMaster SET MasterValue = ?, TillMonth = ? WHERE EmpId = "
-                        "? "
-                        "AND TblName = ?",
-                        amount, tillMonth, empId, entry->headCode);
+                    more = {{"MasterValue", amount}, {"TillMonth", static_cast<int>(tillMonth)}};
                 }
+                const auto known = inserted.find({key(empId), key(entry->headCode)});
+                LaterMonths none{empId, entry->headCode, {}, {}, {}};
+                writeRow(temp, known == inserted.end() ? none : later[known->second], more);
             }
             if (cancelled()) break;
         }
+    } catch (...) {
+        try {
+            writeLaterMonths(temp, later);
+        } catch (...) {
+        }
+        throw;
     }
+    // The rows of employees the analysis did not reach.
+    writeLaterMonths(temp, later);
 
     // 7. Done.
     showProgress(progressLabel, "");
