@@ -51,7 +51,7 @@ XlsWorkbook XlsWorkbook::open(const std::string& path) {
     unsigned int info = 0;
     if (freexl_get_info(raw, FREEXL_BIFF_PASSWORD, &info) != FREEXL_OK)
         refuse(path, "it is damaged");
-    if (info != 0) refuse(path, "it is protected by a password");
+    if (info == FREEXL_BIFF_OBFUSCATED) refuse(path, "it is protected by a password");
     unsigned int count = 0;
     if (freexl_get_info(raw, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
         refuse(path, "its sheets cannot be listed");
