@@ -90,6 +90,10 @@ frmimportDeclaration::frmimportDeclaration() : Form("frmimportDeclaration") {
     cmdClose.onClick = [this] { Unload(); };
 }
 
+vb::Variant frmimportDeclaration::readCell(int sheet, int row, int col) const {
+    return book_ ? book_->cell(sheet, row, col) : vb::Variant();
+}
+
 void frmimportDeclaration::SetMappingGridColumns() {
     Grid.Cols(5);
     Grid.Rows(1);
@@ -216,14 +220,13 @@ void frmimportDeclaration::ProcessRecords() {
     for (int i = 2; i <= kLastSheetRow; ++i) {
         for (int attempt = 1;; ++attempt) {
             try {
-                const std::string code = cellText(book_->cell(sheet, i, 1));
+                const std::string code = cellText(readCell(sheet, i, 1));
                 if (code.empty()) {
                     ++emptyRows;
                 } else if (auto found = rowsOf.find(vb::UCase(code)); found != rowsOf.end()) {
                     for (int r : found->second)
                         for (const Mapped& m : mapped)
-                            target_->SetText(m.target, r,
-                                             cellText(book_->cell(sheet, i, m.source)));
+                            target_->SetText(m.target, r, cellText(readCell(sheet, i, m.source)));
                 }
                 break;
             } catch (const vb::VbError& e) {

@@ -62,6 +62,10 @@ class frmimportDeclaration : public ui::Form {
     // The sheet rows copied by the last "Process".
     int rowsProcessed() const { return rowsProcessed_; }
 
+  protected:
+    // The value of a cell of the open workbook (the one place the copy reads it).
+    virtual vb::Variant readCell(int sheet, int row, int col) const;
+
   private:
     void SetMappingGridColumns();
     void LoadMappingRows();

@@ -193,3 +193,58 @@ TEST_F(ImportTest, AThousandEmployeesLandWhole) {
 
 }  // namespace
 }  // namespace tds::declarations_test
+
+namespace tds::declarations_test {
+namespace {
+
+// A workbook whose fifth row cannot be read, however often it is tried.
+class FailingRowImport : public frmimportDeclaration {
+  protected:
+    vb::Variant readCell(int sheet, int row, int col) const override {
+        if (row == 5) throw vb::VbError(3001, "the row cannot be read");
+        return frmimportDeclaration::readCell(sheet, row, col);
+    }
+};
+
+TEST_F(ImportTest, AStepThatKeepsFailingIsTriedThreeTimesThenTheRunStopsAndSaysWhere) {
+    const std::string book = dbs.folder.file("bad-row.xls");
+    writeWorkbook(book, {{"Code", "Interest on NSC VIII / Declared"},
+                         {"E001", "10"},
+                         {"e002", "20"},
+                         {"x", "0"},
+                         {"E001", "99"}});
+    DeclarationGrid target(nullptr, "fpGrid");
+    target.MaxCols(kNsc);
+    target.MaxRows(2);
+    target.headerText(kNsc, 0, "Interest on NSC VIII");
+    target.headerText(kNsc, 1, "Declared");
+    target.SetText(0, 1, "E001");
+    target.SetText(0, 2, "e002");
+    FailingRowImport w;
+    w.LoadCurrentOptions(target);
+    w.prpDontShowColumns(",0,1,");
+    driver->answerFileDialog(book);
+    driver->whenModal(
+        "frmimportDeclaration",
+        [](ui::Form& f) {
+            auto& import = static_cast<FailingRowImport&>(f);
+            import.cmdShow.click();
+            import.cmdSave.click();
+        },
+        1);
+    w.ShowModal();
+    const auto texts = prompts();
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[0],
+              "Error 3001( 5 ) (the row cannot be read) in procedure ProcessRecords of "
+              "Form frmImportingDataFromExcel");
+    EXPECT_EQ(texts[3],
+              "The import stopped at sheet row 5: the rows up to row 4 were copied "
+              "into the grid.");
+    EXPECT_EQ(target.GetText(kNsc, 1), "10");
+    EXPECT_EQ(target.GetText(kNsc, 2), "20");
+    EXPECT_EQ(w.rowsProcessed(), 3);
+}
+
+}  // namespace
+}  // namespace tds::declarations_test
