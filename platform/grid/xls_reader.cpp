@@ -1,6 +1,13 @@
 #include "platform/grid/xls_reader.h"
 
+#include <fcntl.h>
 #include <freexl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
 
 #include "platform/vb/date.h"
 #include "platform/vb/strings.h"
@@ -43,7 +50,7 @@ vb::Variant dateValue(const char* text) {
 
 }  // namespace
 
-XlsWorkbook XlsWorkbook::open(const std::string& path) {
+XlsWorkbook XlsWorkbook::readHere(const std::string& path) {
     const void* raw = nullptr;
     const int opened = freexl_open(path.c_str(), &raw);
     Handle handle(raw);
@@ -103,6 +110,169 @@ XlsWorkbook XlsWorkbook::open(const std::string& path) {
         book.sheets_.push_back(std::move(sheet));
     }
     return book;
+}
+
+namespace {
+
+// The workbook crosses from the reading process in a plain form: counts and
+// lengths as 8-byte numbers, then the bytes.
+void putNumber(std::string& out, std::uint64_t n) {
+    out.append(reinterpret_cast<const char*>(&n), sizeof n);
+}
+void putText(std::string& out, const std::string& text) {
+    putNumber(out, text.size());
+    out += text;
+}
+
+class Input {
+  public:
+    explicit Input(const std::string& data) : data_(data) {}
+    std::uint64_t number() {
+        std::uint64_t n = 0;
+        need(sizeof n);
+        std::memcpy(&n, data_.data() + at_, sizeof n);
+        at_ += sizeof n;
+        return n;
+    }
+    std::string text() {
+        const std::uint64_t n = number();
+        need(n);
+        std::string t = data_.substr(at_, n);
+        at_ += n;
+        return t;
+    }
+    char byte() {
+        need(1);
+        return data_[at_++];
+    }
+    double real() {
+        double d = 0;
+        need(sizeof d);
+        std::memcpy(&d, data_.data() + at_, sizeof d);
+        at_ += sizeof d;
+        return d;
+    }
+    bool done() const { return at_ == data_.size(); }
+
+  private:
+    void need(std::uint64_t n) const {
+        if (n > data_.size() - at_) throw std::runtime_error("short");
+    }
+    const std::string& data_;
+    std::size_t at_ = 0;
+};
+
+bool writeAll(int fd, const std::string& data) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string XlsWorkbook::serialize() const {
+    std::string out;
+    putNumber(out, names_.size());
+    for (std::size_t s = 0; s < names_.size(); ++s) {
+        const Sheet& sheet = sheets_[s];
+        putText(out, names_[s]);
+        putNumber(out, sheet.rows);
+        putNumber(out, sheet.cols);
+        putNumber(out, sheet.cells.size());
+        for (const auto& [key, value] : sheet.cells) {
+            putNumber(out, key);
+            if (value.isString()) {
+                out += 'S';
+                putText(out, value.toString());
+            } else {
+                out += 'D';
+                const double d = value.toDouble();
+                out.append(reinterpret_cast<const char*>(&d), sizeof d);
+            }
+        }
+    }
+    return out;
+}
+
+XlsWorkbook XlsWorkbook::deserialize(const std::string& data) {
+    Input in(data);
+    XlsWorkbook book;
+    const std::uint64_t sheets = in.number();
+    if (sheets > 65535) throw std::runtime_error("sheets");
+    for (std::uint64_t s = 0; s < sheets; ++s) {
+        book.names_.push_back(in.text());
+        Sheet sheet;
+        const std::uint64_t rows = in.number(), cols = in.number(), cells = in.number();
+        if (rows > 65536 || cols > 256 || cells > rows * cols) throw std::runtime_error("size");
+        sheet.rows = static_cast<std::uint32_t>(rows);
+        sheet.cols = static_cast<std::uint16_t>(cols);
+        for (std::uint64_t c = 0; c < cells; ++c) {
+            const std::uint64_t key = in.number();
+            const char kind = in.byte();
+            if (kind == 'S')
+                sheet.cells.emplace(key, vb::Variant(in.text()));
+            else if (kind == 'D')
+                sheet.cells.emplace(key, vb::Variant(in.real()));
+            else
+                throw std::runtime_error("kind");
+        }
+        book.sheets_.push_back(std::move(sheet));
+    }
+    if (!in.done()) throw std::runtime_error("trailing");
+    return book;
+}
+
+XlsWorkbook XlsWorkbook::open(const std::string& path) {
+    // libfreexl reads the file's own lengths and offsets; a damaged workbook
+    // can lead it astray. It runs in a process of its own, so that whatever
+    // such a file does ends there and the component only hears "damaged".
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) refuse(path, std::strerror(errno));
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        refuse(path, std::strerror(errno));
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        int code = 0;
+        std::string out;
+        try {
+            out = readHere(path).serialize();
+        } catch (const vb::VbError& e) {
+            out = e.description();
+            code = 2;
+        } catch (...) {
+            code = 3;
+        }
+        _exit(writeAll(fds[1], out) ? code : 4);
+    }
+    ::close(fds[1]);
+    std::string data;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        data.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 2) throw vb::VbError(kXlsUnreadable, data);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) refuse(path, "it is damaged");
+    try {
+        return deserialize(data);
+    } catch (const std::exception&) {
+        refuse(path, "it is damaged");
+    }
 }
 
 int XlsWorkbook::sheetIndex(const std::string& name) const {

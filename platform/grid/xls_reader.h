@@ -3,10 +3,12 @@
 // values, through libfreexl. No formula is evaluated and no macro runs; a
 // formula cell reads as the value Excel stored with it.
 //
-// The whole workbook is read when it is opened, so a file that is not a
-// workbook, is protected by a password or is damaged anywhere fails at once
-// with VbError 32001 and a message that says so, before any caller has
-// acted on a part of it.
+// The whole workbook is read when it is opened, in a child process of its
+// own (the library trusts the lengths and offsets inside the file), so a
+// file that is not a workbook, is protected by a password or is damaged
+// anywhere fails at once with VbError 32001 and a message that says so,
+// before any caller has acted on a part of it, and nothing a damaged file
+// makes the library do reaches the component's own process.
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -33,6 +35,11 @@ class XlsWorkbook {
     int colCount(int sheet) const;
 
   private:
+    // Reads the file in this process.
+    static XlsWorkbook readHere(const std::string& path);
+    std::string serialize() const;
+    static XlsWorkbook deserialize(const std::string& data);
+
     struct Sheet {
         std::uint32_t rows = 0;
         std::uint16_t cols = 0;
