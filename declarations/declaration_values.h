@@ -9,11 +9,10 @@
 
 namespace tds {
 
-// The amount a person typed into a box or a grid cell. Digits written with
-// grouping separators ("1,500", "1,50,000", "-12,34,567.50") are read as the
-// whole number they show; every other text is read by its leading number
-// (VB's Val: "12.5x" is 12.5, "1 500" is 1500, "" and "abc" are 0). A text
-// such as "1,5" or "1,500x" is not a grouped number and reads 1.
+// The amount a person typed into a box or a grid cell, read as the projection
+// windows read theirs: digits grouped with commas ("1,500", "1,50,000") are the
+// whole number; otherwise the leading number as VB reads it ("12.5x" is 12.5,
+// "1 500" is 1500, "" and "abc" are 0).
 double TypedAmount(std::string_view text);
 
 // The plain text form of an amount written back into a box: no grouping, no

@@ -10,6 +10,8 @@
 #include "declarations/neighbour_windows.h"
 #include "platform/db/database.h"
 #include "platform/ui/user_interface.h"
+#include "projection_windows/frm_projection_information.h"
+#include "projection_windows/frm_rent_free_accomdation.h"
 
 namespace tds {
 
@@ -59,15 +61,16 @@ FrmDeclarationEmployeeList::FrmDeclarationEmployeeList() : Form("FrmDeclarationE
     };
     cmdProjectionSettings.onClick = [this] {
         if (!EmployeeList1.hasCurrentRow()) return;
-        auto& open = neighbourWindows().projectionSettings;
-        if (!open) notAvailable("projection settings");
-        open(current("EmpId"), current("PAN"));
+        auto settings = std::make_unique<frmProjectionInformation>();
+        settings->prpEmpid(current("EmpId"));
+        settings->prpEmpPAN(current("PAN"));
+        settings->ShowModal();
     };
     CmdRentFreeSettings.onClick = [this] {
         if (!EmployeeList1.hasCurrentRow()) return;
-        auto& open = neighbourWindows().rentFreeAccommodation;
-        if (!open) notAvailable("rent-free accommodation");
-        open(current("EmpId"));
+        auto& rentFree = ui::defaultInstance<frmRentFreeAccomdation>();
+        rentFree.prpEmpid(current("EmpId"));
+        rentFree.ShowModal();
     };
     Command1.onClick = [this] {
         if (!EmployeeList1.hasCurrentRow()) return;

@@ -9,6 +9,8 @@
 #include "declarations/frm_multiple_entry_declaration.h"
 #include "declarations/frm_perks_motar_car.h"
 #include "declarations/neighbour_windows.h"
+#include "projection_windows/frm_projection_information.h"
+#include "projection_windows/frm_rent_free_accomdation.h"
 
 namespace tds::declarations_test {
 namespace {
@@ -163,12 +165,16 @@ TEST_F(ListTest, EmployeeListFollowsTheFilterAndOpensTheEmployeesWindows) {
     dbs.company->Execute("UPDATE Employee SET GCode = 'G404' WHERE EmpId = 'E3'");  // no grade
     context().SortKeys = " ORDER BY Employee.EmpId DESC";
     std::vector<std::string> opened;
-    neighbourWindows().projectionSettings = [&](const std::string& id, const std::string& pan) {
-        opened.push_back("settings " + id + " " + pan);
-    };
-    neighbourWindows().rentFreeAccommodation = [&](const std::string& id) {
-        opened.push_back("rent free " + id);
-    };
+    driver->whenModal<frmProjectionInformation>(
+        "frmProjectionInformation", [&](frmProjectionInformation& w) {
+            opened.push_back("settings " + w.prpEmpid() + " " + w.prpEmpPAN());
+            w.Unload();
+        });
+    driver->whenModal<frmRentFreeAccomdation>("frmRentFreeAccomdation",
+                                              [&](frmRentFreeAccomdation& w) {
+                                                  opened.push_back("rent free " + w.prpEmpid());
+                                                  w.Unload();
+                                              });
     neighbourWindows().tdsAdjustments = nullptr;
     driver->whenModal<frmDecalarationList>("frmDecalarationList", [&](frmDecalarationList& w) {
         opened.push_back("declarations " + w.prpEmpid);

@@ -2,21 +2,24 @@
 
 #include "certificates/frm_certificates.h"
 #include "challans/frm_challans.h"
-#include "declarations/declaration_report.h"
-#include "declarations/frm_declaration_employee_list.h"
-#include "heads/frm_income_tax_settings.h"
 #include "core/component.h"
 #include "core/context.h"
 #include "core/settings_file.h"
 #include "core/table_services.h"
+#include "declarations/declaration_report.h"
+#include "declarations/frm_declaration_employee_list.h"
+#include "heads/frm_income_tax_settings.h"
+#include "mail/mail_dispatch.h"
 #include "platform/ui/form.h"
 #include "platform/vb/strings.h"
 #include "projection/projection_run.h"
 #include "projection_windows/frm_projection.h"
 #include "projection_windows/frm_tds_computation.h"
+#include "projection_windows/frm_tds_tobe_deducted.h"
 #include "projection_windows/projection_progress.h"
 #include "return_support/frm_hard_copy.h"
 #include "return_support/frm_return_info.h"
+#include "return_support/tax_still_to_deduct.h"
 
 namespace tds {
 
@@ -32,6 +35,12 @@ void showModal() {
 TDSMain::TDSMain() {
     initComponent();
     registerProgressDisplay(&projectionWindowProgress());
+    registerReportMailer(&mail::mailDelivery());
+    setTaxStillToDeductOpener([](const std::string& selectedReport) {
+        frmTDStobededucted list;
+        list.SelectedReport(selectedReport);
+        list.ShowModal();
+    });
     Context& c = context();
     c.ApplicationTitle = kApplicationTitle;
     c.TdsHeadsLoaded = false;

@@ -1,14 +1,188 @@
 #include "return_support/frm_return_info.h"
 
+#include <cstdio>
+
 #include "core/context.h"
+#include "core/value_helpers.h"
+#include "platform/vb/date.h"
+#include "platform/vb/numeric.h"
+#include "return_support/frm_tax_payment_dates.h"
+#include "return_support/tax_still_to_deduct.h"
+#include "return_workbook/frm_quarterly_return.h"
 
 namespace tds {
 
+namespace {
+
+const char* const kQuarters[] = {"Quarter 1 (April-June)", "Quarter 2 (July-September)",
+                                 "Quarter 3 (October-December)", "Quarter 4 (January-March)"};
+
+// The calendar month at a position of the month lists (0 = the year's first month).
+int monthAt(int position, bool marchToFeb) {
+    return (position + (marchToFeb ? 2 : 3)) % 12 + 1;
+}
+
+}  // namespace
+
 FrmReturnInfo::FrmReturnInfo() : Form("FrmReturnInfo") {
-    cmdClose.Caption("Close");
-    cmdClose.Cancel(true);
-    cmdClose.onClick = [this] { Unload(); };
-    onLoad = [this] { Caption("Choose Quarter"); };
+    Caption("Choose Quarter");
+    BackColor(0xFFFFFF);
+    Label1.Caption("Quarter :");
+    CmbQuarter.Style(2);
+    lblfrom.Caption("From :");
+    CmbFrom.Style(2);
+    lblto.Caption("To :");
+    CmbTo.Style(2);
+    CmdDateOfTaxDeductions.Caption("Date of Tax Deductions");
+    chkHigherRateFlag.Caption("Mark Higher Rate Flag  for PAN Not Available");
+    chkTDSDeducted.Caption("In eTDS Return, Show Employees where TDS Deducted");
+    chkALLEmployeesAnnexure1.Caption(
+        "In eTDS Return, Show All Employees Salary Payments (With Nil TDS deduction and Valid "
+        "PAN)");
+    ChkTaxableEmployees.Caption("In eTDS Return, Show All Taxable Employees");
+    ChkAllEmployees.Caption("In eTDS Return, Show All Employees In Annexure II");
+    chkEmployeesWithInvalidPAN.Caption(
+        "In eTDS Return, Dont Show Details of Employees with Zero Tax Liablity and INVALID PAN");
+    for (ui::CheckBox* c : {&chkTDSDeducted, &chkALLEmployeesAnnexure1, &ChkTaxableEmployees,
+                            &ChkAllEmployees, &chkEmployeesWithInvalidPAN})
+        c->Container(&FrameFourthQtr);
+    CmdOk.Caption("&Ok");
+    CmdCancel.Caption("&Cancel");
+    Label3.Caption("Choose Quarter to create Form 24Q");
+    lblversion.Alignment(1);
+    lblUtility.Alignment(1);
+    lblUtility.ForeColor(0xFF0000);
+    Label2.Alignment(2);
+
+    onLoad = [this] {
+        Context& cx = context();
+        CmbQuarter.Clear();
+        for (const char* q : kQuarters) CmbQuarter.AddItem(q);
+        CmbFrom.Clear();
+        CmbTo.Clear();
+        for (int p = 0; p < 12; ++p) {
+            const int month = monthAt(p, cx.TdsMarchToFebSetting);
+            for (ui::ComboBox* list : {&CmbFrom, &CmbTo}) {
+                list->AddItem(vb::monthName(month, false));
+                list->ItemData(list->NewIndex(), month);
+            }
+        }
+        for (ui::Control* c :
+             std::initializer_list<ui::Control*>{&lblfrom, &CmbFrom, &lblto, &CmbTo})
+            c->Visible(cx.ModifyMonthsWhileQrEnabled);
+        CmbTo.Enabled(false);
+        CmdDateOfTaxDeductions.Visible(cx.TdsReturnDatesEnabled);
+        FrameFourthQtr.Visible(false);
+        chkTDSDeducted.Value(ui::vbChecked);
+        chkTDSDeducted.Enabled(false);
+        ChkTaxableEmployees.Value(ui::vbChecked);
+        chkEmployeesWithInvalidPAN.Value(ui::vbChecked);
+        lblversion.Caption(std::string("Version : ") + TDS_VERSION);
+        lblUtility.Caption("Prepared for the TIN File Validation Utility Ver 5.0");
+        Label2.Caption("");
+    };
+    CmbQuarter.onClick = [this] { quarterChosen(); };
+    CmbQuarter.onChange = [this] { quarterChosen(); };
+    chkHigherRateFlag.onClick = [this] {
+        if (chkHigherRateFlag.Value() == ui::vbChecked)
+            ui::MsgBox(
+                "If Return filed with Higher Rate Flag for Non Available PAN, you will able to "
+                "change only PAN, Amount of Payment & Date of Payment in case of Revised returns.");
+    };
+    CmdDateOfTaxDeductions.onClick = [this] { dateOfTaxDeductions(); };
+    CmdOk.onClick = [this] { ok(); };
+    CmdCancel.onClick = [this] {
+        context().ProjectionCancelled = true;
+        Unload();
+    };
+}
+
+void FrmReturnInfo::quarterChosen() {
+    const int q = CmbQuarter.ListIndex();
+    if (q < 0) return;
+    FrameFourthQtr.Visible(true);
+    const bool fourth = q == 3;
+    ChkTaxableEmployees.Visible(fourth);
+    ChkAllEmployees.Visible(fourth);
+    chkEmployeesWithInvalidPAN.Visible(fourth);
+    if (!fourth) chkTDSDeducted.Visible(true);
+    CmbFrom.ListIndex(q * 3);
+    CmbTo.ListIndex(q * 3 + 2);
+}
+
+std::string FrmReturnInfo::monthString() const {
+    const Context& cx = context();
+    const int first = static_cast<int>(vb::Val(cx.AssessmentYear.substr(0, 4)));
+    std::string text;
+    for (int p = CmbFrom.ListIndex(); p >= 0 && p <= CmbTo.ListIndex(); ++p) {
+        const int month = monthAt(p, cx.TdsMarchToFebSetting);
+        const int year = month < (cx.TdsMarchToFebSetting ? 3 : 4) ? first : first - 1;
+        char value[8];
+        std::snprintf(value, sizeof value, "%04d%02d", year, month);
+        text += (text.empty() ? "" : ",") + std::string(value);
+    }
+    return text;
+}
+
+std::string FrmReturnInfo::monthStringForInQuery() const {
+    std::string text;
+    for (int p = CmbFrom.ListIndex(); p >= 0 && p <= CmbTo.ListIndex(); ++p)
+        text +=
+            (text.empty() ? "" : ",") + std::to_string(monthAt(p, context().TdsMarchToFebSetting));
+    return text;
+}
+
+void FrmReturnInfo::ok() {
+    Context& cx = context();
+    if (CmbQuarter.ListIndex() < 0) {
+        ui::MsgBox("Please select a quarter.", ui::vbCritical, kApplicationTitle);
+        CmbQuarter.SetFocus();
+        return;
+    }
+    if (CmbFrom.ListIndex() > CmbTo.ListIndex()) {
+        // A return over no month would be built empty and handed on as if complete.
+        ui::MsgBox("The From month comes after the To month. Please choose the From month again.",
+                   ui::vbCritical, kApplicationTitle);
+        return;
+    }
+    ui::userInterface().setMousePointer(ui::vbHourglass);
+    FrmQuarterlyReturn workbook;
+    workbook.vMonthString = monthString();
+    workbook.vMonthStringForInQuery = monthStringForInQuery();
+    workbook.BAllEmployees = ChkAllEmployees.Value() == ui::vbChecked;
+    workbook.BAllEmployeesinAnnexure1 = chkALLEmployeesAnnexure1.Value() == ui::vbChecked;
+    workbook.BDontShowInvalidPAN = chkEmployeesWithInvalidPAN.Value() == ui::vbChecked;
+    workbook.BTaxableEmployees = ChkTaxableEmployees.Value() == ui::vbChecked;
+    workbook.QuarterNo = static_cast<std::int16_t>(CmbQuarter.ListIndex() + 1);
+    // The build reads the higher-rate box as it was at "&Ok", even when the
+    // dialog is cancelled while the projection yields.
+    higherRateAtOk_ = chkHigherRateFlag.Value() == ui::vbChecked;
+    workbook.HigherRateFlag = [this] { return higherRateAtOk_; };
+    workbook.ProgressLabel = &Label2;
+    workbook.Load();
+    ui::userInterface().setMousePointer(ui::vbDefault);
+
+    if (workbook.QuarterNo == 4) {
+        db::Recordset rs = cx.TempDatabase->OpenRecordset(
+            "select count(*) from newprojection1 where heading='Balance Tax Deductible' and "
+            "TOTAL>0");
+        const vb::Variant count = NZ(rs.Fields(0).Value(), vb::Variant(0));
+        if (count.toDouble() > 0) openTaxStillToDeduct("rptPROJECTION1");
+    }
+    workbook.ShowModal();
+    ui::userInterface().setMousePointer(ui::vbDefault);
+    if (Loaded()) Unload();
+}
+
+void FrmReturnInfo::dateOfTaxDeductions() {
+    if (CmbQuarter.ListIndex() < 0) {
+        ui::MsgBox("Please Choose the quarter", ui::vbInformation, kApplicationTitle);
+        return;
+    }
+    FrmTaxPaymentDates dates;
+    dates.vFromMonth = CmbFrom.ItemData(CmbFrom.ListIndex());
+    dates.vToMonth = CmbTo.ItemData(CmbTo.ListIndex());
+    dates.ShowModal();
 }
 
 }  // namespace tds

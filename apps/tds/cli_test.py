@@ -129,7 +129,8 @@ class Init(CliCase):
         out = self.tds(0, "init", "a/b").stdout
         folder = WORK / "a/b"
         self.assertIn(str(folder), out)  # the full path, not the one typed
-        for name in ("company.db", "tds20162017.db", "temp.db", "Qelvarpayvalues.ini"):
+        for name in ("company.db", "tds20162017.db", "temp.db", "Qelvarpayvalues.ini",
+                     "FormatQ4.ss7"):
             self.assertTrue((folder / name).exists(), name)
         before = (folder / "company.db").read_bytes()
         err = self.tds(1, "init", folder).stderr

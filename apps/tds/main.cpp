@@ -342,13 +342,22 @@ void runInit(const Arguments& arguments) {
     app::createHostDatabases(files, year);
     const bool settingsExisted = fs::exists(files.settings);
     if (!settingsExisted) makeSettingsFile(files.settings, "");
+    // The return workbook's template sits in the component's folder, as an
+    // installation puts it there.
+    const std::string workbookTemplate = (fs::path(files.folder) / "FormatQ4.ss7").string();
+    std::error_code copyError;
+    fs::copy_file(fs::path(TDS_TEMPLATE_DIR) / "FormatQ4.ss7", workbookTemplate,
+                  fs::copy_options::skip_existing, copyError);
+    if (copyError)
+        throw Failure{"cannot place the return workbook template in '" + files.folder +
+                      "': " + copyError.message()};
 
     std::cout << "Created the databases of assessment year " << yearText(year) << " in "
               << files.folder << ":\n"
               << "  " << files.company << "\n  " << files.tds << "\n  " << files.temp << "\n"
               << "  " << files.settings
               << (settingsExisted ? " (the settings file, kept as it was)" : " (the settings file)")
-              << "\n";
+              << "\n  " << workbookTemplate << " (the return workbook template)\n";
 }
 
 // ------------------------------------------------------------------ demo

@@ -1,0 +1,173 @@
+// Building the fourth quarter's return workbook for E employees: the deductor
+// sheet, the year's projection for every employee, the challan passes with a
+// deductee row per employee and month, and the salary-row links. Timed with
+// and without the projection, so the cost of the passes shows on its own.
+//
+//   bench_return_build [employees]   (default 5000)
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "core/context.h"
+#include "core/table_services.h"
+#include "platform/db/database.h"
+#include "platform/os/component_folder.h"
+#include "platform/ui/headless_driver.h"
+#include "platform/vb/date.h"
+#include "return_workbook/annexure2.h"
+#include "return_workbook/frm_quarterly_return.h"
+#include "schema/schema.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+using namespace tds;
+
+constexpr const char* kYear = "20162017";
+const int kMonths[] = {201601, 201602, 201603};
+
+std::string empId(int i) {
+    return "E" + std::to_string(10000 + i);
+}
+
+struct Databases {
+    std::shared_ptr<db::Database> company, tds, temp;
+};
+
+Databases makeDatabases(const fs::path& folder, int employees) {
+    Databases d;
+    d.company = schema::createCompanyDatabase((folder / "company.db").string());
+    d.tds = schema::createTdsDatabase((folder / "tds.db").string(), kYear);
+    d.temp = schema::createTempDatabase((folder / "temp.db").string(), kYear);
+    db::inTransaction(*d.company, [&] {
+        db::insertRow(*d.company, "Company", {{"Name", "Bench Mills"}, {"TAN", "PNEB01234E"}});
+        db::insertRow(*d.company, "CompanyBank", {{"CBankId", "B1"}, {"BSRCode", "0510308"}});
+        db::insertRow(*d.company, "HeadAlias",
+                      {{"EarningHead", "101"},
+                       {"EarningAlias", "Basic"},
+                       {"EarningDeduction", true},
+                       {"PrintingPrefrenceNo", 1}});
+        for (int m : kMonths) db::insertRow(*d.company, "PayrollData", {{"Monthval", m}});
+        for (int e = 0; e < employees; ++e)
+            db::insertRow(*d.company, "Employee",
+                          {{"EmpId", empId(e)},
+                           {"FName", "Emp"},
+                           {"LName", empId(e)},
+                           {"PAN", "ABCPR1234K"}});
+    });
+    db::inTransaction(*d.tds, [&] {
+        db::insertRow(*d.tds, std::string("TDSSettings") + kYear,
+                      {{"EarningHead", "101"}, {"TDSCode", "T2-1-1"}});
+        int id = 1;
+        for (int m : kMonths) {
+            db::insertRow(*d.tds, std::string("DepositSalary") + kYear,
+                          {{"DepositId", id},
+                           {"IncomeTax", 2500.0 * employees},
+                           {"GrossAmount", 2500.0 * employees},
+                           {"PaidInBankId", "B1"},
+                           {"DepositDate", "2016-04-07"},
+                           {"CustomId", std::to_string(id)}});
+            for (int e = 0; e < employees; ++e)
+                db::insertRow(*d.tds, std::string("DepositSalaryDetails") + kYear,
+                              {{"DepositId", id},
+                               {"EmpId", empId(e)},
+                               {"MonthNo", m % 100},
+                               {"Paycode", "P"},
+                               {"Amount", 2500.0},
+                               {"IT", 2427.0},
+                               {"Ecess", 73.0}});
+            ++id;
+        }
+    });
+    db::inTransaction(*d.temp, [&] {
+        db::insertRow(*d.temp, "HeadAlias",
+                      {{"EarningHead", "101"}, {"EarningAlias", "Basic"},
+                       {"EarningDeduction", true}, {"PrintingPrefrenceNo", 1}});
+        for (int e = 0; e < employees; ++e)
+            db::insertRow(*d.temp, "Employee", {{"EmpId", empId(e)}, {"PAN", "ABCPR1234K"}});
+        for (int m : kMonths) {
+            const std::string month = std::to_string(m);
+            db::insertRow(*d.temp, "PayrollData", {{"Monthval", m}});
+            schema::createMonthTables(*d.temp, month);
+            for (int e = 0; e < employees; ++e) {
+                db::insertRow(*d.temp, "PayMaster" + month, {{"EmpId", empId(e)}});
+                db::insertRow(*d.temp, "PayDetails" + month,
+                              {{"EmpId", empId(e)},
+                               {"PayCode", "P"},
+                               {"101", 40000.0},
+                               {"DT30", 2500.0},
+                               {"GrossSalary", 40000.0}});
+            }
+        }
+    });
+    return d;
+}
+
+// Lists every employee of the year, so the build projects all of them.
+struct EveryEmployee : AnnexureIIRoutines {
+    int employees = 0;
+    std::string ReturnYearlyEmpIds(FrmQuarterlyReturn&) override {
+        std::string ids;
+        for (int e = 0; e < employees; ++e) ids += (e ? ",'" : "'") + empId(e) + "'";
+        return ids;
+    }
+};
+
+double build(bool project, int employees, int& deducteeRows) {
+    auto routines = std::make_shared<EveryEmployee>();
+    routines->employees = project ? employees : 0;
+    setAnnexureIIRoutines(routines);
+    context().ProjectionCancelled = false;
+    FrmQuarterlyReturn window;
+    window.QuarterNo = 4;
+    window.vMonthString = "201601,201602,201603";
+    window.vMonthStringForInQuery = "1,2,3";
+    auto start = Clock::now();
+    window.Load();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    window.fpSpread1.Sheet(4);
+    deducteeRows = window.fpSpread1.MaxRows() - 1;
+    window.Unload();
+    setAnnexureIIRoutines(nullptr);
+    return seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int employees = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5000;
+    const fs::path folder =
+        fs::temp_directory_path() / ("bench_return_" + std::to_string(employees));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    Databases d = makeDatabases(folder, employees);
+    resetContext();
+    Context& cx = context();
+    cx.CompanyDatabase = d.company;
+    cx.TdsDatabase = d.tds;
+    cx.TempDatabase = d.temp;
+    cx.AssessmentYear = kYear;
+    cx.CompanyName = "Bench Mills";
+    cx.FinancialYearStart = vb::DateSerial(2015, 4, 1);
+    cx.FinancialYearEnd = vb::DateSerial(2016, 3, 31);
+    cx.T30Column = "DT30";
+    CopyTableToTempDB(std::string("TDSSettings") + kYear);
+    os::setComponentFolder(TDS_TEMPLATE_DIR);
+    auto driver = std::make_shared<ui::HeadlessDriver>();
+    ui::setUserInterface(driver);
+
+    std::printf("%10s %12s %14s %10s\n", "employees", "projection", "deductee rows", "seconds");
+    for (bool project : {false, true}) {
+        int rows = 0;
+        const double s = build(project, employees, rows);
+        std::printf("%10d %12s %14d %10.3f\n", employees, project ? "yes" : "no", rows, s);
+    }
+    for (const auto& m : driver->msgBoxes()) std::printf("message: %s\n", m.prompt.c_str());
+    ui::setUserInterface(nullptr);
+    resetContext();
+    d = {};
+    fs::remove_all(folder);
+    return 0;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The table of payment and deduction dates (tbl_dates, TDS database): for an
+// employee and payroll month, the day the salary was paid and the day the tax
+// was deducted, as "dd/mm/yyyy" texts or empty. One row per employee and
+// month; rows are added and changed, never deleted.
+#include <string>
+#include <vector>
+
+namespace tds {
+
+struct PaymentDateRow {
+    std::string empId;
+    std::string dateOfPayment;
+    std::string dateOfTaxDeduction;
+};
+
+// The two dates saved for the employee and month ("" for none; the row may be missing).
+PaymentDateRow loadPaymentDates(const std::string& empId, long monthValue);
+
+// Stores the dates of every row for the month, adding a row where the
+// employee has none. One transaction: a failure stores nothing and rises.
+void savePaymentDates(long monthValue, const std::vector<PaymentDateRow>& rows);
+
+}  // namespace tds

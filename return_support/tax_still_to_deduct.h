@@ -1,0 +1,19 @@
+#pragma once
+// The list of tax still to deduct, which the quarter dialog opens in the
+// fourth quarter when an employee still has tax to deduct. The list belongs
+// to the projection windows; it is reached through this opener so that the
+// dialog does not depend on where the list is built. The host installs the
+// opener; none installed opens nothing.
+#include <functional>
+#include <string>
+
+namespace tds {
+
+// Shows the list modally with `selectedReport` as the report of one
+// employee's projection; returns when the list has closed.
+using TaxStillToDeductOpener = std::function<void(const std::string& selectedReport)>;
+
+void setTaxStillToDeductOpener(TaxStillToDeductOpener opener);
+void openTaxStillToDeduct(const std::string& selectedReport);
+
+}  // namespace tds

@@ -1,0 +1,241 @@
+#include "return_workbook/frm_quarterly_return.h"
+
+#include "core/context.h"
+#include "platform/os/component_folder.h"
+#include "platform/os/files.h"
+#include "platform/os/temp_files.h"
+#include "platform/vb/strings.h"
+#include "projection/projection_run.h"
+#include "return_workbook/annexure2.h"
+#include "return_workbook/return_columns.h"
+#include "return_workbook/return_lists.h"
+
+namespace tds {
+
+namespace {
+
+// The key of a dates row: the lower-case employee id (ids compare without
+// regard to case) and the month value.
+std::string datesKey(const std::string& empId, long monthValue) {
+    return vb::LCase(empId) + "|" + std::to_string(monthValue);
+}
+
+// The load goes on after a failing step, telling the user what failed.
+template <class F>
+void step(F&& work) {
+    try {
+        work();
+    } catch (const ui::ScriptError&) {
+        throw;
+    } catch (const std::exception& e) {
+        ui::MsgBox(e.what());
+    }
+}
+
+}  // namespace
+
+FrmQuarterlyReturn::FrmQuarterlyReturn() : Form("FrmQuarterlyReturn") {
+    Caption("Qelvar Tolvana : Quarterly Return");
+    KeyPreview(true);
+    CmdOk.Caption("Proceed for eReturn");
+    CmdCancel.Caption("&Cancel");
+    CmdSave.Caption("&Save as Excel File for future reference");
+    CmdMarkNoPAN.Caption("Mark delete where without valid PAN");
+    ChkDeleteAllowed.Caption("&Allow Delete");
+    ChkDeleteAllowed.Visible(false);
+    CmdViewErrorList.Caption("&View Errors");
+    CmdViewErrorList.Visible(false);
+    PicErrors.Visible(false);
+    lblError.Caption("Moveable Error List");
+    CmdErrorClose.Caption("X");
+    Label3.Caption("Please read instructions with reagrd to PAN, State, PIN errors.");
+
+    onLoad = [this] { load(); };
+    onQueryUnload = [this](bool&, int) {
+        dates_.clear();
+        datesOpened_ = false;
+    };
+    onKeyDown = [this](int& keyCode, int shift) {
+        if (keyCode == ui::vbKeyF6 && shift == ui::vbCtrlMask) ChkDeleteAllowed.Visible(true);
+    };
+    CmdCancel.onClick = [this] { Unload(); };
+}
+
+void FrmQuarterlyReturn::load() {
+    CmdMarkNoPAN.Visible(false);
+    CmdSave.Visible(true);
+    mblProcessing = true;
+    Context& cx = context();
+    step([&] {
+        Caption("Qelvar Tolvana Assessment Year : " + cx.AssessmentYear + " Quarter " +
+                std::to_string(QuarterNo));
+    });
+    QuarterMonthValues =
+        vMonthString.empty() ? std::vector<std::string>{} : vb::Split(vMonthString, ",");
+    step([&] {
+        dates_.clear();
+        db::Recordset rs = cx.TdsDatabase->OpenRecordset("Select * from tbl_dates");
+        for (; !rs.Eof(); rs.MoveNext()) {
+            const vb::Variant month = rs["Monthval"];
+            if (month.isNull()) continue;
+            const std::string key =
+                datesKey(NZText(rs["EmpId"]), static_cast<long>(month.toDouble()));
+            if (dates_.count(key)) continue;  // the first row found counts
+            dates_[key] = {NZText(rs["DateOfPayment"]), NZText(rs["DateOfTaxDeduction"])};
+        }
+        datesOpened_ = true;
+    });
+
+    bool templateLoaded = false;
+    try {
+        fpSpread1.LoadFromFile(os::joinPath(os::componentFolder(), "FormatQ4.ss7"));
+        templateLoaded = true;
+    } catch (const std::exception&) {
+        // A missing or unreadable template leaves the empty workbook, unreported.
+    }
+    if (templateLoaded) {
+        step([&] {
+            fpSpread1.Sheet(ret::sheet::Salaries);
+            for (auto [from, to] : {std::pair{17, 22}, {27, 46}, {58, 91}})
+                for (int c = from; c <= to; ++c) fpSpread1.ColHidden(c, true);
+        });
+        step([&] { AttachData(); });
+        step([&] {
+            for (int s = 1; s <= fpSpread1.SheetCount(); ++s) {
+                fpSpread1.Sheet(s);
+                fpSpread1.Protect(true);
+            }
+        });
+        mblProcessing = false;
+    }
+    step([&] {
+        if (fpSpread1.SheetCount() >= ret::sheet::Salaries) {
+            fpSpread1.Sheet(ret::sheet::Salaries);
+            fpSpread1.SheetVisible(QuarterNo == 4);
+        }
+    });
+    step([&] {
+        if (fpSpread1.SheetCount() >= ret::sheet::Deductor)
+            fpSpread1.ActiveSheet(ret::sheet::Deductor);
+    });
+    step([&] {
+        if (fpSpread1.SheetCount() < ret::sheet::Deductor) return;
+        fpSpread1.Sheet(ret::sheet::Deductor);
+        const int last = std::max(fpSpread1.MaxRows(), 1);
+        for (int r = 1; r <= last; ++r) fpSpread1.RowHidden(r, false);
+        fpSpread1.BlockMode(true);
+        fpSpread1.Col(ret::deductor::ValueCol);
+        fpSpread1.Col2(ret::deductor::ValueCol);
+        fpSpread1.Row(1);
+        fpSpread1.Row2(last);
+        fpSpread1.Lock(false);
+        fpSpread1.BlockMode(false);
+    });
+    step([&] {
+        if (fpSpread1.SheetCount() < ret::sheet::Deductor) return;
+        fpSpread1.Sheet(ret::sheet::Deductor);
+        using namespace ret::deductor;
+        const std::pair<int, std::vector<std::string>> lists[] = {
+            {DeductorType, ret::deductorTypes()}, {State, ret::stateList()},
+            {ResponsibleState, ret::stateList()}, {ChangeOfName, {"Yes", "No"}},
+            {ChangeOfTan, {"Yes", "No"}},         {RegularStatementFiled, {"Yes", "No"}}};
+        for (const auto& [row, items] : lists) {
+            const std::string kept = fpSpread1.GetText(ValueCol, row);
+            fpSpread1.Col(ValueCol);
+            fpSpread1.Row(row);
+            fpSpread1.CellType(grid::CellTypeComboBox);
+            fpSpread1.comboItems(items);
+            fpSpread1.SetText(ValueCol, row, kept);
+            if (fpSpread1.GetText(ValueCol, row) != kept)
+                fpSpread1.SetValue(ValueCol, row, vb::Variant(kept));  // what the build wrote stays
+        }
+    });
+}
+
+void FrmQuarterlyReturn::AttachData() {
+    Context& cx = context();
+    SalaryLastRow = 4;
+    SalaryHeaderRows = 4;
+    SalaryRowByEmployee = vb::Collection();
+    YearEmployeeIds.clear();
+
+    fillDeductorSheet();
+
+    fpSpread1.Sheet(ret::sheet::Deductees);
+    fpSpread1.MaxRows(2);
+    fpSpread1.Sheet(ret::sheet::Challans);
+    fpSpread1.MaxRows(2);
+    ChallanSerial = 1;
+    ChallanRowAdded = 0;
+    DeducteeRowAdded = 0;
+
+    cx.TempDatabase->Execute("Delete * from ProjectionMaster");
+    cx.TempDatabase->Execute("Delete * from ProjectionReport");
+
+    if (QuarterNo == 4) {
+        const std::string ids = annexureIIRoutines().ReturnYearlyEmpIds(*this);
+        if (!ids.empty()) {
+            YearEmployeeIds = ids;
+            cx.PassedEmpsFilter = " where empid in (" + ids + ")";
+            RunTaxProjection(true, false, false, true, progressLabel(), false, 0);
+            if (cx.ProjectionCancelled) {
+                Caption(Caption() + " Unfinished Process ");
+                return;
+            }
+        }
+    }
+
+    ChallansAdded = vb::Collection();
+    HandleChallan(true, false, false, false, false, false);
+    HandleChallan(false, true, false, false, false, false);
+    HandleChallan(false, false, false, true, false, false);
+    if (BAllEmployeesinAnnexure1) HandleChallan(false, false, false, false, false, true);
+    if (ChallanRowAdded == 0) HandleChallan(false, false, true, false, false, false);
+    HandleChallan(false, false, false, false, true, false);
+
+    // Without the year's employees there is nobody to add to the salary rows.
+    if (QuarterNo == 4 && !YearEmployeeIds.empty())
+        annexureIIRoutines().PutBalanceEmpSalaryRecords(*this);
+
+    if (ChallanRowAdded == 1) {
+        fpSpread1.Sheet(ret::sheet::Challans);
+        fpSpread1.DeleteRows(2, 1);
+        fpSpread1.MaxRows(fpSpread1.MaxRows() - 1);
+    }
+    if (DeducteeRowAdded == 1) {
+        fpSpread1.Sheet(ret::sheet::Deductees);
+        fpSpread1.DeleteRows(2, 1);
+        fpSpread1.MaxRows(fpSpread1.MaxRows() - 1);
+    }
+}
+
+std::string FrmQuarterlyReturn::backgroundClick() {
+    try {
+        auto path = os::createTempFile("xls", ".xls");
+        if (!path) return "";
+        if (!fpSpread1.ExportExcelBook(*path, *path + ".log")) return "";
+        return *path;
+    } catch (const std::exception&) {
+        return "";  // the export's failure is not reported
+    }
+}
+
+void FrmQuarterlyReturn::markError(int sheet, int col, int row, const std::string& nodeKey,
+                                   const std::string& text) {
+    const int addressed = fpSpread1.Sheet();
+    fpSpread1.Sheet(sheet);
+    fpSpread1.Col(col);
+    fpSpread1.Row(row);
+    fpSpread1.BackColor(kErrorBackColor);
+    fpSpread1.CellNote(text);
+    fpSpread1.Sheet(addressed);
+    markedErrors_.push_back({sheet, col, row, nodeKey, text});
+}
+
+const PaymentDates* FrmQuarterlyReturn::paymentDates(const std::string& empId,
+                                                     long monthValue) const {
+    auto it = dates_.find(datesKey(empId, monthValue));
+    return it == dates_.end() ? nullptr : &it->second;
+}
+
+}  // namespace tds

@@ -1,0 +1,51 @@
+#include "return_workbook/pan_rules.h"
+
+#include "core/value_helpers.h"
+#include "platform/vb/strings.h"
+
+namespace tds {
+
+namespace {
+
+bool isLetter(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+std::string textOf(db::Recordset& rs, const char* field) {
+    return NZ(rs[field], vb::Variant(std::string())).toString();
+}
+
+}  // namespace
+
+std::string HandlePAN(const std::string& passedpan) {
+    std::string pan = vb::Replace(vb::UCase(passedpan), " ", "");
+    if (pan.find("APPLIEDFOR") != std::string::npos) return vb::Replace(pan, "APPLIEDFOR", "");
+    return vb::Replace(pan, "APPLIED", "");
+}
+
+bool checkpan(const std::string& passedpan) {
+    const std::string pan = vb::UCase(passedpan);
+    if (pan.size() != 10 || vb::Trim(pan).size() != 10) return false;
+    for (int i : {0, 1, 2})
+        if (!isLetter(pan[i])) return false;
+    for (int i : {5, 6, 7, 8})
+        if (!isDigit(pan[i])) return false;
+    if (std::string("PHCJFATBLG").find(pan[3]) == std::string::npos) return false;
+    return isLetter(pan[4]) && isLetter(pan[9]);
+}
+
+bool CheckWhetherValidPAN(const std::string& passedpan) {
+    const std::string pan = vb::Trim(passedpan);
+    return !(pan.empty() || pan == "PANNOTAVBL" || pan == "PANAPPLIED" || pan == "PANINVALID");
+}
+
+std::string GetEmployeeFullName(db::Recordset& employee) {
+    std::string name = vb::Trim(textOf(employee, "Fname") + " " + textOf(employee, "Mname") + " " +
+                                textOf(employee, "Lname"));
+    return vb::Replace(name, "  ", " ");
+}
+
+}  // namespace tds

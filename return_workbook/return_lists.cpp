@@ -1,0 +1,108 @@
+#include "return_workbook/return_lists.h"
+
+#include <cstdio>
+
+#include "platform/vb/date.h"
+#include "platform/vb/numeric.h"
+
+namespace tds {
+
+std::string NZText(const vb::Variant& v) {
+    if (v.isNull() || v.isEmpty()) return "";
+    return v.toString();
+}
+
+double NZNumber(const vb::Variant& v) {
+    if (v.isNull() || v.isEmpty()) return 0;
+    if (v.isString()) return vb::Val(v.stringRef());
+    return v.toDouble();
+}
+
+namespace ret {
+
+const std::vector<std::string>& deductorTypes() {
+    static const std::vector<std::string> types = {"Central Govt.-A",
+                                                   "State Govt.-S",
+                                                   "Autonomous body (Central Govt.)-G",
+                                                   "Autonomous body (State Govt.)-H",
+                                                   "Local Authority (Central Govt.)-L",
+                                                   "Local Authority (State Govt.)-N",
+                                                   "Company-K",
+                                                   "Branch / Division of Company-M",
+                                                   "AOP-P",
+                                                   "AOP-Trust-T",
+                                                   "Artificial Juridical Person-J",
+                                                   "BOI-B",
+                                                   "Individual/HUF-Q",
+                                                   "Firm-F"};
+    return types;
+}
+
+const std::vector<std::string>& stateList() {
+    static const std::vector<std::string> states = [] {
+        const char* names[] = {"ANDAMAN AND NICOBAR ISLANDS",
+                               "ANDHRA PRADESH",
+                               "ARUNACHAL PRADESH",
+                               "ASSAM",
+                               "BIHAR",
+                               "CHANDIGARH",
+                               "DADRA & NAGAR HAVELI",
+                               "DAMAN & DIU",
+                               "DELHI",
+                               "GOA",
+                               "GUJARAT",
+                               "HARYANA",
+                               "HIMACHAL PRADESH",
+                               "JAMMU & KASHMIR",
+                               "KARNATAKA",
+                               "KERALA",
+                               "LAKSHWADEEP",
+                               "MADHYA PRADESH",
+                               "MAHARASHTRA",
+                               "MANIPUR",
+                               "MEGHALAYA",
+                               "MIZORAM",
+                               "NAGALAND",
+                               "ORISSA",
+                               "PONDICHERRY",
+                               "PUNJAB",
+                               "RAJASTHAN",
+                               "SIKKIM",
+                               "TAMILNADU",
+                               "TRIPURA",
+                               "UTTAR PRADESH",
+                               "WEST BENGAL",
+                               "CHHATISHGARH",
+                               "UTTARANCHAL",
+                               "JHARKHAND",
+                               "TELANGANA"};
+        std::vector<std::string> list;
+        for (int i = 0; i < 36; ++i) list.push_back(std::to_string(i + 1) + " - " + names[i]);
+        return list;
+    }();
+    return states;
+}
+
+std::string lastDayText(int month, int year) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d", vb::daysInMonth(year, month), month, year);
+    return text;
+}
+
+int yearOfMonth(int month, int ayFirstYear, bool marchToFeb) {
+    return month <= (marchToFeb ? 2 : 3) ? ayFirstYear : ayFirstYear - 1;
+}
+
+std::string monthValueText(int month, int ayFirstYear, bool marchToFeb) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04d%02d", yearOfMonth(month, ayFirstYear, marchToFeb),
+                  month);
+    return text;
+}
+
+int assessmentFirstYear(const std::string& assessmentYear) {
+    return static_cast<int>(vb::Val(assessmentYear.substr(0, 4)));
+}
+
+}  // namespace ret
+}  // namespace tds

@@ -1,0 +1,36 @@
+#pragma once
+// The fixed lists and small value rules of the return: the deductor types and
+// states its drop-down cells offer, the texts of Null-able columns, and the
+// month arithmetic of the return's dates.
+#include <string>
+#include <vector>
+
+#include "platform/vb/variant.h"
+
+namespace tds {
+
+// A column's text, Null (and Empty) read as "".
+std::string NZText(const vb::Variant& v);
+// A column's number, Null read as 0; a text that is no number also as 0.
+double NZNumber(const vb::Variant& v);
+
+namespace ret {
+
+// The 14 deductor types, "Central Govt.-A" ... "Firm-F".
+const std::vector<std::string>& deductorTypes();
+// The 36 states as "1 - ANDAMAN AND NICOBAR ISLANDS" ... "36 - TELANGANA".
+const std::vector<std::string>& stateList();
+
+// "dd/mm/yyyy" of the last day of a month.
+std::string lastDayText(int month, int year);
+// The calendar year of a month of the financial year ending in March of
+// `ayFirstYear` (the first four digits of the assessment year); with the
+// March-to-February year the months 1 and 2 belong to that year.
+int yearOfMonth(int month, int ayFirstYear, bool marchToFeb);
+// "YYYYMM" of a month of that year.
+std::string monthValueText(int month, int ayFirstYear, bool marchToFeb);
+// The first four digits of an assessment year ("20162017" -> 2016).
+int assessmentFirstYear(const std::string& assessmentYear);
+
+}  // namespace ret
+}  // namespace tds
