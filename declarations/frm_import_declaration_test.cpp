@@ -248,3 +248,29 @@ TEST_F(ImportTest, AStepThatKeepsFailingIsTriedThreeTimesThenTheRunStopsAndSaysW
 
 }  // namespace
 }  // namespace tds::declarations_test
+
+namespace tds::declarations_test {
+namespace {
+
+TEST_F(ImportTest, HiddenHeadsAreNotOffered) {
+    withGrid([&](frmMultipleEntryDeclaration& g) {
+        g.cmdSelectHeadings.click();
+        g.lst.userCheck(2, true);  // only "Interest on NSC VIII"
+        g.cmdHide.click();
+        driver->whenModal<frmimportDeclaration>(
+            "frmimportDeclaration",
+            [](frmimportDeclaration& w) {
+                ASSERT_EQ(w.Grid.Rows(), 4);
+                EXPECT_EQ(w.Grid.TextMatrix(1, 2), "Interest on NSC VIII / Declared");
+                EXPECT_EQ(w.Grid.TextMatrix(3, 2), "Interest on NSC VIII / Remarks");
+                EXPECT_EQ(w.Grid.TextMatrix(1, 1), std::to_string(kNsc));
+                w.cmdClose.click();
+            },
+            1);
+        g.cmdImportFromExcel.click();
+        g.cmdClose.click();
+    });
+}
+
+}  // namespace
+}  // namespace tds::declarations_test
