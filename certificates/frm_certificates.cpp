@@ -1,14 +1,303 @@
 #include "certificates/frm_certificates.h"
 
+#include "certificates/certificate_lookups.h"
+#include "certificates/form16_record.h"
+#include "certificates/perks12ba_record.h"
 #include "core/context.h"
+#include "core/report_output.h"
+#include "core/settings_file.h"
+#include "core/value_helpers.h"
+#include "platform/db/database.h"
+#include "platform/os/clock.h"
+#include "platform/os/files.h"
+#include "platform/report/template.h"
+#include "platform/ui/user_interface.h"
+#include "platform/vb/date.h"
+#include "platform/vb/strings.h"
+#include "projection/declaration_lookups.h"
+#include "projection/projection_run.h"
+#include "selection/employee_selection.h"
 
 namespace tds {
 
+class frmCertificates::RunGuard {
+  public:
+    explicit RunGuard(frmCertificates& f) : f_(f) {
+        f_.cmdProcess.Enabled(false);
+        f_.cmd12BA.Enabled(false);
+    }
+    ~RunGuard() {
+        f_.cmdProcess.Enabled(true);
+        f_.cmd12BA.Enabled(true);
+    }
+    RunGuard(const RunGuard&) = delete;
+    RunGuard& operator=(const RunGuard&) = delete;
+
+  private:
+    frmCertificates& f_;
+};
+
 frmCertificates::frmCertificates() : Form("frmCertificates") {
+    Width(9285);
+    Height(4305);
+    Label1.Caption("Date of Issue :");
+    Label2.Caption("Place of Issue :");
+    Label3.Caption("Signatory :");
+    Label4.Caption("Father's Name :");
+    Label5.Caption("Designation :");
+    frameSalary.Caption("Salary (Acknowledgement No.)");
+    lblQuarter1.Caption("Quarter 1");
+    lblQuarter2.Caption("Quarter 2");
+    lblQuarter3.Caption("Quarter 3");
+    lblQuarter4.Caption("Quarter 4");
+    for (ui::TextBox* q : {&txt24QQ1, &txt24QQ2, &txt24QQ3, &txt24QQ4}) q->MaxLength(15);
+    frameCIT.Caption("CIT Address");
+    lblCITAddress.Caption("Address");
+    lblCITCity.Caption("City");
+    lblCITPincode.Caption("PinCode");
+    txtCITAddress.MaxLength(255);
+    txtCITCity.MaxLength(50);
+    txtCITPincode.MaxLength(50);
+    chkIssueOnlyPartB.Caption("Issue Only Part B of Form16");
+    chkDigitalSign.Caption("Export for Digital Signtaure");
+    cmdProcess.Caption("Process 16");
+    cmd12BA.Caption("Process 12BA");
     cmdClose.Caption("Close");
     cmdClose.Cancel(true);
-    cmdClose.onClick = [this] { Unload(); };
-    onLoad = [this] { Caption("Issue Certificates"); };
+    lblcaption.Caption("");
+    lblversion.Caption("-----------------");
+    lblversion.Alignment(ui::vbRightJustify);
+    lblversion.FontSize(6.75);
+    layOut();
+
+    chooseEmployees = [] {
+        EmployeeSelectionRequest request;
+        request.forceFnfEmployees = true;  // full-and-final settlements are listed too
+        return SelectEmployeesForRun(request);
+    };
+    runProjection = [](ui::Label& label) {
+        return RunTaxProjection(true, false, false, true, label, false, 0);
+    };
+
+    onLoad = [this] { formLoad(); };
+    cmdProcess.onClick = [this] { cmdProcess_Click(); };
+    cmd12BA.onClick = [this] { cmd12BA_Click(); };
+    cmdClose.onClick = [this] {
+        context().ProjectionCancelled = true;
+        Unload();
+    };
+}
+
+void frmCertificates::layOut() {
+    // Left column: the labelled boxes, then the buttons and the status line.
+    ui::Label* labels[] = {&Label1, &Label2, &Label3, &Label4, &Label5};
+    ui::Control* boxes[] = {&dtpDateofIssue, &txtPlace, &txtSignatory, &txtFathersName,
+                            &txtDesignation};
+    for (int i = 0; i < 5; ++i) {
+        labels[i]->Move(120, 240 + i * 420, 1500, 300);
+        boxes[i]->Move(1680, 200 + i * 420, 2900, 315);
+    }
+    cmdProcess.Move(120, 2460, 1400, 400);
+    cmd12BA.Move(1620, 2460, 1400, 400);
+    cmdClose.Move(3120, 2460, 1400, 400);
+    lblcaption.Move(120, 2960, 4500, 255);
+    chkIssueOnlyPartB.Move(120, 3300, 3000, 255);
+    // Right column: the acknowledgement numbers, the CIT's address, the export.
+    frameSalary.Move(4800, 240, 4300, 1150);
+    ui::Label* quarterLabels[] = {&lblQuarter1, &lblQuarter2, &lblQuarter3, &lblQuarter4};
+    ui::TextBox* quarters[] = {&txt24QQ1, &txt24QQ2, &txt24QQ3, &txt24QQ4};
+    for (int i = 0; i < 4; ++i) {
+        quarterLabels[i]->Container(&frameSalary);
+        quarters[i]->Container(&frameSalary);
+        quarterLabels[i]->Move(120 + (i % 2) * 2100, 300 + (i / 2) * 420, 800, 255);
+        quarters[i]->Move(920 + (i % 2) * 2100, 270 + (i / 2) * 420, 1200, 315);
+    }
+    frameCIT.Move(4800, 1450, 4300, 1400);
+    ui::Label* citLabels[] = {&lblCITAddress, &lblCITCity, &lblCITPincode};
+    ui::TextBox* cit[] = {&txtCITAddress, &txtCITCity, &txtCITPincode};
+    for (int i = 0; i < 3; ++i) {
+        citLabels[i]->Container(&frameCIT);
+        cit[i]->Container(&frameCIT);
+        citLabels[i]->Move(120, 300 + i * 360, 900, 255);
+        cit[i]->Move(1020, 270 + i * 360, 3160, 315);
+    }
+    chkDigitalSign.Move(4800, 3000, 2600, 255);
+    txtExportPath.Move(4800, 3300, 4300, 315);
+    lblversion.Move(7400, 0, 1700, 200);
+}
+
+void frmCertificates::formLoad() {
+    Caption("Issue Certificates");
+    dtpDateofIssue.Value(vb::DateOnly(os::today()));
+    CertificateInfoRecord info = GetCertificateInfo();
+    txtPlace.Text(info.Place);
+    txtSignatory.Text(info.Name);
+    txtDesignation.Text(info.Designation);
+    txtFathersName.Text(info.FathersName);
+    txt24QQ1.Text(info.Q1);
+    txt24QQ2.Text(info.Q2);
+    txt24QQ3.Text(info.Q3);
+    txt24QQ4.Text(info.Q4);
+    txtCITAddress.Text(info.CitAdd);
+    txtCITCity.Text(info.CitCity);
+    txtCITPincode.Text(info.CitPincode);
+    lblversion.Caption(TDS_VERSION);
+    chkIssueOnlyPartB.Value(ui::vbChecked);
+    chkDigitalSign.Value(ui::vbUnchecked);
+    txtExportPath.Text(defaultCertificateExportFolder());
+    const bool digitalSign = GetPayValue("DigitalSign") == "YES";
+    chkDigitalSign.Visible(digitalSign);
+    txtExportPath.Visible(digitalSign);
+}
+
+CertificateInfoRecord frmCertificates::certificateTexts() const {
+    CertificateInfoRecord info;
+    info.Name = txtSignatory.Text();
+    info.FathersName = txtFathersName.Text();
+    info.Place = txtPlace.Text();
+    info.Designation = txtDesignation.Text();
+    info.Q1 = txt24QQ1.Text();
+    info.Q2 = txt24QQ2.Text();
+    info.Q3 = txt24QQ3.Text();
+    info.Q4 = txt24QQ4.Text();
+    info.CitAdd = txtCITAddress.Text();
+    info.CitCity = txtCITCity.Text();
+    info.CitPincode = txtCITPincode.Text();
+    return info;
+}
+
+void frmCertificates::SaveCertificateInfo() {
+    tds::SaveCertificateInfo(certificateTexts());
+}
+
+std::string frmCertificates::form16ReportName(bool onlyPartB) const {
+    const Context& ctx = context();
+    // Named after the year in which the assessment year ends (2017 for 2016-17).
+    std::string name = "newRPTForm16_" + vb::Right(certificateYearTable(""), 4);
+    try {
+        report::findTemplateFile(ctx.ReportPath, name);
+    } catch (const std::exception&) {
+        name = "newRPTForm16_2014";
+    }
+    return onlyPartB ? name : name + "Full";
+}
+
+bool frmCertificates::chooseAndProject() {
+    EmployeeSelection chosen = chooseEmployees();
+    if (chosen.cancelled) return false;
+    context().PassedEmpsFilter = chosen.employees;
+    runProjection(lblcaption);
+    // Close during the projection: the window is going, the run ends here.
+    return !context().ProjectionCancelled;
+}
+
+void frmCertificates::cmdProcess_Click() {
+    RunGuard guard(*this);
+    Context& ctx = context();
+    SaveCertificateInfo();
+    if (!chooseAndProject()) return;
+
+    db::Database& temp = *ctx.TempDatabase;
+    temp.Execute("Delete * From Form16");
+    temp.Execute("Delete * From Form16Details");
+    temp.Execute("Delete * From Form16F2");
+    temp.Execute("Delete * From form16f9");
+
+    auto employees = ctx.CompanyDatabase->OpenRecordset(
+        "Select * From Employee " + ctx.PassedEmpsFilter + ctx.SortKeysOnlyEmpIdName);
+    const vb::Date dateOfIssue = dtpDateofIssue.date();
+    ReportId reportId = 1;
+    std::string list;
+    for (; !employees.Eof(); employees.MoveNext()) {
+        const std::string empId = NZ(employees["Empid"], "").toString();
+        GenerateForm16(empId, reportId, dateOfIssue);
+        lblcaption.Caption("Generating Form16 For " + empId);
+        list += "," + std::to_string(reportId) + "|" + empId;
+        ui::DoEvents();
+        ++reportId;
+        if (ctx.ProjectionCancelled) return;
+    }
+    lblcaption.Caption("");
+    employees.Close();
+
+    CertificateInfoRecord info = GetCertificateInfo();
+    std::vector<FormulaValue> formulas = {{"Q1", info.Q1},
+                                          {"Q2", info.Q2},
+                                          {"Q3", info.Q3},
+                                          {"Q4", info.Q4},
+                                          {"CITADD", info.CitAdd},
+                                          {"CITCITY", info.CitCity},
+                                          {"CITPINCODE", info.CitPincode}};
+    const std::string reportName = form16ReportName(chkIssueOnlyPartB.Value() == ui::vbChecked);
+    if (chkDigitalSign.Value() == ui::vbChecked) {
+        lastExport = CreatePDFFilesforDigitalSignature(list, txtExportPath.Text(), reportName,
+                                                       kForm16Section);
+    } else {
+        ShowReport(ctx.CompanyName, ctx.CompanyAddress, formulas, "Form 16", ctx.TempDatabase,
+                   reportName, 0, "", false);
+    }
+}
+
+void frmCertificates::cmd12BA_Click() {
+    RunGuard guard(*this);
+    Context& ctx = context();
+    ctx.TempDatabase->Execute("delete * from Perks12BA");
+    if (!chooseAndProject()) {
+        lblcaption.Caption("");
+        return;
+    }
+
+    auto company = ctx.CompanyDatabase->OpenRecordset("Select * From company");
+    if (company.Eof()) throw vb::VbError(db::kDbNoCurrentRecord, "No current record.");
+    auto companyText = [&](const char* column) { return NZ(company[column], "").toString(); };
+    const std::string employerName = companyText("Name");
+    const std::string employerAddress =
+        joinAddressParts({companyText("Flat"), companyText("Premise"), companyText("Road"),
+                          companyText("Area"), companyText("Town"), companyText("State")});
+    const std::string tan = companyText("TAN");
+    const std::string circle = companyText("TDSCircle");
+    company.Close();
+    const std::string financialYear = std::to_string(vb::Year(ctx.FinancialYearStart)) + "-" +
+                                      std::to_string(vb::Year(ctx.FinancialYearEnd));
+
+    auto employees = ctx.CompanyDatabase->OpenRecordset(
+        "Select * From Employee " + ctx.PassedEmpsFilter + ctx.SortKeysOnlyEmpIdName);
+    const vb::Date dateOfIssue = dtpDateofIssue.date();
+    std::string list;
+    for (; !employees.Eof(); employees.MoveNext()) {
+        Perks12BAHeader h;
+        h.empid = NZ(employees["Empid"], "").toString();
+        const vb::Variant director = GetProjectionInformation(h.empid, "IsDirector");
+        h.IsDirector = !director.isEmpty() && !director.isNull() && director.toBool();
+        CertificateEmployeeInfo employee = GetEmployeeDetails(h.empid);
+        list += ",|" + h.empid;
+        h.GrossSalary = GetProjectionReportRow("T2-2", h.empid).Taxable +
+                        GetProjectionReportRow("T2-1", h.empid).Taxable;
+        h.TaxDeductedFromSal = GetProjectionReportRow("T30", h.empid).Taxable;
+        std::string ignored;
+        h.TaxpaidbyEmp = GetDeclaredAmount("T2-1-28", false, ignored, h.empid, false);
+        h.Nameofemployer = employerName;
+        h.addressofemployer = employerAddress;
+        h.nameofemployee = employee.Name;
+        h.designationofemployee = employee.DDescription;
+        h.AssessmentYear = ctx.AssessmentYear;
+        h.TAN = tan;
+        h.TDSCircle = circle;
+        h.FinancialYear = financialYear;
+        h.PANofEmp = employee.PAN;
+        h.DateofPayment = "01/04/2007";
+        GeneratePerks12Ab(h, dateOfIssue);
+    }
+    employees.Close();
+
+    if (chkDigitalSign.Value() == ui::vbChecked) {
+        lastExport = CreatePDFFilesforDigitalSignature(list, txtExportPath.Text(), "rptPerks12BA",
+                                                       kForm12BASection);
+    } else {
+        ShowReport(ctx.CompanyName, ctx.CompanyAddress, {}, "TDS Projection", ctx.TempDatabase,
+                   "rptPerks12BA", 0, "", false);
+    }
+    lblcaption.Caption("");
 }
 
 }  // namespace tds

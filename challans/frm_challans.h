@@ -1,17 +1,48 @@
 #pragma once
-// The challan register.
+// The challan register: every challan of the assessment year with the part of
+// its tax not yet distributed over employees and months; from it a challan is
+// added, changed, deleted (with its details, in one transaction), printed as
+// challan ITNS 281 or paid online.
 #include <string>
 
+#include "platform/db/database.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "platform/ui/record_list.h"
 
 namespace tds {
+
+// The register's query for an assessment year: one row per challan with the
+// computed column UnAdjustedAmount (income tax + surcharge + cess less the
+// amounts distributed).
+std::string ChallanRegisterSql(const std::string& assessmentYear);
+
+// The code printed on the challan for a TDS section ("192" -> "92B"); "" for
+// a section not in the table (compared exactly, letter case included).
+std::string GetCode(const std::string& section);
 
 class frmChallans : public ui::Form {
   public:
     frmChallans();
 
-    ui::CommandButton cmdClose{this, "cmdClose"};
+    ui::RecordList EmpList1{this, "EmpList1"};
+    ui::Label lblversion{this, "lblversion"};
+    ui::CommandButton CmdNew{this, "CmdNew"};
+    ui::CommandButton CmdModify{this, "CmdModify"};
+    ui::CommandButton CmdDelete{this, "CmdDelete"};
+    ui::CommandButton CmdClose{this, "CmdClose"};
+    ui::CommandButton cmdPrint{this, "cmdPrint"};
+    ui::CommandButton cmdOnlinePayment{this, "cmdOnlinePayment"};
+
+  private:
+    void formLoad();
+    bool hasSelection();
+    void refresh();
+    void newClick();
+    void modifyClick();
+    void deleteClick();
+    void printClick();
+    db::Recordset register_;
 };
 
 }  // namespace tds

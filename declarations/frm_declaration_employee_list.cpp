@@ -2,27 +2,18 @@
 
 #include <memory>
 
+#include "challans/frm_tds_refunds.h"
 #include "core/context.h"
 #include "declarations/frm_decalaration_list.h"
 #include "declarations/frm_employee_declaration_report.h"
 #include "declarations/frm_multiple_entry_declaration.h"
 #include "declarations/frm_perks_motar_car.h"
-#include "declarations/neighbour_windows.h"
 #include "platform/db/database.h"
 #include "platform/ui/user_interface.h"
 #include "projection_windows/frm_projection_information.h"
 #include "projection_windows/frm_rent_free_accomdation.h"
 
 namespace tds {
-
-namespace {
-
-void notAvailable(const char* what) {
-    throw vb::VbError(vb::kInvalidProcedureCall,
-                      std::string("The ") + what + " window is not available");
-}
-
-}  // namespace
 
 FrmDeclarationEmployeeList::FrmDeclarationEmployeeList() : Form("FrmDeclarationEmployeeList") {
     Caption("Employees Declaration");
@@ -80,9 +71,9 @@ FrmDeclarationEmployeeList::FrmDeclarationEmployeeList() : Form("FrmDeclarationE
     };
     cmdShowTdsAdjustment.onClick = [this] {
         if (!EmployeeList1.hasCurrentRow()) return;
-        auto& open = neighbourWindows().tdsAdjustments;
-        if (!open) notAvailable("TDS refunds");
-        open(current("EmpId"));
+        auto refunds = std::make_unique<frmTdsAdjustmentList>();
+        refunds->prpEmpid = current("EmpId");
+        refunds->ShowModal();
     };
     cmdClose.onClick = [this] { Unload(); };
 }

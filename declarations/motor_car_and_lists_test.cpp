@@ -2,13 +2,13 @@
 // employee list, driven headlessly.
 #include <gtest/gtest.h>
 
+#include "challans/frm_tds_refunds.h"
 #include "declarations/declaration_fixture_test.h"
 #include "declarations/frm_decalaration_detail.h"
 #include "declarations/frm_decalaration_list.h"
 #include "declarations/frm_declaration_employee_list.h"
 #include "declarations/frm_multiple_entry_declaration.h"
 #include "declarations/frm_perks_motar_car.h"
-#include "declarations/neighbour_windows.h"
 #include "projection_windows/frm_projection_information.h"
 #include "projection_windows/frm_rent_free_accomdation.h"
 
@@ -175,7 +175,10 @@ TEST_F(ListTest, EmployeeListFollowsTheFilterAndOpensTheEmployeesWindows) {
                                                   opened.push_back("rent free " + w.prpEmpid());
                                                   w.Unload();
                                               });
-    neighbourWindows().tdsAdjustments = nullptr;
+    driver->whenModal<frmTdsAdjustmentList>("frmTdsAdjustmentList", [&](frmTdsAdjustmentList& w) {
+        opened.push_back("refunds " + w.prpEmpid);
+        w.CmdClose.click();
+    });
     driver->whenModal<frmDecalarationList>("frmDecalarationList", [&](frmDecalarationList& w) {
         opened.push_back("declarations " + w.prpEmpid);
         w.CmdClose.click();
@@ -200,15 +203,14 @@ TEST_F(ListTest, EmployeeListFollowsTheFilterAndOpensTheEmployeesWindows) {
             w.cmdProjectionSettings.click();
             w.CmdRentFreeSettings.click();
             w.Command1.click();
-            w.cmdShowTdsAdjustment.click();  // not there: one clear message
-            EXPECT_EQ(driver->msgBoxes().size(), 1u);
+            w.cmdShowTdsAdjustment.click();
+            EXPECT_TRUE(driver->msgBoxes().empty());
             w.cmdClose.click();
         },
         1);
     f.ShowModal();
     EXPECT_EQ(opened, (std::vector<std::string>{"declarations E1", "settings E1 ABCPR1234K",
-                                                "rent free E1", "car E1"}));
-    neighbourWindows() = {};
+                                                "rent free E1", "car E1", "refunds E1"}));
 }
 
 TEST_F(ListTest, WithNoEmployeeTheEmployeeButtonsDoNothing) {

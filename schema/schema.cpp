@@ -200,9 +200,11 @@ Columns settingsColumns() {
 }
 
 Columns depositColumns() {
+    // The cheque date and the deposit date are dates, whatever the regional
+    // order of day and month the person typed them in.
     return {{"DepositId", kWhole},
-            {"DateOfPayment", kText},
-            {"DepositDate", kText},
+            {"DateOfPayment", kDate},
+            {"DepositDate", kDate},
             {"InstrumentNo", kText},
             {"DrawnOnBankId", kText},
             {"PaidInBankId", kText},
@@ -314,6 +316,12 @@ std::string form16Ddl() {
                                   {"DAmount", kNumber}});
     s += createIndex("form16f9", {"reportid"});
     return s;
+}
+
+// The Chapter VI-A lines of Form 16 say whether a line shares the overall
+// section 80C limit ("80C") or stands on its own ("80Z").
+std::string form16ScheduleKindsDdl() {
+    return "ALTER TABLE form16f9 ADD COLUMN DType " + std::string(kText) + ";\n";
 }
 
 // Form 12BA: one row per employee, the perquisites as items 1 to 17.
@@ -449,6 +457,10 @@ const StoredQuery kStoredQueries[] = {
      "Designation ON Employee.DCode = Designation.DCode) INNER JOIN Branch ON Employee.BCode = "
      "Branch.BCode"},
     {"qryPerks12BA", "SELECT Perks12BA.* FROM Perks12BA"},
+    // Form 16's Chapter VI-A lines in two parts: those within the overall
+    // limit of sections 80C, 80CCC and 80CCD, and the other sections.
+    {"qryForm16ChapterVIA80C", "SELECT form16f9.* FROM form16f9 WHERE form16f9.DType = '80C'"},
+    {"qryForm16ChapterVIAOther", "SELECT form16f9.* FROM form16f9 WHERE form16f9.DType <> '80C'"},
 };
 
 }  // namespace
@@ -763,6 +775,7 @@ void createTempTables(db::Database& db, std::string_view assessmentYear) {
     s += createIndex("DepositSalary", {"DepositId"});
     s += challanPrintDdl();
     s += form16Ddl();
+    s += form16ScheduleKindsDdl();
     s += perks12BADdl();
     s += paperReturnDdl();
     // The Temp DB copy of the year's settings.

@@ -221,7 +221,7 @@ const TableCase kTables[] = {
     {Db::Temp, "Form16Details",
      "ReportId DateOfPayment BankDesc ChequeNo ChallanNo AmountPaid IncomeTax Surcharge Ecess"},
     {Db::Temp, "Form16F2", "reportid Id Head Amount"},
-    {Db::Temp, "form16f9", "reportid Id Head GAmount QAmount DAmount"},
+    {Db::Temp, "form16f9", "reportid Id Head GAmount QAmount DAmount DType"},
     {Db::Temp, "Perks12BA",
      "empid Nameofemployer AddressEmployer nameofemployee DesignationEmployee AssementYear TAN "
      "TDSCircle FinancialYear PANofEmp SalaryIncome TaxDeduFromSal TotalTaxPaid ISEMPDIRECTOR "

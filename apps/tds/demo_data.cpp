@@ -1,6 +1,7 @@
 #include "apps/tds/demo_data.h"
 
 #include "apps/tds/head_tables.h"
+#include "challans/challan_records.h"
 
 #include <algorithm>
 #include <cctype>
@@ -253,6 +254,54 @@ bool onRollIn(const Employee& e, int yyyymm) {
     return e.joinYear * 100 + e.joinMonth <= yyyymm;
 }
 
+// The employer's banks: the challans are paid into the first.
+void addBanks(db::Database& db) {
+    addRow(db, "CompanyBank",
+           {{"CBankId", "01"},
+            {"CBankDescription", "State Bank of India, Shivajinagar"},
+            {"AccountNo", "30012345678"},
+            {"BSRCode", "0002283"},
+            {"CBankAddress", "Shivajinagar, Pune 411005"},
+            {"ConcernedPerson", "Branch Manager"}});
+    addRow(db, "CompanyBank",
+           {{"CBankId", "02"},
+            {"CBankDescription", "HDFC Bank, FC Road"},
+            {"AccountNo", "50100234567890"},
+            {"BSRCode", "0510308"},
+            {"CBankAddress", "Fergusson College Road, Pune 411004"},
+            {"ConcernedPerson", "Relationship Manager"}});
+}
+
+// One challan a month for every closed month: the month's tax deposited
+// online by the 7th of the next month, income tax plus 3% education cess,
+// distributed over the employees whose tax it pays.
+void addChallans(db::Database& tds, const std::vector<std::string>& closedMonths) {
+    for (const auto& month : closedMonths) {
+        const int yyyymm = std::stoi(month);
+        const int monthNo = yyyymm % 100;
+        std::vector<ChallanDetail> rows;
+        ChallanHeader h;
+        for (const auto& e : kEmployees) {
+            if (!onRollIn(e, yyyymm) || e.monthlyTds <= 0) continue;
+            const double cess = e.monthlyTds - std::round(100 * e.monthlyTds / 103);
+            rows.push_back({e.empId, monthNo, "P", e.monthlyTds, e.monthlyTds - cess, 0, cess});
+            h.incomeTax += e.monthlyTds - cess;
+            h.ecess += cess;
+        }
+        const int next = monthNo == 12 ? (yyyymm / 100 + 1) * 100 + 1 : yyyymm + 1;
+        h.depositDateText =
+            "07/" + std::to_string(next % 100 + 100).substr(1) + "/" + std::to_string(next / 100);
+        h.chequeDateText = "__/__/____";
+        h.instrumentNo = "0";
+        h.drawnOnBankId = 0;
+        h.paidInBankId = "01";
+        h.grossAmount = h.incomeTax + h.ecess;
+        h.company = true;
+        h.customId = std::to_string(10000 + monthNo * 101).substr(0, 5);
+        SaveChallan(tds, kDemoAssessmentYear, true, 0, h, rows);
+    }
+}
+
 }  // namespace
 
 HostFiles hostFiles(const std::string& folder, std::string_view assessmentYear) {
@@ -329,6 +378,7 @@ std::vector<std::string> fillDemoEmployer(HostDatabases& dbs) {
     db::inTransaction(*dbs.company, [&] {
         addCompany(*dbs.company);
         addMasters(*dbs.company);
+        addBanks(*dbs.company);
     });
     db::inTransaction(*dbs.tds, [&] {
         addSettings(*dbs.tds, kDemoAssessmentYear);
@@ -342,6 +392,7 @@ std::vector<std::string> fillDemoEmployer(HostDatabases& dbs) {
     std::vector<std::string> months;
     db::inTransaction(*dbs.temp, [&] {
         addMasters(*dbs.temp);
+        addBanks(*dbs.temp);
         for (int yyyymm = kFirstMonth; yyyymm <= kLastMonth; ++yyyymm) {
             if (yyyymm % 100 > 12) yyyymm += 100 - 12;  // December -> January of the next year
             const std::string month = std::to_string(yyyymm);
@@ -371,6 +422,7 @@ std::vector<std::string> fillDemoEmployer(HostDatabases& dbs) {
                        {{"Monthval", std::stoi(month)}, {"Locked", month != months.back()}});
         });
     }
+    addChallans(*dbs.tds, std::vector<std::string>(months.begin(), months.end() - 1));
     return months;
 }
 

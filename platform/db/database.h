@@ -117,6 +117,11 @@ class Recordset {
     // The records of the snapshot, less those deleted through it (the whole
     // snapshot is read at open, so no MoveLast is needed first).
     long RecordCount() const;
+    // DAO's AbsolutePosition: the current record's place among the records
+    // not deleted, from 0; -1 at BOF or EOF. Setting it moves to that record
+    // (a place out of range raises 3001 and leaves the position as it was).
+    long AbsolutePosition() const;
+    void AbsolutePosition(long position);
 
     int FieldCount() const;
     // By name without regard to case; "Table.Field" picks a column of that

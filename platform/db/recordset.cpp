@@ -408,6 +408,30 @@ long Recordset::RecordCount() const {
     return state().live;
 }
 
+long Recordset::AbsolutePosition() const {
+    const auto& s = state();
+    if (s.cur < 0 || s.cur >= s.nrows) return -1;
+    long position = 0;
+    for (long i = 0; i < s.cur; ++i)
+        if (!s.deleted[static_cast<size_t>(i)]) ++position;
+    return position;
+}
+
+void Recordset::AbsolutePosition(long position) {
+    auto& s = state();
+    if (position < 0 || position >= s.live)
+        throw vb::VbError(kDbInvalidArgument, "Invalid argument.");
+    s.leaveEdit();
+    long seen = -1;
+    for (long i = 0; i < s.nrows; ++i) {
+        if (s.deleted[static_cast<size_t>(i)]) continue;
+        if (++seen == position) {
+            s.cur = i;
+            return;
+        }
+    }
+}
+
 int Recordset::FieldCount() const {
     return static_cast<int>(state().ncols);
 }

@@ -1,6 +1,7 @@
 #include "platform/os/files.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -158,6 +159,18 @@ std::string tempFolder() {
     if (const char* fromEnvironment = std::getenv("TMPDIR"); fromEnvironment && *fromEnvironment) {
         folder = fromEnvironment;
     }
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+
+std::string homeFolder() {
+    std::string folder;
+    if (const char* home = std::getenv("HOME"); home && *home == '/') {
+        folder = home;
+    } else if (const passwd* entry = getpwuid(geteuid()); entry && entry->pw_dir) {
+        folder = entry->pw_dir;
+    }
+    if (folder.empty()) folder = tempFolder();
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     return folder;
 }

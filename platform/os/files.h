@@ -42,6 +42,11 @@ void appendText(const std::string& path, std::string_view text);
 // The system's temporary folder: $TMPDIR when set, else /tmp; no trailing "/".
 std::string tempFolder();
 
+// The user's home folder: $HOME when it is an absolute path, else the
+// account's home from the user database, else the temporary folder; no
+// trailing "/".
+std::string homeFolder();
+
 // `folder` + "/" + `name`, without doubling the "/".
 std::string joinPath(std::string_view folder, std::string_view name);
 

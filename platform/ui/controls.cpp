@@ -957,6 +957,7 @@ void MaskEdBox::Text(std::string v) {
         }
     }
     d_.selStart = 0;
+    d_.selLength = 0;
     if (v == d_.text) return;
     d_.text = std::move(v);
     raise(onChange);
@@ -975,6 +976,12 @@ std::string MaskEdBox::ClipText() const {
 void MaskEdBox::SelStart(int v) {
     if (v < 0) throw invalidPropertyValue();
     d_.selStart = std::min(v, size(d_.text));
+    d_.selLength = 0;
+}
+
+void MaskEdBox::SelLength(int v) {
+    if (v < 0) throw invalidPropertyValue();
+    d_.selLength = std::min(v, size(d_.text) - d_.selStart);
 }
 
 void MaskEdBox::typeText(const std::string& text) {

@@ -402,6 +402,7 @@ struct MaskEdBoxData {
     std::string text;  // with literals and prompts when masked
     int maxLength = 0;
     int selStart = 0;
+    int selLength = 0;
     bool locked = false;
 };
 
@@ -431,7 +432,9 @@ class MaskEdBox : public StatefulControl<MaskEdBoxData> {
     bool Locked() const { return d_.locked; }
     void Locked(bool v) { d_.locked = v; }
     int SelStart() const { return d_.selStart; }
-    void SelStart(int v);
+    void SelStart(int v);  // clears the selection
+    int SelLength() const { return d_.selLength; }
+    void SelLength(int v);  // clamps to the text after SelStart
 
     std::function<void()> onChange;
 

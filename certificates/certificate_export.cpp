@@ -1,0 +1,228 @@
+#include "certificates/certificate_export.h"
+
+#include "certificates/certificate_info.h"
+#include "core/context.h"
+#include "core/value_helpers.h"
+#include "platform/db/database.h"
+#include "platform/os/files.h"
+#include "platform/report/report.h"
+#include "platform/report/report_error.h"
+#include "platform/report/template.h"
+#include "platform/ui/user_interface.h"
+#include "platform/vb/numeric.h"
+#include "platform/vb/strings.h"
+#include "platform/vb/vb_error.h"
+
+namespace tds {
+namespace {
+
+// A file name stays well below the 255 bytes most file systems allow.
+constexpr std::size_t kMaxNameBytes = 200;
+
+// A failed step of one employee's export: the text shown is the error's
+// description, " at " and the step.
+struct StepFailure {
+    std::string description;
+    int step;
+};
+
+std::string describe(const std::exception& e) {
+    if (const auto* vbError = dynamic_cast<const vb::VbError*>(&e)) return vbError->description();
+    return e.what();
+}
+
+template <class F>
+void step(int number, F&& work) {
+    try {
+        work();
+    } catch (const std::exception& e) {
+        throw StepFailure{describe(e), number};
+    }
+}
+
+void showFailure(const StepFailure& f) {
+    ui::MsgBox(f.description + " at " + std::to_string(f.step), ui::vbOKOnly);
+}
+
+// Cuts a UTF-8 text to at most `bytes` bytes without splitting a character.
+std::string cutUtf8(std::string text, std::size_t bytes) {
+    if (text.size() <= bytes) return text;
+    std::size_t end = bytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    text.resize(end);
+    return text;
+}
+
+// A text as a quoted literal of a search criteria, apostrophes doubled.
+std::string quoted(const std::string& value) {
+    return "'" + vb::Replace(value, "'", "''") + "'";
+}
+
+std::vector<std::string> splitList(std::string list) {
+    if (!list.empty() && list.front() == ',') list.erase(0, 1);
+    if (!list.empty() && list.back() == ',') list.pop_back();
+    std::vector<std::string> entries;
+    if (list.empty()) return entries;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t comma = list.find(',', start);
+        entries.push_back(list.substr(start, comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return entries;
+}
+
+}  // namespace
+
+std::string defaultCertificateExportFolder() {
+    return os::joinPath(os::joinPath(os::homeFolder(), "Qelvartds"), "TolvanaForm16");
+}
+
+std::string sanitiseCertificateFileName(const std::string& text) {
+    std::string name = vb::Replace(text, "''", "");
+    std::string clean;
+    for (char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) continue;
+        if (std::string_view("/\\|:*?<>").find(c) != std::string_view::npos) continue;
+        clean += c;
+    }
+    std::size_t lead = 0;
+    while (lead < clean.size() && (clean[lead] == '.' || clean[lead] == ' ')) ++lead;
+    return cutUtf8(clean.substr(lead), kMaxNameBytes);
+}
+
+std::string certificateFileName(const std::string& pan, const std::string& empId,
+                                const std::string& firstName, const std::string& middleName,
+                                const std::string& lastName, int section) {
+    // Each part is cut on its own, so that the form's suffix always survives.
+    const std::string panPart = cutUtf8(sanitiseCertificateFileName(pan), 30);
+    const std::string person = cutUtf8(
+        sanitiseCertificateFileName(empId + "-" + firstName + " " + middleName + " " + lastName),
+        kMaxNameBytes - 60);
+    const char* suffix = section == kForm16Section ? "_Form16" : "_Form12BA";
+    return vb::Trim(sanitiseCertificateFileName(panPart + "_" + person + suffix));
+}
+
+std::string CertificateExportSummary::text(const std::string& folder) const {
+    std::string t = std::to_string(written.size()) + " certificate file(s) written, " +
+                    std::to_string(failed.size()) + " failed, in " + folder + ".";
+    if (!failed.empty()) t += "\nNot written: " + vb::Join(failed, ", ") + ".";
+    if (!notFound.empty()) t += "\nNot in the employee master: " + vb::Join(notFound, ", ") + ".";
+    if (!listWritten) t += "\nDigitalSignEmail.txt could not be written.";
+    return t;
+}
+
+CertificateExportSummary CreatePDFFilesforDigitalSignature(const std::string& deducteeArry,
+                                                           const std::string& exportPath,
+                                                           const std::string& reportName,
+                                                           int tdsSection) {
+    Context& ctx = context();
+    CertificateExportSummary summary;
+    const std::vector<std::string> entries = splitList(deducteeArry);
+    auto failAll = [&](const StepFailure& f, std::size_t from) {
+        showFailure(f);
+        for (std::size_t i = from; i < entries.size(); ++i) {
+            const std::size_t bar = entries[i].find('|');
+            summary.failed.push_back(bar == std::string::npos ? entries[i]
+                                                              : entries[i].substr(bar + 1));
+        }
+    };
+
+    const std::string listPath = os::joinPath(exportPath, "DigitalSignEmail.txt");
+    std::string templatePath;
+    db::Recordset employees;
+    CertificateInfoRecord info;
+    try {
+        step(10, [&] {
+            employees = ctx.CompanyDatabase->OpenRecordset(
+                "SELECT employee.*, EMAIL FROM employee LEFT JOIN EmpPP ON employee.EmpId = "
+                "EmpPP.EmpId;");
+        });
+        step(30, [&] {
+            if (vb::Trim(exportPath).empty())
+                throw vb::VbError(vb::kPathNotFound, "No export folder is given");
+            os::createFolders(exportPath);
+        });
+        step(50, [&] { os::writeText(listPath, ""); });
+        step(70, [&] { info = GetCertificateInfo(); });
+        step(380, [&] { templatePath = report::findTemplateFile(ctx.ReportPath, reportName); });
+    } catch (const StepFailure& f) {
+        failAll(f, 0);
+        if (f.step > 50) summary.listWritten = true;
+        ui::MsgBox(summary.text(exportPath), ui::vbOKOnly);
+        return summary;
+    }
+
+    std::string list;
+    for (const std::string& entry : entries) {
+        const std::size_t bar = entry.find('|');
+        const std::string id = entry.substr(0, bar);
+        const std::string empId = bar == std::string::npos ? std::string() : entry.substr(bar + 1);
+        if (employees.RecordCount() > 0) employees.FindFirst("empid = " + quoted(empId));
+        if (employees.RecordCount() == 0 || employees.NoMatch()) {
+            summary.notFound.push_back(empId);
+            continue;
+        }
+        auto text = [&](const char* column) { return NZ(employees[column], "").toString(); };
+        const std::string fileName = certificateFileName(text("pan"), empId, text("Fname"),
+                                                         text("Mname"), text("Lname"), tdsSection);
+        const std::string email = text("email");
+        try {
+            std::unique_ptr<report::Report> r;
+            step(380, [&] { r = report::Report::open(templatePath); });
+            step(460, [&] {
+                for (report::Subreport& sub : r->Subreports())
+                    for (report::DatabaseTable& t : sub.Tables()) t.Location(ctx.TempDatabase);
+            });
+            step(540, [&] {
+                for (report::DatabaseTable& t : r->Tables()) t.Location(ctx.TempDatabase);
+            });
+            auto setFormula = [&](const char* name, const vb::Variant& value) {
+                report::FormulaField* f = r->FormulaFieldByName(name);
+                if (!f)
+                    throw report::ReportError(r->Path() + ": the formula " + name + " is missing");
+                f->Value(value);
+            };
+            step(610, [&] {
+                if (tdsSection == kForm16Section)
+                    setFormula("f_Did", vb::Variant(static_cast<long>(vb::Val(id))));
+                else
+                    setFormula("f_Did", empId);
+            });
+            if (tdsSection == kForm16Section) {
+                step(680, [&] { setFormula("Q1", info.Q1); });
+                step(700, [&] { setFormula("Q2", info.Q2); });
+                step(720, [&] { setFormula("Q3", info.Q3); });
+                step(740, [&] { setFormula("Q4", info.Q4); });
+                step(760, [&] { setFormula("CITADD", info.CitAdd); });
+                step(780, [&] { setFormula("CITCITY", info.CitCity); });
+                step(800, [&] { setFormula("CITPINCODE", info.CitPincode); });
+            }
+            step(840, [&] {
+                const long pages = r->PageCount();
+                if (pages < 1)
+                    throw report::ReportError("The certificate of " + empId + " has no page");
+                r->Export(report::ExportFormat::Pdf, 1, pages,
+                          os::joinPath(exportPath, fileName + ".PDF"));
+            });
+        } catch (const StepFailure& f) {
+            showFailure(f);
+            summary.failed.push_back(empId);
+            continue;
+        }
+        summary.written.push_back(fileName + ".PDF");
+        list += email + "," + fileName + ".PDF," + "\r\n";
+    }
+    try {
+        step(860, [&] { os::writeText(listPath, list); });
+        summary.listWritten = true;
+    } catch (const StepFailure& f) {
+        showFailure(f);
+    }
+    ui::MsgBox(summary.text(exportPath), ui::vbOKOnly);
+    return summary;
+}
+
+}  // namespace tds

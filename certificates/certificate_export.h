@@ -1,0 +1,55 @@
+#pragma once
+// The export of certificates for digital signing: one PDF file per employee of
+// a Form 16 or Form 12BA run in the chosen folder, named after his PAN, id and
+// name, and the list DigitalSignEmail.txt beside them that pairs each written
+// file with the employee's e-mail address ("address,file.PDF," per line).
+// The component neither signs nor mails the files.
+//
+// Each employee's export stops at its first error, which is shown as the
+// error's description, " at " and the step's number; the run goes on with the
+// next employee. The list names only the files actually written, and the run
+// ends with a summary of what was written and what failed. The folder is made
+// with every missing parent. File names pass one sanitiser, so no employee
+// datum can name a file outside the folder.
+#include <string>
+#include <vector>
+
+namespace tds {
+
+// Which certificate an export writes.
+enum CertificateSection : int { kForm16Section = 1, kForm12BASection = 3 };
+
+// The default export folder: Qelvartds/TolvanaForm16 in the user's home folder.
+std::string defaultCertificateExportFolder();
+
+// Makes a text from employee data fit to be a file name inside a folder:
+// path separators and the characters / \ | : * ? < >, every pair of
+// apostrophes, control characters (NUL, CR, LF, tab ...) and leading dots and
+// blanks are removed; the result is cut (at a character boundary) to stay well
+// within the file system's limit of a name.
+std::string sanitiseCertificateFileName(const std::string& text);
+
+// The certificate's file name without ".PDF": PAN "_" id "-" first " " middle
+// " " last, then "_Form16" or "_Form12BA", sanitised.
+std::string certificateFileName(const std::string& pan, const std::string& empId,
+                                const std::string& firstName, const std::string& middleName,
+                                const std::string& lastName, int section);
+
+struct CertificateExportSummary {
+    std::vector<std::string> written;   // file names, in the order of the list
+    std::vector<std::string> failed;    // employee ids whose file was not written
+    std::vector<std::string> notFound;  // ids the employee master does not hold
+    bool listWritten = false;           // DigitalSignEmail.txt
+    // "2 certificate file(s) written, 1 failed." and what else the person must know.
+    std::string text(const std::string& folder) const;
+};
+
+// `deducteeArry`: entries "id|empid" separated by commas (a leading and a
+// trailing comma are ignored); Form 16 puts the report id before the bar, Form
+// 12BA nothing. Shows every error and the closing summary; returns the summary.
+CertificateExportSummary CreatePDFFilesforDigitalSignature(const std::string& deducteeArry,
+                                                           const std::string& exportPath,
+                                                           const std::string& reportName,
+                                                           int tdsSection);
+
+}  // namespace tds

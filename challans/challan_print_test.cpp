@@ -1,0 +1,120 @@
+// The printed challan's work tables: the form's row, the total in words by
+// digit groups, the colour question.
+#include "challans/challan_print.h"
+
+#include <gtest/gtest.h>
+
+#include "challans/challan_fixture_test.h"
+#include "core/frm_crystal_report_preview.h"
+#include "platform/report/report.h"
+#include "testing/read_back.h"
+
+namespace tds::challantest {
+namespace {
+
+TEST(ChallanDigitWords, GroupsOfTheTotal) {
+    using Words = std::array<std::string, 6>;
+    const std::pair<double, Words> cases[] = {
+        {1234567, {"-", "Twelve", "Thirty Four", "Five", "Six", "Seven"}},
+        {1000500, {"-", "Ten", "zero", "Five", "ZERO", "ZERO"}},
+        {1234, {"-", "-", "One", "Two", "Three", "Four"}},
+        {500, {"-", "-", "-", "Five", "ZERO", "ZERO"}},
+        {0, {"-", "-", "-", "-", "-", "-"}},
+        {999999999, {"Ninety Nine", "Ninety Nine", "Ninety Nine", "Nine", "Nine", "Nine"}},
+        {100000000, {"Ten", "zero", "zero", "ZERO", "ZERO", "ZERO"}},
+        {1030.5, {"-", "-", "One", "ZERO", "Three", "One"}},  // whole rupees
+        {5, {"-", "-", "-", "-", "-", "Five"}},
+    };
+    for (const auto& [total, words] : cases) EXPECT_EQ(ChallanDigitWords(total), words) << total;
+}
+
+class ChallanPrintTest : public ChallanTest {
+  protected:
+    std::int32_t addChallan(double gross, vb::Variant drawnOn, vb::Variant paidIn) {
+        ChallanHeader h;
+        h.chequeDateText = "15/01/2016";
+        h.depositDateText = "20/01/2016";
+        h.instrumentNo = "445566";
+        h.drawnOnBankId = drawnOn;
+        h.paidInBankId = paidIn;
+        h.incomeTax = gross;
+        h.grossAmount = gross;
+        return SaveChallan(*dbs.tds, dbs.assessmentYear, true, 0, h, {});
+    }
+};
+
+TEST_F(ChallanPrintTest, TheFormRowAndTheCopyOfTheChallan) {
+    addChallan(100, "01", "02");
+    const std::int32_t id = addChallan(1234567, "01", "77");
+    EXPECT_EQ(PrepareChallanPrint(id), "Challan281");
+    EXPECT_EQ(rowsText(*dbs.temp, "Select * from [269]"),
+              "C-271|PNED01234F|2016-2017|Null|DEMO ENGINEERING WORKS|Plot 4|Udyog Bhavan|Karve "
+              "Road|Kothrud|Pune|MAHARASHTRA|411038|AAACD1234F|Salary|92B|192||1234567|0|0|0|0|0|"
+              "1234567|-|Twelve|Thirty Four|Five|Six|Seven|445566|15/01/2016|Main Branch||20/01/"
+              "2016|No");
+    EXPECT_EQ(rowsText(*dbs.temp, "Select DepositId, GrossAmount from DepositSalary"), "2|1234567");
+    EXPECT_EQ(context().AssessmentYearText, "2016-2017");
+    ASSERT_EQ(driver->inputBoxes().size(), 1u);
+    EXPECT_EQ(driver->inputBoxes()[0].prompt, "To print Color Challan enter 1, other wise enter 0");
+    EXPECT_EQ(driver->inputBoxes()[0].title, "Challan Type");
+    EXPECT_EQ(driver->inputBoxes()[0].defaultText, "0");
+}
+
+TEST_F(ChallanPrintTest, TheColourAnswerChoosesTheReportAndOtherAnswersAskAgain) {
+    const std::int32_t id = addChallan(500, 0, "02");
+    driver->answerInputBox("1");
+    EXPECT_EQ(PrepareChallanPrint(id), "Challan281Color");
+    driver->answerInputBox("");
+    EXPECT_EQ(PrepareChallanPrint(id), "Challan281");
+    driver->answerInputBox(std::nullopt);
+    EXPECT_EQ(PrepareChallanPrint(id), "Challan281");
+    driver->answerInputBox("2");
+    driver->answerInputBox("0.6");  // read as 1
+    EXPECT_EQ(PrepareChallanPrint(id), "Challan281Color");
+    EXPECT_EQ(driver->inputBoxes().size(), 5u);
+    EXPECT_EQ(rowsText(*dbs.temp, "Select count(*) from [269]"), "1");
+}
+
+TEST_F(ChallanPrintTest, ATotalOfMoreThanNineDigitsIsRefusedBeforeAnythingIsWritten) {
+    const std::int32_t id = addChallan(1000000000, 0, "02");
+    EXPECT_EQ(PrepareChallanPrint(id), std::nullopt);
+    EXPECT_NE(prompts().at(0).find("more than nine digits"), std::string::npos);
+    EXPECT_EQ(rowsText(*dbs.temp, "Select count(*) from [269]"), "0");
+    EXPECT_TRUE(driver->inputBoxes().empty());
+}
+
+TEST_F(ChallanPrintTest, ThePrintedChallanReadsBackFromItsPdf) {
+    const char* source = std::getenv("TDS_SOURCE_DIR");
+    ASSERT_NE(source, nullptr) << "the tests run from ctest, which names the source folder";
+    context().ReportPath = std::string(source) + "/templates";
+    context().CompanyName = "Demo Engineering Works";
+    const std::int32_t id = addChallan(1000500, "01", "02");
+    for (const char* answer : {"0", "1"}) {
+        SCOPED_TRACE(answer);
+        const std::string pdf = dbs.folder.file(std::string("challan") + answer + ".pdf");
+        driver->answerInputBox(answer);
+        driver->whenModal<FrmCrystalReportPreview>(
+            "FrmCrystalReportPreview",
+            [&](FrmCrystalReportPreview& f) {
+                EXPECT_EQ(f.prpFortheRptName,
+                          std::string(answer) == "1" ? "Challan281Color" : "Challan281");
+                auto* report = f.CRView.ReportSource();
+                ASSERT_NE(report, nullptr);
+                EXPECT_EQ(report->PageCount(), 1);
+                report->Export(report::ExportFormat::Pdf, 1, 1, pdf);
+                f.CmdClose.click();
+            },
+            1);
+        PrintChallan(id);
+        const std::string text = tds::testing::pdfText(pdf);
+        for (const char* expected :
+             {"ITNS 281", "Challan 281", "2016-2017", "PNED01234F", "DEMO ENGINEERING WORKS", "92B",
+              "Salary", "Ten", "zero", "Five", "ZERO", "445566", "15/01/2016", "Main Branch",
+              "Camp Branch", "20/01/2016", "C-271"})
+            EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    }
+    EXPECT_TRUE(prompts().empty()) << prompts().front();
+}
+
+}  // namespace
+}  // namespace tds::challantest

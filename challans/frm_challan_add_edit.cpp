@@ -1,0 +1,495 @@
+#include "challans/frm_challan_add_edit.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "challans/frm_employer_banks.h"
+#include "challans/typed_amount.h"
+#include "core/context.h"
+#include "core/value_helpers.h"
+#include "platform/db/database.h"
+#include "platform/vb/date.h"
+#include "platform/vb/numeric.h"
+#include "platform/vb/strings.h"
+#include "selection/list_utilities.h"
+#include "selection/pay_codes.h"
+
+namespace tds {
+namespace {
+
+const char* const kChallanTypes[] = {"281 - Companies", "281 - Non Companies"};
+const char* const kMinorHeads[] = {"200 -TDS payable by taxpayer",
+                                   "400 -TDS regular assessment (Raised by I. T, Dept.)"};
+
+double amount(const ui::TextBox& box) {
+    return typedAmount(box.Text());
+}
+
+// A sum as the checks compare it: written as text and read back, so that the
+// binary error of adding fractions does not count.
+double asWritten(double value) {
+    return vb::Val(vb::NumberText(value));
+}
+
+// Gives a control the focus where it can take it; a window that is not shown
+// (or a hidden box) keeps the focus where it is.
+void focusTo(ui::Control& control) {
+    try {
+        if (control.parentForm() && control.parentForm()->Visible() && control.reachable())
+            control.SetFocus();
+    } catch (const vb::VbError&) {
+    }
+}
+
+ui::MsgBoxResult tell(const std::string& prompt, int style, const std::string& title) {
+    return ui::MsgBox(prompt, style, title);
+}
+
+// Months between two dates counted on the calendar: the days do not matter.
+long calendarMonthsApart(vb::Date a, vb::Date b) {
+    const long ma = vb::Year(a) * 12L + vb::Month(a);
+    const long mb = vb::Year(b) * 12L + vb::Month(b);
+    return std::labs(ma - mb);
+}
+
+bool endsWithId(const std::string& item, const std::string& id) {
+    const std::string tail = "(" + id + ")";
+    return item.size() >= tail.size() &&
+           item.compare(item.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+void chooseBank(ui::ComboBox& list, const std::string& id) {
+    for (int i = 0; i < list.ListCount(); ++i) {
+        if (endsWithId(list.List(i), id)) {
+            list.ListIndex(i);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+frmChallanAddEdit::frmChallanAddEdit() : Form("frmChallanAddEdit") {
+    Caption("Challan Window");
+    FrameDetails.Caption(
+        "    Challan Details (Bifurcation of Challan Gross Amount and other details)");
+    lblChallanType.Caption("Challan Type :");
+    cmbChallanNo.Style(ui::ComboBox::vbComboDropdownList);
+    lblChallanNo.Caption("Challan No./Serial No.");
+    txtChallanNo.MaxLength(7);
+    OptCheque.Caption("Cheque / DD");
+    OptCash.Caption("Cash / Online");
+    optTransferVoucher.Caption("Transfer Voucher");
+    OptCheque.Value(true);
+    lblDate.Caption("Date of Cheque :");
+    lblDateDeposit.Caption("Date of Deposit :");
+    for (ui::MaskEdBox* box : {&TxtDate, &TxtDateDeposit}) {
+        box->Mask("##/##/####");
+        box->PromptChar('_');
+    }
+    lblInstrumentNo.Caption("Cheque No. :");
+    TxtInstrumentNo.MaxLength(7);
+    lblMinorHead.Caption("Challan Type :");
+    cmbMinorHead.Style(ui::ComboBox::vbComboDropdownList);
+    lblDrawnOn.Caption("Drawn on :");
+    CmbDrawnOn.Style(ui::ComboBox::vbComboDropdownList);
+    lblBank.Caption("Bank where depositing :");
+    CmbBank.Style(ui::ComboBox::vbComboDropdownList);
+    cmdAddBank.Caption("Add Bank");
+    lblBINReceiptNo.Caption("BIN Receipt No.");
+    txtBINReceiptNo.MaxLength(7);
+    lblBINReceiptNo.Visible(false);
+    txtBINReceiptNo.Visible(false);
+    lblIncomeTax.Caption("Income Tax");
+    lblSurcharge.Caption("Surcharge");
+    lblEducationCess.Caption("Edu. Cess");
+    lblInterest.Caption("Interest");
+    lblOtherTax.Caption("Other Tax");
+    lbl234E.Caption("Fee (234E)");
+    lblAmount.Caption("Gross Amount");
+    for (ui::TextBox* box :
+         {&txtChallanNo, &TxtInstrumentNo, &txtBINReceiptNo, &txtIncomeTax, &txtSurcharge,
+          &txtEducationCess, &txtInterest, &txtOtherTax, &txt234E, &TxtAmount, &txtQ1Int, &txtQ2Int,
+          &txtQ3Int, &txtQ4Int, &txtQ1Others, &txtQ2Others, &txtQ3Others, &txtQ4Others})
+        box->Alignment(ui::vbRightJustify);
+    for (ui::TextBox* box : {&txtIncomeTax, &txtSurcharge, &txtEducationCess, &txtInterest,
+                             &txtOtherTax, &txt234E, &TxtAmount, &txtQ1Int, &txtQ2Int, &txtQ3Int,
+                             &txtQ4Int, &txtQ1Others, &txtQ2Others, &txtQ3Others, &txtQ4Others})
+        box->MaxLength(9);
+    TxtAmount.Locked(true);
+    cmdIntBreakup.Caption("Quarterly Allocation Break Up");
+    frameInterestdetails.Caption("Quarterly Break Up Interest and Others");
+    frameInterestdetails.Visible(false);
+    for (ui::TextBox* box : {
+             &txtQ1Int,
+             &txtQ2Int,
+             &txtQ3Int,
+             &txtQ4Int,
+             &txtQ1Others,
+             &txtQ2Others,
+             &txtQ3Others,
+             &txtQ4Others,
+         })
+        box->Container(&frameInterestdetails);
+    cmdFrameOk.Container(&frameInterestdetails);
+    cmdFrameOk.Caption("Ok");
+    CmdOk.Caption("Ok");
+    CmdCancel.Caption("Cancel");
+
+    wireDistribution();
+    // No close box: Ok and Cancel are the only ways out.
+    onQueryUnload = [](bool& cancel, int mode) { cancel = mode == ui::vbFormControlMenu; };
+    onLoad = [this] { formLoad(); };
+    // The totals row stays right under the distribution grid, as wide as it.
+    onResize = [this] {
+        fpSpread2.Move(fpSpread1.Left(), fpSpread1.Top() + fpSpread1.Height(), fpSpread1.Width(),
+                       fpSpread2.Height());
+    };
+    OptCheque.onClick = [this] { chooseOption(PaymentOption::Cheque); };
+    OptCash.onClick = [this] { chooseOption(PaymentOption::Cash); };
+    optTransferVoucher.onClick = [this] { chooseOption(PaymentOption::TransferVoucher); };
+    for (ui::TextBox* box :
+         {&txtIncomeTax, &txtSurcharge, &txtEducationCess, &txtInterest, &txtOtherTax, &txt234E})
+        box->onChange = [this] { CalculateChallanTotals(); };
+    cmdIntBreakup.onClick = [this] { toggleBreakup(); };
+    cmdFrameOk.onClick = [this] { frameInterestdetails.Visible(false); };
+    cmdAddBank.onClick = [this] {
+        FrmChequePrintingBrowse browse;
+        browse.ShowModal();
+        AddBanks();
+    };
+    CmdOk.onClick = [this] { okClick(); };
+    CmdCancel.onClick = [this] { Unload(); };
+}
+
+frmChallanAddEdit::PaymentOption frmChallanAddEdit::paymentOption() const {
+    if (optTransferVoucher.Value()) return PaymentOption::TransferVoucher;
+    if (OptCash.Value()) return PaymentOption::Cash;
+    return PaymentOption::Cheque;
+}
+
+void frmChallanAddEdit::formLoad() {
+    AddBanks();
+    cmbChallanNo.Clear();
+    for (const char* item : kChallanTypes) cmbChallanNo.AddItem(item);
+    cmbChallanNo.ListIndex(1);
+    cmbMinorHead.Clear();
+    for (const char* item : kMinorHeads) cmbMinorHead.AddItem(item);
+    PayTypes = GetPaymentTypeCollection();
+    LstPaymentFilter.clear();
+    std::string codes;
+    for (const auto& entry : PayTypes) {
+        auto item = std::dynamic_pointer_cast<ClsColValue>(entry.item.toObject());
+        if (!item) continue;
+        LstPaymentFilter.addItem(item->Key(), item->value()).Checked(true);
+        if (!codes.empty()) codes += ",";
+        codes += sqlQuoted(vb::Mid(item->Key(), 10));
+    }
+    SelectedPayCodes = AllPayCodes = codes;
+    EmployeeCondition = " and Employee.EmpId not in ('0000000')";
+    for (auto& box : ChkMonths) box.Value(ui::vbChecked);
+    FrameMonthFilter.Visible(false);
+    FramePaymentFilter.Visible(false);
+    FillDistributionGrid();
+    if (prpADM == "M") LoadChallan();
+    // The BIN receipt of a transfer voucher concerns government deductors.
+    const std::string type = context().DeductorType;
+    const bool government =
+        !type.empty() &&
+        std::string("ASDEGHLN")
+                .find(static_cast<char>(std::toupper(static_cast<unsigned char>(type[0])))) !=
+            std::string::npos;
+    txtBINReceiptNo.Visible(government);
+    lblBINReceiptNo.Visible(government);
+}
+
+void frmChallanAddEdit::AddBanks() {
+    CmbDrawnOn.Clear();
+    CmbBank.Clear();
+    auto& company = context().CompanyDatabase;
+    if (!company) return;
+    for (ui::ComboBox* list : {&CmbDrawnOn, &CmbBank})
+        AddRecordsInListBoxesForm2(
+            *list, "Select CBankDescription & '(' & CBankId & ')' from [CompanyBank]", *company, "",
+            "", false, "", 0, false, false);
+}
+
+void frmChallanAddEdit::chooseOption(PaymentOption option) {
+    const bool cheque = option == PaymentOption::Cheque;
+    const bool voucher = option == PaymentOption::TransferVoucher;
+    if (!cheque) {
+        TxtInstrumentNo.Text("");
+        CmbDrawnOn.ListIndex(-1);
+    }
+    TxtInstrumentNo.Visible(cheque);
+    TxtInstrumentNo.Enabled(cheque);
+    lblInstrumentNo.Enabled(cheque);
+    CmbDrawnOn.Visible(cheque);
+    CmbDrawnOn.Enabled(cheque);
+    lblDrawnOn.Enabled(cheque);
+    TxtDate.Visible(cheque);
+    lblDate.Enabled(true);
+    if (!cheque) TxtDateDeposit.Visible(true);
+    if (voucher) CmbBank.ListIndex(-1);
+    CmbBank.Visible(!voucher);
+    lblBank.Visible(!voucher);
+    txtBINReceiptNo.Visible(voucher);
+    lblBINReceiptNo.Visible(voucher);
+}
+
+void frmChallanAddEdit::CalculateChallanTotals() {
+    const double total = amount(txtIncomeTax) + amount(txtSurcharge) + amount(txtEducationCess) +
+                         amount(txtInterest) + amount(txtOtherTax) + amount(txt234E);
+    TxtAmount.Text(vb::NumberText(total));
+}
+
+void frmChallanAddEdit::toggleBreakup() {
+    frameInterestdetails.Visible(!frameInterestdetails.Visible());
+}
+
+bool frmChallanAddEdit::bankChosen(const ui::ComboBox& list) const {
+    return list.ListIndex() >= 0;
+}
+
+bool frmChallanAddEdit::CheckForValidation() {
+    const std::string& title = context().ApplicationTitle;
+    const PaymentOption option = paymentOption();
+    const bool cheque = option == PaymentOption::Cheque;
+    const bool voucher = option == PaymentOption::TransferVoucher;
+
+    const std::string serial = txtChallanNo.Text();
+    if (!serial.empty() && vb::Len(serial) != 5) {
+        tell("Challan No must be of 5 digits.", ui::vbCritical, title);
+        focusTo(txtChallanNo);
+        return false;
+    }
+    if (!serial.empty() && !vb::IsNumeric(vb::Variant(serial))) {
+        tell("Challan No must be numeric.", ui::vbCritical, title);
+        focusTo(txtChallanNo);
+        return false;
+    }
+    if (cheque && !vb::parseDate(TxtDate.Text())) {
+        tell("Invalid Date", ui::vbOKOnly, title);
+        focusTo(TxtDate);
+        TxtDate.SelStart(0);
+        TxtDate.SelLength(static_cast<int>(TxtDate.Text().size()));
+        return false;
+    }
+    if (!vb::parseDate(TxtDateDeposit.Text())) {
+        tell("Invalid Date", ui::vbOKOnly, title);
+        focusTo(TxtDateDeposit);
+        TxtDateDeposit.SelStart(0);
+        TxtDateDeposit.SelLength(static_cast<int>(TxtDateDeposit.Text().size()));
+        return false;
+    }
+    const double tax =
+        asWritten(amount(txtIncomeTax) + amount(txtSurcharge) + amount(txtEducationCess));
+    const double gross = asWritten(amount(TxtAmount));
+    // The amount distributed over the employees may not exceed the challan's
+    // tax either: what the message says.
+    if (tax > gross || asWritten(distributedTotal()) > tax) {
+        tell(
+            "Amount mismatch detected. Total of Income Tax, Surcharge, Edu Cess can not be less "
+            "than the Amount distributed among transactions.",
+            ui::vbCritical, title);
+        focusTo(txtIncomeTax);
+        return false;
+    }
+    const double parts =
+        asWritten(amount(txtIncomeTax) + amount(txtSurcharge) + amount(txtEducationCess) +
+                  amount(txtInterest) + amount(txtOtherTax) + amount(txt234E));
+    if (gross != parts) {
+        tell(
+            "Total of TDS, Surcharge, Edu. Cess, Interest, Others do not match with Total Tax. "
+            "Please rectify.",
+            ui::vbCritical, title);
+        return false;
+    }
+    if (cmbMinorHead.ListIndex() < 0) {
+        tell("Please choose Minor Head Challan", ui::vbExclamation, title);
+        focusTo(cmbMinorHead);
+        return false;
+    }
+    if (amount(txtQ1Int) + amount(txtQ2Int) + amount(txtQ3Int) + amount(txtQ4Int) !=
+        amount(txtInterest)) {
+        tell("Total Quarterly totals of Interest does not match with Interet amount",
+             ui::vbInformation, "");
+        toggleBreakup();
+        return false;
+    }
+    if (amount(txtQ1Others) + amount(txtQ2Others) + amount(txtQ3Others) + amount(txtQ4Others) !=
+        amount(txtOtherTax)) {
+        tell("Total Quarterly totals of Others does not match with Others amount",
+             ui::vbInformation, "");
+        toggleBreakup();
+        return false;
+    }
+    if (!voucher && !bankChosen(CmbBank)) {
+        tell("Please select a bank", ui::vbCritical, title);
+        focusTo(CmbBank);
+        return false;
+    }
+    const std::string bin = txtBINReceiptNo.Text();
+    if (voucher && !vb::Trim(bin).empty() && vb::Len(bin) < 7) {
+        tell("BIN Receipt No. must be seven digits,", ui::vbInformation, title);
+        return false;
+    }
+    if (cheque) {
+        const vb::Date chequeDate = *vb::parseDate(TxtDate.Text());
+        const vb::Date depositDate = *vb::parseDate(TxtDateDeposit.Text());
+        if (calendarMonthsApart(chequeDate, depositDate) > 6 &&
+            tell("There is a gap of more than 6 months between date of cheque and date of "
+                 "depositing. Proceed?",
+                 ui::vbYesNo, title) != ui::vbYes) {
+            focusTo(TxtDate);
+            return false;
+        }
+    } else {
+        TxtInstrumentNo.Text("0");
+    }
+    if (cheque && vb::Trim(TxtInstrumentNo.Text()).empty()) {
+        tell("Please provide Cheque/DD No.", ui::vbCritical, title);
+        focusTo(TxtInstrumentNo);
+        return false;
+    }
+    if (cheque && !bankChosen(CmbDrawnOn)) {
+        tell("Please select a Drawn on bank", ui::vbCritical, title);
+        focusTo(CmbDrawnOn);
+        return false;
+    }
+    for (int row = 1; row <= fpSpread1.MaxRows(); ++row) {
+        if (cellAmount(ColDepositing, row) > cellAmount(ColBalance, row)) {
+            tell(
+                "Amount depositing can not be greater than amount yet to be deposited. Please "
+                "correct selected record.",
+                ui::vbCritical, title);
+            fpSpread1.SetActiveCell(ColDepositing, row);
+            fpSpread1.Col(ColDepositing);
+            fpSpread1.Row(row);
+            fpSpread1.BackColor(ui::vbRed);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool frmChallanAddEdit::MonthExists(const std::string& monthValue) const {
+    auto rs = context().CompanyDatabase->OpenRecordset("Select * from PayrollData where Monthval=?",
+                                                       vb::Val(monthValue));
+    return !rs.Eof();
+}
+
+void frmChallanAddEdit::LoadChallan() {
+    const ChallanRecord rec = ReadChallanRecord(prpDepositID);
+    auto setDate = [](ui::MaskEdBox& box, const std::string& text) {
+        try {
+            box.Text(text == "//" ? std::string() : text);
+        } catch (const vb::VbError&) {
+            box.Text("");  // a stored text the mask cannot show
+        }
+    };
+    txtIncomeTax.Text(vb::NumberText(rec.IncomeTax));
+    setDate(TxtDate, rec.DateOfPayment);
+    setDate(TxtDateDeposit, rec.DepositDate);
+    txtInterest.Text(vb::NumberText(rec.InterestAmount));
+    txtOtherTax.Text(vb::NumberText(rec.OtherTax));
+    txt234E.Text(vb::NumberText(rec.Fee_234E));
+    txtIncomeTax.Text(vb::NumberText(rec.IncomeTax));
+    txtEducationCess.Text(vb::NumberText(rec.Ecess));
+    txtSurcharge.Text(vb::NumberText(rec.Surcharge));
+    TxtAmount.Text(vb::NumberText(rec.GrossAmount));
+    const double q[] = {rec.Q1Int,    rec.Q2Int,    rec.Q3Int,    rec.Q4Int,
+                        rec.Q1Others, rec.Q2Others, rec.Q3Others, rec.Q4Others};
+    ui::TextBox* boxes[] = {&txtQ1Int,    &txtQ2Int,    &txtQ3Int,    &txtQ4Int,
+                            &txtQ1Others, &txtQ2Others, &txtQ3Others, &txtQ4Others};
+    for (int i = 0; i < 8; ++i) boxes[i]->Text(vb::NumberText(q[i]));
+    cmbChallanNo.ListIndex(rec.Company ? 0 : 1);
+    if (rec.TransferVoucher) optTransferVoucher.Value(true);
+    txtBINReceiptNo.Text(rec.Bin_Receiptno);
+    cmbMinorHead.ListIndex(rec.MinorHeadChallan == "400" ? 1 : 0);
+    TxtInstrumentNo.Text(rec.InstrumentNo);
+    txtChallanNo.Text(rec.CustomId);
+    if (!rec.DrawnOnBankId.empty()) {
+        chooseBank(CmbDrawnOn, rec.DrawnOnBankId);
+    } else {
+        OptCash.Value(true);
+        chooseOption(PaymentOption::Cash);
+    }
+    chooseBank(CmbBank, rec.PaidInBankId);
+    if (vb::Val(TxtInstrumentNo.Text()) == 0) {
+        OptCash.Value(true);
+        chooseOption(PaymentOption::Cash);
+    }
+    if (rec.TransferVoucher) {
+        optTransferVoucher.Value(true);
+        chooseOption(PaymentOption::TransferVoucher);
+    }
+}
+
+ChallanHeader frmChallanAddEdit::header() const {
+    ChallanHeader h;
+    h.chequeDateText = TxtDate.Text();
+    h.depositDateText = TxtDateDeposit.Text();
+    h.instrumentNo = TxtInstrumentNo.Text();
+    auto bankId = [](const ui::ComboBox& list) -> vb::Variant {
+        if (list.ListIndex() < 0) return 0;
+        return ReturnCodeFromBraceText(list.List(list.ListIndex()));
+    };
+    h.drawnOnBankId = bankId(CmbDrawnOn);
+    h.paidInBankId = bankId(CmbBank);
+    h.incomeTax = amount(txtIncomeTax);
+    h.surcharge = amount(txtSurcharge);
+    h.ecess = amount(txtEducationCess);
+    h.interest = amount(txtInterest);
+    h.otherTax = amount(txtOtherTax);
+    h.fee234E = amount(txt234E);
+    h.grossAmount = amount(TxtAmount);
+    const ui::TextBox* qi[] = {&txtQ1Int, &txtQ2Int, &txtQ3Int, &txtQ4Int};
+    const ui::TextBox* qo[] = {&txtQ1Others, &txtQ2Others, &txtQ3Others, &txtQ4Others};
+    for (int i = 0; i < 4; ++i) {
+        h.qInt[i] = amount(*qi[i]);
+        h.qOthers[i] = amount(*qo[i]);
+    }
+    h.minorHead = cmbMinorHead.ListIndex() >= 0
+                      ? vb::Left(cmbMinorHead.List(cmbMinorHead.ListIndex()), 3)
+                      : std::string("200");
+    h.company = cmbChallanNo.ListIndex() <= 0;
+    h.customId = txtChallanNo.Text();
+    h.transferVoucher = optTransferVoucher.Value();
+    h.binReceiptNo = txtBINReceiptNo.Text();
+    return h;
+}
+
+void frmChallanAddEdit::okClick() {
+    if (!CheckForValidation()) return;
+    const std::string& title = context().ApplicationTitle;
+    if (tell("Do you want to continue with deposit procedure?", ui::vbQuestion + ui::vbYesNo,
+             title + " Deposit") != ui::vbYes)
+        return;
+    // Every listed row: the save replaces the stored amounts of exactly these.
+    std::vector<ChallanDetail> rows;
+    for (int row = 1; row <= fpSpread1.MaxRows(); ++row) {
+        ChallanDetail d;
+        d.empId = fpSpread1.GetText(ColEmpId, row);
+        d.monthNo = static_cast<int>(vb::Val(fpSpread1.GetText(ColMonthNo, row)));
+        d.payCode = vb::Mid(fpSpread1.GetText(ColPayTypeKey, row), 10);
+        d.amount = cellAmount(ColDepositing, row);
+        d.incomeTax = cellAmount(ColIncomeTax, row);
+        d.surcharge = cellAmount(ColSurcharge, row);
+        d.ecess = cellAmount(ColCess, row);
+        rows.push_back(std::move(d));
+    }
+    try {
+        const std::int32_t id = SaveChallan(*context().TdsDatabase, context().AssessmentYear,
+                                            prpADM == "A", prpDepositID, header(), rows);
+        if (prpADM == "A") prpDepositID = id;
+    } catch (const vb::VbError& e) {
+        tell("The challan could not be saved; nothing of it was changed.\n" + e.description(),
+             ui::vbCritical, title);
+        return;
+    }
+    tell("Challan Successfully deposited.", ui::vbInformation, title);
+    Unload();
+}
+
+}  // namespace tds

@@ -1,0 +1,326 @@
+#include "challans/frm_employer_banks.h"
+
+#include <cctype>
+
+#include "core/context.h"
+#include "core/error_trap.h"
+#include "platform/vb/strings.h"
+
+namespace tds {
+namespace {
+
+constexpr const char* kBrowseModule = "FrmBankBrowse";
+constexpr const char* kEntryModule = "FrmBank";
+
+TrapSite site(const char* procedure, const char* module) {
+    return TrapSite{procedure, module, true};
+}
+
+// A bank id as a literal of a find criterion: quoted, its quotes doubled.
+std::string quotedId(const std::string& id) {
+    return "'" + vb::Replace(id, "'", "''") + "'";
+}
+
+const std::string& title() {
+    return context().ApplicationTitle;
+}
+
+bool isYearChallanTable(const std::string& name) {
+    static const std::string base = "depositsalary";
+    if (name.size() != base.size() + 8) return false;
+    if (vb::LCase(name.substr(0, base.size())) != base) return false;
+    for (std::size_t i = base.size(); i < name.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
+
+}  // namespace
+
+bool BankUsedByChallans(const std::string& bankId) {
+    auto& tds = context().TdsDatabase;
+    if (!tds) return false;
+    for (const auto& table : tds->TableDefs().Names()) {
+        if (!isYearChallanTable(table)) continue;
+        auto rs = tds->OpenRecordset(
+            "Select DepositId from [" + table + "] where DrawnOnBankId=? or PaidInBankId=?", bankId,
+            bankId);
+        if (!rs.Eof()) return true;
+    }
+    return false;
+}
+
+// ------------------------------------------------------------------ browse
+
+FrmChequePrintingBrowse::FrmChequePrintingBrowse() : Form("FrmChequePrintingBrowse") {
+    Caption("Browsing Employer Banks :");
+    CmdNew.Caption("&New");
+    CmdModify.Caption("&Modify");
+    CmdDelete.Caption("&Delete");
+    CmdClose.Caption("&Close");
+    onLoad = [this] { formLoad(); };
+    onActivate = [this] {
+        try {
+            EmpList1.SetFocus();
+        } catch (const std::exception&) {
+        }
+    };
+    CmdNew.onClick = [this] { newClick(); };
+    CmdModify.onClick = [this] { modifyClick(); };
+    CmdDelete.onClick = [this] { deleteClick(); };
+    CmdClose.onClick = [this] {
+        try {
+            Cancelled = true;
+            Unload();
+        } catch (const std::exception& e) {
+            showTrappedError(e, site("CmdClose_Click", kBrowseModule), 1);
+        }
+    };
+}
+
+void FrmChequePrintingBrowse::formLoad() {
+    try {
+        Cancelled = false;
+        banks_ = context().CompanyDatabase->OpenRecordset("Select * from [CompanyBank]");
+        EmpList1.FieldList("CBankId,CBankDescription;1000,7000;Id,Name");
+        EmpList1.Recordset(&banks_);
+    } catch (const std::exception& e) {
+        showTrappedError(e, site("Form_Load", kBrowseModule), 1);
+    }
+}
+
+bool FrmChequePrintingBrowse::hasCurrentBank() {
+    if (!banks_.IsOpen() || banks_.Eof() || banks_.Bof()) return false;
+    try {
+        (void)banks_["CBankId"];  // a record deleted through the list has no fields
+        return true;
+    } catch (const vb::VbError&) {
+        return false;
+    }
+}
+
+void FrmChequePrintingBrowse::newClick() {
+    try {
+        FrmChequePrintingBank entry;
+        entry.Load();
+        entry.ProcessRecord("ADD", "", true, &banks_, true, this);
+    } catch (const std::exception& e) {
+        showTrappedError(e, site("CmdNew_Click", kBrowseModule), 2);
+    }
+}
+
+void FrmChequePrintingBrowse::modifyClick() {
+    if (!hasCurrentBank()) {
+        ui::MsgBox("No Record selected", ui::vbExclamation, title());
+        return;
+    }
+    try {
+        const vb::Variant id = banks_["CBankId"];
+        FrmChequePrintingBank entry;
+        entry.Load();
+        entry.ProcessRecord("EDIT", id.isNull() ? std::string() : id.toString(), true, &banks_,
+                            true, this);
+    } catch (const std::exception& e) {
+        showTrappedError(e, site("CmdModify_Click", kBrowseModule), 2);
+    }
+}
+
+void FrmChequePrintingBrowse::deleteClick() {
+    if (!hasCurrentBank()) {
+        ui::MsgBox("No Record selected", ui::vbExclamation, title());
+        return;
+    }
+    if (ui::MsgBox("Do you want to delete this record?", ui::vbQuestion + ui::vbYesNo, title()) !=
+        ui::vbYes)
+        return;
+    try {
+        const vb::Variant id = banks_["CBankId"];
+        const std::string bankId = id.isNull() ? std::string() : id.toString();
+        if (BankUsedByChallans(bankId)) {
+            ui::MsgBox("The bank " + bankId +
+                           " is named on challans and cannot be deleted. Change those challans "
+                           "first.",
+                       ui::vbExclamation, title());
+            return;
+        }
+        banks_.Delete();
+        if (!banks_.Eof()) banks_.MoveNext();
+    } catch (const vb::VbError& e) {
+        ui::MsgBox(e.description(), ui::vbCritical, title());
+    }
+    EmpList1.FieldListUpdate();
+}
+
+void FrmChequePrintingBrowse::DTReposition(const std::string& bankId) {
+    try {
+        if (banks_.RecordCount() == 0) return;
+        banks_.FindFirst("CBankId=" + quotedId(bankId));
+        EmpList1.FieldListUpdate();
+    } catch (const std::exception& e) {
+        showTrappedError(e, site("DTReposition", kBrowseModule), 1);
+    }
+}
+
+// ------------------------------------------------------------------ entry
+
+FrmChequePrintingBank::FrmChequePrintingBank() : Form("FrmChequePrintingBank") {
+    Caption("Employer Bank : Add/Edit");
+    lblCode.Caption("&Bank Id :");
+    TBGCode.MaxLength(10);
+    lblDescription.Caption("Bank Name :");
+    lblAccountNo.Caption("Bank Account No. :");
+    lblBSRCode.Caption("BSR Code :");
+    lblAddress.Caption("Bank Address :");
+    TxtBankAddress.MultiLine(true);
+    lblPerson.Caption("Concerned Person :");
+    CmdOk.Caption("&Ok");
+    CmdCancel.Caption("&Cancel");
+    // The buttons take no focus, so clicking them validates no box.
+    for (ui::CommandButton* b : {&CmdOk, &CmdCancel}) {
+        b->CausesValidation(false);
+        b->TabStop(false);
+    }
+    int tab = 0;
+    for (ui::TextBox* box : {&TBGCode, &TBGDescription, &TxtBankAccountNo, &TxtBSRCode,
+                             &TxtBankAddress, &TxtConcernedPerson})
+        box->TabIndex(tab++);
+
+    auto idIsBlank = [this] { return vb::Trim(TBGCode.Text()).empty(); };
+    TBGCode.onValidate = [this, idIsBlank](bool& cancel) {
+        try {
+            cancel = idIsBlank();
+        } catch (const std::exception& e) {
+            showTrappedError(e, site("TBGCode_Validate", kEntryModule), 1);
+        }
+    };
+    TBGDescription.onValidate = [this, idIsBlank](bool& cancel) {
+        try {
+            cancel = idIsBlank();
+        } catch (const std::exception& e) {
+            showTrappedError(e, site("TBGDescription_Validate", kEntryModule), 1);
+        }
+    };
+    CmdOk.onClick = [this] {
+        if (ValidAllControls()) return;
+        if (AddAndEditRecord()) {
+            Unload();
+        } else {
+            try {
+                TBGCode.SetFocus();
+            } catch (const vb::VbError&) {
+            }
+        }
+    };
+    CmdCancel.onClick = [this] { Unload(); };
+}
+
+void FrmChequePrintingBank::ProcessRecord(const std::string& mode, const std::string& bankId,
+                                          bool requeryAfterSave, db::Recordset* recordSet,
+                                          bool callerHasList, FrmChequePrintingBrowse* caller) {
+    mode_ = mode;
+    bankId_ = bankId;
+    requeryAfterSave_ = requeryAfterSave;
+    rs_ = recordSet;
+    callerHasList_ = callerHasList;
+    caller_ = callerHasList ? caller : nullptr;
+    if (mode_ == "EDIT") {
+        rs_->FindFirst("CBankId=" + quotedId(bankId));
+        FillRecord();
+    }
+    ShowModal();
+}
+
+void FrmChequePrintingBank::FillRecord() {
+    try {
+        auto text = [this](const char* field) {
+            const vb::Variant& v = (*rs_)[field];
+            return v.isNull() ? std::string() : v.toString();
+        };
+        TBGCode.Text(text("CBankId"));
+        TBGDescription.Text(text("CBankDescription"));
+        TxtBankAccountNo.Text(text("AccountNo"));
+        TxtBSRCode.Text(text("BSRCode"));
+        TxtBankAddress.Text(text("CBankAddress"));
+        TxtConcernedPerson.Text(text("ConcernedPerson"));
+    } catch (const std::exception& e) {
+        showTrappedError(e, site("FillRecord", kEntryModule), 1);
+    }
+}
+
+bool FrmChequePrintingBank::ValidAllControls() {
+    try {
+        if (vb::Trim(TBGCode.Text()).empty()) {
+            ui::MsgBox("Bank Code field can not be left blank", ui::vbCritical, title());
+            try {
+                TBGCode.SetFocus();
+            } catch (const vb::VbError&) {
+            }
+            return true;
+        }
+        return false;
+    } catch (const std::exception& e) {
+        showTrappedError(e, site("ValidAllControls", kEntryModule), 1);
+        return true;
+    }
+}
+
+bool FrmChequePrintingBank::writeRow() {
+    if (mode_ == "ADD") {
+        rs_->AddNew();
+        (*rs_)("CBankId").Value(TBGCode.Text());
+    } else {
+        rs_->Edit();
+    }
+    (*rs_)("CBankAddress").Value(TxtBankAddress.Text());
+    (*rs_)("AccountNo").Value(TxtBankAccountNo.Text());
+    (*rs_)("CBankDescription").Value(TBGDescription.Text());
+    (*rs_)("BSRCode").Value(TxtBSRCode.Text());
+    (*rs_)("ConcernedPerson").Value(TxtConcernedPerson.Text());
+    rs_->Update();
+    return true;
+}
+
+bool FrmChequePrintingBank::AddAndEditRecord() {
+    if (mode_ == "ADD") {
+        auto existing = context().CompanyDatabase->OpenRecordset(
+            "Select CBankId from [CompanyBank] where CBankId=?", TBGCode.Text());
+        if (!existing.Eof()) {
+            ui::MsgBox("A bank with the id " + TBGCode.Text() +
+                           " is already stored. Give the new bank an id of its own.",
+                       ui::vbCritical, title());
+            return false;
+        }
+    }
+    // A write that failed wrote nothing: it is tried once more. What follows
+    // the write is never repeated, so the row cannot be written twice.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            writeRow();
+            break;
+        } catch (const vb::VbError& e) {
+            if (rs_->Editing()) rs_->CancelUpdate();
+            if (attempt == 2) {
+                ui::MsgBox("The bank could not be saved.\n" + e.description(), ui::vbCritical,
+                           title());
+                return false;
+            }
+        }
+    }
+    const std::string shownId = mode_ == "ADD" ? TBGCode.Text() : bankId_;
+    try {
+        if (requeryAfterSave_) {
+            rs_->Requery();
+            if (callerHasList_ && caller_) {
+                caller_->EmpList1.FieldListUpdate();
+                caller_->DTReposition(shownId);
+            }
+        } else {
+            rs_->Close();
+        }
+    } catch (const vb::VbError& e) {
+        ui::MsgBox("The bank was saved, but the list could not be refreshed.\n" + e.description(),
+                   ui::vbExclamation, title());
+    }
+    return true;
+}
+
+}  // namespace tds

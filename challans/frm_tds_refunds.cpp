@@ -1,0 +1,247 @@
+#include "challans/frm_tds_refunds.h"
+
+#include <cmath>
+
+#include "challans/typed_amount.h"
+#include "core/context.h"
+#include "core/table_services.h"
+#include "core/value_helpers.h"
+#include "platform/vb/date.h"
+#include "platform/vb/numeric.h"
+#include "platform/vb/strings.h"
+#include "selection/pay_codes.h"
+
+namespace tds {
+namespace {
+
+std::string refundTable() {
+    return "tblTDSAdjustments" + context().AssessmentYear;
+}
+
+double sumOf(const vb::Variant& v) {
+    return v.isNull() || v.isEmpty() ? 0 : vb::NumericReading(v);
+}
+
+}  // namespace
+
+std::string refundPayrollMonth(const std::string& assessmentYear, int monthNo) {
+    const int y = static_cast<int>(vb::Val(vb::Left(assessmentYear, 4)));
+    const int year = monthNo >= 4 ? y - 1 : y;
+    return std::to_string(year * 100 + monthNo);
+}
+
+// ------------------------------------------------------------------ list
+
+frmTdsAdjustmentList::frmTdsAdjustmentList() : Form("frmTdsAdjustmentList") {
+    Caption("TDS Refunds");
+    CmdNew.Caption("&New");
+    CmdModify.Caption("&Modify");
+    CmdDelete.Caption("&Delete");
+    CmdClose.Caption("&Close");
+    onLoad = [this] {
+        EmpList1.FieldList(
+            "TRA_PID,EMPID,MonthNo,Amount,Remarks;1000,1000,1500,1500,1500;ID,EmpId,MonthNo,"
+            "Amount,Remarks");
+        reload();
+    };
+    CmdNew.onClick = [this] { openEntry("A", ""); };
+    CmdModify.onClick = [this] {
+        if (!hasCurrent()) return;
+        const vb::Variant id = refunds_["TRA_PID"];
+        openEntry("M", id.isNull() ? std::string() : vb::NumberText(id.toDouble()));
+    };
+    CmdDelete.onClick = [this] {
+        if (!hasCurrent()) return;
+        const vb::Variant id = refunds_["TRA_PID"];
+        if (ui::MsgBox("Do you want to delete this record ", ui::vbYesNo) != ui::vbYes) return;
+        context().TdsDatabase->Execute("Delete * from " + refundTable() + " where TRA_PID=?", id);
+        reload();
+    };
+    CmdClose.onClick = [this] { Unload(); };
+}
+
+void frmTdsAdjustmentList::reload() {
+    refunds_ = context().TdsDatabase->OpenRecordset(
+        "Select * from " + refundTable() + " where Empid=?", prpEmpid);
+    EmpList1.Recordset(&refunds_);
+}
+
+bool frmTdsAdjustmentList::hasCurrent() {
+    return refunds_.IsOpen() && !refunds_.Eof() && !refunds_.Bof();
+}
+
+void frmTdsAdjustmentList::openEntry(const std::string& mode, const std::string& code) {
+    {
+        frmTdsAdjustmentDetail entry;
+        entry.prpADM = mode;
+        entry.prpEmpid = prpEmpid;
+        entry.prpFortheCode = code;
+        entry.ShowModal();
+    }
+    reload();
+}
+
+// ------------------------------------------------------------------ entry
+
+frmTdsAdjustmentDetail::frmTdsAdjustmentDetail() : Form("frmTdsAdjustmentDetail") {
+    Caption("TDS Refund Add/Edit");
+    lblEmployeeCaption.Caption("Employee");
+    lblEmployee.FontBold(true);
+    lblMonth.Caption("Month");
+    cmbMonth.Style(ui::ComboBox::vbComboDropdownList);
+    lblAdjustments.Caption("Adjustment");
+    txtAdjustments.Alignment(ui::vbRightJustify);
+    lblHint.Caption("(Enter - for Negative Amount)");
+    lblPaymentType.Caption("Payment Type");
+    cmbPaymentType.Style(ui::ComboBox::vbComboDropdownList);
+    lblRemarks.Caption("Remarks");
+    txtRemarks.MaxLength(255);
+    CmdSave.Caption("Save");
+    CmdCancel.Caption("Cancel");
+    // No control box: it closes only through its buttons.
+    onQueryUnload = [](bool& cancel, int mode) { cancel = mode == ui::vbFormControlMenu; };
+    onLoad = [this] { formLoad(); };
+    txtAdjustments.onLostFocus = [this] { makeItMinus(); };
+    CmdSave.onClick = [this] { saveClick(); };
+    CmdCancel.onClick = [this] { Unload(); };
+}
+
+void frmTdsAdjustmentDetail::formLoad() {
+    vb::Collection payTypes = GetPaymentTypeCollection();
+    payKeys_.clear();
+    cmbPaymentType.Clear();
+    for (const auto& item : payTypes) {
+        auto value = std::dynamic_pointer_cast<ClsColValue>(item.item.toObject());
+        if (!value) continue;
+        payKeys_.push_back(value->Key());
+        cmbPaymentType.AddItem(value->value());
+    }
+    lblEmployee.Caption(prpEmpid);
+    cmbMonth.Clear();
+    for (int m = 1; m <= 12; ++m) cmbMonth.AddItem(vb::monthName(m, false));
+    cmbMonth.ListIndex(0);
+    if (prpADM != "A") LoadTDSAdjustment();
+}
+
+void frmTdsAdjustmentDetail::LoadTDSAdjustment() {
+    auto rs = context().TdsDatabase->OpenRecordset(
+        "Select * from " + refundTable() + " where TRA_PID=?", vb::Val(prpFortheCode));
+    if (rs.Eof()) return;
+    txtRemarks.Text(NZ(rs["Remarks"], "").toString());
+    txtAdjustments.Text(vb::NumberText(sumOf(rs["Amount"])));
+    const int month = static_cast<int>(sumOf(rs["MonthNo"]));
+    cmbMonth.ListIndex(month >= 1 && month <= 12 ? month - 1 : -1);
+    const std::string key = "QELVARKEY" + vb::UCase(NZ(rs["PaymentCode"], "").toString());
+    cmbPaymentType.ListIndex(-1);
+    for (std::size_t i = 0; i < payKeys_.size(); ++i) {
+        if (vb::UCase(payKeys_[i]) == key) {
+            cmbPaymentType.ListIndex(static_cast<int>(i));
+            break;
+        }
+    }
+}
+
+void frmTdsAdjustmentDetail::makeItMinus() {
+    const double value = typedAmount(txtAdjustments.Text());
+    if (value > 0) txtAdjustments.Text(vb::NumberText(-value));
+}
+
+std::string frmTdsAdjustmentDetail::chosenPayCode() const {
+    const int i = cmbPaymentType.ListIndex();
+    if (i < 0 || i >= static_cast<int>(payKeys_.size())) return {};
+    return vb::Mid(payKeys_[static_cast<std::size_t>(i)], 10);
+}
+
+void frmTdsAdjustmentDetail::saveClick() {
+    makeItMinus();
+    const std::string& title = context().ApplicationTitle;
+    if (cmbMonth.ListIndex() < 0) {
+        ui::MsgBox("Month Cannot be left blank");
+        return;
+    }
+    if (cmbPaymentType.ListIndex() < 0) {
+        ui::MsgBox("Payment Type Cannot be left blank");
+        return;
+    }
+    const int monthNo = cmbMonth.ListIndex() + 1;
+    const std::string month = refundPayrollMonth(context().AssessmentYear, monthNo);
+    if (context()
+            .CompanyDatabase
+            ->OpenRecordset("Select * from PayrollData where Monthval=?", vb::Val(month))
+            .Eof()) {
+        ui::MsgBox("This month does not exists.", ui::vbCritical, title);
+        return;
+    }
+    const std::string payCode = chosenPayCode();
+    const double refund = std::fabs(typedAmount(txtAdjustments.Text()));
+    const double deducted =
+        sumOf(context()
+                  .TempDatabase
+                  ->OpenRecordset("Select Sum([" + context().T30Column + "]) from PayDetails" +
+                                      month + " where EmpId=? and PayCode=?",
+                                  prpEmpid, payCode)
+                  .Fields(0)
+                  .Value());
+    const double deposited =
+        sumOf(context()
+                  .TdsDatabase
+                  ->OpenRecordset("Select Sum(Amount) from DepositSalaryDetails" +
+                                      context().AssessmentYear +
+                                      " where EmpId=? and MonthNo=? and Paycode=?",
+                                  prpEmpid, monthNo, payCode)
+                  .Fields(0)
+                  .Value());
+    // The other refunds of the same pay run already take part of the deduction.
+    const double refundedBefore =
+        -sumOf(context()
+                   .TdsDatabase
+                   ->OpenRecordset(
+                       "Select Sum(Amount) from " + refundTable() +
+                           " where Empid=? and MonthNo=? and PaymentCode=? and TRA_PID<>?",
+                       prpEmpid, monthNo, payCode, prpADM == "A" ? -1.0 : vb::Val(prpFortheCode))
+                   .Fields(0)
+                   .Value());
+    const std::string deductionText =
+        vb::NumberText(deducted) +
+        (refundedBefore > 0 ? " (Rs. " + vb::NumberText(refundedBefore) + " of it already refunded)"
+                            : std::string());
+    if (deducted - refundedBefore < refund) {
+        ui::MsgBox("TDS Deduction Rs. " + deductionText + ". Please recify the adjustment amount.",
+                   ui::vbCritical, title);
+        return;
+    }
+    if (deducted - refundedBefore - deposited < refund) {
+        ui::MsgBox("Rs. " + vb::NumberText(deposited) +
+                       " has already been deposited out of deduction of Rs. " + deductionText +
+                       ". Please recify the adjustment amount.",
+                   ui::vbCritical, title);
+        return;
+    }
+    SaveTDSAdjustment();
+    Unload();
+}
+
+void frmTdsAdjustmentDetail::SaveTDSAdjustment() {
+    db::Database& tds = *context().TdsDatabase;
+    db::Recordset rs;
+    double id = 0;
+    if (prpADM == "A") {
+        id = vb::Val(GetMaxValue("", refundTable(), "TRA_PID"));
+        rs = tds.OpenRecordset("Select * from " + refundTable() + " where TRA_PID=?", id);
+        rs.AddNew();
+        rs("Empid").Value(prpEmpid);
+    } else {
+        id = vb::Val(prpFortheCode);
+        rs = tds.OpenRecordset("Select * from " + refundTable() + " where TRA_PID=?", id);
+        rs.Edit();
+    }
+    rs("TRA_PID").Value(id);
+    rs("Remarks").Value(txtRemarks.Text());
+    rs("Amount").Value(typedAmount(txtAdjustments.Text()));
+    rs("MonthNo").Value(cmbMonth.ListIndex() + 1);
+    rs("PaymentCode").Value(chosenPayCode());
+    rs.Update();
+    rs.Close();
+}
+
+}  // namespace tds
