@@ -1,14 +1,104 @@
 #include "declarations/frm_declaration_employee_list.h"
 
+#include <memory>
+
+#include "challans/frm_tds_refunds.h"
 #include "core/context.h"
+#include "declarations/frm_decalaration_list.h"
+#include "declarations/frm_employee_declaration_report.h"
+#include "declarations/frm_multiple_entry_declaration.h"
+#include "declarations/frm_perks_motar_car.h"
+#include "platform/db/database.h"
+#include "platform/ui/user_interface.h"
+#include "projection_windows/frm_projection_information.h"
+#include "projection_windows/frm_rent_free_accomdation.h"
 
 namespace tds {
 
 FrmDeclarationEmployeeList::FrmDeclarationEmployeeList() : Form("FrmDeclarationEmployeeList") {
+    Caption("Employees Declaration");
+    cmdShowDetails.Caption("Employees &Declarations");
+    cmdShowDetails.FontBold(true);
+    cmdShowDetails.Default(true);
+    cmdShowAllDetails.Caption("&All Employees Declaration");
+    cmdShowAllDetails.FontBold(true);
+    cmdPrint.Caption("Print");
+    cmdPrint.FontBold(true);
+    cmdProjectionSettings.Caption("Projection Settings");
+    CmdRentFreeSettings.Caption("Rent Free Accomodation Settings");
+    Command1.Caption("Motar Car Settings");
+    cmdShowTdsAdjustment.Caption("TDS Adjustment");
     cmdClose.Caption("Close");
-    cmdClose.Cancel(true);
+    int tab = 1;
+    for (ui::CommandButton* b :
+         {&cmdShowDetails, &cmdShowAllDetails, &cmdPrint, &cmdProjectionSettings,
+          &CmdRentFreeSettings, &Command1, &cmdShowTdsAdjustment, &cmdClose})
+        b->TabIndex(tab++);
+
+    onLoad = [this] { formLoad(); };
+    cmdShowDetails.onClick = [this] {
+        if (!EmployeeList1.hasCurrentRow()) return;
+        auto list = std::make_unique<frmDecalarationList>();
+        list->prpEmpid = current("EmpId");
+        list->ShowModal();
+    };
+    cmdShowAllDetails.onClick = [] {
+        auto grid = std::make_unique<frmMultipleEntryDeclaration>();
+        grid->ShowModal();
+    };
+    cmdPrint.onClick = [] {
+        auto report = std::make_unique<frmEmployeeDeclarationReport>();
+        report->ShowModal();
+    };
+    cmdProjectionSettings.onClick = [this] {
+        if (!EmployeeList1.hasCurrentRow()) return;
+        auto settings = std::make_unique<frmProjectionInformation>();
+        settings->prpEmpid(current("EmpId"));
+        settings->prpEmpPAN(current("PAN"));
+        settings->ShowModal();
+    };
+    CmdRentFreeSettings.onClick = [this] {
+        if (!EmployeeList1.hasCurrentRow()) return;
+        auto& rentFree = ui::defaultInstance<frmRentFreeAccomdation>();
+        rentFree.prpEmpid(current("EmpId"));
+        rentFree.ShowModal();
+    };
+    Command1.onClick = [this] {
+        if (!EmployeeList1.hasCurrentRow()) return;
+        auto car = std::make_unique<frmPerksMotarCar>();
+        car->prpEmpid = current("EmpId");
+        car->ShowModal();
+    };
+    cmdShowTdsAdjustment.onClick = [this] {
+        if (!EmployeeList1.hasCurrentRow()) return;
+        auto refunds = std::make_unique<frmTdsAdjustmentList>();
+        refunds->prpEmpid = current("EmpId");
+        refunds->ShowModal();
+    };
     cmdClose.onClick = [this] { Unload(); };
-    onLoad = [this] { Caption("Employees Declarations"); };
+}
+
+void FrmDeclarationEmployeeList::formLoad() {
+    // The filter and the sort order are the host's own SQL fragments.
+    const std::string sql =
+        "SELECT Employee.EmpId, [Fname] & ' ' & [Mname] & ' ' & [Lname] AS Name, "
+        "Branch.BDescription, Grade.GDescription, Department.DPDescription, "
+        "Designation.DDescription,PAN FROM (((Employee  INNER JOIN Branch ON Employee.BCode = "
+        "Branch.BCode)  INNER JOIN Department ON Employee.DPCode = Department.DPCode) INNER JOIN "
+        "Designation ON Employee.DCode = Designation.DCode) INNER JOIN GRADE ON Employee.Gcode "
+        "=Grade.GCode " +
+        prpALLEmpids + context().SortKeys;
+    EmployeeList1.setRecordset(context().CompanyDatabase->OpenRecordset(sql));
+    EmployeeList1.FieldListText(
+        "EmpId,Name,BDescription,DPDescription,GDescription,DDescription;1000,3000,1000,2000,2000,"
+        "2000;Emp Code,Name,Branch,Department,Grade,Designation");
+    EmployeeList1.RefreshRows();
+    lblversion.Caption(std::string("Version : ") + TDS_VERSION);
+}
+
+std::string FrmDeclarationEmployeeList::current(const char* field) {
+    const vb::Variant& v = EmployeeList1.recordset()[field];
+    return v.isNull() ? "" : v.toString();
 }
 
 }  // namespace tds

@@ -1,7 +1,11 @@
 #pragma once
-// The declaration employee list: the employees whose declarations can be opened.
+// "Employees Declaration": the employees of the host's filter, from which the
+// user opens an employee's declarations, projection settings, rent-free
+// accommodation, motor-car inputs and TDS refunds, the declarations of all
+// employees at once, and the declaration report.
 #include <string>
 
+#include "declarations/record_list.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 
@@ -12,7 +16,22 @@ class FrmDeclarationEmployeeList : public ui::Form {
     FrmDeclarationEmployeeList();
     // The employee filter of the list (the form of PassedEmpsFilter); empty for all.
     std::string prpALLEmpids;
+
+    RecordList EmployeeList1{this, "EmployeeList1"};
+    ui::Label lblversion{this, "lblversion"};
+    ui::CommandButton cmdShowDetails{this, "cmdShowDetails"};
+    ui::CommandButton cmdShowAllDetails{this, "cmdShowAllDetails"};
+    ui::CommandButton cmdPrint{this, "cmdPrint"};
+    ui::CommandButton cmdProjectionSettings{this, "cmdProjectionSettings"};
+    ui::CommandButton CmdRentFreeSettings{this, "CmdRentFreeSettings"};
+    ui::CommandButton Command1{this, "Command1"};
+    ui::CommandButton cmdShowTdsAdjustment{this, "cmdShowTdsAdjustment"};
     ui::CommandButton cmdClose{this, "cmdClose"};
+
+  private:
+    void formLoad();
+    // The current row's field, "" for Null.
+    std::string current(const char* field);
 };
 
 }  // namespace tds

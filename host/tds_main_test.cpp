@@ -423,6 +423,59 @@ TEST_F(HostSession, MailModeReachesEachEmployeeWithHisOwnPage) {
     }
 }
 
+// The host mails the declaration form: each employee of its filter gets his
+// own page, and the filter stays as the host set it.
+TEST_F(HostSession, MailRptDeclarationSendsEachEmployeeHisDeclarationForm) {
+    struct Recorder : automation::SystemMailer {
+        bool send(const std::string& message, const std::vector<std::string>& to,
+                  std::string&) override {
+            messages.push_back(message);
+            recipients.push_back(to.at(0));
+            return true;
+        }
+        std::vector<std::string> messages, recipients;
+    };
+    auto mailer = std::make_shared<Recorder>();
+    automation::setSystemMailer(mailer);
+    TDSMain main;
+    configure(main);
+    const char* source = std::getenv("TDS_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    main.mReportPath(std::string(source) + "/templates");
+    main.mCompanyName("Asha Traders");
+    main.AssignSortKeysOnlyEmpIdName(" ORDER BY Employee.EmpId");
+    for (auto* db : {dbs.company.get(), dbs.temp.get()}) {
+        testing::insertRow(*db, "Branch", {{"BCode", "B1"}, {"BDescription", "Pune"}});
+        testing::insertRow(*db, "Department", {{"DPCode", "D1"}, {"DPDescription", "Stores"}});
+        testing::insertRow(*db, "Grade", {{"GCode", "G1"}, {"GDescription", "Staff"}});
+        testing::insertRow(*db, "Designation", {{"DCode", "S1"}, {"DDescription", "Clerk"}});
+        for (const char* id : {"D01", "D02", "D03"}) {
+            testing::insertRow(*db, "Employee",
+                               {{"EmpId", std::string(id)},
+                                {"FName", "Emp"},
+                                {"LName", std::string(id)},
+                                {"BCode", "B1"},
+                                {"DPCode", "D1"},
+                                {"GCode", "G1"},
+                                {"DCode", "S1"}});
+            testing::insertRow(
+                *db, "EmpPP",
+                {{"EmpId", std::string(id)}, {"Email", std::string(id) + "@pay.example.in"}});
+        }
+    }
+    testing::insertRow(*dbs.company, "Company",
+                       {{"MAPIObject", true}, {"SenderEmail", "payroll@pay.example.in"}});
+    driver->whenModal("FrmGeneratePayReport", [](ui::Form& f) { f.Unload(); });
+    main.PassedEmps(" where EmpId in ( 'D03','D01')");
+    main.MailRptDeclaration();
+    automation::setSystemMailer(nullptr);
+    ASSERT_EQ(mailer->messages.size(), 2u) << context().ProcessingReport;
+    EXPECT_EQ(mailer->recipients,
+              (std::vector<std::string>{"D01@pay.example.in", "D03@pay.example.in"}));
+    EXPECT_NE(mailer->messages[0].find("filename=\"D01_.pdf\""), std::string::npos);
+    EXPECT_EQ(main.PassedEmps(), " where EmpId in ( 'D03','D01')");
+}
+
 // The income-tax settings the clerk saves reach the next projection: the host
 // opens the window, a pay head is mapped and saved, and the heads cache built
 // afterwards carries the new mapping (it had been built from the old one).

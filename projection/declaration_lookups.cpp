@@ -1,6 +1,10 @@
 #include "projection/declaration_lookups.h"
 
+#include <algorithm>
+#include <array>
 #include <exception>
+#include <memory>
+#include <vector>
 
 #include "core/context.h"
 #include "core/value_helpers.h"
@@ -11,22 +15,109 @@
 namespace tds {
 namespace {
 
-// The condition on TDSHead and its bound value: the exact code, or every
-// sub-code of it.
-struct HeadCondition {
-    std::string sql;
-    std::string value;
+// The head a declaration look-up asks for: the code without brackets, and
+// whether every sub-code "<code>-*" counts instead of the code itself.
+struct HeadQuery {
     std::string code;
+    bool pattern = false;
+    bool matches(const std::string& head) const {
+        return pattern ? vb::Like(head, code + "-*", true) : vb::EqualsIgnoreCase(head, code);
+    }
 };
 
-HeadCondition headCondition(const std::string& headCode, bool pattern) {
-    std::string code = vb::Replace(vb::Replace(headCode, "[", ""), "]", "");
-    if (pattern) return {"TDSHead LIKE ?", code + "-*", code};
-    return {"TDSHead = ?", code, code};
+HeadQuery headQuery(const std::string& headCode, bool pattern) {
+    return {vb::Replace(vb::Replace(headCode, "[", ""), "]", ""), pattern};
 }
 
 std::string declarationTable() {
     return "[tblDeclaration" + context().AssessmentYear + "]";
+}
+
+// One declaration row with its amounts read as numbers (Null stays Null).
+struct DeclarationRow {
+    long rowid = 0;
+    std::string head;
+    vb::Variant declared, actual;
+    std::string remarks;
+    std::array<vb::Variant, 12> monthDeclared, monthActual;
+};
+
+// The employee's declaration rows in the order they were written, read once
+// and kept while the TDS database is unchanged: one employee's steps ask for
+// dozens of heads, most of which he never declared.
+const std::vector<DeclarationRow>& declarationsOf(const std::string& empId) {
+    struct Snapshot {
+        std::weak_ptr<db::Database> database;
+        std::string table, empId;
+        db::Database::ChangeMark mark;
+        std::vector<DeclarationRow> rows;
+    };
+    static Snapshot snapshot;
+    const std::shared_ptr<db::Database>& tds = context().TdsDatabase;
+    const std::string table = declarationTable();
+    const db::Database::ChangeMark mark = tds->Changes();
+    if (snapshot.database.lock() == tds && snapshot.table == table && snapshot.empId == empId &&
+        snapshot.mark == mark)
+        return snapshot.rows;
+
+    std::string columns =
+        "rowid AS R, TDSHead, CAST(Decalartion AS REAL) AS D, CAST(Actual AS REAL) AS A, Remarks";
+    for (const char* suffix : {"D", "A"})
+        for (int m = 1; m <= 12; ++m)
+            columns += ", CAST([" + std::to_string(m) + suffix + "] AS REAL)";
+    snapshot = Snapshot{};
+    auto rs = tds->OpenRecordset(
+        "SELECT " + columns + " FROM " + table + " WHERE Empid = ? ORDER BY rowid", empId);
+    for (; !rs.Eof(); rs.MoveNext()) {
+        DeclarationRow row;
+        row.rowid = rs.Fields(0).Value().toLong();
+        row.head = NZ(rs.Fields(1).Value(), "").toString();
+        row.declared = rs.Fields(2).Value();
+        row.actual = rs.Fields(3).Value();
+        row.remarks = NZ(rs.Fields(4).Value(), "").toString();
+        for (int m = 0; m < 12; ++m) {
+            row.monthDeclared[static_cast<size_t>(m)] = rs.Fields(5 + m).Value();
+            row.monthActual[static_cast<size_t>(m)] = rs.Fields(17 + m).Value();
+        }
+        snapshot.rows.push_back(std::move(row));
+    }
+    snapshot.database = tds;
+    snapshot.table = table;
+    snapshot.empId = empId;
+    snapshot.mark = mark;
+    return snapshot.rows;
+}
+
+// The rows of the head in the order the database adds them up: by head (the
+// database's text order, without regard to case), then as written.
+std::vector<const DeclarationRow*> rowsOf(const std::vector<DeclarationRow>& rows,
+                                          const HeadQuery& q) {
+    std::vector<const DeclarationRow*> found;
+    for (const auto& row : rows)
+        if (q.matches(row.head)) found.push_back(&row);
+    if (q.pattern)
+        std::stable_sort(found.begin(), found.end(),
+                         [](const DeclarationRow* a, const DeclarationRow* b) {
+                             return vb::UCase(a->head) < vb::UCase(b->head);
+                         });
+    return found;
+}
+
+// The sum as the database's Sum gives it, Null values left out (none: 0).
+double sumOf(const std::vector<const DeclarationRow*>& rows,
+             const vb::Variant DeclarationRow::*column) {
+    double sum = 0;
+    for (const DeclarationRow* row : rows)
+        if (!(row->*column).isNull()) sum += (row->*column).toDouble();
+    return sum;
+}
+
+// The remarks of the first row written (rowid order), "" when none.
+const DeclarationRow* firstWritten(const std::vector<const DeclarationRow*>& rows) {
+    const DeclarationRow* first = nullptr;
+    for (const DeclarationRow* row : rows)
+        if (!first || row->rowid < first->rowid) first = row;
+    return first;
 }
 
 }  // namespace
@@ -34,18 +125,12 @@ std::string declarationTable() {
 double GetDeclaredAmount(const std::string& headCode, bool pattern, std::string& description,
                          const std::string& empId, bool declared) {
     description.clear();
-    const HeadCondition c = headCondition(headCode, pattern);
-    db::Database& tds = *context().TdsDatabase;
-    auto sums = tds.OpenRecordset("SELECT Sum(Decalartion) AS D, Sum(Actual) AS A FROM " +
-                                      declarationTable() + " WHERE Empid = ? AND " + c.sql,
-                                  empId, c.value);
-    const double declaredSum = NZ(sums["D"], 0).toDouble();
-    const double actualSum = NZ(sums["A"], 0).toDouble();
-    auto remarks = tds.OpenRecordset("SELECT Remarks FROM " + declarationTable() +
-                                         " WHERE Empid = ? AND " + c.sql + " ORDER BY rowid",
-                                     empId, c.value);
-    if (!remarks.Eof()) {
-        description = NZ(remarks["Remarks"], "").toString();
+    const HeadQuery q = headQuery(headCode, pattern);
+    const auto rows = rowsOf(declarationsOf(empId), q);
+    const double declaredSum = sumOf(rows, &DeclarationRow::declared);
+    const double actualSum = sumOf(rows, &DeclarationRow::actual);
+    if (const DeclarationRow* first = firstWritten(rows)) {
+        description = first->remarks;
         if (context().ShowProjectionActualAmountSetting && declared)
             description += "[Actual: " + vb::NumberText(actualSum) + " /-]";
     }
@@ -54,7 +139,7 @@ double GetDeclaredAmount(const std::string& headCode, bool pattern, std::string&
         // is compared in capitals with the catalogue as written, so a code
         // written with small letters (T3Commercial) finds no caption.
         const DeclarationHeadsTable& heads = engineState().DeclarationHeads;
-        const std::string upperCode = vb::UCase(c.code);
+        const std::string upperCode = vb::UCase(q.code);
         for (int row = 1; row <= heads.UBound(); ++row)
             if (heads(row, 1) == upperCode) description = heads(row, 0);
     }
@@ -64,33 +149,52 @@ double GetDeclaredAmount(const std::string& headCode, bool pattern, std::string&
 double GetDeclaredMonthly(const std::string& headCode, bool pattern, std::string& description,
                           const std::string& empId, bool declared, MonthAmounts& monthly) {
     description.clear();
-    const HeadCondition c = headCondition(headCode, pattern);
-    const char* suffix = declared ? "D" : "A";
-    std::string columns;
-    for (int m = 1; m <= 12; ++m) {
-        if (m > 1) columns += ", ";
-        columns += "Sum([" + std::to_string(m) + suffix + "])";
+    const HeadQuery q = headQuery(headCode, pattern);
+    const auto rows = rowsOf(declarationsOf(empId), q);
+    for (size_t m = 0; m < 12; ++m) {
+        double sum = 0;
+        for (const DeclarationRow* row : rows) {
+            const vb::Variant& v = declared ? row->monthDeclared[m] : row->monthActual[m];
+            if (!v.isNull()) sum += v.toDouble();
+        }
+        monthly[m] = sum;
     }
-    db::Database& tds = *context().TdsDatabase;
-    auto sums = tds.OpenRecordset(
-        "SELECT " + columns + " FROM " + declarationTable() + " WHERE Empid = ? AND " + c.sql,
-        empId, c.value);
-    for (int m = 0; m < 12; ++m)
-        monthly[static_cast<size_t>(m)] = NZ(sums.Fields(m).Value(), 0).toDouble();
-    auto remarks = tds.OpenRecordset("SELECT Remarks FROM " + declarationTable() +
-                                         " WHERE Empid = ? AND " + c.sql + " ORDER BY rowid",
-                                     empId, c.value);
-    if (!remarks.Eof()) description = NZ(remarks["Remarks"], "").toString();
+    if (const DeclarationRow* first = firstWritten(rows)) description = first->remarks;
     return 0;
 }
 
 vb::Variant GetProjectionInformation(const std::string& empId, const std::string& fieldName) {
+    // The employee's settings row, read once and kept while the TDS database
+    // is unchanged: the steps of one employee ask for several fields.
+    struct Snapshot {
+        std::weak_ptr<db::Database> database;
+        std::string table, empId;
+        db::Database::ChangeMark mark;
+        bool found = false;
+        std::vector<std::pair<std::string, vb::Variant>> fields;
+    };
+    static Snapshot snapshot;
     try {
-        auto rs = context().TdsDatabase->OpenRecordset(
-            "SELECT * FROM [ProjectionInformation" + context().AssessmentYear + "] WHERE Empid = ?",
-            empId);
-        if (rs.Eof()) return {};
-        return NZ(rs[fieldName], 0);
+        const std::shared_ptr<db::Database>& tds = context().TdsDatabase;
+        const std::string table = "[ProjectionInformation" + context().AssessmentYear + "]";
+        const db::Database::ChangeMark mark = tds->Changes();
+        if (!(snapshot.database.lock() == tds && snapshot.table == table &&
+              snapshot.empId == empId && snapshot.mark == mark)) {
+            snapshot = Snapshot{};
+            auto rs = tds->OpenRecordset("SELECT * FROM " + table + " WHERE Empid = ?", empId);
+            snapshot.found = !rs.Eof();
+            if (snapshot.found)
+                for (int i = 0; i < rs.FieldCount(); ++i)
+                    snapshot.fields.emplace_back(rs.Fields(i).Name(), rs.Fields(i).Value());
+            snapshot.database = tds;
+            snapshot.table = table;
+            snapshot.empId = empId;
+            snapshot.mark = mark;
+        }
+        if (!snapshot.found) return {};
+        for (const auto& [name, value] : snapshot.fields)
+            if (vb::EqualsIgnoreCase(name, fieldName)) return NZ(value, 0);
+        throw vb::VbError(db::kDbItemNotFound, "Item not found in this collection.");
     } catch (const std::exception&) {
         return {};
     }

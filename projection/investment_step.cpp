@@ -1,10 +1,13 @@
 #include "projection/investment_step.h"
 
+#include <algorithm>
+
 #include "core/context.h"
 #include "core/value_helpers.h"
 #include "heads/head_codes.h"
 #include "platform/db/database.h"
 #include "platform/vb/numeric.h"
+#include "platform/vb/strings.h"
 #include "projection/declaration_lookups.h"
 #include "projection/head_exemptions.h"
 #include "projection/month_filling.h"
@@ -27,11 +30,15 @@ void projInvestmentProc(const std::string& empId, bool declared) {
     db::Database& temp = *context().TempDatabase;
     const std::vector<std::string> heads = investmentHeads(temp);
 
-    // Pass 1: deducted through the payroll.
+    // Pass 1: deducted through the payroll. The employee's savings rows are
+    // read at once; each item takes the first row of its code.
+    std::vector<MasterRow> savings = ReadMasterRows(temp, "T14-1-*", empId);
     for (const std::string& code : heads) {
-        std::vector<MasterRow> rows = ReadMasterRows(temp, code, empId);
-        if (rows.empty()) continue;
-        MasterRow& row = rows.front();
+        auto found = std::find_if(savings.begin(), savings.end(), [&](const MasterRow& r) {
+            return vb::EqualsIgnoreCase(r.TblName, code);
+        });
+        if (found == savings.end()) continue;
+        MasterRow row = *found;
         MonthFlags flags;
         // The filling starts at the last payroll month itself.
         FillWhenProjected(row, row.ToMonth, flags);

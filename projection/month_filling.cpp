@@ -15,10 +15,6 @@ int financialPosition(int month) {
     return month < 4 ? month + 12 : month;
 }
 
-double columnValue(db::Recordset& rs, const std::string& name) {
-    return NZ(rs[name], 0).toDouble();
-}
-
 }  // namespace
 
 void FilterAmount(MonthAmounts& amounts, double masterValue, int firstMonth,
@@ -56,20 +52,28 @@ void FilterAmount(MonthAmounts& amounts, double masterValue, int firstMonth,
 
 std::vector<MasterRow> ReadMasterRows(db::Database& database, const std::string& pattern,
                                       const std::string& empId) {
-    auto rs = database.OpenRecordset(
-        "SELECT * FROM ProjectionMaster WHERE TblName LIKE ? AND Empid = ?", pattern, empId);
+    // The columns a step reads, by position: the text is built once.
+    static const std::string sql = [] {
+        std::string columns =
+            "TblName, Description, MasterValue, ToMonth, TillMonth, IsSingleUpdate";
+        for (int m = 1; m <= 12; ++m) columns += ", [" + std::to_string(m) + "]";
+        for (int m = 1; m <= 12; ++m) columns += ", [" + std::to_string(m) + "E]";
+        return "SELECT " + columns + " FROM ProjectionMaster WHERE TblName LIKE ? AND Empid = ?";
+    }();
+    auto rs = database.OpenRecordset(sql, pattern, empId);
+    auto number = [&](int column) { return NZ(rs.Fields(column).Value(), 0).toDouble(); };
     std::vector<MasterRow> rows;
     while (!rs.Eof()) {
         MasterRow row;
-        row.TblName = NZ(rs["TblName"], "").toString();
-        row.Description = NZ(rs["Description"], "").toString();
-        row.MasterValue = columnValue(rs, "MasterValue");
-        row.ToMonth = static_cast<int>(columnValue(rs, "ToMonth"));
-        row.TillMonth = static_cast<int>(columnValue(rs, "TillMonth"));
-        row.IsSingleUpdate = NZ(rs["IsSingleUpdate"], false).toBool();
-        for (int m = 1; m <= 12; ++m) {
-            row.Amounts[static_cast<size_t>(m - 1)] = columnValue(rs, std::to_string(m));
-            row.Exemptions[static_cast<size_t>(m - 1)] = columnValue(rs, std::to_string(m) + "E");
+        row.TblName = NZ(rs.Fields(0).Value(), "").toString();
+        row.Description = NZ(rs.Fields(1).Value(), "").toString();
+        row.MasterValue = number(2);
+        row.ToMonth = static_cast<int>(number(3));
+        row.TillMonth = static_cast<int>(number(4));
+        row.IsSingleUpdate = NZ(rs.Fields(5).Value(), false).toBool();
+        for (int m = 0; m < 12; ++m) {
+            row.Amounts[static_cast<size_t>(m)] = number(6 + m);
+            row.Exemptions[static_cast<size_t>(m)] = number(18 + m);
         }
         rows.push_back(std::move(row));
         rs.MoveNext();

@@ -1,6 +1,7 @@
 #include "projection/projection_master.h"
 
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -50,6 +51,59 @@ void showProgress(ui::Label& label, const std::string& caption) {
 
 bool cancelled() {
     return context().ProjectionCancelled;
+}
+
+// What the later payroll months change on a row inserted in an earlier
+// month: the month's amount and bills, the projected value of a
+// repeat-last-month code, the last month with a regular salary. Kept in
+// memory and written once per row, so a year of payroll costs one update
+// per row instead of one per row and month; the row ends as the month by
+// month updates would leave it.
+struct LaterMonths {
+    std::string empId, headCode;
+    std::map<int, std::pair<double, double>> months;  // month -> amount, bills
+    std::optional<double> masterValue;
+    std::optional<int> toMonth;
+};
+
+using Assignments = std::vector<std::pair<std::string, vb::Variant>>;
+
+// Writes what later months changed on the row together with `more`
+// assignments (which win over the row's own), in one statement; the row's
+// changes are then spent. Nothing is written when there is nothing to set.
+void writeRow(db::Database& temp, LaterMonths& row, const Assignments& more = {}) {
+    Assignments set;
+    for (const auto& [m, amountAndBills] : row.months) {
+        set.emplace_back("[" + std::to_string(m) + "]", amountAndBills.first);
+        set.emplace_back("[" + std::to_string(m) + "E]", amountAndBills.second);
+    }
+    auto overridden = [&](const char* column) {
+        for (const auto& assignment : more)
+            if (assignment.first == column) return true;
+        return false;
+    };
+    if (row.masterValue && !overridden("MasterValue"))
+        set.emplace_back("MasterValue", *row.masterValue);
+    if (row.toMonth && !overridden("ToMonth")) set.emplace_back("ToMonth", *row.toMonth);
+    set.insert(set.end(), more.begin(), more.end());
+    row.months.clear();
+    row.masterValue.reset();
+    row.toMonth.reset();
+    if (set.empty()) return;
+    std::string sql;
+    std::vector<vb::Variant> values;
+    for (const auto& [column, value] : set) {
+        sql += (sql.empty() ? "" : ", ") + column + " = ?";
+        values.push_back(value);
+    }
+    values.emplace_back(row.empId);
+    values.emplace_back(row.headCode);
+    temp.ExecuteWith("UPDATE ProjectionMaster SET " + sql + " WHERE EmpId = ? AND TblName = ?",
+                     values);
+}
+
+void writeLaterMonths(db::Database& temp, std::vector<LaterMonths>& pending) {
+    for (LaterMonths& row : pending) writeRow(temp, row);
 }
 
 struct MonthRange {
@@ -142,108 +196,112 @@ void PrepareProjectionMaster(ui::Label& progressLabel) {
     }
 
     // 5. The months.
-    std::set<std::pair<std::string, std::string>> inserted;
+    // The rows inserted in this build, each with what later months change.
+    std::map<std::pair<std::string, std::string>, size_t> inserted;
+    std::vector<LaterMonths> later;
     bool stop = false;
-    for (long month : months) {
-        if (stop) break;
-        const int mm = static_cast<int>(month % 100);
-        const int yyyy = static_cast<int>(month / 100);
-        const std::string yyyymm = std::to_string(month);
-        const std::string m = std::to_string(mm);
-        const std::string monthCaption = "Preparing Month " +
-                                         std::string(kMonthNames[(mm + 11) % 12]) + " " +
-                                         std::to_string(yyyy);
-        showProgress(progressLabel, monthCaption);
+    try {
+        for (long month : months) {
+            if (stop) break;
+            const int mm = static_cast<int>(month % 100);
+            const int yyyy = static_cast<int>(month / 100);
+            const std::string yyyymm = std::to_string(month);
+            const std::string m = std::to_string(mm);
+            const std::string monthCaption = "Preparing Month " +
+                                             std::string(kMonthNames[(mm + 11) % 12]) + " " +
+                                             std::to_string(yyyy);
+            showProgress(progressLabel, monthCaption);
 
-        const std::string payMaster = "PayMaster" + yyyymm;
-        const std::string payDetails = "PayDetails" + yyyymm;
-        auto rows = temp.OpenRecordset(
-            "SELECT " + payMaster + ".EmpId, Sum(IIf(UCase(" + payDetails +
-            ".PayCode)='P',1,0)) AS FirstPayCode" + sumList + " FROM " + payMaster + " LEFT JOIN " +
-            payDetails + " ON " + payMaster + ".EmpId = " + payDetails + ".EmpId" +
-            FilterForTable(ctx.PassedEmpsFilter, payMaster) + " GROUP BY " + payMaster + ".EmpId");
-        const long count = rows.RecordCount();
-        const MonthBills bills =
-            reimbursementHeads.empty() ? MonthBills{} : billsOfMonth(company, yyyy, mm);
+            const std::string payMaster = "PayMaster" + yyyymm;
+            const std::string payDetails = "PayDetails" + yyyymm;
+            auto rows = temp.OpenRecordset(
+                "SELECT " + payMaster + ".EmpId, Sum(IIf(UCase(" + payDetails +
+                ".PayCode)='P',1,0)) AS FirstPayCode" + sumList + " FROM " + payMaster +
+                " LEFT JOIN " + payDetails + " ON " + payMaster + ".EmpId = " + payDetails +
+                ".EmpId" + FilterForTable(ctx.PassedEmpsFilter, payMaster) + " GROUP BY " +
+                payMaster + ".EmpId");
+            const long count = rows.RecordCount();
+            const MonthBills bills =
+                reimbursementHeads.empty() ? MonthBills{} : billsOfMonth(company, yyyy, mm);
 
-        const std::string insertSql =
-            "INSERT INTO ProjectionMaster (EmpId, TblName, GroupText, "
-            "Description, [" +
-            m +
-            "], FromMonth, ToMonth, "
-            "IsSingleUpdate, MasterValue, [" +
-            m +
-            "E]) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-        const std::string updateHead =
-            "UPDATE ProjectionMaster SET [" + m + "] = ?, [" + m + "E] = ?";
-        const std::string updateWhere = " WHERE EmpId = ? AND TblName = ?";
+            const std::string insertSql =
+                "INSERT INTO ProjectionMaster (EmpId, TblName, GroupText, "
+                "Description, [" +
+                m +
+                "], FromMonth, ToMonth, "
+                "IsSingleUpdate, MasterValue, [" +
+                m +
+                "E]) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
-        long n = 0;
-        for (; !rows.Eof() && !stop; rows.MoveNext()) {
-            ++n;
-            showProgress(progressLabel, monthCaption + ": Employee " + std::to_string(n) + "/" +
-                                            std::to_string(count));
-            const std::string empId = rows["EmpId"].toString();
-            const bool regularRun = amountOf(rows["FirstPayCode"]) > 0;
-            bool refused = false;
-            for (const TdsHeadEntry* entry : used) {
-                // Bills of the code's reimbursement heads in this month.
-                double billed = 0;
-                for (const auto& column : entry->columns) {
-                    const std::string head = key(headOfColumn(column));
-                    if (!reimbursementHeads.count(head)) continue;
-                    auto found = bills.find({key(empId), head});
-                    if (found != bills.end()) billed += found->second;
-                }
-                const double amount = amountOf(rows[underscored(entry->headCode)]);
-                const auto pair = std::make_pair(key(empId), key(entry->headCode));
-                if (!inserted.count(pair)) {
-                    bool added = false;
-                    try {
-                        temp.Execute(insertSql, empId, entry->headCode, entry->group,
-                                     entry->description, amount, mm, mm, entry->singleUpdate == "1",
-                                     amount, billed);
-                        added = temp.RecordsAffected() > 0;
-                    } catch (const vb::VbError&) {
-                        added = false;
+            long n = 0;
+            for (; !rows.Eof() && !stop; rows.MoveNext()) {
+                ++n;
+                showProgress(progressLabel, monthCaption + ": Employee " + std::to_string(n) + "/" +
+                                                std::to_string(count));
+                const std::string empId = rows["EmpId"].toString();
+                const bool regularRun = amountOf(rows["FirstPayCode"]) > 0;
+                bool refused = false;
+                for (const TdsHeadEntry* entry : used) {
+                    // Bills of the code's reimbursement heads in this month.
+                    double billed = 0;
+                    for (const auto& column : entry->columns) {
+                        const std::string head = key(headOfColumn(column));
+                        if (!reimbursementHeads.count(head)) continue;
+                        auto found = bills.find({key(empId), head});
+                        if (found != bills.end()) billed += found->second;
                     }
-                    if (!added) {
-                        ui::MsgBox(kProjectionMasterRepairMessage, ui::vbCritical + ui::vbOKOnly,
-                                   ctx.ApplicationTitle.empty() ? std::string(kApplicationTitle)
-                                                                : ctx.ApplicationTitle);
-                        refused = true;
+                    const double amount = amountOf(rows[underscored(entry->headCode)]);
+                    const auto pair = std::make_pair(key(empId), key(entry->headCode));
+                    const auto known = inserted.find(pair);
+                    if (known == inserted.end()) {
+                        bool added = false;
+                        try {
+                            temp.Execute(insertSql, empId, entry->headCode, entry->group,
+                                         entry->description, amount, mm, mm,
+                                         entry->singleUpdate == "1", amount, billed);
+                            added = temp.RecordsAffected() > 0;
+                        } catch (const vb::VbError&) {
+                            added = false;
+                        }
+                        if (!added) {
+                            ui::MsgBox(kProjectionMasterRepairMessage,
+                                       ui::vbCritical + ui::vbOKOnly,
+                                       ctx.ApplicationTitle.empty() ? std::string(kApplicationTitle)
+                                                                    : ctx.ApplicationTitle);
+                            refused = true;
+                            break;
+                        }
+                        inserted.emplace(pair, later.size());
+                        later.push_back({empId, entry->headCode, {}, {}, {}});
+                    } else {
+                        LaterMonths& row = later[known->second];
+                        row.months[mm] = {amount, billed};
+                        if (entry->repeatLastMonth == "1") row.masterValue = amount;
+                        if (regularRun) row.toMonth = mm;
+                    }
+                    if (cancelled()) {
+                        stop = true;
                         break;
                     }
-                    inserted.insert(pair);
-                } else {
-                    const bool repeat = entry->repeatLastMonth == "1";
-                    std::string sql = updateHead;
-                    if (repeat) sql += ", MasterValue = ?";
-                    if (regularRun) sql += ", ToMonth = ?";
-                    sql += updateWhere;
-                    if (repeat && regularRun)
-                        temp.Execute(sql, amount, billed, amount, mm, empId, entry->headCode);
-                    else if (repeat)
-                        temp.Execute(sql, amount, billed, amount, empId, entry->headCode);
-                    else if (regularRun)
-                        temp.Execute(sql, amount, billed, mm, empId, entry->headCode);
-                    else
-                        temp.Execute(sql, amount, billed, empId, entry->headCode);
                 }
-                if (cancelled()) {
-                    stop = true;
-                    break;
-                }
+                if (refused) break;  // the rest of this month is skipped
+                if (cancelled()) stop = true;
             }
-            if (refused) break;  // the rest of this month is skipped
-            if (cancelled()) stop = true;
         }
+    } catch (...) {
+        // A failing statement ends the build; what the months read so far
+        // changed is written first, as month by month updates would have.
+        try {
+            writeLaterMonths(temp, later);
+        } catch (...) {
+        }
+        throw;
     }
 
     // 6. Analyse each employee: the month up to which he is projected and the
-    // value projected.
-    {
+    // value projected, written with what the later months changed on his rows.
+    try {
         auto employees = temp.OpenRecordset(
             "SELECT DISTINCT ProjectionMaster.EmpId, Employee.RetirementDate FROM ProjectionMaster "
             "INNER JOIN Employee ON ProjectionMaster.EmpId = Employee.EmpId");
@@ -282,28 +340,30 @@ void PrepareProjectionMaster(ui::Label& progressLabel) {
                     auto found = structure.find(key(headOfColumn(column)));
                     if (found != structure.end()) amount += found->second;
                 }
+                Assignments more;
                 if (tillMonth == 0) {
                     // Left before the year began: nothing of his is projected.
-                    temp.Execute(
-                        "UPDATE ProjectionMaster SET MasterValue = 0, TillMonth = 0 WHERE EmpId = "
-                        "? "
-                        "AND TblName = ?",
-                        empId, entry->headCode);
+                    more = {{"MasterValue", 0.0}, {"TillMonth", 0}};
                 } else if (entry->repeatLastMonth == "1") {
-                    temp.Execute(
-                        "UPDATE ProjectionMaster SET TillMonth = ? WHERE EmpId = ? AND TblName = ?",
-                        tillMonth, empId, entry->headCode);
+                    more = {{"TillMonth", static_cast<int>(tillMonth)}};
                 } else {
-                    temp.Execute(
-                        "UPDATE ProjectionMaster SET MasterValue = ?, TillMonth = ? WHERE EmpId = "
-                        "? "
-                        "AND TblName = ?",
-                        amount, tillMonth, empId, entry->headCode);
+                    more = {{"MasterValue", amount}, {"TillMonth", static_cast<int>(tillMonth)}};
                 }
+                const auto known = inserted.find({key(empId), key(entry->headCode)});
+                LaterMonths none{empId, entry->headCode, {}, {}, {}};
+                writeRow(temp, known == inserted.end() ? none : later[known->second], more);
             }
             if (cancelled()) break;
         }
+    } catch (...) {
+        try {
+            writeLaterMonths(temp, later);
+        } catch (...) {
+        }
+        throw;
     }
+    // The rows of employees the analysis did not reach.
+    writeLaterMonths(temp, later);
 
     // 7. Done.
     showProgress(progressLabel, "");

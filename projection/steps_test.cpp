@@ -473,6 +473,18 @@ TEST_F(StepsTest, ResultRowsAndLookups) {
     LoadHeadAliases();
     EXPECT_EQ(GetDeclaredAmount("T2-1-30", false, description, "E1", true), 0);
     EXPECT_EQ(description, "Income From Previous Employer(Taxable)");
+    // A declaration changed or added between two look-ups counts at once,
+    // whoever wrote it; a small-letter code and a Null amount are read as the
+    // database reads them.
+    dbs.tds->Execute("UPDATE " + dbs.yearTable("tblDeclaration") +
+                     " SET Decalartion = 25000 WHERE TDSHead = 'T14-1-3'");
+    EXPECT_EQ(GetDeclaredAmount("T14-1-3", false, description, "E1", true), 25000);
+    declare("e1", "t14-1-3", 500);
+    dbs.tds->Execute("UPDATE " + dbs.yearTable("tblDeclaration") +
+                     " SET Decalartion = NULL WHERE Decalartion = 500");
+    EXPECT_EQ(GetDeclaredAmount("T14-1-3", false, description, "E1", true), 25000);
+    EXPECT_EQ(GetDeclaredAmount("T14-1-3", false, description, "E1", false), 15000);
+    EXPECT_EQ(GetDeclaredAmount("T14-1-3", false, description, "E2", true), 0);
 
     // Projection settings and balance months.
     EXPECT_TRUE(GetProjectionInformation("E1", "HRAMonthly").isEmpty());

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks that dependencies between the source folders point one way.
 
-The layers, from the top: apps -> host -> subsystems -> core -> platform. A
+The layers, from the top: bench and fuzz -> apps -> host -> subsystems -> core -> platform. A
 folder may include its own headers and those of any lower layer; subsystems
 may use each other's public names, but the include graph between them has no
 cycle. Prints every include that breaks a rule and exits 1 when any does.
@@ -35,7 +35,9 @@ def layer(folder: str) -> int:
         return 2
     if folder == "host":
         return 3
-    return 4  # apps, testing, bench, fuzz: above everything
+    if folder in ("bench", "fuzz"):
+        return 5  # they time and feed whatever lies below, the stand-in host's demo included
+    return 4  # apps, testing
 
 
 faults = []

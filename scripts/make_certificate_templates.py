@@ -406,7 +406,10 @@ def part_b_via_other():
 
 def part_b_tax(salaries):
     gti = "(%s + %s)" % (salaries, f("f7"))
-    total_income = "(%s - %s)" % (gti, f("f10"))
+    # Total income is rounded to the nearest ten rupees and is never below
+    # nil, as the projection rounds the taxable income.
+    total_income = "IIf((%s - %s) < 0, 0, Round((%s - %s) / 10, 0) * 10)" % (
+        gti, f("f10"), gti, f("f10"))
     after_rebate = "(%s - %s)" % (f("f12"), f("FinalRebate"))
     cess = "(%s - %s)" % (f("f15"), after_rebate)
     payable = "(%s - %s)" % (f("f15"), f("f13III"))

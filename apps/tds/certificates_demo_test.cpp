@@ -28,6 +28,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Enough of the demo employer for every kind of case it holds up front: the
+// director above one crore, seniors, an employee without a PAN.
+constexpr int kEmployees = 40;
+
 class CertificatesDemoTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -43,7 +47,7 @@ class CertificatesDemoTest : public ::testing::Test {
         os::writeText(files.settings, settings);
         dbs = createHostDatabases(files, kDemoAssessmentYear);
         // The payroll program keeps a file per processed month beside its data.
-        for (const std::string& month : fillDemoEmployer(dbs))
+        for (const std::string& month : fillDemoEmployer(dbs, kEmployees))
             os::writeText(os::joinPath(files.folder, "db" + month + ".mdb"), "");
         const char* source = std::getenv("TDS_SOURCE_DIR");
         ASSERT_NE(source, nullptr);

@@ -5,7 +5,13 @@ Run by CTest as  cli_test.py <tds executable> <work folder> <group>
 where <group> is one of the test classes below. The work folder is emptied
 first; each case works only inside it.
 """
+import csv
+import hashlib
+import io
+import math
 import os
+import pty
+import re
 import pathlib
 import shutil
 import sqlite3
@@ -82,6 +88,14 @@ class Messages(CliCase):
             (2, ["init", "y", "--year=2016201"], year_form),
             (2, ["demo", "one", "two"], "demo takes at most one folder"),
             (2, ["demo", "d", "--year", "20172018"], "the demo holds the assessment year 2016-17"),
+            (2, ["demo", "d", "--employees"], "--employees needs a number"),
+            (2, ["demo", "d", "--employees", "0"], "'0' is not a number of employees"),
+            (2, ["demo", "d", "--employees=ten"], "'ten' is not a number of employees"),
+            (2, ["project"], "project takes one folder"),
+            (2, ["project", "a", "b"], "project takes one folder"),
+            (2, ["project", "a", "--emp"], "--emp needs one or more employee codes"),
+            (2, ["project", "a", "--emp", "--csv"], "--emp needs one or more employee codes"),
+            (2, ["project", "a", "--fast"], "unknown option '--fast'"),
             (1, ["init", WORK / "plain-file"], "is a file, not a folder"),
             (1, ["init", WORK / "plain-file/sub"],
              f"cannot create the folder '{WORK}/plain-file/sub': '{WORK}/plain-file' is a "
@@ -165,8 +179,9 @@ class Demo(CliCase):
         folder = WORK / "d"
         result = self.tds(0, "demo", folder)
         for words in ("Demo Engineering Works Pvt Ltd", "01/Apr/2015 to 31/Mar/2016",
-                      "01/Apr/2016 to 31/Mar/2017", "dempj1003c", "Dec 2015", "T2-1-1", "-> T30",
-                      "Taxable income", "Per month"):
+                      "01/Apr/2016 to 31/Mar/2017", "Employees (200)", "without a valid PAN",
+                      "Dec 2015", "T2-1-1", "-> T2-3-32", "-> T30", "Tax projection",
+                      "E0200", "Total  200 employees"):
             self.assertIn(words, result.stdout)
         self.assertNotIn("replacing", result.stderr)
 
@@ -183,7 +198,7 @@ class Demo(CliCase):
         self.assertEqual(sorted(p.name for p in other.iterdir()), ["payroll.txt"])
 
         # The default folder is demo-data under the current folder.
-        self.tds(0, "demo")
+        self.tds(0, "demo", "--employees", "3")
         self.assertTrue((WORK / "demo-data/temp.db").exists())
 
     def test_the_demo_data_is_complete(self):
@@ -197,6 +212,56 @@ class Demo(CliCase):
         self.assertEqual(len(versions), 1)
         self.assertIsNotNone(versions[0][0])
 
+    def test_the_demo_employer_has_every_case_and_is_the_same_each_time(self):
+        small, large, again = WORK / "small", WORK / "large", WORK / "again"
+        self.tds(0, "demo", small, "--employees", "12")
+        self.tds(0, "demo", large, "--employees", "120")
+        self.tds(0, "demo", again, "--employees", "120")
+        for name in ("company.db", "tds20162017.db", "temp.db"):
+            with self.subTest(database=name):
+                self.assertEqual(table_rows(large / name), table_rows(again / name))
+        # Employee n is the same person whatever the size of the demo.
+        with sqlite3.connect(small / "company.db") as a, sqlite3.connect(large / "company.db") as b:
+            query = "SELECT * FROM Employee ORDER BY EmpId"
+            self.assertEqual(a.execute(query).fetchall(), b.execute(query).fetchall()[:12])
+
+        with sqlite3.connect(large / "company.db") as db:
+            births = [b for (b,) in db.execute("SELECT DateofBirth FROM Employee")]
+            pans = [p for (p,) in db.execute("SELECT PAN FROM Employee")]
+            joined = db.execute("SELECT count(*) FROM Employee WHERE DateOfJoining > "
+                                "'2015-04-01'").fetchone()[0]
+            left = db.execute("SELECT count(*) FROM Employee WHERE RetirementDate BETWEEN "
+                              "'2015-04-01' AND '2015-12-31'").fetchone()[0]
+        self.assertTrue(any(b <= "1936-03-31" for b in births), "a very senior citizen")
+        self.assertTrue(any("1936-03-31" < b <= "1956-03-31" for b in births), "a senior citizen")
+        self.assertTrue(any(not re.fullmatch(r"[A-Z]{5}[0-9]{4}[A-Z]", p or "") for p in pans))
+        self.assertGreater(joined, 0)
+        self.assertGreater(left, 0)
+        with sqlite3.connect(large / "temp.db") as db:
+            yearly = dict(db.execute(
+                "SELECT EmpId, 12 * sum(Amount) FROM SalaryStructureDefault WHERE EarningHead "
+                "IN ('101','102','103','104','105','106','107') GROUP BY EmpId"))
+            self.assertGreater(max(yearly.values()), 10_000_000, "one employee above one crore")
+            # The rest of the year is projected: nine months are processed.
+            months = [m for (m,) in db.execute("SELECT Monthval FROM PayrollData")]
+            self.assertEqual(months[0], 201504)
+            self.assertEqual(months[-1], 201512)
+            # A leaver is not paid after the month he left in.
+            self.assertLess(db.execute("SELECT count(*) FROM PayMaster201512").fetchone()[0],
+                            db.execute("SELECT count(*) FROM PayMaster201511").fetchone()[0] +
+                            db.execute("SELECT count(*) FROM Employee WHERE DateOfJoining "
+                                       "BETWEEN '2015-12-01' AND '2015-12-31'").fetchone()[0])
+        with sqlite3.connect(large / "tds20162017.db") as db:
+            heads = {h for (h,) in db.execute("SELECT TDSHead FROM tblDeclaration20162017")}
+            settings = dict(db.execute("SELECT EarningHead, TDSCode FROM TDSSettings20162017"))
+        for head in ("T14-1-21", "T11-2(OwnMediclaim)", "T11-2(SeniorCitizenMediclaim)",
+                     "T2-2-1U", "T3", "T2-1-30", "T2-1-30TDS"):
+            self.assertIn(head, heads)
+        with sqlite3.connect(large / "company.db") as db:
+            paid = {h for (h,) in db.execute("SELECT EarningHead FROM HeadAlias")}
+        self.assertEqual(set(settings), paid, "every pay head is mapped to a head code")
+        self.assertTrue(all(code for code in settings.values()))
+
     def test_the_component_works_in_the_data_folder(self):
         # The folder of the library may be one the user cannot write: the
         # component is given the data folder, and its settings file is the one
@@ -208,6 +273,241 @@ class Demo(CliCase):
         self.assertIn("T30Definition=DT30", (folder / "Qelvarpayvalues.ini").read_text())
         self.assertFalse((WORK / "one/Qelvarpayvalues.ini").exists())
         self.assertEqual((WORK / "library").read_text(), "")
+
+
+def table_rows(database):
+    """Every row of every table, by table: the content, whatever the file's layout."""
+    with sqlite3.connect(database) as db:
+        tables = sorted(t for (t,) in db.execute("SELECT name FROM sqlite_master WHERE "
+                                                 "type='table' AND name NOT LIKE 'sqlite_%'"))
+        return {t: sorted(map(repr, db.execute(f'SELECT * FROM "{t}"'))) for t in tables}
+
+
+def folder_state(folder):
+    """Name -> digest of every file in the folder, side files of SQLite included."""
+    return {p.name: hashlib.sha256(p.read_bytes()).hexdigest()
+            for p in sorted(folder.iterdir()) if p.is_file()}
+
+
+PROJECTION_COLUMNS = ["Code", "Name", "Gross salary", "Taxable income", "Tax with cess",
+                      "TDS so far", "Balance", "Months left", "Per month"]
+
+
+def projection_section(stdout):
+    """The lines of the projection table: from its heading line to the totals."""
+    lines = stdout.splitlines()
+    start = next(i for i, l in enumerate(lines) if l.split()[:2] == ["Code", "Name"])
+    end = next(i for i in range(start, len(lines)) if lines[i].lstrip().startswith("Total "))
+    return lines[start:end + 1]
+
+
+class Project(CliCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = WORK / "payroll"
+        result = run("demo", cls.folder, "--employees", "30")
+        assert result.returncode == 0, result.stderr
+        cls.demo_out = result.stdout
+
+    def test_project_prints_what_the_demo_printed(self):
+        out = self.tds(0, "project", self.folder).stdout
+        self.assertIn("Demo Engineering Works Pvt Ltd", out)
+        table = projection_section(out)
+        self.assertEqual(table, projection_section(self.demo_out))
+        self.assertEqual(re.split(r"\s{2,}", table[0].strip()), PROJECTION_COLUMNS)
+        self.assertEqual(len(table), 2 + 30 + 1)  # heading, rule, employees, totals
+        self.assertIn("30 employees", table[-1])
+
+    def test_csv_has_a_header_and_one_line_per_employee(self):
+        lines = self.tds(0, "project", self.folder, "--csv").stdout.splitlines()
+        self.assertEqual(lines[0], ",".join(PROJECTION_COLUMNS))
+        self.assertEqual(len(lines), 31)
+        rows = [r.split(",") for r in lines[1:]]
+        self.assertEqual([r[0] for r in rows], [f"E{n:04d}" for n in range(1, 31)])
+        for row in rows:
+            self.assertEqual(len(row), len(PROJECTION_COLUMNS), row)
+            for amount in row[2:]:
+                float(amount)  # plain numbers, as a script reads them
+
+    def test_the_figures_follow_the_payroll_and_the_slabs(self):
+        out = self.tds(0, "project", self.folder, "--csv").stdout
+        rows = list(csv.DictReader(io.StringIO(out)))
+        with sqlite3.connect(self.folder / "company.db") as db:
+            people = {e: (birth, pan or "") for e, birth, pan in
+                      db.execute("SELECT EmpId, DateofBirth, PAN FROM Employee")}
+        deducted = {}
+        with sqlite3.connect(self.folder / "temp.db") as db:
+            for (month,) in db.execute("SELECT Monthval FROM PayrollData"):
+                for emp, tds in db.execute(f"SELECT EmpId, DT30 FROM PayDetails{month}"):
+                    deducted[emp] = deducted.get(emp, 0) + tds
+        with sqlite3.connect(self.folder / "tds20162017.db") as db:
+            earlier = dict(db.execute("SELECT Empid, Decalartion FROM tblDeclaration20162017 "
+                                      "WHERE TDSHead = 'T2-1-30TDS'"))
+
+        def half_up(x):
+            return math.floor(x + 0.5)
+
+        def slab_tax(income, birth):
+            # 2015-16: the exemption by age, 10/20/30 %, the rebate up to 5 lakh, 3 % cess.
+            exempt = 500000 if birth <= "1936-03-31" else 300000 if birth <= "1956-03-31" \
+                else 250000
+            tax = max(0, min(income, 500000) - exempt) * 0.10
+            tax += max(0, min(income, 1000000) - max(500000, exempt)) * 0.20
+            tax += max(0, income - 1000000) * 0.30
+            if income <= 500000:
+                tax = max(0, tax - 2000)
+            return tax
+
+        kinds = set()
+        for r in rows:
+            emp = r["Code"]
+            income, tax = float(r["Taxable income"]), float(r["Tax with cess"])
+            so_far, balance = float(r["TDS so far"]), float(r["Balance"])
+            months, per_month = int(r["Months left"]), float(r["Per month"])
+            birth, pan = people[emp]
+            with self.subTest(employee=emp):
+                self.assertEqual(so_far, deducted.get(emp, 0))
+                self.assertAlmostEqual(balance, tax - so_far - earlier.get(emp, 0))
+                self.assertGreater(months, 0)
+                self.assertEqual(per_month, max(0, half_up(balance / months)))
+                if not re.fullmatch(r"[A-Z]{5}[0-9]{4}[A-Z]", pan):
+                    kinds.add("no PAN")
+                    # The higher rate: 20 % of the income when any tax is due.
+                    if tax:
+                        self.assertEqual(tax, half_up(income * 0.20))
+                elif income > 10_000_000:
+                    kinds.add("above one crore")
+                    # Surcharge of 12 % (the marginal relief does not reach him).
+                    self.assertEqual(tax, half_up(slab_tax(income, birth) * 1.12 * 1.03))
+                else:
+                    kinds.add("very senior" if birth <= "1936-03-31" else
+                              "senior" if birth <= "1956-03-31" else "under sixty")
+                    self.assertEqual(tax, half_up(slab_tax(income, birth) * 1.03))
+        self.assertEqual(kinds, {"no PAN", "above one crore", "very senior", "senior",
+                                 "under sixty"})
+
+    def test_only_the_employees_asked_for(self):
+        lines = self.tds(0, "project", self.folder, "--emp", "E0003", "e0007", "--csv")
+        codes = [l.split(",")[0] for l in lines.stdout.splitlines()[1:]]
+        self.assertEqual(codes, ["E0003", "E0007"])
+        # The run leaves the others' results out of the Temp DB.
+        with sqlite3.connect(self.folder / "temp.db") as db:
+            projected = {e for (e,) in db.execute("SELECT DISTINCT EmpId FROM ProjectionMaster")}
+        self.assertEqual(projected, {"E0003", "E0007"})
+
+    def test_an_employee_code_with_an_apostrophe(self):
+        # The code goes into the host's employee filter quoted, its apostrophe doubled.
+        folder = WORK / "apostrophe"
+        self.tds(0, "demo", folder, "--employees", "2")
+        for name, tables in (("company.db", ["Employee"]),
+                             ("temp.db", ["Employee", "PayMaster201504", "PayDetails201504"])):
+            db = sqlite3.connect(folder / name)
+            for table in tables:
+                columns = [c for (_, c, *_) in db.execute(f'PRAGMA table_info("{table}")')]
+                db.execute(f'INSERT INTO "{table}" SELECT ' +
+                           ", ".join("'O''Neil'" if c == "EmpId" else f'"{c}"' for c in columns) +
+                           f' FROM "{table}" WHERE EmpId = ?', ("E0002",))
+            db.commit()
+            db.close()
+        out = self.tds(0, "project", folder, "--emp", "O'Neil", "--csv").stdout
+        self.assertEqual([l.split(",")[0] for l in out.splitlines()[1:]], ["O'Neil"])
+
+    def test_progress_shows_on_a_terminal_only(self):
+        out = self.tds(0, "project", self.folder, "--emp", "E0001").stdout
+        self.assertNotIn("\r", out)
+        self.assertNotIn("Calculating", out)
+
+        pid, fd = pty.fork()
+        if pid == 0:
+            os.execv(TDS, [TDS, "project", str(self.folder), "--emp", "E0001", "E0002"])
+        seen = b""
+        while True:
+            try:
+                chunk = os.read(fd, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            seen += chunk
+        _, status = os.waitpid(pid, 0)
+        self.assertEqual(os.waitstatus_to_exitcode(status), 0)
+        text = seen.decode().replace("\r\n", "\n")
+        self.assertIn("\rCalculating 2/2. Empid - E0002\x1b[K", text)
+        # One line: every caption starts at the line's start and overwrites the
+        # one before, and the line is cleared before the table.
+        self.assertNotIn("Calculating 1/2. Empid - E0001\n", text)
+        screen = "\n".join(l.split("\r")[-1].replace("\x1b[K", "") for l in text.split("\n"))
+        self.assertNotIn("Calculating", screen)
+        self.assertIn("E0002", projection_section(screen)[-2])
+
+
+class BadInput(CliCase):
+    """Each bad folder or employee gets one message and exit 1, and no file changes."""
+
+    def setUp(self):
+        self.good = WORK / "good"
+        if not self.good.exists():
+            self.tds(0, "demo", self.good, "--employees", "5")
+
+    def copy_of_good(self, name):
+        folder = WORK / name
+        shutil.rmtree(folder, ignore_errors=True)
+        shutil.copytree(self.good, folder)
+        return folder
+
+    def check_refused(self, folder, args, words):
+        before = folder_state(folder) if folder.is_dir() else None
+        err = self.tds(1, "project", folder, *args).stderr
+        self.assertIn(words, err)
+        self.assertEqual(len(err.splitlines()), 1, err)
+        if before is not None:
+            self.assertEqual(folder_state(folder), before, "a file changed or appeared")
+
+    def test_bad_folders_and_databases(self):
+        empty = WORK / "empty"
+        empty.mkdir(exist_ok=True)
+        no_tables = self.copy_of_good("no-tables")
+        (no_tables / "temp.db").unlink()
+        db = sqlite3.connect(no_tables / "temp.db")  # a database, but not the Temp DB
+        db.execute("CREATE TABLE Other (x)")
+        db.commit()
+        db.close()
+        one_missing = self.copy_of_good("one-missing")
+        for folder, table in ((one_missing, "NewProjection1"),
+                              (month_missing := self.copy_of_good("month-missing"),
+                               "PayDetails201507")):
+            db = sqlite3.connect(folder / "temp.db")
+            db.execute(f"DROP TABLE {table}")
+            db.commit()
+            db.close()
+        corrupt = self.copy_of_good("corrupt")
+        data = bytearray((corrupt / "company.db").read_bytes())
+        data[0:16] = b"not a database!!"
+        (corrupt / "company.db").write_bytes(bytes(data))
+        damaged = self.copy_of_good("damaged")
+        data = bytearray((damaged / "tds20162017.db").read_bytes())
+        page = 4096
+        data[2 * page:3 * page] = bytes([0x5A]) * page  # a page of rubbish inside the file
+        (damaged / "tds20162017.db").write_bytes(bytes(data))
+        zero = self.copy_of_good("zero")
+        (zero / "temp.db").write_bytes(b"")
+
+        cases = [
+            (WORK / "missing", [], "there is no folder"),
+            (empty, [], "holds no payroll databases"),
+            (no_tables, [], "lacks tables of the Temp DB: "),
+            (one_missing, [], "lacks tables of the Temp DB: NewProjection1"),
+            (month_missing, [], "lacks the payroll tables of the month 201507"),
+            (corrupt, [], "company.db' is not a sound SQLite database"),
+            (damaged, [], "tds20162017.db' is not a sound SQLite database"),
+            (zero, [], "temp.db' is empty"),
+            (self.good, ["--emp", "E0001", "E9999", "X'1"], "no employee 'E9999', 'X'1'"),
+            (self.good, ["--year", "20172018"], "the folder has no TDS database of 20172018"),
+        ]
+        for folder, args, words in cases:
+            with self.subTest(folder=folder.name, args=args):
+                self.check_refused(folder, args, words)
+        self.assertFalse((WORK / "missing").exists())
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 #include "apps/tds/demo_data.h"
 
+#include "apps/tds/demo_employer.h"
 #include "apps/tds/head_tables.h"
 #include "challans/challan_records.h"
 
@@ -25,13 +26,17 @@ namespace {
 
 using Row = db::ColumnValues;
 
-// The Yes/No columns of a table, by their declared type.
-std::vector<std::string> yesNoColumns(db::Database& db, const std::string& table) {
-    auto rs = db.OpenRecordset("SELECT * FROM " + db::quoteIdentifier(table) + " WHERE 1 = 0");
-    std::vector<std::string> columns;
-    for (int i = 0; i < rs.FieldCount(); ++i)
-        if (rs.Fields(i).Kind() == db::FieldKind::Boolean) columns.push_back(rs.Fields(i).Name());
-    return columns;
+// The Yes/No columns of a table, by their declared type, read once per table.
+const std::vector<std::string>& yesNoColumns(db::Database& db, const std::string& table) {
+    static std::map<std::pair<std::string, std::string>, std::vector<std::string>> known;
+    auto [it, added] = known.try_emplace({db.Name(), table});
+    if (added) {
+        auto rs = db.OpenRecordset("SELECT * FROM " + db::quoteIdentifier(table) + " WHERE 1 = 0");
+        for (int i = 0; i < rs.FieldCount(); ++i)
+            if (rs.Fields(i).Kind() == db::FieldKind::Boolean)
+                it->second.push_back(rs.Fields(i).Name());
+    }
+    return it->second;
 }
 
 // Adds a row as the host's payroll program writes it: every Yes/No column the
@@ -63,132 +68,87 @@ struct Master {
 
 const Master kMasters[] = {
     {"Region", "RegCode", "RegDescription", "R01", "Western Region"},
+    {"Region", "RegCode", "RegDescription", "R02", "Southern Region"},
     {"Department", "DPCode", "DPDescription", "DP01", "Production"},
     {"Department", "DPCode", "DPDescription", "DP02", "Accounts"},
     {"Department", "DPCode", "DPDescription", "DP03", "Quality"},
+    {"Department", "DPCode", "DPDescription", "DP04", "Management"},
     {"Grade", "GCode", "GDescription", "G1", "Staff"},
     {"Grade", "GCode", "GDescription", "G2", "Officer"},
     {"Grade", "GCode", "GDescription", "G3", "Manager"},
+    {"Grade", "GCode", "GDescription", "G4", "Senior Manager"},
+    {"Grade", "GCode", "GDescription", "G5", "Director"},
     {"Designation", "DCode", "DDescription", "D01", "Machinist"},
     {"Designation", "DCode", "DDescription", "D02", "Accountant"},
     {"Designation", "DCode", "DDescription", "D03", "Quality Engineer"},
     {"Designation", "DCode", "DDescription", "D04", "Plant Manager"},
     {"Designation", "DCode", "DDescription", "D05", "Shift Supervisor"},
+    {"Designation", "DCode", "DDescription", "D06", "Project Manager"},
+    {"Designation", "DCode", "DDescription", "D07", "Advisor"},
+    {"Designation", "DCode", "DDescription", "D08", "Director"},
 };
 
 struct Branch {
     const char* code;
     const char* description;
+    const char* region;
+    const char* ptaxForm;
 };
-const Branch kBranches[] = {{"B01", "Pune - Bhosari Works"}, {"B02", "Pune - Head Office"}};
+const Branch kBranches[] = {{"B01", "Pune - Bhosari Works", "R01", "Maharashtra"},
+                            {"B02", "Mumbai - Head Office", "R01", "Maharashtra"},
+                            {"B03", "Chennai - Sales Office", "R02", "Tamil Nadu"},
+                            {"B04", "Nashik - Satpur Plant", "R01", "Maharashtra"}};
 
-// A payroll head and the head code it feeds.
-struct PayHead {
-    const char* earningHead;  // the pay head's code; a deduction's column has "D" in front
-    const char* alias;
-    bool earning;
-    const char* tdsCode;
-    double monthlyExemption;
-    double maximumExemption;
-};
-const PayHead kPayHeads[] = {
-    {"101", "Basic Salary", true, "T2-1-1", 0, 0},
-    {"102", "House Rent Allowance", true, "T2-2-1", 0, 0},
-    // The transport allowance was exempt up to Rs 1,600 a month in 2015-16:
-    // it feeds the transport allowance's head code, whose rule applies that.
-    {"103", "Conveyance Allowance", true, "T2-2-25", 1600, 19200},
-    {"104", "Special Allowance", true, "T2-2-3", 0, 0},
-    {"201", "Provident Fund", false, "T14-1-1", 0, 0},
-    {"202", "Professional Tax", false, "T2-5-3", 0, 0},
-    {"T30", "TDS", false, "T30", 0, 0},
-};
-
-std::string payColumn(const PayHead& head) {
-    return head.earning ? head.earningHead : std::string("D") + head.earningHead;
+vb::Date dateOf(const DemoDate& d) {
+    return vb::DateSerial(d.year, d.month, d.day);
 }
 
-struct Employee {
-    const char* empId;
-    const char* firstName;
-    const char* lastName;
-    const char* pan;  // as the office keyed it in
-    int birthYear, birthMonth, birthDay;
-    const char* gender;
-    int joinYear, joinMonth, joinDay;
-    const char* branch;
-    const char* department;
-    const char* grade;
-    const char* designation;
-    double basic;
-    double special;
-    double monthlyTds;  // what the payroll deducts each month
-};
-
-// Invented people. One PAN was keyed in small letters and one employee has not
-// furnished a PAN yet, as happens in real offices; Sunita Patwardhan is a
-// senior citizen; Ananya Bhosale joined in July, so she is paid from July on.
-const Employee kEmployees[] = {
-    {"E001", "Aarav", "Kulkarni", "DEMPK1001A", 1982, 6, 14, "M", 2009, 8, 3, "B01", "DP01", "G3",
-     "D04", 45000, 12000, 8600},
-    {"E002", "Meera", "Deshpande", "DEMPD1002B", 1988, 11, 2, "F", 2012, 1, 9, "B02", "DP02", "G2",
-     "D02", 28000, 6000, 2460},
-    {"E003", "Vikram", "Joshi", "dempj1003c", 1991, 3, 27, "M", 2014, 6, 16, "B01", "DP01", "G1",
-     "D01", 22000, 4000, 1060},
-    {"E004", "Sunita", "Patwardhan", "DEMPP1004D", 1954, 9, 20, "F", 1995, 4, 1, "B02", "DP02",
-     "G3", "D02", 52000, 15000, 11060},
-    {"E005", "Rohan", "Shinde", "", 1995, 12, 5, "M", 2015, 2, 2, "B01", "DP01", "G1", "D01", 15000,
-     2500, 0},
-    {"E006", "Kavita", "Iyer", "DEMPI1006F", 1985, 7, 30, "F", 2011, 10, 17, "B01", "DP03", "G2",
-     "D03", 35000, 8000, 4890},
-    {"E007", "Farhan", "Shaikh", "DEMPS1007G", 1990, 1, 11, "M", 2013, 3, 4, "B01", "DP01", "G1",
-     "D05", 18000, 3000, 380},
-    {"E008", "Ananya", "Bhosale", "DEMPB1008H", 1987, 4, 8, "F", 2015, 7, 1, "B02", "DP03", "G2",
-     "D03", 40000, 10000, 4600},
-};
-
-constexpr int kFirstMonth = 201504;
-constexpr int kLastMonth = 201512;  // December 2015 is the latest month processed
-constexpr double kConveyance = 1600;
-constexpr double kProfessionalTax = 200;  // Maharashtra, monthly
+vb::Variant optionalDate(const DemoDate& d) {
+    return d.year ? vb::Variant(dateOf(d)) : vb::Variant(vb::null);
+}
 
 std::string lowerCase(std::string s) {
     for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
-std::string email(const Employee& e) {
-    return lowerCase(std::string(e.firstName) + "." + e.lastName) + "@demo-engineering.example";
+std::string email(const DemoEmployee& e) {
+    std::string name = lowerCase(e.firstName + "." + e.lastName);
+    name.erase(std::remove(name.begin(), name.end(), '\''), name.end());
+    return name + "." + lowerCase(e.empId) + "@demo-engineering.example";
+}
+
+bool paidIn(const DemoEmployee& e, int yyyymm) {
+    return e.firstMonth <= yyyymm && yyyymm <= e.lastMonth;
 }
 
 // The employee's pay of one month, by pay column.
-std::map<std::string, double> monthlyPay(const Employee& e) {
-    const double hra = std::round(e.basic * 0.4);
-    const double pf = std::min(1800.0, std::round(e.basic * 0.12));  // on the Rs 15,000 ceiling
-    const double earnings = e.basic + hra + kConveyance + e.special;
-    const double deductions = pf + kProfessionalTax + e.monthlyTds;
-    return {{"101", e.basic},
-            {"102", hra},
-            {"103", kConveyance},
-            {"104", e.special},
-            {"D201", pf},
-            {"D202", kProfessionalTax},
-            {"DT30", e.monthlyTds},
-            {"TotalDeductions", deductions},
-            {"NetPay", earnings - deductions}};
+Row monthlyPay(const DemoEmployee& e, const std::string& tdsColumn) {
+    Row pay = {{"EmpId", e.empId}, {"PayCode", "P"}};
+    double earnings = 0, deductions = e.monthlyTds;
+    for (const auto& [column, amount] : e.structure) {
+        pay.emplace_back(column, amount);
+        (column[0] == 'D' ? deductions : earnings) += amount;
+    }
+    pay.emplace_back(tdsColumn, e.monthlyTds);
+    pay.emplace_back("GrossSalary", earnings);
+    pay.emplace_back("TotalDeductions", deductions);
+    pay.emplace_back("NetPay", earnings - deductions);
+    return pay;
 }
 
 // The masters the host keeps in both the company database and the Temp DB.
-void addMasters(db::Database& db) {
+void addMasters(db::Database& db, const std::vector<DemoEmployee>& employees) {
     for (const auto& m : kMasters)
         addRow(db, m.table, {{m.codeColumn, m.code}, {m.descriptionColumn, m.description}});
     for (const auto& b : kBranches)
         addRow(db, "Branch",
                {{"BCode", b.code},
                 {"BDescription", b.description},
-                {"RegCode", "R01"},
-                {"PTaxForm", "Maharashtra"}});
+                {"RegCode", b.region},
+                {"PTaxForm", b.ptaxForm}});
     int preference = 1;
-    for (const auto& h : kPayHeads)
+    for (const auto& h : demoPayHeads())
         addRow(db, "HeadAlias",
                {{"EarningHead", h.earningHead},
                 {"EarningAlias", h.alias},
@@ -197,17 +157,17 @@ void addMasters(db::Database& db) {
                 {"System", false},
                 {"IsPF", std::string_view(h.alias) == "Provident Fund"},
                 {"ISEsic", false},
-                {"reimbursement", false}});
-    for (const auto& e : kEmployees) {
+                {"reimbursement", h.reimbursement}});
+    for (const auto& e : employees) {
         addRow(db, "Employee",
                {{"EmpId", e.empId},
                 {"FName", e.firstName},
                 {"LName", e.lastName},
                 {"PAN", e.pan},
-                {"DateofBirth", vb::DateSerial(e.birthYear, e.birthMonth, e.birthDay)},
+                {"DateofBirth", dateOf(e.birth)},
                 {"Gender", e.gender},
-                {"DateOfJoining", vb::DateSerial(e.joinYear, e.joinMonth, e.joinDay)},
-                {"RetirementDate", vb::DateSerial(e.birthYear + 60, e.birthMonth, e.birthDay)},
+                {"DateOfJoining", dateOf(e.joining)},
+                {"RetirementDate", optionalDate(e.retirement)},
                 {"BCode", e.branch},
                 {"DPCode", e.department},
                 {"DCode", e.designation},
@@ -239,7 +199,7 @@ void addCompany(db::Database& db) {
 
 void addSettings(db::Database& db, std::string_view assessmentYear) {
     const std::string table = "TDSSettings" + std::string(assessmentYear);
-    for (const auto& h : kPayHeads)
+    for (const auto& h : demoPayHeads())
         addRow(db, table,
                {{"EarningHead", h.earningHead},
                 {"TDSCode", h.tdsCode},
@@ -250,8 +210,32 @@ void addSettings(db::Database& db, std::string_view assessmentYear) {
                 {"IsOnSpotDed", false}});
 }
 
-bool onRollIn(const Employee& e, int yyyymm) {
-    return e.joinYear * 100 + e.joinMonth <= yyyymm;
+// The year's declarations and the employees' projection settings (the TDS
+// database), each declaration with the month it was handed in.
+void addDeclarations(db::Database& db, std::string_view assessmentYear,
+                     const std::vector<DemoEmployee>& employees) {
+    const std::string declarations = "tblDeclaration" + std::string(assessmentYear);
+    const std::string information = "ProjectionInformation" + std::string(assessmentYear);
+    long serial = 1;
+    for (const auto& e : employees) {
+        for (const auto& d : e.declarations)
+            addRow(db, declarations,
+                   {{"TRA_PID", serial++},
+                    {"Empid", e.empId},
+                    {"DOT", vb::DateSerial(2015, 4, 20)},
+                    {"TDSHead", d.headCode},
+                    {"TDSHeadDescription", d.remarks},
+                    {"Decalartion", d.declared},
+                    {"Actual", d.actual},
+                    {"Remarks", d.remarks}});
+        // The employee's projection settings: the HRA rule for a city outside
+        // the four metros, the higher rate for an employee without a PAN.
+        if (e.nonMetro || e.higherRateWithoutPan)
+            addRow(db, information,
+                   {{"Empid", e.empId},
+                    {"IsNonMetro", e.nonMetro},
+                    {"customisedtaxrate", e.higherRateWithoutPan}});
+    }
 }
 
 // The employer's banks: the challans are paid into the first.
@@ -275,14 +259,15 @@ void addBanks(db::Database& db) {
 // One challan a month for every closed month: the month's tax deposited
 // online by the 7th of the next month, income tax plus 3% education cess,
 // distributed over the employees whose tax it pays.
-void addChallans(db::Database& tds, const std::vector<std::string>& closedMonths) {
+void addChallans(db::Database& tds, const std::vector<DemoEmployee>& employees,
+                 const std::vector<std::string>& closedMonths) {
     for (const auto& month : closedMonths) {
         const int yyyymm = std::stoi(month);
         const int monthNo = yyyymm % 100;
         std::vector<ChallanDetail> rows;
         ChallanHeader h;
-        for (const auto& e : kEmployees) {
-            if (!onRollIn(e, yyyymm) || e.monthlyTds <= 0) continue;
+        for (const auto& e : employees) {
+            if (yyyymm < e.firstMonth || yyyymm > e.lastMonth || e.monthlyTds <= 0) continue;
             const double cess = e.monthlyTds - std::round(100 * e.monthlyTds / 103);
             rows.push_back({e.empId, monthNo, "P", e.monthlyTds, e.monthlyTds - cess, 0, cess});
             h.incomeTax += e.monthlyTds - cess;
@@ -374,42 +359,56 @@ std::string demoSettingsText() {
            "OUTLOOKDISPLAY=NO\n";
 }
 
-std::vector<std::string> fillDemoEmployer(HostDatabases& dbs) {
+std::vector<std::string> fillDemoEmployer(HostDatabases& dbs, int employeeCount) {
+    const std::vector<DemoEmployee> employees = demoEmployees(employeeCount);
     db::inTransaction(*dbs.company, [&] {
         addCompany(*dbs.company);
-        addMasters(*dbs.company);
+        addMasters(*dbs.company, employees);
         addBanks(*dbs.company);
+        for (const auto& e : employees)
+            for (const auto& [month, bills] : e.medicalBills)
+                addRow(*dbs.company, "Reimbursements",
+                       {{"EmpId", e.empId},
+                        {"EarningHead", "107"},
+                        {"DateOfPayment", vb::DateSerial(month / 100, month % 100, 25)},
+                        {"BillsRaised", bills}});
     });
     db::inTransaction(*dbs.tds, [&] {
         addSettings(*dbs.tds, kDemoAssessmentYear);
+        addDeclarations(*dbs.tds, kDemoAssessmentYear, employees);
         // The host's version mark of the year's TDS tables.
         addRow(*dbs.tds, "TDSVersion" + std::string(kDemoAssessmentYear), {{"TDSVersion", 1}});
     });
 
     std::vector<std::string> payColumns;
-    for (const auto& h : kPayHeads) payColumns.push_back(payColumn(h));
+    for (const auto& h : demoPayHeads()) payColumns.push_back(demoPayColumn(h));
+    const std::string tdsColumn = "DT30";  // the settings file's T30Definition
 
     std::vector<std::string> months;
     db::inTransaction(*dbs.temp, [&] {
-        addMasters(*dbs.temp);
+        addMasters(*dbs.temp, employees);
         addBanks(*dbs.temp);
-        for (int yyyymm = kFirstMonth; yyyymm <= kLastMonth; ++yyyymm) {
+        // The salary structure the payroll pays from, by pay head.
+        for (const auto& e : employees)
+            for (const auto& [column, amount] : e.structure)
+                addRow(*dbs.temp, "SalaryStructureDefault",
+                       {{"Empid", e.empId},
+                        {"EarningHead", column[0] == 'D' ? column.substr(1) : column},
+                        {"Amount", amount}});
+        for (int yyyymm = kDemoFirstMonth; yyyymm <= kDemoLastMonth; ++yyyymm) {
             if (yyyymm % 100 > 12) yyyymm += 100 - 12;  // December -> January of the next year
             const std::string month = std::to_string(yyyymm);
             schema::createMonthTables(*dbs.temp, month, payColumns);
-            for (const auto& e : kEmployees) {
-                if (!onRollIn(e, yyyymm)) continue;
+            for (const auto& e : employees) {
+                if (!paidIn(e, yyyymm)) continue;
                 addRow(*dbs.temp, "PayMaster" + month,
                        {{"EmpId", e.empId},
                         {"BCode", e.branch},
                         {"DPCode", e.department},
                         {"GCode", e.grade},
                         {"DCode", e.designation},
-                        {"ForFNF", false}});
-                Row details = {{"EmpId", e.empId}, {"PayCode", "P"}};
-                for (const auto& [column, amount] : monthlyPay(e))
-                    details.emplace_back(column, amount);
-                addRow(*dbs.temp, "PayDetails" + month, details);
+                        {"ForFNF", yyyymm == e.lastMonth && e.lastMonth < kDemoLastMonth}});
+                addRow(*dbs.temp, "PayDetails" + month, monthlyPay(e, tdsColumn));
             }
             months.push_back(month);
         }
@@ -422,7 +421,7 @@ std::vector<std::string> fillDemoEmployer(HostDatabases& dbs) {
                        {{"Monthval", std::stoi(month)}, {"Locked", month != months.back()}});
         });
     }
-    addChallans(*dbs.tds, std::vector<std::string>(months.begin(), months.end() - 1));
+    addChallans(*dbs.tds, employees, std::vector<std::string>(months.begin(), months.end() - 1));
     return months;
 }
 

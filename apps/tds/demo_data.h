@@ -1,7 +1,8 @@
 #pragma once
 // The stand-in host's databases: where the three files of a host folder live,
 // how they are created from schema/, and the fictional employer the demo fills
-// them with (a year of payroll of a small engineering works in Pune).
+// them with (a year of payroll of an engineering company in Pune, Mumbai,
+// Nashik and Chennai).
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,12 +52,18 @@ std::string demoCompanyAddress();
 // settings file two folders above the demo folder.
 std::string demoSettingsText();
 
-// Fills the demo employer into freshly created databases: the company row,
-// branches, departments, grades, designations, eight employees, the pay heads
-// and their head codes for the year, and the payroll months April to December
-// 2015 in the Temp DB. The Temp DB's copy of the settings is left empty: the
-// component fills it when the host calls a Show... method. Returns the payroll months loaded
+// The size of the demo employer when none is asked for.
+inline constexpr int kDefaultDemoEmployees = 200;
+
+// Fills the demo employer of `employeeCount` people (see demo_employer.h)
+// into freshly created databases: the company row, regions, branches,
+// departments, grades, designations, the employees, the pay heads and their
+// head codes for the year, medical bills, the year's declarations, the salary
+// structures and the payroll months April to December 2015 in the Temp DB.
+// The Temp DB's copy of the settings is left empty: the component fills it
+// when the host calls a Show... method. Returns the payroll months loaded
 // ("201504" ...).
-std::vector<std::string> fillDemoEmployer(HostDatabases& dbs);
+std::vector<std::string> fillDemoEmployer(HostDatabases& dbs,
+                                          int employeeCount = kDefaultDemoEmployees);
 
 }  // namespace tds::app

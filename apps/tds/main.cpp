@@ -14,12 +14,17 @@
 #include <system_error>
 #include <vector>
 
+#include <unistd.h>
+
 #include "apps/tds/demo_data.h"
+#include "apps/tds/host_check.h"
 #ifdef TDS_HAVE_QT
 #include "apps/tds/gui_host.h"
 #include "platform/ui/qt/qt_frontend.h"
 #endif
 #include "apps/tds/host_folder.h"
+#include "apps/tds/projection_table.h"
+#include "apps/tds/text_table.h"
 #include "core/context.h"
 #include "core/value_helpers.h"
 #include "host/tds_main.h"
@@ -42,6 +47,7 @@ namespace fs = std::filesystem;
 using namespace tds;
 
 using Arguments = std::vector<std::string>;
+using app::TextTable;
 
 constexpr int kUsageError = 2;
 constexpr int kFailure = 1;
@@ -76,6 +82,7 @@ void runHelp(const Arguments&);
 void runVersion(const Arguments&);
 void runInit(const Arguments&);
 void runDemo(const Arguments&);
+void runProject(const Arguments&);
 void runGui(const Arguments&);
 
 const std::vector<Command>& commands() {
@@ -97,20 +104,45 @@ const std::vector<Command>& commands() {
          runInit},
         {"demo",
          {},
-         "[<folder>] [--year 20162017]",
-         "fill a fictional employer into <folder> (default ./demo-data) and run the component on "
-         "it",
-         "Fills a fictional employer into <folder> (./demo-data when not given): employees,\n"
-         "pay heads, the year's income-tax settings and nine processed payroll months of\n"
-         "the financial year 2015-16. Then it creates the component on those databases as\n"
-         "a payroll program would and prints what it sees.\n"
+         "[<folder>] [--employees N] [--year 20162017]",
+         "fill a fictional employer into <folder> (default ./demo-data) and project its tax",
+         "Fills a fictional employer into <folder> (./demo-data when not given): N\n"
+         "employees (200 when not given; the same people every time for the same N) with\n"
+         "Indian salary structures, the pay heads and the year's income-tax settings that\n"
+         "map them to head codes, the employees' declarations (80C savings, mediclaim,\n"
+         "rent, housing-loan interest, income from a previous employer), and nine\n"
+         "processed payroll months, April to December 2015. Among the employees are a\n"
+         "director above one crore, senior and very senior citizens, employees without a\n"
+         "valid PAN, joiners and leavers. Then it creates the component on those\n"
+         "databases as a payroll program would, has it project the year's tax\n"
+         "(ShowESSModule) and prints the result.\n"
          "\n"
          "The folder must be new, empty, or one an earlier 'tds demo' made: the demo\n"
          "databases and settings file there are then replaced. Any other folder is\n"
          "refused, so nobody's data is overwritten.\n"
          "\n"
+         "  --employees N    the size of the employer, 1 to 100000\n"
          "  --year 20162017  the demo's assessment year, the only one it holds\n",
          runDemo},
+        {"project",
+         {},
+         "<folder> [--emp <code> ...] [--csv] [--year <assessment year>]",
+         "project the year's tax for the employees of the databases in <folder>",
+         "Runs the component's tax projection on the databases in <folder> as a payroll\n"
+         "program does (ShowESSModule, projected figures) and prints per employee: code,\n"
+         "name, gross salary, taxable income, tax with surcharge and cess, tax deducted\n"
+         "so far, the balance to deduct, the months left and the balance per month, then\n"
+         "the totals. The run replaces the projection results in the Temp DB and the\n"
+         "employees' tax information rows in the company database.\n"
+         "\n"
+         "Before anything is opened for writing the folder is checked: it must hold the\n"
+         "company, TDS and Temp databases, each sound and with its tables, and every\n"
+         "employee asked for must exist. A folder that fails is left as it was.\n"
+         "\n"
+         "  --emp <code> ...  only these employees (codes up to the next option)\n"
+         "  --csv             the same columns as CSV with a header line, no totals\n"
+         "  --year <year>     the assessment year, when the folder holds several\n",
+         runProject},
         {"gui",
          {},
          "<folder> [--year <assessment year>]",
@@ -191,52 +223,8 @@ void runVersion(const Arguments& args) {
 
 // ------------------------------------------------------------------ output
 
-// A plain text table: columns padded to their widest cell, numbers (columns
-// marked right) aligned on the right.
-class TextTable {
-  public:
-    TextTable(std::vector<std::string> headers, std::vector<bool> rightAligned = {})
-        : headers_(std::move(headers)), right_(std::move(rightAligned)) {
-        right_.resize(headers_.size(), false);
-    }
-    void add(std::vector<std::string> row) {
-        row.resize(headers_.size());
-        rows_.push_back(std::move(row));
-    }
-    void print(std::ostream& out) const {
-        std::vector<size_t> width(headers_.size());
-        for (size_t c = 0; c < headers_.size(); ++c) {
-            width[c] = headers_[c].size();
-            for (const auto& row : rows_) width[c] = std::max(width[c], row[c].size());
-        }
-        auto line = [&](const std::vector<std::string>& cells) {
-            std::string text = " ";
-            for (size_t c = 0; c < cells.size(); ++c) {
-                const std::string pad(width[c] - cells[c].size(), ' ');
-                text += " " + (right_[c] ? pad + cells[c] : cells[c] + pad) + " ";
-            }
-            while (!text.empty() && text.back() == ' ') text.pop_back();
-            out << text << "\n";
-        };
-        line(headers_);
-        std::vector<std::string> rule;
-        for (size_t w : width) rule.emplace_back(w, '-');
-        line(rule);
-        for (const auto& row : rows_) line(row);
-    }
-
-  private:
-    std::vector<std::string> headers_;
-    std::vector<bool> right_;
-    std::vector<std::vector<std::string>> rows_;
-};
-
 std::string amountText(double amount) {
     return vb::Format(amount, "#,##0");
-}
-
-std::string dateOf(const vb::Variant& v) {
-    return v.isNull() || v.isEmpty() ? "" : vb::Format(v, "dd/MMM/yyyy");
 }
 
 void heading(std::string_view title) {
@@ -247,7 +235,10 @@ void heading(std::string_view title) {
 
 // The stand-in host has no screen: windows cannot open, and the component's
 // messages are written to the terminal and answered with their default button,
-// as a person pressing Enter would.
+// as a person pressing Enter would. While a run writes its progress into the
+// host's label, each new caption is shown on one line that the next caption
+// overwrites, and only when the output is a terminal (a file or a pipe gets
+// the result alone).
 class TerminalDriver : public ui::UserInterface {
   public:
     void runModal(ui::Form& form) override {
@@ -256,11 +247,13 @@ class TerminalDriver : public ui::UserInterface {
     }
     ui::MsgBoxResult msgBox(const std::string& prompt, int style,
                             const std::string& title) override {
+        endProgressLine();
         std::cout << "  [message: " << title << "] " << prompt << "\n";
         return ui::defaultMsgBoxAnswer(style);
     }
     std::optional<std::string> inputBox(const std::string& prompt, const std::string& title,
                                         const std::string&) override {
+        endProgressLine();
         std::cout << "  [input: " << title << "] " << prompt << " (no answer)\n";
         return std::nullopt;
     }
@@ -271,8 +264,30 @@ class TerminalDriver : public ui::UserInterface {
         return std::nullopt;
     }
     std::optional<std::string> choosePrinter() override { return std::nullopt; }
-    void doEvents() override {}
+    void doEvents() override {
+        if (!progress_ || !terminal_) return;
+        const std::string caption = progress_->Caption();
+        if (caption == shown_) return;
+        shown_ = caption;
+        std::cout << "\r" << caption.substr(0, 78) << "\x1b[K" << std::flush;
+    }
     void setMousePointer(int) override {}
+
+    // Shows the captions of `label` from now on.
+    void followProgress(std::shared_ptr<ui::Label> label) {
+        progress_ = std::move(label);
+        terminal_ = isatty(STDOUT_FILENO) == 1;
+    }
+    // Clears the progress line, so the next output starts on a clean line.
+    void endProgressLine() {
+        if (!shown_.empty() && terminal_) std::cout << "\r\x1b[K" << std::flush;
+        shown_.clear();
+    }
+
+  private:
+    std::shared_ptr<ui::Label> progress_;
+    bool terminal_ = false;
+    std::string shown_;
 };
 
 // ------------------------------------------------------------------ arguments
@@ -431,29 +446,43 @@ void printHeader(const app::HostFiles& files, const std::string& year) {
               << "Settings file:  " << files.settings << "\n";
 }
 
+// The employees by the cases a payroll office meets, with a few codes of each.
 void printEmployees(db::Database& company) {
+    const vb::Date yearStart = context().FinancialYearStart;
     const vb::Date yearEnd = context().FinancialYearEnd;
     auto rs = company.OpenRecordset(
-        "SELECT EmpId, FName, LName, PAN, DateofBirth, DateOfJoining FROM Employee ORDER BY "
+        "SELECT EmpId, PAN, DateofBirth, DateOfJoining, RetirementDate FROM Employee ORDER BY "
         "EmpId");
-    TextTable table({"Code", "Name", "PAN", "PAN valid", "Date of birth", "Note"});
-    while (!rs.Eof()) {
-        const std::string pan = rs["PAN"].isNull() ? "" : rs["PAN"].toString();
-        std::vector<std::string> notes;
+    std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"very senior citizens (80 or more)", {}},
+        {"senior citizens (60 to 79)", {}},
+        {"without a valid PAN", {}},
+        {"joined within the year", {}},
+        {"left or retire within the year", {}}};
+    long count = 0;
+    for (; !rs.Eof(); rs.MoveNext(), ++count) {
+        const std::string id = rs["EmpId"].toString();
         const vb::Variant dob = rs["DateofBirth"];
-        if (!dob.isNull() && vb::DateAdd("yyyy", 60, dob.toDate()) <= yearEnd)
-            notes.push_back("senior citizen");
+        if (!dob.isNull() && vb::DateAdd("yyyy", 80, dob.toDate()) <= yearEnd)
+            cases[0].second.push_back(id);
+        else if (!dob.isNull() && vb::DateAdd("yyyy", 60, dob.toDate()) <= yearEnd)
+            cases[1].second.push_back(id);
+        if (!IsValidPAN(rs["PAN"].isNull() ? "" : rs["PAN"].toString()))
+            cases[2].second.push_back(id);
         const vb::Variant doj = rs["DateOfJoining"];
-        if (!doj.isNull() && doj.toDate() > context().FinancialYearStart)
-            notes.push_back("joined " + dateOf(doj));
-        if (pan.empty()) notes.push_back("PAN not furnished");
-        std::string note;
-        for (const auto& n : notes) note += (note.empty() ? "" : ", ") + n;
-        table.add({rs["EmpId"].toString(), rs["FName"].toString() + " " + rs["LName"].toString(),
-                   pan, IsValidPAN(pan) ? "yes" : "no", dateOf(dob), note});
-        rs.MoveNext();
+        if (!doj.isNull() && doj.toDate() > yearStart) cases[3].second.push_back(id);
+        const vb::Variant left = rs["RetirementDate"];
+        if (!left.isNull() && left.toDate() >= yearStart && left.toDate() <= yearEnd)
+            cases[4].second.push_back(id);
     }
-    heading("Employees (" + std::to_string(rs.RecordCount()) + ")");
+    TextTable table({"Case", "Employees", "Such as"}, {false, true, false});
+    for (const auto& [what, ids] : cases) {
+        std::string some;
+        for (size_t i = 0; i < ids.size() && i < 4; ++i) some += (i ? ", " : "") + ids[i];
+        if (ids.size() > 4) some += ", ...";
+        table.add({what, std::to_string(ids.size()), some});
+    }
+    heading("Employees (" + std::to_string(count) + ")");
     table.print(std::cout);
 }
 
@@ -523,31 +552,112 @@ void printSettingsCopy(db::Database& company, db::Database& temp, const std::str
     table.print(std::cout);
 }
 
-// Each employee's figures of the projection just run: what the host reads.
-void printProjection(db::Database& temp) {
-    TextTable table({"Employee", "Gross total income", "Taxable income", "Tax with cess",
-                     "TDS deducted", "Balance", "Per month"},
-                    {false, true, true, true, true, true, true});
-    auto employees =
-        temp.OpenRecordset("SELECT DISTINCT EmpId FROM ProjectionReport ORDER BY EmpId");
-    for (; !employees.Eof(); employees.MoveNext()) {
-        const std::string empId = employees["EmpId"].toString();
-        std::vector<std::string> row{empId};
-        for (const char* code : {"T10", "T12", "T17", "T30", "T31"}) {
-            auto rs = temp.OpenRecordset(
-                "SELECT Taxable FROM ProjectionReport WHERE EmpId = ? AND Tbl = ? ORDER BY rowid",
-                empId, code);
-            row.push_back(
-                rs.Eof() || rs["Taxable"].isNull() ? "-" : amountText(rs["Taxable"].toDouble()));
+// ------------------------------------------------------------------ the host
+
+// The component as the host payroll program sets it up: the three databases,
+// the year, the company and the folders, the employee filter and the sort
+// orders. The component lives in the data folder (its settings file is
+// there) and talks to nobody but the terminal.
+struct HostSession {
+    std::shared_ptr<TerminalDriver> driver = std::make_shared<TerminalDriver>();
+    std::unique_ptr<TDSMain> tdsMain;
+
+    HostSession(const app::HostFiles& files, const app::HostDatabases& dbs, const std::string& year,
+                const std::string& employeeFilter) {
+        ui::setUserInterface(driver);
+        resetContext();
+        tdsMain = std::make_unique<TDSMain>();
+        std::string name = app::kDemoCompanyName, address = app::demoCompanyAddress();
+        auto company = dbs.company->OpenRecordset(
+            "SELECT Name, Flat, Premise, Road, Area, Town, Pincode, State FROM Company");
+        if (!company.Eof()) {
+            name = company["Name"].isNull() ? "" : company["Name"].toString();
+            address.clear();
+            for (const char* part : {"Flat", "Premise", "Road", "Area", "Town", "Pincode", "State"})
+                if (!company[part].isNull() && !company[part].toString().empty())
+                    address += (address.empty() ? "" : ", ") + company[part].toString();
         }
-        auto month = temp.OpenRecordset(
-            "SELECT Total FROM NewProjection1 WHERE Empid = ? AND Heading LIKE ? ORDER BY Srno",
-            empId, "Balance Tax Deductible (Per Month*");
-        row.push_back(
-            month.Eof() || month["Total"].isNull() ? "-" : amountText(month["Total"].toDouble()));
-        table.add(row);
+        tdsMain->AssignCompanyDB(dbs.company);
+        tdsMain->AssignTDSDB(dbs.tds);
+        tdsMain->AssignTempDB(dbs.temp);
+        tdsMain->AssignAssessmentYear(year);
+        tdsMain->mCompanyName(name);
+        tdsMain->mCompanyAddress(address);
+        tdsMain->mReportPath((fs::path(files.folder) / "reports").string());
+        tdsMain->DirWithDataPath(files.folder);
+        tdsMain->PassedEmps(employeeFilter);
+        tdsMain->AssignSortKeys(" order by EmpId");
+        tdsMain->AssignSortKeysOnlyEmpIdName(" order by EmpId");
+        tdsMain->SetFinancialYear();
     }
-    table.print(std::cout);
+    ~HostSession() {
+        tdsMain.reset();
+        resetContext();  // closes the databases
+    }
+
+    // The projection as the host asks for it (ShowESSModule, projected
+    // figures), its progress on the terminal.
+    void project() {
+        auto label = std::make_shared<ui::Label>(nullptr, "lblProjection");
+        vb::Variant lbl(std::static_pointer_cast<vb::Object>(label));
+        driver->followProgress(label);
+        bool isprojected = true;
+        try {
+            tdsMain->ShowESSModule(lbl, isprojected);
+        } catch (...) {
+            driver->endProgressLine();
+            throw;
+        }
+        driver->endProgressLine();
+    }
+};
+
+// The employee filter as the host writes it: " where EmpId in ( 'E1','E2')",
+// each id quoted with its apostrophes doubled; empty for every employee.
+std::string employeeFilter(const std::vector<std::string>& ids) {
+    if (ids.empty()) return "";
+    std::string list;
+    for (const auto& id : ids) {
+        std::string quoted = "'";
+        for (char c : id) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+        list += (list.empty() ? "" : ",") + quoted + "'";
+    }
+    return " where EmpId in ( " + list + ")";
+}
+
+void printProjection(db::Database& company, db::Database& temp, bool csv) {
+    const auto lines = app::readProjection(company, temp);
+    if (csv) {
+        app::printProjectionCsv(lines, std::cout);
+        return;
+    }
+    app::printProjectionTable(lines, std::cout);
+}
+
+// Takes "--employees N" or "--employees=N" out of the arguments.
+std::optional<int> takeEmployeeCount(Arguments& args) {
+    std::optional<int> count;
+    for (size_t i = 0; i < args.size();) {
+        std::string value;
+        size_t used = 1;
+        if (args[i] == "--employees") {
+            if (i + 1 >= args.size()) throw UsageError{"--employees needs a number"};
+            value = args[i + 1];
+            used = 2;
+        } else if (args[i].rfind("--employees=", 0) == 0) {
+            value = args[i].substr(12);
+        } else {
+            ++i;
+            continue;
+        }
+        if (value.empty() || value.size() > 6 ||
+            value.find_first_not_of("0123456789") != std::string::npos || std::stoi(value) < 1 ||
+            std::stoi(value) > 100000)
+            throw UsageError{"'" + value + "' is not a number of employees from 1 to 100000"};
+        count = std::stoi(value);
+        args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i + used));
+    }
+    return count;
 }
 
 void runDemo(const Arguments& arguments) {
@@ -556,6 +666,7 @@ void runDemo(const Arguments& arguments) {
     if (const auto asked = takeYear(args); asked && *asked != year)
         throw UsageError{"the demo holds the assessment year " + yearText(year) + " only (--year " +
                          year + "), not " + yearText(*asked)};
+    const int employees = takeEmployeeCount(args).value_or(app::kDefaultDemoEmployees);
     rejectOptions(args);
     if (args.size() > 1) throw UsageError{"demo takes at most one folder"};
     const app::HostFiles files =
@@ -564,52 +675,80 @@ void runDemo(const Arguments& arguments) {
     prepareDemoFolder(files);
     makeSettingsFile(files.settings, app::demoSettingsText());
     app::HostDatabases dbs = app::createHostDatabases(files, year);
-    const std::vector<std::string> months = app::fillDemoEmployer(dbs);
+    const std::vector<std::string> months = app::fillDemoEmployer(dbs, employees);
     const std::string reports = (fs::path(files.folder) / "reports").string();
     if (std::string problem = app::makeWritableFolder(reports); !problem.empty())
         throw Failure{problem};
 
-    // From here on the program is the host: the component lives in the demo
-    // folder (its settings file is there), and talks to nobody but the terminal.
-    ui::setUserInterface(std::make_shared<TerminalDriver>());
-    resetContext();
-    TDSMain tdsMain;
-    tdsMain.AssignCompanyDB(dbs.company);
-    tdsMain.AssignTDSDB(dbs.tds);
-    tdsMain.AssignTempDB(dbs.temp);
-    tdsMain.AssignAssessmentYear(year);
-    tdsMain.mCompanyName(app::kDemoCompanyName);
-    tdsMain.mCompanyAddress(app::demoCompanyAddress());
-    tdsMain.mReportPath(reports);
-    tdsMain.DirWithDataPath(files.folder);
-    tdsMain.PassedEmps("");
-    tdsMain.AssignSortKeys(" order by EmpId");
-    tdsMain.AssignSortKeysOnlyEmpIdName(" order by EmpId");
-    tdsMain.SetFinancialYear();
-
+    HostSession host(files, dbs, year, "");
     printHeader(files, year);
     printEmployees(*dbs.company);
     printPayrollMonths(*dbs.company, *dbs.temp);
 
-    tdsMain.ShowTDSAdjustment();
+    host.tdsMain->ShowTDSAdjustment();
     printSettingsCopy(*dbs.company, *dbs.temp, year);
 
-    auto label = std::make_shared<ui::Label>(nullptr, "lblProjection");
-    vb::Variant lbl(std::static_pointer_cast<vb::Object>(label));
-    bool isprojected = true;
-    heading("Tax projection (ShowESSModule, projected figures)");
-    tdsMain.ShowESSModule(lbl, isprojected);
-    if (label->Caption().empty()) {
-        std::cout << "  The tax projection is not available in this build yet: the run "
-                     "finished without computing any employee's tax.\n";
-    } else {
-        std::cout << "  " << label->Caption() << "\n";
-        printProjection(*dbs.temp);
-    }
+    heading("Tax projection for the year (ShowESSModule, projected figures, in rupees)");
+    host.project();
+    printProjection(*dbs.company, *dbs.temp, false);
 
     std::cout << "\nThe demo databases are in " << files.folder << " (" << months.size()
-              << " payroll months).\n";
-    resetContext();  // closes the databases
+              << " payroll months processed, January to March projected).\n"
+              << "'tds project " << files.folder << "' runs the projection on them again.\n";
+}
+
+// ------------------------------------------------------------------ project
+
+void runProject(const Arguments& arguments) {
+    Arguments args = arguments;
+    const std::optional<std::string> year = takeYear(args);
+    bool csv = false;
+    std::vector<std::string> ids;
+    std::vector<std::string> positional;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--csv") {
+            csv = true;
+        } else if (args[i] == "--emp") {
+            size_t j = i + 1;
+            for (; j < args.size() && args[j].rfind("--", 0) != 0; ++j) ids.push_back(args[j]);
+            if (j == i + 1) throw UsageError{"--emp needs one or more employee codes"};
+            i = j - 1;
+        } else if (args[i].rfind("--emp=", 0) == 0 && args[i].size() > 6) {
+            ids.push_back(args[i].substr(6));
+        } else if (args[i].size() > 1 && args[i][0] == '-') {
+            throw UsageError{"unknown option '" + args[i] + "'"};
+        } else {
+            positional.push_back(args[i]);
+        }
+    }
+    if (positional.size() != 1) throw UsageError{"project takes one folder"};
+    for (const auto& id : ids)
+        if (id.empty()) throw UsageError{"an employee code cannot be empty"};
+
+    // Everything is checked before a database is opened for writing, so a
+    // folder that fails a check is left exactly as it was.
+    const app::FolderCheck check =
+        app::checkHostFolder(absoluteFolder(positional[0]), year.value_or(""));
+    if (!check.problem.empty()) throw Failure{check.problem + "; nothing was changed"};
+    if (const auto unknown = app::unknownEmployees(check.files, ids); !unknown.empty()) {
+        std::string list;
+        for (const auto& id : unknown) list += (list.empty() ? "'" : ", '") + id + "'";
+        throw Failure{"no employee " + list + " in '" + check.files.company +
+                      "'; nothing was changed"};
+    }
+
+    useDataFolder(check.files.folder);
+    app::HostDatabases dbs;
+    dbs.company = db::Database::Open(check.files.company);
+    dbs.tds = db::Database::Open(check.files.tds);
+    dbs.temp = db::Database::Open(check.files.temp, db::Durability::Scratch);
+    HostSession host(check.files, dbs, check.assessmentYear, employeeFilter(ids));
+    if (!csv) {
+        printHeader(check.files, check.assessmentYear);
+        heading("Tax projection for the year (ShowESSModule, projected figures, in rupees)");
+    }
+    host.project();
+    printProjection(*dbs.company, *dbs.temp, csv);
 }
 
 // ------------------------------------------------------------------ gui

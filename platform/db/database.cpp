@@ -638,6 +638,18 @@ long Database::RecordsAffected() const {
     return impl_->recordsAffected;
 }
 
+Database::ChangeMark Database::Changes() const {
+    ChangeMark mark;
+    mark.ownChanges = sqlite3_total_changes64(impl_->db);
+    // data_version differs between two readings when another connection
+    // committed in between.
+    sqlite3_stmt* st = impl_->rawStatement("PRAGMA data_version").stmt;
+    if (sqlite3_step(st) == SQLITE_ROW)
+        mark.fileVersion = static_cast<unsigned>(sqlite3_column_int64(st, 0));
+    sqlite3_reset(st);
+    return mark;
+}
+
 void Database::BeginTrans() {
     if (impl_->transactionLevel == 0)
         impl_->exec("BEGIN");

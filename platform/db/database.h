@@ -248,6 +248,16 @@ class Database {
     // Rows changed by the last Execute.
     long RecordsAffected() const;
 
+    // A mark of the file's content: equal marks taken on this database mean
+    // that no row was written through this connection and no other
+    // connection committed in between. Lets a reader keep rows it read.
+    struct ChangeMark {
+        std::int64_t ownChanges = 0;
+        unsigned fileVersion = 0;
+        bool operator==(const ChangeMark&) const = default;
+    };
+    ChangeMark Changes() const;
+
     // Opens a snapshot of a query; a bare table or query name opens all its rows.
     template <class... Args>
     Recordset OpenRecordset(std::string_view sql, const Args&... params) {

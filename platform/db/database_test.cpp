@@ -340,6 +340,29 @@ TEST(DatabaseFiles, ADatabaseLockedByAnotherWriterIsReportedAsLocked) {
     EXPECT_EQ(rowsText(*Database::Open(path), "SELECT a FROM t"), "1");
 }
 
+TEST(DatabaseFiles, TheChangeMarkMovesWithEveryWrite) {
+    tds::testing::TempFolder folder;
+    const std::string path = folder.file("marks.db");
+    auto db = Database::Create(path);
+    db->ExecuteScript("CREATE TABLE t (a INTEGER)");
+    const auto start = db->Changes();
+    rowsText(*db, "SELECT a FROM t");
+    EXPECT_EQ(db->Changes(), start);  // reading changes nothing
+
+    db->Execute("INSERT INTO t VALUES (1)");
+    const auto afterOwn = db->Changes();
+    EXPECT_NE(afterOwn, start);
+    db->Execute("UPDATE t SET a = 2 WHERE a = 5");  // no row: no change
+    EXPECT_EQ(db->Changes(), afterOwn);
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "INSERT INTO t VALUES (3)", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_NE(db->Changes(), afterOwn);  // another connection committed
+}
+
 // The error number of opening `path`, as a user who may not read the file:
 // root reads every file, so a root test drops to another user in a child.
 int openAsOtherUser(const std::string& path, std::string& description) {

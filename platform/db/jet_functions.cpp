@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string_view>
 
 #include "platform/vb/date.h"
@@ -425,10 +426,39 @@ JET_FN(fnCat) {
 }
 
 // The LIKE operator: like(pattern, text) with Jet's wildcards, without regard to case.
+// Like for the patterns most statements use: a text, possibly ending in "*"
+// ("T2-2-*"), compared without regard to case as Like compares letters.
+// Nothing when the pattern needs the full matcher.
+std::optional<bool> plainLike(std::string_view text, std::string_view pattern) {
+    size_t stars = 0;
+    while (stars < pattern.size() && pattern[pattern.size() - 1 - stars] == '*') ++stars;
+    const std::string_view literal = pattern.substr(0, pattern.size() - stars);
+    if (literal.find_first_of("*?#[") != std::string_view::npos) return std::nullopt;
+    if (stars ? text.size() < literal.size() : text.size() != literal.size()) return false;
+    for (size_t i = 0; i < literal.size(); ++i) {
+        char a = text[i], b = literal[i];
+        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+        if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
+        if (a != b) return false;
+    }
+    return true;
+}
+
+std::string_view textView(sqlite3_value* v) {
+    const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return std::string_view(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(v)));
+}
+
 JET_FN(fnLike) {
     if (isNull(argv[0]) || isNull(argv[1])) {
         sqlite3_result_null(ctx);
         return;
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && sqlite3_value_type(argv[1]) == SQLITE_TEXT) {
+        if (const auto matched = plainLike(textView(argv[1]), textView(argv[0]))) {
+            sqlite3_result_int(ctx, *matched ? 1 : 0);
+            return;
+        }
     }
     guarded(ctx, [&] {
         sqlite3_result_int(ctx, vb::Like(textOf(argv[1]), textOf(argv[0]), true) ? 1 : 0);

@@ -64,6 +64,16 @@ TEST_F(JetSqlTest, QueriesReturnWhatJetReturns) {
         {"SELECT id FROM t WHERE code Like '#*' ORDER BY id", "3"},
         {"SELECT id FROM t WHERE code Not Like 'x*' ORDER BY id", "3;5"},
         {"SELECT id FROM t WHERE name Like \"B*\"", "2"},
+        // plain texts and texts with a trailing star, as most statements write them
+        {"SELECT id FROM t WHERE name Like 'ANN' ORDER BY id", "1"},
+        {"SELECT id FROM t WHERE name Like 'an*' ORDER BY id", "1;3"},
+        {"SELECT id FROM t WHERE name Like 'anna**' ORDER BY id", "3"},
+        {"SELECT id FROM t WHERE name Like 'annab*' ORDER BY id", ""},
+        {"SELECT id FROM t WHERE name Like 'a*a' ORDER BY id", "3"},
+        {"SELECT id FROM t WHERE code Like '7UP' ORDER BY id", "3"},
+        {"SELECT id FROM t WHERE amt Like '150.5' ORDER BY id", "1"},
+        {"SELECT id FROM t WHERE name Like '' ORDER BY id", ""},
+        {"SELECT id FROM t WHERE name Like '*' ORDER BY id", "1;2;3;4;5"},
         // = on text columns ignores case
         {"SELECT id FROM t WHERE name = 'ann'", "1"},
         {"SELECT id FROM t WHERE code IN ('X2', 'e') ORDER BY id", "4;5"},

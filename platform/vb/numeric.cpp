@@ -1,5 +1,6 @@
 #include "platform/vb/numeric.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -188,6 +189,30 @@ std::string NumberText(double value) {
     return out;
 }
 
+namespace {
+
+// True when reading the number's text form gives the number back: a value
+// whose shortest exact decimal form has at most 15 significant digits (and
+// no exponent) is written so by NumberText and read back unchanged. Amounts
+// are such values, so their reading skips the text.
+bool roundTripsThroughText(double x) {
+    if (!std::isfinite(x) || std::fabs(x) >= 1e15) return false;
+    if (x == std::trunc(x)) return true;
+    char buffer[64];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed);
+    if (written.ec != std::errc()) return false;
+    int digits = 0;
+    bool significant = false;
+    for (const char* c = buffer; c != written.ptr; ++c) {
+        if (*c < '0' || *c > '9') continue;
+        significant = significant || *c != '0';
+        if (significant) ++digits;
+    }
+    return digits <= 15;
+}
+
+}  // namespace
+
 double NumericReading(const Variant& value) {
     switch (value.type()) {
         case VarType::Empty:
@@ -203,8 +228,10 @@ double NumericReading(const Variant& value) {
         case VarType::Integer:
         case VarType::Long:
             return value.toDouble();
-        case VarType::Double:
-            return Val(NumberText(value.toDouble()));
+        case VarType::Double: {
+            const double x = value.toDouble();
+            return roundTripsThroughText(x) ? x + 0.0 : Val(NumberText(x));
+        }
         case VarType::Object:
             throw VbError(kTypeMismatch);
     }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "platform/vb/rounding.h"
 #include "testing/vb_error_number.h"
@@ -103,6 +105,48 @@ TEST(ParseNumberStrict, RejectsEverythingElseWithTypeMismatch) {
             << '"' << text << '"';
     }
     EXPECT_EQ(vbErrorNumber([] { ParseNumberStrict("1e400"); }), kOverflow);
+}
+
+// A number is read as its text form reads: the values whose text gives them
+// back unchanged are taken as they are, and every other one still goes
+// through the text (15 significant digits).
+TEST(NumericReading, ANumberReadsAsItsTextReads) {
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  1.0,
+                                  -1.0,
+                                  0.1,
+                                  0.3,
+                                  1666.67,
+                                  1e14,
+                                  999999999999999.0,
+                                  1e15,
+                                  1e16,
+                                  -1e15,
+                                  123456789012345.6,
+                                  1e-5,
+                                  1.5e-7,
+                                  2.0 / 3,
+                                  100.49999999999999,
+                                  0.1 + 0.2,
+                                  12345.678901234567,
+                                  4.35,
+                                  -7.125,
+                                  1e300};
+    std::uint64_t state = 42;
+    for (int i = 0; i < 2000; ++i) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        const double scale = std::pow(10.0, static_cast<int>(state >> 60) - 3);
+        values.push_back(static_cast<double>(state >> 11) / 9007199254740992.0 * scale);
+        values.push_back(std::round(values.back() * 100) / 100);
+    }
+    for (double x : values) {
+        SCOPED_TRACE(x);
+        const double read = NumericReading(Variant(x));
+        const double expected = Val(NumberText(x));
+        EXPECT_EQ(read, expected);
+        EXPECT_FALSE(std::signbit(read) && read == 0);
+    }
 }
 
 TEST(NumericReading, ReadsValuesThroughTheirText) {

@@ -191,7 +191,8 @@ std::string Join(const std::vector<std::string>& parts, std::string_view delimit
 }
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    return StrComp(a, b, true) == 0;
+    // Case folding keeps every character one byte, so texts of two lengths differ.
+    return a.size() == b.size() && StrComp(a, b, true) == 0;
 }
 
 namespace {

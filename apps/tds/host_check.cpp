@@ -1,0 +1,241 @@
+#include "apps/tds/host_check.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+
+#include "platform/db/database.h"
+#include "platform/os/temp_files.h"
+#include "platform/vb/strings.h"
+#include "schema/schema.h"
+
+namespace tds::app {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string lower(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// A read-only look at a database file that cannot change it: SQLite's
+// immutable mode takes no lock and writes no journal or side file. A file
+// with a write-ahead log that another program has not folded back yet is
+// read with its log (read-only, no lock files made beyond SQLite's own).
+class ReadOnlyFile {
+  public:
+    explicit ReadOnlyFile(const std::string& path) {
+        // The path goes into a file: URI, so every character outside the
+        // unreserved set is written %XX.
+        std::string uri = "file:";
+        for (unsigned char c : path) {
+            if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+                uri += static_cast<char>(c);
+            } else {
+                static const char* hex = "0123456789ABCDEF";
+                uri += '%';
+                uri += hex[c >> 4];
+                uri += hex[c & 15];
+            }
+        }
+        std::error_code ec;
+        const auto wal = std::filesystem::file_size(path + "-wal", ec);
+        uri += !ec && wal > 0 ? "?mode=ro" : "?immutable=1";
+        if (sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) !=
+            SQLITE_OK)
+            failure_ = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    }
+    ~ReadOnlyFile() { sqlite3_close(db_); }
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+    // "" when SQLite reads the file as a sound database, else its words.
+    std::string soundness() {
+        if (!failure_.empty()) return failure_;
+        std::string verdict;
+        const bool ran = each("PRAGMA quick_check(1)", {}, [&](sqlite3_stmt* s) {
+            verdict = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        });
+        if (!ran) return failure_;
+        if (verdict == "ok") return "";
+        std::replace(verdict.begin(), verdict.end(), '\n', ' ');
+        return verdict;
+    }
+
+    std::set<std::string> tableNames() {
+        std::set<std::string> names;
+        each("SELECT name FROM sqlite_master WHERE type = 'table'", {}, [&](sqlite3_stmt* s) {
+            names.insert(lower(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))));
+        });
+        return names;
+    }
+
+    // Runs `sql` with text parameters and calls `row` for every row. False
+    // (with the engine's words kept) when the statement fails.
+    template <class F>
+    bool each(const std::string& sql, const std::vector<std::string>& params, F&& row) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+            failure_ = sqlite3_errmsg(db_);
+            return false;
+        }
+        for (size_t i = 0; i < params.size(); ++i)
+            sqlite3_bind_text(s, static_cast<int>(i + 1), params[i].c_str(), -1, SQLITE_TRANSIENT);
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) row(s);
+        if (rc != SQLITE_DONE) failure_ = sqlite3_errmsg(db_);
+        sqlite3_finalize(s);
+        return rc == SQLITE_DONE;
+    }
+
+  private:
+    sqlite3* db_ = nullptr;
+    std::string failure_;
+};
+
+// The tables the host keeps in each database: those its builders make, read
+// once from databases built in the private temp folder.
+struct ExpectedTables {
+    std::vector<std::string> company, tds, temp;
+};
+
+const ExpectedTables& expectedTables(const std::string& assessmentYear) {
+    static std::string year;
+    static ExpectedTables tables;
+    if (year == assessmentYear) return tables;
+    const fs::path folder = fs::path(os::privateTempFolder()) / ("reference-" + assessmentYear);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    auto names = [](const std::shared_ptr<db::Database>& db) { return db->TableDefs().Names(); };
+    tables.company = names(schema::createCompanyDatabase((folder / "company.db").string()));
+    tables.tds = names(schema::createTdsDatabase((folder / "tds.db").string(), assessmentYear));
+    tables.temp = names(schema::createTempDatabase((folder / "temp.db").string(), assessmentYear));
+    year = assessmentYear;
+    fs::remove_all(folder);
+    return tables;
+}
+
+// The assessment years of the TDS databases in the folder ("tds20162017.db").
+std::vector<std::string> yearsInFolder(const fs::path& folder) {
+    std::vector<std::string> years;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == 14 && name.rfind("tds", 0) == 0 && name.substr(11) == ".db" &&
+            isAssessmentYear(name.substr(3, 8)))
+            years.push_back(name.substr(3, 8));
+    }
+    std::sort(years.begin(), years.end());
+    return years;
+}
+
+// "" when the file is a sound database holding every table of `expected`.
+std::string checkDatabase(const std::string& path, const std::string& role,
+                          const std::vector<std::string>& expected) {
+    std::error_code ec;
+    if (!fs::exists(path, ec))
+        return "the folder has no " + role + " '" + fs::path(path).filename().string() + "'";
+    if (!fs::is_regular_file(path, ec)) return "'" + path + "' is not a file";
+    if (fs::file_size(path, ec) == 0) return "'" + path + "' is empty, not a " + role;
+    ReadOnlyFile file(path);
+    if (std::string problem = file.soundness(); !problem.empty())
+        return "'" + path + "' is not a sound SQLite database (" + problem + ")";
+    const std::set<std::string> present = file.tableNames();
+    std::vector<std::string> missing;
+    for (const auto& table : expected)
+        if (!present.count(lower(table))) missing.push_back(table);
+    if (missing.empty()) return "";
+    std::string list;
+    for (size_t i = 0; i < missing.size() && i < 5; ++i) list += (i ? ", " : "") + missing[i];
+    if (missing.size() > 5) list += " and " + std::to_string(missing.size() - 5) + " more";
+    return "'" + path + "' lacks tables of the " + role + ": " + list;
+}
+
+// The payroll months of the company database inside the financial year that
+// have no monthly tables in the Temp DB.
+std::string checkPayrollMonths(const HostFiles& files, const std::string& assessmentYear) {
+    const long first = (std::stol(assessmentYear.substr(0, 4)) - 1) * 100 + 3;  // March on
+    const long last = (std::stol(assessmentYear.substr(4, 4)) - 1) * 100 + 3;
+    std::vector<std::string> months;
+    ReadOnlyFile company(files.company);
+    company.each("SELECT DISTINCT CAST(Monthval AS INTEGER) FROM PayrollData ORDER BY 1", {},
+                 [&](sqlite3_stmt* s) {
+                     const long m = sqlite3_column_int64(s, 0);
+                     if (m >= first && m <= last) months.push_back(std::to_string(m));
+                 });
+    ReadOnlyFile temp(files.temp);
+    const std::set<std::string> tables = temp.tableNames();
+    for (const auto& m : months)
+        for (const char* kind : {"paymaster", "paydetails"})
+            if (!tables.count(kind + m))
+                return "'" + files.temp + "' lacks the payroll tables of the month " + m +
+                       " that the company database lists as processed";
+    return "";
+}
+
+}  // namespace
+
+FolderCheck checkHostFolder(const std::string& folder, std::string_view assessmentYear) {
+    FolderCheck check;
+    std::error_code ec;
+    if (!fs::exists(folder, ec)) {
+        check.problem = "there is no folder '" + folder + "'";
+        return check;
+    }
+    if (!fs::is_directory(folder, ec)) {
+        check.problem = "'" + folder + "' is a file, not a folder";
+        return check;
+    }
+    std::string year(assessmentYear);
+    if (year.empty()) {
+        const std::vector<std::string> years = yearsInFolder(folder);
+        if (years.empty()) {
+            check.problem = "the folder '" + folder +
+                            "' holds no payroll databases (company.db, tds<year>.db, temp.db); "
+                            "'tds demo' or 'tds init' makes them";
+            return check;
+        }
+        if (years.size() > 1) {
+            std::string list;
+            for (const auto& y : years) list += (list.empty() ? "" : ", ") + y;
+            check.problem = "the folder '" + folder +
+                            "' holds the databases of several assessment years (" + list +
+                            "); choose one with --year";
+            return check;
+        }
+        year = years.front();
+    }
+    check.assessmentYear = year;
+    check.files = hostFiles(folder, year);
+    const ExpectedTables& expected = expectedTables(year);
+    for (const auto& [path, role, tables] :
+         {std::tuple{check.files.company, std::string("company database"), &expected.company},
+          std::tuple{check.files.tds, "TDS database of " + year, &expected.tds},
+          std::tuple{check.files.temp, std::string("Temp DB"), &expected.temp}}) {
+        check.problem = checkDatabase(path, role, *tables);
+        if (!check.problem.empty()) return check;
+    }
+    check.problem = checkPayrollMonths(check.files, year);
+    return check;
+}
+
+std::vector<std::string> unknownEmployees(const HostFiles& files,
+                                          const std::vector<std::string>& empIds) {
+    ReadOnlyFile company(files.company);
+    std::vector<std::string> unknown;
+    for (const auto& id : empIds) {
+        bool found = false;
+        company.each("SELECT 1 FROM Employee WHERE EmpId = ?1 COLLATE NOCASE", {id},
+                     [&](sqlite3_stmt*) { found = true; });
+        if (!found) unknown.push_back(id);
+    }
+    return unknown;
+}
+
+}  // namespace tds::app

@@ -1,0 +1,36 @@
+#pragma once
+// The checks the stand-in host makes on a data folder before it opens any of
+// its databases for the component: the folder is there, it holds the three
+// databases of one assessment year, each file is a sound SQLite database with
+// every table the host keeps in it, the payroll months it lists have their
+// monthly tables, and the employees asked for exist.
+//
+// The checks only read, through SQLite's immutable read-only mode: a folder
+// that fails one is left byte for byte as it was (no journal, no lock file,
+// no change of the journal mode), and the message says what is wrong in one
+// sentence.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "apps/tds/demo_data.h"
+
+namespace tds::app {
+
+// The files of the folder for the assessment year, or for the one year whose
+// TDS database (tds<AY>.db) is in the folder when `assessmentYear` is empty.
+// On a problem `problem` gets the message and the files are unusable.
+struct FolderCheck {
+    HostFiles files;
+    std::string assessmentYear;
+    std::string problem;
+};
+FolderCheck checkHostFolder(const std::string& folder, std::string_view assessmentYear);
+
+// The ids of `empIds` that the company database's Employee table does not
+// hold (compared as the database compares text, without regard to case).
+// The folder must have passed checkHostFolder.
+std::vector<std::string> unknownEmployees(const HostFiles& files,
+                                          const std::vector<std::string>& empIds);
+
+}  // namespace tds::app

@@ -1,0 +1,160 @@
+#include "apps/tds/projection_table.h"
+
+#include <map>
+#include <ostream>
+
+#include "apps/tds/text_table.h"
+#include "platform/db/database.h"
+#include "platform/vb/format.h"
+#include "platform/vb/numeric.h"
+#include "platform/vb/variant.h"
+
+namespace tds::app {
+namespace {
+
+double number(const vb::Variant& v) {
+    return v.isNull() || v.isEmpty() ? 0 : v.toDouble();
+}
+
+std::string text(const vb::Variant& v) {
+    return v.isNull() || v.isEmpty() ? "" : v.toString();
+}
+
+// The sheet's per-month line starts so; the number of months follows "for ".
+constexpr std::string_view kPerMonthHeading = "Balance Tax Deductible (Per Month";
+
+int monthsOfHeading(const std::string& heading) {
+    const auto at = heading.find(" for ");
+    if (at == std::string::npos) return 0;
+    return static_cast<int>(vb::Val(heading.substr(at + 5)));
+}
+
+std::string amount(double value) {
+    return vb::Format(value, "#,##0");
+}
+
+// A CSV field: quoted when it holds a comma, a quote or a line break.
+std::string csvField(const std::string& field) {
+    if (field.find_first_of(",\"\r\n") == std::string::npos) return field;
+    std::string quoted = "\"";
+    for (char c : field) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+// Amounts in CSV: plain numbers, as a script reads them.
+std::string csvAmount(double value) {
+    return vb::NumberText(value);
+}
+
+}  // namespace
+
+const std::vector<std::string>& projectionColumns() {
+    static const std::vector<std::string> columns = {
+        "Code",       "Name",    "Gross salary", "Taxable income", "Tax with cess",
+        "TDS so far", "Balance", "Months left",  "Per month"};
+    return columns;
+}
+
+std::vector<ProjectionLine> readProjection(db::Database& company, db::Database& temp) {
+    std::vector<ProjectionLine> lines;
+    std::map<std::string, size_t> index;  // employee id (upper case) -> line
+    auto key = [](std::string id) {
+        for (auto& c : id) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return id;
+    };
+    auto employees = temp.OpenRecordset(
+        "SELECT DISTINCT Empid FROM ProjectionMaster WHERE Empid IS NOT NULL ORDER BY Empid");
+    for (; !employees.Eof(); employees.MoveNext()) {
+        ProjectionLine line;
+        line.empId = text(employees["Empid"]);
+        index[key(line.empId)] = lines.size();
+        lines.push_back(std::move(line));
+    }
+    auto names = company.OpenRecordset("SELECT EmpId, FName, MName, LName FROM Employee");
+    for (; !names.Eof(); names.MoveNext()) {
+        const auto it = index.find(key(text(names["EmpId"])));
+        if (it == index.end()) continue;
+        std::string name;
+        for (const char* part : {"FName", "MName", "LName"}) {
+            const std::string p = text(names[part]);
+            if (!p.empty()) name += (name.empty() ? "" : " ") + p;
+        }
+        lines[it->second].name = name;
+    }
+
+    // The employee's first row of each code counts, as every reader of the
+    // result rows takes it.
+    std::map<std::pair<size_t, std::string>, bool> seen;
+    auto rows = temp.OpenRecordset(
+        "SELECT EmpId, Tbl, Total, Taxable FROM ProjectionReport WHERE Tbl IN ('T2-4', 'T12', "
+        "'T17', 'T30', 'T31') ORDER BY rowid");
+    for (; !rows.Eof(); rows.MoveNext()) {
+        const auto it = index.find(key(text(rows["EmpId"])));
+        if (it == index.end()) continue;
+        const std::string code = key(text(rows["Tbl"]));
+        if (!seen.try_emplace({it->second, code}, true).second) continue;
+        ProjectionLine& line = lines[it->second];
+        const double taxable = number(rows["Taxable"]);
+        if (code == "T2-4")
+            line.grossSalary = number(rows["Total"]);
+        else if (code == "T12")
+            line.taxableIncome = taxable;
+        else if (code == "T17")
+            line.taxWithCess = taxable;
+        else if (code == "T30")
+            line.taxDeducted = taxable;
+        else if (code == "T31")
+            line.balance = taxable;
+    }
+
+    auto perMonth = temp.OpenRecordset(
+        "SELECT Empid, Heading, Total FROM NewProjection1 WHERE Left(Heading, 33) = ? ORDER BY "
+        "Srno",
+        std::string(kPerMonthHeading));
+    for (; !perMonth.Eof(); perMonth.MoveNext()) {
+        const auto it = index.find(key(text(perMonth["Empid"])));
+        if (it == index.end()) continue;
+        lines[it->second].balancePerMonth = number(perMonth["Total"]);
+        lines[it->second].monthsLeft = monthsOfHeading(text(perMonth["Heading"]));
+    }
+    return lines;
+}
+
+void printProjectionTable(const std::vector<ProjectionLine>& lines, std::ostream& out) {
+    std::vector<bool> right(projectionColumns().size(), true);
+    right[0] = right[1] = false;
+    TextTable table(projectionColumns(), right);
+    ProjectionLine total;
+    for (const auto& l : lines) {
+        table.add({l.empId, l.name, amount(l.grossSalary), amount(l.taxableIncome),
+                   amount(l.taxWithCess), amount(l.taxDeducted), amount(l.balance),
+                   std::to_string(l.monthsLeft), amount(l.balancePerMonth)});
+        total.grossSalary += l.grossSalary;
+        total.taxableIncome += l.taxableIncome;
+        total.taxWithCess += l.taxWithCess;
+        total.taxDeducted += l.taxDeducted;
+        total.balance += l.balance;
+        total.balancePerMonth += l.balancePerMonth;
+    }
+    table.add({"Total", std::to_string(lines.size()) + " employees", amount(total.grossSalary),
+               amount(total.taxableIncome), amount(total.taxWithCess), amount(total.taxDeducted),
+               amount(total.balance), "", amount(total.balancePerMonth)});
+    table.print(out);
+}
+
+void printProjectionCsv(const std::vector<ProjectionLine>& lines, std::ostream& out) {
+    std::string header;
+    for (const auto& column : projectionColumns())
+        header += (header.empty() ? "" : ",") + csvField(column);
+    out << header << "\n";
+    for (const auto& l : lines)
+        out << csvField(l.empId) << "," << csvField(l.name) << "," << csvAmount(l.grossSalary)
+            << "," << csvAmount(l.taxableIncome) << "," << csvAmount(l.taxWithCess) << ","
+            << csvAmount(l.taxDeducted) << "," << csvAmount(l.balance) << "," << l.monthsLeft << ","
+            << csvAmount(l.balancePerMonth) << "\n";
+}
+
+}  // namespace tds::app

@@ -1,0 +1,46 @@
+#pragma once
+// What the stand-in host shows of a tax projection: per employee the key
+// figures of his result rows and of his projection sheet, then the totals,
+// as a table for a person or as CSV for a script.
+//
+// The figures are read by head code from ProjectionReport (gross salary T2-4,
+// its Total; taxable income T12, tax with surcharge and cess T17, tax
+// deducted so far T30 and the balance T31, their taxable amounts) and the
+// monthly balance from the projection sheet's line "Balance Tax Deductible
+// (Per Month for N months)" of NewProjection1. A figure the run did not write
+// shows as 0.
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace tds::db {
+class Database;
+}
+
+namespace tds::app {
+
+struct ProjectionLine {
+    std::string empId;
+    std::string name;
+    double grossSalary = 0;
+    double taxableIncome = 0;
+    double taxWithCess = 0;
+    double taxDeducted = 0;
+    double balance = 0;
+    double balancePerMonth = 0;
+    int monthsLeft = 0;
+};
+
+// One line per employee of the run (the employees of ProjectionMaster), in
+// the order of their codes; names from the company database's Employee.
+std::vector<ProjectionLine> readProjection(db::Database& company, db::Database& temp);
+
+// The table with a totals line. `amount` writes an amount as the table shows it.
+void printProjectionTable(const std::vector<ProjectionLine>& lines, std::ostream& out);
+// The same columns as CSV: a header line, one line per employee, no totals.
+void printProjectionCsv(const std::vector<ProjectionLine>& lines, std::ostream& out);
+
+// The column headings of both forms, in their order.
+const std::vector<std::string>& projectionColumns();
+
+}  // namespace tds::app

@@ -1,0 +1,203 @@
+#include "declarations/frm_decalaration_detail.h"
+
+#include <memory>
+
+#include "core/context.h"
+#include "core/table_services.h"
+#include "core/value_helpers.h"
+#include "declarations/declaration_values.h"
+#include "declarations/frm_grativity_calculation.h"
+#include "declarations/frm_leave_encashment_calculation.h"
+#include "declarations/frm_nsc_calculator.h"
+#include "platform/db/database.h"
+#include "platform/ui/user_interface.h"
+#include "platform/vb/numeric.h"
+#include "platform/vb/strings.h"
+
+namespace tds {
+
+frmDecalarationDetail::frmDecalarationDetail() : Form("frmDecalarationDetail") {
+    Caption("Declaration Add/Edit");
+    Label1.Caption("Employee");
+    lblEmpid.FontBold(true);
+    Label2.Caption("Declaration Type");
+    cmbDecalarationType.Style(ui::ComboBox::vbComboDropdownList);
+    Label3.Caption("Date of Information");
+    Label4.Caption("Declared");
+    txtDeclaration.Alignment(ui::vbRightJustify);
+    cmdMonthlyDeclared.Caption("=");
+    Label5.Caption("Made");
+    txtDecalartionActual.Alignment(ui::vbRightJustify);
+    cmdMonthlyActual.Caption("=");
+    cmdNSCCalculator.Caption("NSC Calculator");
+    Label6.Caption("Remarks");
+    txtRemarks.MaxLength(255);
+    cmdSave.Caption("&Save");
+    cmdCancel.Caption("&Cancel");
+    cmdMonthlyDeclared.Visible(false);
+    cmdMonthlyActual.Visible(false);
+    cmdNSCCalculator.Visible(false);
+
+    onLoad = [this] { formLoad(); };
+    cmbDecalarationType.onClick = [this] { headChanged(); };
+    cmbDecalarationType.onChange = [this] { headChanged(); };
+    cmbDecalarationType.onLostFocus = [this] {
+        if (prpADM == "A") txtRemarks.Text(cmbDecalarationType.Text());
+    };
+    txtRemarks.onGotFocus = [this] {
+        if (prpADM != "A") return;
+        txtRemarks.SelStart(0);
+        txtRemarks.SelLength(vb::Len(txtRemarks.Text()));
+    };
+    cmdMonthlyDeclared.onClick = [this] { monthlyEntry(true); };
+    cmdMonthlyActual.onClick = [this] { monthlyEntry(false); };
+    cmdTransfer.onClick = [this] {
+        txtDecalartionActual.Text(txtDeclaration.Text());
+        made_ = declared_;
+    };
+    cmdNSCCalculator.onClick = [this] { openCalculator(); };
+    cmdSave.onClick = [this] {
+        if (cmbDecalarationType.ListIndex() < 0) {
+            ui::MsgBox("Please select a declaration type.", ui::vbCritical + ui::vbOKOnly,
+                       context().ApplicationTitle);
+            if (cmbDecalarationType.reachable()) cmbDecalarationType.SetFocus();
+            return;
+        }
+        SaveDeclaration();
+        Unload();
+    };
+    cmdCancel.onClick = [this] { Unload(); };
+}
+
+void frmDecalarationDetail::formLoad() {
+    dtpDeclartion.Value(FirstDayOfFinancialYear());
+    lblEmpid.Caption(prpEmpid);
+    table_ = DeclarationTable();
+    FillDeclarationHeads(heads_);
+    cmbDecalarationType.Clear();
+    for (int r = 1; r <= heads_.UBound(); ++r) cmbDecalarationType.AddItem(heads_(r, 0));
+    declared_ = {};
+    made_ = {};
+    if (prpADM != "A") LoadDeclaration();
+}
+
+std::string frmDecalarationDetail::chosenCode() const {
+    const int index = cmbDecalarationType.ListIndex();
+    if (index < 0 || index + 1 > heads_.UBound()) return {};
+    return heads_(index + 1, 1);
+}
+
+void frmDecalarationDetail::headChanged() {
+    const std::string code = chosenCode();
+    const bool rent = code == "T2-2-1U";
+    cmdMonthlyDeclared.Visible(rent);
+    cmdMonthlyActual.Visible(rent);
+    if (code == "T6-4") {
+        cmdNSCCalculator.Caption("NSC Calculator");
+        cmdNSCCalculator.Visible(true);
+    } else if (code == "GR_TaxFree" || code == "Lea_EncasTaxFree") {
+        cmdNSCCalculator.Caption("Calculator");
+        cmdNSCCalculator.Visible(true);
+    } else {
+        cmdNSCCalculator.Visible(false);
+    }
+}
+
+void frmDecalarationDetail::LoadDeclaration() {
+    db::Recordset rs = context().TdsDatabase->OpenRecordset(
+        "SELECT * FROM " + table_ + " WHERE TRA_PID = ?", vb::Val(prpFortheCode));
+    if (rs.Eof()) return;
+    if (rs["DOT"].isDate()) dtpDeclartion.Value(rs["DOT"].toDate());
+    txtRemarks.Text(NZ(rs["Remarks"], "").toString());
+    txtDecalartionActual.Text(AmountText(NZ(rs["Actual"], 0).toDouble()));
+    txtDeclaration.Text(AmountText(NZ(rs["Decalartion"], 0).toDouble()));
+    const std::string head = NZ(rs["TDSHead"], "").toString();
+    int found = -1;
+    for (int r = 1; r <= heads_.UBound() && found < 0; ++r)
+        if (heads_(r, 1) == head) found = r - 1;
+    cmbDecalarationType.ListIndex(found);
+    headChanged();
+    for (int m = 1; m <= 12; ++m) {
+        const auto i = static_cast<std::size_t>(m);
+        declared_[i] = NZ(rs[std::to_string(m) + "D"], 0).toDouble();
+        made_[i] = NZ(rs[std::to_string(m) + "A"], 0).toDouble();
+    }
+}
+
+void frmDecalarationDetail::SaveDeclaration() {
+    const int row = cmbDecalarationType.ListIndex() + 1;
+    if (vb::Trim(txtRemarks.Text()).empty()) txtRemarks.Text(heads_(row, 0));
+    db::Database& tds = *context().TdsDatabase;
+    db::Recordset rs;
+    if (prpADM == "A") {
+        const std::string id = GetMaxValue("", table_, "TRA_PID");
+        if (id.empty())
+            throw vb::VbError(vb::kInvalidProcedureCall,
+                              "No serial number could be given to the declaration");
+        rs = tds.OpenRecordset("SELECT * FROM " + table_ + " WHERE TRA_PID = ?", -1);
+        rs.AddNew();
+        rs("TRA_PID").Value(vb::Val(id));
+        rs("Empid").Value(prpEmpid);
+    } else {
+        rs = tds.OpenRecordset("SELECT * FROM " + table_ + " WHERE TRA_PID = ?",
+                               vb::Val(prpFortheCode));
+        if (rs.Eof())
+            throw vb::VbError(db::kDbNoCurrentRecord,
+                              "The declaration was deleted meanwhile; nothing was saved");
+        rs.Edit();
+    }
+    rs("DOT").Value(dtpDeclartion.Value());
+    rs("Remarks").Value(txtRemarks.Text());
+    rs("Decalartion").Value(TypedAmount(txtDeclaration.Text()));
+    rs("Actual").Value(TypedAmount(txtDecalartionActual.Text()));
+    rs("TDSHead").Value(heads_(row, 1));
+    rs("TDSHeadDescription").Value(heads_(row, 0));
+    for (int m = 1; m <= 12; ++m) {
+        const auto i = static_cast<std::size_t>(m);
+        rs(std::to_string(m) + "D").Value(declared_[i]);
+        rs(std::to_string(m) + "A").Value(made_[i]);
+    }
+    rs.Update();
+}
+
+void frmDecalarationDetail::monthlyEntry(bool declared) {
+    auto& months = declared ? declared_ : made_;
+    monthly_.ArrAmt(months);
+    monthly_.prpSaveMode = false;
+    monthly_.ShowModal();
+    if (!monthly_.prpSaveMode) return;
+    months = monthly_.ArrAmt();
+    double sum = 0;
+    for (int m = 1; m <= 12; ++m) sum += months[static_cast<std::size_t>(m)];
+    (declared ? txtDeclaration : txtDecalartionActual).Text(AmountText(sum));
+}
+
+void frmDecalarationDetail::openCalculator() {
+    const std::string code = chosenCode();
+    if (code == "T6-4") {
+        auto nsc = std::make_unique<frmNSCFrmInterestCalculator>();
+        nsc->prpEmpid = prpEmpid;
+        nsc->declaredBox = &txtDeclaration;
+        nsc->ShowModal();
+        return;
+    }
+    double total = -1;
+    if (code == "GR_TaxFree") {
+        auto gratuity = std::make_unique<frmGrativityCalculation>();
+        gratuity->prpEmpid = prpEmpid;
+        gratuity->ShowModal();
+        total = vb::Val(gratuity->prpTotal);
+    } else if (code == "Lea_EncasTaxFree") {
+        auto leave = std::make_unique<frmLeaveEncashmentCalculation>();
+        leave->prpEmpid = prpEmpid;
+        leave->ShowModal();
+        total = leave->prpTotal;
+    } else {
+        return;
+    }
+    if (total == -1) return;
+    txtDeclaration.Text(AmountText(total));
+    txtDecalartionActual.Text(AmountText(total));
+}
+
+}  // namespace tds

@@ -1,0 +1,138 @@
+#include "declarations/frm_decalaration_list.h"
+
+#include <memory>
+
+#include "core/context.h"
+#include "core/report_output.h"
+#include "declarations/declaration_values.h"
+#include "declarations/frm_decalaration_detail.h"
+#include "platform/db/database.h"
+#include "platform/ui/user_interface.h"
+#include "platform/vb/numeric.h"
+#include "platform/vb/strings.h"
+#include "projection/projection_run.h"
+#include "projection_windows/frm_projection.h"
+
+namespace tds {
+
+namespace {
+
+// Sets the shared employee filter for one run and puts the caller's back
+// afterwards, whatever happens in between.
+class FilterScope {
+  public:
+    explicit FilterScope(std::string filter) : saved_(context().PassedEmpsFilter) {
+        context().PassedEmpsFilter = std::move(filter);
+    }
+    ~FilterScope() { context().PassedEmpsFilter = saved_; }
+    FilterScope(const FilterScope&) = delete;
+    FilterScope& operator=(const FilterScope&) = delete;
+
+  private:
+    std::string saved_;
+};
+
+std::string quoted(const std::string& text) {
+    return "'" + vb::Replace(text, "'", "''") + "'";
+}
+
+}  // namespace
+
+frmDecalarationList::frmDecalarationList() : Form("frmDecalarationList") {
+    Caption("Declaration List");
+    CmdNew.Caption("&New");
+    CmdModify.Caption("&Modify");
+    CmdDelete.Caption("&Delete");
+    CmdClose.Caption("&Close");
+    cmdQuickView.Caption("Quick View");
+    mnuQuickView.Caption("QuickView");
+    mnuQuickView.Visible(false);
+    mnuActualCompuatation.Caption("As on date Computation");
+    mnuProjectedComputation.Caption("Projected Computation");
+
+    onLoad = [this] {
+        table_ = DeclarationTable();
+        openRows();
+        UpdateListControl();
+    };
+    CmdNew.onClick = [this] {
+        openEntry("A", "");
+        EmpList1.recordset().Requery();
+        UpdateListControl();
+    };
+    CmdModify.onClick = [this] {
+        if (!EmpList1.hasCurrentRow()) return;
+        const std::string key = EmpList1.recordset()["TRA_PID"].toString();
+        openEntry("M", key);
+        db::Recordset& rs = EmpList1.recordset();
+        rs.Requery();
+        if (!rs.Eof()) {
+            rs.FindFirst("TRA_PID = " + vb::NumberText(vb::Val(key)));
+            if (rs.NoMatch()) rs.MoveFirst();
+        }
+        UpdateListControl();
+    };
+    CmdDelete.onClick = [this] {
+        if (!EmpList1.hasCurrentRow()) return;
+        if (ui::MsgBox("Do you want to delete this record ", ui::vbQuestion + ui::vbYesNo,
+                       context().ApplicationTitle) != ui::vbYes)
+            return;
+        const double key = EmpList1.recordset()["TRA_PID"].toDouble();
+        context().TdsDatabase->Execute("DELETE FROM " + table_ + " WHERE TRA_PID = ?", key);
+        EmpList1.recordset().Requery();
+        UpdateListControl();
+    };
+    CmdClose.onClick = [this] { Unload(); };
+    cmdQuickView.onClick = [this] {
+        ui::PopupMenu(mnuQuickView, cmdQuickView.Left(),
+                      cmdQuickView.Top() + cmdQuickView.Height());
+    };
+    mnuActualCompuatation.onClick = [this] { quickPrintout(false); };
+    mnuProjectedComputation.onClick = [this] { quickPrintout(true); };
+}
+
+void frmDecalarationList::openRows() {
+    EmpList1.setRecordset(context().TdsDatabase->OpenRecordset(
+        "SELECT * FROM " + table_ + " WHERE Empid = ?", prpEmpid));
+}
+
+void frmDecalarationList::UpdateListControl() {
+    EmpList1.FieldListText(
+        "EMPID,TRA_PID,DOT,TDSHeadDescription,Decalartion,Actual,Remarks;0,0,1500,3200,1500,1500,"
+        "2500;EmpId,ID,Date,Head,Declared,Made,Remarks");
+    EmpList1.RefreshRows();
+    EmpList1.column(0).visible = false;
+    EmpList1.column(1).visible = false;
+    EmpList1.column("DOT").alignment = 0;
+    EmpList1.column("TDSHeadDescription").alignment = 0;
+    EmpList1.column("Decalartion").alignment = 1;
+    EmpList1.column("Remarks").visible = true;
+}
+
+void frmDecalarationList::openEntry(const std::string& mode, const std::string& key) {
+    auto entry = std::make_unique<frmDecalarationDetail>();
+    entry->prpADM = mode;
+    entry->prpEmpid = prpEmpid;
+    entry->prpFortheCode = key;
+    entry->ShowModal();
+}
+
+void frmDecalarationList::quickPrintout(bool projected) {
+    {
+        // The one-employee filter serves this run only; the host's stays.
+        FilterScope scope(" where empid in (" + quoted(prpEmpid) + ")");
+        if (!RunTaxProjection(false, projected, projected, true, lblCaption, false, 0)) return;
+    }
+    const std::string ay = context().AssessmentYear;
+    const long first = static_cast<long>(vb::Val(vb::Left(ay, 4)));
+    const long second = static_cast<long>(vb::Val(vb::Mid(ay, 5)));
+    std::vector<FormulaValue> formulas = {
+        {"dateofrev", ui::loadedDefault<FrmProjection>().dtpRevi.Value()},
+        {"fy", std::to_string(first - 1) + " - " + std::to_string(second - 1)},
+        {"ay", std::to_string(first) + " - " + std::to_string(second)},
+    };
+    ShowReport(context().CompanyName, context().CompanyAddress, formulas, "TDS Projection",
+               context().TempDatabase, "rptProjection1.rpt", 0, "", false);
+}
+
+}  // namespace tds

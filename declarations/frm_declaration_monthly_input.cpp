@@ -1,0 +1,53 @@
+#include "declarations/frm_declaration_monthly_input.h"
+
+#include "declarations/declaration_values.h"
+#include "platform/vb/date.h"
+
+namespace tds {
+
+frmDeclarationMonthlyInput::frmDeclarationMonthlyInput() : Form("frmDeclarationMonthlyInput") {
+    Caption("Monthly Details");
+    lblCaption[0].Visible(false);
+    txtAmt[0].Visible(false);
+    txtAmt[0].TabStop(false);
+    for (int row = 0; row < 12; ++row) {
+        const int m = CalendarMonthOfRow(row);
+        txtAmt[m].Alignment(ui::vbRightJustify);
+        txtAmt[m].TabIndex(row);
+        txtAmt[m].Top(240 + row * 360);
+        lblCaption[m].Top(240 + row * 360);
+    }
+    cmdOk.Caption("Ok");
+    cmdCancel.Caption("Cancel");
+    cmdOk.TabIndex(12);
+    cmdCancel.TabIndex(13);
+
+    onLoad = [this] {
+        for (int m = 1; m <= 12; ++m) {
+            lblCaption[m].Caption(vb::monthName(m, false));
+            txtAmt[m].Text(AmountText(amounts_[static_cast<std::size_t>(m)]));
+        }
+    };
+    txtAmt.connect(&ui::TextBox::onKeyDown, [this](int index, int& keyCode, int) {
+        if (keyCode == ui::vbKeyReturn) copyToLaterMonths(index);
+    });
+    cmdOk.onClick = [this] {
+        for (int m = 1; m <= 12; ++m)
+            amounts_[static_cast<std::size_t>(m)] = TypedAmount(txtAmt[m].Text());
+        prpSaveMode = true;
+        Unload();
+    };
+    cmdCancel.onClick = [this] {
+        prpSaveMode = false;
+        Unload();
+    };
+}
+
+void frmDeclarationMonthlyInput::copyToLaterMonths(int month) {
+    if (month < 1 || month > 12) return;
+    const std::string text = txtAmt[month].Text();
+    for (int row = RowOfCalendarMonth(month) + 1; row < 12; ++row)
+        txtAmt[CalendarMonthOfRow(row)].Text(text);
+}
+
+}  // namespace tds

@@ -1,0 +1,44 @@
+#include "declarations/frm_employee_declaration_report.h"
+
+#include "core/context.h"
+#include "core/report_output.h"
+#include "declarations/declaration_report.h"
+#include "platform/db/database.h"
+#include "selection/employee_selection.h"
+
+namespace tds {
+
+frmEmployeeDeclarationReport::frmEmployeeDeclarationReport()
+    : Form("frmEmployeeDeclarationReport") {
+    Caption("Declaration Report");
+    Label1.Caption("Report Type");
+    cmbdeclarationType.Style(ui::ComboBox::vbComboDropdownList);
+    cmdPrint.Caption("Print");
+    cmdClose.Caption("Close");
+    onLoad = [this] {
+        cmbdeclarationType.Clear();
+        cmbdeclarationType.AddItem("All");
+        cmbdeclarationType.AddItem("Declared > Made ");
+        cmbdeclarationType.AddItem("Made > Declared ");
+        cmbdeclarationType.ListIndex(0);
+    };
+    cmdPrint.onClick = [this] { print(); };
+    cmdClose.onClick = [this] { Unload(); };
+}
+
+void frmEmployeeDeclarationReport::print() {
+    EmployeeSelectionRequest request;
+    const EmployeeSelection chosen = SelectEmployeesForRun(request);
+    if (chosen.cancelled) return;
+    Context& c = context();
+    // The choice made here is the employee filter from now on.
+    c.PassedEmpsFilter = chosen.employees;
+    CopyDeclarationsToTempDB();
+    c.TempDatabase->QueryDefs("qryDeclaration")
+        .SQL(EmployeeDeclarationSql(c.PassedEmpsFilter, cmbdeclarationType.ListIndex()));
+    ShowReport(c.CompanyName, c.CompanyAddress, {},
+               "Employee Wise Declaration for Assessment Year " + c.AssessmentYear, c.TempDatabase,
+               "rptEmployeeDeclaration.rpt", 0, "", false);
+}
+
+}  // namespace tds

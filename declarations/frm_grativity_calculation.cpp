@@ -1,0 +1,202 @@
+#include "declarations/frm_grativity_calculation.h"
+
+#include <cmath>
+
+#include "core/context.h"
+#include "core/value_helpers.h"
+#include "declarations/declaration_values.h"
+#include "declarations/employee_dates.h"
+#include "platform/db/database.h"
+#include "platform/vb/date.h"
+
+namespace tds {
+
+long GratuityCompletedYears(bool underAct, double joiningSerial, double retirementSerial) {
+    const vb::Date j{joiningSerial}, r{retirementSerial};
+    if (underAct) {
+        const long months = 12L * (vb::Year(r) - vb::Year(j)) + (vb::Month(r) - vb::Month(j));
+        return static_cast<long>(RoundOff(vb::Variant(static_cast<double>(months) / 12), 0));
+    }
+    const double days = std::floor(retirementSerial) - std::floor(joiningSerial);
+    return static_cast<long>(std::floor(days / 365));
+}
+
+frmGrativityCalculation::frmGrativityCalculation() : Form("frmGrativityCalculation") {
+    Caption("Gratuity Calculation");
+    LblWindowCaption.Caption("Gratuity :");
+    LblDateOfRetirement.Caption("Date of Retirement :");
+    DTP.CheckBox(true);
+    DTP.Format(3);
+    DTP.CustomFormat("dd '(Day)' / MM '(Mon)' / yyyy");
+    DTP.Value(vb::null);
+    chkGrativityActApp.Caption("Gratuity Act Applicable");
+    LblGrativityReceived.Caption("Gratuity recieved :");
+    lblOtherEmployer.Caption(
+        "Gratuity recieved from any other employer which was exempt from tax :");
+    lblOtherEmployer.Container(&picLastEmployerSal);
+    TxtGrativityEncashmentFromOtherEmployer.Container(&picLastEmployerSal);
+    lblBasicDa.Caption("Last Drawn Salary");
+    lblBasicDa.Container(&picbasicDALastmonth);
+    txtBasicDa.Container(&picbasicDALastmonth);
+    chSeasonalEstablisment.Caption("Seasonal Establisment");
+    chSeasonalEstablisment.Container(&picbasicDALastmonth);
+    lblAverageSalary.Caption("Average of Last 10 months salary");
+    lblAverageSalary.Container(&PicbasicDACom);
+    txtAverageSalary.Container(&PicbasicDACom);
+    txtAverageSalary.Alignment(ui::vbRightJustify);
+    lblHelp.Caption(" Help");
+    lblcompleted.ForeColor(ui::vbRed);
+    for (ui::Label* l : {&lblHelp, &lblcompleted, &lblCalculation, &lblamt1cap, &lblamt1,
+                         &lblamt2cap, &lblamt2, &lblamt3cap, &lblamt3})
+        l->Container(&Picture1);
+    lblTotal.Caption("Total :");
+    TxtTotalAmount.Locked(true);
+    lblTaxable.Caption("Taxable :");
+    TxtTaxableAmount.Locked(true);
+    cmdSave.Caption("Save");
+    cmdClose.Caption("Close");
+
+    onLoad = [this] {
+        prpTotal = "-1";
+        loading_ = true;
+        LoadGratuityEmployeeDates(prpEmpid);
+        LoadGratuityInformation();
+        loading_ = false;
+        CalculateGratuity();
+    };
+    auto recompute = [this] {
+        if (!loading_) CalculateGratuity();
+    };
+    DTP.onChange = recompute;
+    chkGrativityActApp.onClick = recompute;
+    chSeasonalEstablisment.onClick = recompute;
+    txtGrativityReceived.onChange = recompute;
+    TxtGrativityEncashmentFromOtherEmployer.onChange = recompute;
+    txtBasicDa.onChange = recompute;
+    txtAverageSalary.onChange = recompute;
+    cmdSave.onClick = [this] {
+        SaveGratuityInformation();
+        const double exempt =
+            TypedAmount(TxtTotalAmount.Text()) - TypedAmount(TxtTaxableAmount.Text());
+        prpTotal = AmountText(exempt < 0 ? 0 : exempt);
+        Unload();
+    };
+    cmdClose.onClick = [this] {
+        prpTotal = "-1";
+        Unload();
+    };
+    onQueryUnload = [this](bool&, int mode) {
+        if (mode == ui::vbFormControlMenu) prpTotal = "-1";
+    };
+}
+
+bool frmGrativityCalculation::hasRetirementDate() const {
+    return DTP.checked() && !DTP.Value().isNull();
+}
+
+void frmGrativityCalculation::LoadGratuityEmployeeDates(const std::string& empid) {
+    const EmployeeDates dates = ReadEmployeeDates(empid);
+    joining_ = dates.joining;
+    retirement_ = dates.retirement;
+}
+
+void frmGrativityCalculation::LoadGratuityInformation() {
+    db::Recordset rs = context().TdsDatabase->OpenRecordset(
+        "SELECT * FROM ProjectionInformation" + context().AssessmentYear + " WHERE Empid = ?",
+        prpEmpid);
+    if (auto d = vb::parseDate(retirement_)) DTP.Value(*d);
+    CalculateGratuity();
+    if (!rs.Eof()) {
+        auto amount = [&](const char* column) { return AmountText(NZ(rs[column], 0).toDouble()); };
+        auto flag = [&](const char* column) {
+            return NZ(rs[column], false).toBool() ? ui::vbChecked : ui::vbUnchecked;
+        };
+        txtGrativityReceived.Text(amount("GratuityRecieved"));
+        chSeasonalEstablisment.Value(flag("SeasonalEstablisment"));
+        chkGrativityActApp.Value(flag("Grativity_ActApplicable"));
+        TxtGrativityEncashmentFromOtherEmployer.Text(amount("GratuityRecievedFromEarlierEmployer"));
+        txtBasicDa.Text(amount("Grativity_BasicDa"));
+        txtAverageSalary.Text(amount("Grativity_AverageSalary"));
+    }
+    CalculateGratuity();
+}
+
+void frmGrativityCalculation::CalculateGratuity() {
+    TxtTotalAmount.Text("");
+    TxtTaxableAmount.Text("");
+    for (ui::Label* l :
+         {&lblCalculation, &lblamt1cap, &lblamt2cap, &lblamt3cap, &lblamt1, &lblamt2, &lblamt3})
+        l->Caption("");
+    if (!hasRetirementDate()) {
+        TxtTotalAmount.Text("0");
+        picLastEmployerSal.Visible(false);
+        picbasicDALastmonth.Visible(false);
+        PicbasicDACom.Visible(false);
+        txtGrativityReceived.Enabled(false);
+    } else {
+        txtGrativityReceived.Enabled(true);
+        lblCalculation.Caption("Calculation (Minimum of 1,2,3 below is exempt) :");
+        const double received = TypedAmount(txtGrativityReceived.Text());
+        lblamt3cap.Caption("3. Gratuity Recieved : ");
+        lblamt3.Caption(AmountText(received));
+        const double other = TypedAmount(TxtGrativityEncashmentFromOtherEmployer.Text());
+        const double ceiling = 1000000 - GetMinValue({other, 1000000.0});
+        lblamt2cap.Caption("2. Maximum amount not taxable :");
+        lblamt2.Caption("1000000");
+        const double retired = DTP.date().serial;
+        const auto joined = vb::parseDate(joining_);
+        double formula = 0;
+        if (chkGrativityActApp.Value() == ui::vbChecked) {
+            picLastEmployerSal.Visible(true);
+            picbasicDALastmonth.Visible(true);
+            PicbasicDACom.Visible(false);
+            const int days = chSeasonalEstablisment.Value() == ui::vbChecked ? 7 : 15;
+            const long years = joined ? GratuityCompletedYears(true, joined->serial, retired) : 0;
+            lblcompleted.Caption("Completed year of Service : " + std::to_string(years));
+            formula = days / 26.0 * years * TypedAmount(txtBasicDa.Text());
+            lblamt1cap.Caption("1. " + std::to_string(days) +
+                               " days salary for each completed year of service :");
+        } else {
+            picLastEmployerSal.Visible(true);
+            picbasicDALastmonth.Visible(false);
+            PicbasicDACom.Visible(true);
+            const long years = joined ? GratuityCompletedYears(false, joined->serial, retired) : 0;
+            lblcompleted.Caption("Completed year of Service : " + std::to_string(years));
+            formula = 0.5 * TypedAmount(txtAverageSalary.Text()) * years;
+            lblamt1cap.Caption(
+                "1. Half months average salary for each completed year of service :");
+        }
+        lblamt1.Caption(AmountText(RoundOff(vb::Variant(formula), 0)));
+        double exempt = received;
+        if (ceiling < exempt) exempt = ceiling;
+        if (formula < exempt) exempt = formula;
+        TxtTotalAmount.Text(AmountText(received));
+        TxtTaxableAmount.Text(AmountText(received - exempt));
+    }
+    TxtTaxableAmount.Text(
+        AmountText(RoundOff(vb::Variant(TypedAmount(TxtTaxableAmount.Text())), 0)));
+}
+
+void frmGrativityCalculation::SaveGratuityInformation() {
+    CalculateGratuity();
+    db::Database& tds = *context().TdsDatabase;
+    db::Recordset rs = tds.OpenRecordset(
+        "SELECT * FROM ProjectionInformation" + context().AssessmentYear + " WHERE Empid = ?",
+        prpEmpid);
+    if (rs.Eof()) {
+        rs.AddNew();
+        rs("Empid").Value(prpEmpid);
+    } else {
+        rs.Edit();
+    }
+    rs("SeasonalEstablisment").Value(chSeasonalEstablisment.Value() == ui::vbChecked);
+    rs("GratuityRecievedFromEarlierEmployer")
+        .Value(TypedAmount(TxtGrativityEncashmentFromOtherEmployer.Text()));
+    rs("GratuityRecieved").Value(TypedAmount(txtGrativityReceived.Text()));
+    rs("Grativity_BasicDa").Value(TypedAmount(txtBasicDa.Text()));
+    rs("Grativity_AverageSalary").Value(TypedAmount(txtAverageSalary.Text()));
+    rs("Grativity_ActApplicable").Value(chkGrativityActApp.Value() == ui::vbChecked);
+    rs.Update();
+}
+
+}  // namespace tds

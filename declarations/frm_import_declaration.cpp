@@ -1,0 +1,252 @@
+#include "declarations/frm_import_declaration.h"
+
+#include <unordered_map>
+
+#include "core/value_helpers.h"
+#include "platform/ui/user_interface.h"
+#include "platform/vb/numeric.h"
+#include "platform/vb/strings.h"
+
+namespace tds {
+
+namespace {
+
+constexpr int kMaxHeadings = 499;
+constexpr int kLastSheetRow = 65536;
+constexpr int kEmptyRowLimit = 200;
+// A failing step is tried this often in all before the run gives up.
+constexpr int kAttempts = 3;
+
+std::string cellText(const vb::Variant& v) {
+    if (v.isEmpty() || v.isNull()) return "";
+    if (v.isNumber()) return vb::NumberText(v.toDouble());
+    return v.toString();
+}
+
+}  // namespace
+
+frmimportDeclaration::frmimportDeclaration() : Form("frmimportDeclaration") {
+    Caption("Declarations");
+    Label.Caption("Note : First Column must be Employee Code  in Excel Sheet");
+    Label1.Caption("Excel File Name");
+    txtFileName.Locked(true);
+    cmdShow.Caption("=");
+    Label2.Caption("Sheet Name");
+    cmbSheetName.Style(ui::ComboBox::vbComboDropdownList);
+    chkMatchAuto.Caption("Match Headings Automatically with same name");
+    chkMatchAuto.Value(ui::vbChecked);
+    PicList.Visible(false);
+    List.Container(&PicList);
+    cmdListOk.Caption("Ok");
+    cmdListOk.Container(&PicList);
+    cmdCancel.Caption("Cancel");
+    cmdCancel.Container(&PicList);
+    cmdSave.Caption("Process");
+    cmdClose.Caption("Cancel");
+
+    onLoad = [this] {
+        SetMappingGridColumns();
+        LoadMappingRows();
+    };
+    onUnload = [this](bool&) { closeWorkbook(); };
+    cmdShow.onClick = [this] { chooseFile(); };
+    cmbSheetName.onClick = [this] {
+        lblCap.Caption("Pls wait opening excel file....");
+        ui::userInterface().setMousePointer(ui::vbHourglass);
+        LoadList();
+        lblCap.Caption("");
+        ui::userInterface().setMousePointer(ui::vbDefault);
+    };
+    Grid.onDblClick = [this] {
+        if (List.ListCount() == 0) return;
+        const int row = Grid.Row();
+        List.ListIndex(0);
+        if (row >= 1 && row < Grid.Rows()) {
+            const std::string mapped = Grid.TextMatrix(row, 3);
+            if (!mapped.empty()) {
+                for (std::size_t i = 0; i < headings_.size(); ++i)
+                    if (std::to_string(headings_[i].second) == mapped)
+                        List.ListIndex(static_cast<int>(i));
+            }
+        }
+        PicList.Visible(true);
+    };
+    cmdListOk.onClick = [this] {
+        const int row = Grid.Row();
+        const int chosen = List.ListIndex();
+        if (row >= 1 && row < Grid.Rows() && chosen >= 0 &&
+            chosen < static_cast<int>(headings_.size())) {
+            Grid.TextMatrix(row, 3,
+                            std::to_string(headings_[static_cast<std::size_t>(chosen)].second));
+            Grid.TextMatrix(row, 4, headings_[static_cast<std::size_t>(chosen)].first);
+        }
+        PicList.Visible(false);
+    };
+    cmdCancel.onClick = [this] { PicList.Visible(false); };
+    cmdSave.onClick = [this] {
+        ProcessRecords();
+        Unload();
+    };
+    cmdClose.onClick = [this] { Unload(); };
+}
+
+vb::Variant frmimportDeclaration::readCell(int sheet, int row, int col) const {
+    return book_ ? book_->cell(sheet, row, col) : vb::Variant();
+}
+
+void frmimportDeclaration::SetMappingGridColumns() {
+    Grid.Cols(5);
+    Grid.Rows(1);
+    Grid.FixedRows(1);
+    Grid.FixedCols(1);
+    const char* headings[] = {"Srl No", "FTBL", "Head", "TTBL", "Matching Head"};
+    for (int c = 0; c < 5; ++c) Grid.TextMatrix(0, c, headings[c]);
+    Grid.ColWidth(1, 0);
+    Grid.ColWidth(3, 0);
+    Grid.ColWidth(2, 4000);
+    Grid.ColWidth(4, 3000);
+}
+
+bool frmimportDeclaration::IsImportColumnShown(int col) const {
+    return dontShow_.find("," + std::to_string(col) + ",") == std::string::npos;
+}
+
+void frmimportDeclaration::LoadMappingRows() {
+    Grid.Rows(1);
+    if (!target_) return;
+    int serial = 1;
+    for (int n = 0; n <= target_->MaxCols(); ++n) {
+        if (!IsImportColumnShown(n) || target_->ColWidth(n) <= 0) continue;
+        const int row = Grid.Rows();
+        Grid.Rows(row + 1);
+        Grid.TextMatrix(row, 0, std::to_string(serial++));
+        Grid.TextMatrix(row, 1, std::to_string(n));
+        Grid.TextMatrix(row, 2, target_->headerText(n, 0) + " / " + target_->headerText(n, 1));
+        Grid.TextMatrix(row, 3, "0");
+        Grid.TextMatrix(row, 4, "Double Click to Select the list");
+    }
+}
+
+void frmimportDeclaration::closeWorkbook() {
+    book_.reset();
+}
+
+void frmimportDeclaration::chooseFile() {
+    closeWorkbook();
+    cmbSheetName.Clear();
+    ui::FileDialogRequest request;
+    request.filter = "*.xls";
+    const std::string path = ui::userInterface().openFile(request).value_or("");
+    lblCap.Caption("Pls wait opening excel file....");
+    ui::userInterface().setMousePointer(ui::vbHourglass);
+    txtFileName.Text(path);
+    struct Restore {
+        frmimportDeclaration* f;
+        ~Restore() {
+            f->lblCap.Caption("");
+            ui::userInterface().setMousePointer(ui::vbDefault);
+        }
+    } restore{this};
+    if (path.empty()) return;
+    try {
+        book_ = std::make_unique<grid::XlsWorkbook>(grid::XlsWorkbook::open(path));
+    } catch (const vb::VbError& e) {
+        // The grid stays as it was: nothing of a bad workbook is used.
+        ui::MsgBox(e.description(), ui::vbCritical);
+        return;
+    }
+    for (const std::string& name : book_->sheetNames()) cmbSheetName.AddItem(name);
+    if (cmbSheetName.ListCount() > 0) cmbSheetName.ListIndex(0);
+}
+
+void frmimportDeclaration::LoadList() {
+    LoadMappingRows();
+    headings_.clear();
+    headings_.emplace_back("None", 0);
+    const int sheet = book_ ? book_->sheetIndex(cmbSheetName.Text()) : -1;
+    if (sheet >= 0) {
+        for (int j = 1; j <= kMaxHeadings; ++j) {
+            const std::string heading = vb::Trim(cellText(book_->cell(sheet, 1, j)));
+            if (heading.empty()) break;
+            headings_.emplace_back(heading, j);
+            if (chkMatchAuto.Value() != ui::vbChecked) continue;
+            for (int row = 1; row < Grid.Rows(); ++row) {
+                if (vb::EqualsIgnoreCase(Grid.TextMatrix(row, 2), heading)) {
+                    Grid.TextMatrix(row, 4, heading);
+                    Grid.TextMatrix(row, 3, std::to_string(j));
+                }
+            }
+        }
+    }
+    List.Clear();
+    for (const auto& h : headings_) List.AddItem(h.first);
+}
+
+void frmimportDeclaration::ProcessRecords() {
+    rowsProcessed_ = 0;
+    if (!target_) return;
+    const int sheet = book_ ? book_->sheetIndex(cmbSheetName.Text()) : -1;
+    if (sheet < 0) {
+        ui::MsgBox("No sheet of a workbook is chosen: nothing was imported.", ui::vbCritical);
+        return;
+    }
+    struct Mapped {
+        int target;
+        int source;
+    };
+    std::vector<Mapped> mapped;
+    for (int row = 1; row < Grid.Rows(); ++row) {
+        const int source = static_cast<int>(vb::Val(Grid.TextMatrix(row, 3)));
+        if (source != 0)
+            mapped.push_back({static_cast<int>(vb::Val(Grid.TextMatrix(row, 1))), source});
+    }
+    // The grid rows of each employee code, letter case ignored.
+    std::unordered_map<std::string, std::vector<int>> rowsOf;
+    for (int r = 1; r <= target_->MaxRows(); ++r)
+        rowsOf[vb::UCase(target_->GetText(uniqueColumn_, r))].push_back(r);
+
+    cmdSave.Enabled(false);
+    cmdClose.Enabled(false);
+    Grid.Enabled(false);
+    struct Restore {
+        frmimportDeclaration* f;
+        ~Restore() {
+            f->cmdSave.Enabled(true);
+            f->cmdClose.Enabled(true);
+            f->Grid.Enabled(true);
+        }
+    } restore{this};
+    int emptyRows = 0;
+    for (int i = 2; i <= kLastSheetRow; ++i) {
+        for (int attempt = 1;; ++attempt) {
+            try {
+                const std::string code = cellText(readCell(sheet, i, 1));
+                if (code.empty()) {
+                    ++emptyRows;
+                } else if (auto found = rowsOf.find(vb::UCase(code)); found != rowsOf.end()) {
+                    for (int r : found->second)
+                        for (const Mapped& m : mapped)
+                            target_->SetText(m.target, r, cellText(readCell(sheet, i, m.source)));
+                }
+                break;
+            } catch (const vb::VbError& e) {
+                ui::MsgBox("Error " + std::to_string(e.number()) + "( " + std::to_string(i) +
+                           " ) (" + e.description() +
+                           ") in procedure ProcessRecords of Form frmImportingDataFromExcel");
+                if (attempt >= kAttempts) {
+                    ui::MsgBox("The import stopped at sheet row " + std::to_string(i) +
+                                   ": the rows up to row " + std::to_string(i - 1) +
+                                   " were copied into the grid.",
+                               ui::vbExclamation);
+                    return;
+                }
+            }
+        }
+        rowsProcessed_ = i - 1;
+        lblDisplay.Caption("Processing....  " + std::to_string(i));
+        ui::DoEvents();
+        if (emptyRows > kEmptyRowLimit) break;
+    }
+}
+
+}  // namespace tds

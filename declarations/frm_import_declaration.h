@@ -1,0 +1,88 @@
+#pragma once
+// "Declarations": fills the multiple-entry declaration grid from a sheet of an
+// .xls workbook. Each offered grid column (head caption / Declared, Made or
+// Remarks) is paired with a sheet column, automatically when the sheet's
+// heading reads the same or by hand from a pick list; "Process" then copies,
+// for every sheet row whose first column holds an employee code of the grid,
+// the mapped cells into that employee's grid row. Nothing reaches the
+// database until the grid is saved.
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "declarations/declaration_grid.h"
+#include "platform/grid/xls_reader.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "platform/ui/grid_controls.h"
+
+namespace tds {
+
+// The mapping grid: a flex grid with a current row.
+class MappingGrid : public ui::FlexGrid {
+  public:
+    using FlexGrid::FlexGrid;
+    int Row() const { return row_; }
+    void Row(int v) { row_ = v; }
+
+  private:
+    int row_ = 0;
+};
+
+class frmimportDeclaration : public ui::Form {
+  public:
+    frmimportDeclaration();
+
+    void LoadCurrentOptions(DeclarationGrid& target) { target_ = &target; }
+    int prpUniqueColumn() const { return uniqueColumn_; }
+    void prpUniqueColumn(int v) { uniqueColumn_ = v; }
+    const std::string& prpDontShowColumns() const { return dontShow_; }
+    void prpDontShowColumns(std::string v) { dontShow_ = std::move(v); }
+    int prpStartRow() const { return startRow_; }
+    void prpStartRow(int v) { startRow_ = v; }
+
+    ui::Label Label{this, "Label"};
+    ui::Label Label1{this, "Label1"};
+    ui::TextBox txtFileName{this, "txtFileName"};
+    ui::CommandButton cmdShow{this, "cmdShow"};
+    ui::Label Label2{this, "Label2"};
+    ui::ComboBox cmbSheetName{this, "cmbSheetName"};
+    ui::CheckBox chkMatchAuto{this, "chkMatchAuto"};
+    ui::Label lblCap{this, "lblCap"};
+    MappingGrid Grid{this, "Grid"};
+    ui::PictureBox PicList{this, "PicList"};
+    ui::ListBox List{this, "List"};
+    ui::CommandButton cmdListOk{this, "cmdListOk"};
+    ui::CommandButton cmdCancel{this, "cmdCancel"};
+    ui::Label lblDisplay{this, "lblDisplay"};
+    ui::CommandButton cmdSave{this, "cmdSave"};
+    ui::CommandButton cmdClose{this, "cmdClose"};
+
+    // The sheet rows copied by the last "Process".
+    int rowsProcessed() const { return rowsProcessed_; }
+
+  protected:
+    // The value of a cell of the open workbook (the one place the copy reads it).
+    virtual vb::Variant readCell(int sheet, int row, int col) const;
+
+  private:
+    void SetMappingGridColumns();
+    void LoadMappingRows();
+    bool IsImportColumnShown(int col) const;
+    void LoadList();
+    void ProcessRecords();
+    void chooseFile();
+    void closeWorkbook();
+
+    DeclarationGrid* target_ = nullptr;
+    int uniqueColumn_ = 0;
+    std::string dontShow_;
+    int startRow_ = 2;
+    std::unique_ptr<grid::XlsWorkbook> book_;
+    // Sheet headings: entry 0 "None"/"0", then heading and column number.
+    std::vector<std::pair<std::string, int>> headings_;
+    int rowsProcessed_ = 0;
+};
+
+}  // namespace tds

@@ -1,0 +1,208 @@
+#include "declarations/frm_leave_encashment_calculation.h"
+
+#include <cmath>
+
+#include "core/context.h"
+#include "core/value_helpers.h"
+#include "declarations/declaration_values.h"
+#include "declarations/employee_dates.h"
+#include "platform/db/database.h"
+#include "platform/vb/date.h"
+
+namespace tds {
+
+frmLeaveEncashmentCalculation::frmLeaveEncashmentCalculation()
+    : Form("frmLeaveEncashmentCalculation") {
+    Caption("Leave Encashment Calculation");
+    LblWindowCaption.Caption("Leave Salary at the time of retirement");
+    LblDateOfRetirement.Caption("Date of Retirement :");
+    DTP.CheckBox(true);
+    DTP.Format(3);
+    DTP.CustomFormat("dd '(Day)' / MM '(Mon)' / yyyy");
+    DTP.Value(vb::null);
+    lblReceived.Caption("Encashment recieved at the time of retirement :");
+    ChkIsAmountPaidToLegalHeirs.Caption("Amount paid to legal heirs ?");
+    for (ui::Control* c : std::initializer_list<ui::Control*>{&lblReceived, &TxtLeaveEncashment,
+                                                              &ChkIsAmountPaidToLegalHeirs})
+        c->Container(&Pic1);
+    lblOtherEmployer.Caption(
+        "Leave encashment recieved from any other employer which was exempt from tax :");
+    lblEntitled.Caption("Leaves entitled per year( maximum 30) :");
+    lblTaken.Caption("Leaves already taken and days for which leave encashment received earlier");
+    for (ui::Control* c : std::initializer_list<ui::Control*>{
+             &lblOtherEmployer, &TxtLeavesEncashmentFromOtherEmployer, &lblEntitled,
+             &TxtLeavesEntitledPerYear, &lblTaken, &TxtLeavesAlreadyTaken})
+        c->Container(&Pic2);
+    lblAverageSalary.Caption("Average of Last 10 months salary");
+    lblAverageSalary.Container(&Pic3);
+    txtAverageSalary.Container(&Pic3);
+    txtAverageSalary.Alignment(ui::vbRightJustify);
+    lblTotal.Caption("Total :");
+    lblTaxable.Caption("Taxable :");
+    for (ui::Control* c : std::initializer_list<ui::Control*>{&lblTotal, &TxtTotalAmount,
+                                                              &lblTaxable, &TxtTaxableAmount})
+        c->Container(&Pic4);
+    TxtTotalAmount.Locked(true);
+    TxtTaxableAmount.Locked(true);
+    lblHelp.Caption(" Help");
+    lblcompleted.ForeColor(ui::vbRed);
+    lblCalculation.Caption("Calculation (Minimum of 1,2,3,4 below is exempt) :");
+    lblamt1cap.Caption(
+        "1. Cash Equivalent of leave to the credit of the employee at the time of retirement :");
+    lblamt2cap.Caption("2. 10 month's average salary :");
+    lblamt3cap.Caption("3. Maximum amount not taxable :");
+    lblamt4cap.Caption("4. Amount recieved from employer :");
+    for (ui::Label* l : {&lblHelp, &lblcompleted, &lblCalculation, &lblamt1cap, &lblamt1,
+                         &lblamt2cap, &lblamt2, &lblamt3cap, &lblamt3, &lblamt4cap, &lblamt4})
+        l->Container(&Picture1);
+    cmdSave.Caption("Save");
+    cmdClose.Caption("Close");
+
+    onLoad = [this] {
+        prpTotal = -1;
+        LoadLeaveInformation();
+        LoadLeaveEmployeeDates(prpEmpid);
+        if (auto d = vb::parseDate(retirement_))
+            DTP.Value(*d);
+        else
+            retirementChanged();
+        CalculateLeaveEncashment();
+    };
+    DTP.onChange = [this] { retirementChanged(); };
+    ChkIsAmountPaidToLegalHeirs.onClick = [this] {
+        Pic4.Visible(true);
+        ArrangeLeavePanels();
+        CalculateLeaveEncashment();
+    };
+    TxtLeaveEncashment.onChange = [this] {
+        ArrangeLeavePanels();
+        CalculateLeaveEncashment();
+    };
+    auto recompute = [this] { CalculateLeaveEncashment(); };
+    TxtLeavesEncashmentFromOtherEmployer.onChange = recompute;
+    TxtLeavesEntitledPerYear.onChange = recompute;
+    TxtLeavesAlreadyTaken.onChange = recompute;
+    txtAverageSalary.onChange = recompute;
+    cmdSave.onClick = [this] {
+        SaveLeaveInformation();
+        const double exempt =
+            TypedAmount(TxtTotalAmount.Text()) - TypedAmount(TxtTaxableAmount.Text());
+        prpTotal = exempt < 0 ? 0 : exempt;
+        Unload();
+    };
+    cmdClose.onClick = [this] {
+        prpTotal = -1;
+        Unload();
+    };
+    onQueryUnload = [this](bool&, int mode) {
+        if (mode == ui::vbFormControlMenu) prpTotal = -1;
+    };
+}
+
+bool frmLeaveEncashmentCalculation::hasRetirementDate() const {
+    return DTP.checked() && !DTP.Value().isNull();
+}
+
+void frmLeaveEncashmentCalculation::retirementChanged() {
+    const bool dated = hasRetirementDate();
+    for (ui::PictureBox* p : {&Pic1, &Pic2, &Pic3, &Pic4}) p->Visible(dated);
+    ArrangeLeavePanels();
+    CalculateLeaveEncashment();
+}
+
+void frmLeaveEncashmentCalculation::LoadLeaveEmployeeDates(const std::string& empid) {
+    const EmployeeDates dates = ReadEmployeeDates(empid);
+    joining_ = dates.joining;
+    retirement_ = dates.retirement;
+}
+
+void frmLeaveEncashmentCalculation::LoadLeaveInformation() {
+    db::Recordset rs = context().TdsDatabase->OpenRecordset(
+        "SELECT * FROM ProjectionInformation" + context().AssessmentYear + " WHERE Empid = ?",
+        prpEmpid);
+    if (!rs.Eof()) {
+        auto amount = [&](const char* column) { return AmountText(NZ(rs[column], 0).toDouble()); };
+        TxtLeaveEncashment.Text(amount("LeaveEncashmentRecieved"));
+        ChkIsAmountPaidToLegalHeirs.Value(
+            NZ(rs["Leave_LegelHeirs"], false).toBool() ? ui::vbChecked : ui::vbUnchecked);
+        TxtLeavesEncashmentFromOtherEmployer.Text(
+            amount("LeaveEncashmentRecievedFromOtherEmployee"));
+        TxtLeavesEntitledPerYear.Text(amount("LeaveEntitledPerYear"));
+        txtAverageSalary.Text(amount("Leave_AverageSalary"));
+        const vb::Variant taken = rs["LeaveAlreadyTaken"];
+        TxtLeavesAlreadyTaken.Text(taken.isNull() ? "" : AmountText(taken.toDouble()));
+    }
+    ArrangeLeavePanels();
+}
+
+void frmLeaveEncashmentCalculation::ArrangeLeavePanels() {
+    ui::PictureBox* last = &Pic1;
+    if (!hasRetirementDate()) {
+        Pic2.Visible(false);
+        Pic3.Visible(false);
+        TxtTotalAmount.Text("0");
+        TxtTaxableAmount.Text("0");
+    } else if (ChkIsAmountPaidToLegalHeirs.Value() == ui::vbChecked) {
+        Pic2.Visible(false);
+        Pic3.Visible(false);
+        TxtTotalAmount.Text(AmountText(TypedAmount(TxtLeaveEncashment.Text())));
+        TxtTaxableAmount.Text("0");
+    } else {
+        Pic2.Visible(true);
+        Pic3.Visible(true);
+        last = &Pic3;
+    }
+    Pic4.Top(last->Top() + last->Height());
+}
+
+void frmLeaveEncashmentCalculation::CalculateLeaveEncashment() {
+    if (!hasRetirementDate() || ChkIsAmountPaidToLegalHeirs.Value() == ui::vbChecked) return;
+    const double received = TypedAmount(TxtLeaveEncashment.Text());
+    double entitled = TypedAmount(TxtLeavesEntitledPerYear.Text());
+    if (entitled > 30) entitled = 30;
+    const double average = TypedAmount(txtAverageSalary.Text());
+    const double tenMonths = 10 * average;
+    long years = 0;
+    if (auto joined = vb::parseDate(joining_)) {
+        const double days = std::floor(DTP.date().serial) - std::floor(joined->serial);
+        years = static_cast<long>(std::floor(days / 365));
+    }
+    lblcompleted.Caption("Completed years of service : " + std::to_string(years));
+    const double credit = entitled * years - TypedAmount(TxtLeavesAlreadyTaken.Text());
+    const double cash = credit > 0 ? average * credit / 30 : 0;
+    const double other = TypedAmount(TxtLeavesEncashmentFromOtherEmployer.Text());
+    const double ceiling = 300000 - GetMinValue({other, 300000.0});
+    double exempt = received;
+    if (cash < exempt) exempt = cash;
+    if (tenMonths < exempt) exempt = tenMonths;
+    if (ceiling < exempt) exempt = ceiling;
+    TxtTotalAmount.Text(AmountText(received < 0 ? 0 : received));
+    const double taxable = received - exempt;
+    TxtTaxableAmount.Text(AmountText(RoundOff(vb::Variant(taxable < 0 ? 0 : taxable), 0)));
+    lblamt1.Caption(AmountText(RoundOff(vb::Variant(cash), 0)));
+    lblamt2.Caption(AmountText(tenMonths));
+    lblamt3.Caption("300000");
+    lblamt4.Caption(AmountText(received));
+}
+
+void frmLeaveEncashmentCalculation::SaveLeaveInformation() {
+    db::Recordset rs = context().TdsDatabase->OpenRecordset(
+        "SELECT * FROM ProjectionInformation" + context().AssessmentYear + " WHERE Empid = ?",
+        prpEmpid);
+    if (rs.Eof()) {
+        rs.AddNew();
+        rs("Empid").Value(prpEmpid);
+    } else {
+        rs.Edit();
+    }
+    rs("LeaveEncashmentRecieved").Value(TypedAmount(TxtLeaveEncashment.Text()));
+    rs("LeaveEncashmentRecievedFromOtherEmployee")
+        .Value(TypedAmount(TxtLeavesEncashmentFromOtherEmployer.Text()));
+    rs("LeaveEntitledPerYear").Value(TypedAmount(TxtLeavesEntitledPerYear.Text()));
+    rs("LeaveAlreadyTaken").Value(TypedAmount(TxtLeavesAlreadyTaken.Text()));
+    rs("Leave_AverageSalary").Value(TypedAmount(txtAverageSalary.Text()));
+    rs("Leave_LegelHeirs").Value(ChkIsAmountPaidToLegalHeirs.Value() == ui::vbChecked);
+    rs.Update();
+}
+
+}  // namespace tds

@@ -1,0 +1,114 @@
+#include "declarations/frm_nsc_calculator.h"
+
+#include "core/context.h"
+#include "core/value_helpers.h"
+#include "declarations/declaration_values.h"
+#include "declarations/nsc_interest.h"
+#include "platform/db/database.h"
+#include "platform/ui/user_interface.h"
+#include "platform/vb/date.h"
+#include "platform/vb/numeric.h"
+#include "platform/vb/strings.h"
+
+namespace tds {
+
+frmNSCFrmInterestCalculator::frmNSCFrmInterestCalculator() : Form("frmNSCFrmInterestCalculator") {
+    Caption("Calculator of NSC VIII");
+    LblWindowCaption.Caption("Calculator of  National saving Certificate (VIII issue) :");
+    lblDateHeading.Caption("Date of Purchase / Financial Year for eg 2001-2002");
+    lblAmountHeading.Caption("Purchase Amount");
+    lblInterestHeading.Caption("Interest Due");
+    LblAmount.Caption("Total Interest");
+    cmdOk.Caption("Save");
+    cmdCancel.Caption("Cancel");
+    for (int i = 0; i < kRows; ++i) txtCompletedYrs[i].Visible(false);
+
+    onLoad = [this] { formLoad(); };
+    TxtAmount.connect(&ui::TextBox::onChange, [this](int) { CalculateNSCInterest(); });
+    txtDateofPurchase.connect(&ui::TextBox::onLostFocus, [this](int) { CalculateNSCInterest(); });
+    txtIntrestDue.connect(&ui::TextBox::onChange, [this](int) { CalculateNSCTotal(); });
+    cmdOk.onClick = [this] { save(); };
+    cmdCancel.onClick = [this] { Unload(); };
+}
+
+void frmNSCFrmInterestCalculator::formLoad() {
+    table_ = "tblNSCData" + context().AssessmentYear;
+    try {
+        // Rows belong to window rows by position: read them in the order stored.
+        db::Recordset rs = context().TdsDatabase->OpenRecordset(
+            "SELECT dt, Investment FROM " + table_ + " WHERE Empid = ? ORDER BY rowid", prpEmpid);
+        for (int n = 0; !rs.Eof(); ++n, rs.MoveNext()) {
+            if (n >= kRows) throw vb::VbError(vb::kSubscriptOutOfRange, "Subscript out of range");
+            txtDateofPurchase[n].Text(NZ(rs["dt"], "").toString());
+            const vb::Variant amount = NZ(rs["Investment"], "");
+            TxtAmount[n].Text(amount.isString() ? amount.toString()
+                                                : AmountText(amount.toDouble()));
+        }
+    } catch (const vb::VbError& e) {
+        ui::MsgBox(e.description());
+        return;
+    }
+    SetNSCTabOrder();
+    CalculateNSCInterest();
+}
+
+void frmNSCFrmInterestCalculator::SetNSCTabOrder() {
+    for (int i = 0; i < kRows; ++i) {
+        txtDateofPurchase[i].TabIndex(2 * i);
+        TxtAmount[i].TabIndex(2 * i + 1);
+    }
+}
+
+void frmNSCFrmInterestCalculator::CalculateNSCInterest() {
+    for (int i = 0; i < kRows; ++i) {
+        txtIntrestDue[i].Text("0");
+        const double amount = TypedAmount(TxtAmount[i].Text());
+        const std::string text = txtDateofPurchase[i].Text();
+        int completed = 0;
+        double interest = 0;
+        if (vb::parseDate(text)) {
+            interest = GetNSCInterest(text, amount, completed);
+        } else {
+            const long dash = vb::InStr(text, "-");
+            const std::string year = dash > 1 ? vb::Left(text, dash - 1) : text;
+            const std::string start = "01/04/" + year;
+            const auto date = vb::parseDate(start);
+            if (!date) {
+                txtCompletedYrs[i].Text("0");
+                continue;
+            }
+            interest = GetNSCInterest(start, amount, completed);
+            const int y = vb::Year(*date);
+            txtDateofPurchase[i].Text(std::to_string(y) + "-" + std::to_string(y + 1));
+        }
+        txtIntrestDue[i].Text(AmountText(interest));
+        txtCompletedYrs[i].Text(std::to_string(completed));
+    }
+}
+
+void frmNSCFrmInterestCalculator::CalculateNSCTotal() {
+    double total = 0;
+    for (int i = 0; i < kRows; ++i) total += TypedAmount(txtIntrestDue[i].Text());
+    TxtTotalAmount.Text(AmountText(total));
+}
+
+void frmNSCFrmInterestCalculator::save() {
+    // The employee's purchases are replaced as a whole, in window order, so
+    // that row n stored is row n shown the next time.
+    db::Database& tds = *context().TdsDatabase;
+    db::inTransaction(tds, [&] {
+        tds.Execute("DELETE FROM " + table_ + " WHERE Empid = ?", prpEmpid);
+        for (int i = 0; i < kRows; ++i) {
+            db::insertRow(tds, table_,
+                          {{"Empid", prpEmpid},
+                           {"dt", txtDateofPurchase[i].Text()},
+                           {"Investment", TypedAmount(TxtAmount[i].Text())},
+                           {"InterestAmount", TypedAmount(txtIntrestDue[i].Text())},
+                           {"CompletedYrs", TypedAmount(txtCompletedYrs[i].Text())}});
+        }
+    });
+    if (declaredBox) declaredBox->Text(TxtTotalAmount.Text());
+    Unload();
+}
+
+}  // namespace tds

@@ -1,0 +1,302 @@
+#include "platform/grid/xls_reader.h"
+
+#include <fcntl.h>
+#include <freexl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/vb/date.h"
+#include "platform/vb/strings.h"
+#include "platform/vb/vb_error.h"
+
+namespace tds::grid {
+
+namespace {
+
+[[noreturn]] void refuse(const std::string& path, const std::string& why) {
+    throw vb::VbError(kXlsUnreadable,
+                      "The file " + path + " cannot be read as an Excel workbook: " + why);
+}
+
+class Handle {
+  public:
+    explicit Handle(const void* h) : h_(h) {}
+    ~Handle() {
+        if (h_) freexl_close(h_);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    const void* get() const { return h_; }
+
+  private:
+    const void* h_;
+};
+
+std::uint64_t cellKey(std::uint32_t row, std::uint32_t col) {
+    return (static_cast<std::uint64_t>(row) << 16) | col;
+}
+
+// A date as Excel keeps it ("yyyy-mm-dd", with a time after a blank) in the
+// day-first text form the windows read.
+vb::Variant dateValue(const char* text) {
+    if (!text) return {};
+    if (auto d = vb::parseDate(text)) return vb::Variant(vb::dateText(*d));
+    return vb::Variant(std::string(text));
+}
+
+}  // namespace
+
+XlsWorkbook XlsWorkbook::readHere(const std::string& path) {
+    const void* raw = nullptr;
+    const int opened = freexl_open(path.c_str(), &raw);
+    Handle handle(raw);
+    if (opened != FREEXL_OK || !raw) refuse(path, "it is not a workbook, or it is damaged");
+    unsigned int info = 0;
+    if (freexl_get_info(raw, FREEXL_BIFF_PASSWORD, &info) != FREEXL_OK)
+        refuse(path, "it is damaged");
+    if (info == FREEXL_BIFF_OBFUSCATED) refuse(path, "it is protected by a password");
+    unsigned int count = 0;
+    if (freexl_get_info(raw, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
+        refuse(path, "its sheets cannot be listed");
+    XlsWorkbook book;
+    for (unsigned int s = 0; s < count; ++s) {
+        const char* name = nullptr;
+        if (freexl_get_worksheet_name(raw, static_cast<unsigned short>(s), &name) != FREEXL_OK)
+            refuse(path, "a sheet has no readable name");
+        if (freexl_select_active_worksheet(raw, static_cast<unsigned short>(s)) != FREEXL_OK)
+            refuse(path, "a sheet cannot be opened");
+        Sheet sheet;
+        unsigned int rows = 0;
+        unsigned short cols = 0;
+        if (freexl_worksheet_dimensions(raw, &rows, &cols) != FREEXL_OK)
+            refuse(path, "a sheet's size cannot be read");
+        if (rows > 65536 || cols > 256) refuse(path, "a sheet is larger than a workbook allows");
+        sheet.rows = rows;
+        sheet.cols = cols;
+        for (unsigned int r = 0; r < rows; ++r) {
+            for (unsigned short c = 0; c < cols; ++c) {
+                FreeXL_CellValue value;
+                if (freexl_get_cell_value(raw, r, c, &value) != FREEXL_OK)
+                    refuse(path, "a cell cannot be read");
+                vb::Variant v;
+                switch (value.type) {
+                    case FREEXL_CELL_INT:
+                        v = vb::Variant(static_cast<double>(value.value.int_value));
+                        break;
+                    case FREEXL_CELL_DOUBLE:
+                        v = vb::Variant(value.value.double_value);
+                        break;
+                    case FREEXL_CELL_TEXT:
+                    case FREEXL_CELL_SST_TEXT:
+                        if (value.value.text_value)
+                            v = vb::Variant(std::string(value.value.text_value));
+                        break;
+                    case FREEXL_CELL_DATE:
+                    case FREEXL_CELL_DATETIME:
+                    case FREEXL_CELL_TIME:
+                        v = dateValue(value.value.text_value);
+                        break;
+                    default:
+                        break;
+                }
+                if (!v.isEmpty()) sheet.cells.emplace(cellKey(r + 1, c + 1u), std::move(v));
+            }
+        }
+        book.names_.push_back(name ? name : "");
+        book.sheets_.push_back(std::move(sheet));
+    }
+    return book;
+}
+
+namespace {
+
+// The workbook crosses from the reading process in a plain form: counts and
+// lengths as 8-byte numbers, then the bytes.
+void putNumber(std::string& out, std::uint64_t n) {
+    out.append(reinterpret_cast<const char*>(&n), sizeof n);
+}
+void putText(std::string& out, const std::string& text) {
+    putNumber(out, text.size());
+    out += text;
+}
+
+class Input {
+  public:
+    explicit Input(const std::string& data) : data_(data) {}
+    std::uint64_t number() {
+        std::uint64_t n = 0;
+        need(sizeof n);
+        std::memcpy(&n, data_.data() + at_, sizeof n);
+        at_ += sizeof n;
+        return n;
+    }
+    std::string text() {
+        const std::uint64_t n = number();
+        need(n);
+        std::string t = data_.substr(at_, n);
+        at_ += n;
+        return t;
+    }
+    char byte() {
+        need(1);
+        return data_[at_++];
+    }
+    double real() {
+        double d = 0;
+        need(sizeof d);
+        std::memcpy(&d, data_.data() + at_, sizeof d);
+        at_ += sizeof d;
+        return d;
+    }
+    bool done() const { return at_ == data_.size(); }
+
+  private:
+    void need(std::uint64_t n) const {
+        if (n > data_.size() - at_) throw std::runtime_error("short");
+    }
+    const std::string& data_;
+    std::size_t at_ = 0;
+};
+
+bool writeAll(int fd, const std::string& data) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string XlsWorkbook::serialize() const {
+    std::string out;
+    putNumber(out, names_.size());
+    for (std::size_t s = 0; s < names_.size(); ++s) {
+        const Sheet& sheet = sheets_[s];
+        putText(out, names_[s]);
+        putNumber(out, sheet.rows);
+        putNumber(out, sheet.cols);
+        putNumber(out, sheet.cells.size());
+        for (const auto& [key, value] : sheet.cells) {
+            putNumber(out, key);
+            if (value.isString()) {
+                out += 'S';
+                putText(out, value.toString());
+            } else {
+                out += 'D';
+                const double d = value.toDouble();
+                out.append(reinterpret_cast<const char*>(&d), sizeof d);
+            }
+        }
+    }
+    return out;
+}
+
+XlsWorkbook XlsWorkbook::deserialize(const std::string& data) {
+    Input in(data);
+    XlsWorkbook book;
+    const std::uint64_t sheets = in.number();
+    if (sheets > 65535) throw std::runtime_error("sheets");
+    for (std::uint64_t s = 0; s < sheets; ++s) {
+        book.names_.push_back(in.text());
+        Sheet sheet;
+        const std::uint64_t rows = in.number(), cols = in.number(), cells = in.number();
+        if (rows > 65536 || cols > 256 || cells > rows * cols) throw std::runtime_error("size");
+        sheet.rows = static_cast<std::uint32_t>(rows);
+        sheet.cols = static_cast<std::uint16_t>(cols);
+        for (std::uint64_t c = 0; c < cells; ++c) {
+            const std::uint64_t key = in.number();
+            const char kind = in.byte();
+            if (kind == 'S')
+                sheet.cells.emplace(key, vb::Variant(in.text()));
+            else if (kind == 'D')
+                sheet.cells.emplace(key, vb::Variant(in.real()));
+            else
+                throw std::runtime_error("kind");
+        }
+        book.sheets_.push_back(std::move(sheet));
+    }
+    if (!in.done()) throw std::runtime_error("trailing");
+    return book;
+}
+
+XlsWorkbook XlsWorkbook::open(const std::string& path) {
+    // libfreexl reads the file's own lengths and offsets; a damaged workbook
+    // can lead it astray. It runs in a process of its own, so that whatever
+    // such a file does ends there and the component only hears "damaged".
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) refuse(path, std::strerror(errno));
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        refuse(path, std::strerror(errno));
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        int code = 0;
+        std::string out;
+        try {
+            out = readHere(path).serialize();
+        } catch (const vb::VbError& e) {
+            out = e.description();
+            code = 2;
+        } catch (...) {
+            code = 3;
+        }
+        _exit(writeAll(fds[1], out) ? code : 4);
+    }
+    ::close(fds[1]);
+    std::string data;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        data.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 2) throw vb::VbError(kXlsUnreadable, data);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) refuse(path, "it is damaged");
+    try {
+        return deserialize(data);
+    } catch (const std::exception&) {
+        refuse(path, "it is damaged");
+    }
+}
+
+int XlsWorkbook::sheetIndex(const std::string& name) const {
+    for (std::size_t i = 0; i < names_.size(); ++i)
+        if (vb::EqualsIgnoreCase(names_[i], name)) return static_cast<int>(i);
+    return -1;
+}
+
+vb::Variant XlsWorkbook::cell(int sheet, int row, int col) const {
+    if (sheet < 0 || sheet >= static_cast<int>(sheets_.size()) || row < 1 || col < 1) return {};
+    const Sheet& s = sheets_[static_cast<std::size_t>(sheet)];
+    auto it =
+        s.cells.find(cellKey(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col)));
+    return it == s.cells.end() ? vb::Variant() : it->second;
+}
+
+int XlsWorkbook::rowCount(int sheet) const {
+    if (sheet < 0 || sheet >= static_cast<int>(sheets_.size())) return 0;
+    return static_cast<int>(sheets_[static_cast<std::size_t>(sheet)].rows);
+}
+
+int XlsWorkbook::colCount(int sheet) const {
+    if (sheet < 0 || sheet >= static_cast<int>(sheets_.size())) return 0;
+    return sheets_[static_cast<std::size_t>(sheet)].cols;
+}
+
+}  // namespace tds::grid
