@@ -203,9 +203,16 @@ TEST_F(GuiTest, TheReportPreviewShowsTheComponentsReport) {
           [] {
               auto& preview = static_cast<FrmCrystalReportPreview&>(*openPreview());
               expectDrawnAsModelled(preview);
-              EXPECT_EQ(kit::reportStatus(preview, preview.CRView), "Page 1 of 1");
+              const long pages = preview.CRView.PageCount();
+              EXPECT_GT(pages, 1) << "the demo employer lists over one page";
+              EXPECT_EQ(kit::reportStatus(preview, preview.CRView),
+                        "Page 1 of " + std::to_string(pages));
               EXPECT_GT(kit::reportPageSize(preview, preview.CRView).first, 700);
               EXPECT_TRUE(kit::grab(&preview, screenshot("gui_FrmCrystalReportPreview")));
+              kit::clickReportTool(preview, preview.CRView, "NextPage");
+              EXPECT_EQ(preview.CRView.CurrentPageNumber(), 2);
+              EXPECT_EQ(kit::reportStatus(preview, preview.CRView),
+                        "Page 2 of " + std::to_string(pages));
               kit::click(preview, preview.CmdClose);
           }}},
         [&] {
