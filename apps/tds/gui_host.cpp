@@ -64,9 +64,8 @@ const std::vector<GuiAction>& guiActions() {
                                               &TDSMain::ShowComputationWindow));
         a.push_back(action<FrmDeclarationEmployeeList>("&Declarations...", "ShowDeclartionWindow",
                                                        &TDSMain::ShowDeclartionWindow));
-        // The declaration report shows in the report preview once its report
-        // output exists; until then the entry stays greyed.
-        a.push_back(GuiAction{"Declaration &Report", "ShowRptDeclaration", false,
+        // The declaration report opens in the report preview.
+        a.push_back(GuiAction{"Declaration &Report", "ShowRptDeclaration", true,
                               [](TDSMain& t) { t.ShowRptDeclaration(); }, nullptr});
         a.push_back(
             action<frmChallans>("C&hallans...", "ShowChallanWindow", &TDSMain::ShowChallanWindow));
@@ -104,6 +103,9 @@ OpenedFolder openDataFolder(const std::string& folder, const std::string& year) 
     }
     OpenedFolder opened;
     opened.assessmentYear = chosen;
+#ifdef TDS_TEMPLATE_DIR
+    if (fs::is_directory(TDS_TEMPLATE_DIR, ec)) opened.reportFolder = TDS_TEMPLATE_DIR;
+#endif
     opened.files = hostFiles(folder, chosen);
     for (const auto& path : {opened.files.company, opened.files.tds, opened.files.temp})
         if (!fs::exists(path, ec))
@@ -127,17 +129,18 @@ void connectComponent(TDSMain& tdsMain, const OpenedFolder& opened) {
     const std::string reports = (fs::path(opened.files.folder) / "reports").string();
     if (std::string problem = makeWritableFolder(reports); !problem.empty())
         throw std::runtime_error(problem);
+    const std::string templates = opened.reportFolder.empty() ? reports : opened.reportFolder;
     tdsMain.AssignCompanyDB(opened.databases.company);
     tdsMain.AssignTDSDB(opened.databases.tds);
     tdsMain.AssignTempDB(opened.databases.temp);
     tdsMain.AssignAssessmentYear(opened.assessmentYear);
     tdsMain.mCompanyName(opened.companyName);
     tdsMain.mCompanyAddress(opened.companyAddress);
-    tdsMain.mReportPath(reports);
+    tdsMain.mReportPath(templates);
     tdsMain.DirWithDataPath(opened.files.folder);
     tdsMain.PassedEmps("");
     tdsMain.AssignSortKeys(" order by EmpId");
-    tdsMain.AssignSortKeysOnlyEmpIdName(" order by EmpId");
+    tdsMain.AssignSortKeysOnlyEmpIdName(" order by Employee.EmpId");
     tdsMain.SetFinancialYear();
 }
 

@@ -37,6 +37,9 @@ struct OpenedFolder {
     std::string companyName;
     std::string companyAddress;
     HostDatabases databases;
+    // Where the component finds its report templates: the templates shipped
+    // with tds when they are there, else the folder's "reports".
+    std::string reportFolder;
 };
 // Opens the databases of `folder`: the TDS database of `year`, or the only (or
 // latest) one there when `year` is empty. Throws std::runtime_error naming

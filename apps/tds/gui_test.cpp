@@ -92,6 +92,12 @@ void closeAsAPersonWould(ui::Form& form) {
     }
 }
 
+ui::Form* openPreview() {
+    for (ui::Form* f : ui::Form::loadedForms())
+        if (f->Name() == "FrmCrystalReportPreview" && kit::windowOpen(*f)) return f;
+    return nullptr;
+}
+
 class GuiTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -145,6 +151,32 @@ TEST_F(GuiTest, TheMenuOpensEveryBuiltWindowDrawnAsItsModelSays) {
                      }});
     std::vector<std::string> opened_windows;
     for (const GuiAction& a : guiActions()) {
+        if (a.built && !a.window) {
+            // A report: the component shows its preview, or its message when the
+            // report cannot be made; either way the host window carries on.
+            steps.push_back({"choose " + a.caption, {}, [caption = a.caption] {
+                                 EXPECT_TRUE(kit::chooseHostMenuEntry(caption));
+                             }});
+            steps.push_back(
+                {a.method + " answers",
+                 [] { return openPreview() != nullptr || kit::messageBox().has_value(); },
+                 [&opened_windows, method = a.method] {
+                     opened_windows.push_back(method);
+                     if (auto box = kit::messageBox()) {
+                         std::fprintf(stderr, "%s: %s\n", method.c_str(), box->text.c_str());
+                         kit::pressKey(ui::vbKeyReturn);
+                         return;
+                     }
+                     auto& preview = static_cast<FrmCrystalReportPreview&>(*openPreview());
+                     expectDrawnAsModelled(preview);
+                     EXPECT_TRUE(kit::grab(&preview, screenshot("gui_" + method)));
+                     kit::click(preview, preview.CmdClose);
+                 }});
+            steps.push_back({a.method + " is done",
+                             [] { return openPreview() == nullptr && !kit::messageBox(); },
+                             {}});
+            continue;
+        }
         if (!a.built || !a.window) continue;
         ui::Form* form = a.window();
         steps.push_back({"choose " + a.caption, {}, [caption = a.caption] {
@@ -168,6 +200,8 @@ TEST_F(GuiTest, TheMenuOpensEveryBuiltWindowDrawnAsItsModelSays) {
               opened_windows.end());
     EXPECT_NE(std::find(opened_windows.begin(), opened_windows.end(), "frmIncomeTaxSettings"),
               opened_windows.end());
+    EXPECT_NE(std::find(opened_windows.begin(), opened_windows.end(), "ShowRptDeclaration"),
+              opened_windows.end());
 }
 
 // A list of the employees, one line each, as the component's report output shows it.
@@ -187,17 +221,12 @@ constexpr const char* kEmployeeList = R"j({
       {"type": "field", "value": "{PAN}", "x": 5600, "w": 2000}]}
   ]})j";
 
-ui::Form* openPreview() {
-    for (ui::Form* f : ui::Form::loadedForms())
-        if (f->Name() == "FrmCrystalReportPreview" && kit::windowOpen(*f)) return f;
-    return nullptr;
-}
-
 TEST_F(GuiTest, TheReportPreviewShowsTheComponentsReport) {
     const OpenedFolder opened = openDataFolder(folder.string());
     TDSMain tdsMain;
     connectComponent(tdsMain, opened);
     std::ofstream(folder / "reports" / "rptEmployeeList.rpt") << kEmployeeList;
+    context().ReportPath = (folder / "reports").string();
     std::string failure = kit::runScript(
         {{"the preview is up", [] { return openPreview() != nullptr; },
           [] {
