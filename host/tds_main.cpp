@@ -5,6 +5,7 @@
 #include "declarations/declaration_report.h"
 #include "declarations/frm_declaration_employee_list.h"
 #include "heads/frm_income_tax_settings.h"
+#include "mail/mail_dispatch.h"
 #include "core/component.h"
 #include "core/context.h"
 #include "core/settings_file.h"
@@ -32,6 +33,7 @@ void showModal() {
 TDSMain::TDSMain() {
     initComponent();
     registerProgressDisplay(&projectionWindowProgress());
+    registerReportMailer(&mail::mailDelivery());
     Context& c = context();
     c.ApplicationTitle = kApplicationTitle;
     c.TdsHeadsLoaded = false;

@@ -11,9 +11,13 @@
 #include "challans/frm_challans.h"
 #include "core/context.h"
 #include "core/progress.h"
+#include "core/report_output.h"
 #include "core/table_services.h"
 #include "declarations/frm_declaration_employee_list.h"
 #include "heads/frm_income_tax_settings.h"
+#include "mail/mail_dispatch.h"
+#include "mail/mail_encodings.h"
+#include "platform/automation/mailers.h"
 #include "platform/os/component_folder.h"
 #include "platform/ui/headless_driver.h"
 #include "projection/heads_cache.h"
@@ -22,6 +26,7 @@
 #include "return_support/frm_hard_copy.h"
 #include "return_support/frm_return_info.h"
 #include "testing/db_fixture.h"
+#include "testing/report_sample.h"
 
 namespace tds {
 namespace {
@@ -371,6 +376,48 @@ TEST_F(HostSession, ProcessingReportLinesArePrecededByALineBreak) {
     AppendPayrollProcessingReport("A");
     AppendPayrollProcessingReport("B");
     EXPECT_EQ(context().ProcessingReport, "\r\nA\r\nB");
+}
+
+// The mail delivery the component registers: a projection report mailed in
+// mail mode reaches each employee as his own page.
+TEST_F(HostSession, MailModeReachesEachEmployeeWithHisOwnPage) {
+    struct Recorder : automation::SystemMailer {
+        bool send(const std::string& message, const std::vector<std::string>& to,
+                  std::string&) override {
+            messages.push_back(message);
+            recipients.push_back(to.at(0));
+            return true;
+        }
+        std::vector<std::string> messages, recipients;
+    };
+    auto mailer = std::make_shared<Recorder>();
+    automation::setSystemMailer(mailer);
+    TDSMain main;
+    configure(main);
+    const char* source = std::getenv("TDS_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    context().ReportPath = std::string(source) + "/templates";
+    testing::fillProjectionSample(*dbs.temp, 3);
+    for (int i = 0; i < 3; ++i) {
+        testing::insertRow(*dbs.company, "EmpPP",
+                           {{"EmpId", testing::sampleEmployee(i).empId},
+                            {"Email", "emp" + std::to_string(i) + "@pay.example.in"}});
+    }
+    testing::insertRow(*dbs.company, "Company",
+                       {{"MAPIObject", true},
+                        {"SenderEmail", "payroll@pay.example.in"},
+                        {"EmailSubject1", "Projection <<AY>>"}});
+    driver->whenModal("FrmGeneratePayReport", [](ui::Form& f) { f.Unload(); });
+    ShowReport("Asha Traders", "Pune", {{"fy", "2015 - 2016"}, {"ay", "2016 - 2017"}},
+               "TDS Projection", dbs.temp, "rptPROJECTION1", 3, "", true);
+    automation::setSystemMailer(nullptr);
+    ASSERT_EQ(mailer->messages.size(), 3u) << context().ProcessingReport;
+    for (int i = 0; i < 3; ++i) {
+        std::string id = testing::sampleEmployee(i).empId;
+        EXPECT_EQ(mailer->recipients[i], "emp" + std::to_string(i) + "@pay.example.in");
+        EXPECT_NE(mailer->messages[i].find("filename=\"" + id + "_.pdf\""), std::string::npos);
+        EXPECT_NE(mailer->messages[i].find("Subject: Projection 20162017"), std::string::npos);
+    }
 }
 
 // The income-tax settings the clerk saves reach the next projection: the host

@@ -1,9 +1,59 @@
 #include "projection_windows/frm_projection.h"
 
+#include <unordered_set>
+#include <vector>
+
 #include "core/context.h"
+#include "core/error_trap.h"
+#include "core/settings_file.h"
+#include "core/value_helpers.h"
+#include "platform/db/database.h"
 #include "platform/os/clock.h"
+#include "platform/os/files.h"
+#include "platform/vb/numeric.h"
+#include "platform/vb/strings.h"
+#include "projection/declaration_lookups.h"
+#include "projection/projection_run.h"
+#include "projection_windows/frm_pan_list.h"
+#include "projection_windows/frm_tds_summary.h"
+#include "projection_windows/projection_reports.h"
+#include "selection/employee_selection.h"
+#include "selection/list_utilities.h"
+#include "selection/pay_codes.h"
 
 namespace tds {
+
+namespace {
+
+// A load step that fails shows its description and the step's line, with no
+// title of its own; the later steps are skipped.
+const TrapSite kLoadSite{.procedure = "Form_Load",
+                         .module = "FrmProjection",
+                         .isForm = true,
+                         .lineWord = " at ",
+                         .descriptionOnly = true};
+
+// Restores the start controls however the press ends.
+class StartControlsDisabled {
+  public:
+    explicit StartControlsDisabled(std::function<void(bool)> enable) : enable_(std::move(enable)) {
+        enable_(false);
+    }
+    ~StartControlsDisabled() { enable_(true); }
+    StartControlsDisabled(const StartControlsDisabled&) = delete;
+    StartControlsDisabled& operator=(const StartControlsDisabled&) = delete;
+
+  private:
+    std::function<void(bool)> enable_;
+};
+
+}  // namespace
+
+bool settingIsTrue(const vb::Variant& value) {
+    if (value.isBoolean()) return value.toBool();
+    if (value.isNumber()) return value.toDouble() == -1;
+    return false;
+}
 
 FrmProjection::FrmProjection() : Form("FrmProjection") {
     Label1.Caption("Consider Reimbursement Limit");
@@ -16,6 +66,8 @@ FrmProjection::FrmProjection() : Form("FrmProjection") {
     optActual.Container(&Frame1);
     optProjected.Caption("Projected");
     optActual.Caption("Actual");
+    optProjected.Value(true);
+    lbl206AA.WordWrap(true);
     cmdShowList.Caption("Show List");
     chkPreviousEmployer.Caption("Consider Previous Employer Income");
     chkPreviousEmployer.Value(ui::vbChecked);
@@ -25,6 +77,7 @@ FrmProjection::FrmProjection() : Form("FrmProjection") {
     cmdCancel.Cancel(true);
     lblCaption.Caption(".");
     lblversion.Alignment(ui::vbRightJustify);
+    lblversion.FontSize(6.75);
 
     PicProgress.Align(ui::vbAlignBottom);
     PicProgress.BorderStyle(0);
@@ -36,7 +89,11 @@ FrmProjection::FrmProjection() : Form("FrmProjection") {
     AP.Visible(false);
     LblProgress.Alignment(ui::vbCenter);
 
+    runProjection = RunTaxProjection;
+
     onLoad = [this] { formLoad(); };
+    CmdProjection.onClick = [this] { processProjection(); };
+    cmdShowList.onClick = [this] { showList(); };
     cmdCancel.onClick = [this] {
         context().ProjectionCancelled = true;
         Unload();
@@ -44,18 +101,162 @@ FrmProjection::FrmProjection() : Form("FrmProjection") {
 }
 
 void FrmProjection::formLoad() {
-    Caption("Qelvar Tolvana : TDS Projection Window - Assessment Year " + context().AssessmentYear);
-    cmbReimbLimit.Clear();
-    cmbReimbLimit.AddItem("Maximum Limit");
-    cmbReimbLimit.AddItem("Actual Bill");
-    cmbReimbLimit.ListIndex(0);
-    cmbInvestments.Clear();
-    cmbInvestments.AddItem("Declared");
-    cmbInvestments.AddItem("Actual");
-    cmbInvestments.ListIndex(0);
-    optProjected.Value(true);
-    dtpRevi.Value(os::now());
-    lblversion.Caption(std::string("Version : ") + TDS_VERSION);
+    reportName_.clear();
+    paidEmployees_.clear();
+    int line = 10;
+    try {
+        Caption("Qelvar Tolvana : TDS Projection Window - Assessment Year " +
+                context().AssessmentYear);
+        cmbInvestments.Clear();
+        cmbInvestments.AddItem("Declared");
+        cmbInvestments.AddItem("Actual");
+        cmbReimbLimit.Clear();
+        cmbReimbLimit.AddItem("Maximum Limit");
+        cmbReimbLimit.AddItem("Actual Bill");
+        cmbInvestments.ListIndex(0);
+        cmbReimbLimit.ListIndex(0);
+        dtpRevi.Value(os::now());
+        lblversion.Caption(std::string("Version : ") + TDS_VERSION);
+        line = 20;
+        paidEmployees_ = GetEmployeesWithSalary();
+        line = 30;
+        countEmployeesWithoutPan();
+    } catch (const ui::ScriptError&) {
+        throw;
+    } catch (const std::exception& error) {
+        showTrappedError(error, kLoadSite, line);
+    }
+}
+
+std::string FrmProjection::GetEmployeesWithSalary() {
+    const Context& c = context();
+    const long last = static_cast<long>(vb::Val(lastMonthOfYear(c.AssessmentYear)));
+    std::string month = firstMonthOfYear(c.AssessmentYear);
+    std::vector<std::string> ids;
+    std::unordered_set<std::string> seen;
+    bool firstQuery = true;
+    while (vb::Val(month) <= last) {
+        if (os::fileExists(os::joinPath(c.DataPath, "db" + month + ".mdb"))) {
+            try {
+                db::Recordset rs =
+                    c.TempDatabase->OpenRecordset("SELECT EmpId FROM PayMaster" + month);
+                for (; !rs.Eof(); rs.MoveNext()) {
+                    const std::string id = NZ(rs["EmpId"], "").toString();
+                    if (seen.insert(id).second) ids.push_back(id);
+                }
+            } catch (const vb::VbError&) {
+                // The first month that is read must be there; a later one that
+                // fails is passed over.
+                if (firstQuery) throw;
+            }
+            firstQuery = false;
+        }
+        const std::string mm = month.substr(4, 2);
+        if (mm == "12")
+            month = std::to_string(std::stol(month.substr(0, 4)) + 1) + "01";
+        else {
+            const int next = std::stoi(mm) + 1;
+            month = month.substr(0, 4) + (next < 10 ? "0" : "") + std::to_string(next);
+        }
+    }
+    std::string list;
+    for (const std::string& id : ids) {
+        if (!list.empty()) list += ",";
+        list += sqlQuoted(id);
+    }
+    return list;
+}
+
+void FrmProjection::countEmployeesWithoutPan() {
+    long marked = 0;
+    long notMarked = 0;
+    if (!paidEmployees_.empty()) {
+        db::Recordset rs = context().CompanyDatabase->OpenRecordset(
+            "SELECT EmpId, fname & ' ' & mname & ' ' & lname AS Name, PAN FROM Employee "
+            "WHERE EmpId IN (" +
+            paidEmployees_ + ")");
+        for (; !rs.Eof(); rs.MoveNext()) {
+            const std::string pan = NZ(rs["PAN"], "").toString();
+            if (IsValidPAN(pan)) continue;
+            const std::string id = NZ(rs["EmpId"], "").toString();
+            if (settingIsTrue(GetProjectionInformation(id, "customisedtaxrate")))
+                ++marked;
+            else
+                ++notMarked;
+        }
+    }
+    lbl206AA.Caption(
+        "As Per the sec. 206AA in case where PAN is not furnished by the employee tax to be "
+        "calculated at higher rate.\r\nHigher Rate Marked    = " +
+        std::to_string(marked) + "\r\nHigher Rate NotMarked = " + std::to_string(notMarked));
+}
+
+bool FrmProjection::ApplyEmployeeFilter() {
+    reportName_.clear();
+    vb::Collection payCodes = GetPaymentTypeCollection();
+    EmployeeSelectionRequest request;
+    request.payCodes = payCodeList(payCodes);
+    request.reportName = "RptProjection";
+    const EmployeeSelection selection = SelectEmployeesForRun(request);
+    if (selection.cancelled) return false;
+    context().PassedEmpsFilter = selection.employees;
+    reportName_ = selection.reportName;
+    return true;
+}
+
+void FrmProjection::enableStartControls(bool enabled) {
+    for (ui::Control* control : std::initializer_list<ui::Control*>{
+             &CmdProjection, &cmdShowList, &cmbReimbLimit, &cmbInvestments, &dtpRevi, &optProjected,
+             &optActual, &chkPreviousEmployer, &ChkEmail})
+        control->Enabled(enabled);
+}
+
+void FrmProjection::processProjection() {
+    if (!ApplyEmployeeFilter()) return;
+    {
+        StartControlsDisabled guard([this](bool enabled) { enableStartControls(enabled); });
+        if (!runTheProjection()) return;
+    }
+    lblCaption.Caption("");
+    if (context().ProjectionCancelled) return;
+    showResults();
+}
+
+bool FrmProjection::runTheProjection() {
+    const bool reimbursementLimit = cmbReimbLimit.ListIndex() != 0;
+    const bool declaredInvestments = cmbInvestments.ListIndex() == 0;
+    const bool projectedCoverage = !optActual.Value();
+    bool previousEmployer = chkPreviousEmployer.Value() != ui::vbUnchecked;
+    const bool onSpot = GetPayValue("ONSPOTDED") == "YES";
+
+    if (optProjected.Value() && onSpot) {
+        if (!runProjection(reimbursementLimit, declaredInvestments, projectedCoverage,
+                           previousEmployer, lblCaption, true, 1))
+            return false;
+        previousEmployer = chkPreviousEmployer.Value() != ui::vbUnchecked;
+        return runProjection(reimbursementLimit, declaredInvestments, projectedCoverage,
+                             previousEmployer, lblCaption, true, 2);
+    }
+    context().TempDatabase->Execute("DELETE * FROM tbl_OnSpotTDS");
+    return runProjection(reimbursementLimit, declaredInvestments, projectedCoverage,
+                         previousEmployer, lblCaption, false, 0);
+}
+
+void FrmProjection::showResults() {
+    if (ChkEmail.Value() != ui::vbUnchecked) {
+        showProjectionReport(reportName_, projectionFormulas(dtpRevi.Value()), "", true);
+        return;
+    }
+    // A fresh summary for every run, discarded when it closes.
+    frmTDSSummary summary;
+    summary.SelectedReport(reportName_);
+    summary.ShowModal();
+}
+
+void FrmProjection::showList() {
+    FrmPANList list;
+    list.prpPanEmployeeList(paidEmployees_);
+    list.ShowModal();
 }
 
 }  // namespace tds

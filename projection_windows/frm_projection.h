@@ -1,15 +1,49 @@
 #pragma once
-// The projection window: options of a projection run, the date of revision the
-// projection reports print, and the progress strip along its bottom edge that
-// the mail runs drive.
+// The projection window: the options of a projection run, the date of revision
+// the projection reports print, the sec. 206AA counts of the employees paid in
+// the year without a valid PAN, and the progress strip along its bottom edge
+// that the mail runs drive.
+//
+// "&Process Projection" runs the employee selection, makes the chosen
+// employees the employee filter and runs the projection once, or twice when
+// the settings key ONSPOTDED is "YES" and the coverage is projected (step 1
+// takes the on-spot snapshot, step 2 spreads it). While a run goes, every
+// control that starts something is disabled and only "Cancel" is live;
+// "Cancel" stops the run at its next test and unloads the window. A finished
+// run opens the projection summary, or mails the chosen report with "&Email"
+// ticked.
+//
+// The window is one shared instance (ui::defaultInstance): other windows read
+// its date of revision and the mail runs drive its strip through it.
+#include <functional>
+#include <string>
+
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "platform/vb/variant.h"
 
 namespace tds {
 
 class FrmProjection : public ui::Form {
   public:
     FrmProjection();
+
+    // Runs the two selection dialogs; on OK sets PassedEmpsFilter and the
+    // report name and gives true, false when either dialog is cancelled.
+    bool ApplyEmployeeFilter();
+
+    // The report the last successful selection chose ("" before the first).
+    const std::string& reportName() const { return reportName_; }
+    // The quoted ids of everybody paid in a payroll month of the year, in
+    // order of first appearance ('E001','E002'), computed at load.
+    const std::string& paidEmployees() const { return paidEmployees_; }
+
+    // The projection run the window starts (the engine's RunTaxProjection);
+    // replaceable so that a test can watch the arguments.
+    using ProjectionRun = std::function<bool(
+        bool reimbursementLimit, bool declaredInvestments, bool projectedCoverage,
+        bool previousEmployerIncome, ui::Label& progressLabel, bool onSpotFlag, int onSpotMode)>;
+    ProjectionRun runProjection;
 
     ui::Label Label1{this, "Label1"};
     ui::ComboBox cmbReimbLimit{this, "cmbReimbLimit"};
@@ -35,6 +69,23 @@ class FrmProjection : public ui::Form {
 
   private:
     void formLoad();
+    void processProjection();
+    // The runs of one press; false when a run was cancelled.
+    bool runTheProjection();
+    // The summary window on the results, or the mail of the chosen report.
+    void showResults();
+    void showList();
+    // Enables or disables every control that starts something (all but Cancel).
+    void enableStartControls(bool enabled);
+    std::string GetEmployeesWithSalary();
+    void countEmployeesWithoutPan();
+
+    std::string reportName_;
+    std::string paidEmployees_;
 };
+
+// True when a value read from the projection settings equals True (a Yes/No
+// column); False, 0, Empty and Null are not.
+bool settingIsTrue(const vb::Variant& value);
 
 }  // namespace tds

@@ -1,17 +1,229 @@
 #include "projection_windows/frm_tds_computation.h"
 
 #include "core/context.h"
+#include "core/value_helpers.h"
+#include "platform/os/clock.h"
+#include "platform/vb/format.h"
+#include "projection/projection_run.h"
+#include "projection_windows/frm_projection.h"
+#include "projection_windows/grid_export.h"
+#include "projection_windows/projection_reports.h"
+#include "selection/list_utilities.h"
 
 namespace tds {
 
+namespace {
+
+// Puts a value back when the scope ends, however it ends.
+template <class T>
+class Restore {
+  public:
+    Restore(T& target, T value) : target_(target), saved_(std::move(value)) {}
+    ~Restore() { target_ = std::move(saved_); }
+    Restore(const Restore&) = delete;
+    Restore& operator=(const Restore&) = delete;
+
+  private:
+    T& target_;
+    T saved_;
+};
+
+class Hourglass {
+  public:
+    Hourglass() { ui::userInterface().setMousePointer(ui::vbHourglass); }
+    ~Hourglass() { ui::userInterface().setMousePointer(ui::vbDefault); }
+};
+
+class WindowDisabled {
+  public:
+    explicit WindowDisabled(ui::Form& form) : form_(form) { form_.Enabled(false); }
+    ~WindowDisabled() { form_.Enabled(true); }
+
+  private:
+    ui::Form& form_;
+};
+
+constexpr int kFirstLineRow = 5;
+
+}  // namespace
+
 frmTDSComputation::frmTDSComputation() : Form("frmTDSComputation") {
-    cmdClose.Caption("Close");
-    cmdClose.Cancel(true);
-    cmdClose.onClick = [this] { Unload(); };
-    onLoad = [this] {
-        Caption("Qelvar Tolvana : TDS Computation Window - Assessment Year " +
-                context().AssessmentYear);
-    };
+    EmployeeList1.Tag(kFieldList);
+    CmdNextEmployee.Caption("&Next Employee");
+    CmdPreviousEmployee.Caption("&Previous Employee");
+    CmdExport.Caption("Export to Excel");
+    CmdPrint.Caption("&Print");
+    CmdClose.Caption("&Close");
+    CmdClose.Cancel(true);
+    lblcaption.Visible(false);
+    lblversion.Alignment(ui::vbRightJustify);
+    lblversion.FontSize(6.75);
+
+    onLoad = [this] { formLoad(); };
+    CmdNextEmployee.onClick = [this] { nextEmployee(); };
+    CmdPreviousEmployee.onClick = [this] { previousEmployee(); };
+    CmdPrint.onClick = [this] { print(); };
+    CmdExport.onClick = [this] { exportToExcel(); };
+    CmdClose.onClick = [this] { Unload(); };
+}
+
+void frmTDSComputation::formLoad() {
+    const Context& c = context();
+    Caption("Qelvar Tolvana : TDS Computation Window - Assessment Year " + c.AssessmentYear);
+    shownEmpId_.clear();
+    employees_ = c.CompanyDatabase->OpenRecordset(
+        "SELECT Employee.EmpId, Employee.FName & ' ' & Employee.MName & ' ' & Employee.LName AS "
+        "Name, BDescription, GDescription, DPDescription, DDescription FROM (((Employee INNER "
+        "JOIN Branch ON Employee.BCode = Branch.BCode) INNER JOIN Department ON Employee.DPCode = "
+        "Department.DPCode) INNER JOIN Designation ON Employee.DCode = Designation.DCode) INNER "
+        "JOIN Grade ON Employee.GCode = Grade.GCode" +
+        c.PassedEmpsFilter + " " + c.SortKeys);
+    EmployeeList1.Refresh();
+    lblversion.Caption(std::string("Version : ") + TDS_VERSION);
+}
+
+bool frmTDSComputation::onARow() const {
+    return employees_.IsOpen() && !employees_.Bof() && !employees_.Eof();
+}
+
+std::string frmTDSComputation::currentEmpId() const {
+    return onARow() ? NZ(const_cast<db::Recordset&>(employees_)["EmpId"], "").toString() : "";
+}
+
+void frmTDSComputation::reportRow() {
+    const std::string id = currentEmpId();
+    if (id == shownEmpId_) return;
+    shownEmpId_ = id;
+    rowChanged();
+}
+
+void frmTDSComputation::rowChanged() {
+    WindowDisabled disabled(*this);
+    ProcessComputation();
+}
+
+void frmTDSComputation::clickEmployee(int index) {
+    if (!employees_.IsOpen() || index < 0 || index >= employees_.RecordCount())
+        throw ui::ScriptError("frmTDSComputation.EmployeeList1 has no row " +
+                              std::to_string(index));
+    requireInteractive("click EmployeeList1");
+    ui::Form::dispatch([&] {
+        employees_.MoveFirst();
+        for (int i = 0; i < index; ++i) employees_.MoveNext();
+        reportRow();
+    });
+}
+
+void frmTDSComputation::ProcessComputation() {
+    if (busy_) return;
+    busy_ = true;
+    Restore<bool> notBusy(busy_, false);
+    if (!onARow()) {
+        emptyGrid();
+        return;
+    }
+    const std::string empId = currentEmpId();
+    const std::string name = NZ(employees_["Name"], "").toString();
+
+    Context& c = context();
+    bool ran = false;
+    {
+        // The computation's own filter; the host's comes back afterwards.
+        Restore<std::string> hostFilter(c.PassedEmpsFilter, c.PassedEmpsFilter);
+        c.PassedEmpsFilter = " where empid in (" + sqlQuoted(empId) + ")";
+        Hourglass hourglass;
+        ran = RunTaxProjection(/*reimbursementLimit=*/true, /*declaredInvestments=*/false,
+                               /*projectedCoverage=*/false, /*previousEmployerIncome=*/true,
+                               lblcaption, /*onSpotFlag=*/false, /*onSpotMode=*/0);
+    }
+    if (!ran) {
+        emptyGrid();
+        return;
+    }
+    db::Recordset lines;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        lines = c.TempDatabase->OpenRecordset(
+            "SELECT Heading, Total, IsBold FROM NewProjection1 WHERE Empid = ? ORDER BY Srno",
+            vb::Variant(empId));
+        if (!lines.Eof()) break;
+    }
+    Hourglass hourglass;
+    fillGrid(empId, name, lines);
+}
+
+void frmTDSComputation::emptyGrid() {
+    fpGrid.ClearRange(-1, -1, -1, -1, false);
+    fpGrid.MaxRows(0);
+}
+
+void frmTDSComputation::fillGrid(const std::string& empId, const std::string& name,
+                                 db::Recordset& lines) {
+    fpGrid.ReDraw(false);
+    fpGrid.ClearRange(-1, -1, -1, -1, false);
+    fpGrid.MaxCols(2);
+    fpGrid.MaxRows(4);
+    fpGrid.ColWidth(1, fpGrid.Width() / 2);
+    fpGrid.ColWidth(2, fpGrid.Width() / 4);
+    fpGrid.SetText(1, 1,
+                   "TDS Computation as on " + vb::Format(vb::Variant(os::today()), "dd/MM/yyyy"));
+    fpGrid.SetText(1, 2, "Employee Code : " + empId);
+    fpGrid.SetText(1, 3, "Employee Name : " + name);
+    for (int row = 1; row <= 3; ++row) fpGrid.AddCellSpan(1, row, 2, 1);
+    fpGrid.SetCellBorder(1, 3, 2, 3, grid::BorderBottom, ui::vbBlack, grid::BorderStyleSolid);
+    int row = kFirstLineRow - 1;
+    for (; !lines.Eof(); lines.MoveNext()) {
+        ++row;
+        fpGrid.MaxRows(row);
+        fpGrid.SetText(1, row, NZ(lines["Heading"], "").toString());
+        fpGrid.SetValue(2, row, lines["Total"]);
+        const bool bold = settingIsTrue(lines["IsBold"]);
+        fpGrid.Col(1);
+        fpGrid.Col2(2);
+        fpGrid.Row(row);
+        fpGrid.Row2(row);
+        fpGrid.BlockMode(true);
+        fpGrid.FontBold(bold);
+        fpGrid.BlockMode(false);
+    }
+    fpGrid.ReDraw(true);
+}
+
+void frmTDSComputation::nextEmployee() {
+    try {
+        employees_.MoveNext();
+        if (employees_.Eof()) employees_.MoveLast();
+    } catch (const vb::VbError&) {
+        return;
+    }
+    reportRow();
+}
+
+void frmTDSComputation::previousEmployee() {
+    try {
+        employees_.MovePrevious();
+        if (employees_.Bof()) employees_.MoveFirst();
+    } catch (const vb::VbError&) {
+        return;
+    }
+    reportRow();
+}
+
+void frmTDSComputation::print() {
+    if (!onARow()) return;
+    showProjectionReport("rptTDSComputation", projectionFormulas(vb::Variant(os::today())), "",
+                         false);
+}
+
+void frmTDSComputation::exportToExcel() {
+    try {
+        openExportResult(exportGridToTempWorkbook(fpGrid, grid::ExcelSaveFlagColHeaders));
+    } catch (const ui::ScriptError&) {
+        throw;
+    } catch (const vb::VbError& error) {
+        ui::MsgBox(error.description());
+    } catch (const std::exception& error) {
+        ui::MsgBox(error.what());
+    }
 }
 
 }  // namespace tds

@@ -12,6 +12,7 @@ packages=(
   libfreexl-dev libcurl4-openssl-dev libssl-dev
   clang libclang-rt-dev
   poppler-utils qpdf unrtf
+  python3-aiosmtpd
   python3-xlrd libreoffice-calc-nogui
 )
 

@@ -3,6 +3,7 @@
 // message boxes, input boxes, file dialogs, printer choice, DoEvents and the
 // mouse pointer. The component installs a driver (a desktop frontend, or the
 // headless driver that tests script).
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -96,5 +97,11 @@ MsgBoxResult MsgBox(const std::string& prompt, int style = vbOKOnly, const std::
 std::string InputBox(const std::string& prompt, const std::string& title = "",
                      const std::string& defaultText = "");
 void DoEvents();
+
+// Work that must run whenever the message loop runs (the network layer's socket
+// events, as Winsock delivered them through the message loop). DoEvents runs
+// every hook after the driver's own events. Returns an id for removal.
+int addDoEventsHook(std::function<void()> hook);
+void removeDoEventsHook(int id);
 
 }  // namespace tds::ui

@@ -1,0 +1,252 @@
+// Delivery to a real SMTP server on the loopback (aiosmtpd): STARTTLS on a
+// certificate made for the test, AUTH LOGIN over TLS, one message per
+// employee with his own page; the SSL mailer over implicit TLS; a
+// certificate that fails verification.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <thread>
+
+#include "core/context.h"
+#include "mail/mail_dispatch.h"
+#include "mail/mail_encodings.h"
+#include "mail/send_mail.h"
+#include "platform/db/database.h"
+#include "platform/os/component_folder.h"
+#include "platform/os/files.h"
+#include "platform/os/process.h"
+#include "platform/os/settings_store.h"
+#include "testing/db_fixture.h"
+#include "testing/ui_fixture.h"
+
+namespace tds::mail {
+namespace {
+
+bool havePeer() {
+    return os::spawnProcess({"/usr/bin/python3", "-c", "import aiosmtpd"}).exitStatus == 0 &&
+           os::spawnProcess({"openssl", "version"}).exitStatus == 0;
+}
+
+// A certificate for 127.0.0.1 and its key, made in `folder`.
+void makeCertificate(const std::string& folder, const std::string& name) {
+    auto r = os::spawnProcess({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes",
+                               "-keyout", os::joinPath(folder, name + ".key"), "-out",
+                               os::joinPath(folder, name + ".pem"), "-days", "1", "-subj",
+                               "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+    ASSERT_EQ(r.exitStatus, 0);
+}
+
+class LocalSmtpServer {
+  public:
+    LocalSmtpServer(const std::string& folder, bool implicitTls,
+                    const std::string& user = "payroll")
+        : maildir_(os::joinPath(folder, "received")) {
+        os::createFolders(maildir_);
+        std::string portFile = os::joinPath(folder, implicitTls ? "port-tls" : "port");
+        std::string script =
+            std::string(std::getenv("TDS_SOURCE_DIR") ? std::getenv("TDS_SOURCE_DIR") : ".") +
+            "/mail/smtp_test_server.py";
+        std::vector<std::string> args{"/usr/bin/python3",
+                                      script,
+                                      "--port-file",
+                                      portFile,
+                                      "--maildir",
+                                      maildir_,
+                                      "--cert",
+                                      os::joinPath(folder, "server.pem"),
+                                      "--key",
+                                      os::joinPath(folder, "server.key"),
+                                      "--user",
+                                      user,
+                                      "--password",
+                                      "s3cret word",
+                                      "--lifetime",
+                                      "240"};
+        if (implicitTls) args.push_back("--implicit-tls");
+        pid_ = os::spawnProcess(args, {.wait = false}).pid;
+        for (int i = 0; i < 300 && !os::fileExists(portFile); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (os::fileExists(portFile)) port_ = std::stoi(os::readAllText(portFile));
+    }
+    ~LocalSmtpServer() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            os::waitProcess(pid_);
+        }
+    }
+    int port() const { return port_; }
+    int count() const {
+        int n = 0;
+        while (os::fileExists(os::joinPath(maildir_, std::to_string(n + 1) + ".eml"))) ++n;
+        return n;
+    }
+    std::string message(int n) const {
+        return os::readAllText(os::joinPath(maildir_, std::to_string(n) + ".eml"));
+    }
+    std::string recipients(int n) const {
+        return os::readAllText(os::joinPath(maildir_, std::to_string(n) + ".rcpt"));
+    }
+
+  private:
+    std::string maildir_;
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+// The attachment of a received message, decoded.
+std::string attachmentOf(const std::string& message) {
+    std::size_t part = message.find("Content-Transfer-Encoding: base64");
+    if (part == std::string::npos) return {};
+    std::size_t start = message.find("\r\n\r\n", part);
+    std::size_t end = message.find("\r\n\r\n", start + 4);
+    std::string body;
+    for (char c : message.substr(start + 4, end - start - 4)) {
+        if (c != '\r' && c != '\n') body += c;
+    }
+    return DecodeBase64String(body);
+}
+
+class DeliveryTest : public uitest::UiFixture {
+  protected:
+    void SetUp() override {
+        UiFixture::SetUp();
+        if (!havePeer()) GTEST_SKIP() << "python3-aiosmtpd or openssl is not installed";
+        makeCertificate(dbs.folder.path(), "server");
+        makeCertificate(dbs.folder.path(), "stranger");
+        os::setSettingsStoreFile(dbs.folder.file("store"));
+        os::setComponentFolder(dbs.folder.path());
+        resetContext();
+        context().CompanyDatabase = dbs.company;
+        context().AssessmentYear = "20162017";
+        driver->whenModal("FrmGeneratePayReport", [this](ui::Form& f) {
+            auto& w = dynamic_cast<FrmGeneratePayReport&>(f);
+            report = w.txtreport.Text();
+            w.CmdCancel.click();
+        });
+    }
+    void TearDown() override {
+        unsetenv("SSL_CERT_FILE");
+        os::setComponentFolder("");
+        os::setSettingsStoreFile("");
+        UiFixture::TearDown();
+    }
+    void trust(const std::string& name) {
+        setenv("SSL_CERT_FILE", dbs.folder.file(name + ".pem").c_str(), 1);
+    }
+
+    tds::testing::TestDatabases dbs;
+    std::string report;
+};
+
+TEST_F(DeliveryTest, ProjectionForTwoHundredEmployeesArrivesOneMessageEach) {
+    LocalSmtpServer server(dbs.folder.path(), false);
+    ASSERT_GT(server.port(), 0);
+    trust("server");
+    os::writeText(dbs.folder.file("Qelvarpayvalues.ini"),
+                  "SMTPPORT=" + std::to_string(server.port()) + "\n");
+    db::insertRow(*dbs.company, "Company",
+                  {{"SMTPServer", vb::Variant("127.0.0.1")},
+                   {"SenderEmail", vb::Variant("payroll@pay.example.in")},
+                   {"SenderName", vb::Variant("Payroll Desk")},
+                   {"EmailSubject1", vb::Variant("Income tax projection <<AY>>")},
+                   {"EmailMessage1", vb::Variant("Please find your projection attached.")},
+                   {"EncodeTypeMIME", vb::Variant(true)},
+                   {"EmailLogin", vb::Variant(true)},
+                   {"EmailUserName", vb::Variant("payroll")},
+                   {"EmailPassword", vb::Variant("s3cret word")}});
+    std::string mails = dbs.folder.file("Mails");
+    os::createFolder(mails);
+    const int employees = 200;
+    dbs.company->BeginTrans();
+    for (int n = 1; n <= employees; ++n) {
+        std::string id = "E" + std::to_string(1000 + n);
+        db::insertRow(*dbs.company, "EmpPP",
+                      {{"EmpId", vb::Variant(id)},
+                       {"Email", vb::Variant("emp" + std::to_string(n) + "@pay.example.in")}});
+        std::string base = os::joinPath(mails, "Projection Serial " + std::to_string(n) + ".rtf");
+        os::writeText(base, "{\\rtf1 Projection\\par Emp Code : {\\cf1 " + id + "}\\par}");
+        os::writeText(base + ".pdf", "%PDF-1.4\n% projection of " + id + "\n%%EOF\n");
+    }
+    dbs.company->CommitTrans();
+
+    SendReportMails("Projection Serial ");
+
+    ASSERT_EQ(server.count(), employees) << report.substr(0, 2000);
+    for (int m = 1; m <= employees; ++m) {
+        std::string message = server.message(m);
+        std::string rcpt = server.recipients(m);
+        int n = std::stoi(rcpt.substr(3, rcpt.find('@') - 3));
+        std::string id = "E" + std::to_string(1000 + n);
+        ASSERT_EQ(rcpt, "emp" + std::to_string(n) + "@pay.example.in\n");
+        EXPECT_NE(message.find("Subject: Income tax projection 20162017\r\n"), std::string::npos);
+        EXPECT_NE(message.find("Content-Type: multipart/mixed;"), std::string::npos);
+        EXPECT_NE(message.find("filename=\"" + id + ".pdf\""), std::string::npos);
+        ASSERT_EQ(attachmentOf(message), "%PDF-1.4\n% projection of " + id + "\n%%EOF\n") << m;
+    }
+    for (int n = 1; n <= employees; ++n) {
+        std::string line = "Send Mail to EmpId : E" + std::to_string(1000 + n) + ", Name : emp" +
+                           std::to_string(n) + "@pay.example.in Successful!";
+        EXPECT_NE(report.find(line), std::string::npos) << line;
+    }
+    EXPECT_EQ(report.find("s3cret"), std::string::npos);
+}
+
+TEST_F(DeliveryTest, CertificateThatFailsVerificationFailsTheSend) {
+    LocalSmtpServer server(dbs.folder.path(), false);
+    ASSERT_GT(server.port(), 0);
+    trust("stranger");
+    clsSendMail client;
+    std::vector<std::string> failures;
+    int successes = 0;
+    client.SendFailed = [&](const std::string& e) { failures.push_back(e); };
+    client.SendSuccesful = [&] { ++successes; };
+    client.SMTPHostValidation(0);
+    client.SMTPHost("127.0.0.1");
+    client.SMTPPort(server.port());
+    client.ConnectTimeout(10);
+    client.from("payroll@pay.example.in");
+    client.Recipient("asha@pay.example.in");
+    client.Message("x");
+    client.Send();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("certificate failed verification"), std::string::npos)
+        << failures[0];
+    EXPECT_EQ(successes, 0);
+    EXPECT_EQ(server.count(), 0);
+}
+
+TEST_F(DeliveryTest, SslMailerSendsOverImplicitTls) {
+    LocalSmtpServer server(dbs.folder.path(), true, "payroll@pay.example.in");
+    ASSERT_GT(server.port(), 0);
+    os::writeText(dbs.folder.file("Qelvarpayvalues.ini"),
+                  "SMTPPORT=" + std::to_string(server.port()) + "\n");
+    db::insertRow(*dbs.company, "Company",
+                  {{"EmailSSL", vb::Variant(true)},
+                   {"SMTPServer", vb::Variant("127.0.0.1")},
+                   {"SenderEmail", vb::Variant("payroll@pay.example.in")},  // also the login name
+                   {"EmailSubject1", vb::Variant("Projection <<AY>>")},
+                   {"EmailMessage1", vb::Variant("<p>Attached.</p>")},
+                   {"EncodeTypeMIME", vb::Variant(true)},
+                   {"EmailPassword", vb::Variant("s3cret word")}});
+    db::insertRow(*dbs.company, "EmpPP",
+                  {{"EmpId", vb::Variant("E1")}, {"Email", vb::Variant("asha@pay.example.in")}});
+    std::string mails = dbs.folder.file("Mails");
+    os::createFolder(mails);
+    os::writeText(os::joinPath(mails, "Projection Serial 1.rtf"), "Emp Code {\\cf1 E1}");
+    os::writeText(os::joinPath(mails, "Projection Serial 1.rtf.pdf"), "%PDF-1.4 E1");
+    setenv("SSL_CERT_FILE", dbs.folder.file("server.pem").c_str(), 1);
+    SendReportMails("Projection Serial ");
+    ASSERT_EQ(server.count(), 1) << report;
+    EXPECT_EQ(server.recipients(1), "asha@pay.example.in\n");
+    std::string message = server.message(1);
+    EXPECT_NE(message.find("Content-Type: text/html;"), std::string::npos);
+    EXPECT_EQ(attachmentOf(message), "%PDF-1.4 E1");
+    EXPECT_NE(report.find("Send Mail to EmpId : E1, Name : asha@pay.example.in Successful!"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace tds::mail

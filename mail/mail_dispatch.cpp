@@ -1,0 +1,124 @@
+#include "mail/mail_dispatch.h"
+
+#include <exception>
+
+#include "core/context.h"
+#include "core/progress.h"
+#include "mail/mail_runs.h"
+#include "platform/db/database.h"
+#include "platform/os/files.h"
+#include "platform/os/process.h"
+#include "platform/os/temp_files.h"
+#include "platform/ui/user_interface.h"
+#include "platform/vb/vb_error.h"
+
+namespace tds::mail {
+
+std::string RemoveSpecialChars(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c != '/' && c != '\\' && c != ':' && c != '|') out += c;
+    }
+    return out;
+}
+
+FrmGeneratePayReport::FrmGeneratePayReport() : Form("FrmGeneratePayReport") {
+    Caption("Report");
+    CmdPrint.Caption("Print");
+    CmdOK.Caption("Ok");
+    CmdCancel.Caption("Close");
+    CmdPrint.Visible(false);
+    CmdOK.Visible(false);
+    onLoad = [this] { CmdPrint.Visible(true); };
+    CmdCancel.onClick = [this] {
+        Cancelled = true;
+        Unload();
+    };
+    CmdOK.onClick = [this] {
+        Cancelled = false;
+        Unload();
+    };
+    CmdPrint.onClick = [this] {
+        // Any failure, a cancelled printer choice included, prints nothing
+        // and says nothing.
+        try {
+            auto printer = ui::userInterface().choosePrinter();
+            if (!printer) return;
+            const std::string& all = txtreport.Text();
+            std::string text = txtreport.SelLength() > 0
+                                   ? all.substr(static_cast<std::size_t>(txtreport.SelStart()),
+                                                static_cast<std::size_t>(txtreport.SelLength()))
+                                   : all;
+            std::string file = os::joinPath(os::tempFolder(), "tds-report-print.txt");
+            os::writeText(file, text);
+            os::spawnProcess({"lp", "-d", *printer, "--", file});
+            os::deleteFile(file);
+        } catch (...) {
+        }
+    };
+}
+
+void ShowProcessingReport() {
+    const std::string& report = context().ProcessingReport;
+    if (report.empty()) return;
+    ui::userInterface().setMousePointer(ui::vbDefault);
+    auto& window = ui::defaultInstance<FrmGeneratePayReport>();
+    window.Load();
+    window.txtreport.Text(report);
+    window.ShowModal();
+}
+
+namespace {
+class MailDelivery : public ReportMailer {
+  public:
+    void SendReportMails(const std::string& prefix) override { mail::SendReportMails(prefix); }
+};
+}  // namespace
+
+ReportMailer& mailDelivery() {
+    static MailDelivery delivery;
+    return delivery;
+}
+
+void SendReportMails(const std::string& filePrefix) {
+    try {
+        context().ProcessingReport.clear();
+        auto& company = *context().CompanyDatabase;
+        db::Recordset addresses = company.OpenRecordset("Select EmpId,Email from EmpPP");
+        if (addresses.Eof() && addresses.Bof()) {
+            context().ProcessingReport = "E-mail Id for employees not specified.";
+            // Shown, so the person learns that nobody was mailed.
+            ShowProcessingReport();
+            return;
+        }
+        db::Recordset settings = company.OpenRecordset("Select * from Company");
+        auto flag = [&settings](const char* field) {
+            const vb::Variant& v = settings[field];
+            return !v.isNull() && v.toBool();
+        };
+        if (flag("OutlookObject")) {
+            SendThroughOutlook(addresses, settings, filePrefix);
+        } else if (flag("MAPIObject")) {
+            SendThroughMAPI(addresses, settings, filePrefix);
+        } else {
+            sendingMailsWindow().SendThroughSMTP(addresses, settings, filePrefix);
+        }
+        settings.Close();
+    } catch (const ui::ScriptError&) {
+        throw;
+    } catch (const std::exception& e) {
+        std::string description = e.what();
+        if (const auto* vbError = dynamic_cast<const vb::VbError*>(&e))
+            description = vbError->description();
+        // The run stopped: its progress display ends, and what it did so far
+        // is reported with the reason it stopped.
+        EndProgress();
+        ui::MsgBox(description);
+        if (!context().ProcessingReport.empty()) {
+            AppendPayrollProcessingReport("The mail run stopped: " + description);
+            ShowProcessingReport();
+        }
+    }
+}
+
+}  // namespace tds::mail

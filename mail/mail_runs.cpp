@@ -1,0 +1,461 @@
+#include "mail/mail_runs.h"
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+#include <functional>
+
+#include "core/context.h"
+#include "core/progress.h"
+#include "core/settings_file.h"
+#include "mail/mail_dispatch.h"
+#include "mail/send_mail.h"
+#include "platform/automation/mailers.h"
+#include "platform/os/component_folder.h"
+#include "platform/os/files.h"
+#include "platform/ui/user_interface.h"
+#include "platform/vb/numeric.h"
+#include "platform/vb/vb_error.h"
+
+namespace tds::mail {
+
+namespace {
+
+constexpr int kYieldsAfterMail = 50000;
+
+std::string upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::size_t findNoCase(const std::string& text, const std::string& what, std::size_t from = 0) {
+    if (what.empty()) return from <= text.size() ? from : std::string::npos;
+    auto it = std::search(text.begin() + static_cast<long>(std::min(from, text.size())), text.end(),
+                          what.begin(), what.end(), [](char a, char b) {
+                              return std::toupper(static_cast<unsigned char>(a)) ==
+                                     std::toupper(static_cast<unsigned char>(b));
+                          });
+    return it == text.end() ? std::string::npos : static_cast<std::size_t>(it - text.begin());
+}
+
+std::string replaceAll(std::string text, const std::string& what, const std::string& with,
+                       bool ignoreCase) {
+    std::size_t at = 0;
+    for (;;) {
+        at = ignoreCase ? findNoCase(text, what, at) : text.find(what, at);
+        if (at == std::string::npos) return text;
+        text.replace(at, what.size(), with);
+        at += with.size();
+    }
+}
+
+std::string trimSpaces(const std::string& s) {
+    std::size_t b = s.find_first_not_of(' ');
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+std::string textOf(db::Recordset& rs, const char* field) {
+    const vb::Variant& v = rs[field];
+    return v.isNull() ? std::string() : v.toString();
+}
+
+bool flagOf(db::Recordset& rs, const char* field) {
+    const vb::Variant& v = rs[field];
+    return !v.isNull() && v.toBool();
+}
+
+std::string mailsFolder() {
+    return os::joinPath(os::componentFolder(), "Mails");
+}
+
+std::string nowText() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[64];
+    std::strftime(text, sizeof text, "%d/%m/%Y at %H:%M:%S", &local);
+    return text;
+}
+
+// The id read after the label at `labelAt`: the text 5 characters after the
+// next "\cf1" up to the "}" after it, trimmed. nullopt when either is missing.
+std::optional<std::string> idAfter(const std::string& text, std::size_t labelAt) {
+    std::size_t c = findNoCase(text, "\\cf1", labelAt);
+    if (c == std::string::npos) return std::nullopt;
+    std::size_t e = text.find('}', c);
+    if (e == std::string::npos) return std::nullopt;
+    std::string id = e >= c + 5 ? text.substr(c + 5, e - c - 5) : std::string();
+    return trimSpaces(id);
+}
+
+// The employee's address: the row whose EmpId is the id exactly as written.
+std::optional<std::string> findAddress(db::Recordset& RecMails, const std::string& id) {
+    if (RecMails.Eof() && RecMails.Bof()) return std::nullopt;
+    RecMails.MoveFirst();
+    while (!RecMails.Eof()) {
+        const vb::Variant& empId = RecMails["EmpId"];
+        if (!empId.isNull() && empId.toString() == id) {
+            std::string email = textOf(RecMails, "Email");
+            if (trimSpaces(email).empty()) return std::nullopt;
+            return email;
+        }
+        RecMails.MoveNext();
+    }
+    return std::nullopt;
+}
+
+// The mail settings shared by one mail of any run.
+struct MailTexts {
+    std::string subject, body;
+};
+
+MailTexts mailTexts(db::Recordset& RecCompany, const std::string& fileheading) {
+    bool declaration = fileheading == "Declaration ";
+    MailTexts t;
+    t.subject = textOf(RecCompany, declaration ? "EmailSubject2" : "EmailSubject1");
+    t.body = textOf(RecCompany, declaration ? "EmailMessage2" : "EmailMessage1");
+    t.subject = replaceAll(t.subject, "<<AY>>", context().AssessmentYear, true);
+    return t;
+}
+
+// One page ready to mail.
+struct PageMail {
+    std::string id;
+    std::string email;
+    std::string attachment;  // the PDF copy named after the id
+};
+
+// Walks the exported pages; `send` mails one page. Returns normally at the end
+// of the pages or after the missing-label message; other errors rise.
+void walkExportedPages(db::Recordset& RecMails, const std::string& prefix,
+                       const std::string& copySuffix, bool withProgress,
+                       const std::function<void(const PageMail&)>& send) {
+    std::vector<std::string> labels = employeeLabels();
+    std::string folder = mailsFolder();
+    int highest = os::folderExists(folder) ? highestPageNumber(folder, prefix) : 0;
+    if (withProgress) StartProgress(highest, "Sending Mails");
+    for (int n = 1; n <= highest; ++n) {
+        std::string page = os::joinPath(folder, prefix + std::to_string(n) + ".rtf");
+        if (!os::fileExists(page)) continue;
+        ui::DoEvents();
+        std::string text = os::readAllText(page);
+        PageEmployee who = readPageEmployee(text, labels);
+        if (!who.hasColourGroup) continue;
+        if (!who.labelFound) {
+            ui::MsgBox("E-Mail object could not be retrieved. Mail Send Unsuccessful.",
+                       ui::vbCritical, kApplicationTitle);
+            break;
+        }
+        if (!who.consistent) {
+            AppendPayrollProcessingReport("Page " + std::to_string(n) +
+                                          " names more than one employee code; it was not mailed.");
+            continue;
+        }
+        auto email = findAddress(RecMails, who.id);
+        if (!email) {
+            AppendPayrollProcessingReport("E-Mail Id for EmpNo. " + who.id +
+                                          " could not be found.");
+            continue;
+        }
+        PageMail mail{who.id, *email,
+                      os::joinPath(folder, RemoveSpecialChars(who.id) + copySuffix + ".pdf")};
+        os::copyFile(page + ".pdf", mail.attachment, true);
+        send(mail);
+        if (withProgress) StepProgress();
+    }
+}
+
+// A whole MIME message for the mailers that take one (the system's sendmail).
+std::string buildDesktopMessage(db::Recordset& RecCompany, const MailTexts& texts,
+                                const PageMail& mail, const std::string& cc,
+                                const std::string& bcc) {
+    clsSendMail message;
+    message.SMTPHostValidation(0);
+    message.EmailAddressValidation(1);
+    message.from(textOf(RecCompany, "SenderEmail"));
+    message.FromDisplayName(textOf(RecCompany, "SenderName"));
+    message.Recipient(mail.email);
+    if (!cc.empty()) message.CcRecipient(cc);
+    if (!bcc.empty()) message.BccRecipient(bcc);
+    message.Subject(texts.subject);
+    message.Message(replaceAll(texts.body, "<<AY>>", context().AssessmentYear, false));
+    message.Attachment(mail.attachment);
+    std::string text, failure;
+    if (!message.BuildMessageText(text, failure)) {
+        throw vb::VbError(
+            5, "The mail to " + mail.email + " could not be built: " + trimSpaces(failure));
+    }
+    return text;
+}
+
+void sendThroughSystemMailer(db::Recordset& RecCompany, const MailTexts& texts,
+                             const PageMail& mail, const std::string& cc, const std::string& bcc) {
+    std::vector<std::string> recipients{mail.email};
+    if (!cc.empty()) recipients.push_back(cc);
+    if (!bcc.empty()) recipients.push_back(bcc);
+    std::string error;
+    if (!automation::systemMailer().send(buildDesktopMessage(RecCompany, texts, mail, cc, bcc),
+                                         recipients, error)) {
+        throw vb::VbError(5, error);
+    }
+}
+
+void startProcessingReport() {
+    context().ProcessingReport.clear();
+    AppendPayrollProcessingReport("Mail Report on " + nowText());
+    AppendPayrollProcessingReport("");
+}
+
+}  // namespace
+
+std::vector<std::string> employeeLabels() {
+    std::vector<std::string> labels{"Emp Code", "Emp Id", "Emp No", "EmpId", "EmpCode", "EmpNo"};
+    std::string file = os::joinPath(os::componentFolder(), "MailId.txt");
+    if (os::fileExists(file)) {
+        std::string text = os::readAllText(file);
+        if (text.empty()) throw vb::VbError(62, "Input past end of file");
+        std::string first = text.substr(0, text.find_first_of("\r\n"));
+        labels.push_back(first);
+    } else {
+        labels.push_back("NOTEXTFOUND");
+    }
+    return labels;
+}
+
+int highestPageNumber(const std::string& folder, const std::string& prefix) {
+    int highest = 0;
+    for (const auto& name : os::listFiles(folder)) {
+        if (name.size() < 4 || upper(name.substr(name.size() - 4)) != ".RTF") continue;
+        std::string base = name.substr(0, name.size() - 4);
+        base = replaceAll(base, prefix, "", true);
+        double number = vb::Val(base);
+        if (number > highest && number < 1e9) highest = static_cast<int>(number);
+    }
+    return highest;
+}
+
+PageEmployee readPageEmployee(const std::string& rtfText, const std::vector<std::string>& labels) {
+    PageEmployee who;
+    who.hasColourGroup = findNoCase(rtfText, "\\cf1") != std::string::npos;
+    if (!who.hasColourGroup) return who;
+    for (const auto& label : labels) {
+        std::size_t at = findNoCase(rtfText, label);
+        if (at == std::string::npos) continue;
+        who.labelFound = true;
+        auto id = idAfter(rtfText, at);
+        if (!id) throw vb::VbError(5, "Invalid procedure call or argument");
+        who.id = *id;
+        // Every other place the same label stands must name the same code.
+        for (std::size_t next = findNoCase(rtfText, label, at + label.size());
+             next != std::string::npos; next = findNoCase(rtfText, label, next + label.size())) {
+            auto other = idAfter(rtfText, next);
+            if (other && *other != who.id) who.consistent = false;
+        }
+        return who;
+    }
+    return who;
+}
+
+// ---- the SMTP run ----------------------------------------------------------------
+
+FrmSendingMails::FrmSendingMails() : Form("FrmSendingMails") {
+    Caption("Sending Mails Status");
+    CmdOk.Caption("&Ok");
+    CmdOk.onClick = [this] { Unload(); };
+}
+
+FrmSendingMails::~FrmSendingMails() = default;
+
+FrmSendingMails& sendingMailsWindow() {
+    return ui::defaultInstance<FrmSendingMails>();
+}
+
+void FrmSendingMails::poSendMail_SendSuccesful() {
+    std::string line = "Send Mail to " + currentRecipient_ + " Successful!";
+    AppendPayrollProcessingReport(line);
+    LstStatus.AddItem(line);
+    lblprogress.Caption("");
+}
+
+void FrmSendingMails::poSendMail_SendFailed(const std::string& Explanation) {
+    AppendPayrollProcessingReport("Send mail to " + currentRecipient_ + " failed because " +
+                                  Explanation);
+    LstStatus.AddItem("Your attempt to send mail to " + currentRecipient_);
+    LstStatus.AddItem(" failed for the following reason(s): ");
+    LstStatus.AddItem(Explanation);
+    lblprogress.Caption("");
+    ui::userInterface().setMousePointer(ui::vbDefault);
+}
+
+void FrmSendingMails::poSendMail_Status(const std::string& Status) {
+    LstStatus.AddItem(Status);
+    LstStatus.ListIndex(-1);
+}
+
+void FrmSendingMails::poSendMail_Progress(int PercentComplete) {
+    lblprogress.Caption(std::to_string(PercentComplete) + "% complete");
+    ui::DoEvents();
+}
+
+bool FrmSendingMails::SendThroughCDO(clsSendMail& client, std::string& errorText) {
+    try {
+        automation::TlsMailSettings settings;
+        settings.host = client.SMTPHost();
+        settings.port = client.SMTPPort();
+        settings.username = client.from();
+        settings.password = client.Password();
+        settings.from = client.from();
+        settings.trustedCertificateFile = client.TrustedCertificateFile;
+        for (const auto& list : {client.Recipient(), client.CcRecipient(), client.BccRecipient()}) {
+            std::size_t at = 0;
+            while (at <= list.size() && !list.empty()) {
+                std::size_t end =
+                    list.find(client.Delimiter().empty() ? '\0' : client.Delimiter()[0], at);
+                if (end == std::string::npos) end = list.size();
+                std::string one = trimSpaces(list.substr(at, end - at));
+                if (!one.empty()) settings.recipients.push_back(one);
+                at = end + 1;
+            }
+        }
+        bool wasHtml = client.AsHTML();
+        client.AsHTML(true);  // the body always goes as HTML on this path
+        std::string message, failure;
+        bool built = client.BuildMessageText(message, failure);
+        client.AsHTML(wasHtml);
+        if (!built) {
+            errorText = failure;
+            return false;
+        }
+        std::string error;
+        if (!automation::tlsMailer().send(settings, message, error)) {
+            errorText = error;
+            return false;
+        }
+        for (int i = 0; i < kYieldsAfterMail; ++i) ui::DoEvents();
+        return true;
+    } catch (const std::exception& e) {
+        errorText = e.what();
+        return false;
+    }
+}
+
+void FrmSendingMails::SendThroughSMTP(db::Recordset& RecMails, db::Recordset& RecCompany,
+                                      std::string fileheading) {
+    if (!Loaded()) Load();
+    poSendMail_ = std::make_unique<clsSendMail>();
+    clsSendMail& m = *poSendMail_;
+    m.SendSuccesful = [this] { poSendMail_SendSuccesful(); };
+    m.SendFailed = [this](const std::string& e) { poSendMail_SendFailed(e); };
+    m.Status = [this](const std::string& s) { poSendMail_Status(s); };
+    m.Progress = [this](int p) { poSendMail_Progress(p); };
+
+    startProcessingReport();
+    ui::userInterface().setMousePointer(ui::vbDefault);
+    ui::DoEvents();
+    std::string prefix = fileheading.empty() ? "Projection Serial " : fileheading;
+    MailTexts texts = mailTexts(RecCompany, fileheading);
+    bool plainLogin = GetPayValue("SMTPPLAINLOGIN") == "YES";
+    double port = vb::Val(GetPayValue("SMTPPORT"));
+
+    walkExportedPages(RecMails, prefix, "", true, [&](const PageMail& mail) {
+        m.SMTPHostValidation(0);
+        m.EmailAddressValidation(1);
+        m.Delimiter(";");
+        m.SMTPHost(textOf(RecCompany, "SMTPServer"));
+        m.from(textOf(RecCompany, "SenderEmail"));
+        m.FromDisplayName(textOf(RecCompany, "SenderName"));
+        m.Recipient(mail.email);
+        m.RecipientDisplayName(mail.email);
+        m.CcRecipient(textOf(RecCompany, "CcEmail"));
+        m.CcDisplayName(textOf(RecCompany, "CCName"));
+        m.BccRecipient(textOf(RecCompany, "BCCEmail"));
+        m.ReplyToAddress(textOf(RecCompany, "SenderEmail"));
+        m.Subject(texts.subject);
+        m.Message(replaceAll(texts.body, "<<AY>>", context().AssessmentYear, false));
+        m.Attachment(mail.attachment);
+        m.AsHTML(flagOf(RecCompany, "EmailHTML"));
+        m.ContentBase("");
+        m.EncodeType(flagOf(RecCompany, "EncodeTypeMIME") ? 0 : 1);
+        std::string priority = upper(textOf(RecCompany, "EmailPriority"));
+        if (priority == "LOW") m.Priority(5);
+        if (priority == "NORMAL") m.Priority(3);
+        if (priority == "HIGH") m.Priority(1);
+        m.Receipt(flagOf(RecCompany, "EmailReciept"));
+        m.UseAuthentication(flagOf(RecCompany, "EmailLogin"));
+        m.UsePopAuthentication(flagOf(RecCompany, "EmailPOPLogin"));
+        m.Username(textOf(RecCompany, "EmailUserName"));
+        // The settings row holds the password in the clear; it is handed to
+        // the client and goes nowhere else.
+        m.Password(textOf(RecCompany, "EmailPassword"));
+        m.POP3Host(textOf(RecCompany, "POP3Server"));
+        m.MaxRecipients(100);
+        if (port != 0 && port != 25) m.SMTPPort(static_cast<int>(port));
+        m.AllowPlainLogin = plainLogin;
+
+        currentRecipient_ = "EmpId : " + mail.id + ", Name : " + m.Recipient();
+        LstStatus.AddItem("");
+        if (flagOf(RecCompany, "EmailSSL")) {
+            std::string error;
+            if (SendThroughCDO(m, error)) {
+                poSendMail_SendSuccesful();
+            } else {
+                poSendMail_SendFailed(error);
+            }
+        } else {
+            m.Send();
+        }
+        for (int i = 0; i < kYieldsAfterMail; ++i) ui::DoEvents();
+    });
+    RecMails.Close();
+    EndProgress();
+    ShowProcessingReport();
+}
+
+// ---- the desktop mail runs ---------------------------------------------------------
+
+void SendThroughOutlook(db::Recordset& RecMails, db::Recordset& RecCompany,
+                        std::string fileheading) {
+    ui::DoEvents();
+    startProcessingReport();
+    std::string prefix = fileheading.empty() ? "Projection Serial " : fileheading;
+    MailTexts texts = mailTexts(RecCompany, fileheading);
+    std::string cc = textOf(RecCompany, "CcEmail");
+    std::string bcc = textOf(RecCompany, "BCCEmail");
+    walkExportedPages(RecMails, prefix, "", false, [&](const PageMail& mail) {
+        if (GetPayValue("OUTLOOKDISPLAY") == "YES") {
+            // The desktop's composer opens with the mail filled in; the
+            // person sends it.
+            automation::ComposedMail composed;
+            composed.to = mail.email;
+            composed.cc = cc;
+            composed.bcc = bcc;
+            composed.subject = texts.subject;
+            composed.body = replaceAll(replaceAll(texts.body, "\r\n", "\n", false), "<<AY>>",
+                                       context().AssessmentYear, false);
+            composed.attachment = mail.attachment;
+            std::string error;
+            if (!automation::mailComposer().compose(composed, error)) throw vb::VbError(5, error);
+            ui::DoEvents();
+        } else {
+            sendThroughSystemMailer(RecCompany, texts, mail, cc, bcc);
+        }
+    });
+    ShowProcessingReport();
+}
+
+void SendThroughMAPI(db::Recordset& RecMails, db::Recordset& RecCompany, std::string fileheading) {
+    ui::DoEvents();
+    startProcessingReport();
+    std::string prefix = fileheading.empty() ? "Projection Serial " : fileheading;
+    MailTexts texts = mailTexts(RecCompany, fileheading);
+    std::string cc = textOf(RecCompany, "CcEmail");
+    std::string bcc = textOf(RecCompany, "BCCEmail");
+    walkExportedPages(RecMails, prefix, "_", false, [&](const PageMail& mail) {
+        sendThroughSystemMailer(RecCompany, texts, mail, cc, bcc);
+    });
+    ShowProcessingReport();
+}
+
+}  // namespace tds::mail

@@ -1,0 +1,330 @@
+// The mail runs over exported pages, through the dispatch, against a scripted
+// SMTP server on the loopback and fake desktop mailers.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "core/context.h"
+#include "core/progress.h"
+#include "mail/mail_dispatch.h"
+#include "mail/mail_runs.h"
+#include "mail/mx_query.h"
+#include "platform/automation/mailers.h"
+#include "platform/os/component_folder.h"
+#include "platform/os/files.h"
+#include "platform/os/settings_store.h"
+#include "testing/db_fixture.h"
+#include "testing/tcp_peer.h"
+#include "testing/ui_fixture.h"
+
+namespace tds::mail {
+namespace {
+
+using Server = tds::testing::ScriptedTcpServer;
+
+// A page as mail mode writes it: the label, then the code in colour 1.
+std::string rtfPage(const std::string& label, const std::string& code) {
+    return "{\\rtf1\\ansi{\\colortbl;\\red0\\green0\\blue255;}\\pard Projection of income "
+           "tax\\par " +
+           label + " : {\\cf1 " + code + "}\\par Taxable income 5,40,000\\par}";
+}
+
+Server::Script acceptOne() {
+    return {
+        {"", {"220 mail.pay.example.in ESMTP\r\n"}},
+        {"EHLO", {"250-mail.pay.example.in\r\n250 8BITMIME\r\n"}},
+        {"MAIL FROM", {"250 ok\r\n"}},
+        {"RCPT TO", {"250 ok\r\n"}},
+        {"DATA", {"354 go\r\n"}},
+        {"<DATA>", {"250 queued\r\n"}},
+        {"QUIT", {"221 bye\r\n"}},
+    };
+}
+
+class RecordingProgress : public ProgressDisplay {
+  public:
+    void start(double maximum, const std::string&) override {
+        started = true;
+        this->maximum = maximum;
+    }
+    void step() override { ++steps; }
+    void end() override { ended = true; }
+    bool started = false, ended = false;
+    double maximum = 0;
+    int steps = 0;
+};
+
+class MailRunTest : public uitest::UiFixture {
+  protected:
+    void SetUp() override {
+        UiFixture::SetUp();
+        os::setSettingsStoreFile(dbs.folder.file("store"));
+        os::setComponentFolder(dbs.folder.path());
+        os::createFolder(mails());
+        os::writeText(dbs.folder.file("Qelvarpayvalues.ini"), "");
+        resetContext();
+        context().CompanyDatabase = dbs.company;
+        context().AssessmentYear = "20162017";
+        registerProgressDisplay(&progress);
+        driver->whenModal("FrmGeneratePayReport", [this](ui::Form& f) {
+            auto& w = dynamic_cast<FrmGeneratePayReport&>(f);
+            shownReports.push_back(w.txtreport.Text());
+            w.CmdCancel.click();
+        });
+    }
+    void TearDown() override {
+        registerProgressDisplay(nullptr);
+        automation::setSystemMailer(nullptr);
+        automation::setMailComposer(nullptr);
+        os::setComponentFolder("");
+        os::setSettingsStoreFile("");
+        UiFixture::TearDown();
+    }
+    std::string mails() const { return dbs.folder.file("Mails"); }
+    void page(int n, const std::string& code, const std::string& label = "Emp Code",
+              const std::string& prefix = "Projection Serial ") {
+        std::string base = os::joinPath(mails(), prefix + std::to_string(n) + ".rtf");
+        os::writeText(base, rtfPage(label, code));
+        os::writeText(base + ".pdf", "%PDF-1.4 page of " + code + "\n%%EOF\n");
+    }
+    void employee(const std::string& id, const vb::Variant& email) {
+        db::insertRow(*dbs.company, "EmpPP", {{"EmpId", vb::Variant(id)}, {"Email", email}});
+    }
+    void company(db::ColumnValues extra) {
+        db::ColumnValues row{
+            {"SMTPServer", vb::Variant("127.0.0.1")},
+            {"SenderEmail", vb::Variant("payroll@pay.example.in")},
+            {"SenderName", vb::Variant("Payroll Desk")},
+            {"EmailSubject1", vb::Variant("Tax projection <<ay>>")},
+            {"EmailMessage1", vb::Variant("Dear colleague,\r\nyour projection for <<AY>>.")},
+            {"EmailSubject2", vb::Variant("Declaration <<AY>>")},
+            {"EmailMessage2", vb::Variant("Your declaration.")},
+            {"EncodeTypeMIME", vb::Variant(true)},
+            {"EmailPriority", vb::Variant("low")}};
+        for (auto& e : extra) row.push_back(e);
+        db::insertRow(*dbs.company, "Company", row);
+    }
+    void port(int p) {
+        os::writeText(dbs.folder.file("Qelvarpayvalues.ini"),
+                      "SMTPPORT=" + std::to_string(p) + "\n");
+    }
+
+    tds::testing::TestDatabases dbs;
+    RecordingProgress progress;
+    std::vector<std::string> shownReports;
+};
+
+TEST(PageWalk, EmployeeOfAPage) {
+    std::vector<std::string> labels{"Emp Code", "Emp Id", "Emp No",  "EmpId",
+                                    "EmpCode",  "EmpNo",  "Staff No"};
+    struct Case {
+        std::string rtf;
+        bool labelFound;
+        std::string id;
+        bool consistent;
+    } cases[] = {
+        {"Emp Id {\\cf1 E9} Emp Code {\\cf1 E1}", true, "E1", true},
+        {"Emp Code {\\cf1   E1 }", true, "E1", true},
+        {"Staff No {\\cf1 S7}", true, "S7", true},
+        {"Name {\\cf1 Asha}", false, "", true},
+        {"Emp Code {\\cf1 E1} ... Emp Code {\\cf1 E2}", true, "E1", false},
+        {"Emp Code {\\cf1 E1} ... Emp Code {\\CF1 E1}", true, "E1", true},
+    };
+    for (const auto& c : cases) {
+        PageEmployee who = readPageEmployee(c.rtf, labels);
+        EXPECT_TRUE(who.hasColourGroup);
+        EXPECT_EQ(who.labelFound, c.labelFound) << c.rtf;
+        EXPECT_EQ(who.id, c.id) << c.rtf;
+        EXPECT_EQ(who.consistent, c.consistent) << c.rtf;
+    }
+    EXPECT_FALSE(readPageEmployee("Emp Code E1", labels).hasColourGroup);
+    EXPECT_THROW(readPageEmployee("Emp Code {\\cf1 E1", labels), std::exception);
+    EXPECT_EQ(RemoveSpecialChars("a/b\\c:d|e f"), "abcde f");
+}
+
+TEST_F(MailRunTest, HighestPageIgnoresOtherFiles) {
+    for (const char* name :
+         {"Projection Serial 1.rtf", "Projection Serial 2.RTF", "Projection Serial 4.rtf",
+          "Projection Serial x.rtf", "Projection Serial 9.rtf.pdf", "E1.pdf"}) {
+        os::writeText(os::joinPath(mails(), name), "x");
+    }
+    EXPECT_EQ(highestPageNumber(mails(), "Projection Serial "), 4);
+    EXPECT_EQ(highestPageNumber(mails(), "projection serial "), 4);
+}
+
+TEST_F(MailRunTest, NoAddressesAtAllIsReported) {
+    company({});
+    SendReportMails("Projection Serial ");
+    EXPECT_EQ(context().ProcessingReport, "E-mail Id for employees not specified.");
+    ASSERT_EQ(shownReports.size(), 1u);
+    EXPECT_EQ(shownReports[0], "E-mail Id for employees not specified.");
+}
+
+TEST_F(MailRunTest, SmtpRunMailsEachEmployeeHisOwnPage) {
+    Server server(std::vector<Server::Script>{acceptOne(), acceptOne()});
+    port(server.port());
+    company({});
+    employee("E1", vb::Variant("asha@pay.example.in"));
+    employee("E2", vb::Variant("ravi@pay.example.in"));
+    employee("e4", vb::Variant("other@pay.example.in"));  // not E4
+    employee("E5", vb::null);
+    page(1, "E1");
+    page(2, "E2", "EmpNo");
+    page(4, "E4");
+    page(5, "E5");
+    os::writeText(os::joinPath(mails(), "Projection Serial 6.rtf"),
+                  rtfPage("Emp Code", "E1") + rtfPage("Emp Code", "E2"));
+    os::writeText(os::joinPath(mails(), "Projection Serial 6.rtf.pdf"), "%PDF");
+    SendReportMails("Projection Serial ");
+
+    auto messages = server.messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_NE(messages[0].find("To: \"asha@pay.example.in\" <asha@pay.example.in>"),
+              std::string::npos);
+    EXPECT_NE(messages[0].find("Subject: Tax projection 20162017\r\n"), std::string::npos);
+    EXPECT_NE(messages[0].find("your projection for 20162017."), std::string::npos);
+    EXPECT_NE(messages[0].find("X-Priority: 5"), std::string::npos);
+    EXPECT_NE(messages[0].find("filename=\"E1.pdf\""), std::string::npos);
+    EXPECT_NE(messages[1].find("filename=\"E2.pdf\""), std::string::npos);
+    EXPECT_TRUE(os::fileExists(os::joinPath(mails(), "E1.pdf")));
+
+    const std::string& report = context().ProcessingReport;
+    EXPECT_EQ(report.rfind("\r\nMail Report on ", 0), 0u);
+    EXPECT_NE(report.find("Send Mail to EmpId : E1, Name : asha@pay.example.in Successful!"),
+              std::string::npos);
+    EXPECT_NE(report.find("Send Mail to EmpId : E2, Name : ravi@pay.example.in Successful!"),
+              std::string::npos);
+    EXPECT_NE(report.find("E-Mail Id for EmpNo. E4 could not be found."), std::string::npos);
+    EXPECT_NE(report.find("E-Mail Id for EmpNo. E5 could not be found."), std::string::npos);
+    EXPECT_NE(report.find("Page 6 names more than one employee code; it was not mailed."),
+              std::string::npos);
+    ASSERT_EQ(shownReports.size(), 1u);
+    EXPECT_TRUE(progress.started && progress.ended);
+    EXPECT_EQ(progress.maximum, 6);
+    EXPECT_EQ(progress.steps, 2);
+}
+
+TEST_F(MailRunTest, FailedSendIsLoggedAndTheRunGoesOn) {
+    Server::Script refuse = {
+        {"", {"220 hi\r\n"}},          {"EHLO", {"250 hi\r\n"}},
+        {"MAIL FROM", {"250 ok\r\n"}}, {"RCPT TO", {"550 mailbox unavailable\r\n"}},
+        {"QUIT", {"221 bye\r\n"}},
+    };
+    Server server(std::vector<Server::Script>{refuse, acceptOne()});
+    port(server.port());
+    company({});
+    employee("E1", vb::Variant("asha@pay.example.in"));
+    employee("E2", vb::Variant("ravi@pay.example.in"));
+    page(1, "E1");
+    page(2, "E2");
+    SendReportMails("");
+    const std::string& report = context().ProcessingReport;
+    EXPECT_NE(report.find("Send mail to EmpId : E1, Name : asha@pay.example.in failed because 550 "
+                          "mailbox unavailable"),
+              std::string::npos);
+    EXPECT_NE(report.find("Send Mail to EmpId : E2, Name : ravi@pay.example.in Successful!"),
+              std::string::npos);
+    EXPECT_EQ(server.messages().size(), 1u);
+}
+
+TEST_F(MailRunTest, ErrorInTheRunEndsTheProgressAndIsShown) {
+    company({});
+    employee("E1", vb::Variant("asha@pay.example.in"));
+    os::writeText(os::joinPath(mails(), "Projection Serial 1.rtf"),
+                  "Emp Code {\\cf1 E1 without end");
+    SendReportMails("Projection Serial ");
+    EXPECT_TRUE(progress.started);
+    EXPECT_TRUE(progress.ended);
+    ASSERT_EQ(driver->msgBoxes().size(), 1u);
+    ASSERT_EQ(shownReports.size(), 1u);
+    EXPECT_NE(shownReports[0].find("The mail run stopped: "), std::string::npos);
+}
+
+TEST_F(MailRunTest, MissingLabelStopsThePages) {
+    Server server(std::vector<Server::Script>{acceptOne()});
+    port(server.port());
+    company({});
+    employee("E1", vb::Variant("asha@pay.example.in"));
+    page(1, "E1");
+    os::writeText(os::joinPath(mails(), "Projection Serial 2.rtf"), "Name {\\cf1 E9}");
+    page(3, "E1");
+    driver->answerMsgBox(ui::vbOK, "E-Mail object could not be retrieved. Mail Send Unsuccessful.");
+    SendReportMails("Projection Serial ");
+    EXPECT_EQ(server.messages().size(), 1u);
+    EXPECT_EQ(driver->msgBoxes()[0].title, "Qelvar Tolvana - TDS 201520116");
+    EXPECT_TRUE(progress.ended);
+    EXPECT_EQ(shownReports.size(), 1u);
+}
+
+// The desktop mailers, recorded.
+struct FakeSystemMailer : automation::SystemMailer {
+    bool send(const std::string& message, const std::vector<std::string>& recipients,
+              std::string&) override {
+        messages.push_back(message);
+        recipientLists.push_back(recipients);
+        return true;
+    }
+    std::vector<std::string> messages;
+    std::vector<std::vector<std::string>> recipientLists;
+};
+struct FakeComposer : automation::MailComposer {
+    bool compose(const automation::ComposedMail& mail, std::string&) override {
+        mails.push_back(mail);
+        return true;
+    }
+    std::vector<automation::ComposedMail> mails;
+};
+
+TEST_F(MailRunTest, OutlookAndMapiRunsGoThroughTheDesktopMailers) {
+    auto sendmail = std::make_shared<FakeSystemMailer>();
+    auto composer = std::make_shared<FakeComposer>();
+    automation::setSystemMailer(sendmail);
+    automation::setMailComposer(composer);
+    employee("E/1", vb::Variant("asha@pay.example.in"));
+    page(1, "E/1", "Emp Code", "Declaration ");
+
+    company({{"MAPIObject", vb::Variant(true)}, {"BCCEmail", vb::Variant("audit@pay.example.in")}});
+    SendReportMails("Declaration ");
+    ASSERT_EQ(sendmail->messages.size(), 1u);
+    EXPECT_EQ(sendmail->recipientLists[0],
+              (std::vector<std::string>{"asha@pay.example.in", "audit@pay.example.in"}));
+    EXPECT_NE(sendmail->messages[0].find("Subject: Declaration 20162017"), std::string::npos);
+    EXPECT_NE(sendmail->messages[0].find("filename=\"E1_.pdf\""), std::string::npos);
+    EXPECT_TRUE(os::fileExists(os::joinPath(mails(), "E1_.pdf")));
+
+    dbs.company->Execute("Update Company Set MAPIObject = False, OutlookObject = True");
+    SendReportMails("Declaration ");
+    EXPECT_EQ(sendmail->messages.size(), 2u);
+    EXPECT_NE(sendmail->messages[1].find("filename=\"E1.pdf\""), std::string::npos);
+
+    os::writeText(dbs.folder.file("Qelvarpayvalues.ini"), "OUTLOOKDISPLAY=yes\n");
+    SendReportMails("Projection Serial ");  // no such pages: nothing
+    SendReportMails("Declaration ");
+    ASSERT_EQ(composer->mails.size(), 1u);
+    EXPECT_EQ(composer->mails[0].to, "asha@pay.example.in");
+    EXPECT_EQ(composer->mails[0].bcc, "audit@pay.example.in");
+    EXPECT_EQ(composer->mails[0].attachment, os::joinPath(mails(), "E1.pdf"));
+    EXPECT_EQ(sendmail->messages.size(), 2u);
+}
+
+TEST_F(MailRunTest, RealSendmailInterfaceGetsTheMessageOnItsInput) {
+    std::string script = dbs.folder.file("fake-sendmail");
+    std::string out = dbs.folder.file("sendmail-out");
+    os::writeText(script, "#!/bin/sh\necho \"$@\" > '" + out + ".args'\ncat > '" + out + "'\n");
+    ASSERT_EQ(::chmod(script.c_str(), 0700), 0);
+    automation::setSendmailProgram({script, "-i"});
+    company({{"MAPIObject", vb::Variant(true)}});
+    employee("E1", vb::Variant("asha@pay.example.in"));
+    page(1, "E1");
+    SendReportMails("Projection Serial ");
+    automation::setSendmailProgram({});
+    EXPECT_EQ(os::readAllText(out + ".args"), "-i -- asha@pay.example.in\n");
+    std::string message = os::readAllText(out);
+    EXPECT_NE(message.find("\nSubject: Tax projection 20162017\n"), std::string::npos);
+    EXPECT_EQ(message.find('\r'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tds::mail

@@ -1,0 +1,223 @@
+#include "platform/automation/mailers.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/os/process.h"
+
+extern char** environ;
+
+namespace tds::automation {
+
+namespace {
+
+std::vector<std::string>& sendmailProgram() {
+    static std::vector<std::string> program;
+    return program;
+}
+std::vector<std::string>& composerProgram() {
+    static std::vector<std::string> program;
+    return program;
+}
+
+class RealSystemMailer : public SystemMailer {
+  public:
+    bool send(const std::string& message, const std::vector<std::string>& recipients,
+              std::string& error) override {
+        std::vector<std::string> args = sendmailProgram();
+        if (args.empty()) args = {"/usr/sbin/sendmail", "-i"};
+        args.push_back("--");
+        for (const auto& r : recipients) args.push_back(r);
+        int input[2];
+        if (pipe2(input, O_CLOEXEC) != 0) {
+            error = std::string("Cannot start the mail system: ") + std::strerror(errno);
+            return false;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(input[0]);
+        if (started != 0) {
+            ::close(input[1]);
+            error = "Cannot start the mail system " + args[0] + ": " + std::strerror(started);
+            return false;
+        }
+        // The message goes in with the system's own line ends.
+        std::string text;
+        text.reserve(message.size());
+        for (std::size_t i = 0; i < message.size(); ++i) {
+            if (message[i] == '\r' && i + 1 < message.size() && message[i + 1] == '\n') continue;
+            text += message[i];
+        }
+        struct sigaction ignore {
+        }, previous{};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGPIPE, &ignore, &previous);
+        std::size_t written = 0;
+        while (written < text.size()) {
+            ssize_t n = ::write(input[1], text.data() + written, text.size() - written);
+            if (n <= 0) {
+                if (n < 0 && errno == EINTR) continue;
+                break;
+            }
+            written += static_cast<std::size_t>(n);
+        }
+        ::close(input[1]);
+        sigaction(SIGPIPE, &previous, nullptr);
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (written < text.size() || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            error =
+                "The mail system refused the message (" + args[0] + " ended with status " +
+                std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)) +
+                ")";
+            return false;
+        }
+        return true;
+    }
+};
+
+class RealMailComposer : public MailComposer {
+  public:
+    bool compose(const ComposedMail& mail, std::string& error) override {
+        std::vector<std::string> args = composerProgram();
+        if (args.empty()) args = {"xdg-email"};
+        args.insert(args.end(), {"--utf8", "--subject", mail.subject, "--body", mail.body});
+        if (!mail.cc.empty()) args.insert(args.end(), {"--cc", mail.cc});
+        if (!mail.bcc.empty()) args.insert(args.end(), {"--bcc", mail.bcc});
+        if (!mail.attachment.empty()) args.insert(args.end(), {"--attach", mail.attachment});
+        args.push_back(mail.to);
+        os::SpawnResult result = os::spawnProcess(args);
+        if (!result.started) {
+            error = "Cannot open the desktop's mail program (" + args[0] +
+                    "): " + std::strerror(result.error);
+            return false;
+        }
+        if (result.exitStatus != 0) {
+            error = "The desktop's mail program could not take the message (status " +
+                    std::to_string(result.exitStatus) + ")";
+            return false;
+        }
+        return true;
+    }
+};
+
+struct UploadSource {
+    const std::string* text;
+    std::size_t at = 0;
+};
+
+std::size_t readUpload(char* buffer, std::size_t size, std::size_t count, void* user) {
+    auto* source = static_cast<UploadSource*>(user);
+    std::size_t room = size * count;
+    std::size_t left = source->text->size() - source->at;
+    std::size_t n = std::min(room, left);
+    std::memcpy(buffer, source->text->data() + source->at, n);
+    source->at += n;
+    return n;
+}
+
+class CurlTlsMailer : public TlsMailer {
+  public:
+    bool send(const TlsMailSettings& s, const std::string& message, std::string& error) override {
+        static bool initialised = (curl_global_init(CURL_GLOBAL_DEFAULT), true);
+        static_cast<void>(initialised);
+        CURL* curl = curl_easy_init();
+        if (!curl) {
+            error = "The SSL mailer is not available";
+            return false;
+        }
+        std::string url = "smtps://" + s.host + ":" + std::to_string(s.port);
+        char errorText[CURL_ERROR_SIZE] = {};
+        curl_slist* recipients = nullptr;
+        for (const auto& r : s.recipients) recipients = curl_slist_append(recipients, r.c_str());
+        UploadSource source{&message, 0};
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        // The system's authorities, or the file the OpenSSL convention names.
+        std::string trusted = s.trustedCertificateFile;
+        if (trusted.empty() && std::getenv("SSL_CERT_FILE")) trusted = std::getenv("SSL_CERT_FILE");
+        if (!trusted.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, trusted.c_str());
+        curl_easy_setopt(curl, CURLOPT_USERNAME, s.username.c_str());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, s.password.c_str());
+        std::string from = "<" + s.from + ">";
+        curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.c_str());
+        curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
+        curl_easy_setopt(curl, CURLOPT_READFUNCTION, readUpload);
+        curl_easy_setopt(curl, CURLOPT_READDATA, &source);
+        curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(s.timeoutSeconds));
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        CURLcode result = curl_easy_perform(curl);
+        curl_slist_free_all(recipients);
+        curl_easy_cleanup(curl);
+        if (result != CURLE_OK) {
+            error = errorText[0] ? errorText : curl_easy_strerror(result);
+            return false;
+        }
+        return true;
+    }
+};
+
+std::shared_ptr<SystemMailer>& installedSystemMailer() {
+    static std::shared_ptr<SystemMailer> m;
+    return m;
+}
+std::shared_ptr<MailComposer>& installedComposer() {
+    static std::shared_ptr<MailComposer> m;
+    return m;
+}
+std::shared_ptr<TlsMailer>& installedTlsMailer() {
+    static std::shared_ptr<TlsMailer> m;
+    return m;
+}
+
+}  // namespace
+
+SystemMailer& systemMailer() {
+    static RealSystemMailer real;
+    return installedSystemMailer() ? *installedSystemMailer() : static_cast<SystemMailer&>(real);
+}
+MailComposer& mailComposer() {
+    static RealMailComposer real;
+    return installedComposer() ? *installedComposer() : static_cast<MailComposer&>(real);
+}
+TlsMailer& tlsMailer() {
+    static CurlTlsMailer real;
+    return installedTlsMailer() ? *installedTlsMailer() : static_cast<TlsMailer&>(real);
+}
+void setSystemMailer(std::shared_ptr<SystemMailer> mailer) {
+    installedSystemMailer() = std::move(mailer);
+}
+void setMailComposer(std::shared_ptr<MailComposer> composer) {
+    installedComposer() = std::move(composer);
+}
+void setTlsMailer(std::shared_ptr<TlsMailer> mailer) {
+    installedTlsMailer() = std::move(mailer);
+}
+void setSendmailProgram(std::vector<std::string> program) {
+    sendmailProgram() = std::move(program);
+}
+void setComposerProgram(std::vector<std::string> program) {
+    composerProgram() = std::move(program);
+}
+
+}  // namespace tds::automation

@@ -1,0 +1,169 @@
+#include "projection_windows/frm_pan_list.h"
+
+#include "core/context.h"
+#include "core/value_helpers.h"
+#include "platform/db/database.h"
+#include "platform/os/files.h"
+#include "platform/os/process.h"
+#include "projection/declaration_lookups.h"
+#include "projection_windows/frm_projection.h"
+#include "projection_windows/frm_projection_information.h"
+#include "projection_windows/grid_export.h"
+
+namespace tds {
+
+namespace {
+
+struct PanColumn {
+    const char* header;
+    double width;  // twips; 0 keeps the grid's default
+};
+const PanColumn kColumns[] = {{"Empid", 0},     {"Name", 2400},    {"PAN", 0},
+                              {"Status", 1800}, {"Remarks", 4800}, {"Show", 1800}};
+
+// Ids bound per query (well under the engine's limit of bound values).
+constexpr std::size_t kIdsPerQuery = 500;
+
+// Runs `step`; a failing step of the load is passed over.
+template <class F>
+void skipOnFailure(F&& step) {
+    try {
+        step();
+    } catch (const ui::ScriptError&) {
+        throw;
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> parseSqlValueList(const std::string& list) {
+    std::vector<std::string> values;
+    std::size_t i = 0;
+    while (i < list.size()) {
+        if (list[i] != '\'') {
+            ++i;
+            continue;
+        }
+        std::string value;
+        ++i;
+        while (i < list.size()) {
+            if (list[i] == '\'') {
+                if (i + 1 < list.size() && list[i + 1] == '\'') {
+                    value += '\'';
+                    i += 2;
+                    continue;
+                }
+                ++i;
+                break;
+            }
+            value += list[i++];
+        }
+        values.push_back(value);
+    }
+    return values;
+}
+
+FrmPANList::FrmPANList() : Form("FrmPANList") {
+    Caption("Qelvar PAN Verifier");
+    Label.Caption("List of Employee were PAN is not available");
+    CmdExportResult.Caption("&Export Result");
+    CmdExportResult.FontBold(true);
+    CmdClose.Caption("&Close");
+    CmdClose.Cancel(true);
+    lbl.Caption(
+        "Those employee whose Higher Rate is not marked  Tax would be deducted at normal slab. As "
+        "per sec.206AA tax needs to be deducted at Higher Rate. Please click on  Projection "
+        "settings and mark Higher Rate applicable.");
+    lbl.FontBold(true);
+    lbl.WordWrap(true);
+
+    onLoad = [this] { formLoad(); };
+    fpGrid.onButtonClicked = [this](int col, int row, int) {
+        if (col == 6 && row >= 1) showSettings(row);
+    };
+    CmdExportResult.onClick = [this] { exportResult(); };
+    CmdClose.onClick = [this] { Unload(); };
+}
+
+void FrmPANList::formLoad() {
+    struct EmployeeRead {
+        std::string id, name, pan;
+    };
+    std::vector<EmployeeRead> employees;
+    const std::vector<std::string> ids = parseSqlValueList(employeeList_);
+    for (std::size_t from = 0; from < ids.size(); from += kIdsPerQuery) {
+        const std::size_t count = std::min(kIdsPerQuery, ids.size() - from);
+        std::string marks;
+        std::vector<vb::Variant> values;
+        for (std::size_t k = 0; k < count; ++k) {
+            marks += k ? ",?" : "?";
+            values.emplace_back(ids[from + k]);
+        }
+        db::Recordset rs = context().CompanyDatabase->OpenRecordsetWith(
+            "SELECT EmpId, fname & ' ' & mname & ' ' & lname AS Name, PAN FROM Employee WHERE "
+            "EmpId IN (" +
+                marks + ")",
+            values);
+        for (; !rs.Eof(); rs.MoveNext())
+            employees.push_back({NZ(rs["EmpId"], "").toString(), NZ(rs["Name"], "").toString(),
+                                 NZ(rs["PAN"], "").toString()});
+    }
+
+    skipOnFailure([&] {
+        fpGrid.MaxRows(0);
+        fpGrid.ClearRange(-1, -1, -1, -1, false);
+        fpGrid.MaxCols(6);
+        for (int c = 1; c <= 6; ++c) {
+            fpGrid.SetText(c, 0, kColumns[c - 1].header);
+            if (kColumns[c - 1].width > 0) fpGrid.ColWidth(c, kColumns[c - 1].width);
+        }
+    });
+    int row = 0;
+    for (const EmployeeRead& e : employees) {
+        if (IsValidPAN(e.pan)) continue;
+        ++row;
+        skipOnFailure([&] {
+            fpGrid.MaxRows(row);
+            fpGrid.SetText(1, row, e.id);
+            fpGrid.SetText(2, row, e.name);
+            fpGrid.SetText(3, row, e.pan);
+            fpGrid.Col(6);
+            fpGrid.Row(row);
+            fpGrid.CellType(grid::CellTypeButton);
+            fpGrid.TypeButtonText("Show");
+        });
+        skipOnFailure([&] {
+            const bool marked = settingIsTrue(GetProjectionInformation(e.id, "customisedtaxrate"));
+            fpGrid.SetText(4, row, marked ? "Higher Rate is Marked" : "Please Mark Higher Rate");
+            fpGrid.SetText(5, row,
+                           marked ? "Tax would be calculated on  Taxable Income as per under sec. "
+                                    "206AA"
+                                  : "Go to Projection setting and click Higher Rate under sec. "
+                                    "206AA");
+        });
+    }
+}
+
+void FrmPANList::showSettings(int row) {
+    const std::string id = fpGrid.GetText(1, row);
+    if (id.empty()) return;
+    frmProjectionInformation settings;
+    settings.prpEmpid(id);
+    settings.prpEmpPAN(fpGrid.GetText(3, row));
+    settings.ShowModal();
+}
+
+void FrmPANList::exportResult() {
+    const GridExportResult result = exportGridToTempWorkbook(fpGrid, 1, "Sheet1");
+    if (!result.exported) {
+        std::string why;
+        if (os::fileExists(result.log)) why = "\r\n" + os::readAllText(result.log);
+        ui::MsgBox("The list could not be exported." + why, ui::vbCritical,
+                   context().ApplicationTitle);
+        return;
+    }
+    os::shellOpen(result.workbook);
+}
+
+}  // namespace tds

@@ -1,0 +1,127 @@
+#include "projection_windows/frm_projection_information.h"
+
+#include "core/context.h"
+#include "core/value_helpers.h"
+#include "platform/db/database.h"
+#include "projection_windows/frm_projection.h"
+
+namespace tds {
+
+namespace {
+
+int tick(bool on) {
+    return on ? ui::vbChecked : ui::vbUnchecked;
+}
+bool ticked(const ui::CheckBox& box) {
+    return box.Value() == ui::vbChecked;
+}
+
+}  // namespace
+
+frmProjectionInformation::frmProjectionInformation() : Form("frmProjectionInformation") {
+    Caption("Employee Projection Information");
+    Label1.Caption("Projection Setting for Employees");
+    const auto captionLeft = [](ui::CheckBox& box, const char* caption) {
+        box.Caption(caption);
+        box.Alignment(ui::vbRightJustify);
+    };
+    captionLeft(chk80DD, "Severe disablity(For 80DD) ?");
+    captionLeft(chk80DDB, "Amount is spent for Senior Citizen(for 80DDB) ?");
+    captionLeft(chkVerySenior80DDB, "Amount is spent for Very Senior Citizen(for 80DDB) ?");
+    captionLeft(chk80UPhysically, "Physically handicapped (80U) ? ");
+    captionLeft(chk80USevere, "Severe disablity (80U) ? ");
+    captionLeft(chkISDirector, "Is Director of the company ?");
+    captionLeft(chkIsSurchargeManually, "Is Deposit Details Surcharge && Ecess Manually ?");
+    captionLeft(chkHigherTaxRate, "Higher Tax Rate sec.206AA where PAN Not Available");
+    Label2.Caption("Rent Paid (for HRA Calculation)");
+    cmbHRARentPaid.Style(ui::ComboBox::vbComboDropdownList);
+    Label3.Caption("HRA Calculation");
+    cmbHRACalculation.Style(ui::ComboBox::vbComboDropdownList);
+    cmdSave.Caption("Save");
+    cmdCancel.Caption("Cancel");
+    cmdCancel.Cancel(true);
+
+    // At most one of the two 80U marks: ticking one clears the other.
+    chk80UPhysically.onClick = [this] {
+        if (ticked(chk80UPhysically)) chk80USevere.Value(ui::vbUnchecked);
+    };
+    chk80USevere.onClick = [this] {
+        if (ticked(chk80USevere)) chk80UPhysically.Value(ui::vbUnchecked);
+    };
+    onLoad = [this] { formLoad(); };
+    cmdSave.onClick = [this] { save(); };
+    cmdCancel.onClick = [this] { Unload(); };
+}
+
+std::string frmProjectionInformation::tableName() const {
+    return "ProjectionInformation" + context().AssessmentYear;
+}
+
+void frmProjectionInformation::formLoad() {
+    cmbHRARentPaid.Clear();
+    cmbHRARentPaid.AddItem("Metro");
+    cmbHRARentPaid.AddItem("Non Metro");
+    cmbHRACalculation.Clear();
+    cmbHRACalculation.AddItem("Yearly");
+    cmbHRACalculation.AddItem("Monthly");
+    cmbHRARentPaid.ListIndex(0);
+    cmbHRACalculation.ListIndex(0);
+    heldRate_ = 0;
+    LoadProjectionInformation();
+    if (IsValidPAN(empPan_)) {
+        chkHigherTaxRate.Value(ui::vbUnchecked);
+        chkHigherTaxRate.Enabled(false);
+    }
+}
+
+void frmProjectionInformation::LoadProjectionInformation() {
+    db::Recordset rs = context().TdsDatabase->OpenRecordset(
+        "SELECT * FROM " + tableName() + " WHERE Empid = ?", vb::Variant(empId_));
+    if (rs.Eof()) return;
+    const auto mark = [&rs](const char* column) { return settingIsTrue(rs[column]); };
+    chk80DD.Value(tick(mark("Severe80DD")));
+    chk80DDB.Value(tick(mark("Paid80DDB")));
+    chkVerySenior80DDB.Value(tick(mark("VerySeniorPaid80DDB")));
+    chk80UPhysically.Value(tick(mark("PhysicallyHandi80U")));
+    chk80USevere.Value(tick(mark("PhysicallySever80U")));
+    chkISDirector.Value(tick(mark("IsDirector")));
+    cmbHRARentPaid.ListIndex(mark("IsNonMetro") ? 1 : 0);
+    cmbHRACalculation.ListIndex(mark("HRAMonthly") ? 1 : 0);
+    chkIsSurchargeManually.Value(tick(mark("IsManuallySurEcess")));
+    chkHigherTaxRate.Value(tick(mark("customisedtaxrate")));
+    heldRate_ = NZ(rs["highertaxrate"], 0).toDouble();
+}
+
+void frmProjectionInformation::save() {
+    const std::string& title = context().ApplicationTitle;
+    if (!IsValidPAN(empPan_) && !ticked(chkHigherTaxRate)) {
+        if (ui::MsgBox("Please click on higher rate under sec.206AA where PAN is not furnished by "
+                       "the employee. Do you want to Still Continue ?",
+                       ui::vbYesNo + ui::vbQuestion, title) == ui::vbNo)
+            return;
+    }
+    db::Recordset rs = context().TdsDatabase->OpenRecordset(
+        "SELECT * FROM " + tableName() + " WHERE Empid = ?", vb::Variant(empId_));
+    if (rs.Eof()) {
+        rs.AddNew();
+        rs("Empid").Value(vb::Variant(empId_));
+    } else {
+        rs.Edit();
+    }
+    const auto set = [&rs](const char* column, bool on) { rs(column).Value(vb::Variant(on)); };
+    set("Severe80DD", ticked(chk80DD));
+    set("Paid80DDB", ticked(chk80DDB));
+    set("VerySeniorPaid80DDB", ticked(chkVerySenior80DDB));
+    set("PhysicallyHandi80U", ticked(chk80UPhysically));
+    set("PhysicallySever80U", ticked(chk80USevere));
+    set("IsDirector", ticked(chkISDirector));
+    set("IsNonMetro", cmbHRARentPaid.ListIndex() == 1);
+    set("HRAMonthly", cmbHRACalculation.ListIndex() == 1);
+    set("IsManuallySurEcess", ticked(chkIsSurchargeManually));
+    set("customisedtaxrate", ticked(chkHigherTaxRate));
+    rs("highertaxrate").Value(vb::Variant(ticked(chkHigherTaxRate) ? heldRate_ : 0.0));
+    rs.Update();
+    Unload();
+}
+
+}  // namespace tds

@@ -1,0 +1,153 @@
+#include "projection_windows/frm_rent_free_accomdation.h"
+
+#include <array>
+
+#include "core/context.h"
+#include "core/value_helpers.h"
+#include "platform/db/database.h"
+#include "platform/vb/numeric.h"
+#include "projection_windows/frm_projection.h"
+#include "projection_windows/typed_amount.h"
+
+namespace tds {
+
+namespace {
+
+constexpr std::array<const char*, 13> kMonthNames = {
+    "",     "January", "February",  "March",   "April",    "May",     "June",
+    "July", "August",  "September", "October", "November", "December"};
+
+constexpr const char* kFurnished = "Furnished";
+constexpr const char* kUnFurnished = "Un Furnished";
+constexpr const char* kOwned = "Owned";
+constexpr const char* kLease = "Lease";
+
+}  // namespace
+
+frmRentFreeAccomdation::frmRentFreeAccomdation() : Form("frmRentFreeAccomdation") {
+    Caption("Employee : Rent Free Accomdation Information");
+    lblHeadMonth.Caption("Month");
+    lblHeadAccommodation.Caption("Accommodation Provided ?");
+    lblHeadFurnished.Caption("Is Furnished ?");
+    lblHeadOwned.Caption("Is Owned ? ");
+    lblHeadMetro.Caption("Metro/Non Metro");
+    lblHeadLeased.Caption("Leased Amount/ Rent Paid");
+    lblHeadFurniture.Caption("Furniture Cost");
+    for (int row = 0; row < kMonths; ++row) {
+        chkAccomdationYes[row].Caption("Yes");
+        cmbFurnishedYN[row].Style(ui::ComboBox::vbComboDropdownList);
+        cmbLeased[row].Style(ui::ComboBox::vbComboDropdownList);
+        cmbMetro[row].Style(ui::ComboBox::vbComboDropdownList);
+        txtLeased[row].Alignment(ui::vbRightJustify);
+        txtFurnitureCost[row].Alignment(ui::vbRightJustify);
+    }
+    cmdOk.Caption("Ok");
+    cmdCancel.Caption("Cancel");
+    cmdCancel.Cancel(true);
+
+    chkAccomdationYes.connect(&ui::Control::onClick,
+                              [this](int row) { accommodationClicked(row); });
+    // Unfurnished accommodation has no furniture; owned accommodation no rent.
+    cmbFurnishedYN.connect(&ui::Control::onClick, [this](int row) {
+        if (cmbFurnishedYN[row].Text() == kUnFurnished) txtFurnitureCost[row].Text("0");
+    });
+    cmbLeased.connect(&ui::Control::onClick, [this](int row) {
+        if (cmbLeased[row].Text() == kOwned) txtLeased[row].Text("0");
+    });
+    onLoad = [this] { formLoad(); };
+    cmdOk.onClick = [this] { save(); };
+    cmdCancel.onClick = [this] { Unload(); };
+}
+
+std::string frmRentFreeAccomdation::tableName() const {
+    return "RentFreeAccomdation" + context().AssessmentYear;
+}
+
+void frmRentFreeAccomdation::accommodationClicked(int row) {
+    const bool provided = chkAccomdationYes[row].Value() == ui::vbChecked;
+    cmbFurnishedYN[row].Enabled(provided);
+    cmbLeased[row].Enabled(provided);
+    cmbMetro[row].Enabled(provided);
+    txtLeased[row].Enabled(provided);
+    txtFurnitureCost[row].Enabled(provided);
+    if (provided) {
+        txtLeased[row].Text("0");
+        txtFurnitureCost[row].Text("0");
+    }
+}
+
+void frmRentFreeAccomdation::formLoad() {
+    for (int row = 0; row < kMonths; ++row) {
+        cmbFurnishedYN[row].Clear();
+        cmbFurnishedYN[row].AddItem(kFurnished);
+        cmbFurnishedYN[row].AddItem(kUnFurnished);
+        cmbLeased[row].Clear();
+        cmbLeased[row].AddItem(kOwned);
+        cmbLeased[row].AddItem(kLease);
+        cmbMetro[row].Clear();
+        cmbMetro[row].AddItem(">25 Lac");
+        cmbMetro[row].AddItem("10 lac <25 Lac");
+        cmbMetro[row].AddItem("Others");
+        lblMonth[row].Caption(kMonthNames[static_cast<std::size_t>(calendarMonthOfRow(row))]);
+    }
+    LoadRentFreeAccommodation();
+    lblEmpid.Caption("Empid = " + empId_);
+}
+
+void frmRentFreeAccomdation::LoadRentFreeAccommodation() {
+    db::Recordset rs = context().TdsDatabase->OpenRecordset(
+        "SELECT * FROM " + tableName() + " WHERE Empid = ?", vb::Variant(empId_));
+    if (rs.Eof()) return;
+    for (int row = 0; row < kMonths; ++row) {
+        const std::string m = std::to_string(calendarMonthOfRow(row));
+        const vb::Variant provided = rs["Accom_UnAccom_" + m];
+        if (settingIsTrue(provided)) chkAccomdationYes[row].Value(ui::vbChecked);
+
+        const vb::Variant furnished = rs["Furnished_UnFurnished_" + m];
+        const bool unfurnished =
+            !furnished.isNull() && !furnished.isEmpty() && !settingIsTrue(furnished);
+        cmbFurnishedYN[row].ListIndex(unfurnished ? 1 : 0);
+
+        const vb::Variant cityClass = rs["New_Metro_UnMetro_" + m];
+        int position = -1;
+        if (cityClass.isNull() || cityClass.isEmpty())
+            position = settingIsTrue(rs["Metro_UnMetro_" + m]) ? 1 : 0;
+        else
+            position = static_cast<int>(vb::NumericReading(cityClass));
+        // A class this window never writes leaves the list without a choice.
+        if (position < -1 || position > 2) position = -1;
+        cmbMetro[row].ListIndex(position);
+
+        cmbLeased[row].ListIndex(settingIsTrue(rs["Owned_Leased_" + m]) ? 1 : 0);
+
+        txtLeased[row].Text(vb::NumberText(NZ(rs["LeasePaid_" + m], 0).toDouble()));
+        txtFurnitureCost[row].Text(vb::NumberText(NZ(rs["FurnitureCost_" + m], 0).toDouble()));
+    }
+}
+
+void frmRentFreeAccomdation::save() {
+    db::Recordset rs = context().TdsDatabase->OpenRecordset(
+        "SELECT * FROM " + tableName() + " WHERE Empid = ?", vb::Variant(empId_));
+    if (rs.Eof()) {
+        rs.AddNew();
+        rs("Empid").Value(vb::Variant(empId_));
+    } else {
+        rs.Edit();
+    }
+    for (int row = 0; row < kMonths; ++row) {
+        const std::string m = std::to_string(calendarMonthOfRow(row));
+        rs("LeasePaid_" + m).Value(vb::Variant(readTypedAmount(txtLeased[row].Text())));
+        rs("FurnitureCost_" + m).Value(vb::Variant(readTypedAmount(txtFurnitureCost[row].Text())));
+        rs("Furnished_UnFurnished_" + m)
+            .Value(vb::Variant(cmbFurnishedYN[row].Text() == kFurnished));
+        rs("Accom_UnAccom_" + m)
+            .Value(vb::Variant(chkAccomdationYes[row].Value() == ui::vbChecked));
+        rs("New_Metro_UnMetro_" + m)
+            .Value(vb::Variant(static_cast<std::int16_t>(cmbMetro[row].ListIndex())));
+        rs("Owned_Leased_" + m).Value(vb::Variant(cmbLeased[row].Text() != kOwned));
+    }
+    rs.Update();
+    Unload();
+}
+
+}  // namespace tds

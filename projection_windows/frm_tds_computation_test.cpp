@@ -1,0 +1,152 @@
+#include "projection_windows/frm_tds_computation.h"
+
+#include <gtest/gtest.h>
+
+#include "core/frm_crystal_report_preview.h"
+#include "core/table_services.h"
+#include "platform/grid/xls_readers_test.h"
+#include "platform/os/clock.h"
+#include "platform/vb/format.h"
+#include "projection_windows/windows_fixture_test.h"
+
+namespace tds::windows_test {
+namespace {
+
+class ComputationTest : public WindowsTest {
+  protected:
+    void SetUp() override {
+        WindowsTest::SetUp();
+        insertRow(*dbs.company, "Branch", {{"BCode", "B01"}, {"BDescription", "Pune"}});
+        insertRow(*dbs.company, "Department", {{"DPCode", "DP1"}, {"DPDescription", "Accounts"}});
+        insertRow(*dbs.company, "Designation", {{"DCode", "D01"}, {"DDescription", "Officer"}});
+        insertRow(*dbs.company, "Grade", {{"GCode", "G1"}, {"GDescription", "Staff"}});
+        for (const char* id : {"E1", "E2", "E3", "E4"}) employee(id, "ABCPR1234K");
+        dbs.company->Execute("UPDATE Employee SET DPCode = 'DP1', GCode = 'G1'");
+        // Without a grade row the employee is not listed.
+        dbs.company->Execute("UPDATE Employee SET GCode = 'G9' WHERE EmpId = 'E4'");
+        testing::addPayHead(dbs, {.earningHead = "101", .alias = "Basic", .tdsCode = "T2-1-1"});
+        CopyTableToTempDB("TDSSettings" + dbs.assessmentYear);
+        payrollMonth("201504", {{"E1", {{"101", 40000}}}, {"E2", {{"101", 90000}}}});
+        context().SortKeys = " ORDER BY Employee.EmpId";
+        context().PassedEmpsFilter = hostFilter;
+    }
+    void inWindow(const std::function<void(frmTDSComputation&)>& script) {
+        driver->whenModal<frmTDSComputation>(
+            "frmTDSComputation",
+            [&](frmTDSComputation& f) {
+                script(f);
+                if (f.Loaded()) f.CmdClose.click();
+            },
+            1);
+        ui::defaultInstance<frmTDSComputation>().ShowModal();
+    }
+    static std::string cell(frmTDSComputation& f, int col, int row) {
+        return f.fpGrid.GetText(col, row);
+    }
+    // The state a computation must leave behind, however it ended.
+    void expectRestored(frmTDSComputation& f) {
+        EXPECT_EQ(context().PassedEmpsFilter, hostFilter);
+        EXPECT_FALSE(f.busy());
+        EXPECT_TRUE(f.Enabled());
+        EXPECT_EQ(driver->mousePointer(), ui::vbDefault);
+    }
+
+    const std::string hostFilter = " where EmpId in ( 'E1','E2','E3','E4')";
+};
+
+TEST_F(ComputationTest, EachRowChangeComputesThatEmployeeAlone) {
+    inWindow([&](frmTDSComputation& f) {
+        EXPECT_EQ(f.Caption(),
+                  "Qelvar Tolvana : TDS Computation Window - Assessment Year 20162017");
+        EXPECT_EQ(f.employees().RecordCount(), 3);
+        f.clickEmployee(1);
+        expectRestored(f);
+        EXPECT_EQ(cell(f, 1, 1),
+                  "TDS Computation as on " + vb::Format(vb::Variant(os::today()), "dd/MM/yyyy"));
+        EXPECT_EQ(cell(f, 1, 2), "Employee Code : E2");
+        EXPECT_EQ(cell(f, 1, 3), "Employee Name : Asha  Rao");
+        EXPECT_EQ(f.fpGrid.sheet().spanAt(2, 3)->numCols, 2);
+        EXPECT_EQ(f.fpGrid.cellBorder(2, 3, grid::SideBottom).style, grid::BorderStyleSolid);
+        EXPECT_EQ(cell(f, 1, 4) + cell(f, 2, 4), "");
+        // The sheet's lines in order, bold where the sheet is bold.
+        const std::string lines = rows(
+            *dbs.temp,
+            "SELECT Heading, Total, IsBold FROM NewProjection1 WHERE Empid = 'E2' ORDER BY Srno");
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(rows(*dbs.temp, "SELECT DISTINCT Empid FROM NewProjection1"), "E2");
+        std::string shown;
+        for (int r = 5; r <= f.fpGrid.MaxRows(); ++r) {
+            shown += (r > 5 ? ";" : "") + cell(f, 1, r) + "|" +
+                     (cell(f, 2, r).empty() ? "Null" : cell(f, 2, r)) + "|" +
+                     (f.fpGrid.cellFormat(1, r).bold ? "True" : "False");
+            EXPECT_EQ(f.fpGrid.cellFormat(1, r).bold, f.fpGrid.cellFormat(2, r).bold);
+        }
+        EXPECT_EQ(shown, lines);
+
+        f.CmdNextEmployee.click();
+        EXPECT_EQ(cell(f, 1, 2), "Employee Code : E3");
+        // E3 has no payroll in the year: the title rows alone.
+        EXPECT_EQ(f.fpGrid.MaxRows(), 4);
+        f.CmdNextEmployee.click();  // stays on the last
+        EXPECT_EQ(cell(f, 1, 2), "Employee Code : E3");
+        f.clickEmployee(0);
+        f.CmdPreviousEmployee.click();  // stays on the first
+        EXPECT_EQ(cell(f, 1, 2), "Employee Code : E1");
+        expectRestored(f);
+    });
+    // Opened again, the window lists the host's employees, not the last one computed.
+    inWindow([](frmTDSComputation& f) { EXPECT_EQ(f.employees().RecordCount(), 3); });
+}
+
+TEST_F(ComputationTest, AFailingComputationRestoresFilterBusyFlagAndWindow) {
+    inWindow([&](frmTDSComputation& f) {
+        dbs.temp->Execute("DROP TABLE tblTemp_ProjectionNotes");
+        f.clickEmployee(0);
+        ASSERT_EQ(driver->msgBoxes().size(), 1u);
+        expectRestored(f);
+        // The next row change computes again.
+        f.CmdNextEmployee.click();
+        EXPECT_EQ(driver->msgBoxes().size(), 2u);
+        expectRestored(f);
+    });
+}
+
+TEST_F(ComputationTest, AnEmptyListComputesAndPrintsNothing) {
+    context().PassedEmpsFilter = " where EmpId in ( 'NOBODY')";
+    inWindow([&](frmTDSComputation& f) {
+        f.CmdNextEmployee.click();
+        f.CmdPreviousEmployee.click();
+        f.CmdPrint.click();
+        EXPECT_EQ(f.fpGrid.DataRowCnt(), 0);
+    });
+    EXPECT_TRUE(driver->msgBoxes().empty());
+    EXPECT_EQ(driver->modalWindows(), std::vector<std::string>{"frmTDSComputation"});
+}
+
+TEST_F(ComputationTest, PrintPreviewsTheComputationReportAndExportOpensTheWorkbook) {
+    recordOpens();
+    context().ReportPath = std::string(std::getenv("TDS_SOURCE_DIR")) + "/templates";
+    std::string printed;
+    driver->whenModal<FrmCrystalReportPreview>("FrmCrystalReportPreview",
+                                               [&](FrmCrystalReportPreview& p) {
+                                                   printed = p.prpFortheRptName;
+                                                   p.CmdClose.click();
+                                               });
+    inWindow([&](frmTDSComputation& f) {
+        f.clickEmployee(0);
+        f.CmdPrint.click();
+        f.CmdExport.click();
+    });
+    EXPECT_EQ(printed, "rptTDSComputation");
+    const auto opened = openedPaths(1);
+    ASSERT_EQ(opened.size(), 1u);
+    const auto sheets = grid::xlstest::readWithXlrd(opened[0], dbs.folder.path());
+    ASSERT_EQ(sheets.size(), 1u);
+    bool found = false;
+    for (const auto& row : sheets[0].rows)
+        for (const auto& text : row) found = found || text == "Employee Code : E1";
+    EXPECT_TRUE(found);
+}
+
+}  // namespace
+}  // namespace tds::windows_test

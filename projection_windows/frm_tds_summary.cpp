@@ -1,0 +1,203 @@
+#include "projection_windows/frm_tds_summary.h"
+
+#include <map>
+#include <optional>
+
+#include "core/context.h"
+#include "core/settings_file.h"
+#include "core/value_helpers.h"
+#include "platform/db/database.h"
+#include "platform/vb/numeric.h"
+#include "platform/vb/strings.h"
+#include "projection_windows/projection_reports.h"
+#include "projection_windows/summary_grid.h"
+
+namespace tds {
+
+namespace {
+
+const std::vector<SummaryColumn> kColumns = {
+    {"Click for Detail", 500},     {"Empid", 700},          {"Name", 2200},
+    {"Salary Income", 750},        {"Exemptions", 650},     {"House Property Income", 750},
+    {"Other Source Income", 750},  {"Gross Total", 750},    {"Provident Fund", 650},
+    {"Ded. 80CCC - 80U", 600},     {"Taxable Income", 750}, {"Total Tax", 600},
+    {"Tax Already Deducted", 600}, {"Balance TAX", 650},    {"No. of Projected Months.", 700},
+    {"Monthly Deductible", 800},
+};
+
+constexpr int kBalanceCol = 14;
+constexpr int kMonthsCol = 15;
+constexpr int kMonthlyCol = 16;
+constexpr int kIncreaseCol = 13;
+
+std::optional<double> balanceOf(const frmTDSSummary::OnSpotBalances& balances,
+                                const std::string& empId) {
+    auto it = balances.find(empId);
+    if (it == balances.end()) return std::nullopt;
+    return it->second;
+}
+
+}  // namespace
+
+frmTDSSummary::frmTDSSummary() : Form("frmTDSSummary") {
+    Caption("Projection Summary Report");
+    Width(13110);
+    Height(5850);
+    fpGrid.FontName("MS Sans Serif");
+    fpGrid.Move(30, 30, 12915, 5265);
+    cmdShowDetail.Caption("&Show All Projections in Detail");
+    cmdShowDetail.Move(60, 5370, 2505, 375);
+    CmdMailAllProjections.Caption("Send &E-mails to All Employees");
+    CmdMailAllProjections.Move(2610, 5370, 2535, 375);
+    CmdExportToExcel.Caption("E&xport to Excel");
+    CmdExportToExcel.Move(8040, 5370, 1575, 375);
+    CmdTransfer.Caption("TDS Transfer to Month");
+    CmdTransfer.Move(9720, 5370, 2025, 375);
+    cmdClose.Caption("&Close");
+    cmdClose.Move(11850, 5370, 1095, 375);
+    cmdClose.Cancel(true);
+
+    onLoad = [this] { formLoad(); };
+    fpGrid.onButtonClicked = [this](int col, int row, int) { buttonClicked(col, row); };
+    cmdShowDetail.onClick = [this] { showAll(); };
+    CmdMailAllProjections.onClick = [this] { mailAll(); };
+    CmdExportToExcel.onClick = [this] { exportSummaryGrid(fpGrid); };
+    CmdTransfer.onClick = [this] { transfer(); };
+    cmdClose.onClick = [this] { Unload(); };
+}
+
+void frmTDSSummary::formLoad() {
+    onSpot_ = GetPayValue("ONSPOTDED") == "YES";
+    const std::string pfHeading = GetPFHeading();
+    db::Recordset rows =
+        context().TempDatabase->OpenRecordset(summaryQuery(false, false), vb::Variant(pfHeading));
+    fillSummaryGrid(fpGrid, kColumns, rows, 4, onSpot_);
+    // The adjustment band: the month buttons, two joined cells, held at the top.
+    fpGrid.AddCellSpan(1, 1, 12, 2);
+    fpGrid.AddCellSpan(kMonthlyCol, 1, 1, 2);
+    for (const auto& [row, caption] : {std::pair{1, "Increase"}, std::pair{2, "Decrease"}}) {
+        fpGrid.Col(kIncreaseCol);
+        fpGrid.Row(row);
+        fpGrid.CellType(grid::CellTypeButton);
+        fpGrid.TypeButtonText(caption);
+        fpGrid.ForeColor(ui::vbRed);
+    }
+    fpGrid.RowsFrozen(2);
+}
+
+void frmTDSSummary::buttonClicked(int col, int row) {
+    if (col == kIncreaseCol && (row == 1 || row == 2)) {
+        adjustMonths(row == 1);
+    } else if (col == 1 && row >= kFirstEmployeeRow) {
+        detail(row);
+    }
+}
+
+void frmTDSSummary::adjustMonths(bool increase) {
+    if (onSpot_) {
+        RecalcOnSpotMonthlyDeduction(increase);
+        return;
+    }
+    for (int row = kFirstEmployeeRow; row <= lastRow(); ++row) {
+        const double months = cellNumber(fpGrid, kMonthsCol, row) + (increase ? 1 : -1);
+        fpGrid.SetValue(kMonthsCol, row, vb::Variant(months));
+        fpGrid.SetValue(kMonthlyCol, row,
+                        vb::Variant(monthlyDeductible(cellNumber(fpGrid, kBalanceCol, row), months,
+                                                      std::nullopt)));
+    }
+}
+
+void frmTDSSummary::RecalcOnSpotMonthlyDeduction(bool increase) {
+    OnSpotBalances balances;
+    for (const auto& [id, balance] : onSpotBalances()) balances.emplace(id, balance);
+    for (int row = kFirstEmployeeRow; row <= lastRow(); ++row) {
+        const double months = cellNumber(fpGrid, kMonthsCol, row) + (increase ? 1 : -1);
+        fpGrid.SetValue(kMonthsCol, row, vb::Variant(months));
+        const double amount = monthlyDeductible(cellNumber(fpGrid, kBalanceCol, row), months,
+                                                balanceOf(balances, fpGrid.GetText(2, row)));
+        fpGrid.SetValue(kMonthlyCol, row, vb::Variant(amount));
+    }
+}
+
+void frmTDSSummary::writeMonthCountOfRow(int row, const OnSpotBalances& balances) {
+    const std::string empId = fpGrid.GetText(2, row);
+    writeMonthCount(empId, fpGrid.GetText(kMonthsCol, row),
+                    onSpot_ ? balanceOf(balances, empId) : std::nullopt);
+}
+
+frmTDSSummary::OnSpotBalances frmTDSSummary::readOnSpotBalances() const {
+    OnSpotBalances balances;
+    if (onSpot_)
+        for (const auto& [id, balance] : onSpotBalances()) balances.emplace(id, balance);
+    return balances;
+}
+
+void frmTDSSummary::writeEveryMonthCount() {
+    const OnSpotBalances balances = readOnSpotBalances();
+    for (int row = kFirstEmployeeRow; row <= lastRow(); ++row) writeMonthCountOfRow(row, balances);
+}
+
+void frmTDSSummary::detail(int row) {
+    writeMonthCountOfRow(row, readOnSpotBalances());
+    showProjectionReport(selectedReport_, projectionFormulas(projectionDateOfRevision()),
+                         employeeSelectionFormula(fpGrid.GetText(2, row)), false);
+}
+
+void frmTDSSummary::showAll() {
+    writeEveryMonthCount();
+    if (vb::UCase(selectedReport_) == "RPTPROJECTION2") PrepareDeclarationReportData();
+    showProjectionReport(selectedReport_, projectionFormulas(projectionDateOfRevision()), "",
+                         false);
+}
+
+void frmTDSSummary::mailAll() {
+    writeEveryMonthCount();
+    showProjectionReport(selectedReport_, projectionFormulas(projectionDateOfRevision()), "", true);
+}
+
+void frmTDSSummary::PrepareDeclarationReportData() {
+    const Context& c = context();
+    db::Database& temp = *c.TempDatabase;
+    // The copy goes through the Temp DB's own connection, with the TDS
+    // database attached there by its bound path for the one statement.
+    temp.Execute("ATTACH DATABASE ? AS tdsyear", vb::Variant(c.TdsDatabase->Name()));
+    struct Detach {
+        db::Database& temp;
+        ~Detach() {
+            try {
+                temp.Execute("DETACH DATABASE tdsyear");
+            } catch (...) {
+            }
+        }
+    } detach{temp};
+    db::inTransaction(temp, [&] {
+        temp.Execute("DELETE * FROM tblDeclaration");
+        temp.Execute("INSERT INTO tblDeclaration SELECT * FROM tdsyear.tblDeclaration" +
+                     c.AssessmentYear);
+    });
+    // The host's filter names its column EmpId; over the join it is Employee's.
+    std::string filter = c.PassedEmpsFilter;
+    const std::size_t at = vb::UCase(filter).find("EMPID");
+    if (at != std::string::npos) filter.replace(at, 5, "Employee.Empid");
+    const std::string restriction = vb::Trim(filter).empty() ? " WHERE " : filter + " AND ";
+    temp.QueryDefs("qryDeclaration")
+        .SQL(
+            "SELECT tblDeclaration.*, Employee.FName, Employee.MName, Employee.LName FROM "
+            "Employee INNER JOIN tblDeclaration ON Employee.EmpId = tblDeclaration.Empid" +
+            restriction + "(Nz(tblDeclaration.Decalartion, 0) + Nz(tblDeclaration.Actual, 0)) > 0");
+}
+
+std::vector<SummaryTransferRow> frmTDSSummary::transferRows() {
+    std::vector<SummaryTransferRow> rows;
+    for (int row = kFirstEmployeeRow; row <= lastRow(); ++row)
+        rows.push_back({fpGrid.GetText(myEmpid(), row), fpGrid.GetText(myMonthlyDeducible(), row)});
+    return rows;
+}
+
+void frmTDSSummary::transfer() {
+    FrmTDSTransferToMonth window;
+    window.summaryRows = [this] { return transferRows(); };
+    window.ShowModal();
+}
+
+}  // namespace tds

@@ -1,0 +1,386 @@
+#include "projection_windows/frm_tds_summary.h"
+
+#include <gtest/gtest.h>
+
+#include "core/frm_crystal_report_preview.h"
+#include "core/report_output.h"
+#include "platform/grid/xls_readers_test.h"
+#include "platform/report/report.h"
+#include "projection_windows/summary_grid.h"
+#include "projection_windows/windows_fixture_test.h"
+#include "schema/report_sample.h"
+#include "testing/read_back.h"
+
+namespace tds::windows_test {
+namespace {
+
+using Lines = std::vector<std::pair<std::string, double>>;
+
+class SummaryTest : public WindowsTest {
+  protected:
+    // One employee's printable sheet in the Temp DB.
+    void sheet(const std::string& id, const Lines& lines, double projectedMonths) {
+        testing::EmployeeRow e;
+        e.empId = id;
+        testing::addEmployee(dbs, e);
+        for (const auto& [heading, total] : lines)
+            insertRow(*dbs.temp, "NewProjection1",
+                      {{"Empid", id},
+                       {"Heading", heading},
+                       {"Total", total},
+                       {"ProjectedMonth", projectedMonths}});
+    }
+    static Lines figures(double balance, bool perMonthLine = true) {
+        Lines lines = {{"Total Income Salary", 600000},
+                       {"Total Exemption", 20000},
+                       {"House Property", -30000},
+                       {"Other Income", 5000},
+                       {"Gross Total Income", 555000},
+                       {"Provident Fund (own)", 21600},
+                       {"PF", 7},
+                       {"Total Investments (80CCC-80U)", 150000},
+                       {"Taxable Income", 405000},
+                       {"Income Tax", 15500},
+                       {"(+)Surcharge", 0},
+                       {"(+)Education Cess", 465},
+                       {"(-)TDS Deducted", 965},
+                       {"Balance Tax Deductible", balance}};
+        if (perMonthLine)
+            lines.push_back({"Balance Tax Deductible (Per Month for 6 months)", 2500});
+        return lines;
+    }
+    void pfHeading(const std::string& description) {
+        insertRow(*dbs.temp, "ProjectionMaster",
+                  {{"Empid", "E1"}, {"TblName", "T14-1-1"}, {"Description", description}});
+    }
+    // Shows the summary over the Temp DB and runs `script` in it.
+    void inSummary(const std::function<void(frmTDSSummary&)>& script,
+                   const std::string& report = "rptPROJECTION1") {
+        driver->whenModal<frmTDSSummary>(
+            "frmTDSSummary",
+            [&](frmTDSSummary& f) {
+                script(f);
+                if (f.Loaded()) f.cmdClose.click();
+            },
+            1);
+        frmTDSSummary summary;
+        summary.SelectedReport(report);
+        summary.ShowModal();
+    }
+    static std::string row(frmTDSSummary& f, int r, int from = 1, int to = 16) {
+        std::string text;
+        for (int c = from; c <= to; ++c) text += (c > from ? "|" : "") + f.fpGrid.GetText(c, r);
+        return text;
+    }
+    // Months and monthly deductible of each employee row.
+    static std::string months(frmTDSSummary& f) {
+        std::string text;
+        for (int r = kFirstEmployeeRow; r <= f.fpGrid.MaxRows(); ++r)
+            text += (r > kFirstEmployeeRow ? ";" : "") + row(f, r, 15, 16);
+        return text;
+    }
+    std::string perMonthLine(const std::string& id) {
+        return rows(*dbs.temp, "SELECT Heading, Total FROM NewProjection1 WHERE Empid = '" + id +
+                                   "' AND Heading LIKE 'Balance Tax Deductible (Per Month*'");
+    }
+    void templates() {
+        context().ReportPath = std::string(std::getenv("TDS_SOURCE_DIR")) + "/templates";
+    }
+};
+
+TEST_F(SummaryTest, SixteenColumnsOneRowPerEmployeeAndTheBand) {
+    pfHeading("Provident Fund (own)");
+    sheet("E1", figures(15000), 6);
+    sheet("E2", figures(-600, false), 0);
+    context().SortKeysOnlyEmpIdName = " ORDER BY NewProjection1.Empid DESC";
+    inSummary([&](frmTDSSummary& f) {
+        EXPECT_EQ(f.Caption(), "Projection Summary Report");
+        EXPECT_EQ(f.myEmpid(), 2);
+        EXPECT_EQ(f.myMonthlyDeducible(), 16);
+        EXPECT_EQ(f.fpGrid.MaxCols(), 16);
+        EXPECT_EQ(row(f, 0),
+                  "Click for Detail|Empid|Name|Salary Income|Exemptions|House Property "
+                  "Income|Other Source Income|Gross Total|Provident Fund|Ded. 80CCC - 80U|Taxable "
+                  "Income|Total Tax|Tax Already Deducted|Balance TAX|No. of Projected "
+                  "Months.|Monthly Deductible");
+        EXPECT_EQ(f.fpGrid.ColWidth(3), 2200);
+        EXPECT_EQ(f.fpGrid.RowHeight(0), 600);
+        ASSERT_EQ(f.fpGrid.MaxRows(), 4);
+        // The host's order; the PF column sums the heading ProjectionMaster names.
+        EXPECT_EQ(f.fpGrid.cellFormat(1, 3).buttonText, "Detail");
+        EXPECT_EQ(row(f, 3, 2, 16),
+                  "E2|Asha  Rao|600000|20000|-30000|5000|555000|21600|150000|"
+                  "405000|15965|965|-600|0|0");
+        EXPECT_EQ(row(f, 4, 2, 16),
+                  "E1|Asha  Rao|600000|20000|-30000|5000|555000|21600|150000|"
+                  "405000|15965|965|15000|6|2500");
+        EXPECT_EQ(f.fpGrid.cellType(1, 4), grid::CellTypeButton);
+        EXPECT_EQ(f.fpGrid.cellFormat(1, 4).foreColor, ui::vbBlue);
+        EXPECT_EQ(f.fpGrid.cellType(14, 4), grid::CellTypeNumber);
+        EXPECT_EQ(f.fpGrid.cellType(3, 4), grid::CellTypeEdit);
+        // The band: Increase and Decrease in red, two joined cells, held at the top.
+        EXPECT_EQ(f.fpGrid.cellFormat(13, 1).buttonText, "Increase");
+        EXPECT_EQ(f.fpGrid.cellFormat(13, 2).buttonText, "Decrease");
+        EXPECT_EQ(f.fpGrid.cellFormat(13, 2).foreColor, ui::vbRed);
+        EXPECT_EQ(f.fpGrid.cellFormat(5, 2).backColor, ui::vbButtonFace);
+        EXPECT_EQ(f.fpGrid.sheet().spanAt(7, 2)->numCols, 12);
+        EXPECT_EQ(f.fpGrid.sheet().spanAt(16, 2)->numRows, 2);
+        EXPECT_EQ(f.fpGrid.RowsFrozen(), 2);
+    });
+}
+
+TEST_F(SummaryTest, WithoutAProvidentFundRowThePfHeadingCounts) {
+    sheet("E1", figures(15000), 6);
+    inSummary([&](frmTDSSummary& f) { EXPECT_EQ(f.fpGrid.GetText(9, 3), "7"); });
+}
+
+TEST_F(SummaryTest, IncreaseAndDecreaseInOrdinaryMode) {
+    sheet("E1", figures(15000), 6);
+    sheet("E2", figures(-600), 3);
+    inSummary([&](frmTDSSummary& f) {
+        const std::pair<int, std::string> steps[] = {
+            {1, "7|2143;4|0"},  // 15000 / 7 = 2142.86
+            {2, "6|2500;3|0"},  // back to the start, recomputed
+            {2, "5|3000;2|0"},    {2, "4|3750;1|0"},   {2, "3|5000;0|0"}, {2, "2|7500;-1|0"},
+            {2, "1|15000;-2|0"},  {2, "0|15000;-3|0"},  // a count of 0 or less divides by 1
+            {2, "-1|15000;-4|0"},
+        };
+        for (const auto& [bandRow, expected] : steps) {
+            f.fpGrid.clickCell(13, bandRow);
+            EXPECT_EQ(months(f), expected);
+        }
+    });
+    EXPECT_EQ(perMonthLine("E1"), "Balance Tax Deductible (Per Month for 6 months)|2500");
+}
+
+TEST_F(SummaryTest, OnSpotModeSplitsTheStepOneBalance) {
+    settings("ONSPOTDED=YES\n");
+    sheet("E1", figures(15000), 5);
+    sheet("E2", figures(9000), 5);
+    sheet("E3", figures(-50), 5);
+    insertRow(*dbs.temp, "tbl_OnSpotTDS", {{"Empid", "E1"}, {"BalanceTax", 12000.0}});
+    dbs.temp->Execute(
+        "UPDATE NewProjection1 SET Total = -10 WHERE Empid = 'E3' AND "
+        "Heading LIKE 'Balance Tax Deductible (Per*'");
+    inSummary([&](frmTDSSummary& f) {
+        // Loading writes a negative monthly deductible as 0.
+        EXPECT_EQ(months(f), "5|2500;5|2500;5|0");
+        f.fpGrid.clickCell(13, 1);
+        // E1: R = 2000, S = 12000, M = 15000 - 12000 + 2000; E2 has no step-1 row.
+        EXPECT_EQ(months(f), "6|5000;6|1500;6|0");
+        f.fpGrid.clickCell(13, 2);
+        f.fpGrid.clickCell(13, 2);
+        // E1: R = 3000, S = 12000, M = 15000 - 12000 + 3000.
+        EXPECT_EQ(months(f), "4|6000;4|2250;4|0");
+    });
+}
+
+TEST(MonthlyDeductible, HalfEvenPartsAndHalfAwayDivision) {
+    const struct {
+        double balance, months;
+        std::optional<double> onSpot;
+        double expected;
+    } cases[] = {
+        {15000, 6, 12000, 5000},
+        {15000, 7, std::nullopt, 2143},
+        {2500, 2, 1, 2500},
+        {5, 2, std::nullopt, 3},
+        {5, 2, 5, 3},
+        {-100, 3, std::nullopt, 0},
+        {100, 0, std::nullopt, 100},
+        {100, -2, 50, 100},
+        {1000, 4, 10, 1000 - 8 + 2},
+        {1000, 4, 8000, 250},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(monthlyDeductible(c.balance, c.months, c.onSpot), c.expected)
+            << c.balance << "/" << c.months;
+}
+
+TEST_F(SummaryTest, DetailWritesTheGridsCountByTheGridsRuleAndPrintsOneEmployee) {
+    templates();
+    schema::fillProjectionSample(*dbs.temp, 3);
+    std::vector<std::string> selections;
+    std::string pdf;
+    driver->whenModal<FrmCrystalReportPreview>(
+        "FrmCrystalReportPreview", [&](FrmCrystalReportPreview& p) {
+            selections.push_back(p.CRView.ReportSource()->page(1).marks.at(0));
+            pdf = dbs.folder.file("detail.pdf");
+            currentReport()->Export(report::ExportFormat::Pdf, 1, currentReport()->PageCount(),
+                                    pdf);
+            p.CmdClose.click();
+        });
+    inSummary([&](frmTDSSummary& f) {
+        ASSERT_EQ(f.fpGrid.GetText(2, 4), "E0002");
+        const std::string balance = f.fpGrid.GetText(14, 4);
+        f.fpGrid.clickCell(13, 1);  // one month more for everyone
+        const std::string count = f.fpGrid.GetText(15, 4);
+        f.fpGrid.clickCell(1, 4);
+        EXPECT_EQ(perMonthLine("E0002"), "Balance Tax Deductible (Per Month for " + count +
+                                             " months)|" + f.fpGrid.GetText(16, 4));
+        // Down to no months: the line divides by one, as the grid does.
+        for (int i = 0; i < 20; ++i) f.fpGrid.clickCell(13, 2);
+        f.fpGrid.clickCell(1, 4);
+        EXPECT_EQ(perMonthLine("E0002"),
+                  "Balance Tax Deductible (Per Month for 1 months)|" + balance);
+    });
+    EXPECT_EQ(selections, (std::vector<std::string>{"E0002", "E0002"}));
+    EXPECT_NE(testing::pdfText(pdf).find("E0002"), std::string::npos);
+    EXPECT_EQ(perMonthLine("E0001").find("Per Month for 1 months"), std::string::npos);
+}
+
+TEST_F(SummaryTest, TheLineWrittenFollowsTheOnSpotRuleAndATypedCountIsOnlyANumber) {
+    templates();
+    settings("ONSPOTDED=YES\n");
+    schema::fillProjectionSample(*dbs.temp, 1);
+    dbs.temp->Execute(
+        "UPDATE NewProjection1 SET Total = 15000 WHERE Heading = 'Balance Tax "
+        "Deductible'");
+    insertRow(*dbs.temp, "tbl_OnSpotTDS", {{"Empid", "E0001"}, {"BalanceTax", 12000.0}});
+    driver->whenModal<FrmCrystalReportPreview>(
+        "FrmCrystalReportPreview", [](FrmCrystalReportPreview& p) { p.CmdClose.click(); });
+    const std::string lines = rows(*dbs.temp, "SELECT COUNT(*) FROM NewProjection1");
+    inSummary([&](frmTDSSummary& f) {
+        // A clerk types the count into the grid.
+        ASSERT_TRUE(f.fpGrid.enterCell(15, 3, "6"));
+        f.fpGrid.clickCell(1, 3);
+        EXPECT_EQ(perMonthLine("E0001"), "Balance Tax Deductible (Per Month for 6 months)|5000");
+        // A cell that holds text after the number: only the number counts.
+        f.fpGrid.SetText(15, 3, "4') ; DELETE FROM NewProjection1; --");
+        f.fpGrid.clickCell(1, 3);
+    });
+    // 12000 / 4 = 3000 below 15000 / 4: 15000 - 12000 + 3000.
+    EXPECT_EQ(perMonthLine("E0001"), "Balance Tax Deductible (Per Month for 4 months)|6000");
+    EXPECT_EQ(rows(*dbs.temp, "SELECT COUNT(*) FROM NewProjection1"), lines);
+}
+
+TEST_F(SummaryTest, ShowAllPreparesTheDeclarationsOnlyForTheSecondReport) {
+    templates();
+    schema::fillProjectionSample(*dbs.temp, 2);
+    insertRow(
+        *dbs.tds, dbs.yearTable("tblDeclaration"),
+        {{"Empid", "E0001"}, {"TDSHead", "T11-29-1"}, {"Decalartion", 15000.0}, {"Actual", 0.0}});
+    insertRow(*dbs.tds, dbs.yearTable("tblDeclaration"),
+              {{"Empid", "E0002"}, {"TDSHead", "T11-29-1"}, {"Decalartion", 0.0}, {"Actual", 0.0}});
+    insertRow(
+        *dbs.tds, dbs.yearTable("tblDeclaration"),
+        {{"Empid", "E0002"}, {"TDSHead", "T11-29-2"}, {"Decalartion", 0.0}, {"Actual", 800.0}});
+    const std::string sampleCopy = rows(*dbs.temp, "SELECT COUNT(*) FROM tblDeclaration");
+    context().PassedEmpsFilter = " where EmpId in ( 'E0002')";
+    int previews = 0;
+    driver->whenModal<FrmCrystalReportPreview>("FrmCrystalReportPreview",
+                                               [&](FrmCrystalReportPreview& p) {
+                                                   ++previews;
+                                                   p.CmdClose.click();
+                                               });
+    inSummary([](frmTDSSummary& f) { f.fpGrid.clickCell(1, 3); }, "RptProjection2");
+    EXPECT_EQ(rows(*dbs.temp, "SELECT COUNT(*) FROM tblDeclaration"), sampleCopy);
+    inSummary([](frmTDSSummary& f) { f.cmdShowDetail.click(); }, "rptPROJECTION1");
+    EXPECT_EQ(rows(*dbs.temp, "SELECT COUNT(*) FROM tblDeclaration"), sampleCopy);
+    inSummary([](frmTDSSummary& f) { f.cmdShowDetail.click(); }, "RptProjection2");
+    EXPECT_EQ(previews, 3);
+    EXPECT_EQ(rows(*dbs.temp,
+                   "SELECT Empid, TDSHead, Decalartion, Actual FROM tblDeclaration "
+                   "ORDER BY Empid, TDSHead"),
+              "E0001|T11-29-1|15000|0;E0002|T11-29-1|0|0;E0002|T11-29-2|0|800");
+    EXPECT_EQ(rows(*dbs.temp, "SELECT Empid, TDSHead FROM qryDeclaration"), "E0002|T11-29-2");
+}
+
+class RecordingMailer : public ReportMailer {
+  public:
+    void SendReportMails(const std::string& prefix) override { prefixes.push_back(prefix); }
+    std::vector<std::string> prefixes;
+};
+
+TEST_F(SummaryTest, MailWritesEveryCountAndReachesTheMailDelivery) {
+    templates();
+    schema::fillProjectionSample(*dbs.temp, 2);
+    inSummary([](frmTDSSummary& f) {
+        f.fpGrid.clickCell(13, 1);
+        f.CmdMailAllProjections.click();
+    });
+    // Without a delivery the mail fails with its clear error; the counts were written.
+    EXPECT_EQ(prompts(), std::vector<std::string>{"mail delivery is not available"});
+    EXPECT_NE(perMonthLine("E0001").find("Per Month for "), std::string::npos);
+    RecordingMailer mailer;
+    registerReportMailer(&mailer);
+    inSummary([](frmTDSSummary& f) { f.CmdMailAllProjections.click(); });
+    registerReportMailer(nullptr);
+    EXPECT_EQ(mailer.prefixes, std::vector<std::string>{"Projection Serial "});
+    EXPECT_TRUE(os::fileExists(os::joinPath(reportMailFolder(), "Projection Serial 2.rtf.pdf")));
+}
+
+TEST_F(SummaryTest, ExportWritesTheCaptionRowAndTheRowsAndGivesTheGridBack) {
+    recordOpens();
+    sheet("E1", figures(15000), 6);
+    sheet("E2", figures(9000), 3);
+    std::vector<std::string> before, after;
+    inSummary([&](frmTDSSummary& f) {
+        for (int r = 0; r <= f.fpGrid.MaxRows(); ++r) before.push_back(row(f, r));
+        const double band = f.fpGrid.RowHeight(1);
+        f.CmdExportToExcel.click();
+        for (int r = 0; r <= f.fpGrid.MaxRows(); ++r) after.push_back(row(f, r));
+        EXPECT_EQ(f.fpGrid.RowHeight(1), band);
+        EXPECT_EQ(f.fpGrid.sheet().spanAt(16, 2)->numRows, 2);
+        EXPECT_TRUE(f.fpGrid.ReDraw());
+    });
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(driver->mousePointer(), ui::vbDefault);
+    const auto opened = openedPaths(1);
+    ASSERT_EQ(opened.size(), 1u);
+    const std::string& workbook = opened[0];
+    EXPECT_EQ(workbook.substr(workbook.size() - 8, 8), ".tmp.xls");
+    EXPECT_NE(workbook.find("/xls"), std::string::npos);
+    const auto sheets = grid::xlstest::readWithXlrd(workbook, dbs.folder.path());
+    ASSERT_EQ(sheets.size(), 1u);
+    const auto& cells = sheets[0].rows;
+    ASSERT_GE(cells.size(), 5u);
+    EXPECT_EQ(cells[0][1], "Empid");
+    EXPECT_EQ(cells[0][15], "Monthly Deductible");
+    EXPECT_EQ(cells[3][1], "E1");
+    EXPECT_EQ(cells[3][13], "15000");
+    EXPECT_EQ(cells[4][15], "2500");
+    if (grid::xlstest::haveSoffice()) {
+        const auto lo = grid::xlstest::readWithSoffice(workbook, dbs.folder.path());
+        ASSERT_GE(lo.size(), 5u);
+        EXPECT_EQ(lo[0][2], "Name");
+        EXPECT_EQ(lo[4][1], "E2");
+    }
+}
+
+TEST_F(SummaryTest, AFailedExportOpensTheLogAndLeavesTheRowsWhereTheyWere) {
+    recordOpens();
+    sheet("E1", figures(15000), 6);
+    inSummary([&](frmTDSSummary& f) {
+        // More rows than a workbook sheet holds: the export refuses the grid.
+        f.fpGrid.MaxRows(70000);
+        f.fpGrid.SetText(3, 70000, "far down");
+        f.CmdExportToExcel.click();
+        EXPECT_EQ(f.fpGrid.GetText(2, 3), "E1");
+        EXPECT_EQ(f.fpGrid.GetText(3, 70000), "far down");
+        EXPECT_EQ(f.fpGrid.MaxRows(), 70000);
+    });
+    const auto opened = openedPaths(1);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].substr(opened[0].size() - 8), ".xls.log");
+}
+
+TEST_F(SummaryTest, TransferReadsTheMonthlyDeductibleTheGridShows) {
+    sheet("E1", figures(15000), 6);
+    testing::addPayrollMonth(dbs, "201510", {{"E1", {{"DT30", 500}}}});
+    driver->answerMsgBox(ui::vbYes, "TDS Setting");
+    insertRow(*dbs.company, "CalculationTabledetails",
+              {{"CalculationTableId", 1}, {"EarningHead", "T30"}, {"EarningFormula", "7"}});
+    driver->whenModal<FrmTDSTransferToMonth>("FrmTDSTransferToMonth", [](FrmTDSTransferToMonth& t) {
+        t.CmbMonth.userSelect("201510");
+        t.CmdTransferToTDSSetting.click();
+    });
+    inSummary([](frmTDSSummary& f) {
+        f.fpGrid.clickCell(13, 2);  // five months: 3000
+        f.CmdTransfer.click();
+    });
+    EXPECT_EQ(rows(*dbs.temp, "SELECT EmpId, S7 FROM PayMaster201510"), "E1|3000");
+}
+
+}  // namespace
+}  // namespace tds::windows_test

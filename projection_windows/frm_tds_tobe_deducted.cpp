@@ -1,0 +1,82 @@
+#include "projection_windows/frm_tds_tobe_deducted.h"
+
+#include <optional>
+#include <vector>
+
+#include "core/context.h"
+#include "platform/db/database.h"
+#include "projection_windows/projection_reports.h"
+#include "projection_windows/summary_grid.h"
+
+namespace tds {
+
+namespace {
+
+const std::vector<SummaryColumn> kColumns = {
+    {"Click for Detail", 500},
+    {"Empid", 900},
+    {"Name", 2500},
+    {"PAN", 1400},
+    {"Salary Income", 750},
+    {"Exemptions", 650},
+    {"House Property Income", 750},
+    {"Other Source Income", 750},
+    {"Gross Total", 750},
+    {"Provident Fund", 650},
+    {"Ded. 80CCC - 80U", 600},
+    {"Taxable Income", 750},
+    {"Total Tax", 600},
+    {"Tax Already Deducted", 600},
+    {"Balance TAX", 600},
+    {"No. of Projected Months.", 0},
+    {"Monthly Deductible", 0},
+};
+
+constexpr int kMonthsCol = 16;
+
+}  // namespace
+
+frmTDStobededucted::frmTDStobededucted() : Form("frmTDStobededucted") {
+    Caption("Projection Summary Report");
+    Width(14355);
+    Height(6795);
+    Label.Caption(
+        "Discrepancies found for Quarter 4. The Following Employees is still having TDS Liablity "
+        "which is not deducted. Please verify the investment details entered by you or else you "
+        "would receive Notice from TRACES for Short Deductions.");
+    Label.FontName("MS Sans Serif");
+    Label.FontSize(12);
+    Label.FontBold(true);
+    Label.WordWrap(true);
+    Label.BackColor(ui::RGB(255, 128, 128));
+    Label.Move(45, 90, 14145, 735);
+    fpGrid.FontName("MS Sans Serif");
+    fpGrid.Move(45, 1065, 13815, 5175);
+    CmdExportToExcel.Caption("E&xport to Excel");
+    CmdExportToExcel.Move(11070, 6315, 1575, 375);
+    cmdClose.Caption("&Close");
+    cmdClose.Move(12705, 6315, 1095, 375);
+    cmdClose.Cancel(true);
+
+    onLoad = [this] { formLoad(); };
+    fpGrid.onButtonClicked = [this](int col, int row, int) {
+        if (col == 1 && row >= kFirstEmployeeRow) detail(row);
+    };
+    CmdExportToExcel.onClick = [this] { exportSummaryGrid(fpGrid); };
+    cmdClose.onClick = [this] { Unload(); };
+}
+
+void frmTDStobededucted::formLoad() {
+    db::Recordset rows = context().TempDatabase->OpenRecordset(summaryQuery(true, true),
+                                                               vb::Variant(GetPFHeading()));
+    fillSummaryGrid(fpGrid, kColumns, rows, 5, false);
+}
+
+void frmTDStobededucted::detail(int row) {
+    const std::string empId = fpGrid.GetText(2, row);
+    writeMonthCount(empId, fpGrid.GetText(kMonthsCol, row), std::nullopt);
+    showProjectionReport(selectedReport_, projectionFormulas(projectionDateOfRevision()),
+                         employeeSelectionFormula(empId), false);
+}
+
+}  // namespace tds

@@ -1,0 +1,43 @@
+#include "projection_windows/projection_reports.h"
+
+#include "core/context.h"
+#include "platform/ui/form.h"
+#include "platform/vb/numeric.h"
+#include "platform/vb/strings.h"
+#include "projection_windows/frm_projection.h"
+
+namespace tds {
+
+namespace {
+
+std::string yearPair(long first, long second) {
+    return std::to_string(first) + " - " + std::to_string(second);
+}
+
+}  // namespace
+
+std::vector<FormulaValue> projectionFormulas(const vb::Variant& dateOfRevision) {
+    const std::string& year = context().AssessmentYear;
+    const long first = static_cast<long>(vb::Val(vb::Left(year, 4)));
+    const long second = static_cast<long>(vb::Val(vb::Mid(year, 5, 4)));
+    return {{"dateofrev", dateOfRevision},
+            {"fy", yearPair(first - 1, second - 1)},
+            {"ay", yearPair(first, second)}};
+}
+
+std::string employeeSelectionFormula(const std::string& empId) {
+    return "{QryProjectionReport.Empid}='" + vb::Replace(empId, "'", "''") + "'";
+}
+
+void showProjectionReport(const std::string& reportName, const std::vector<FormulaValue>& formulas,
+                          const std::string& selectionFormula, bool mail) {
+    const Context& c = context();
+    ShowReport(c.CompanyName, c.CompanyAddress, formulas, "TDS Projection", c.TempDatabase,
+               reportName, 0, selectionFormula, mail);
+}
+
+vb::Variant projectionDateOfRevision() {
+    return ui::loadedDefault<FrmProjection>().dtpRevi.Value();
+}
+
+}  // namespace tds

@@ -1,0 +1,112 @@
+#pragma once
+// The projection windows' tests: a year's three databases handed to the
+// component's context, the data folder whose db<month>.mdb files mark the
+// payroll months, a settings file of the test's own, and a headless user.
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/component.h"
+#include "core/context.h"
+#include "core/settings_file.h"
+#include "platform/os/component_folder.h"
+#include "platform/os/files.h"
+#include "platform/os/process.h"
+#include "testing/db_fixture.h"
+#include "testing/ui_fixture.h"
+
+namespace tds::windows_test {
+
+using tds::testing::insertRow;
+
+class WindowsTest : public uitest::UiFixture {
+  protected:
+    void SetUp() override {
+        UiFixture::SetUp();
+        initComponent();
+        resetContext();
+        Context& ctx = context();
+        ctx.CompanyDatabase = dbs.company;
+        ctx.TdsDatabase = dbs.tds;
+        ctx.TempDatabase = dbs.temp;
+        ctx.AssessmentYear = dbs.assessmentYear;
+        ctx.ApplicationTitle = kApplicationTitle;
+        ctx.DataPath = dbs.folder.file("data");
+        ctx.ReportPath = dbs.folder.file("reports");
+        os::createFolder(ctx.DataPath);
+        os::createFolder(ctx.ReportPath);
+        os::createFolder(dbs.folder.file("a"));
+        os::createFolder(dbs.folder.file("a/b"));
+        // The component folder sits two levels down so that the fall-back
+        // settings file two folders up is the test's own too.
+        componentFolder = dbs.folder.file("a/b");
+        os::setComponentFolder(componentFolder);
+        settings("");
+    }
+    void TearDown() override {
+        os::setShellOpenProgram({});
+        os::setComponentFolder("");
+        resetContext();
+        UiFixture::TearDown();
+    }
+
+    // The settings file beside the component.
+    void settings(const std::string& text) {
+        os::writeText(os::joinPath(componentFolder, kSettingsFileName), text);
+    }
+    // A processed payroll month whose data file exists (or not).
+    void payrollMonth(const std::string& yyyymm, const std::vector<testing::PayLine>& lines,
+                      bool dataFile = true) {
+        testing::addPayrollMonth(dbs, yyyymm, lines);
+        if (dataFile) os::writeText(os::joinPath(context().DataPath, "db" + yyyymm + ".mdb"), "");
+    }
+    void employee(const std::string& id, const std::string& pan) {
+        testing::EmployeeRow row;
+        row.empId = id;
+        row.pan = pan;
+        testing::addEmployee(dbs, row);
+    }
+    void higherRate(const std::string& id, bool marked) {
+        insertRow(*dbs.tds, dbs.yearTable("ProjectionInformation"),
+                  {{"Empid", id}, {"customisedtaxrate", marked}});
+    }
+    std::string rows(db::Database& db, const std::string& sql) {
+        return testing::rowsText(db, sql);
+    }
+
+    // The desktop's opener replaced by one that writes each path it is given
+    // as a line of a file of the test's own.
+    void recordOpens() {
+        openedFile = dbs.folder.file("opened.txt");
+        os::setShellOpenProgram({"/bin/sh", "-c", "printf '%s\\n' \"$0\" >> '" + openedFile + "'"});
+    }
+    // The paths opened so far, waiting (the opener runs detached) until there
+    // are `expected` of them or `waitMs` have passed.
+    std::vector<std::string> openedPaths(std::size_t expected, int waitMs = 5000) {
+        std::vector<std::string> lines;
+        for (int wait = 0; wait < waitMs / 10; ++wait) {
+            lines.clear();
+            if (os::fileExists(openedFile)) {
+                std::string text = os::readAllText(openedFile), line;
+                for (char ch : text) {
+                    if (ch == '\n') {
+                        lines.push_back(line);
+                        line.clear();
+                    } else {
+                        line += ch;
+                    }
+                }
+            }
+            if (lines.size() >= expected) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return lines;
+    }
+
+    testing::TestDatabases dbs;
+    std::string openedFile;
+    std::string componentFolder;
+};
+
+}  // namespace tds::windows_test
