@@ -224,12 +224,32 @@ void FrmQuarterlyReturn::markError(int sheet, int col, int row, const std::strin
                                    const std::string& text) {
     const int addressed = fpSpread1.Sheet();
     fpSpread1.Sheet(sheet);
+    fpSpread1.BlockMode(false);
     fpSpread1.Col(col);
     fpSpread1.Row(row);
-    fpSpread1.BackColor(kErrorBackColor);
     fpSpread1.CellNote(text);
-    fpSpread1.Sheet(addressed);
+    fpSpread1.BackColor(kErrorBackColor);
     markedErrors_.push_back({sheet, col, row, nodeKey, text});
+    // The sheet's node first, then the cell's under it; a second fault on the
+    // same cell changes its note but keeps the node of the first.
+    const std::string sheetKey = nodeKey.substr(0, 9);
+    if (!NodeExists(TVErrors, sheetKey))
+        TVErrors.addRoot(sheetKey, fpSpread1.SheetName() + " errors");
+    try {
+        TVErrors.add(sheetKey, ui::tvwChild, nodeKey,
+                     "Row No : " + std::to_string(row) +
+                         ", Col No : " + grid::Spread::ColNumberToLetter(col) + " : " + text);
+    } catch (const std::exception&) {
+    }
+    fpSpread1.Sheet(addressed);
+}
+
+bool NodeExists(ui::TreeView& tree, const std::string& key) {
+    try {
+        return tree.findKey(key) != nullptr;
+    } catch (...) {
+        return false;
+    }
 }
 
 const PaymentDates* FrmQuarterlyReturn::paymentDates(const std::string& empId,

@@ -16,6 +16,7 @@
 #include "platform/grid/spread.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "platform/ui/tree_view.h"
 #include "platform/vb/collection.h"
 #include "return_workbook/return_error_sink.h"
 
@@ -55,6 +56,7 @@ class FrmQuarterlyReturn : public ui::Form, public ReturnErrorSink {
     ui::PictureBox PicErrors{this, "PicErrors"};
     ui::Label lblError{this, "lblError"};
     ui::CommandButton CmdErrorClose{this, "CmdErrorClose"};
+    ui::TreeView TVErrors{this, "TVErrors"};
     ui::Label Label3{this, "Label3"};
     ui::Label Label1{this, "Label1"};
     ui::Label Label2{this, "Label2"};
@@ -112,5 +114,8 @@ class FrmQuarterlyReturn : public ui::Form, public ReturnErrorSink {
 
     friend struct ChallanPass;
 };
+
+// True when the tree holds a node with that key; a failed look-up counts as none.
+bool NodeExists(ui::TreeView& tree, const std::string& key);
 
 }  // namespace tds
