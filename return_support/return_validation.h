@@ -82,4 +82,9 @@ void ValidateDeducterSheet(SubTDSValidation& v, int formType, ui::Label& caption
 void ValidateChallanSheet(SubTDSValidation& v, int formType, ui::Label& caption, ui::Label& row);
 void ValidateDeducteeSheet(SubTDSValidation& v, int formType, ui::Label& caption, ui::Label& row);
 
+// The deductor, challan and deductee sheets of a salary return checked in
+// that order: what the workbook window runs when the user proceeds.
+void ValidateReturnSheets(grid::Spread& grid, ReturnErrorSink& sink, ui::Label& caption,
+                          ui::Label& row);
+
 }  // namespace tds

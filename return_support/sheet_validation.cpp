@@ -326,4 +326,13 @@ void ValidateDeducteeSheet(SubTDSValidation& v, int formType, ui::Label& caption
         label);
 }
 
+void ValidateReturnSheets(grid::Spread& grid, ReturnErrorSink& sink, ui::Label& caption,
+                          ui::Label& row) {
+    SubTDSValidation v(grid, sink);
+    ValidateDeducterSheet(v, 1, caption, row);
+    ValidateChallanSheet(v, 1, caption, row);
+    ui::DoEvents();
+    ValidateDeducteeSheet(v, 1, caption, row);
+}
+
 }  // namespace tds

@@ -59,9 +59,11 @@ FrmQuarterlyReturn::FrmQuarterlyReturn() : Form("FrmQuarterlyReturn") {
         if (keyCode == ui::vbKeyF6 && shift == ui::vbCtrlMask) ChkDeleteAllowed.Visible(true);
     };
     CmdCancel.onClick = [this] { Unload(); };
+    wireEditing();
 }
 
 void FrmQuarterlyReturn::load() {
+    buildCompleted_ = false;
     CmdMarkNoPAN.Visible(false);
     CmdSave.Visible(true);
     mblProcessing = true;
@@ -154,6 +156,7 @@ void FrmQuarterlyReturn::load() {
 
 void FrmQuarterlyReturn::AttachData() {
     Context& cx = context();
+    buildCompleted_ = false;
     SalaryLastRow = 4;
     SalaryHeaderRows = 4;
     SalaryRowByEmployee = vb::Collection();
@@ -207,6 +210,7 @@ void FrmQuarterlyReturn::AttachData() {
         fpSpread1.DeleteRows(2, 1);
         fpSpread1.MaxRows(fpSpread1.MaxRows() - 1);
     }
+    buildCompleted_ = true;
 }
 
 std::string FrmQuarterlyReturn::backgroundClick() {

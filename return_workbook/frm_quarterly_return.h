@@ -70,6 +70,24 @@ class FrmQuarterlyReturn : public ui::Form, public ReturnErrorSink {
     // Stores the deductor sheet into Company and the quarter's ReturnInfo row.
     void SaveData();
 
+    // The checks of the deductor, challan and deductee sheets that "Proceed for
+    // eReturn" runs; set by the dialog that opens the window. Without them the
+    // workbook is never handed over.
+    std::function<void(grid::Spread&, ReturnErrorSink&, ui::Label&, ui::Label&)> SheetChecks;
+    // True once the build has run to its end; a cancelled or failed build
+    // leaves it false, and such a workbook is neither saved nor handed over.
+    bool BuildCompleted() const { return buildCompleted_; }
+
+    // Editing: a cell's error mark and node removed; one cell cleared.
+    void RectifyCell(int SheetNo, int Col, int Row);
+    void DeleteCell(int shno, long rno, long cno);
+    // "Proceed for eReturn": delete ticked rows, clear the marks, save the
+    // deductor sheet, check the sheets, then show the errors or hand over.
+    void cmdOkClick();
+    void ValidateForm24Q();
+    // The workbook the last hand-over exported ("" when none).
+    const std::string& exportedWorkbook() const { return exportedWorkbook_; }
+
     // A click on the window's background: the whole workbook exported to a
     // private temporary file (returned; empty when the export failed).
     std::string backgroundClick();
@@ -102,6 +120,17 @@ class FrmQuarterlyReturn : public ui::Form, public ReturnErrorSink {
 
   private:
     void load();
+    void wireEditing();
+    void gridKeyDown(int& keyCode, int shift);
+    void advance();
+    void highlightRow(int col, int row, int newCol, int newRow);
+    void errorNodeClick(ui::Node& node);
+    void allowDeleteClick();
+    void markNoPanClick();
+    void saveClick();
+    void handOver();
+    bool buildCompleted_ = false;
+    std::string exportedWorkbook_;
     void fillDeductorSheet();
     ui::Label& progressLabel() { return ProgressLabel ? *ProgressLabel : Label2; }
     bool higherRateTicked() const { return HigherRateFlag && HigherRateFlag(); }
