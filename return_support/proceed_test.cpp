@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "core/context.h"
+#include "core/table_services.h"
 #include "platform/grid/xls_readers_test.h"
 #include "platform/os/clock.h"
 #include "platform/os/component_folder.h"
@@ -69,20 +70,7 @@ class Proceed : public uitest::UiFixture {
                    {"PinCode", "110001"},
                    {"Email", "tax@kestrel.in"}});
         insertRow(*dbs.company, "CompanyBank", {{"CBankId", "B1"}, {"BSRCode", "0510308"}});
-        insertRow(*dbs.tds, "ReturnInfo20162017",
-                  {{"Quarter", 1},
-                   {"Branch", "Head office"},
-                   {"NameR", "R. Iyer"},
-                   {"DesignationR", "Manager"},
-                   {"FlatR", "1 Mill Road"},
-                   {"StateCodeR", "9"},
-                   {"StateR", "DELHI"},
-                   {"PinCodeR", "110001"},
-                   {"Place", "Delhi"},
-                   {"MobileNo", "9811111111"},
-                   {"PANR", "ABCPI1234K"},
-                   {"IsRegularStatmentFiledEarlier", "0"},
-                   {"TypeOfDeducter", "Company-K"}});
+        returnInfo(1);
         for (const char* id : {"E1", "E2"}) {
             testing::EmployeeRow e;
             e.empId = id;
@@ -119,6 +107,22 @@ class Proceed : public uitest::UiFixture {
                        {"Surcharge", 0},
                        {"Ecess", cess}});
     }
+    void returnInfo(int quarter) {
+        insertRow(*dbs.tds, "ReturnInfo20162017",
+                  {{"Quarter", quarter},
+                   {"Branch", "Head office"},
+                   {"NameR", "R. Iyer"},
+                   {"DesignationR", "Manager"},
+                   {"FlatR", "1 Mill Road"},
+                   {"StateCodeR", "9"},
+                   {"StateR", "DELHI"},
+                   {"PinCodeR", "110001"},
+                   {"Place", "Delhi"},
+                   {"MobileNo", "9811111111"},
+                   {"PANR", "ABCPI1234K"},
+                   {"IsRegularStatmentFiledEarlier", "0"},
+                   {"TypeOfDeducter", "Company-K"}});
+    }
     void TearDown() override {
         if (savedTmp.empty())
             ::unsetenv("TMPDIR");
@@ -130,11 +134,11 @@ class Proceed : public uitest::UiFixture {
         resetContext();
         UiFixture::TearDown();
     }
-    FrmQuarterlyReturn& build() {
+    FrmQuarterlyReturn& build(int quarter = 1) {
         w = std::make_unique<FrmQuarterlyReturn>();
-        w->QuarterNo = 1;
-        w->vMonthString = "201504,201505,201506";
-        w->vMonthStringForInQuery = "4,5,6";
+        w->QuarterNo = static_cast<std::int16_t>(quarter);
+        w->vMonthString = quarter == 4 ? "201601,201602,201603" : "201504,201505,201506";
+        w->vMonthStringForInQuery = quarter == 4 ? "1,2,3" : "4,5,6";
         w->SheetChecks = ValidateReturnSheets;
         w->Load();
         return *w;
@@ -199,7 +203,9 @@ TEST_F(Proceed, ABuiltWorkbookPassesAndIsHandedToTheProgram) {
         // LibreOffice reads the same workbook.
         if (grid::xlstest::haveSoffice()) {
             const auto rows = grid::xlstest::readWithSoffice(workbook, folder);
-            ASSERT_FALSE(rows.empty());
+            const auto sheets = grid::xlstest::readWithXlrd(workbook, folder);
+            ASSERT_EQ(sheets.size(), 5u);
+            EXPECT_EQ(rows, sheets[0].rows);
         }
     });
 }
@@ -364,6 +370,68 @@ TEST_F(Proceed, PasteDeleteF2AndEnter) {
         EXPECT_EQ(g.ActiveRow(), 3);
         EXPECT_EQ(g.ActiveCol(), ret::deductee::Name + 1);
     });
+}
+
+// The fourth quarter: the year's employees are projected, each deductee row
+// carries its employee's salary row, and the workbook passes the checks. A
+// cancelled projection leaves an unfinished build that is never handed over.
+TEST_F(Proceed, FourthQuarterWithItsSalaryRows) {
+    Context& cx = context();
+    cx.DataPath = folder;
+    returnInfo(4);
+    os::writeText(folder + "/db201601.mdb", "");
+    testing::addPayHead(dbs, {"101", "Basic", "T2-1-1"});
+    CopyTableToTempDB("TDSSettings20162017");
+    testing::addPayrollMonth(dbs, "201601",
+                             {{"E1", {{"101", 400000}, {"DT30", 1000}, {"GrossSalary", 400000}}},
+                              {"E2", {{"101", 1000}, {"GrossSalary", 1000}}}});
+    insertRow(*dbs.tds, "DepositSalary20162017",
+              {{"DepositId", 2},
+               {"IncomeTax", 1000},
+               {"Surcharge", 0},
+               {"Ecess", 0},
+               {"InterestAmount", 0},
+               {"OtherTax", 0},
+               {"Fee_234E", 0},
+               {"GrossAmount", 1000},
+               {"InstrumentNo", "C2"},
+               {"PaidInBankId", "B1"},
+               {"DepositDate", "2016-02-07"},
+               {"CustomId", "102"}});
+    insertRow(*dbs.tds, "DepositSalaryDetails20162017",
+              {{"DepositId", 2},
+               {"EmpId", "E1"},
+               {"MonthNo", 1},
+               {"Paycode", "P"},
+               {"Amount", 1000},
+               {"IT", 1000},
+               {"Surcharge", 0},
+               {"Ecess", 0}});
+    installStub("Dunmarel.exe");
+    shown(build(4), [&](FrmQuarterlyReturn& wb) {
+        ASSERT_TRUE(wb.BuildCompleted());
+        wb.fpSpread1.Sheet(ret::sheet::Salaries);
+        EXPECT_EQ(wb.fpSpread1.GetText(ret::salary::Name, 5), "Emp E1");
+        wb.fpSpread1.Sheet(ret::sheet::Deductees);
+        EXPECT_EQ(wb.fpSpread1.GetText(ret::deductee::EmployeeSerial, 2), "1");
+        wb.CmdOk.click();
+        EXPECT_EQ(wb.markedErrors().size(), 0u) << wb.markedErrors()[0].text;
+        EXPECT_FALSE(wb.exportedWorkbook().empty());
+    });
+
+    driver->injectEvent([] { context().ProjectionCancelled = true; });
+    shown(build(4), [&](FrmQuarterlyReturn& wb) {
+        EXPECT_FALSE(wb.BuildCompleted());
+        wb.fpSpread1.Sheet(ret::sheet::Deductor);
+        wb.fpSpread1.SetText(3, 30, "Not saved");
+        wb.CmdOk.click();
+        EXPECT_EQ(prompts().back(),
+                  "The return was not built completely. Close this window and build the return "
+                  "again before proceeding.");
+        EXPECT_TRUE(wb.exportedWorkbook().empty());
+    });
+    EXPECT_EQ(testing::rowsText(*dbs.tds, "Select NameR from ReturnInfo20162017 where Quarter=4"),
+              "R. Iyer");
 }
 
 }  // namespace
