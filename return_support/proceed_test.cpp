@@ -366,9 +366,20 @@ TEST_F(Proceed, PasteDeleteF2AndEnter) {
         g.SetActiveCell(ret::deductee::Name, 2);
         g.pressKey(13);
         EXPECT_EQ(g.ActiveRow(), 3);
+        // The current row is framed in red; the row left has black lines again.
+        g.Sheet(ret::sheet::Deductees);
+        EXPECT_EQ(g.cellBorder(ret::deductee::Name, 3, grid::SideTop).color, 255);
+        EXPECT_EQ(g.cellBorder(ret::deductee::Name, 2, grid::SideTop).color, 0);
+        EXPECT_EQ(g.cellBorder(ret::deductee::Name, 2, grid::SideTop).style, 11);
         g.pressKey(13);
         EXPECT_EQ(g.ActiveRow(), 3);
         EXPECT_EQ(g.ActiveCol(), ret::deductee::Name + 1);
+
+        // A choice from a drop-down list advances like Enter.
+        g.ActiveSheet(ret::sheet::Deductor);
+        g.Sheet(ret::sheet::Deductor);
+        ASSERT_TRUE(g.chooseComboItem(3, ret::deductor::DeductorType, "Firm-F"));
+        EXPECT_EQ(g.ActiveRow(), ret::deductor::DeductorType + 1);
     });
 }
 
