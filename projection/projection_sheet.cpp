@@ -1,11 +1,13 @@
 #include "projection/projection_sheet.h"
 
+#include <map>
 #include <vector>
 
 #include "core/context.h"
 #include "core/value_helpers.h"
 #include "platform/db/database.h"
 #include "platform/vb/numeric.h"
+#include "platform/vb/strings.h"
 #include "projection/declaration_lookups.h"
 #include "projection/engine_state.h"
 #include "projection/result_rows.h"
@@ -42,32 +44,121 @@ void insertLine(const SheetLine& line) {
         "INSERT INTO NewProjection1 (" + columns + ") VALUES (" + marks + ")", values);
 }
 
-// The Taxable of the employee's result row of the code; none without a row.
-std::optional<double> rowOf(const std::string& code, const std::string& empId) {
-    double total = 0, taxable = 0;
-    const vb::Variant v = GetValueFromTblOfDB(code, total, taxable, empId, *context().TempDatabase);
-    if (v.isEmpty() || v.isNull()) return std::nullopt;
-    return v.toDouble();
-}
+// The employee's result rows, read once: the Taxable of the first row of
+// each code (codes compare without regard to case, as the database does).
+class ResultRows {
+  public:
+    explicit ResultRows(const std::string& empId) {
+        auto rs = context().TempDatabase->OpenRecordset(
+            "SELECT Tbl, Taxable FROM ProjectionReport WHERE EmpId = ? ORDER BY rowid", empId);
+        for (; !rs.Eof(); rs.MoveNext())
+            taxable_.emplace(vb::UCase(NZ(rs.Fields(0).Value(), "").toString()),
+                             NZ(rs.Fields(1).Value(), 0).toDouble());
+    }
+    // None when the employee has no row of the code.
+    std::optional<double> operator()(const std::string& code) const {
+        auto found = taxable_.find(vb::UCase(code));
+        if (found == taxable_.end()) return std::nullopt;
+        return found->second;
+    }
+
+  private:
+    std::map<std::string, double> taxable_;
+};
 
 double valueOr0(const std::optional<double>& v) {
     return v.value_or(0);
 }
 
-db::Recordset detailRows(const std::string& empId, std::initializer_list<const char*> groups,
-                         bool onlyWithExemption = false) {
-    std::string sql = "SELECT * FROM ProjDetail WHERE Empid = ? AND (";
-    std::vector<vb::Variant> values{vb::Variant(empId)};
-    bool first = true;
-    for (const char* g : groups) {
-        sql += first ? "UCase(GroupText) = ?" : " OR UCase(GroupText) = ?";
-        values.emplace_back(std::string(g));
-        first = false;
+// One detail row of the employee, as the sheet prints it.
+struct DetailLine {
+    std::string description;
+    std::string group;  // GroupText in capitals
+    std::optional<double> t, x;
+    double actual = 0, projected = 0;  // the year's payroll and projected months
+};
+
+std::optional<double> numberOrNone(const vb::Variant& v) {
+    if (v.isNull() || v.isEmpty()) return std::nullopt;
+    return v.toDouble();
+}
+
+// The employee's detail rows, read once, in the order they were written.
+std::vector<DetailLine> detailLines(const std::string& empId) {
+    std::vector<DetailLine> lines;
+    auto rs = context().TempDatabase->OpenRecordset(
+        "SELECT * FROM ProjDetail WHERE Empid = ? ORDER BY rowid", empId);
+    db::Field& t = rs.Fields("T");
+    db::Field& x = rs.Fields("x");
+    db::Field& description = rs.Fields("Description");
+    db::Field& group = rs.Fields("GroupText");
+    std::vector<db::Field*> months, flags;
+    for (int m = 1; m <= 12; ++m) {
+        months.push_back(&rs.Fields(std::to_string(m)));
+        flags.push_back(&rs.Fields(std::to_string(m) + "A"));
     }
-    sql += ")";
-    if (onlyWithExemption) sql += " AND T <> x";
-    sql += " ORDER BY rowid";
-    return context().TempDatabase->OpenRecordsetWith(sql, values);
+    for (; !rs.Eof(); rs.MoveNext()) {
+        DetailLine line;
+        line.description = NZ(description.Value(), "").toString();
+        line.group = vb::UCase(NZ(group.Value(), "").toString());
+        line.t = numberOrNone(t.Value());
+        line.x = numberOrNone(x.Value());
+        for (size_t m = 0; m < 12; ++m) {
+            const double amount = NZ(months[m]->Value(), 0).toDouble();
+            if (NZ(flags[m]->Value(), "").toString() == "P")
+                line.projected += amount;
+            else
+                line.actual += amount;
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+// The lines of the groups named, in their order; with `onlyWithExemption`
+// those whose T differs from x.
+std::vector<const DetailLine*> linesOf(const std::vector<DetailLine>& all,
+                                       std::initializer_list<const char*> groups,
+                                       bool onlyWithExemption = false) {
+    std::vector<const DetailLine*> chosen;
+    for (const DetailLine& line : all) {
+        bool inGroup = false;
+        for (const char* g : groups) inGroup = inGroup || line.group == g;
+        if (!inGroup) continue;
+        if (onlyWithExemption && !(line.t && line.x && *line.t != *line.x)) continue;
+        chosen.push_back(&line);
+    }
+    return chosen;
+}
+
+// One sheet line per detail line under `group`; with a month split the
+// payroll and projected parts of the year go to Amount1 and Amount2. Gives
+// the sum of the lines' totals (T, or T less the exemption x when neither a
+// month split nor the whole total is asked for).
+double fillGroupLines(const std::string& empId, const std::vector<const DetailLine*>& lines,
+                      const std::string& group, bool noMonthSplit, bool wholeTotal) {
+    double sum = 0;
+    for (const DetailLine* d : lines) {
+        SheetLine line;
+        line.empId = empId;
+        line.heading = d->description;
+        line.group = group;
+        const double t = valueOr0(d->t);
+        if (!noMonthSplit) {
+            if (d->actual + d->projected != 0) {
+                line.amount1 = d->actual;
+                line.amount2 = d->projected;
+            }
+            line.total = t;
+        } else if (wholeTotal) {
+            line.total = t;
+        } else {
+            line.total = t - valueOr0(d->x);
+        }
+        sum += *line.total;
+        insertLine(line);
+    }
+    return sum;
 }
 
 void headingLine(const std::string& empId, const std::string& heading, bool bold) {
@@ -88,95 +179,48 @@ void AddProjectionLine(const std::string& empId, const std::string& heading, boo
         .empId = empId, .heading = heading, .total = total, .bold = bold, .upperLine = upperLine});
 }
 
-void FillProjectionGroupRows(db::Recordset& source, const std::string& group, bool noMonthSplit,
-                             double& sum, bool wholeTotal) {
-    sum = 0;
-    while (!source.Eof()) {
-        SheetLine line;
-        line.empId = NZ(source["Empid"], "").toString();
-        line.heading = NZ(source["Description"], "").toString();
-        line.group = group;
-        const double t = NZ(source["T"], 0).toDouble();
-        if (!noMonthSplit) {
-            double actual = 0, projected = 0;
-            for (int m = 1; m <= 12; ++m) {
-                const double amount = NZ(source[std::to_string(m)], 0).toDouble();
-                if (NZ(source[std::to_string(m) + "A"], "").toString() == "P")
-                    projected += amount;
-                else
-                    actual += amount;
-            }
-            if (actual + projected != 0) {
-                line.amount1 = actual;
-                line.amount2 = projected;
-            }
-            line.total = t;
-        } else if (wholeTotal) {
-            line.total = t;
-        } else {
-            line.total = t - NZ(source["x"], 0).toDouble();
-        }
-        sum += *line.total;
-        insertLine(line);
-        source.MoveNext();
-    }
-}
-
 std::string BalancePerMonthHeading(int months) {
     return "Balance Tax Deductible (Per Month for " + vb::NumberText(months) + " months)";
 }
 
 void FillNewProjection(const std::string& empId) {
-    double sum = 0, earnings = 0, exemption = 0;
+    const std::vector<DetailLine> detail = detailLines(empId);
+    const ResultRows rowOf(empId);
+    double earnings = 0;
 
     headingLine(empId, "Salary, Allowances & Perks", true);
     for (const auto& [groupText, group] :
          {std::pair{"SALARY", "Salary"}, std::pair{"ALLOWANCE", "Allowances"},
-          std::pair{"PERKS", "Perks"}}) {
-        auto rows = detailRows(empId, {groupText});
-        FillProjectionGroupRows(rows, group, false, sum, true);
-        earnings += sum;
-    }
+          std::pair{"PERKS", "Perks"}})
+        earnings += fillGroupLines(empId, linesOf(detail, {groupText}), group, false, true);
     totalLine(empId, "Total Earnings", earnings, true);
 
     headingLine(empId, "(-)Exemption", true);
-    {
-        auto rows = detailRows(empId, {"SALARY", "ALLOWANCE", "PERKS"}, true);
-        FillProjectionGroupRows(rows, "Exemption", true, exemption, false);
-    }
+    const double exemption = fillGroupLines(
+        empId, linesOf(detail, {"SALARY", "ALLOWANCE", "PERKS"}, true), "Exemption", true, false);
     totalLine(empId, "Total Exemption", exemption, true);
     headingLine(empId, "", false);
-    totalLine(empId, "Gross Salary", rowOf("T2-4", empId), true);
+    totalLine(empId, "Gross Salary", rowOf("T2-4"), true);
 
     headingLine(empId, "(-)Deductions", true);
-    {
-        auto rows = detailRows(empId, {"DEDUCTION"});
-        FillProjectionGroupRows(rows, "Deduction", false, sum, true);
-    }
-    const std::optional<double> salaryIncome = rowOf("T2", empId);
+    fillGroupLines(empId, linesOf(detail, {"DEDUCTION"}), "Deduction", false, true);
+    const std::optional<double> salaryIncome = rowOf("T2");
     totalLine(empId, "Total Income Salary", salaryIncome, false);
 
     headingLine(empId, "Other Incomes", true);
-    {
-        auto rows = detailRows(empId, {"OTHER SOURCE"});
-        FillProjectionGroupRows(rows, "Other Source", true, sum, true);
-    }
-    const std::optional<double> grossTotalIncome = rowOf("T10", empId);
+    fillGroupLines(empId, linesOf(detail, {"OTHER SOURCE"}), "Other Source", true, true);
+    const std::optional<double> grossTotalIncome = rowOf("T10");
     totalLine(empId, "Gross Total Income", grossTotalIncome, true);
 
     headingLine(empId, "Investments (80CCC-80U)", true);
-    {
-        auto chapter = detailRows(empId, {"CHAPTER VI"});
-        FillProjectionGroupRows(chapter, "Chapter VI", true, sum, true);
-        auto investments = detailRows(empId, {"INVESTMENT"});
-        FillProjectionGroupRows(investments, "INVESTMENT", false, sum, true);
-    }
-    AddProjectionLine(empId, "Total Investments (80CCC-80U)", true, true, rowOf("T11", empId));
+    fillGroupLines(empId, linesOf(detail, {"CHAPTER VI"}), "Chapter VI", true, true);
+    fillGroupLines(empId, linesOf(detail, {"INVESTMENT"}), "INVESTMENT", false, true);
+    AddProjectionLine(empId, "Total Investments (80CCC-80U)", true, true, rowOf("T11"));
     headingLine(empId, "", false);
 
-    AddProjectionLine(empId, "Taxable Income", true, true, rowOf("T12", empId));
-    const std::optional<double> tax = rowOf("T13", empId);
-    const std::optional<double> payable = rowOf("T17", empId);
+    AddProjectionLine(empId, "Taxable Income", true, true, rowOf("T12"));
+    const std::optional<double> tax = rowOf("T13");
+    const std::optional<double> payable = rowOf("T17");
     AddProjectionLine(empId, "Income Tax", false, false, tax);
     // The cess is 3% of tax with surcharge, carried inside T17.
     double surcharge = 0, cess = 0;
@@ -189,11 +233,10 @@ void FillNewProjection(const std::string& empId) {
     AddProjectionLine(empId, "(+)Education Cess", false, false, cess);
     AddProjectionLine(empId, "", false, true, payable);
     AddProjectionLine(empId, "", false, true, std::nullopt);
-    AddProjectionLine(empId, "(-)Relief u/s 89(1)/90/91", false, true,
-                      valueOr0(rowOf("T18", empId)));
-    AddProjectionLine(empId, "(-)TDS on Other Income reported", false, false, rowOf("T28", empId));
-    AddProjectionLine(empId, "(-)TDS Deducted", false, false, rowOf("T30", empId));
-    const std::optional<double> balance = rowOf("T31", empId);
+    AddProjectionLine(empId, "(-)Relief u/s 89(1)/90/91", false, true, valueOr0(rowOf("T18")));
+    AddProjectionLine(empId, "(-)TDS on Other Income reported", false, false, rowOf("T28"));
+    AddProjectionLine(empId, "(-)TDS Deducted", false, false, rowOf("T30"));
+    const std::optional<double> balance = rowOf("T31");
     AddProjectionLine(empId, "Balance Tax Deductible", false, true, balance);
 
     int months = 0;

@@ -1,5 +1,7 @@
 #include "return_support/frm_return_info.h"
 
+#include "return_support/return_validation.h"
+
 #include <cstdio>
 
 #include "core/context.h"
@@ -159,6 +161,7 @@ void FrmReturnInfo::ok() {
     higherRateAtOk_ = chkHigherRateFlag.Value() == ui::vbChecked;
     workbook.HigherRateFlag = [this] { return higherRateAtOk_; };
     workbook.ProgressLabel = &Label2;
+    workbook.SheetChecks = ValidateReturnSheets;
     workbook.Load();
     ui::userInterface().setMousePointer(ui::vbDefault);
 

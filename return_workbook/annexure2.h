@@ -1,16 +1,26 @@
 #pragma once
 // The salary rows of the fourth quarter (Annexure II) as the build run calls
 // them: the year's employees, one employee's row, and the rows of the
-// employees that no challan brought in. The build knows them only through
-// this interface; until the salary rows are built, the routines installed by
-// default list nobody and write nothing but keep the row count, so that a
-// deductee row still carries its employee's serial.
+// employees that no challan brought in. The build reaches them through this
+// interface, so a test can put routines of its own in their place.
 #include <memory>
 #include <string>
+
+#include "platform/vb/variant.h"
 
 namespace tds {
 
 class FrmQuarterlyReturn;
+
+// The employment period clipped to the financial year, as dd/MM/yyyy texts:
+// a joining date on or before 1 April gives 1 April; a leaving date on or
+// after 31 March gives 31 March, one before 1 April gives 1 April; a text
+// that is no date gives the year's first or last day.
+std::string DateFromWhichEmployed(const std::string& dateOfJoining);
+std::string DateUptoWhichEmployed(const std::string& leavingDate);
+// "O" from 80 years of age on 31 March of the financial year, "S" from 60,
+// else "W" for a woman (Gender exactly "F") and "G"; "G" without a birth date.
+std::string EmployeeCategory(const vb::Variant& dateOfBirth, const std::string& gender);
 
 class AnnexureIIRoutines {
   public:

@@ -265,6 +265,7 @@ struct ChallanPass {
     void writeChallanRow(const Challan& c, int row) {
         using namespace ret::challan;
         put(Serial, row, vb::Variant(static_cast<std::int32_t>(w.ChallanSerial)));
+        put(Section, row, vb::Variant(std::string("192")));  // a row the checks read as a challan
         put(IncomeTax, row, c.incomeTax);
         put(Surcharge, row, c.surcharge);
         put(Ecess, row, c.ecess);

@@ -59,9 +59,11 @@ FrmQuarterlyReturn::FrmQuarterlyReturn() : Form("FrmQuarterlyReturn") {
         if (keyCode == ui::vbKeyF6 && shift == ui::vbCtrlMask) ChkDeleteAllowed.Visible(true);
     };
     CmdCancel.onClick = [this] { Unload(); };
+    wireEditing();
 }
 
 void FrmQuarterlyReturn::load() {
+    buildCompleted_ = false;
     CmdMarkNoPAN.Visible(false);
     CmdSave.Visible(true);
     mblProcessing = true;
@@ -154,6 +156,7 @@ void FrmQuarterlyReturn::load() {
 
 void FrmQuarterlyReturn::AttachData() {
     Context& cx = context();
+    buildCompleted_ = false;
     SalaryLastRow = 4;
     SalaryHeaderRows = 4;
     SalaryRowByEmployee = vb::Collection();
@@ -207,6 +210,7 @@ void FrmQuarterlyReturn::AttachData() {
         fpSpread1.DeleteRows(2, 1);
         fpSpread1.MaxRows(fpSpread1.MaxRows() - 1);
     }
+    buildCompleted_ = true;
 }
 
 std::string FrmQuarterlyReturn::backgroundClick() {
@@ -224,12 +228,32 @@ void FrmQuarterlyReturn::markError(int sheet, int col, int row, const std::strin
                                    const std::string& text) {
     const int addressed = fpSpread1.Sheet();
     fpSpread1.Sheet(sheet);
+    fpSpread1.BlockMode(false);
     fpSpread1.Col(col);
     fpSpread1.Row(row);
-    fpSpread1.BackColor(kErrorBackColor);
     fpSpread1.CellNote(text);
-    fpSpread1.Sheet(addressed);
+    fpSpread1.BackColor(kErrorBackColor);
     markedErrors_.push_back({sheet, col, row, nodeKey, text});
+    // The sheet's node first, then the cell's under it; a second fault on the
+    // same cell changes its note but keeps the node of the first.
+    const std::string sheetKey = nodeKey.substr(0, 9);
+    if (!NodeExists(TVErrors, sheetKey))
+        TVErrors.addRoot(sheetKey, fpSpread1.SheetName() + " errors");
+    try {
+        TVErrors.add(sheetKey, ui::tvwChild, nodeKey,
+                     "Row No : " + std::to_string(row) +
+                         ", Col No : " + grid::Spread::ColNumberToLetter(col) + " : " + text);
+    } catch (const std::exception&) {
+    }
+    fpSpread1.Sheet(addressed);
+}
+
+bool NodeExists(ui::TreeView& tree, const std::string& key) {
+    try {
+        return tree.findKey(key) != nullptr;
+    } catch (...) {
+        return false;
+    }
 }
 
 const PaymentDates* FrmQuarterlyReturn::paymentDates(const std::string& empId,

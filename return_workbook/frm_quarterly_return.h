@@ -16,6 +16,7 @@
 #include "platform/grid/spread.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "platform/ui/tree_view.h"
 #include "platform/vb/collection.h"
 #include "return_workbook/return_error_sink.h"
 
@@ -55,6 +56,7 @@ class FrmQuarterlyReturn : public ui::Form, public ReturnErrorSink {
     ui::PictureBox PicErrors{this, "PicErrors"};
     ui::Label lblError{this, "lblError"};
     ui::CommandButton CmdErrorClose{this, "CmdErrorClose"};
+    ui::TreeView TVErrors{this, "TVErrors"};
     ui::Label Label3{this, "Label3"};
     ui::Label Label1{this, "Label1"};
     ui::Label Label2{this, "Label2"};
@@ -67,6 +69,24 @@ class FrmQuarterlyReturn : public ui::Form, public ReturnErrorSink {
                        bool BNilChallan_NotTdsDeducted);
     // Stores the deductor sheet into Company and the quarter's ReturnInfo row.
     void SaveData();
+
+    // The checks of the deductor, challan and deductee sheets that "Proceed for
+    // eReturn" runs; set by the dialog that opens the window. Without them the
+    // workbook is never handed over.
+    std::function<void(grid::Spread&, ReturnErrorSink&, ui::Label&, ui::Label&)> SheetChecks;
+    // True once the build has run to its end; a cancelled or failed build
+    // leaves it false, and such a workbook is neither saved nor handed over.
+    bool BuildCompleted() const { return buildCompleted_; }
+
+    // Editing: a cell's error mark and node removed; one cell cleared.
+    void RectifyCell(int SheetNo, int Col, int Row);
+    void DeleteCell(int shno, long rno, long cno);
+    // "Proceed for eReturn": delete ticked rows, clear the marks, save the
+    // deductor sheet, check the sheets, then show the errors or hand over.
+    void cmdOkClick();
+    void ValidateForm24Q();
+    // The workbook the last hand-over exported ("" when none).
+    const std::string& exportedWorkbook() const { return exportedWorkbook_; }
 
     // A click on the window's background: the whole workbook exported to a
     // private temporary file (returned; empty when the export failed).
@@ -100,6 +120,17 @@ class FrmQuarterlyReturn : public ui::Form, public ReturnErrorSink {
 
   private:
     void load();
+    void wireEditing();
+    void gridKeyDown(int& keyCode, int shift);
+    void advance();
+    void highlightRow(int col, int row, int newCol, int newRow);
+    void errorNodeClick(ui::Node& node);
+    void allowDeleteClick();
+    void markNoPanClick();
+    void saveClick();
+    void handOver();
+    bool buildCompleted_ = false;
+    std::string exportedWorkbook_;
     void fillDeductorSheet();
     ui::Label& progressLabel() { return ProgressLabel ? *ProgressLabel : Label2; }
     bool higherRateTicked() const { return HigherRateFlag && HigherRateFlag(); }
@@ -112,5 +143,8 @@ class FrmQuarterlyReturn : public ui::Form, public ReturnErrorSink {
 
     friend struct ChallanPass;
 };
+
+// True when the tree holds a node with that key; a failed look-up counts as none.
+bool NodeExists(ui::TreeView& tree, const std::string& key);
 
 }  // namespace tds

@@ -57,7 +57,8 @@ inline constexpr int LastRow = 62;
 
 // The challan sheet: row 1 headings, row 2 the model row.
 namespace challan {
-inline constexpr int Serial = 1;  // A
+inline constexpr int Serial = 1;   // A
+inline constexpr int Section = 2;  // B: "192", an empty B marks an empty row
 inline constexpr int IncomeTax = 3;
 inline constexpr int Surcharge = 4;
 inline constexpr int Ecess = 5;
@@ -85,11 +86,13 @@ inline constexpr int Pan = 4;              // D
 inline constexpr int Name = 5;             // E
 inline constexpr int PaymentDate = 6;      // F
 inline constexpr int AmountPaid = 7;       // G
+inline constexpr int GrossingUp = 9;       // I: left blank in a salary return
 inline constexpr int IncomeTax = 10;       // J
 inline constexpr int Surcharge = 11;       // K
 inline constexpr int Ecess = 12;           // L
 inline constexpr int TotalTax = 13;        // M
 inline constexpr int DeductionDate = 14;   // N
+inline constexpr int Rate = 15;            // O
 inline constexpr int Reason = 16;          // P
 inline constexpr int Deposited = 18;       // R
 inline constexpr int EmployeeSerial = 24;  // X
