@@ -231,6 +231,22 @@ TEST_F(Proceed, FaultsAreMarkedListedAndGoWhenTyped) {
                   "Row No : 2, Col No : K : Invalid BSR Code : Must be Seven Digits.");
         ASSERT_NE(wb.TVErrors.findKey("Qelvar0040000500003"), nullptr);
 
+        // The panel is dragged by its background with the left button, and
+        // stays inside the window; moving without the button moves nothing.
+        const double left = wb.PicErrors.Left(), top = wb.PicErrors.Top();
+        wb.PicErrors.mouseMove(0, 100, 100);
+        EXPECT_EQ(wb.PicErrors.Left(), left);
+        wb.PicErrors.mouseDown(ui::vbLeftButton, 100, 100);
+        wb.PicErrors.mouseMove(ui::vbLeftButton, 40, 160);
+        EXPECT_EQ(wb.PicErrors.Left(), std::max(0.0, left - 60));
+        EXPECT_EQ(wb.PicErrors.Top(), top + 60);
+        wb.PicErrors.mouseMove(ui::vbLeftButton, -1e6, 1e6);
+        EXPECT_EQ(wb.PicErrors.Left(), 0);
+        EXPECT_EQ(wb.PicErrors.Top(), wb.Height() - wb.PicErrors.Height());
+        wb.PicErrors.mouseUp(ui::vbLeftButton, 0, 0);
+        wb.PicErrors.mouseMove(ui::vbLeftButton, 500, 500);
+        EXPECT_EQ(wb.PicErrors.Left(), 0);
+
         // The tree leads to the cell; typing into it removes the mark and the node.
         wb.TVErrors.userSelect(*wb.TVErrors.findKey("Qelvar0040000500003"));
         EXPECT_EQ(wb.fpSpread1.ActiveSheet(), ret::sheet::Deductees);

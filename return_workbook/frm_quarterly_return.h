@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -121,6 +122,10 @@ class FrmQuarterlyReturn : public ui::Form, public ReturnErrorSink {
   private:
     void load();
     void wireEditing();
+    // Moves the error panel by its background, within the window.
+    void dragErrorPanel(int button, double x, double y);
+    // Where the left button took hold of the panel, while it is held.
+    std::optional<std::pair<double, double>> errorPanelGrip_;
     void gridKeyDown(int& keyCode, int shift);
     void advance();
     void highlightRow(int col, int row, int newCol, int newRow);

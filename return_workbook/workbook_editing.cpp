@@ -60,6 +60,22 @@ void FrmQuarterlyReturn::wireEditing() {
     CmdSave.onClick = [this] { saveClick(); };
     CmdErrorClose.onClick = [this] { PicErrors.Visible(false); };
     CmdViewErrorList.onClick = [this] { PicErrors.Visible(!PicErrors.Visible()); };
+    PicErrors.onMouseDown = [this](int button, int, double x, double y) {
+        if (button & ui::vbLeftButton) errorPanelGrip_ = std::pair{x, y};
+    };
+    PicErrors.onMouseMove = [this](int button, int, double x, double y) {
+        dragErrorPanel(button, x, y);
+    };
+    PicErrors.onMouseUp = [this](int, int, double, double) { errorPanelGrip_.reset(); };
+}
+
+void FrmQuarterlyReturn::dragErrorPanel(int button, double x, double y) {
+    if (!(button & ui::vbLeftButton) || !errorPanelGrip_) return;
+    // The grip stays under the pointer; the panel stays inside the window.
+    const double left = PicErrors.Left() + x - errorPanelGrip_->first;
+    const double top = PicErrors.Top() + y - errorPanelGrip_->second;
+    PicErrors.Left(std::clamp(left, 0.0, std::max(0.0, Width() - PicErrors.Width())));
+    PicErrors.Top(std::clamp(top, 0.0, std::max(0.0, Height() - PicErrors.Height())));
 }
 
 void FrmQuarterlyReturn::RectifyCell(int SheetNo, int Col, int Row) {

@@ -69,6 +69,18 @@ void Control::dblClick() {
     });
 }
 
+void Control::mouseDown(int button, double x, double y, int shift) {
+    userAction("press the mouse", [&] { raise(onMouseDown, button, shift, x, y); });
+}
+
+void Control::mouseMove(int button, double x, double y, int shift) {
+    userAction("move the mouse", [&] { raise(onMouseMove, button, shift, x, y); });
+}
+
+void Control::mouseUp(int button, double x, double y, int shift) {
+    userAction("release the mouse", [&] { raise(onMouseUp, button, shift, x, y); });
+}
+
 void Control::focus() {
     if (!focusable()) throw ScriptError(name_ + " cannot take the focus");
     userAction("focus", [this] { form_->moveFocus(this); });

@@ -81,6 +81,8 @@ enum KeyCode : int {
     vbKeyF12 = 123
 };
 enum ShiftMask : int { vbShiftMask = 1, vbCtrlMask = 2, vbAltMask = 4 };
+// The Button argument's bits of the mouse events.
+enum MouseButton : int { vbLeftButton = 1, vbRightButton = 2, vbMiddleButton = 4 };
 
 // Colours are VB OLE colours: 0x00BBGGRR, or a system colour 0x800000nn.
 inline constexpr long RGB(int red, int green, int blue) {
@@ -187,6 +189,11 @@ class Control : public vb::Object {
     std::function<void(int& keyCode, int shift)> onKeyDown;
     std::function<void(int& keyCode, int shift)> onKeyUp;
     std::function<void(int& keyAscii)> onKeyPress;
+    // The mouse over the control: the buttons held (vbLeftButton ...), the
+    // Shift state and the position in twips from the control's top left.
+    std::function<void(int button, int shift, double x, double y)> onMouseDown;
+    std::function<void(int button, int shift, double x, double y)> onMouseMove;
+    std::function<void(int button, int shift, double x, double y)> onMouseUp;
 
     // What a person does. Each fails with ScriptError when the person could not
     // do it; errors of the handlers are shown by the form's dispatcher.
@@ -199,6 +206,10 @@ class Control : public vb::Object {
     // KeyPress for keys that produce a character, then the control's own
     // reaction. Enter and Escape go to the form's Default and Cancel buttons.
     void pressKey(int keyCode, int shift = 0);
+    // Presses, moves or releases the mouse over the control (no focus moves).
+    void mouseDown(int button, double x, double y, int shift = 0);
+    void mouseMove(int button, double x, double y, int shift = 0);
+    void mouseUp(int button, double x, double y, int shift = 0);
 
     // The designed state, restored each time the form loads again.
     virtual void saveDesign() { designedCommon_ = common_; }
