@@ -65,8 +65,15 @@ vb::Date vbDateOf(const QDate& d) {
 class MouseRouter : public QObject {
   public:
     MouseRouter(QWidget* widget, Control& control, bool clicks)
-        : QObject(widget), control_(control), clicks_(clicks) {}
+        : QObject(widget), widget_(widget), control_(control), clicks_(clicks) {
+        // Moves without a button held reach a control that asks for them.
+        if (control.onMouseMove) widget->setMouseTracking(true);
+    }
     bool eventFilter(QObject*, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
+            type == QEvent::MouseButtonRelease)
+            mouse(type, *static_cast<QMouseEvent*>(event));
         if (event->type() == QEvent::MouseButtonDblClick) {
             FormWindow::act([this] { control_.dblClick(); });
             return false;
@@ -79,11 +86,39 @@ class MouseRouter : public QObject {
     }
 
   private:
+    // MouseDown, MouseMove and MouseUp with the buttons, Shift and the place
+    // in twips from the control's corner.
+    void mouse(QEvent::Type type, const QMouseEvent& m) {
+        auto& handler = type == QEvent::MouseButtonPress ? control_.onMouseDown
+                        : type == QEvent::MouseMove      ? control_.onMouseMove
+                                                         : control_.onMouseUp;
+        if (!handler) return;
+        const Qt::MouseButtons held =
+            type == QEvent::MouseMove ? m.buttons() : Qt::MouseButtons(m.button());
+        int button = 0;
+        if (held & Qt::LeftButton) button |= vbLeftButton;
+        if (held & Qt::RightButton) button |= vbRightButton;
+        if (held & Qt::MiddleButton) button |= vbMiddleButton;
+        const double k = 1440.0 / widget_->logicalDpiX();
+        const double x = m.position().x() * k, y = m.position().y() * k;
+        const int shift = vbShiftOf(m.modifiers());
+        FormWindow::act([&] {
+            if (type == QEvent::MouseButtonPress)
+                control_.mouseDown(button, x, y, shift);
+            else if (type == QEvent::MouseMove)
+                control_.mouseMove(button, x, y, shift);
+            else
+                control_.mouseUp(button, x, y, shift);
+        });
+    }
+
+    QWidget* widget_;
     Control& control_;
     bool clicks_;
 };
 
 void routeMouse(QWidget* widget, Control& control, bool clicks) {
+    widget->setProperty("mouseRouted", true);
     widget->installEventFilter(new MouseRouter(widget, control, clicks));
 }
 
@@ -687,7 +722,8 @@ std::unique_ptr<Binding> makeBinding(FormWindow& w, Control& control, QWidget* p
         b->widget = widget;
     }
     b->control = &control;
-    if (b->widget && b->focus) routeMouse(b->widget, control, false);
+    if (b->widget && !b->widget->property("mouseRouted").toBool())
+        routeMouse(b->widget, control, false);
     return b;
 }
 

@@ -645,6 +645,46 @@ TEST_F(QtFrontendTest, ListsTellThePersonsTicksAndChoices) {
     EXPECT_EQ(form.employeeChecks, std::vector<std::string>{"E1"});
 }
 
+// A panel dragged by its background: MouseDown, MouseMove with the button
+// held, MouseUp, in twips from the control's corner; the panel moves.
+TEST_F(QtFrontendTest, MouseEventsDragAPanel) {
+    class FrmDrag : public Form {
+      public:
+        FrmDrag() : Form("FrmDrag") {
+            Width(6000);
+            Height(4500);
+            picPanel.Move(600, 600, 2400, 1500);
+            picPanel.onMouseDown = [this](int button, int, double x, double y) {
+                if (button == vbLeftButton) grip = {x, y};
+                events += "down;";
+            };
+            picPanel.onMouseMove = [this](int button, int, double x, double y) {
+                if (!(button & vbLeftButton)) return;
+                picPanel.Move(picPanel.Left() + x - grip.first, picPanel.Top() + y - grip.second,
+                              picPanel.Width(), picPanel.Height());
+            };
+            picPanel.onMouseUp = [this](int, int, double, double) { events += "up;"; };
+        }
+        PictureBox picPanel{this, "picPanel"};
+        std::pair<double, double> grip;
+        std::string events;
+    } form;
+    std::string failure =
+        kit::runScript({when(
+                           "the window is up", [&] { return kit::windowOpen(form); },
+                           [&] {
+                               kit::dragControl(form, form.picPanel, {10, 10}, {40, 30});
+                               EXPECT_EQ(form.events, "down;up;");
+                               // 30 by 20 pixels at 96 dots per inch: 450 by 300 twips.
+                               EXPECT_EQ(form.picPanel.Left(), 1050);
+                               EXPECT_EQ(form.picPanel.Top(), 900);
+                               EXPECT_EQ(kit::widgetOf(form, form.picPanel)->x, 70);
+                               kit::closeWindow(form);
+                           })},
+                       [&] { form.ShowModal(); });
+    EXPECT_EQ(failure, "");
+}
+
 // A timer and a DoEvents loop change the model; the widgets follow.
 TEST_F(QtFrontendTest, ModelChangesRedrawTheWidgets) {
     class FrmTicking : public Form {

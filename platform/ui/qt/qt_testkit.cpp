@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -385,6 +386,21 @@ void click(const Form& form, const Control& control) {
     if (!b || !b->widget) return;
     QWidget* target = b->focus ? b->focus : b->widget;
     QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+}
+
+void dragControl(const Form& form, const Control& control, std::pair<int, int> from,
+                 std::pair<int, int> to) {
+    FormWindow* w = FormWindow::windowOf(form);
+    Binding* b = w ? w->bindingOf(&control) : nullptr;
+    if (!b || !b->widget) return;
+    QWidget* target = b->widget;
+    const QPoint start(from.first, from.second), end(to.first, to.second);
+    QTest::mousePress(target, Qt::LeftButton, {}, start);
+    // The move is sent as the widget sees it while it follows the mouse.
+    QMouseEvent move(QEvent::MouseMove, QPointF(end), target->mapToGlobal(QPointF(end)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QTest::mouseRelease(target, Qt::LeftButton, {}, end);
 }
 
 bool clickDialogButton(const std::string& caption) {

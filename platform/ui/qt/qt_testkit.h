@@ -82,6 +82,10 @@ void pressAlt(char letter);
 void typeText(const std::string& text);
 // A mouse click in the middle of the control's widget.
 void click(const Form& form, const Control& control);
+// Presses the left button at `from` (pixels in the control), moves to `to`
+// holding it, and lets go there.
+void dragControl(const Form& form, const Control& control, std::pair<int, int> from,
+                 std::pair<int, int> to);
 // Clicks the button of that caption ("&Yes" or "Yes") in the dialog in front.
 bool clickDialogButton(const std::string& caption);
 // Sets the text of the input box in front.
