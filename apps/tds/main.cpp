@@ -587,7 +587,7 @@ struct HostSession {
         tdsMain->DirWithDataPath(files.folder);
         tdsMain->PassedEmps(employeeFilter);
         tdsMain->AssignSortKeys(" order by EmpId");
-        tdsMain->AssignSortKeysOnlyEmpIdName(" order by EmpId");
+        tdsMain->AssignSortKeysOnlyEmpIdName(" order by Employee.EmpId");
         tdsMain->SetFinancialYear();
     }
     ~HostSession() {
