@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_databases.h"
 #include "core/context.h"
 #include "core/table_services.h"
 #include "platform/db/database.h"
@@ -23,8 +24,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 using namespace tds;
-
-constexpr const char* kYear = "20162017";
+using namespace tds::bench;
 
 struct Head {
     const char* earningHead;
@@ -40,19 +40,8 @@ const Head kHeads[] = {
     {"202", false, "T2-5-3", false, false}, {"T30", false, "T30", false, false},
 };
 
-std::string empId(int i) {
-    return "E" + std::to_string(10000 + i);
-}
-
-struct Databases {
-    std::shared_ptr<db::Database> company, tds, temp;
-};
-
 Databases makeDatabases(const fs::path& folder, int employees, int months) {
-    Databases d;
-    d.company = schema::createCompanyDatabase((folder / "company.db").string());
-    d.tds = schema::createTdsDatabase((folder / "tds.db").string(), kYear);
-    d.temp = schema::createTempDatabase((folder / "temp.db").string(), kYear);
+    Databases d = createDatabases(folder);
     db::inTransaction(*d.company, [&] {
         for (const auto& h : kHeads)
             db::insertRow(*d.company, "HeadAlias",
@@ -118,17 +107,10 @@ Databases makeDatabases(const fs::path& folder, int employees, int months) {
 }
 
 double buildOnce(int employees, int months) {
-    const fs::path folder = fs::temp_directory_path() / ("bench_pm_" + std::to_string(employees) +
-                                                         "_" + std::to_string(months));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    const fs::path folder =
+        freshFolder("bench_pm_" + std::to_string(employees) + "_" + std::to_string(months));
     Databases d = makeDatabases(folder, employees, months);
-    resetContext();
-    Context& ctx = context();
-    ctx.CompanyDatabase = d.company;
-    ctx.TdsDatabase = d.tds;
-    ctx.TempDatabase = d.temp;
-    ctx.AssessmentYear = kYear;
+    useDatabases(d);
     CopyTableToTempDB(std::string("TDSSettings") + kYear);
     ui::Label label(nullptr, "lblProgress");
     // A first build warms the statement cache and the heads cache.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_databases.h"
 #include "core/context.h"
 #include "core/table_services.h"
 #include "platform/db/database.h"
@@ -24,8 +25,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 using namespace tds;
+using namespace tds::bench;
 
-constexpr const char* kYear = "20162017";
 constexpr int kMonths = 6;
 
 struct Head {
@@ -39,19 +40,8 @@ const Head kHeads[] = {{"101", true, "T2-1-1"},
                        {"202", false, "T2-5-3"},
                        {"T30", false, "T30"}};
 
-std::string empId(int i) {
-    return "E" + std::to_string(10000 + i);
-}
-
-struct Databases {
-    std::shared_ptr<db::Database> company, tds, temp;
-};
-
 Databases makeDatabases(const fs::path& folder, int employees) {
-    Databases d;
-    d.company = schema::createCompanyDatabase((folder / "company.db").string());
-    d.tds = schema::createTdsDatabase((folder / "tds.db").string(), kYear);
-    d.temp = schema::createTempDatabase((folder / "temp.db").string(), kYear);
+    Databases d = createDatabases(folder);
     db::inTransaction(*d.company, [&] {
         for (const auto& h : kHeads)
             db::insertRow(*d.company, "HeadAlias",
@@ -111,16 +101,9 @@ Databases makeDatabases(const fs::path& folder, int employees) {
 }
 
 double runOnce(int employees) {
-    const fs::path folder = fs::temp_directory_path() / ("bench_run_" + std::to_string(employees));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    const fs::path folder = freshFolder("bench_run_" + std::to_string(employees));
     Databases d = makeDatabases(folder, employees);
-    resetContext();
-    Context& ctx = context();
-    ctx.CompanyDatabase = d.company;
-    ctx.TdsDatabase = d.tds;
-    ctx.TempDatabase = d.temp;
-    ctx.AssessmentYear = kYear;
+    Context& ctx = useDatabases(d);
     ctx.FinancialYearStart = vb::DateSerial(2015, 4, 1);
     ctx.FinancialYearEnd = vb::DateSerial(2016, 3, 31);
     CopyTableToTempDB(std::string("TDSSettings") + kYear);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_databases.h"
 #include "core/context.h"
 #include "core/table_services.h"
 #include "platform/db/database.h"
@@ -24,23 +25,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 using namespace tds;
+using namespace tds::bench;
 
-constexpr const char* kYear = "20162017";
 const int kMonths[] = {201601, 201602, 201603};
 
-std::string empId(int i) {
-    return "E" + std::to_string(10000 + i);
-}
-
-struct Databases {
-    std::shared_ptr<db::Database> company, tds, temp;
-};
-
 Databases makeDatabases(const fs::path& folder, int employees) {
-    Databases d;
-    d.company = schema::createCompanyDatabase((folder / "company.db").string());
-    d.tds = schema::createTdsDatabase((folder / "tds.db").string(), kYear);
-    d.temp = schema::createTempDatabase((folder / "temp.db").string(), kYear);
+    Databases d = createDatabases(folder);
     db::inTransaction(*d.company, [&] {
         db::insertRow(*d.company, "Company", {{"Name", "Bench Mills"}, {"TAN", "PNEB01234E"}});
         db::insertRow(*d.company, "CompanyBank", {{"CBankId", "B1"}, {"BSRCode", "0510308"}});
@@ -83,8 +73,10 @@ Databases makeDatabases(const fs::path& folder, int employees) {
     });
     db::inTransaction(*d.temp, [&] {
         db::insertRow(*d.temp, "HeadAlias",
-                      {{"EarningHead", "101"}, {"EarningAlias", "Basic"},
-                       {"EarningDeduction", true}, {"PrintingPrefrenceNo", 1}});
+                      {{"EarningHead", "101"},
+                       {"EarningAlias", "Basic"},
+                       {"EarningDeduction", true},
+                       {"PrintingPrefrenceNo", 1}});
         for (int e = 0; e < employees; ++e)
             db::insertRow(*d.temp, "Employee", {{"EmpId", empId(e)}, {"PAN", "ABCPR1234K"}});
         for (int m : kMonths) {
@@ -138,17 +130,9 @@ double build(bool project, int employees, int& deducteeRows) {
 
 int main(int argc, char** argv) {
     const int employees = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5000;
-    const fs::path folder =
-        fs::temp_directory_path() / ("bench_return_" + std::to_string(employees));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    const fs::path folder = freshFolder("bench_return_" + std::to_string(employees));
     Databases d = makeDatabases(folder, employees);
-    resetContext();
-    Context& cx = context();
-    cx.CompanyDatabase = d.company;
-    cx.TdsDatabase = d.tds;
-    cx.TempDatabase = d.temp;
-    cx.AssessmentYear = kYear;
+    Context& cx = useDatabases(d);
     cx.CompanyName = "Bench Mills";
     cx.FinancialYearStart = vb::DateSerial(2015, 4, 1);
     cx.FinancialYearEnd = vb::DateSerial(2016, 3, 31);

@@ -17,6 +17,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/headless_driver.h"
 #include "platform/vb/date.h"
+#include "testing/context_fixture.h"
 #include "testing/db_fixture.h"
 
 namespace tds::certificates_test {
@@ -28,17 +29,12 @@ class CertificateTest : public ::testing::Test {
   protected:
     void SetUp() override {
         initComponent();
-        resetContext();
         ui::resetDefaultInstances();
         driver = std::make_shared<ui::HeadlessDriver>();
         ui::setUserInterface(driver);
         os::setSettingsStoreFile(dbs.folder.file("settings"));
         os::setComponentFolder(dbs.folder.path());
-        Context& ctx = context();
-        ctx.CompanyDatabase = dbs.company;
-        ctx.TdsDatabase = dbs.tds;
-        ctx.TempDatabase = dbs.temp;
-        ctx.AssessmentYear = dbs.assessmentYear;
+        Context& ctx = tds::testing::useTestDatabases(dbs);
         ctx.FinancialYearStart = vb::DateSerial(2015, 4, 1);
         ctx.FinancialYearEnd = vb::DateSerial(2016, 3, 31);
         ctx.SortKeysOnlyEmpIdName = " order by Employee.EmpId";

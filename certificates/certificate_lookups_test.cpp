@@ -5,6 +5,7 @@
 
 #include "core/context.h"
 #include "platform/db/database.h"
+#include "testing/context_fixture.h"
 #include "testing/db_fixture.h"
 #include "testing/vb_error_number.h"
 
@@ -13,17 +14,7 @@ namespace {
 
 using tds::testing::insertRow;
 
-class CertificateLookupsTest : public tds::testing::DatabaseTest {
-  protected:
-    void SetUp() override {
-        resetContext();
-        context().CompanyDatabase = dbs.company;
-        context().TdsDatabase = dbs.tds;
-        context().TempDatabase = dbs.temp;
-        context().AssessmentYear = dbs.assessmentYear;
-    }
-    void TearDown() override { resetContext(); }
-};
+class CertificateLookupsTest : public tds::testing::ContextTest {};
 
 TEST_F(CertificateLookupsTest, ProjectionRowsByExactCode) {
     insertRow(*dbs.temp, "ProjectionReport",

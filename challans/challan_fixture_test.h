@@ -10,6 +10,7 @@
 #include "core/component.h"
 #include "core/context.h"
 #include "platform/db/database.h"
+#include "testing/context_fixture.h"
 #include "testing/db_fixture.h"
 #include "testing/ui_fixture.h"
 
@@ -22,13 +23,8 @@ class ChallanTest : public uitest::UiFixture {
   protected:
     void SetUp() override {
         UiFixture::SetUp();
-        resetContext();
         initComponent();
-        Context& c = context();
-        c.CompanyDatabase = dbs.company;
-        c.TdsDatabase = dbs.tds;
-        c.TempDatabase = dbs.temp;
-        c.AssessmentYear = dbs.assessmentYear;
+        Context& c = tds::testing::useTestDatabases(dbs);
         c.FinancialYearStart = vb::DateSerial(2015, 4, 1);
         c.FinancialYearEnd = vb::DateSerial(2016, 3, 31);
         c.ApplicationTitle = kApplicationTitle;

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <thread>
 
-#include "challans/challan_fixture_test.h"
+#include "challans/challan_window_fixture_test.h"
 #include "challans/frm_challan_add_edit.h"
 #include "platform/os/files.h"
 #include "platform/os/process.h"
@@ -22,25 +22,11 @@ namespace {
 
 using Window = frmChallanAddEdit;
 
-class DistributionGridTest : public ChallanTest {
+class DistributionGridTest : public ChallanWindowTest {
   protected:
     void SetUp() override {
         ChallanTest::SetUp();
         addPayrollYear(1000);
-    }
-    void withWindow(const std::function<void(Window&)>& script, const std::string& mode = "A",
-                    std::int32_t id = 0) {
-        driver->whenModal<Window>(
-            "frmChallanAddEdit",
-            [&](Window& f) {
-                script(f);
-                if (f.Loaded()) f.Unload();
-            },
-            1);
-        Window window;
-        window.prpADM = mode;
-        window.prpDepositID = id;
-        window.ShowModal();
     }
     // Columns 10 to 13 of a row: "depositing/income tax/surcharge/cess".
     static std::string split(Window& f, int row) {

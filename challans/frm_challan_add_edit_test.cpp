@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "challans/challan_fixture_test.h"
+#include "challans/challan_window_fixture_test.h"
 #include "challans/frm_employer_banks.h"
 #include "platform/vb/numeric.h"
 
@@ -15,7 +15,7 @@ namespace {
 
 using Window = frmChallanAddEdit;
 
-class ChallanEntryTest : public ChallanTest {
+class ChallanEntryTest : public ChallanWindowTest {
   protected:
     // A challan every check accepts: cheque of 15/01/2016 deposited on
     // 20/01/2016, income tax 1000 and cess 30.
@@ -45,22 +45,6 @@ class ChallanEntryTest : public ChallanTest {
         const int row = f.fpSpread1.MaxRows();
         f.fpSpread1.SetText(ColDepositing, row, vb::NumberText(depositing));
         f.DistributeIntoITSurEdu(row);
-    }
-
-    // Shows the window, lets `script` work on it, then closes it.
-    void withWindow(const std::function<void(Window&)>& script, const std::string& mode = "A",
-                    std::int32_t id = 0) {
-        driver->whenModal<Window>(
-            "frmChallanAddEdit",
-            [&](Window& f) {
-                script(f);
-                if (f.Loaded()) f.Unload();
-            },
-            1);
-        Window window;
-        window.prpADM = mode;
-        window.prpDepositID = id;
-        window.ShowModal();
     }
 };
 

@@ -127,8 +127,8 @@ void CopyTableToTempDB(const std::string& table, const std::string& keyField,
             for (size_t i = 0; i < map.size(); ++i) {
                 if (map[i] < 0) continue;
                 db::Field& targetField = target.Fields(map[i]);
-                targetField.Value(
-                    db::valueForCopy(source.Fields(static_cast<int>(i)).Value(), targetField.Kind()));
+                targetField.Value(db::valueForCopy(source.Fields(static_cast<int>(i)).Value(),
+                                                   targetField.Kind()));
             }
             target.Update();
             if (keyed && !target.Eof()) target.MoveNext();
@@ -141,6 +141,18 @@ void CopyTableToTempDB(const std::string& table, const std::string& keyField,
                        const std::string& keyValue, const std::string& quote) {
     std::string target;
     CopyTableToTempDB(table, keyField, keyValue, quote, target);
+}
+
+db::Recordset EditEmployeeRow(const std::string& table, const std::string& empid) {
+    db::Recordset rs = context().TdsDatabase->OpenRecordset(
+        "SELECT * FROM " + table + " WHERE Empid = ?", vb::Variant(empid));
+    if (rs.Eof()) {
+        rs.AddNew();
+        rs("Empid").Value(vb::Variant(empid));
+    } else {
+        rs.Edit();
+    }
+    return rs;
 }
 
 }  // namespace tds

@@ -6,9 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace tds::db {
-class Database;
-}
+#include "platform/db/database.h"
 
 namespace tds {
 
@@ -16,6 +14,11 @@ namespace tds {
 // A stored query is not a table; no database, or any failure, gives False.
 bool TableExists(const db::Database* database, std::string_view tableName);
 bool TableExists(const std::shared_ptr<db::Database>& database, std::string_view tableName);
+
+// The employee's row of a TDS-database table keyed by Empid, ready for
+// writing: in Edit when it exists, else a new row (AddNew) already carrying
+// the Empid. The caller sets the other columns and Updates.
+db::Recordset EditEmployeeRow(const std::string& table, const std::string& empid);
 
 // The next serial number of the text column `field` of `table` in the TDS
 // database: the largest numeric reading (Val) of the column plus 1, as text;

@@ -6,6 +6,7 @@
 #include "core/context.h"
 #include "core/message_recorder_test.h"
 #include "platform/db/database.h"
+#include "testing/context_fixture.h"
 #include "testing/db_fixture.h"
 
 namespace tds {
@@ -17,11 +18,7 @@ using tds::testing::rowsText;
 class TableServicesTest : public tds::testing::DatabaseTest {
   protected:
     void SetUp() override {
-        resetContext();
-        context().CompanyDatabase = dbs.company;
-        context().TdsDatabase = dbs.tds;
-        context().TempDatabase = dbs.temp;
-        context().AssessmentYear = dbs.assessmentYear;
+        tds::testing::useTestDatabases(dbs);
         ui = testing_support::recordMessages();
     }
     void TearDown() override { resetContext(); }

@@ -15,6 +15,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/headless_driver.h"
 #include "platform/vb/date.h"
+#include "testing/context_fixture.h"
 #include "testing/db_fixture.h"
 
 namespace tds::declarations_test {
@@ -26,15 +27,10 @@ class DeclarationTest : public ::testing::Test {
   protected:
     void SetUp() override {
         initComponent();
-        resetContext();
         ui::resetDefaultInstances();
         driver = std::make_shared<ui::HeadlessDriver>();
         ui::setUserInterface(driver);
-        Context& c = context();
-        c.CompanyDatabase = dbs.company;
-        c.TdsDatabase = dbs.tds;
-        c.TempDatabase = dbs.temp;
-        c.AssessmentYear = dbs.assessmentYear;
+        Context& c = tds::testing::useTestDatabases(dbs);
         c.ApplicationTitle = kApplicationTitle;
         c.CompanyName = "Vellore Tools Ltd";
         c.FinancialYearStart = vb::DateSerial(2015, 4, 1);

@@ -1,6 +1,7 @@
 #include "declarations/employee_dates.h"
 
 #include "core/context.h"
+#include "core/table_services.h"
 #include "platform/db/database.h"
 #include "platform/os/clock.h"
 #include "platform/vb/date.h"
@@ -19,6 +20,16 @@ EmployeeDates ReadEmployeeDates(const std::string& empid) {
                         : joined.toString();
     dates.retirement = retired.isNull() ? "" : retired.toString();
     return dates;
+}
+
+db::Recordset OpenProjectionInformation(const std::string& empid) {
+    return context().TdsDatabase->OpenRecordset(
+        "SELECT * FROM ProjectionInformation" + context().AssessmentYear + " WHERE Empid = ?",
+        empid);
+}
+
+db::Recordset EditProjectionInformation(const std::string& empid) {
+    return EditEmployeeRow("ProjectionInformation" + context().AssessmentYear, empid);
 }
 
 }  // namespace tds

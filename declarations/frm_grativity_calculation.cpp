@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "core/context.h"
 #include "core/value_helpers.h"
 #include "declarations/declaration_values.h"
 #include "declarations/employee_dates.h"
@@ -101,9 +100,7 @@ void frmGrativityCalculation::LoadGratuityEmployeeDates(const std::string& empid
 }
 
 void frmGrativityCalculation::LoadGratuityInformation() {
-    db::Recordset rs = context().TdsDatabase->OpenRecordset(
-        "SELECT * FROM ProjectionInformation" + context().AssessmentYear + " WHERE Empid = ?",
-        prpEmpid);
+    db::Recordset rs = OpenProjectionInformation(prpEmpid);
     if (auto d = vb::parseDate(retirement_)) DTP.Value(*d);
     CalculateGratuity();
     if (!rs.Eof()) {
@@ -179,16 +176,7 @@ void frmGrativityCalculation::CalculateGratuity() {
 
 void frmGrativityCalculation::SaveGratuityInformation() {
     CalculateGratuity();
-    db::Database& tds = *context().TdsDatabase;
-    db::Recordset rs = tds.OpenRecordset(
-        "SELECT * FROM ProjectionInformation" + context().AssessmentYear + " WHERE Empid = ?",
-        prpEmpid);
-    if (rs.Eof()) {
-        rs.AddNew();
-        rs("Empid").Value(prpEmpid);
-    } else {
-        rs.Edit();
-    }
+    db::Recordset rs = EditProjectionInformation(prpEmpid);
     rs("SeasonalEstablisment").Value(chSeasonalEstablisment.Value() == ui::vbChecked);
     rs("GratuityRecievedFromEarlierEmployer")
         .Value(TypedAmount(TxtGrativityEncashmentFromOtherEmployer.Text()));

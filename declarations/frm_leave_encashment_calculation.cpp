@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "core/context.h"
 #include "core/value_helpers.h"
 #include "declarations/declaration_values.h"
 #include "declarations/employee_dates.h"
@@ -117,9 +116,7 @@ void frmLeaveEncashmentCalculation::LoadLeaveEmployeeDates(const std::string& em
 }
 
 void frmLeaveEncashmentCalculation::LoadLeaveInformation() {
-    db::Recordset rs = context().TdsDatabase->OpenRecordset(
-        "SELECT * FROM ProjectionInformation" + context().AssessmentYear + " WHERE Empid = ?",
-        prpEmpid);
+    db::Recordset rs = OpenProjectionInformation(prpEmpid);
     if (!rs.Eof()) {
         auto amount = [&](const char* column) { return AmountText(NZ(rs[column], 0).toDouble()); };
         TxtLeaveEncashment.Text(amount("LeaveEncashmentRecieved"));
@@ -186,15 +183,7 @@ void frmLeaveEncashmentCalculation::CalculateLeaveEncashment() {
 }
 
 void frmLeaveEncashmentCalculation::SaveLeaveInformation() {
-    db::Recordset rs = context().TdsDatabase->OpenRecordset(
-        "SELECT * FROM ProjectionInformation" + context().AssessmentYear + " WHERE Empid = ?",
-        prpEmpid);
-    if (rs.Eof()) {
-        rs.AddNew();
-        rs("Empid").Value(prpEmpid);
-    } else {
-        rs.Edit();
-    }
+    db::Recordset rs = EditProjectionInformation(prpEmpid);
     rs("LeaveEncashmentRecieved").Value(TypedAmount(TxtLeaveEncashment.Text()));
     rs("LeaveEncashmentRecievedFromOtherEmployee")
         .Value(TypedAmount(TxtLeavesEncashmentFromOtherEmployer.Text()));

@@ -1,6 +1,7 @@
 #include "declarations/frm_perks_motar_car.h"
 
 #include "core/context.h"
+#include "core/table_services.h"
 #include "core/value_helpers.h"
 #include "declarations/declaration_values.h"
 #include "platform/db/database.h"
@@ -115,14 +116,7 @@ void frmPerksMotarCar::LoadMotorCarPerks() {
 }
 
 void frmPerksMotarCar::SaveMotorCarPerks() {
-    db::Recordset rs = context().TdsDatabase->OpenRecordset(
-        "SELECT * FROM MotarCar" + context().AssessmentYear + " WHERE Empid = ?", prpEmpid);
-    if (rs.Eof()) {
-        rs.AddNew();
-        rs("Empid").Value(prpEmpid);
-    } else {
-        rs.Edit();
-    }
+    db::Recordset rs = EditEmployeeRow("MotarCar" + context().AssessmentYear, prpEmpid);
     for (int k = 0; k < 12; ++k) {
         const std::string m = std::to_string(CalendarMonthOfRow(k));
         rs("MotarCarUsed_" + m).Value(chkVehicle[k].Value() == ui::vbChecked);

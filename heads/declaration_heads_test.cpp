@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/context.h"
+#include "testing/context_fixture.h"
 #include "testing/db_fixture.h"
 #include "testing/vb_error_number.h"
 
@@ -130,14 +131,7 @@ const ExpectedRow kExpected[] = {
 
 class DeclarationHeadsTest : public testing::DatabaseTest {
   protected:
-    void SetUp() override {
-        resetContext();
-        Context& ctx = context();
-        ctx.CompanyDatabase = dbs.company;
-        ctx.TdsDatabase = dbs.tds;
-        ctx.TempDatabase = dbs.temp;
-        ctx.AssessmentYear = dbs.assessmentYear;
-    }
+    void SetUp() override { testing::useTestDatabases(dbs); }
     void TearDown() override { resetContext(); }
 
     // A pay head mapped to `code` by the year's settings.

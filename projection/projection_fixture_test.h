@@ -9,6 +9,7 @@
 #include "core/context.h"
 #include "core/table_services.h"
 #include "platform/ui/headless_driver.h"
+#include "testing/context_fixture.h"
 #include "testing/db_fixture.h"
 
 namespace tds::testing {
@@ -19,12 +20,7 @@ class ProjectionTest : public DatabaseTest {
         driver = std::make_shared<ui::HeadlessDriver>();
         ui::setUserInterface(driver);
         initComponent();
-        resetContext();
-        Context& ctx = context();
-        ctx.CompanyDatabase = dbs.company;
-        ctx.TdsDatabase = dbs.tds;
-        ctx.TempDatabase = dbs.temp;
-        ctx.AssessmentYear = dbs.assessmentYear;
+        Context& ctx = useTestDatabases(dbs);
         ctx.ApplicationTitle = kApplicationTitle;
     }
     void TearDown() override {

@@ -6,6 +6,7 @@
 
 #include "platform/vb/numeric.h"
 #include "projection/projection_fixture_test.h"
+#include "testing/context_fixture.h"
 #include "testing/vb_error_number.h"
 
 namespace tds {
@@ -269,11 +270,7 @@ TEST_F(ProjectionMasterTest, AMonthWithoutItsTablesFailsAndKeepsEarlierRows) {
 
 TEST(ProjectionMasterWithoutSettings, AYearWithoutHeadsIsAnErrorNotAnEmptyMaster) {
     testing::TestDatabases dbs;
-    resetContext();
-    context().CompanyDatabase = dbs.company;
-    context().TdsDatabase = dbs.tds;
-    context().TempDatabase = dbs.temp;
-    context().AssessmentYear = dbs.assessmentYear;
+    testing::useTestDatabases(dbs);
     testing::addPayrollMonth(dbs, "201504", {{"E1", {{"101", 100}}}});
     ui::Label label(nullptr, "lbl");
     EXPECT_EQ(testing::vbErrorNumber([&] { PrepareProjectionMaster(label); }), 9);

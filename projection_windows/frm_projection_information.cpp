@@ -1,6 +1,7 @@
 #include "projection_windows/frm_projection_information.h"
 
 #include "core/context.h"
+#include "core/table_services.h"
 #include "core/value_helpers.h"
 #include "platform/db/database.h"
 #include "projection_windows/frm_projection.h"
@@ -100,14 +101,7 @@ void frmProjectionInformation::save() {
                        ui::vbYesNo + ui::vbQuestion, title) == ui::vbNo)
             return;
     }
-    db::Recordset rs = context().TdsDatabase->OpenRecordset(
-        "SELECT * FROM " + tableName() + " WHERE Empid = ?", vb::Variant(empId_));
-    if (rs.Eof()) {
-        rs.AddNew();
-        rs("Empid").Value(vb::Variant(empId_));
-    } else {
-        rs.Edit();
-    }
+    db::Recordset rs = EditEmployeeRow(tableName(), empId_);
     const auto set = [&rs](const char* column, bool on) { rs(column).Value(vb::Variant(on)); };
     set("Severe80DD", ticked(chk80DD));
     set("Paid80DDB", ticked(chk80DDB));

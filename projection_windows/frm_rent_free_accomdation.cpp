@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/context.h"
+#include "core/table_services.h"
 #include "core/value_helpers.h"
 #include "platform/db/database.h"
 #include "platform/vb/numeric.h"
@@ -126,14 +127,7 @@ void frmRentFreeAccomdation::LoadRentFreeAccommodation() {
 }
 
 void frmRentFreeAccomdation::save() {
-    db::Recordset rs = context().TdsDatabase->OpenRecordset(
-        "SELECT * FROM " + tableName() + " WHERE Empid = ?", vb::Variant(empId_));
-    if (rs.Eof()) {
-        rs.AddNew();
-        rs("Empid").Value(vb::Variant(empId_));
-    } else {
-        rs.Edit();
-    }
+    db::Recordset rs = EditEmployeeRow(tableName(), empId_);
     for (int row = 0; row < kMonths; ++row) {
         const std::string m = std::to_string(calendarMonthOfRow(row));
         rs("LeasePaid_" + m).Value(vb::Variant(readTypedAmount(txtLeased[row].Text())));

@@ -13,6 +13,7 @@
 #include "platform/os/component_folder.h"
 #include "platform/os/files.h"
 #include "platform/os/process.h"
+#include "testing/context_fixture.h"
 #include "testing/db_fixture.h"
 #include "testing/ui_fixture.h"
 
@@ -25,12 +26,7 @@ class WindowsTest : public uitest::UiFixture {
     void SetUp() override {
         UiFixture::SetUp();
         initComponent();
-        resetContext();
-        Context& ctx = context();
-        ctx.CompanyDatabase = dbs.company;
-        ctx.TdsDatabase = dbs.tds;
-        ctx.TempDatabase = dbs.temp;
-        ctx.AssessmentYear = dbs.assessmentYear;
+        Context& ctx = tds::testing::useTestDatabases(dbs);
         ctx.ApplicationTitle = kApplicationTitle;
         ctx.DataPath = dbs.folder.file("data");
         ctx.ReportPath = dbs.folder.file("reports");

@@ -25,6 +25,7 @@
 #include "return_workbook/frm_quarterly_return.h"
 #include "return_workbook/return_columns.h"
 #include "return_workbook/return_program.h"
+#include "testing/context_fixture.h"
 #include "testing/db_fixture.h"
 #include "testing/ui_fixture.h"
 
@@ -37,12 +38,7 @@ class Proceed : public uitest::UiFixture {
   protected:
     void SetUp() override {
         UiFixture::SetUp();
-        resetContext();
-        Context& cx = context();
-        cx.CompanyDatabase = dbs.company;
-        cx.TdsDatabase = dbs.tds;
-        cx.TempDatabase = dbs.temp;
-        cx.AssessmentYear = "20162017";
+        Context& cx = testing::useTestDatabases(dbs);
         cx.FinancialYearStart = vb::DateSerial(2015, 4, 1);
         cx.FinancialYearEnd = vb::DateSerial(2016, 3, 31);
         cx.ApplicationTitle = "Qelvar Tolvana - TDS 201520116";

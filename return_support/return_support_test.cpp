@@ -13,6 +13,7 @@
 #include "return_support/payment_dates.h"
 #include "return_support/tax_still_to_deduct.h"
 #include "return_workbook/frm_quarterly_return.h"
+#include "testing/context_fixture.h"
 #include "testing/db_fixture.h"
 #include "testing/ui_fixture.h"
 
@@ -25,12 +26,7 @@ class ReturnDialogs : public uitest::UiFixture {
   protected:
     void SetUp() override {
         UiFixture::SetUp();
-        resetContext();
-        Context& cx = context();
-        cx.CompanyDatabase = dbs.company;
-        cx.TdsDatabase = dbs.tds;
-        cx.TempDatabase = dbs.temp;
-        cx.AssessmentYear = "20162017";
+        Context& cx = testing::useTestDatabases(dbs);
     }
     void TearDown() override {
         setTaxStillToDeductOpener(nullptr);

@@ -18,6 +18,7 @@
 #include "return_workbook/frm_quarterly_return.h"
 #include "return_workbook/pan_rules.h"
 #include "return_workbook/return_columns.h"
+#include "testing/context_fixture.h"
 #include "testing/db_fixture.h"
 #include "testing/ui_fixture.h"
 
@@ -71,12 +72,7 @@ class ReturnBuild : public uitest::UiFixture {
     using ColumnValues = db::ColumnValues;
     void SetUp() override {
         UiFixture::SetUp();
-        resetContext();
-        Context& cx = context();
-        cx.CompanyDatabase = dbs.company;
-        cx.TdsDatabase = dbs.tds;
-        cx.TempDatabase = dbs.temp;
-        cx.AssessmentYear = "20162017";
+        Context& cx = testing::useTestDatabases(dbs);
         cx.CompanyName = "Kestrel Mills";
         cx.T30Column = "DT30";
         const char* source = std::getenv("TDS_SOURCE_DIR");

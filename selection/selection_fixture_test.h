@@ -17,6 +17,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/headless_driver.h"
 #include "schema/schema.h"
+#include "testing/context_fixture.h"
 #include "testing/db_fixture.h"
 
 namespace tds::selection_test {
@@ -36,16 +37,11 @@ class SelectionTest : public ::testing::Test {
   protected:
     void SetUp() override {
         initComponent();
-        resetContext();
         ui::resetDefaultInstances();
         driver = std::make_shared<ui::HeadlessDriver>();
         ui::setUserInterface(driver);
         os::setSettingsStoreFile(dbs.folder.file("settings"));
-        Context& ctx = context();
-        ctx.CompanyDatabase = dbs.company;
-        ctx.TdsDatabase = dbs.tds;
-        ctx.TempDatabase = dbs.temp;
-        ctx.AssessmentYear = dbs.assessmentYear;
+        Context& ctx = tds::testing::useTestDatabases(dbs);
         ctx.DataPath = dbs.folder.file("data");
         ctx.ReportPath = dbs.folder.file("reports");
         ctx.SortKeysOnlyEmpIdName = " order by Employee.EmpId";
