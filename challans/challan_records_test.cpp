@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "challans/challan_fixture_test.h"
-#include "challans/typed_amount.h"
+#include "core/typed_amount.h"
 #include "platform/vb/vb_error.h"
 
 namespace tds::challantest {
@@ -177,7 +177,7 @@ TEST(ChallanTexts, TypedAmountsReadGroupedDigitsWhole) {
         {"1030", 1030},  {"12abc", 12},        {"", 0},
         {"1,5", 1},      {"-2,000", -2000},    {",500", 0},
         {"1,500x", 1}};
-    for (const auto& [text, value] : cases) EXPECT_EQ(typedAmount(text), value) << text;
+    for (const auto& [text, value] : cases) EXPECT_EQ(readTypedAmount(text), value) << text;
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "challans/frm_employer_banks.h"
-#include "challans/typed_amount.h"
+#include "core/typed_amount.h"
 #include "core/context.h"
 #include "core/value_helpers.h"
 #include "platform/db/database.h"
@@ -22,7 +22,7 @@ const char* const kMinorHeads[] = {"200 -TDS payable by taxpayer",
                                    "400 -TDS regular assessment (Raised by I. T, Dept.)"};
 
 double amount(const ui::TextBox& box) {
-    return typedAmount(box.Text());
+    return readTypedAmount(box.Text());
 }
 
 // A sum as the checks compare it: written as text and read back, so that the

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "challans/frm_challan_add_edit.h"
-#include "challans/typed_amount.h"
+#include "core/typed_amount.h"
 #include "core/context.h"
 #include "core/value_helpers.h"
 #include "platform/os/process.h"
@@ -119,7 +119,7 @@ void frmChallanAddEdit::wireDistribution() {
 }
 
 double frmChallanAddEdit::cellAmount(int col, int row) const {
-    return typedAmount(fpSpread1.GetText(col, row));
+    return readTypedAmount(fpSpread1.GetText(col, row));
 }
 
 void frmChallanAddEdit::setCell(int col, int row, double value) {
@@ -222,8 +222,8 @@ double frmChallanAddEdit::RecalculateTotals(bool BDontPut) {
         txtEducationCess.Text(vb::NumberText(sums[ColCess]));
         txtSurcharge.Text(vb::NumberText(sums[ColSurcharge]));
     }
-    return typedAmount(txtIncomeTax.Text()) + typedAmount(txtEducationCess.Text()) +
-           typedAmount(txtSurcharge.Text());
+    return readTypedAmount(txtIncomeTax.Text()) + readTypedAmount(txtEducationCess.Text()) +
+           readTypedAmount(txtSurcharge.Text());
 }
 
 void frmChallanAddEdit::DistributeIntoITSurEdu(int RowN) {
@@ -238,7 +238,7 @@ void frmChallanAddEdit::DistributeIntoITSurEdu(int RowN) {
 }
 
 void frmChallanAddEdit::distributeClick() {
-    double remaining = typedAmount(TxtDistributionAmount.Text());
+    double remaining = readTypedAmount(TxtDistributionAmount.Text());
     const bool events = fpSpread1.EventEnabled();
     fpSpread1.EventEnabled(false);
     for (int row = 1; row <= fpSpread1.MaxRows(); ++row) {

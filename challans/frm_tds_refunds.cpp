@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "challans/typed_amount.h"
+#include "core/typed_amount.h"
 #include "core/context.h"
 #include "core/table_services.h"
 #include "core/value_helpers.h"
@@ -142,7 +142,7 @@ void frmTdsAdjustmentDetail::LoadTDSAdjustment() {
 }
 
 void frmTdsAdjustmentDetail::makeItMinus() {
-    const double value = typedAmount(txtAdjustments.Text());
+    const double value = readTypedAmount(txtAdjustments.Text());
     if (value > 0) txtAdjustments.Text(vb::NumberText(-value));
 }
 
@@ -173,7 +173,7 @@ void frmTdsAdjustmentDetail::saveClick() {
         return;
     }
     const std::string payCode = chosenPayCode();
-    const double refund = std::fabs(typedAmount(txtAdjustments.Text()));
+    const double refund = std::fabs(readTypedAmount(txtAdjustments.Text()));
     const double deducted =
         sumOf(context()
                   .TempDatabase
@@ -237,7 +237,7 @@ void frmTdsAdjustmentDetail::SaveTDSAdjustment() {
     }
     rs("TRA_PID").Value(id);
     rs("Remarks").Value(txtRemarks.Text());
-    rs("Amount").Value(typedAmount(txtAdjustments.Text()));
+    rs("Amount").Value(readTypedAmount(txtAdjustments.Text()));
     rs("MonthNo").Value(cmbMonth.ListIndex() + 1);
     rs("PaymentCode").Value(chosenPayCode());
     rs.Update();

@@ -5,7 +5,7 @@
 #include "platform/vb/numeric.h"
 #include "platform/vb/strings.h"
 #include "platform/vb/variant.h"
-#include "projection_windows/typed_amount.h"
+#include "core/typed_amount.h"
 
 namespace tds {
 

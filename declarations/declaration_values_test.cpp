@@ -23,7 +23,7 @@ TEST(TypedAmount, GroupedDigitsAreTheWholeNumberAndOtherTextsKeepTheLeadingNumbe
         {"1 500", 1500},
         {"", 0},
         {"abc", 0},
-        {"1,500x", 1500},
+        {"1,500x", 1},  // not a grouped number: read as VB reads it
         {"500,", 500},
         {",500", 0},
         {"1e3", 1000},

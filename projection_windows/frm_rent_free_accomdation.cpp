@@ -8,7 +8,7 @@
 #include "platform/db/database.h"
 #include "platform/vb/numeric.h"
 #include "projection_windows/frm_projection.h"
-#include "projection_windows/typed_amount.h"
+#include "core/typed_amount.h"
 
 namespace tds {
 

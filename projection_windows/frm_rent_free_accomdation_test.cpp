@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "projection_windows/typed_amount.h"
+#include "core/typed_amount.h"
 #include "projection_windows/windows_fixture_test.h"
 
 namespace tds::windows_test {

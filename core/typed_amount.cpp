@@ -1,4 +1,4 @@
-#include "challans/typed_amount.h"
+#include "core/typed_amount.h"
 
 #include <cctype>
 #include <string>
@@ -37,7 +37,7 @@ bool isGroupedNumber(std::string_view s) {
 
 }  // namespace
 
-double typedAmount(std::string_view text) {
+double readTypedAmount(std::string_view text) {
     std::size_t b = 0, e = text.size();
     while (b < e && text[b] == ' ') ++b;
     while (e > b && text[e - 1] == ' ') --e;
