@@ -43,22 +43,30 @@ struct DeclarationRow {
 };
 
 // The employee's declaration rows in the order they were written, read once
-// and kept while the TDS database is unchanged: one employee's steps ask for
-// dozens of heads, most of which he never declared.
+// and kept while the TDS database is unchanged (during one employee's
+// projection, which writes nothing there, without asking the database): one
+// employee's steps ask for dozens of heads, most of which he never declared.
 const std::vector<DeclarationRow>& declarationsOf(const std::string& empId) {
     struct Snapshot {
         std::weak_ptr<db::Database> database;
         std::string table, empId;
         db::Database::ChangeMark mark;
+        unsigned long projection = 0;  // the employee projection it was read in
         std::vector<DeclarationRow> rows;
     };
     static Snapshot snapshot;
     const std::shared_ptr<db::Database>& tds = context().TdsDatabase;
     const std::string table = declarationTable();
-    const db::Database::ChangeMark mark = tds->Changes();
-    if (snapshot.database.lock() == tds && snapshot.table == table && snapshot.empId == empId &&
-        snapshot.mark == mark)
+    const ProjectionEngineState& engine = engineState();
+    const bool sameRows =
+        snapshot.database.lock() == tds && snapshot.table == table && snapshot.empId == empId;
+    if (sameRows && engine.InEmployeeProjection && snapshot.projection == engine.EmployeeProjection)
         return snapshot.rows;
+    const db::Database::ChangeMark mark = tds->Changes();
+    if (sameRows && snapshot.mark == mark) {
+        snapshot.projection = engine.InEmployeeProjection ? engine.EmployeeProjection : 0;
+        return snapshot.rows;
+    }
 
     std::string columns =
         "rowid AS R, TDSHead, CAST(Decalartion AS REAL) AS D, CAST(Actual AS REAL) AS A, Remarks";
@@ -85,6 +93,7 @@ const std::vector<DeclarationRow>& declarationsOf(const std::string& empId) {
     snapshot.table = table;
     snapshot.empId = empId;
     snapshot.mark = mark;
+    snapshot.projection = engine.InEmployeeProjection ? engine.EmployeeProjection : 0;
     return snapshot.rows;
 }
 

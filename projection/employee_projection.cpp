@@ -74,6 +74,11 @@ void ProcessEmployeeProjection(const EmployeeProjection& base,
     const vb::Variant nonMetro = GetProjectionInformation(e.EmpId, "IsNonMetro");
     e.Metro = !(nonMetro.isEmpty() ? false : nonMetro.toBool());
     engineState().ProjectedCoverage = e.ProjectedCoverage;
+    ++engineState().EmployeeProjection;
+    engineState().InEmployeeProjection = true;
+    struct Ended {
+        ~Ended() { engineState().InEmployeeProjection = false; }
+    } ended;
     for (const ProjectionStep& step : steps) {
         if (step.OnlyWithHraSplit && !context().VardholmHraSetting) continue;
         step.Run(e);

@@ -23,6 +23,11 @@ struct ProjectionEngineState {
     MonthAmounts SalaryMonths211{};
     MonthAmounts SalaryMonths212{};
     MonthAmounts SalaryMonths214{};
+    // Counts the employee projections; non-zero while one is going on. The
+    // projection writes nothing to the TDS database, so what an employee's
+    // steps read of it stays as it was for the whole of his projection.
+    unsigned long EmployeeProjection = 0;
+    bool InEmployeeProjection = false;
 };
 
 // The one engine state; it keeps the last employee's values between runs.
