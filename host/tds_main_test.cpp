@@ -381,19 +381,21 @@ TEST_F(HostSession, ProcessingReportLinesArePrecededByALineBreak) {
     EXPECT_EQ(context().ProcessingReport, "\r\nA\r\nB");
 }
 
+// A mail program that keeps each message and its first recipient.
+struct RecordingMailer : automation::SystemMailer {
+    bool send(const std::string& message, const std::vector<std::string>& to,
+              std::string&) override {
+        messages.push_back(message);
+        recipients.push_back(to.at(0));
+        return true;
+    }
+    std::vector<std::string> messages, recipients;
+};
+
 // The mail delivery the component registers: a projection report mailed in
 // mail mode reaches each employee as his own page.
 TEST_F(HostSession, MailModeReachesEachEmployeeWithHisOwnPage) {
-    struct Recorder : automation::SystemMailer {
-        bool send(const std::string& message, const std::vector<std::string>& to,
-                  std::string&) override {
-            messages.push_back(message);
-            recipients.push_back(to.at(0));
-            return true;
-        }
-        std::vector<std::string> messages, recipients;
-    };
-    auto mailer = std::make_shared<Recorder>();
+    auto mailer = std::make_shared<RecordingMailer>();
     automation::setSystemMailer(mailer);
     TDSMain main;
     configure(main);
@@ -426,16 +428,7 @@ TEST_F(HostSession, MailModeReachesEachEmployeeWithHisOwnPage) {
 // The host mails the declaration form: each employee of its filter gets his
 // own page, and the filter stays as the host set it.
 TEST_F(HostSession, MailRptDeclarationSendsEachEmployeeHisDeclarationForm) {
-    struct Recorder : automation::SystemMailer {
-        bool send(const std::string& message, const std::vector<std::string>& to,
-                  std::string&) override {
-            messages.push_back(message);
-            recipients.push_back(to.at(0));
-            return true;
-        }
-        std::vector<std::string> messages, recipients;
-    };
-    auto mailer = std::make_shared<Recorder>();
+    auto mailer = std::make_shared<RecordingMailer>();
     automation::setSystemMailer(mailer);
     TDSMain main;
     configure(main);
