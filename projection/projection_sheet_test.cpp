@@ -142,6 +142,20 @@ TEST_F(ProjectionSheetTest, ARefundGivesNothingPerMonth) {
               "Balance Tax Deductible (Per Month for 3 months)|0");
 }
 
+// A leaver before the year (TillMonth 0) paid in April has no month left in
+// which to deduct his balance.
+TEST_F(ProjectionSheetTest, ALeaverBeforeTheYearHasNoMonthsLeft) {
+    report("T10", 450000);
+    report("T17", 13369);
+    report("T31", 13369);
+    master("T2-1-1", {{4, 30000}}, 0, 4, 0);
+    FillNewProjection(kEmp);
+    EXPECT_EQ(rowsText(*dbs.temp,
+                       "SELECT Heading, Total FROM NewProjection1 ORDER BY Srno DESC LIMIT 1"),
+              "Balance Tax Deductible (Per Month for 0 months)|0");
+    EXPECT_EQ(information(), "E1|0|13369|13369|0|450000|0");
+}
+
 TEST_F(ProjectionSheetTest, MissingSheetTableRises) {
     dbs.temp->Execute("DROP TABLE NewProjection1");
     EXPECT_ANY_THROW(FillNewProjection(kEmp));
