@@ -151,9 +151,9 @@ TEST_F(ProjectionSheetTest, ALeaverBeforeTheYearHasNoMonthsLeft) {
     report("T31", 13369);
     master("T2-1-1", {{4, 30000}}, 0, 4, 0);
     FillNewProjection(kEmp);
-    EXPECT_EQ(rowsText(*dbs.temp,
-                       "SELECT Heading, Total FROM NewProjection1 ORDER BY Srno DESC LIMIT 1"),
-              "Balance Tax Deductible (Per Month for 0 months)|0");
+    EXPECT_EQ(
+        rowsText(*dbs.temp, "SELECT Heading, Total FROM NewProjection1 ORDER BY Srno DESC LIMIT 1"),
+        "Balance Tax Deductible (Per Month for 0 months)|0");
     EXPECT_EQ(information(), "E1|0|13369|13369|0|450000|0");
 }
 

@@ -66,10 +66,10 @@ TEST_F(HostHeadTablesTest, EveryNamedItemIsThereOnce) {
     std::map<std::string, std::set<long>> named = {
         {"0", {2, 3, 4, 5, 6, 10, 11, 12, 13, 14, 16, 17, 18, 28, 29, 30, 31}},
         {"11", {1, 2, 3, 4, 5, 6, 7, 8, 9, 22, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37}},
-        {"2-3", {1,  3,  4,  5,  6,  7,  8,  9,  10, 11, 13, 14,
-                 15, 16, 17, 18, 19, 20, 21, 22, 30, 32, 34, 35}},
-        {"14-1", {1,  2,  3,  4,  5,  6,  8,  9,  10, 11, 16, 17,
-                  18, 20, 21, 24, 25, 26, 27, 28, 29, 30, 31}},
+        {"2-3",
+         {1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 30, 32, 34, 35}},
+        {"14-1",
+         {1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 16, 17, 18, 20, 21, 24, 25, 26, 27, 28, 29, 30, 31}},
         {"2-1", {30}},
         {"2-2", {1}},
     };
@@ -97,8 +97,8 @@ TEST_F(HostHeadTablesTest, EveryNamedItemIsThereOnce) {
         std::string expected;
         for (const auto& item : FixedHeadTableItems(table)) {
             EXPECT_TRUE(items.count(item.id)) << item.id << " is named by nothing";
-            expected += (expected.empty() ? "" : ";") + std::to_string(item.id) + "|" +
-                        item.caption;
+            expected +=
+                (expected.empty() ? "" : ";") + std::to_string(item.id) + "|" + item.caption;
         }
         EXPECT_EQ(rowsText(holder(table), "SELECT ID, Head FROM [" + table + "] ORDER BY rowid"),
                   expected);
@@ -111,8 +111,7 @@ TEST_F(HostHeadTablesTest, AnItemTwiceIsRefusedAndTheTableKept) {
                  vb::VbError);
     EXPECT_EQ(rowsText(*dbs.temp, "SELECT ID, Head FROM [14-1] ORDER BY rowid"), before);
     for (const char* table : {"2-1", "2-2"})
-        EXPECT_THROW(insertRow(*dbs.company, table, {{"ID", 1}, {"Head", "Again"}}),
-                     vb::VbError)
+        EXPECT_THROW(insertRow(*dbs.company, table, {{"ID", 1}, {"Head", "Again"}}), vb::VbError)
             << table;
     // A host filling the tables a second time is refused as a whole.
     HostDatabases host{dbs.company, dbs.tds, dbs.temp};
@@ -155,9 +154,10 @@ TEST_F(HostHeadTablesTest, RentPaidAndDisabilityReachTheTaxOfASenior) {
     ASSERT_TRUE(RunTaxProjection(false, true, true, false, *label, false, 0));
 
     const auto figure = [&](const std::string& code) {
-        return rowsText(*dbs.temp, "SELECT Total, Taxable FROM ProjectionReport WHERE EmpId = "
-                                   "'S1' AND Tbl = '" +
-                                       code + "'");
+        return rowsText(*dbs.temp,
+                        "SELECT Total, Taxable FROM ProjectionReport WHERE EmpId = "
+                        "'S1' AND Tbl = '" +
+                            code + "'");
     };
     EXPECT_EQ(figure("T10"), "1108700|1108700");
     // 80GG: the least of rent less a tenth of income (9130), a quarter of
