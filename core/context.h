@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/tds_heads.h"
 #include "platform/vb/date.h"
 
 namespace tds::db {
@@ -43,7 +44,7 @@ struct Context {
 
     // Set when TDSMain is created.
     std::string ApplicationTitle;
-    bool TdsHeadsLoaded = false;
+    bool TdsHeadsLoaded = false;  // TdsHeadsCache is built (and cleared at creation)
     bool TransportExemptSetting = false;
     bool ShowProjectionActualAmountSetting = false;
     bool NearestNot10Setting = false;
@@ -57,6 +58,9 @@ struct Context {
     bool ReturnErrorsFound = false;
     std::string AssessmentYearText;  // "2016-2017"
     std::string FinancialYearText;   // "2015-2016"
+    // The TDS heads cache and the databases and year it was built from.
+    TdsHeadsTable TdsHeadsCache;
+    TdsHeadsSource TdsHeadsBuiltFrom;
 };
 
 // The one context of the component.

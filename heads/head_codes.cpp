@@ -116,6 +116,8 @@ const std::vector<std::string>& FixedHeadTables() {
 const std::vector<HeadTableItem>& FixedHeadTableItems(std::string_view table) {
     static const std::vector<HeadTableItem> lines = {{2, "Net Income from Salary"},
                                                      {3, "Income from House Property"},
+                                                     {4, "Income from Business or Profession"},
+                                                     {5, "Capital Gains"},
                                                      {6, "Income from Other Sources"},
                                                      {10, "Gross Total Income"},
                                                      {11, "Deductions under Chapter VI-A"},
@@ -153,18 +155,32 @@ const std::vector<HeadTableItem>& FixedHeadTableItems(std::string_view table) {
                                                      {32, "Medical Reimbursement"},
                                                      {34, "Perquisites Met by Employer"},
                                                      {35, "Stock Options"}};
-    static const std::vector<HeadTableItem> chapter6a = {{2, "Mediclaim (80D)"},
-                                                         {3, "Section 80DD"},
-                                                         {4, "Section 80DDB"},
-                                                         {5, "Section 80E"},
-                                                         {6, "Section 80G"},
-                                                         {9, "Section 80GGC"},
-                                                         {30, "Pension Fund (80CCC)"},
-                                                         {31, "80CCD Employee's Contribution"},
-                                                         {33, "80CCG"},
-                                                         {34, "80CCD Employer's Contribution"},
-                                                         {35, "Section 80TTA"},
-                                                         {37, "80CCD (1B) NPS"}};
+    // Every section the chapter VI-A step and the Form 16 schedule name. The
+    // step computes a section only when its item is here, so an item missing
+    // from the host's [11] drops that deduction without a word; 1, 8, 22, 27
+    // and 36 are items of the computation that no section caption names.
+    static const std::vector<HeadTableItem> chapter6a = {
+        {1, "Other Deduction under Chapter VI-A (1)"},
+        {2, "Mediclaim (80D)"},
+        {3, "Section 80DD"},
+        {4, "Section 80DDB"},
+        {5, "Section 80E"},
+        {6, "Section 80G"},
+        {7, "Section 80GG"},
+        {8, "Other Deduction under Chapter VI-A (8)"},
+        {9, "Section 80GGC"},
+        {22, "Other Deduction under Chapter VI-A (22)"},
+        {27, "Other Deduction under Chapter VI-A (27)"},
+        {28, "Section 80U"},
+        {29, "Section 80C"},
+        {30, "Pension Fund (80CCC)"},
+        {31, "80CCD Employee's Contribution"},
+        {32, "80CCF Infrastructure Bonds"},
+        {33, "80CCG"},
+        {34, "80CCD Employer's Contribution"},
+        {35, "Section 80TTA"},
+        {36, "Other Deduction under Chapter VI-A (36)"},
+        {37, "80CCD (1B) NPS"}};
     static const std::vector<HeadTableItem> savings80c = {
         {1, "Statutory Provident Fund"},
         {2, "Recognised Provident Fund"},

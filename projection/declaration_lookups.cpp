@@ -211,10 +211,14 @@ vb::Variant GetProjectionInformation(const std::string& empId, const std::string
 
 int GetBalanceMonths(const std::string& empId) {
     auto rs = context().TempDatabase->OpenRecordset(
-        "SELECT IIf(ToMonth > 3, 15 - ToMonth, 3 - ToMonth) - IIf(TillMonth < 4, 3 - TillMonth, "
-        "15 - TillMonth) AS Balance FROM ProjectionMaster WHERE Empid = ?",
+        "SELECT TillMonth, IIf(ToMonth > 3, 15 - ToMonth, 3 - ToMonth) - IIf(TillMonth < 4, 3 - "
+        "TillMonth, 15 - TillMonth) AS Balance FROM ProjectionMaster WHERE Empid = ?",
         empId);
     if (rs.Eof()) return 0;
+    // TillMonth 0: he left before the year began, so no month is left to
+    // deduct in, whatever was paid to him in the year.
+    const vb::Variant till = rs["TillMonth"];
+    if (!till.isNull() && till.toDouble() == 0) return 0;
     const int balance = static_cast<int>(NZ(rs["Balance"], 0).toDouble());
     return balance == 0 ? 1 : balance;
 }

@@ -26,7 +26,8 @@ double GetDeclaredMonthly(const std::string& headCode, bool pattern, std::string
 vb::Variant GetProjectionInformation(const std::string& empId, const std::string& fieldName);
 
 // The months after the last payroll month up to the end of the projection, in
-// financial-year order; 1 for none; 0 for an employee without payroll rows.
+// financial-year order; 1 for none; 0 for an employee without payroll rows
+// and for one who left before the year began (TillMonth 0).
 int GetBalanceMonths(const std::string& empId);
 
 // The sum of the months of the employee's first ProjectionMaster row of the code.

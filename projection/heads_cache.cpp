@@ -8,9 +8,16 @@
 namespace tds {
 namespace {
 
-TdsHeadsTable& cache() {
-    static TdsHeadsTable table;
-    return table;
+// The same database: the one the weak reference was taken of, still open.
+bool same(const std::weak_ptr<db::Database>& built, const std::shared_ptr<db::Database>& now) {
+    return !built.expired() && !built.owner_before(now) && !now.owner_before(built);
+}
+
+// The context still holds the databases and year the cache was built from.
+bool builtFromContext(const Context& ctx) {
+    const TdsHeadsSource& from = ctx.TdsHeadsBuiltFrom;
+    return from.assessmentYear == ctx.AssessmentYear && same(from.company, ctx.CompanyDatabase) &&
+           same(from.tds, ctx.TdsDatabase) && same(from.temp, ctx.TempDatabase);
 }
 
 std::string underscored(std::string code) {
@@ -36,14 +43,19 @@ std::string PayrollColumnName(const std::string& earningHead, bool isDeduction, 
 
 const TdsHeadsTable& LoadTDSHeads() {
     Context& ctx = context();
-    if (ctx.TdsHeadsLoaded) return cache();
+    if (ctx.TdsHeadsLoaded && builtFromContext(ctx)) return ctx.TdsHeadsCache;
+    // Unbuilt until the build below goes through: nothing of another year's
+    // or company's heads is kept.
+    ctx.TdsHeadsLoaded = false;
+    ctx.TdsHeadsCache.clear();
+    ctx.TdsHeadsBuiltFrom = {};
     db::Database& tdsDb = required(ctx.TdsDatabase);
     db::Database& tempDb = required(ctx.TempDatabase);
     const std::string settings = "[TDSSettings" + ctx.AssessmentYear + "]";
 
     auto codes = tdsDb.OpenRecordset("SELECT DISTINCT TDSCode FROM " + settings);
     const long count = codes.RecordCount();
-    if (count == 0) return cache();
+    if (count == 0) return ctx.TdsHeadsCache;
 
     // The code's payroll heads from the Temp DB, where the settings copy sits
     // beside the pay heads: pay heads and computed heads in printing order.
@@ -95,9 +107,11 @@ const TdsHeadsTable& LoadTDSHeads() {
         }
         entry.sumExpression = "Sum(" + sum + ") as " + underscored(entry.headCode);
     }
-    cache() = std::move(table);
+    ctx.TdsHeadsCache = std::move(table);
+    ctx.TdsHeadsBuiltFrom = {ctx.CompanyDatabase, ctx.TdsDatabase, ctx.TempDatabase,
+                             ctx.AssessmentYear};
     ctx.TdsHeadsLoaded = true;
-    return cache();
+    return ctx.TdsHeadsCache;
 }
 
 TdsHeadsTable GetTDSHeads() {

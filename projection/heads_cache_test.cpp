@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "projection/projection_fixture_test.h"
+#include "schema/schema.h"
 
 namespace tds {
 namespace {
@@ -135,6 +136,40 @@ TEST_F(HeadsCacheTest, KeptWhileLoadedAndRebuiltOnceTheFlagIsCleared) {
     // ... until the save clears the flag.
     context().TdsHeadsLoaded = false;
     EXPECT_EQ(GetTDSHeads().size(), 2u);
+}
+
+// The cache is the context's: another year or company never gets the heads
+// of an earlier build.
+TEST_F(HeadsCacheTest, ANewYearOrCompanyBuildsItsOwnHeads) {
+    head("101", "Basic", true, 1);
+    setting("101", "T2-1-1");
+    refreshSettingsCopy();
+    ASSERT_EQ(GetTDSHeads().size(), 1u);
+
+    // The next year, whose settings are not saved yet: no heads at all.
+    schema::createTdsYearTables(*dbs.tds, "20172018");
+    context().AssessmentYear = "20172018";
+    EXPECT_TRUE(GetTDSHeads().empty());
+    EXPECT_FALSE(context().TdsHeadsLoaded);
+    context().AssessmentYear = dbs.assessmentYear;
+    ASSERT_EQ(GetTDSHeads().size(), 1u);
+
+    // Another company's databases, with two head codes of the year.
+    testing::TestDatabases other;
+    for (const auto& [code, tdsCode] : {std::pair{"201", "T2-2-1"}, std::pair{"202", "T2-2-25"}})
+        testing::addPayHead(other, {.earningHead = code, .alias = code, .tdsCode = tdsCode});
+    Context& ctx = context();
+    ctx.CompanyDatabase = other.company;
+    ctx.TdsDatabase = other.tds;
+    ctx.TempDatabase = other.temp;
+    refreshSettingsCopy();
+    const TdsHeadsTable heads = GetTDSHeads();
+    ASSERT_EQ(heads.size(), 2u);
+    EXPECT_EQ(heads[0].sumExpression, "Sum([201]) as T2_2_1");
+
+    // A fresh context forgets the cache with everything else.
+    resetContext();
+    EXPECT_TRUE(context().TdsHeadsCache.empty());
 }
 
 TEST_F(HeadsCacheTest, FailuresRiseAndLeaveTheCacheUnbuilt) {

@@ -222,12 +222,14 @@ void FillNewProjection(const std::string& empId) {
     const std::optional<double> tax = rowOf("T13");
     const std::optional<double> payable = rowOf("T17");
     AddProjectionLine(empId, "Income Tax", false, false, tax);
-    // The cess is 3% of tax with surcharge, carried inside T17.
+    // The cess is 3% of tax with surcharge, carried inside T17. The surcharge
+    // is the tax step's own (T16): T17 less cess and tax would print as
+    // surcharge the few rupees by which T17 was taken as the tax deducted.
     double surcharge = 0, cess = 0;
     if (valueOr0(payable) != valueOr0(tax)) {
         const double t17 = valueOr0(payable);
         cess = RoundOff(vb::Variant(t17 - t17 * 100 / 103), 0);
-        surcharge = t17 - cess - valueOr0(tax);
+        surcharge = valueOr0(rowOf("T16"));
     }
     AddProjectionLine(empId, "(+)Surcharge", false, false, surcharge);
     AddProjectionLine(empId, "(+)Education Cess", false, false, cess);

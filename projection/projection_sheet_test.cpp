@@ -56,6 +56,7 @@ class ProjectionSheetTest : public tds::testing::StepsTest {
         report("T11", 60000);
         report("T12", 64500);
         report("T13", 3000000);
+        report("T16", 360000);
         report("T17", 3460800);
         report("T30", 60000);
         report("T31", 50000);
@@ -140,6 +141,33 @@ TEST_F(ProjectionSheetTest, ARefundGivesNothingPerMonth) {
                        "'Balance*' OR Heading LIKE '(+)*' ORDER BY Srno"),
               "(+)Surcharge|0;(+)Education Cess|0;Balance Tax Deductible|-9000;"
               "Balance Tax Deductible (Per Month for 3 months)|0");
+}
+
+// A leaver before the year (TillMonth 0) paid in April has no month left in
+// which to deduct his balance.
+TEST_F(ProjectionSheetTest, ALeaverBeforeTheYearHasNoMonthsLeft) {
+    report("T10", 450000);
+    report("T17", 13369);
+    report("T31", 13369);
+    master("T2-1-1", {{4, 30000}}, 0, 4, 0);
+    FillNewProjection(kEmp);
+    EXPECT_EQ(
+        rowsText(*dbs.temp, "SELECT Heading, Total FROM NewProjection1 ORDER BY Srno DESC LIMIT 1"),
+        "Balance Tax Deductible (Per Month for 0 months)|0");
+    EXPECT_EQ(information(), "E1|0|13369|13369|0|450000|0");
+}
+
+// The surcharge line is the tax step's surcharge, also when T17 was taken as
+// the tax already deducted (a few rupees off the tax with cess).
+TEST_F(ProjectionSheetTest, SurchargeIsTheTaxStepsOwn) {
+    report("T13", 10000);
+    report("T16", 0);
+    report("T17", 10297);
+    FillNewProjection(kEmp);
+    EXPECT_EQ(rowsText(*dbs.temp,
+                       "SELECT Heading, Total FROM NewProjection1 WHERE Heading LIKE '(+)*' "
+                       "ORDER BY Srno"),
+              "(+)Surcharge|0;(+)Education Cess|300");
 }
 
 TEST_F(ProjectionSheetTest, MissingSheetTableRises) {

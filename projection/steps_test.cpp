@@ -492,8 +492,9 @@ TEST_F(StepsTest, ResultRowsAndLookups) {
               {{"Empid", "E1"}, {"HRAMonthly", true}});
     EXPECT_TRUE(GetProjectionInformation("E1", "HRAMonthly").toBool());
     EXPECT_TRUE(GetProjectionInformation("E1", "NoSuchField").isEmpty());
+    // TillMonth 0: he left before the year began, no month is left.
     for (const auto& [to, till, months] :
-         {std::tuple{9, 3, 6}, std::tuple{3, 3, 1}, std::tuple{12, 2, 2}}) {
+         {std::tuple{9, 3, 6}, std::tuple{3, 3, 1}, std::tuple{12, 2, 2}, std::tuple{4, 0, 0}}) {
         dbs.temp->Execute("DELETE FROM ProjectionMaster");
         master("E1", "T2-1-1", 1, to, till);
         EXPECT_EQ(GetBalanceMonths("E1"), months) << to << " " << till;

@@ -65,6 +65,14 @@ void run(db::Database& db, const std::string& script) {
     db.ExecuteScript(script);
 }
 
+// A head table: the captions of the items of one head code, keyed by the
+// item's number. The ID is the key: the steps read every row, so a second row
+// of an item (a host filling the table twice) would count that item twice.
+std::string headTableDdl(std::string_view table) {
+    return createTable(table, {{"ID", kWhole}, {"Head", kText}}) +
+           createIndex(table, {"ID"}, /*unique=*/true);
+}
+
 // ------------------------------------------------------------------ masters
 // Employees, the organisation masters, the payroll heads and the processed
 // payroll months: in the company database, and repeated by the host in the
@@ -138,7 +146,7 @@ std::string mastersDdl() {
     s += createTable("Region", {{"RegCode", kText}, {"RegDescription", kText}});
     s += createIndex("Region", {"RegCode"});
     // Head tables: salary heads [2-1], allowances [2-2].
-    for (const char* t : {"2-1", "2-2"}) s += createTable(t, {{"ID", kWhole}, {"Head", kText}});
+    for (const char* t : {"2-1", "2-2"}) s += headTableDdl(t);
     // The employer's banks, named on the challans by CBankId.
     s += createTable("CompanyBank", {{"CBankId", kText},
                                      {"CBankDescription", kText},
@@ -711,8 +719,7 @@ void createTempTables(db::Database& db, std::string_view assessmentYear) {
     std::string s = mastersDdl();
     s += loansDdl();
     // Further head tables: perquisites [2-3], chapter VI-A [11], 80C items [14-1], [0].
-    for (const char* t : {"2-3", "11", "14-1", "0"})
-        s += createTable(t, {{"ID", kWhole}, {"Head", kText}});
+    for (const char* t : {"2-3", "11", "14-1", "0"}) s += headTableDdl(t);
     s += createTable("T2-1-21", {{"ID", kText}, {"ToWidowOrLegalHeirs", kBool}});
     s += createTable("SalaryStructureDefault",
                      {{"Empid", kText}, {"EarningHead", kText}, {"Amount", kNumber}});
