@@ -83,9 +83,11 @@ std::optional<std::string> PrepareChallanPrint(std::int32_t depositId) {
         ui::MsgBox("The selected challan is no longer stored.", ui::vbExclamation, title);
         return std::nullopt;
     }
-    const double gross = RoundOff(amountOf(stored["GrossAmount"]), 0);
-    if (std::fabs(gross) > kLargestPrintableTotal) {
-        ui::MsgBox("The challan's total of Rs. " + vb::NumberText(gross) +
+    // The total prints as stored; only its words are in whole rupees.
+    const double gross = amountOf(stored["GrossAmount"]);
+    const double wholeRupees = RoundOff(gross, 0);
+    if (std::fabs(wholeRupees) > kLargestPrintableTotal) {
+        ui::MsgBox("The challan's total of Rs. " + vb::NumberText(wholeRupees) +
                        " has more than nine digits and cannot be written on the challan.",
                    ui::vbExclamation, title);
         return std::nullopt;
@@ -108,7 +110,7 @@ std::optional<std::string> PrepareChallanPrint(std::int32_t depositId) {
         "= Drawn.CBankId) LEFT JOIN CompanyBank AS Paid ON DepositSalary.PaidInBankId = "
         "Paid.CBankId where DepositSalary.DepositId=?",
         depositId);
-    const auto words = ChallanDigitWords(gross);
+    const auto words = ChallanDigitWords(wholeRupees);
     db::insertRow(temp, "269",
                   {{"RefNo", "C-" + std::to_string(271)},
                    {"TDANo", companyText("TAN")},

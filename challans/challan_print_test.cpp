@@ -30,14 +30,16 @@ TEST(ChallanDigitWords, GroupsOfTheTotal) {
 
 class ChallanPrintTest : public ChallanTest {
   protected:
-    std::int32_t addChallan(double gross, vb::Variant drawnOn, vb::Variant paidIn) {
+    std::int32_t addChallan(double gross, vb::Variant drawnOn, vb::Variant paidIn,
+                            double ecess = 0) {
         ChallanHeader h;
         h.chequeDateText = "15/01/2016";
         h.depositDateText = "20/01/2016";
         h.instrumentNo = "445566";
         h.drawnOnBankId = drawnOn;
         h.paidInBankId = paidIn;
-        h.incomeTax = gross;
+        h.incomeTax = gross - ecess;
+        h.ecess = ecess;
         h.grossAmount = gross;
         return SaveChallan(*dbs.tds, dbs.assessmentYear, true, 0, h, {});
     }
@@ -89,6 +91,12 @@ TEST_F(ChallanPrintTest, ThePrintedChallanReadsBackFromItsPdf) {
     context().ReportPath = std::string(source) + "/templates";
     context().CompanyName = "Demo Engineering Works";
     const std::int32_t id = addChallan(1000500, "01", "02");
+    // Paise in the lines: the total is the stored gross, only its words are whole rupees.
+    const std::int32_t paise = addChallan(1030.50, "01", "02", 30);
+    EXPECT_EQ(PrepareChallanPrint(paise), "Challan281");
+    EXPECT_EQ(rowsText(*dbs.temp,
+                       "Select IT, ECess, Total, Thousands, Hundreds, Tens, Units from [269]"),
+              "1000.5|30|1030.5|One|ZERO|Three|One");
     for (const char* answer : {"0", "1"}) {
         SCOPED_TRACE(answer);
         const std::string pdf = dbs.folder.file(std::string("challan") + answer + ".pdf");
@@ -113,6 +121,19 @@ TEST_F(ChallanPrintTest, ThePrintedChallanReadsBackFromItsPdf) {
               "Camp Branch", "20/01/2016", "C-271"})
             EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     }
+    const std::string pdf = dbs.folder.file("paise.pdf");
+    driver->whenModal<FrmCrystalReportPreview>(
+        "FrmCrystalReportPreview",
+        [&](FrmCrystalReportPreview& f) {
+            f.CRView.ReportSource()->Export(report::ExportFormat::Pdf, 1, 1, pdf);
+            f.CmdClose.click();
+        },
+        1);
+    PrintChallan(paise);
+    const std::string text = tds::testing::pdfText(pdf);
+    for (const char* expected : {"1,000.50", "30.00", "1,030.50"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    EXPECT_EQ(text.find("1,031.00"), std::string::npos) << text;
     EXPECT_TRUE(prompts().empty()) << prompts().front();
 }
 

@@ -4,6 +4,8 @@
 // three filters and the export to a workbook.
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "challans/frm_challan_add_edit.h"
 #include "core/typed_amount.h"
@@ -360,10 +362,28 @@ void frmChallanAddEdit::PrepareChallanGridForExport() {
 void frmChallanAddEdit::exportToExcel() {
     ui::userInterface().setMousePointer(ui::vbHourglass);
     bool prepared = false;
+    // The amount cells hold text; the workbook gets them as numbers, so that
+    // its columns can be totalled, and the grid gets its texts back.
+    struct Typed {
+        int col, row;
+        std::string text;
+    };
+    std::vector<Typed> amountTexts;
+    auto amountsAsNumbers = [&] {
+        for (int row = 2; row <= fpSpread1.MaxRows(); ++row)
+            for (int col = ColDeducted; col <= ColCess; ++col) {
+                std::string text = fpSpread1.GetText(col, row);
+                double number = 0;
+                if (!vb::TryParseNumberStrict(text, number)) continue;
+                fpSpread1.SetValue(col, row, vb::Variant(number));
+                amountTexts.push_back({col, row - 1, std::move(text)});
+            }
+    };
     auto restore = [&] {
         if (prepared) {
             fpSpread1.DeleteRows(1, 1);
             fpSpread1.MaxRows(fpSpread1.DataRowCnt());
+            for (const Typed& t : amountTexts) fpSpread1.SetText(t.col, t.row, t.text);
         }
         fpSpread1.ReDraw(true);
         fpSpread1.EventEnabled(true);
@@ -379,6 +399,7 @@ void frmChallanAddEdit::exportToExcel() {
         fpSpread1.EventEnabled(false);
         PrepareChallanGridForExport();
         prepared = true;
+        amountsAsNumbers();
         if (fpSpread1.ExportToExcel(file, "Challan", log))
             os::shellOpen(file);
         else

@@ -295,6 +295,9 @@ TEST_F(DistributionGridTest, TheExportOpensAWorkbookThatXlrdAndLibreOfficeRead) 
         f.CmdExportToExcel.click();
         EXPECT_EQ(f.fpSpread1.MaxRows(), 36);
         EXPECT_EQ(f.fpSpread1.GetText(ColEmpId, 1), "E1");
+        // The grid's cells hold their texts again.
+        EXPECT_TRUE(f.fpSpread1.GetValue(ColDepositing, 1).isString());
+        EXPECT_EQ(f.fpSpread1.GetText(ColCess, 1), "30");
         EXPECT_TRUE(f.fpSpread1.EventEnabled());
     });
     os::setShellOpenProgram({});
@@ -313,7 +316,9 @@ TEST_F(DistributionGridTest, TheExportOpensAWorkbookThatXlrdAndLibreOfficeRead) 
                                   "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
                                   "print(s.nrows)\n"
                                   "print('|'.join(str(c.value) for c in s.row(0)[:10]))\n"
-                                  "print('|'.join(str(c.value) for c in s.row(1)[:13]))\n",
+                                  "print('|'.join(str(c.value) for c in s.row(1)[:13]))\n"
+                                  "print('amounts', [c.value for c in s.row(1)[6:13] if "
+                                  "c.ctype == xlrd.XL_CELL_NUMBER])\n",
                                   workbook});
     ASSERT_EQ(xlrd.exitStatus, 0) << xlrd.out;
     EXPECT_NE(xlrd.out.find("Emp Id|Name|Month|Month|Payment Type|Payment Type Code|TDS "
@@ -323,6 +328,11 @@ TEST_F(DistributionGridTest, TheExportOpensAWorkbookThatXlrdAndLibreOfficeRead) 
         << xlrd.out;
     EXPECT_NE(xlrd.out.find("E1|Asha E1 Rao|"), std::string::npos) << xlrd.out;
     EXPECT_NE(xlrd.out.find("1030"), std::string::npos) << xlrd.out;
+    // Amounts are numbers a sheet can total: 1000 deducted, nothing deposited,
+    // 1000 to deposit, and the 1030 typed split into 1000 tax, no surcharge and 30 cess.
+    EXPECT_NE(xlrd.out.find("amounts [1000.0, 0.0, 1000.0, 1030.0, 1000.0, 0.0, 30.0]"),
+              std::string::npos)
+        << xlrd.out;
 
     const std::string out = dbs.folder.file("csv");
     std::filesystem::create_directories(out);

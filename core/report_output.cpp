@@ -167,6 +167,12 @@ void ShowReport(const std::string& companyName, const std::string& companyAddres
 
     try {
         latestReport.reset();
+        // A "<name>.rpt.verify" marker beside a template asks a report engine
+        // that keeps a report's database layout to check it against the
+        // database before every print. This engine keeps none: every layout
+        // reads the tables afresh and binds each field the template names to
+        // the columns it finds (an unknown one is an error), so the marker
+        // has nothing to switch and is not read.
         latestReport =
             report::Report::open(report::findTemplateFile(context().ReportPath, reportName));
         report::Report& r = *latestReport;

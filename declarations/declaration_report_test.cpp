@@ -94,6 +94,12 @@ TEST_F(ReportTest, EmployeeWiseReportChoosesEmployeesAndRowsByType) {
     declare(2, "E1", "T14-1-21", 0, 0, vb::DateSerial(2015, 4, 1), "nothing");
     declare(3, "E1", "T14-1-22", 10, 40, vb::DateSerial(2015, 4, 1), "more made");
     declare(4, "E2", "T6-4", 900, 0, vb::DateSerial(2015, 4, 1), "other employee");
+    // Rows saved by the multiple-entry grid or the import carry no remarks:
+    // the head's description stands as their particulars.
+    declare(5, "E1", "T14-1-3", 5000, 5000, vb::DateSerial(2015, 4, 1), "");
+    declare(6, "E1", "T14-1-31", 8000, 9000, vb::DateSerial(2015, 4, 1));
+    dbs.tds->Execute("UPDATE " + table() + " SET TDSHeadDescription = 'Head ' & TDSHead");
+    dbs.tds->Execute("UPDATE " + table() + " SET Remarks = Null WHERE TRA_PID = 6");
     insertRow(*dbs.temp, "tblDeclaration", {{"Empid", "stale"}});
     context().PassedEmpsFilter = " where EmpId in ( 'E2')";
     driver->whenModal<FrmSelectConstraints>("FrmSelectConstraints", [](FrmSelectConstraints& c) {
@@ -134,6 +140,9 @@ TEST_F(ReportTest, EmployeeWiseReportChoosesEmployeesAndRowsByType) {
     EXPECT_NE(remarks[0].find("|more made|"), std::string::npos) << remarks[0];
     EXPECT_EQ(remarks[0].find("nothing"), std::string::npos) << remarks[0];
     EXPECT_EQ(remarks[0].find("other employee"), std::string::npos) << remarks[0];
+    EXPECT_NE(remarks[0].find("|Head T14-1-3|"), std::string::npos) << remarks[0];
+    EXPECT_NE(remarks[0].find("|Head T14-1-31|"), std::string::npos) << remarks[0];
+    EXPECT_EQ(remarks[0].find("|Head T6-4|"), std::string::npos) << remarks[0];
     EXPECT_NE(remarks[0].find("Employee Wise Declaration for Assessment Year 20162017"),
               std::string::npos);
     EXPECT_EQ(remarks[1].find("|nsc|"), std::string::npos) << remarks[1];
@@ -141,7 +150,7 @@ TEST_F(ReportTest, EmployeeWiseReportChoosesEmployeesAndRowsByType) {
     // The choice is the shared filter now; every row was copied, the stale one gone.
     EXPECT_EQ(context().PassedEmpsFilter, " where EmpId in ( 'e1')");
     EXPECT_EQ(rowsText(*dbs.temp, "SELECT count(*) FROM tblDeclaration WHERE Empid <> 'stale'"),
-              "4");
+              "6");
     EXPECT_EQ(rowsText(*dbs.temp, "SELECT count(*) FROM tblDeclaration WHERE Empid = 'stale'"),
               "0");
 }

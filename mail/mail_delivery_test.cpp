@@ -19,6 +19,7 @@
 #include "platform/os/process.h"
 #include "platform/os/settings_store.h"
 #include "testing/db_fixture.h"
+#include "testing/read_back.h"
 #include "testing/ui_fixture.h"
 
 namespace tds::mail {
@@ -192,6 +193,56 @@ TEST_F(DeliveryTest, ProjectionForTwoHundredEmployeesArrivesOneMessageEach) {
         EXPECT_NE(report.find(line), std::string::npos) << line;
     }
     EXPECT_EQ(report.find("s3cret"), std::string::npos);
+}
+
+// A mail reader shows what the employer typed: the sender's name, the
+// subject and the message read back by Python's e-mail package.
+TEST_F(DeliveryTest, TypedTextsArriveAsTyped) {
+    LocalSmtpServer server(dbs.folder.path(), false);
+    ASSERT_GT(server.port(), 0);
+    trust("server");
+    os::writeText(dbs.folder.file("Qelvarpayvalues.ini"),
+                  "SMTPPORT=" + std::to_string(server.port()) + "\n");
+    const std::string desk = "Payroll D\xC3\xA9sk";                 // all in ISO-8859-1
+    const std::string subject = "Projection <<AY>> \xE2\x82\xB9";  // a rupee sign: UTF-8
+    const std::string body = "Regards,\r\n" + desk;
+    db::insertRow(*dbs.company, "Company",
+                  {{"SMTPServer", vb::Variant("127.0.0.1")},
+                   {"SenderEmail", vb::Variant("payroll@pay.example.in")},
+                   {"SenderName", vb::Variant(desk)},
+                   {"EmailSubject1", vb::Variant(subject)},
+                   {"EmailMessage1", vb::Variant(body)},
+                   {"EncodeTypeMIME", vb::Variant(true)},
+                   {"EmailLogin", vb::Variant(true)},
+                   {"EmailUserName", vb::Variant("payroll")},
+                   {"EmailPassword", vb::Variant("s3cret word")}});
+    const std::string mails = dbs.folder.file("Mails");
+    os::createFolder(mails);
+    db::insertRow(*dbs.company, "EmpPP",
+                  {{"EmpId", vb::Variant("E1001")}, {"Email", vb::Variant("emp1@pay.example.in")}});
+    const std::string base = os::joinPath(mails, "Projection Serial 1.rtf");
+    os::writeText(base, "{\\rtf1 Projection\\par Emp Code : {\\cf1 E1001}\\par}");
+    os::writeText(base + ".pdf", "%PDF-1.4\n%%EOF\n");
+
+    SendReportMails("Projection Serial ");
+
+    ASSERT_EQ(server.count(), 1) << report.substr(0, 2000);
+    const std::string eml = dbs.folder.file("received/1.eml");
+    const std::string message = server.message(1);
+    EXPECT_NE(message.find("From: =?ISO-8859-1?B?"), std::string::npos) << message;
+    EXPECT_NE(message.find("Subject: =?UTF-8?B?"), std::string::npos) << message;
+    EXPECT_NE(message.find("charset=\"iso-8859-1\""), std::string::npos) << message;
+    const auto read = tds::testing::runCapture(
+        {"/usr/bin/python3", "-c",
+         "import sys, email, email.policy\n"
+         "m = email.message_from_bytes(open(sys.argv[1], 'rb').read(), "
+         "policy=email.policy.default)\n"
+         "out = [m['From'].addresses[0].display_name, str(m['Subject']),\n"
+         "       m.get_body(('plain',)).get_content().replace('\\r\\n', '\\n')]\n"
+         "sys.stdout.buffer.write('|'.join(out).encode('utf-8'))\n",
+         eml});
+    ASSERT_EQ(read.exitStatus, 0);
+    EXPECT_EQ(read.out, desk + "|Projection 20162017 \xE2\x82\xB9|Regards,\n" + desk + "\n");
 }
 
 TEST_F(DeliveryTest, CertificateThatFailsVerificationFailsTheSend) {

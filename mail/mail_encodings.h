@@ -1,11 +1,16 @@
 #pragma once
 // What the mail client puts on the wire: base64 of byte blocks and texts, the
-// decoder of the server's login prompts, header words (RFC 2047, B encoding,
-// labelled ISO-8859-1), UU lines, the normalised message text and the marking
-// of images that an HTML message embeds.
+// decoder of the server's login prompts, header words (RFC 2047, B encoding),
+// UU lines, the normalised message text and the marking of images that an
+// HTML message embeds.
 //
-// Texts are byte strings: one character is one byte of the system's
-// single-byte code page. A text is "8-bit" when any byte is above 126.
+// Texts are byte strings. What the employer types (sender name, subject,
+// message) reaches the client as UTF-8, and goes out as typed: in ISO-8859-1
+// when every character of it is in that character set, else in UTF-8, and
+// labelled with the set it is sent in. Bytes that are not UTF-8 are taken as
+// single-byte characters of ISO-8859-1, as they are. A text is "8-bit" when
+// any byte is above 126.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,10 +35,24 @@ std::string EncodeBase64String(std::string_view text);
 // (blank, CR, LF, ...) gives "".
 std::string DecodeBase64String(std::string_view str2Decode);
 
-// A header text: 8-bit texts become encoded words of 42 characters each,
-// folded with CR LF TAB; plain texts are returned as they are, or in double
-// quotes with `quote` (a display name), where quotes and back-slashes inside
-// are escaped so the name cannot end early.
+// The text in ISO-8859-1, one byte a character, when it is UTF-8 whose every
+// character is in that set (or plain ASCII); nothing otherwise.
+std::optional<std::string> latin1Text(std::string_view text);
+
+// A text as it goes on the wire and the character set it is sent in:
+// "iso-8859-1" or "utf-8" (see above).
+struct WireText {
+    std::string bytes;
+    std::string charset;
+};
+WireText wireText(std::string_view text);
+
+// A header text: 8-bit texts become encoded words of at most 42 characters
+// each, labelled with their character set and folded with CR LF TAB; a word
+// ends at a character boundary, and a UTF-8 word holds at most 45 bytes so
+// that it stays within 75 characters. Plain texts are returned as they are,
+// or in double quotes with `quote` (a display name), where quotes and
+// back-slashes inside are escaped so the name cannot end early.
 std::string EncodeHeaderText(std::string_view text, bool quote);
 
 // One UU line without its line end; "" for a block over 63 bytes.
@@ -41,7 +60,8 @@ std::string EncodeUULine(std::string_view block);
 
 // The message text as it goes on the wire: every line end (CR LF, a lone CR
 // or a lone LF) becomes CR LF, a line beginning with "." gets a second ".",
-// and lines over 998 characters are wrapped at the last blank (or cut).
+// and lines over 998 bytes are wrapped at the last blank (or cut, never
+// inside a UTF-8 character).
 std::string NormalizeMessageText(std::string_view text);
 
 struct AttachmentRef {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace tds::mail {
 namespace {
@@ -87,6 +89,52 @@ TEST(HeaderWords, ChunksOf42AndQuoting) {
     EXPECT_EQ(DecodeBase64String(words[1].substr(16, words[1].size() - 18)), text.substr(42));
 }
 
+// The words of a header and what each decodes to: "charset|text".
+std::vector<std::string> decodedWords(const std::string& header) {
+    std::vector<std::string> out;
+    for (std::string word : lines(header)) {
+        if (!word.empty() && word[0] == '\t') word.erase(0, 1);
+        EXPECT_LE(word.size(), 75u) << word;
+        const std::size_t q = word.find("?B?");
+        EXPECT_EQ(word.substr(0, 2), "=?");
+        EXPECT_EQ(word.substr(word.size() - 2), "?=");
+        out.push_back(word.substr(2, q - 2) + "|" +
+                      DecodeBase64String(word.substr(q + 3, word.size() - q - 5)));
+    }
+    return out;
+}
+
+// What the employer typed (UTF-8) goes out as typed: in ISO-8859-1 when
+// every character is in that set, else in UTF-8, and no word ends inside a
+// character.
+TEST(HeaderWords, TypedTextInTheCharacterSetItsLabelNames) {
+    using Words = std::vector<std::string>;
+    const std::string devanagari = "\xE0\xA4\x85";  // one character, three bytes
+    std::string name;
+    for (int i = 0; i < 20; ++i) name += devanagari;
+    const std::string fifteen = name.substr(0, 45);
+    const std::string typed50 = std::string(49, 'x') + "\xC3\xA9";  // 50 characters
+    const struct {
+        std::string typed;
+        Words words;
+    } cases[] = {
+        {"Payroll D\xC3\xA9sk", {"ISO-8859-1|Payroll D\xE9sk"}},
+        {typed50, {"ISO-8859-1|" + std::string(42, 'x'), "ISO-8859-1|xxxxxxx\xE9"}},
+        {"Tax \xE2\x82\xB9 1,000", {"UTF-8|Tax \xE2\x82\xB9 1,000"}},
+        // Twenty characters of three bytes: words of fifteen (45 bytes) and five.
+        {name, {"UTF-8|" + fifteen, "UTF-8|" + name.substr(45)}},
+        // Bytes that are not UTF-8 stand for themselves in ISO-8859-1.
+        {"D\xE9sk", {"ISO-8859-1|D\xE9sk"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(decodedWords(EncodeHeaderText(c.typed, true)), c.words);
+    EXPECT_EQ(latin1Text("Payroll D\xC3\xA9sk"), "Payroll D\xE9sk");
+    EXPECT_EQ(latin1Text("\xE2\x82\xB9"), std::nullopt);
+    EXPECT_EQ(wireText("Regards, D\xC3\xA9sk").charset, "iso-8859-1");
+    EXPECT_EQ(wireText("Regards, D\xC3\xA9sk").bytes, "Regards, D\xE9sk");
+    EXPECT_EQ(wireText("\xE2\x82\xB9 500").charset, "utf-8");
+    EXPECT_EQ(wireText("\xE2\x82\xB9 500").bytes, "\xE2\x82\xB9 500");
+}
+
 TEST(UULines, LengthCharacterAndPadding) {
     std::string full = EncodeUULine(bytes(45));
     EXPECT_EQ(full[0], 'M');
@@ -118,6 +166,14 @@ TEST(MessageText, LineEndsDotsAndWrapping) {
     EXPECT_EQ(wrapped[0].size(), 998u);
     EXPECT_EQ(wrapped[1].size(), 998u);
     EXPECT_EQ(wrapped[2].size(), 4u);
+    // A line of two-byte characters is cut before a character, not inside it.
+    std::string accents = "x";
+    for (int i = 0; i < 500; ++i) accents += "\xC3\xA9";
+    auto whole = lines(NormalizeMessageText(accents));
+    ASSERT_EQ(whole.size(), 2u);
+    EXPECT_EQ(whole[0].size(), 997u);
+    EXPECT_EQ(whole[0] + whole[1], accents);
+    EXPECT_EQ(whole[1].substr(0, 2), "\xC3\xA9");
     // At the last blank, the blank staying at the end of the piece; a piece
     // that then begins with "." is stuffed.
     std::string words =

@@ -241,6 +241,8 @@ bool clsSendMail::writeMessage(const std::function<void(std::string_view)>& out,
     }
     fromValue += " <" + from_ + ">";
 
+    // The message text goes out in the character set its label names.
+    const WireText body = wireText(message_);
     line("Message-ID: <" + GetMessageID() + ">");
     line("From: " + fromValue);
     line("To: " + addressHeader(toList_, toNames_));
@@ -265,12 +267,12 @@ bool clsSendMail::writeMessage(const std::function<void(std::string_view)>& out,
             line("--" + boundary);
         }
         line(std::string("Content-Type: ") + (asHtml_ ? "text/html;" : "text/plain;"));
-        line("\tcharset=\"iso-8859-1\"");
+        line("\tcharset=\"" + body.charset + "\"");
         line(std::string("Content-Transfer-Encoding: ") + (message8Bit_ ? "8bit" : "7bit"));
         if (asHtml_ && !contentBase_.empty()) line("Content-Base: \"" + contentBase_ + "\"");
     }
     line("");
-    line(message_);
+    line(body.bytes);
     if (attachmentCount_ > 0) line("");
     for (int i = 0; i < attachmentCount_ && i < static_cast<int>(attachments_.size()); ++i) {
         const AttachmentRef& a = attachments_[static_cast<std::size_t>(i)];

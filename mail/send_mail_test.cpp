@@ -287,6 +287,18 @@ TEST_F(SendMailTest, MessageLayout) {
     EXPECT_NE(text.find("Dear employee,\r\n.\r\nRegards\r\n"), std::string::npos);
     EXPECT_NE(text.find("Date: "), std::string::npos);
 
+    // The message text in the character set its label names.
+    m.Message("Regards, D\xC3\xA9sk");
+    ASSERT_TRUE(m.BuildMessageText(text, failure));
+    EXPECT_NE(text.find("charset=\"iso-8859-1\"\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
+                        "Regards, D\xE9sk\r\n"),
+              std::string::npos);
+    m.Message("Rs. \xE2\x82\xB9");
+    ASSERT_TRUE(m.BuildMessageText(text, failure));
+    EXPECT_NE(text.find("charset=\"utf-8\"\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
+                        "Rs. \xE2\x82\xB9\r\n"),
+              std::string::npos);
+
     m.EncodeType(1);
     m.Priority(3);
     ASSERT_TRUE(m.BuildMessageText(text, failure));

@@ -314,7 +314,7 @@ class RecordingMailer : public ReportMailer {
 };
 
 TEST_F(ProjectionWindowTest, EmailMailsEachEmployeesPageInsteadOfTheSummary) {
-    context().ReportPath = std::string(std::getenv("TDS_SOURCE_DIR")) + "/templates";
+    context().ReportPath = templatesFolder();
     paidEmployee();
     schema::fillProjectionSample(*dbs.temp, 3);
     RecordingMailer mailer;
@@ -342,7 +342,7 @@ TEST_F(ProjectionWindowTest, EmailMailsEachEmployeesPageInsteadOfTheSummary) {
 }
 
 TEST_F(ProjectionWindowTest, MailWithoutADeliveryFailsClearlyAndTheWindowStays) {
-    context().ReportPath = std::string(std::getenv("TDS_SOURCE_DIR")) + "/templates";
+    context().ReportPath = templatesFolder();
     paidEmployee();
     schema::fillProjectionSample(*dbs.temp, 2);
     selectEmployees();

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 #include "core/frm_crystal_report_preview.h"
 #include "core/table_services.h"
 #include "platform/grid/xls_readers_test.h"
 #include "platform/os/clock.h"
+#include "platform/report/formula.h"
+#include "platform/report/report.h"
 #include "platform/vb/format.h"
 #include "projection_windows/windows_fixture_test.h"
 
@@ -18,7 +23,8 @@ class ComputationTest : public WindowsTest {
         WindowsTest::SetUp();
         insertRow(*dbs.company, "Branch", {{"BCode", "B01"}, {"BDescription", "Pune"}});
         insertRow(*dbs.company, "Department", {{"DPCode", "DP1"}, {"DPDescription", "Accounts"}});
-        insertRow(*dbs.company, "Designation", {{"DCode", "D01"}, {"DDescription", "Officer"}});
+        for (auto* db : {dbs.company.get(), dbs.temp.get()})
+            insertRow(*db, "Designation", {{"DCode", "D01"}, {"DDescription", "Officer"}});
         insertRow(*dbs.company, "Grade", {{"GCode", "G1"}, {"GDescription", "Staff"}});
         for (const char* id : {"E1", "E2", "E3", "E4"}) employee(id, "ABCPR1234K");
         dbs.company->Execute("UPDATE Employee SET DPCode = 'DP1', GCode = 'G1'");
@@ -123,21 +129,62 @@ TEST_F(ComputationTest, AnEmptyListComputesAndPrintsNothing) {
     EXPECT_EQ(driver->modalWindows(), std::vector<std::string>{"frmTDSComputation"});
 }
 
+// The printed computation is the window's sheet: every line in the sheet's
+// order with its caption and amount, bold where the sheet is bold, the
+// salary and allowance blocks before the balance.
 TEST_F(ComputationTest, PrintPreviewsTheComputationReportAndExportOpensTheWorkbook) {
+    testing::addPayHead(dbs, {.earningHead = "102", .alias = "Special", .tdsCode = "T2-2-3"});
+    CopyTableToTempDB("TDSSettings" + dbs.assessmentYear);
+    payrollMonth("201505", {{"E1", {{"101", 40000}, {"102", 15000}}}});
     recordOpens();
-    context().ReportPath = std::string(std::getenv("TDS_SOURCE_DIR")) + "/templates";
+    context().ReportPath = templatesFolder();
     std::string printed;
-    driver->whenModal<FrmCrystalReportPreview>("FrmCrystalReportPreview",
-                                               [&](FrmCrystalReportPreview& p) {
-                                                   printed = p.prpFortheRptName;
-                                                   p.CmdClose.click();
-                                               });
+    std::vector<std::string> pageRows;
+    driver->whenModal<FrmCrystalReportPreview>(
+        "FrmCrystalReportPreview", [&](FrmCrystalReportPreview& p) {
+            printed = p.prpFortheRptName;
+            // The page's texts row by row (items of one row share their top).
+            std::map<double, std::string> rowsByTop;
+            for (const auto& it : p.CRView.ReportSource()->page(1).items) {
+                if (it.kind != report::PageItem::Text) continue;
+                std::string& row = rowsByTop[it.y];
+                row += (row.empty() ? "" : "|") + it.text + (it.font.bold ? "*" : "");
+            }
+            for (auto& [top, row] : rowsByTop) pageRows.push_back(row);
+            p.CmdClose.click();
+        });
     inWindow([&](frmTDSComputation& f) {
         f.clickEmployee(0);
         f.CmdPrint.click();
         f.CmdExport.click();
     });
     EXPECT_EQ(printed, "rptTDSComputation");
+
+    // The sheet's lines as printed: caption and amount, "*" on bold texts.
+    std::vector<std::string> sheet;
+    auto lines = dbs.temp->OpenRecordset(
+        "SELECT Heading, Total, IsBold FROM NewProjection1 WHERE Empid = 'E1' ORDER BY Srno");
+    for (; !lines.Eof(); lines.MoveNext()) {
+        const std::string bold = lines["IsBold"].toBool() ? "*" : "";
+        std::string row = lines["Heading"].isNull() ? "" : lines["Heading"].toString();
+        if (!row.empty()) row += bold;
+        if (!lines["Total"].isNull())
+            row += (row.empty() ? "" : "|") + report::indianAmount(lines["Total"].toDouble(), 0) +
+                   bold;
+        if (!row.empty()) sheet.push_back(row);
+    }
+    ASSERT_GT(sheet.size(), 20u);
+    EXPECT_EQ(sheet.front(), "Salary, Allowances & Perks*");
+    EXPECT_EQ(sheet.back(), "Balance Tax Deductible|0");
+    const auto first = std::find(pageRows.begin(), pageRows.end(), sheet.front());
+    ASSERT_NE(first, pageRows.end()) << ::testing::PrintToString(pageRows);
+    EXPECT_EQ(std::vector<std::string>(first, first + std::min<std::ptrdiff_t>(
+                                                          pageRows.end() - first, sheet.size())),
+              sheet);
+    // April's and May's basic, and May's special allowance, under their captions.
+    EXPECT_EQ(sheet[1], "Basic|80,000");
+    EXPECT_EQ(sheet[2], "Special|15,000");
+
     const auto opened = openedPaths(1);
     ASSERT_EQ(opened.size(), 1u);
     const auto sheets = grid::xlstest::readWithXlrd(opened[0], dbs.folder.path());

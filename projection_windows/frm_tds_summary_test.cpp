@@ -84,7 +84,7 @@ class SummaryTest : public WindowsTest {
                                    "' AND Heading LIKE 'Balance Tax Deductible (Per Month*'");
     }
     void templates() {
-        context().ReportPath = std::string(std::getenv("TDS_SOURCE_DIR")) + "/templates";
+        context().ReportPath = templatesFolder();
     }
 };
 

@@ -64,7 +64,7 @@ TEST_F(TaxStillToDeductTest, OnlyEmployeesOwingTaxWithTheirPan) {
 }
 
 TEST_F(TaxStillToDeductTest, DetailPrintsOneEmployeeAndLeavesAnActualRunsSheetAlone) {
-    context().ReportPath = std::string(std::getenv("TDS_SOURCE_DIR")) + "/templates";
+    context().ReportPath = templatesFolder();
     schema::fillProjectionSample(*dbs.temp, 2, /*projectedCoverage=*/false);
     const std::string sheet = rows(*dbs.temp, "SELECT * FROM NewProjection1 ORDER BY Srno");
     std::vector<std::string> printed;

@@ -3,6 +3,7 @@
 // component's context, the data folder whose db<month>.mdb files mark the
 // payroll months, a settings file of the test's own, and a headless user.
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,6 +67,13 @@ class WindowsTest : public uitest::UiFixture {
     void higherRate(const std::string& id, bool marked) {
         insertRow(*dbs.tds, dbs.yearTable("ProjectionInformation"),
                   {{"Empid", id}, {"customisedtaxrate", marked}});
+    }
+    // The report templates of the source tree: ctest names the tree in
+    // TDS_SOURCE_DIR; the test program run by hand reads the tree it was
+    // built from.
+    static std::string templatesFolder() {
+        const char* source = std::getenv("TDS_SOURCE_DIR");
+        return std::string(source && *source ? source : TDS_SOURCE_TREE) + "/templates";
     }
     std::string rows(db::Database& db, const std::string& sql) {
         return testing::rowsText(db, sql);

@@ -55,14 +55,7 @@ FrmTaxPaymentDates::FrmTaxPaymentDates() : Form("FrmTaxPaymentDates") {
         save();
     };
     CmdCancel.onClick = [this] {
-        if (changed_ && !loadedMonth_.empty()) {
-            if (ui::MsgBox("Data has been changed for the month of " + monthWords() +
-                               ". Do you wish to save first?",
-                           ui::vbYesNo + ui::vbQuestion, kApplicationTitle) == ui::vbYes &&
-                !save())
-                return;
-        }
-        Unload();
+        if (askToSave()) Unload();
     };
 }
 
@@ -108,8 +101,15 @@ std::string FrmTaxPaymentDates::monthWords() const {
 }
 
 void FrmTaxPaymentDates::monthChosen() {
-    if (CmbMonth.ListIndex() < 0) return;
-    askToSave();
+    if (CmbMonth.ListIndex() < 0 || choosingLoadedMonth_) return;
+    if (!askToSave()) {
+        // The dates could not be saved: they stay on screen under their month.
+        choosingLoadedMonth_ = true;
+        for (int i = 0; i < CmbMonth.ListCount(); ++i)
+            if (std::to_string(CmbMonth.ItemData(i)) == loadedMonth_) CmbMonth.ListIndex(i);
+        choosingLoadedMonth_ = false;
+        return;
+    }
     const Context& cx = context();
     ui::userInterface().setMousePointer(ui::vbHourglass);
     const long month = CmbMonth.ItemData(CmbMonth.ListIndex());
@@ -177,12 +177,13 @@ void FrmTaxPaymentDates::monthChosen() {
     ui::userInterface().setMousePointer(ui::vbDefault);
 }
 
-void FrmTaxPaymentDates::askToSave() {
-    if (!changed_ || loadedMonth_.empty()) return;
+bool FrmTaxPaymentDates::askToSave() {
+    if (!changed_ || loadedMonth_.empty()) return true;
     if (ui::MsgBox("Data has been changed for the month of " + monthWords() +
                        ". Do you wish to save first?",
                    ui::vbYesNo + ui::vbQuestion, kApplicationTitle) == ui::vbYes)
-        save();
+        return save();
+    return true;
 }
 
 bool FrmTaxPaymentDates::save() {

@@ -39,12 +39,15 @@ class FrmTaxPaymentDates : public ui::Form {
     void fillMonths();
     void monthChosen();
     bool save();
-    void askToSave();
+    // Asks to save the changed dates of the loaded month; false when the
+    // person said Yes and they could not be saved.
+    bool askToSave();
     void keyDown(int& keyCode, int shift);
     std::string monthWords() const;  // "April 2015" of the loaded month
 
     std::string loadedMonth_;
     bool changed_ = false;
+    bool choosingLoadedMonth_ = false;  // the list is put back on the loaded month
 };
 
 }  // namespace tds

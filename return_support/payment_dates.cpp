@@ -2,12 +2,34 @@
 
 #include "core/context.h"
 #include "platform/db/database.h"
+#include "platform/vb/date.h"
+#include "platform/vb/numeric.h"
+#include "platform/vb/strings.h"
 
 namespace tds {
 
 namespace {
 std::string textOf(const vb::Variant& v) {
     return v.isNull() || v.isEmpty() ? std::string() : v.toString();
+}
+
+// A date of the table is empty or a day of the financial year (1 April to
+// 31 March of the assessment year); anything else is refused with a message
+// that names the date and the employee.
+void checkDate(const std::string& text, const char* which, const std::string& empId) {
+    if (vb::Trim(text).empty()) return;
+    const long year = static_cast<long>(vb::Val(vb::Left(context().AssessmentYear, 4)));
+    const vb::Date first = vb::DateSerial(year - 1, 4, 1), last = vb::DateSerial(year, 3, 31);
+    const auto date = vb::parseDate(text);
+    if (!date)
+        throw vb::VbError(vb::kInvalidProcedureCall, std::string("The ") + which + " \"" + text +
+                                                         "\" of employee " + empId +
+                                                         " is not a date.");
+    if (*date < first || *date > last)
+        throw vb::VbError(vb::kInvalidProcedureCall,
+                          std::string("The ") + which + " " + text + " of employee " + empId +
+                              " is not in the financial year " + vb::dateText(first) + " to " +
+                              vb::dateText(last) + ".");
 }
 }  // namespace
 
@@ -20,6 +42,10 @@ PaymentDateRow loadPaymentDates(const std::string& empId, long monthValue) {
 }
 
 void savePaymentDates(long monthValue, const std::vector<PaymentDateRow>& rows) {
+    for (const PaymentDateRow& row : rows) {
+        checkDate(row.dateOfPayment, "date of payment", row.empId);
+        checkDate(row.dateOfTaxDeduction, "date of tax deduction", row.empId);
+    }
     db::Database& tds = *context().TdsDatabase;
     const vb::Variant month(static_cast<std::int32_t>(monthValue));
     db::inTransaction(tds, [&] {

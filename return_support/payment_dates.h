@@ -18,7 +18,10 @@ struct PaymentDateRow {
 PaymentDateRow loadPaymentDates(const std::string& empId, long monthValue);
 
 // Stores the dates of every row for the month, adding a row where the
-// employee has none. One transaction: a failure stores nothing and rises.
+// employee has none. Each date must be empty or a day of the financial year;
+// a text that is no date, or a day outside the year, is refused (VbError
+// naming the date and the employee) before anything is written. One
+// transaction: a failure stores nothing and rises.
 void savePaymentDates(long monthValue, const std::vector<PaymentDateRow>& rows);
 
 }  // namespace tds

@@ -326,5 +326,62 @@ TEST_F(ReturnDialogs, DatesWindowSavesOneRowPerEmployeeAndMonth) {
     EXPECT_EQ(loadPaymentDates("E1", 201504).dateOfTaxDeduction, "");
 }
 
+// A date outside the financial year, or a text that is no date, is refused
+// with a message naming it; nothing is stored and the date stays on screen.
+TEST_F(ReturnDialogs, DatesWindowRefusesDatesOutsideTheFinancialYear) {
+    testing::EmployeeRow e1;
+    e1.empId = "E1";
+    testing::addEmployee(dbs, e1);
+    testing::addPayrollMonth(dbs, "201504", {{"E1", {}}});
+    testing::addPayrollMonth(dbs, "201505", {{"E1", {}}});
+    const std::string year = " is not in the financial year 01/04/2015 to 31/03/2016.";
+    const std::string stored = "Select DateOfPayment, DateOfTaxDeduction from tbl_dates";
+    driver->whenModal<FrmTaxPaymentDates>("FrmTaxPaymentDates", [&](FrmTaxPaymentDates& f) {
+        f.CmbMonth.userSelect(0);
+        const struct {
+            int col;
+            const char* typed;
+            std::string message;
+        } refused[] = {
+            {3, "01/01/2030", "The date of payment 01/01/2030 of employee E1" + year},
+            {4, "01/04/2014", "The date of tax deduction 01/04/2014 of employee E1" + year},
+        };
+        for (const auto& r : refused) {
+            ASSERT_TRUE(f.fpSpread1.enterCell(r.col, 1, r.typed));
+            f.CmdSave.click();
+            EXPECT_EQ(prompts().back(), "The dates were not saved: " + r.message);
+            EXPECT_EQ(testing::rowsText(*dbs.tds, stored), "");
+            ASSERT_TRUE(f.fpSpread1.enterCell(r.col, 1, "15/05/2015"));
+        }
+        // Saving first on the way to another month: the refused date stays
+        // on screen under its month.
+        ASSERT_TRUE(f.fpSpread1.enterCell(3, 1, "01/01/2030"));
+        driver->answerMsgBox(ui::vbYes, "Do you wish to save first?");
+        f.CmbMonth.userSelect(1);
+        EXPECT_EQ(f.loadedMonth(), "201504");
+        EXPECT_EQ(f.CmbMonth.ListIndex(), 0);
+        EXPECT_EQ(f.fpSpread1.GetText(3, 1), "01/01/2030");
+        // The year's first and last days are in it.
+        ASSERT_TRUE(f.fpSpread1.enterCell(3, 1, "01/04/2015"));
+        ASSERT_TRUE(f.fpSpread1.enterCell(4, 1, "31/03/2016"));
+        f.CmdSave.click();
+        EXPECT_EQ(prompts().back(), "Successfully Saved for the month of April 2015.");
+        f.CmdCancel.click();
+    });
+    FrmTaxPaymentDates dates;
+    dates.vFromMonth = 4;
+    dates.vToMonth = 6;
+    dates.ShowModal();
+    EXPECT_EQ(testing::rowsText(*dbs.tds, stored), "01/04/2015|31/03/2016");
+    // A pasted text that is no date is refused too.
+    try {
+        savePaymentDates(201504, {{"E1", "31/3/2016x", ""}});
+        ADD_FAILURE() << "saved";
+    } catch (const vb::VbError& e) {
+        EXPECT_EQ(e.description(), "The date of payment \"31/3/2016x\" of employee E1 is not a date.");
+    }
+    EXPECT_EQ(testing::rowsText(*dbs.tds, stored), "01/04/2015|31/03/2016");
+}
+
 }  // namespace
 }  // namespace tds

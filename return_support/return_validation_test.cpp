@@ -104,6 +104,27 @@ class Validation : public uitest::UiFixture {
     std::unique_ptr<SubTDSValidation> v;
 };
 
+// The template's labels name the cells as the checks read them.
+TEST_F(Validation, TemplateLabelsNameTheCellsTheChecksRead) {
+    const struct {
+        int sheet, col, row;
+        const char* label;
+    } cases[] = {
+        {ret::sheet::Deductor, 2, 44, "PAO code"},
+        {ret::sheet::Deductor, 2, 45, "DDO code"},
+        {ret::sheet::Deductor, 2, 46, "Ministry name"},
+        {ret::sheet::Deductor, 2, 47, "Other ministry name (when the ministry is Others-99)"},
+        {ret::sheet::Deductees, ret::deductee::GrossingUp, 1,
+         "Grossing up indicator (blank for salaries)"},
+        {ret::sheet::Deductees, ret::deductee::Rate, 1, "Rate of deduction (without %)"},
+        {ret::sheet::Deductees, ret::deductee::Deposited, 1, "Total tax deposited"},
+    };
+    for (const auto& c : cases) {
+        w->fpSpread1.Sheet(c.sheet);
+        EXPECT_EQ(w->fpSpread1.GetText(c.col, c.row), c.label) << c.sheet << ":" << c.row;
+    }
+}
+
 TEST_F(Validation, FieldChecksRecordTheirFirstFailingMessage) {
     using Check = std::function<void(SubTDSValidation&, const std::string&)>;
     const Check date = [](auto& v, auto& s) { v.ValidateDate(s, "C20", "X", 1, false); };
@@ -371,17 +392,31 @@ TEST_F(Validation, ChallanFaultsOneAtATime) {
     }
 }
 
-TEST_F(Validation, ChallanWalkEndsAtElevenBlankRows) {
+// A blank row ends the challan walk when the eleven rows from it are blank;
+// the deductee walk looks only as far as the first row of the next block.
+TEST_F(Validation, EachWalkLooksAheadAsFarAsItsSheetAsks) {
     validDeductor();
     validChallan(2);
     put(3, "B2", "");  // a blank row with a challan further down: passed over
     validChallan(9);
     put(3, "A9", "");
-    validChallan(20);  // after a run of eleven blank rows: never reached
+    validChallan(20);  // after ten blank rows: still checked
     put(3, "A20", "");
+    validChallan(32);  // after eleven blank rows: never reached
+    put(3, "A32", "");
     ValidateChallanSheet(*v, 1, w->Label1, w->Label2);
-    EXPECT_EQ(faults(), std::vector<std::string>{"A9: Challan Sr No. not Present."});
-    EXPECT_EQ(w->Label2.Caption(), "Row No. [ChallanDetails:9]");
+    EXPECT_EQ(faults(), (std::vector<std::string>{"A9: Challan Sr No. not Present.",
+                                                  "A20: Challan Sr No. not Present."}));
+    EXPECT_EQ(w->Label2.Caption(), "Row No. [ChallanDetails:20]");
+
+    SetUp();
+    validDeductor();
+    for (int r = 2; r <= 10; ++r) validDeductee(r);
+    validDeductee(13);  // B11 and B12 blank: the walk ends at row 11
+    put(4, "E13", "");
+    ValidateDeducteeSheet(*v, 1, w->Label1, w->Label2);
+    EXPECT_EQ(faults(), std::vector<std::string>{});
+    EXPECT_EQ(w->Label2.Caption(), "Row No. [ Deductee : 10 ]");
 }
 
 TEST_F(Validation, DeducteeFaultsOneAtATime) {

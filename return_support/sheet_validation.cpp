@@ -45,11 +45,21 @@ double fifteenDigits(double x) {
     return vb::Val(vb::NumberText(x));
 }
 
+// How far the walk looks ahead from a blank row r of the block starting at s
+// before it ends: the challan rows eleven rows from r, the deductee rows to
+// the first row of the next block.
+int elevenRowsAhead(int r, int) {
+    return r + 10;
+}
+int toTheNextBlock(int, int s) {
+    return s + 10;
+}
+
 // Walks rows from 2 down, ten at a time, until a blank key column whose
-// look-ahead to the next block's first row is blank too.
+// look-ahead (the rows from it to `lookAheadEnd`) is blank too.
 template <class RowCheck>
-void walkRows(SubTDSValidation& v, int lastCol, int keyCol, RowCheck&& check,
-              const std::function<void(int)>& label) {
+void walkRows(SubTDSValidation& v, int lastCol, int keyCol, int (*lookAheadEnd)(int r, int s),
+              RowCheck&& check, const std::function<void(int)>& label) {
     grid::Spread& g = v.grid();
     for (int s = 2; s <= 65536; s += 10) {
         const int e = std::min(s + 9, 65536);
@@ -61,7 +71,7 @@ void walkRows(SubTDSValidation& v, int lastCol, int keyCol, RowCheck&& check,
             const auto& row = block[i];
             if (NzTrim(vb::Variant(row[keyCol - 1])).empty()) {
                 bool allBlank = true;
-                for (int k = r; k <= std::min(s + 10, 65536) && allBlank; ++k)
+                for (int k = r; k <= std::min(lookAheadEnd(r, s), 65536) && allBlank; ++k)
                     allBlank = NzTrim(vb::Variant(g.GetText(keyCol, k))).empty();
                 if (allBlank) return;
                 continue;
@@ -195,7 +205,7 @@ void ValidateChallanSheet(SubTDSValidation& v, int formType, ui::Label& caption,
         rowLabel.Caption("Row No. [" + L + ":" + std::to_string(r - 1) + "]");
     };
     walkRows(
-        v, LastCol, Section,
+        v, LastCol, Section, elevenRowsAhead,
         [&](int r, const std::vector<std::string>& row) {
             auto text = [&](int col) { return NzTrim(vb::Variant(row[col - 1])); };
             auto num = [&](int col) { return numberOf(text(col)); };
@@ -277,7 +287,7 @@ void ValidateDeducteeSheet(SubTDSValidation& v, int formType, ui::Label& caption
         rowLabel.Caption("Row No. [ " + L + " : " + std::to_string(r - 1) + " ]");
     };
     walkRows(
-        v, LastCol, Section,
+        v, LastCol, Section, toTheNextBlock,
         [&](int r, const std::vector<std::string>& row) {
             auto text = [&](int col) { return NzTrim(vb::Variant(row[col - 1])); };
             auto num = [&](int col) { return numberOf(text(col)); };

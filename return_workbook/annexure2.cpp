@@ -172,7 +172,10 @@ void AnnexureIIRoutines::WriteAnnexure2Row(FrmQuarterlyReturn& w, const std::str
         g.Sheet(ret::sheet::Salaries);
         if (g.MaxRows() < r) {
             g.MaxRows(r);
-            g.CopyRowRange(r - 1, r - 1, r);
+            // A new row takes the format of the row above, never of a heading
+            // row: on a workbook without a model row the first salary row
+            // keeps the columns' data formats.
+            if (r - 1 > w.SalaryHeaderRows) g.CopyRowRange(r - 1, r - 1, r);
             g.ClearRange(1, r, std::max(g.MaxCols(), ret::salary::LastCol), r, true);
         }
         // An employee without a designation row keeps his data.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "core/context.h"
+#include "platform/grid/spread.h"
 #include "platform/os/files.h"
 #include "platform/os/temp_files.h"
 #include "platform/vb/date.h"
@@ -73,6 +74,27 @@ class AnnexureII : public uitest::UiFixture {
     testing::TestDatabases dbs;
     std::unique_ptr<FrmQuarterlyReturn> w;
 };
+
+// A workbook made before its salary sheet had a model row (its last row the
+// locked headings): the salary rows are still data rows open to typing.
+TEST_F(AnnexureII, RowsBelowTheHeadingsAreDataRows) {
+    employee("E1", "ABCPR1234K");
+    employee("E2", "ABCPS1234K");
+    grid::Spread& g = w->fpSpread1;
+    g.Sheet(ret::sheet::Salaries);
+    g.MaxRows(4);
+    write("E1");
+    write("E2");
+    g.Protect(true);
+    EXPECT_EQ(g.MaxRows(), 6);
+    for (int r : {5, 6}) {
+        EXPECT_FALSE(g.lockedForInput(3, r)) << r;
+        EXPECT_FALSE(g.cellFormat(3, r).bold) << r;
+        EXPECT_EQ(g.cellType(8, r), grid::CellTypeNumber) << r;  // an amount cell
+    }
+    EXPECT_TRUE(g.lockedForInput(3, 4));
+    EXPECT_EQ(cells(6, {1, 3}), "2|Emp E2");
+}
 
 TEST_F(AnnexureII, TaxColumnsRoundTheTaxAndDropItAtTheHigherRate) {
     employee("E1", "ABCPR1234K");

@@ -122,6 +122,8 @@ void FrmQuarterlyReturn::fillDeductorSheet() {
         fpSpread1.SetText(ValueCol, cell.row, text(cell.fromCompany, cell.column));
     }
     fpSpread1.SetText(ValueCol, Blank13, "");
+    // Shown for the return only: the registration number is the host's, never stored back.
+    fpSpread1.SetText(ValueCol, TanRegNo, text(true, "tanregno"));
     writeState(fpSpread1, State, text(true, "StateCode"), text(true, "State"));
     writeState(fpSpread1, ResponsibleState, text(false, "StateCodeR"), text(false, "StateR"));
     const std::string type = text(false, "TypeOfDeducter");

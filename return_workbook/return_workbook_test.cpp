@@ -83,7 +83,8 @@ class ReturnBuild : public uitest::UiFixture {
                    {"PAN", "AAACK1234K"},
                    {"State", "DELHI"},
                    {"StateCode", "9"},
-                   {"Town", "Delhi"}});
+                   {"Town", "Delhi"},
+                   {"tanregno", "012345678912"}});
         insertRow(*dbs.company, "CompanyBank", {{"CBankId", "B1"}, {"BSRCode", "0510308"}});
         employee("E1", "ABCPR1234K");
         employee("E2", "ABCPS1234K");
@@ -182,6 +183,7 @@ TEST_F(ReturnBuild, DeductorSheetOfAFirstBuildAndOfASavedQuarter) {
     EXPECT_EQ(cell(2, 3, 26), "Company-K");
     EXPECT_EQ(cell(2, 3, 27), "No");
     EXPECT_EQ(cell(2, 3, 61), "");
+    EXPECT_EQ(cell(2, 3, 53), "012345678912");  // the TAN registration number
     w.fpSpread1.Sheet(2);
     EXPECT_EQ(w.fpSpread1.cellType(3, 26), grid::CellTypeComboBox);
     EXPECT_EQ(w.fpSpread1.cellFormat(3, 21).comboItems.back(), "36 - TELANGANA");
@@ -197,7 +199,9 @@ TEST_F(ReturnBuild, DeductorSheetOfAFirstBuildAndOfASavedQuarter) {
     w.fpSpread1.SetText(3, 37, "10 - GOA");
     w.fpSpread1.SetText(3, 61, "Yes");
     w.fpSpread1.SetText(3, 27, "Yes");
+    w.fpSpread1.SetText(3, 53, "999");
     w.SaveData();
+    EXPECT_EQ(testing::rowsText(*dbs.company, "Select tanregno from Company"), "012345678912");
     EXPECT_EQ(testing::rowsText(*dbs.tds,
                                 "Select NameR, StateCodeR, StateR, "
                                 "IsRegularStatmentFiledEarlier, ChangeOfTAN from "
@@ -411,6 +415,16 @@ TEST_F(ReturnBuild, FourthQuarterLinksDeducteesToTheirSalaryRows) {
     window->fpSpread1.Sheet(5);
     EXPECT_TRUE(window->fpSpread1.SheetVisible());
     EXPECT_TRUE(window->fpSpread1.ColHidden(17));
+    // The salary rows are data rows a person can type into; the headings are not.
+    grid::Spread& g = window->fpSpread1;
+    EXPECT_EQ(g.MaxRows(), 6);
+    for (int r : {5, 6})
+        for (int c : {1, 3, 8, 57}) {
+            EXPECT_FALSE(g.lockedForInput(c, r)) << c << "," << r;
+            EXPECT_FALSE(g.cellFormat(c, r).bold) << c << "," << r;
+        }
+    EXPECT_TRUE(g.lockedForInput(3, 4));
+    EXPECT_EQ(row(5, 5, 1, 3), "1|Emp E2");
 }
 
 // The fourth quarter projects the year's employees first; the quarter

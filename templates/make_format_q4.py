@@ -4,7 +4,8 @@
 The file is the grid's own workbook format (JSON). Five sheets: instructions,
 the deductor (labels in B, values in C, rows 9-62), the challans and the
 deductees (row 1 headings, row 2 the model row that added rows copy), and the
-salary details of the fourth quarter (rows 1-4 headings, 91 columns).
+salary details of the fourth quarter (rows 1-4 headings, row 5 the model row,
+91 columns).
 Headings and labels are locked; the cells a person fills are not.
 
 Run: python3 templates/make_format_q4.py templates/FormatQ4.ss7
@@ -68,8 +69,9 @@ labels = {
     36: "Town / city / district", 37: "State", 38: "PIN code", 39: "E-mail address",
     40: "STD code", 41: "Telephone number",
     42: "Change of address of the responsible person since the last return (Yes/No)",
-    43: "Place", 44: "PAO code", 45: "PAO registration number", 46: "DDO code",
-    47: "DDO registration number", 48: "Ministry name", 49: "Ministry name (other)",
+    43: "Place", 44: "PAO code", 45: "DDO code",
+    46: "Ministry name", 47: "Other ministry name (when the ministry is Others-99)",
+    48: "PAO registration number", 49: "DDO registration number",
     50: "Mobile number of the responsible person", 51: "PAN of the responsible person",
     52: "", 53: "TAN registration number", 54: "Deductor's alternate STD code",
     55: "Deductor's alternate mobile number", 56: "Deductor's alternate e-mail address",
@@ -103,9 +105,10 @@ deductees = sheet("Deductee", 2, 24, rows_frozen=1)
 deductee_cols = [
     ("Challan Sr. No.", EDIT), ("Section", EDIT), ("Deductee code", EDIT), ("PAN", EDIT),
     ("Name of the employee", EDIT), ("Date of payment", EDIT), ("Amount paid", AMOUNT),
-    ("Book entry / cash", EDIT), ("Rate", EDIT), ("TDS (income tax)", AMOUNT),
-    ("Surcharge", AMOUNT), ("Education cess", AMOUNT), ("Total tax deducted", AMOUNT),
-    ("Date of deduction", EDIT), ("Certificate no.", EDIT),
+    ("Book entry / cash", EDIT), ("Grossing up indicator (blank for salaries)", EDIT),
+    ("TDS (income tax)", AMOUNT), ("Surcharge", AMOUNT), ("Education cess", AMOUNT),
+    ("Total tax deducted", AMOUNT), ("Date of deduction", EDIT),
+    ("Rate of deduction (without %)", EDIT),
     ("Reason for lower / non deduction", EDIT), ("Remarks", EDIT),
     ("Total tax deposited", AMOUNT), ("", EDIT), ("", EDIT), ("", EDIT), ("", EDIT), ("", EDIT),
     ("Employee serial in Annexure II", EDIT)]
@@ -115,7 +118,9 @@ for col, (title, kind) in enumerate(deductee_cols, start=1):
 for col in range(19, 24):
     deductees["columns"][col - 1]["hidden"] = True
 
-salaries = sheet("SalaryDetails", 4, 91, rows_frozen=4)
+# Row 5 is the model row: no cells of its own, so it takes the columns' data
+# formats, and every added row copies it.
+salaries = sheet("SalaryDetails", 5, 91, rows_frozen=4)
 salary_titles = {
     1: "Sr. No.", 2: "PAN", 3: "Name of the employee", 4: "Category (O/S/W/G)",
     5: "Employed from", 6: "Employed up to", 7: "Designation",
