@@ -151,11 +151,42 @@ class Init(CliCase):
         self.assertIn("already holds databases; nothing was changed", err)
         self.assertEqual((folder / "company.db").read_bytes(), before)
 
+    def test_the_databases_are_private_to_the_user(self):
+        # company.db holds PANs, salaries and the mail password: whatever the
+        # umask, a folder init makes is 0700 and every file in it 0600; a
+        # folder the user made keeps its own mode.
+        old_mask = os.umask(0o022)
+        try:
+            self.tds(0, "init", "private/data")
+            (WORK / "shared").mkdir(mode=0o755)
+            self.tds(0, "init", "shared")
+        finally:
+            os.umask(old_mask)
+        folder = WORK / "private/data"
+        self.assertEqual(modes(folder), private_modes(folder))
+        self.assertEqual(oct((WORK / "private").stat().st_mode & 0o777), "0o700")
+        shared = modes(WORK / "shared")
+        self.assertEqual(shared.pop("."), "0o755")
+        self.assertEqual(set(shared.values()), {"0o600"})
+
     def test_a_settings_file_already_there_is_kept(self):
         (WORK / "c").mkdir()
         (WORK / "c/Qelvarpayvalues.ini").write_text("TDSMARCHTOFEB=YES\n")
         self.assertIn("kept as it was", self.tds(0, "init", "c", "--year", "20172018").stdout)
         self.assertEqual((WORK / "c/Qelvarpayvalues.ini").read_text(), "TDSMARCHTOFEB=YES\n")
+
+
+def modes(folder):
+    """Relative path -> permission bits of the folder and everything in it."""
+    found = {".": oct(folder.stat().st_mode & 0o777)}
+    for p in sorted(folder.rglob("*")):
+        found[str(p.relative_to(folder))] = oct(p.stat().st_mode & 0o777)
+    return found
+
+
+def private_modes(folder):
+    """What modes() must give for a folder only its owner may enter."""
+    return {name: "0o700" if (folder / name).is_dir() else "0o600" for name in modes(folder)}
 
 
 def yes_no_columns_left_null(database):
@@ -200,6 +231,15 @@ class Demo(CliCase):
         # The default folder is demo-data under the current folder.
         self.tds(0, "demo", "--employees", "3")
         self.assertTrue((WORK / "demo-data/temp.db").exists())
+
+    def test_the_demo_folder_is_private_to_the_user(self):
+        folder = WORK / "private-demo"
+        old_mask = os.umask(0o022)
+        try:
+            self.tds(0, "demo", folder, "--employees", "3")
+        finally:
+            os.umask(old_mask)
+        self.assertEqual(modes(folder), private_modes(folder))
 
     def test_the_demo_data_is_complete(self):
         folder = WORK / "full"
