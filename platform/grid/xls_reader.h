@@ -8,7 +8,10 @@
 // file that is not a workbook, is protected by a password or is damaged
 // anywhere fails at once with VbError 32001 and a message that says so,
 // before any caller has acted on a part of it, and nothing a damaged file
-// makes the library do reaches the component's own process.
+// makes the library do reaches the component's own process. The library
+// reads past much damage without a word (a sheet it cannot find reads as an
+// empty one), so the container's sector chains and the workbook's record
+// structure are checked first, end to end.
 #include <cstdint>
 #include <string>
 #include <unordered_map>
