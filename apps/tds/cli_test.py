@@ -5,6 +5,7 @@ Run by CTest as  cli_test.py <tds executable> <work folder> <group>
 where <group> is one of the test classes below. The work folder is emptied
 first; each case works only inside it.
 """
+import contextlib
 import csv
 import hashlib
 import io
@@ -140,8 +141,13 @@ class Messages(CliCase):
 
 class Init(CliCase):
     def test_init_creates_and_never_overwrites(self):
-        out = self.tds(0, "init", "a/b").stdout
+        # company.db holds PANs, salaries and the mail password: whatever the
+        # umask, the folders init makes are 0700 and every file in them 0600.
+        with umask(0o022):
+            out = self.tds(0, "init", "a/b").stdout
         folder = WORK / "a/b"
+        self.assertEqual(modes(folder), private_modes(folder))
+        self.assertEqual(oct((WORK / "a").stat().st_mode & 0o777), "0o700")
         self.assertIn(str(folder), out)  # the full path, not the one typed
         for name in ("company.db", "tds20162017.db", "temp.db", "Qelvarpayvalues.ini",
                      "FormatQ4.ss7"):
@@ -151,29 +157,28 @@ class Init(CliCase):
         self.assertIn("already holds databases; nothing was changed", err)
         self.assertEqual((folder / "company.db").read_bytes(), before)
 
-    def test_the_databases_are_private_to_the_user(self):
-        # company.db holds PANs, salaries and the mail password: whatever the
-        # umask, a folder init makes is 0700 and every file in it 0600; a
-        # folder the user made keeps its own mode.
-        old_mask = os.umask(0o022)
-        try:
-            self.tds(0, "init", "private/data")
-            (WORK / "shared").mkdir(mode=0o755)
-            self.tds(0, "init", "shared")
-        finally:
-            os.umask(old_mask)
-        folder = WORK / "private/data"
-        self.assertEqual(modes(folder), private_modes(folder))
-        self.assertEqual(oct((WORK / "private").stat().st_mode & 0o777), "0o700")
-        shared = modes(WORK / "shared")
-        self.assertEqual(shared.pop("."), "0o755")
-        self.assertEqual(set(shared.values()), {"0o600"})
-
     def test_a_settings_file_already_there_is_kept(self):
-        (WORK / "c").mkdir()
+        (WORK / "c").mkdir(mode=0o755)
         (WORK / "c/Qelvarpayvalues.ini").write_text("TDSMARCHTOFEB=YES\n")
-        self.assertIn("kept as it was", self.tds(0, "init", "c", "--year", "20172018").stdout)
+        with umask(0o022):
+            out = self.tds(0, "init", "c", "--year", "20172018").stdout
+        self.assertIn("kept as it was", out)
         self.assertEqual((WORK / "c/Qelvarpayvalues.ini").read_text(), "TDSMARCHTOFEB=YES\n")
+        # The user's own folder keeps its mode; the databases are still his alone.
+        made = modes(WORK / "c")
+        self.assertEqual(made.pop("."), "0o755")
+        made.pop("Qelvarpayvalues.ini")
+        self.assertEqual(set(made.values()), {"0o600"})
+
+
+@contextlib.contextmanager
+def umask(mask):
+    """The process's umask (which the tds it starts inherits) set for a while."""
+    old = os.umask(mask)
+    try:
+        yield
+    finally:
+        os.umask(old)
 
 
 def modes(folder):
@@ -228,18 +233,12 @@ class Demo(CliCase):
         self.assertIn("did not make", self.tds(1, "demo", other).stderr)
         self.assertEqual(sorted(p.name for p in other.iterdir()), ["payroll.txt"])
 
-        # The default folder is demo-data under the current folder.
-        self.tds(0, "demo", "--employees", "3")
+        # The default folder is demo-data under the current folder, the
+        # user's alone whatever the umask.
+        with umask(0o022):
+            self.tds(0, "demo", "--employees", "3")
         self.assertTrue((WORK / "demo-data/temp.db").exists())
-
-    def test_the_demo_folder_is_private_to_the_user(self):
-        folder = WORK / "private-demo"
-        old_mask = os.umask(0o022)
-        try:
-            self.tds(0, "demo", folder, "--employees", "3")
-        finally:
-            os.umask(old_mask)
-        self.assertEqual(modes(folder), private_modes(folder))
+        self.assertEqual(modes(WORK / "demo-data"), private_modes(WORK / "demo-data"))
 
     def test_the_demo_data_is_complete(self):
         folder = WORK / "full"
