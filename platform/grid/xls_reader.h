@@ -9,9 +9,8 @@
 // anywhere fails at once with VbError 32001 and a message that says so,
 // before any caller has acted on a part of it, and nothing a damaged file
 // makes the library do reaches the component's own process. The library
-// reads past much damage without a word (a sheet it cannot find reads as an
-// empty one), so the container's sector chains and the workbook's record
-// structure are checked first, end to end.
+// reads past much damage without a word, so the file's structure is checked
+// end to end first (xls_structure.h).
 #include <cstdint>
 #include <string>
 #include <unordered_map>
