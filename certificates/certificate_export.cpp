@@ -1,5 +1,7 @@
 #include "certificates/certificate_export.h"
 
+#include <algorithm>
+
 #include "certificates/certificate_info.h"
 #include "core/context.h"
 #include "core/value_helpers.h"
@@ -110,6 +112,10 @@ std::string CertificateExportSummary::text(const std::string& folder) const {
                     std::to_string(failed.size()) + " failed, in " + folder + ".";
     if (!failed.empty()) t += "\nNot written: " + vb::Join(failed, ", ") + ".";
     if (!notFound.empty()) t += "\nNot in the employee master: " + vb::Join(notFound, ", ") + ".";
+    if (!unusableAddress.empty())
+        t += "\nE-mail address left out of DigitalSignEmail.txt (it holds a line break or a "
+             "comma): " +
+             vb::Join(unusableAddress, ", ") + ".";
     if (!listWritten) t += "\nDigitalSignEmail.txt could not be written.";
     return t;
 }
@@ -213,7 +219,15 @@ CertificateExportSummary CreatePDFFilesforDigitalSignature(const std::string& de
             continue;
         }
         summary.written.push_back(fileName + ".PDF");
-        list += email + "," + fileName + ".PDF," + "\r\n";
+        // An address holding a line break or a comma would add a line (or a
+        // field) to the list, pairing a file with another address: it counts
+        // as no address, and the summary names the employee.
+        const bool usable = std::none_of(email.begin(), email.end(), [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return c == ',' || u < 0x20 || u == 0x7f;
+        });
+        if (!usable) summary.unusableAddress.push_back(empId);
+        list += (usable ? email : std::string()) + "," + fileName + ".PDF," + "\r\n";
     }
     try {
         step(860, [&] { os::writeText(listPath, list); });

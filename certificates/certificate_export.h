@@ -8,7 +8,10 @@
 // Each employee's export stops at its first error, which is shown as the
 // error's description, " at " and the step's number; the run goes on with the
 // next employee. The list names only the files actually written, and the run
-// ends with a summary of what was written and what failed. The folder is made
+// ends with a summary of what was written and what failed. An address that
+// would break the list's form (a line break or a comma in it) is left out of
+// its line, which then starts with the comma as for an employee without an
+// address, and the summary names the employee. The folder is made
 // with every missing parent. File names pass one sanitiser, so no employee
 // datum can name a file outside the folder.
 #include <string>
@@ -39,6 +42,9 @@ struct CertificateExportSummary {
     std::vector<std::string> written;   // file names, in the order of the list
     std::vector<std::string> failed;    // employee ids whose file was not written
     std::vector<std::string> notFound;  // ids the employee master does not hold
+    // Employees listed without their address: it holds a line break, another
+    // control character or a comma, which would break the list's lines.
+    std::vector<std::string> unusableAddress;
     bool listWritten = false;           // DigitalSignEmail.txt
     // "2 certificate file(s) written, 1 failed." and what else the person must know.
     std::string text(const std::string& folder) const;

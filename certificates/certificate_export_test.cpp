@@ -178,6 +178,26 @@ TEST_F(CertificateExportTest, AFailedEmployeeIsLeftOutOfTheListAndTheOthersGoOn)
               "1 certificate file(s) written, 1 failed, in " + folder + ".\nNot written: E1.");
 }
 
+// An address that would add a line or a field to the list counts as no
+// address: its line starts with the comma, and the summary names him.
+TEST_F(CertificateExportTest, AnAddressThatWouldBreakTheListCountsAsMissing) {
+    const std::string a = "ABCPR1234K_E1-Asha  Rao_Form16.PDF";
+    const std::string b = "BBCPO1234L_E2-Sean P OBrien_Form16.PDF";
+    dbs.company->Execute("UPDATE EmpPP SET Email = ? WHERE EmpId = 'E1'",
+                         "asha@example.com\r\nmallory@example.com," + b + ",");
+    insertRow(*dbs.company, "EmpPP",
+                            {{"EmpId", "E2"}, {"Email", "sean@example.com,extra"}});
+    CertificateExportSummary s =
+        CreatePDFFilesforDigitalSignature("1|E1,2|E2", folder, "newRPTForm16_2017", kForm16Section);
+    EXPECT_EQ(s.written, (std::vector<std::string>{a, b}));
+    EXPECT_EQ(os::readAllText(file("DigitalSignEmail.txt")), "," + a + ",\r\n," + b + ",\r\n");
+    EXPECT_EQ(s.unusableAddress, (std::vector<std::string>{"E1", "E2"}));
+    EXPECT_EQ(prompts(), std::vector<std::string>{
+                             "2 certificate file(s) written, 0 failed, in " + folder +
+                             ".\nE-mail address left out of DigitalSignEmail.txt (it holds a "
+                             "line break or a comma): E1, E2."});
+}
+
 TEST_F(CertificateExportTest, AnEmptyListWritesAnEmptySigningList) {
     CertificateExportSummary s =
         CreatePDFFilesforDigitalSignature("", folder, "newRPTForm16_2017", kForm16Section);

@@ -1,6 +1,7 @@
 #include "core/settings_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,12 +14,59 @@
 namespace tds {
 namespace {
 
-// The whole text of the file. A missing file is created empty when `create`
-// is set, else it reads as empty text.
+// A file error with the settings file's full path: a person must learn
+// which file is in the way.
+vb::VbError naming(const vb::VbError& e, const std::string& path) {
+    return vb::VbError(e.number(), e.description() + ": " + path);
+}
+
+[[noreturn]] void raiseFor(const std::string& path, int errorNumber) {
+    try {
+        os::raiseFileError(errorNumber, true);
+    } catch (const vb::VbError& e) {
+        throw naming(e, path);
+    }
+}
+
+[[noreturn]] void refuse(const std::string& path, const std::string& what) {
+    throw vb::VbError(vb::kPathFileAccessError, "The settings file " + path + " " + what);
+}
+
+// The whole text of the file. A missing file is created empty (owner-only,
+// never through a link) when `create` is set, else it reads as empty text.
+// Only a regular file is read: a folder, a pipe or a device under the name is
+// refused by name, and the open never waits (a pipe would hold it forever).
 std::string readFile(const std::string& path, bool create) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
-    if (fd < 0 && !create && (errno == ENOENT || errno == ENOTDIR)) return {};
-    if (fd < 0) os::raiseFileError(errno, true);
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (fd >= 0) break;
+        const int error = errno;
+        if (error == ENOTDIR && !create) return {};
+        if (error != ENOENT || attempt > 0) raiseFor(path, error);
+        if (!create) return {};
+        struct stat link {};
+        if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+            refuse(path, "is a link to a file that does not exist; no file is made through a link");
+        try {
+            os::writeNewFile(path, "");
+            return {};
+        } catch (const vb::VbError& e) {
+            // Made by someone else in the meantime: read what is there now.
+            if (e.number() != vb::kFileAlreadyExists) throw naming(e, path);
+        }
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        raiseFor(path, error);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        refuse(path, S_ISDIR(info.st_mode) ? "is a folder, not a file"
+                                          : "is not a plain file (a pipe or a device)");
+    }
     std::string text;
     char buffer[8192];
     for (;;) {
@@ -27,7 +75,7 @@ std::string readFile(const std::string& path, bool create) {
         if (got < 0) {
             int error = errno;
             ::close(fd);
-            os::raiseFileError(error);
+            raiseFor(path, error);
         }
         if (got == 0) break;
         text.append(buffer, static_cast<size_t>(got));

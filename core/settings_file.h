@@ -15,7 +15,10 @@ inline constexpr const char* kSettingsFileName = "Qelvarpayvalues.ini";
 // gives a non-empty value. Reads the files on every call. A file beside the
 // component that can be neither opened nor created, or a fall-back file that
 // exists but cannot be read, raises vb::VbError (76 path not found, 70
-// permission denied, 75 otherwise).
+// permission denied, 75 otherwise) whose description names the file. Only
+// plain files are read: a folder, a pipe or a device under the name is
+// refused (75) without waiting on it, and the missing file is created
+// owner-only and never through a link (a dangling link there is refused, 75).
 std::string GetPayValue(std::string_view key);
 
 // The value of `key` in the text of one settings file (the reading rules

@@ -1,10 +1,12 @@
 #include "core/settings_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +127,53 @@ TEST_F(SettingsFileTest, LastLineWithoutLineBreakAndNulBytes) {
     write(secondFile(), "");
     EXPECT_EQ(GetPayValue("LAST"), "END");
     EXPECT_EQ(GetPayValue("BIN"), std::string("A\0B", 3));
+}
+
+// Something other than a plain file under the name is refused at once, with
+// the file's path in the message: a folder, a pipe (which would hold the
+// reader forever) and a link to nowhere (whose target would be created
+// outside the folder). A link to a plain file is read.
+TEST_F(SettingsFileTest, WhatIsNotAPlainFileIsRefusedByName) {
+    const fs::path outside = root_ / "outside" / "target.ini";
+    fs::create_directories(outside.parent_path());
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> plant;
+    };
+    const Case cases[] = {
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }},
+        {"a pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"a link to nowhere", [&](const fs::path& p) { fs::create_symlink(outside, p); }},
+    };
+    write(secondFile(), "ONSPOTDED=YES\n");
+    ::alarm(60);  // a reader held by the pipe ends the test program instead of hanging it
+    for (const Case& c : cases) {
+        c.plant(firstFile());
+        // Someone writing into the pipe, so that a blocking read would wait.
+        const int writer = fs::is_fifo(firstFile()) ? ::open(firstFile().c_str(), O_RDWR) : -1;
+        try {
+            GetPayValue("ONSPOTDED");
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const vb::VbError& e) {
+            EXPECT_EQ(e.number(), vb::kPathFileAccessError) << c.what;
+            EXPECT_NE(e.description().find(firstFile().string()), std::string::npos)
+                << c.what << ": " << e.description();
+        }
+        if (writer >= 0) ::close(writer);
+        fs::remove(firstFile());
+    }
+    ::alarm(0);
+    EXPECT_FALSE(fs::exists(outside));
+
+    write(outside, "ONSPOTDED=NO\n");
+    fs::create_symlink(outside, firstFile());
+    EXPECT_EQ(GetPayValue("ONSPOTDED"), "NO");
+}
+
+TEST_F(SettingsFileTest, TheFileMadeIsOwnerOnly) {
+    EXPECT_EQ(GetPayValue("ONSPOTDED"), "");
+    EXPECT_EQ(fs::status(firstFile()).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(SettingsFileTest, FolderThatCannotHoldTheFileRaisesAnError) {

@@ -8,6 +8,7 @@
 #include "declarations/declaration_values.h"
 #include "declarations/frm_import_declaration.h"
 #include "platform/db/database.h"
+#include "platform/db/jet_sql.h"
 #include "platform/ui/user_interface.h"
 #include "platform/vb/date.h"
 #include "platform/vb/numeric.h"
@@ -19,9 +20,21 @@ namespace {
 
 constexpr double kHeadColumnWidth = 1200;
 
+// The monthly columns of a declaration row: 1D..12D declared, 1A..12A made.
+const std::vector<std::string>& monthColumns() {
+    static const std::vector<std::string> columns = [] {
+        std::vector<std::string> c;
+        for (const char* kind : {"D", "A"})
+            for (int m = 1; m <= 12; ++m) c.push_back(std::to_string(m) + kind);
+        return c;
+    }();
+    return columns;
+}
+
 struct StoredRow {
     double key;
     std::string head;
+    std::vector<double> months;  // in the order of monthColumns()
 };
 
 }  // namespace
@@ -220,12 +233,17 @@ void frmMultipleEntryDeclaration::save() {
             std::vector<StoredRow> stored;
             {
                 db::Recordset rs =
-                    tds.OpenRecordset("SELECT TRA_PID, TDSHead FROM " + table +
+                    tds.OpenRecordset("SELECT * FROM " + table +
                                           " WHERE DOT = ? AND Empid = ? ORDER BY rowid",
                                       date, empid);
-                for (; !rs.Eof(); rs.MoveNext())
-                    stored.push_back(
-                        {NZ(rs["TRA_PID"], 0).toDouble(), NZ(rs["TDSHead"], "").toString()});
+                for (; !rs.Eof(); rs.MoveNext()) {
+                    StoredRow row{NZ(rs["TRA_PID"], 0).toDouble(),
+                                  NZ(rs["TDSHead"], "").toString(),
+                                  {}};
+                    for (const std::string& column : monthColumns())
+                        row.months.push_back(NZ(rs[column], 0).toDouble());
+                    stored.push_back(std::move(row));
+                }
             }
             for (int k = 1; k <= heads_.UBound(); ++k) {
                 const int col = 3 * k - 1;
@@ -234,8 +252,12 @@ void frmMultipleEntryDeclaration::save() {
                 const std::string remarks = fpGrid.GetText(col + 2, row);
                 const std::string& code = heads_(k, 1);
                 std::vector<double> keys;
-                for (const StoredRow& s : stored)
-                    if (s.head == code) keys.push_back(s.key);
+                std::vector<double> months(monthColumns().size(), 0.0);
+                for (const StoredRow& s : stored) {
+                    if (s.head != code) continue;
+                    keys.push_back(s.key);
+                    for (std::size_t m = 0; m < months.size(); ++m) months[m] += s.months[m];
+                }
                 // A head is kept when either amount is not zero (a declared 500
                 // with a made -500 is still a declaration).
                 const bool keep = declared != 0 || made != 0;
@@ -245,9 +267,22 @@ void frmMultipleEntryDeclaration::save() {
                     continue;
                 }
                 // Several rows of one head on one date become one row holding
-                // the sum the grid showed, so nothing is counted twice.
+                // the sum the grid showed, so nothing is counted twice, and
+                // the sum of their monthly amounts, so nothing is lost.
                 for (std::size_t i = 1; i < keys.size(); ++i)
                     tds.Execute("DELETE FROM " + table + " WHERE TRA_PID = ?", keys[i]);
+                if (keys.size() > 1) {
+                    std::string set;
+                    std::vector<vb::Variant> values;
+                    for (std::size_t m = 0; m < months.size(); ++m) {
+                        set += (set.empty() ? "" : ", ") + db::quoteIdentifier(monthColumns()[m]) +
+                               " = ?";
+                        values.emplace_back(months[m]);
+                    }
+                    values.emplace_back(keys[0]);
+                    tds.ExecuteWith("UPDATE " + table + " SET " + set + " WHERE TRA_PID = ?",
+                                    values);
+                }
                 if (keys.empty()) {
                     db::insertRow(tds, table,
                                   {{"TRA_PID", nextId},

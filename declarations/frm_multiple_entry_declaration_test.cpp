@@ -120,6 +120,38 @@ TEST_F(GridTest, SaveRules) {
               "bonds|Interest on NSC VIII|2015-04-01");
 }
 
+// Several rows of one head on one date become one row on "Save": it carries
+// their summed monthly amounts too (the rent-paid step of the projection
+// reads the months), so a save without any change changes no figure.
+TEST_F(GridTest, SavingWithoutAChangeChangesNoFigure) {
+    const auto april = vb::DateSerial(2015, 4, 1);
+    auto declareMonthly = [&](double id, const std::string& head, double perMonth,
+                              double madePerMonth) {
+        declare(id, "E1", head, 12 * perMonth, 12 * madePerMonth, april, "rent");
+        std::string set;
+        for (int m = 1; m <= 12; ++m)
+            set += std::string(set.empty() ? "" : ", ") + "[" + std::to_string(m) + "D] = " +
+                   std::to_string(perMonth) + ", [" + std::to_string(m) + "A] = " +
+                   std::to_string(madePerMonth);
+        dbs.tds->Execute("UPDATE " + table() + " SET " + set + " WHERE TRA_PID = ?", id);
+    };
+    declareMonthly(1, "T2-2-1U", 15000, 14000);  // rent paid, declared in two rows
+    declareMonthly(2, "T2-2-1U", 2000, 0);
+    declareMonthly(3, "T6-4", 100, 50);
+    dbs.tds->Execute("UPDATE " + table() + " SET [6D] = 0 WHERE TRA_PID = 2");  // months differ
+    // Every figure per head: the totals and each month, declared and made.
+    std::string sums = "SELECT TDSHead, Sum(Decalartion), Sum(Actual)";
+    for (int m = 1; m <= 12; ++m)
+        sums += ", Sum([" + std::to_string(m) + "D]), Sum([" + std::to_string(m) + "A])";
+    sums += " FROM " + table() + " GROUP BY TDSHead ORDER BY TDSHead";
+    const std::string before = rowsText(*dbs.tds, sums);
+
+    withGrid([](frmMultipleEntryDeclaration& g) { g.CmdSave.click(); });
+
+    EXPECT_EQ(rowsText(*dbs.tds, sums), before);
+    EXPECT_EQ(stored(), "1|E1|T2-2-1U|204000|168000;3|E1|T6-4|1200|600");
+}
+
 TEST_F(GridTest, ASaveThatFailsStoresNothing) {
     declare(1, "E1", "T6-4", 100, 0);
     withGrid([this](frmMultipleEntryDeclaration& g) {

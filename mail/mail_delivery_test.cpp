@@ -20,6 +20,7 @@
 #include "platform/os/settings_store.h"
 #include "testing/db_fixture.h"
 #include "testing/read_back.h"
+#include "testing/tcp_peer.h"
 #include "testing/ui_fixture.h"
 
 namespace tds::mail {
@@ -28,15 +29,6 @@ namespace {
 bool havePeer() {
     return os::spawnProcess({"/usr/bin/python3", "-c", "import aiosmtpd"}).exitStatus == 0 &&
            os::spawnProcess({"openssl", "version"}).exitStatus == 0;
-}
-
-// A certificate for 127.0.0.1 and its key, made in `folder`.
-void makeCertificate(const std::string& folder, const std::string& name) {
-    auto r = os::spawnProcess({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes",
-                               "-keyout", os::joinPath(folder, name + ".key"), "-out",
-                               os::joinPath(folder, name + ".pem"), "-days", "1", "-subj",
-                               "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
-    ASSERT_EQ(r.exitStatus, 0);
 }
 
 class LocalSmtpServer {
@@ -115,8 +107,8 @@ class DeliveryTest : public uitest::UiFixture {
     void SetUp() override {
         UiFixture::SetUp();
         if (!havePeer()) GTEST_SKIP() << "python3-aiosmtpd or openssl is not installed";
-        makeCertificate(dbs.folder.path(), "server");
-        makeCertificate(dbs.folder.path(), "stranger");
+        ASSERT_TRUE(tds::testing::makeTestCertificate(dbs.folder.path(), "server"));
+        ASSERT_TRUE(tds::testing::makeTestCertificate(dbs.folder.path(), "stranger"));
         os::setSettingsStoreFile(dbs.folder.file("store"));
         os::setComponentFolder(dbs.folder.path());
         resetContext();

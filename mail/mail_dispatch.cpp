@@ -49,10 +49,12 @@ FrmGeneratePayReport::FrmGeneratePayReport() : Form("FrmGeneratePayReport") {
                                    ? all.substr(static_cast<std::size_t>(txtreport.SelStart()),
                                                 static_cast<std::size_t>(txtreport.SelLength()))
                                    : all;
-            std::string file = os::joinPath(os::tempFolder(), "tds-report-print.txt");
-            os::writeText(file, text);
-            os::spawnProcess({"lp", "-d", *printer, "--", file});
-            os::deleteFile(file);
+            // A new private file for the print job: a name in the shared
+            // temporary folder could be someone's link to another file.
+            auto file = os::createTempFile("report-print-", ".txt", text);
+            if (!file) return;
+            os::spawnProcess({"lp", "-d", *printer, "--", *file});
+            os::deleteFile(*file);
         } catch (...) {
         }
     };

@@ -326,5 +326,49 @@ TEST_F(MailRunTest, RealSendmailInterfaceGetsTheMessageOnItsInput) {
     EXPECT_EQ(message.find('\r'), std::string::npos);
 }
 
+// Printing the processing report hands the printer a new private file; a
+// link someone planted in the shared temporary folder under a name an
+// earlier version used is never followed.
+TEST(ProcessingReportPrint, GoesThroughANewOwnerOnlyFileAndFollowsNoLink) {
+    tds::testing::TempFolder folder;
+    const std::string shared = folder.file("shared-tmp");
+    const std::string bin = folder.file("bin");
+    os::createFolder(shared);
+    os::createFolder(bin);
+    const std::string victim = folder.file("victim.txt");
+    os::writeText(victim, "the user's own file\n");
+    ASSERT_EQ(::symlink(victim.c_str(), (shared + "/tds-report-print.txt").c_str()), 0);
+    // A printer command that records the mode and the text of the file it got.
+    const std::string record = folder.file("printed");
+    os::writeText(bin + "/lp", "#!/bin/sh\nstat -c %a \"$4\" > '" + record + "'\ncat \"$4\" >> '" +
+                                   record + "'\n");
+    ASSERT_EQ(::chmod((bin + "/lp").c_str(), 0700), 0);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::string savedTmp = oldTmp ? oldTmp : "";
+    ::setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+    ::setenv("TMPDIR", shared.c_str(), 1);
+
+    ui::resetDefaultInstances();
+    auto driver = std::make_shared<ui::HeadlessDriver>();
+    ui::setUserInterface(driver);
+    driver->answerPrinter("Office laser");
+    driver->whenModal<FrmGeneratePayReport>("FrmGeneratePayReport", [](FrmGeneratePayReport& w) {
+        w.CmdPrint.click();
+        w.CmdCancel.click();
+    });
+    context().ProcessingReport = "\r\nE-Mail Id for EmpNo. E7 could not be found.";
+    ShowProcessingReport();
+    context().ProcessingReport.clear();
+    ui::resetDefaultInstances();
+    ui::setUserInterface(nullptr);
+    ::setenv("PATH", oldPath.c_str(), 1);
+    if (oldTmp) ::setenv("TMPDIR", savedTmp.c_str(), 1);
+    else ::unsetenv("TMPDIR");
+
+    EXPECT_EQ(os::readAllText(victim), "the user's own file\n");
+    EXPECT_EQ(os::readAllText(record), "600\n\r\nE-Mail Id for EmpNo. E7 could not be found.");
+}
+
 }  // namespace
 }  // namespace tds::mail

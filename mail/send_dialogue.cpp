@@ -97,6 +97,7 @@ void clsSendMail::CloseConnection() {
     try {
         if (sckMail_->State() == net::sckConnected && !inPop3_) {
             ReplyReceived = false;
+            quitSent_ = true;
             sendCommand("QUIT");
             // Up to 2 seconds for the reply, also when the send has already
             // failed (the QUIT still goes out).
@@ -109,6 +110,7 @@ void clsSendMail::CloseConnection() {
         }
     } catch (...) {
     }
+    quitSent_ = false;
     try {
         sckMail_->Close();
         replies_.clear();

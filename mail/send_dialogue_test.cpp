@@ -90,6 +90,34 @@ TEST_F(DialogueTest, DeliversWithRepliesSplitAcrossReads) {
     EXPECT_TRUE(r.sawStatus("Transmission Complete..."));
 }
 
+// A server that ends TLS without close_notify right after its reply to QUIT
+// (the reply and the end of the connection arriving together): the message
+// was delivered, and the end of the connection is no failure.
+TEST_F(DialogueTest, TheEndOfTheConnectionAfterQuitsReplyIsNoFailure) {
+    if (!tds::testing::makeTestCertificate(folder.path(), "server"))
+        GTEST_SKIP() << "openssl cannot make a certificate";
+    Server::Step starttls{"STARTTLS", {"220 ready\r\n"}};
+    starttls.startTls = true;
+    Server server(Server::Script{{"", {"220 hi\r\n"}},
+                                 {"EHLO", {"250-hi\r\n250 STARTTLS\r\n"}},
+                                 starttls,
+                                 {"EHLO", {"250 hi\r\n"}},
+                                 {"MAIL FROM", {"250 ok\r\n"}},
+                                 {"RCPT TO", {"250 ok\r\n"}},
+                                 {"DATA", {"354 go\r\n"}},
+                                 {"<DATA>", {"250 queued\r\n"}},
+                                 {"QUIT", {"221 bye\r\n"}, 0, true}},
+                  folder.file("server.pem"), folder.file("server.key"));
+    Recorded r;
+    r.client.TrustedCertificateFile = folder.file("server.pem");
+    r.at(server);
+    r.client.Send();
+    EXPECT_TRUE(server.mismatches().empty()) << server.mismatches()[0];
+    ASSERT_EQ(server.messages().size(), 1u);
+    EXPECT_EQ(r.successes, 1);
+    EXPECT_TRUE(r.failures.empty()) << r.failures[0];
+}
+
 TEST_F(DialogueTest, RefusedRecipientFailsTheMessageOnce) {
     Server server(Server::Script{
         {"", {"220 hi\r\n"}},

@@ -117,6 +117,9 @@ clsSendMail::clsSendMail() : sckMail_(std::make_unique<net::TcpSocket>()) {
     sckMail_->onClose = [this] { SocketConnected = false; };
     sckMail_->onDataArrival = [this](long) { onDataArrival(); };
     sckMail_->onError = [this](int, const std::string& description) {
+        // Once the server has answered QUIT, the end of the connection (also
+        // one without TLS's closing message) is no failure of the message.
+        if (quitSent_ && ReplyReceived) return;
         AddMailError(description);
         RaiseMailFailure();
     };

@@ -240,6 +240,7 @@ class clsSendMail {
     int loginChallenges_ = 0;
     bool failureRaised_ = false;  // one SendFailed per Send
     bool inPop3_ = false;
+    bool quitSent_ = false;  // CloseConnection has sent QUIT and waits for its reply
     bool relatedFlag_ = false;
     bool ChunkSent = false;
     long EstimatedSize = 0;

@@ -2,13 +2,68 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/os/files.h"
+#include "platform/os/process.h"
+
 namespace tds::testing {
 
-ScriptedTcpServer::ScriptedTcpServer(std::vector<Script> scripts) {
+// One accepted connection, in the clear or (after a step that starts it) TLS.
+struct ScriptedTcpServer::Connection {
+    int fd = -1;
+    SSL_CTX* ctx = nullptr;
+    SSL* ssl = nullptr;
+    std::string buffer;  // received, not yet taken as lines
+
+    ~Connection() {
+        if (ssl) SSL_free(ssl);
+        if (ctx) SSL_CTX_free(ctx);
+        if (fd >= 0) ::close(fd);
+    }
+    bool startTls(const std::string& certificate, const std::string& key) {
+        buffer.clear();
+        ctx = SSL_CTX_new(TLS_server_method());
+        if (!ctx || SSL_CTX_use_certificate_chain_file(ctx, certificate.c_str()) != 1 ||
+            SSL_CTX_use_PrivateKey_file(ctx, key.c_str(), SSL_FILETYPE_PEM) != 1)
+            return false;
+        ssl = SSL_new(ctx);
+        SSL_set_fd(ssl, fd);
+        return SSL_accept(ssl) == 1;
+    }
+    void send(const std::string& data) {
+        if (ssl)
+            SSL_write(ssl, data.data(), static_cast<int>(data.size()));
+        else
+            ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+    }
+    // Whatever has arrived within 50 ms; false when the peer closed.
+    bool receive(bool& got) {
+        got = false;
+        if (!ssl || SSL_pending(ssl) == 0) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) return true;
+        }
+        char chunk[4096];
+        const long n = ssl ? SSL_read(ssl, chunk, sizeof chunk) : ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0) return false;
+        buffer.append(chunk, static_cast<std::size_t>(n));
+        got = true;
+        return true;
+    }
+    // The end of a script: a TLS connection says close_notify first.
+    void finish() {
+        if (ssl) SSL_shutdown(ssl);
+    }
+};
+
+ScriptedTcpServer::ScriptedTcpServer(std::vector<Script> scripts, std::string certificate,
+                                     std::string key)
+    : certificate_(std::move(certificate)), key_(std::move(key)) {
     listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int one = 1;
     setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -43,38 +98,34 @@ std::vector<std::string> ScriptedTcpServer::mismatches() const {
     return mismatches_;
 }
 
-bool ScriptedTcpServer::readLine(int fd, std::string& buffer, std::string& line, int timeoutMs) {
+bool ScriptedTcpServer::readLine(Connection& c, std::string& line, int timeoutMs) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        std::size_t lf = buffer.find('\n');
+        std::size_t lf = c.buffer.find('\n');
         if (lf != std::string::npos) {
-            line = buffer.substr(0, lf);
+            line = c.buffer.substr(0, lf);
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            buffer.erase(0, lf + 1);
+            c.buffer.erase(0, lf + 1);
             return true;
         }
         if (stop_ || std::chrono::steady_clock::now() >= deadline) return false;
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 50) <= 0) continue;
-        char chunk[4096];
-        ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-        if (n <= 0) return false;
-        buffer.append(chunk, static_cast<std::size_t>(n));
+        bool got = false;
+        if (!c.receive(got)) return false;
     }
 }
 
 void ScriptedTcpServer::run(std::vector<Script> scripts) {
     for (auto& script : scripts) {
-        int fd = -1;
+        Connection c;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (fd < 0 && !stop_ && std::chrono::steady_clock::now() < deadline) {
+        while (c.fd < 0 && !stop_ && std::chrono::steady_clock::now() < deadline) {
             pollfd p{listenFd_, POLLIN, 0};
-            if (::poll(&p, 1, 50) > 0) fd = ::accept(listenFd_, nullptr, nullptr);
+            if (::poll(&p, 1, 50) > 0) c.fd = ::accept(listenFd_, nullptr, nullptr);
         }
-        if (fd < 0) return;
+        if (c.fd < 0) return;
         ++connections_;
-        std::string buffer;
         bool open = true;
+        bool closedAbruptly = false;
         for (const auto& step : script) {
             if (!open) break;
             if (step.silentMs > 0) {
@@ -83,13 +134,12 @@ void ScriptedTcpServer::run(std::vector<Script> scripts) {
             }
             if (step.expect == "<DATA>") {
                 std::string message, line;
-                while ((open = readLine(fd, buffer, line, 10000)) && line != ".")
-                    message += line + "\r\n";
+                while ((open = readLine(c, line, 10000)) && line != ".") message += line + "\r\n";
                 std::lock_guard lock(mutex_);
                 messages_.push_back(message);
             } else if (!step.expect.empty()) {
                 std::string line;
-                open = readLine(fd, buffer, line, 10000);
+                open = readLine(c, line, 10000);
                 std::lock_guard lock(mutex_);
                 if (open) lines_.push_back(line);
                 if (!open || line.compare(0, step.expect.size(), step.expect) != 0) {
@@ -101,23 +151,35 @@ void ScriptedTcpServer::run(std::vector<Script> scripts) {
             for (std::size_t i = 0; i < step.send.size(); ++i) {
                 if (i && step.pauseMs)
                     std::this_thread::sleep_for(std::chrono::milliseconds(step.pauseMs));
-                ::send(fd, step.send[i].data(), step.send[i].size(), MSG_NOSIGNAL);
+                c.send(step.send[i]);
+            }
+            if (step.startTls && !c.startTls(certificate_, key_)) {
+                std::lock_guard lock(mutex_);
+                mismatches_.push_back("the TLS handshake failed");
+                open = false;
             }
             if (step.close) {
                 open = false;
+                closedAbruptly = true;
             }
         }
         // Whatever the client still sends (a QUIT) is recorded until it closes.
         std::string line;
-        while (open && readLine(fd, buffer, line, 3000)) {
+        while (open && readLine(c, line, 3000)) {
             std::lock_guard lock(mutex_);
             lines_.push_back(line);
-            if (line == "QUIT") {
-                ::send(fd, "221 bye\r\n", 9, MSG_NOSIGNAL);
-            }
+            if (line == "QUIT") c.send("221 bye\r\n");
         }
-        ::close(fd);
+        if (!closedAbruptly) c.finish();
     }
+}
+
+bool makeTestCertificate(const std::string& folder, const std::string& name) {
+    const auto r = os::spawnProcess(
+        {"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
+         os::joinPath(folder, name + ".key"), "-out", os::joinPath(folder, name + ".pem"), "-days",
+         "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+    return r.exitStatus == 0;
 }
 
 }  // namespace tds::testing

@@ -3,7 +3,9 @@
 // connections on a port of its own and plays a script per connection, reading
 // the client's lines and answering with replies that may be cut into pieces
 // sent apart (a reply split across reads) or joined (several in one read).
-// Every wait is bounded; the server thread ends with the object.
+// A step can turn the connection into TLS (the server's side of STARTTLS),
+// with a certificate made for the test. Every wait is bounded; the server
+// thread ends with the object.
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -22,18 +24,24 @@ class ScriptedTcpServer {
         // Sent in order, each a separate write, with `pauseMs` between.
         std::vector<std::string> send;
         int pauseMs = 0;
-        // Close the connection after this step.
+        // Close the connection after this step; over TLS without close_notify,
+        // as some servers end it.
         bool close = false;
         // Read nothing and send nothing: keep silent for this long.
         int silentMs = 0;
+        // After this step's replies the server takes the TLS handshake.
+        bool startTls = false;
     };
     using Script = std::vector<Step>;
 
-    // One script per expected connection, in order.
-    explicit ScriptedTcpServer(std::vector<Script> scripts);
+    // One script per expected connection, in order. `certificate` and `key`
+    // (PEM files) serve the steps that start TLS.
+    explicit ScriptedTcpServer(std::vector<Script> scripts, std::string certificate = "",
+                               std::string key = "");
     // One connection.
-    explicit ScriptedTcpServer(Script script)
-        : ScriptedTcpServer(std::vector<Script>{std::move(script)}) {}
+    explicit ScriptedTcpServer(Script script, std::string certificate = "", std::string key = "")
+        : ScriptedTcpServer(std::vector<Script>{std::move(script)}, std::move(certificate),
+                            std::move(key)) {}
     ~ScriptedTcpServer();
 
     int port() const { return port_; }
@@ -46,9 +54,11 @@ class ScriptedTcpServer {
     int connections() const { return connections_; }
 
   private:
+    struct Connection;
     void run(std::vector<Script> scripts);
-    bool readLine(int fd, std::string& buffer, std::string& line, int timeoutMs);
+    bool readLine(Connection& c, std::string& line, int timeoutMs);
 
+    std::string certificate_, key_;
     int listenFd_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};
@@ -57,5 +67,9 @@ class ScriptedTcpServer {
     std::vector<std::string> lines_, messages_, mismatches_;
     std::thread thread_;
 };
+
+// Makes a self-signed certificate for 127.0.0.1 and its key in `folder`
+// (name.pem, name.key) with the openssl program; false when that fails.
+bool makeTestCertificate(const std::string& folder, const std::string& name);
 
 }  // namespace tds::testing

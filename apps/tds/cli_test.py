@@ -5,6 +5,7 @@ Run by CTest as  cli_test.py <tds executable> <work folder> <group>
 where <group> is one of the test classes below. The work folder is emptied
 first; each case works only inside it.
 """
+import contextlib
 import csv
 import hashlib
 import io
@@ -140,8 +141,13 @@ class Messages(CliCase):
 
 class Init(CliCase):
     def test_init_creates_and_never_overwrites(self):
-        out = self.tds(0, "init", "a/b").stdout
+        # company.db holds PANs, salaries and the mail password: whatever the
+        # umask, the folders init makes are 0700 and every file in them 0600.
+        with umask(0o022):
+            out = self.tds(0, "init", "a/b").stdout
         folder = WORK / "a/b"
+        self.assertEqual(modes(folder), private_modes(folder))
+        self.assertEqual(oct((WORK / "a").stat().st_mode & 0o777), "0o700")
         self.assertIn(str(folder), out)  # the full path, not the one typed
         for name in ("company.db", "tds20162017.db", "temp.db", "Qelvarpayvalues.ini",
                      "FormatQ4.ss7"):
@@ -152,10 +158,40 @@ class Init(CliCase):
         self.assertEqual((folder / "company.db").read_bytes(), before)
 
     def test_a_settings_file_already_there_is_kept(self):
-        (WORK / "c").mkdir()
+        (WORK / "c").mkdir(mode=0o755)
         (WORK / "c/Qelvarpayvalues.ini").write_text("TDSMARCHTOFEB=YES\n")
-        self.assertIn("kept as it was", self.tds(0, "init", "c", "--year", "20172018").stdout)
+        with umask(0o022):
+            out = self.tds(0, "init", "c", "--year", "20172018").stdout
+        self.assertIn("kept as it was", out)
         self.assertEqual((WORK / "c/Qelvarpayvalues.ini").read_text(), "TDSMARCHTOFEB=YES\n")
+        # The user's own folder keeps its mode; the databases are still his alone.
+        made = modes(WORK / "c")
+        self.assertEqual(made.pop("."), "0o755")
+        made.pop("Qelvarpayvalues.ini")
+        self.assertEqual(set(made.values()), {"0o600"})
+
+
+@contextlib.contextmanager
+def umask(mask):
+    """The process's umask (which the tds it starts inherits) set for a while."""
+    old = os.umask(mask)
+    try:
+        yield
+    finally:
+        os.umask(old)
+
+
+def modes(folder):
+    """Relative path -> permission bits of the folder and everything in it."""
+    found = {".": oct(folder.stat().st_mode & 0o777)}
+    for p in sorted(folder.rglob("*")):
+        found[str(p.relative_to(folder))] = oct(p.stat().st_mode & 0o777)
+    return found
+
+
+def private_modes(folder):
+    """What modes() must give for a folder only its owner may enter."""
+    return {name: "0o700" if (folder / name).is_dir() else "0o600" for name in modes(folder)}
 
 
 def yes_no_columns_left_null(database):
@@ -197,9 +233,12 @@ class Demo(CliCase):
         self.assertIn("did not make", self.tds(1, "demo", other).stderr)
         self.assertEqual(sorted(p.name for p in other.iterdir()), ["payroll.txt"])
 
-        # The default folder is demo-data under the current folder.
-        self.tds(0, "demo", "--employees", "3")
+        # The default folder is demo-data under the current folder, the
+        # user's alone whatever the umask.
+        with umask(0o022):
+            self.tds(0, "demo", "--employees", "3")
         self.assertTrue((WORK / "demo-data/temp.db").exists())
+        self.assertEqual(modes(WORK / "demo-data"), private_modes(WORK / "demo-data"))
 
     def test_the_demo_data_is_complete(self):
         folder = WORK / "full"

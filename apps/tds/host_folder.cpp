@@ -1,6 +1,7 @@
 #include "apps/tds/host_folder.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -42,6 +43,10 @@ int probeWriting(const fs::path& folder) {
 }
 
 }  // namespace
+
+void keepNewFilesPrivate() {
+    ::umask(077);
+}
 
 std::string writeFailureReason(int errorNumber) {
     switch (errorNumber) {

@@ -12,6 +12,12 @@ namespace tds::app {
 // not write there").
 std::string makeWritableFolder(const std::string& folder);
 
+// From now on every folder and file this process makes is its user's alone
+// (folders 0700, files 0600): the databases hold PANs, salaries and the mail
+// password. SQLite gives its side files (-wal, -shm, -journal) the mode of
+// their database. Folders and files that exist already keep their modes.
+void keepNewFilesPrivate();
+
 // Why a file or folder could not be made, for an errno value, in the user's
 // words ("permission denied, you may not write there", "the file system is
 // read-only").

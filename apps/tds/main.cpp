@@ -365,6 +365,7 @@ void runInit(const Arguments& arguments) {
     rejectOptions(args);
     if (args.size() != 1) throw UsageError{"init takes one folder"};
     const app::HostFiles files = app::hostFiles(absoluteFolder(args[0]), year);
+    app::keepNewFilesPrivate();
 
     std::string existing;
     for (const auto& path : {files.company, files.tds, files.temp})
@@ -380,8 +381,11 @@ void runInit(const Arguments& arguments) {
     // installation puts it there.
     const std::string workbookTemplate = (fs::path(files.folder) / "FormatQ4.ss7").string();
     std::error_code copyError;
-    fs::copy_file(fs::path(TDS_TEMPLATE_DIR) / "FormatQ4.ss7", workbookTemplate,
-                  fs::copy_options::skip_existing, copyError);
+    // A copy takes the installed file's mode, whatever the umask.
+    if (fs::copy_file(fs::path(TDS_TEMPLATE_DIR) / "FormatQ4.ss7", workbookTemplate,
+                      fs::copy_options::skip_existing, copyError))
+        fs::permissions(workbookTemplate, fs::perms::owner_read | fs::perms::owner_write,
+                        copyError);
     if (copyError)
         throw Failure{"cannot place the return workbook template in '" + files.folder +
                       "': " + copyError.message()};
@@ -672,6 +676,7 @@ void runDemo(const Arguments& arguments) {
     const app::HostFiles files =
         app::hostFiles(absoluteFolder(args.empty() ? "demo-data" : args[0]), year);
 
+    app::keepNewFilesPrivate();
     prepareDemoFolder(files);
     makeSettingsFile(files.settings, app::demoSettingsText());
     app::HostDatabases dbs = app::createHostDatabases(files, year);

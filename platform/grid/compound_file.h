@@ -9,7 +9,10 @@
 // The directory is a red-black tree ordered by name length, then by the
 // upper-cased name, as readers that search it expect.
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tds::grid {
@@ -22,5 +25,12 @@ struct CompoundStream {
 // The whole file. Throws std::invalid_argument for a name that is empty,
 // longer than 31 characters or used twice.
 std::vector<std::uint8_t> buildCompoundFile(const std::vector<CompoundStream>& streams);
+
+// Reads the stream `name` (letter case ignored) of a compound file of either
+// version, every sector number, chain and length checked against the file:
+// nothing when there is no such stream; std::runtime_error saying what is
+// wrong when the container is damaged on the way to the stream.
+std::optional<std::vector<std::uint8_t>> readCompoundStream(std::span<const std::uint8_t> file,
+                                                            std::u16string_view name);
 
 }  // namespace tds::grid

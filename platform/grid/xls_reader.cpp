@@ -9,6 +9,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/grid/xls_structure.h"
+#include "platform/os/files.h"
 #include "platform/vb/date.h"
 #include "platform/vb/strings.h"
 #include "platform/vb/vb_error.h"
@@ -48,9 +50,23 @@ vb::Variant dateValue(const char* text) {
     return vb::Variant(std::string(text));
 }
 
+// Refuses a file whose container or record structure is damaged anywhere.
+void checkStructure(const std::string& path) {
+    std::string text;
+    try {
+        text = os::readAllText(path);
+    } catch (const vb::VbError& e) {
+        refuse(path, e.description());
+    }
+    const std::span<const std::uint8_t> file(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                             text.size());
+    if (std::string problem = xlsStructureProblem(file); !problem.empty()) refuse(path, problem);
+}
+
 }  // namespace
 
 XlsWorkbook XlsWorkbook::readHere(const std::string& path) {
+    checkStructure(path);
     const void* raw = nullptr;
     const int opened = freexl_open(path.c_str(), &raw);
     Handle handle(raw);

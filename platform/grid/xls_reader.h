@@ -8,7 +8,9 @@
 // file that is not a workbook, is protected by a password or is damaged
 // anywhere fails at once with VbError 32001 and a message that says so,
 // before any caller has acted on a part of it, and nothing a damaged file
-// makes the library do reaches the component's own process.
+// makes the library do reaches the component's own process. The library
+// reads past much damage without a word, so the file's structure is checked
+// end to end first (xls_structure.h).
 #include <cstdint>
 #include <string>
 #include <unordered_map>

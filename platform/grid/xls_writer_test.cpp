@@ -179,7 +179,7 @@ TEST_F(XlsWriterTest, SheetNamesAreMadeValidAndUnique) {
                                                      std::string(31, 'N'), "a_1__b__"}));
 }
 
-TEST(CompoundFile, LargeStreamsUseDifatSectorsAndSmallOnesTheMiniStream) {
+TEST(CompoundFile, LargeStreamsUseDifatSectorsAndSmallOnesTheMiniStreamAndReadBack) {
     // A stream of 8 MB needs more allocation-table sectors than the header lists.
     std::vector<std::uint8_t> big(8u << 20);
     for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 31);
@@ -193,6 +193,10 @@ TEST(CompoundFile, LargeStreamsUseDifatSectorsAndSmallOnesTheMiniStream) {
     EXPECT_GE(u32(72), 1u);    // DIFAT sectors
     EXPECT_EQ(u32(64), 1u);    // one mini allocation-table sector
     EXPECT_EQ(file.size() % 512, 0u);
+    // Read back, by names in any case: through the DIFAT sectors and the mini stream.
+    EXPECT_EQ(readCompoundStream(file, u"WORKBOOK"), big);
+    EXPECT_EQ(readCompoundStream(file, u"small"), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(readCompoundStream(file, u"Book"), std::nullopt);
     EXPECT_THROW(buildCompoundFile({CompoundStream{u"A", {}}, CompoundStream{u"a", {}}}),
                  std::invalid_argument);
 }

@@ -194,7 +194,7 @@ bool TcpSocket::flushSend() {
     return true;
 }
 
-bool TcpSocket::readAvailable(bool& peerClosed) {
+bool TcpSocket::readAvailable(bool& peerClosed, std::string& failure) {
     char buffer[16384];
     for (;;) {
         if (Encrypted()) {
@@ -214,7 +214,7 @@ bool TcpSocket::readAvailable(bool& peerClosed) {
                 peerClosed = true;
                 return true;
             }
-            fail(10054, "TLS read failed: " + openSslErrors());
+            failure = "TLS read failed: " + openSslErrors();
             return false;
         }
         ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
@@ -227,7 +227,7 @@ bool TcpSocket::readAvailable(bool& peerClosed) {
             return true;
         }
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return true;
-        fail(10054, std::strerror(errno));
+        failure = std::strerror(errno);
         return false;
     }
 }
@@ -253,9 +253,15 @@ void TcpSocket::poll() {
     if (!flushSend()) return;
     std::size_t before = received_.size();
     bool peerClosed = false;
-    if (!readAvailable(peerClosed)) return;
+    std::string failure;
+    const bool readOk = readAvailable(peerClosed, failure);
+    // What arrived before a failure is delivered first, as it came.
     if (received_.size() > before && onDataArrival) {
         onDataArrival(static_cast<long>(received_.size()));
+    }
+    if (!readOk) {
+        if (state_ == sckConnected) fail(10054, failure);
+        return;
     }
     if (peerClosed && state_ == sckConnected) {
         state_ = sckClosing;

@@ -9,7 +9,8 @@
 //   - SendData() queues bytes; DoEvents writes as much as the system takes and
 //     fires onSendProgress(bytesSent, bytesRemaining) for each piece written.
 //   - Received bytes collect in a buffer; DoEvents fires onDataArrival with the
-//     buffer's size, and GetData() takes all of it.
+//     buffer's size, and GetData() takes all of it. Bytes that arrived before
+//     a failure are delivered before onError reports it.
 //   - The peer closing fires onClose (state sckClosing); Close() always ends in
 //     sckClosed.
 //   - StartTls() turns the connected socket into a TLS client connection,
@@ -73,7 +74,8 @@ class TcpSocket {
     void fail(int number, const std::string& description);
     void closeDescriptor();
     bool flushSend();
-    bool readAvailable(bool& peerClosed);
+    // Reads what is there; false with `failure` set when the read failed.
+    bool readAvailable(bool& peerClosed, std::string& failure);
 
     int fd_ = -1;
     int state_ = sckClosed;

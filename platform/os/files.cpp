@@ -38,26 +38,29 @@ void raiseFrom(const std::error_code& ec, bool pathExpected) {
     raiseFileError(ec.value() != 0 ? ec.value() : EIO, pathExpected);
 }
 
-void writeAll(int fd, std::string_view text) {
+// Writes all of `text`; 0 or the errno value of the failed write.
+int writeAll(int fd, std::string_view text) {
     const char* data = text.data();
     size_t left = text.size();
     while (left > 0) {
         ssize_t written = ::write(fd, data, left);
         if (written < 0) {
             if (errno == EINTR) continue;
-            int error = errno;
-            ::close(fd);
-            raiseFileError(error);
+            return errno;
         }
         data += written;
         left -= static_cast<size_t>(written);
     }
+    return 0;
 }
 
 void writeWithFlags(const std::string& path, std::string_view text, int flags) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
     if (fd < 0) raiseFileError(errno, errno == ENOENT);
-    writeAll(fd, text);
+    if (const int error = writeAll(fd, text); error != 0) {
+        ::close(fd);
+        raiseFileError(error);
+    }
     if (::close(fd) != 0) raiseFileError(errno);
 }
 
@@ -144,6 +147,19 @@ std::string readAllText(const std::string& path) {
     }
     ::close(fd);
     return text;
+}
+
+void writeNewFile(const std::string& path, std::string_view text) {
+    // O_EXCL never follows a symbolic link, not even a dangling one.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) raiseFileError(errno, errno == ENOENT);
+    // Exactly owner read and write, whatever the umask left.
+    int error = ::fchmod(fd, 0600) != 0 ? errno : writeAll(fd, text);
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) {
+        ::unlink(path.c_str());
+        raiseFileError(error);
+    }
 }
 
 void writeText(const std::string& path, std::string_view text) {

@@ -38,6 +38,11 @@ std::string readAllText(const std::string& path);
 void writeText(const std::string& path, std::string_view text);
 // Adds `text` at the end of the file, creating it when missing.
 void appendText(const std::string& path, std::string_view text);
+// Creates a new file holding `text`, owner-only (0600). Whatever is already
+// at `path` stays untouched: a file, a folder or a symbolic link there
+// (dangling or not) gives 58, so nothing is ever written through a link
+// someone planted. A file that cannot be written whole is removed again.
+void writeNewFile(const std::string& path, std::string_view text);
 
 // The system's temporary folder: $TMPDIR when set, else /tmp; no trailing "/".
 std::string tempFolder();

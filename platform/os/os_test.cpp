@@ -1,3 +1,5 @@
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -195,6 +197,85 @@ TEST_F(OsTest, PrivateTempFolderIsRemovedWhenTheProcessEnds) {
     EXPECT_TRUE(fs::is_directory(parentFolder));
 }
 
+// A new file is made only where nothing is: a planted link (to a file or to
+// nowhere) or a folder under the name is refused and left as it was.
+TEST_F(OsTest, NewFilesAreOwnerOnlyAndNeverWrittenThroughWhatIsThere) {
+    const mode_t oldMask = ::umask(0);
+    writeNewFile(path("new.txt"), "text");
+    ::umask(oldMask);
+    struct stat info {};
+    ASSERT_EQ(::stat(path("new.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(readAllText(path("new.txt")), "text");
+
+    writeText(path("target.txt"), "kept");
+    ASSERT_EQ(::symlink(path("target.txt").c_str(), path("link").c_str()), 0);
+    ASSERT_EQ(::symlink(path("nowhere.txt").c_str(), path("dangling").c_str()), 0);
+    createFolder(path("folder"));
+    for (const char* name : {"new.txt", "link", "dangling", "folder"})
+        EXPECT_EQ(errorNumberOf([&] { writeNewFile(path(name), "other"); }),
+                  vb::kFileAlreadyExists)
+            << name;
+    EXPECT_EQ(readAllText(path("new.txt")), "text");
+    EXPECT_EQ(readAllText(path("target.txt")), "kept");
+    EXPECT_FALSE(fs::exists(path("nowhere.txt")));
+    EXPECT_EQ(errorNumberOf([&] { writeNewFile(path("no/such/file"), ""); }), vb::kPathNotFound);
+}
+
+// The private temporary folders of runs that were killed are removed by the
+// next run; nothing that may still be in use, or is not such a folder of
+// this user, is touched.
+TEST_F(OsTest, LeftoverPrivateFoldersOfEndedRunsAreRemoved) {
+    const std::string shared = path("tmp");
+    createFolder(shared);
+    // A process id that is no longer in use.
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string deadRun = "kestrum-" + std::to_string(gone) + "-";
+    auto plant = [&](const std::string& name, mode_t mode) {
+        const std::string folder = joinPath(shared, name);
+        createFolder(folder);
+        writeText(joinPath(folder, "work.xls"), "x");
+        ::chmod(folder.c_str(), mode);
+        return folder;
+    };
+    const std::string killed = plant(deadRun + "Ab3dEf", 0700);
+    const std::string running = plant("kestrum-" + std::to_string(::getppid()) + "-Ab3dEf", 0700);
+    const std::string locked = plant(deadRun + "LockEd", 0700);
+    const std::string older = plant("kestrum-Ab3dEf", 0700);  // no process in the name
+    const std::string open = plant(deadRun + "OpenXx", 0755);
+    const std::string linked = plant("elsewhere", 0700);
+    ASSERT_EQ(::symlink(linked.c_str(), joinPath(shared, deadRun + "LinkXx").c_str()), 0);
+    // A live process of another pid namespace is known by its lock alone.
+    const int lock = ::open(locked.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+
+    // A new run (a child process, so that it makes its first folder) starts.
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::string savedTmp = oldTmp ? oldTmp : "";
+    ::setenv("TMPDIR", shared.c_str(), 1);
+    const pid_t run = ::fork();
+    ASSERT_GE(run, 0);
+    if (run == 0) std::exit(createTempFile("xls") ? 0 : 1);
+    if (oldTmp)
+        ::setenv("TMPDIR", savedTmp.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    int status = 0;
+    ASSERT_EQ(::waitpid(run, &status, 0), run);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ::close(lock);
+
+    EXPECT_FALSE(fs::exists(killed));
+    for (const auto& kept : {running, locked, older, open})
+        EXPECT_TRUE(fs::exists(joinPath(kept, "work.xls"))) << kept;
+    EXPECT_TRUE(fs::exists(joinPath(linked, "work.xls")));
+    EXPECT_TRUE(fs::is_symlink(joinPath(shared, deadRun + "LinkXx")));
+    ::chmod(open.c_str(), 0700);
+}
+
 TEST_F(OsTest, ClockCanBeFixed) {
     setClock([] { return vb::Date{42370.75}; });  // 01/01/2016 18:00
     EXPECT_EQ(now().serial, 42370.75);
@@ -231,11 +312,16 @@ TEST_F(OsTest, SettingsStoreDefaultsToTheUsersConfigFolder) {
     std::string saved = old ? old : "";
     ::setenv("XDG_CONFIG_HOME", path("xdg").c_str(), 1);
     EXPECT_EQ(settingsStoreFile(), path("xdg/kestrum/settings"));
-    if (old) {
-        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    } else {
-        ::unsetenv("XDG_CONFIG_HOME");
-    }
+    // Without any of the variables: the account's home, never the shared
+    // temporary folder.
+    ::unsetenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    const std::string savedHome = home ? home : "";
+    ::unsetenv("HOME");
+    EXPECT_EQ(settingsStoreFile(), joinPath(homeFolder(), ".config/kestrum/settings"));
+    EXPECT_NE(homeFolder(), tempFolder());
+    if (home) ::setenv("HOME", savedHome.c_str(), 1);
+    if (old) ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
 }
 
 TEST_F(OsTest, SettingsStoreSurvivesDamagedFiles) {

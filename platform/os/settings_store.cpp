@@ -167,10 +167,11 @@ std::string settingsStoreFile() {
     std::string base;
     if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/') {
         base = config;
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
-        base = joinPath(home, ".config");
     } else {
-        base = tempFolder();
+        // Without $HOME the account's home is asked; the shared temporary
+        // folder, where anyone could have made the folder first, is the
+        // last resort of homeFolder() only.
+        base = joinPath(homeFolder(), ".config");
     }
     return joinPath(joinPath(base, "kestrum"), "settings");
 }

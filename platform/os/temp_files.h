@@ -3,6 +3,14 @@
 // exclusively, owner-only (0600), inside a private folder (0700) that this
 // process makes once under the system's temporary folder and removes, with
 // everything in it, when the process ends normally.
+//
+// A private folder is named "kestrum-" + the process id + "-" + six random
+// characters, and its process holds a lock on it for as long as it lives. A
+// run that was killed cannot remove its folder; the next folder made (by any
+// later process of the same user) removes such leftovers: folders of that
+// name, owned by this user and private to him, whose process is gone and
+// whose lock nobody holds. Anything else in the temporary folder is never
+// touched.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,10 +22,11 @@ namespace tds::os {
 // 75 when it cannot be made.
 std::string privateTempFolder();
 
-// Creates a new empty file named `prefix` + six random characters +
-// `extension` in the private folder and returns its full path; nothing when
-// no file could be created.
+// Creates a new file named `prefix` + six random characters + `extension` in
+// the private folder, holding `contents`, and returns its full path; nothing
+// when no file could be created or written whole.
 std::optional<std::string> createTempFile(std::string_view prefix,
-                                          std::string_view extension = ".tmp");
+                                          std::string_view extension = ".tmp",
+                                          std::string_view contents = {});
 
 }  // namespace tds::os

@@ -13,14 +13,18 @@ namespace tds::ui {
 
 namespace {
 
+// Every window in existence, and the windows shown modally. Both last as
+// long as the process: a window may be destroyed at any moment up to its very
+// end (the shared instances at exit, a window a host keeps in a static of its
+// own), and it takes itself off these lists then.
 std::vector<Form*>& registry() {
-    static std::vector<Form*> forms;
-    return forms;
+    static auto* forms = new std::vector<Form*>;
+    return *forms;
 }
 
 std::vector<Form*>& modals() {
-    static std::vector<Form*> stack;
-    return stack;
+    static auto* stack = new std::vector<Form*>;
+    return *stack;
 }
 
 bool sameName(const std::string& a, const std::string& b) {
@@ -323,28 +327,39 @@ void Form::dispatch(const std::function<void()>& event) {
 namespace detail {
 
 namespace {
-std::map<std::type_index, std::unique_ptr<Form>>& defaults() {
-    static std::map<std::type_index, std::unique_ptr<Form>> instances;
+// The shared instances. Those still alive when the process ends are destroyed
+// then, like any other window.
+struct SharedInstances {
+    std::map<std::type_index, std::unique_ptr<Form>> forms;
+    ~SharedInstances() { destroyAll(); }
+    void destroyAll() {
+        // Destroyed outside the map: a form's destructor must not find it half erased.
+        auto instances = std::move(forms);
+        forms.clear();
+        instances.clear();
+    }
+};
+
+SharedInstances& defaults() {
+    static SharedInstances instances;
     return instances;
 }
 }  // namespace
 
 Form* findDefaultInstance(std::type_index type) {
-    auto it = defaults().find(type);
-    return it == defaults().end() ? nullptr : it->second.get();
+    auto& forms = defaults().forms;
+    auto it = forms.find(type);
+    return it == forms.end() ? nullptr : it->second.get();
 }
 
 Form& storeDefaultInstance(std::type_index type, std::unique_ptr<Form> form) {
-    return *(defaults()[type] = std::move(form));
+    return *(defaults().forms[type] = std::move(form));
 }
 
 }  // namespace detail
 
 void resetDefaultInstances() {
-    // Destroyed outside the map: a form's destructor must not find it half erased.
-    auto instances = std::move(detail::defaults());
-    detail::defaults().clear();
-    instances.clear();
+    detail::defaults().destroyAll();
 }
 
 }  // namespace tds::ui

@@ -121,6 +121,20 @@ TEST_F(FormTest, DefaultInstanceIsCreatedWithoutLoadingAndResetDestroysIt) {
     EXPECT_TRUE(Form::loadedForms().empty());
 }
 
+// A host that ends while a shared window instance is alive (nobody resets
+// them) ends cleanly: the instance goes before the list of windows it leaves.
+// Run in a fresh process, so that the instance is the first window made.
+TEST(FormLifetime, AProcessEndsCleanlyWithASharedWindowAlive) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            FrmStrip& strip = loadedDefault<FrmStrip>();
+            strip.AP.Value(1);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(FormTest, ResultsStayReadableAfterTheDialogUnloadsAndTheNextLoadStartsFromTheDesign) {
     FrmAsk ask;
     driver->whenModal<FrmAsk>(
