@@ -1,5 +1,6 @@
 #include "projection_windows/frm_projection.h"
 
+#include <cmath>
 #include <unordered_set>
 #include <vector>
 
@@ -122,10 +123,13 @@ void FrmProjection::layOut() {
     l.nextRow();
     const double right = kMargin + labels + kGap + lists;
     const double counts = right - kMargin - kButtonWidth - kGap;
-    l.rowHeight(kLabelHeight + 3 * kTextLine)
-        .place(lbl206AA, counts, kLabelHeight + 3 * kTextLine)
-        .buttons({&cmdShowList})
-        .nextRow();
+    // The sec. 206AA note wraps; the two counts take a line each.
+    const double note = ui::captionWidth(
+        "As Per the sec. 206AA in case where PAN is not furnished by the employee tax to be "
+        "calculated at higher rate.");
+    const double countsHeight =
+        kLabelHeight + (std::ceil(note / counts) + 1) * kTextLine;
+    l.rowHeight(countsHeight).place(lbl206AA, counts, countsHeight).buttons({&cmdShowList}).nextRow();
     l.place(chkPreviousEmployer, ui::captionWidth(chkPreviousEmployer.Caption()) + 300).nextRow();
     l.place(ChkEmail, ui::captionWidth(ChkEmail.Caption()) + 300).nextRow();
     l.place(lblCaption, right - kMargin).nextRow();
