@@ -124,6 +124,17 @@ void frmCertificates::layOut() {
     chkDigitalSign.Move(4800, 3000, 2600, 255);
     txtExportPath.Move(4800, 3300, 4300, 315);
     lblversion.Move(7400, 0, 1700, 200);
+    // Tab: the certificate information of the left column, the two frames,
+    // then the rows along the bottom, each row left to right.
+    int tab = 0;
+    for (ui::Control* c : std::initializer_list<ui::Control*>{
+             &lblversion, &Label1, &dtpDateofIssue, &Label2, &txtPlace, &Label3, &txtSignatory,
+             &Label4, &txtFathersName, &Label5, &txtDesignation, &frameSalary, &lblQuarter1,
+             &txt24QQ1, &lblQuarter2, &txt24QQ2, &lblQuarter3, &txt24QQ3, &lblQuarter4, &txt24QQ4,
+             &frameCIT, &lblCITAddress, &txtCITAddress, &lblCITCity, &txtCITCity, &lblCITPincode,
+             &txtCITPincode, &cmdProcess, &cmd12BA, &cmdClose, &chkDigitalSign, &lblcaption,
+             &chkIssueOnlyPartB, &txtExportPath})
+        c->TabIndex(tab++);
 }
 
 void frmCertificates::formLoad() {
