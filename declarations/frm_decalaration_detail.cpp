@@ -85,9 +85,11 @@ void frmDecalarationDetail::layOut() {
     l.field(Label1, lblEmpid, labels, 1800, kLabelHeight).nextRow();
     l.field(Label2, cmbDecalarationType, labels, heads).nextRow();
     l.field(Label3, dtpDeclartion, labels, amounts).nextRow();
+    const double declaredTop = l.y();
     l.field(Label4, txtDeclaration, labels, amounts).place(cmdMonthlyDeclared, kBoxHeight, kBoxHeight);
     l.place(cmdTransfer, kBoxHeight, 2 * kBoxHeight + kRowGap);
-    l.place(cmdNSCCalculator, ui::buttonWidth(cmdNSCCalculator), kBoxHeight).nextRow();
+    l.place(cmdNSCCalculator, ui::buttonWidth(cmdNSCCalculator), kBoxHeight);
+    l.at(kMargin, declaredTop + kBoxHeight + kRowGap);
     l.field(Label5, txtDecalartionActual, labels, amounts)
         .place(cmdMonthlyActual, kBoxHeight, kBoxHeight)
         .nextRow();
