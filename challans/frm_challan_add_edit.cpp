@@ -156,12 +156,11 @@ frmChallanAddEdit::frmChallanAddEdit() : Form("frmChallanAddEdit") {
 }
 
 // The working area (FrameTotal) holds the grids, their buttons and the challan
-// details, so a filter frame disables all of it at once: the distribution's amount, Distribute and the grid's
-// buttons on one row, the distribution grid with its totals row right under
-// it, then the challan details in three groups of fields (the challan and its
-// banks, the cheque and its dates, the amounts), Ok and Cancel last. The
-// quarterly break-up opens in the room kept free below its button; the two
-// filter frames open over the grid, while the working area is disabled.
+// details, so a filter frame disables all of it at once: the distribution's amount, Distribute and
+// the grid's buttons on one row, the distribution grid with its totals row right under it, then the
+// challan details in three groups of fields (the challan and its banks, the cheque and its dates,
+// the amounts), Ok and Cancel last. The quarterly break-up opens in the room kept free below its
+// button; the two filter frames open over the grid, while the working area is disabled.
 void frmChallanAddEdit::layOut() {
     using namespace ui::layout;
     ui::FormLayout l(*this);
@@ -178,8 +177,8 @@ void frmChallanAddEdit::layOut() {
     // where each starts; the grid above is as wide as the details.
     const double labelA = ui::labelColumnWidth({&lblBank, &lblChallanType, &lblDrawnOn});
     const double boxA = ui::dropDownWidth({"400 -TDS regular assessment (Raised by I. T, Dept.)"});
-    const double labelB = ui::labelColumnWidth({&lblChallanNo, &lblDateDeposit, &lblDate,
-                                                &lblInstrumentNo, &lblBINReceiptNo});
+    const double labelB = ui::labelColumnWidth(
+        {&lblChallanNo, &lblDateDeposit, &lblDate, &lblInstrumentNo, &lblBINReceiptNo});
     const double boxB = 1500;
     const double labelC = ui::labelColumnWidth({&lblIncomeTax, &lblSurcharge, &lblEducationCess,
                                                 &lblInterest, &lblOtherTax, &lbl234E, &lblAmount});

@@ -77,16 +77,18 @@ frmDecalarationDetail::frmDecalarationDetail() : Form("frmDecalarationDetail") {
 void frmDecalarationDetail::layOut() {
     using namespace ui::layout;
     ui::FormLayout l(*this);
-    const double labels = ui::labelColumnWidth({&Label1, &Label2, &Label3, &Label4, &Label5, &Label6});
+    const double labels =
+        ui::labelColumnWidth({&Label1, &Label2, &Label3, &Label4, &Label5, &Label6});
     // The longest head caption of the catalogue fits the list.
-    const double heads = ui::dropDownWidth(
-        {"Annual fess and periodical fees for club(Received from employee)"});
+    const double heads =
+        ui::dropDownWidth({"Annual fess and periodical fees for club(Received from employee)"});
     const double amounts = 1800;
     l.field(Label1, lblEmpid, labels, 1800, kLabelHeight).nextRow();
     l.field(Label2, cmbDecalarationType, labels, heads).nextRow();
     l.field(Label3, dtpDeclartion, labels, amounts).nextRow();
     const double declaredTop = l.y();
-    l.field(Label4, txtDeclaration, labels, amounts).place(cmdMonthlyDeclared, kBoxHeight, kBoxHeight);
+    l.field(Label4, txtDeclaration, labels, amounts)
+        .place(cmdMonthlyDeclared, kBoxHeight, kBoxHeight);
     l.place(cmdTransfer, kBoxHeight, 2 * kBoxHeight + kRowGap);
     l.place(cmdNSCCalculator, ui::buttonWidth(cmdNSCCalculator), kBoxHeight);
     l.at(kMargin, declaredTop + kBoxHeight + kRowGap);

@@ -23,7 +23,6 @@ constexpr const char* kFieldList =
     "EMPID,TRA_PID,DOT,TDSHeadDescription,Decalartion,Actual,Remarks;0,0,1500,3200,1500,1500,"
     "2500;EmpId,ID,Date,Head,Declared,Made,Remarks";
 
-
 // Sets the shared employee filter for one run and puts the caller's back
 // afterwards, whatever happens in between.
 class FilterScope {

@@ -26,7 +26,6 @@ constexpr const char* kFieldList =
 
 }  // namespace
 
-
 FrmDeclarationEmployeeList::FrmDeclarationEmployeeList() : Form("FrmDeclarationEmployeeList") {
     Caption("Employees Declaration");
     cmdShowDetails.Caption("Employees &Declarations");
@@ -45,8 +44,14 @@ FrmDeclarationEmployeeList::FrmDeclarationEmployeeList() : Form("FrmDeclarationE
     lblversion.FontSize(6.75);
     // The list, the version under its right end, the buttons in one row below
     // in the order they act on (the employee first, then all employees).
-    const auto row = {&cmdShowDetails, &cmdShowAllDetails, &cmdPrint, &cmdProjectionSettings,
-                      &CmdRentFreeSettings, &Command1, &cmdShowTdsAdjustment, &cmdClose};
+    const auto row = {&cmdShowDetails,
+                      &cmdShowAllDetails,
+                      &cmdPrint,
+                      &cmdProjectionSettings,
+                      &CmdRentFreeSettings,
+                      &Command1,
+                      &cmdShowTdsAdjustment,
+                      &cmdClose};
     const double width = std::max(ui::fieldListWidth(kFieldList), ui::buttonRowWidth(row));
     ui::FormLayout l(*this);
     l.place(EmployeeList1, width, 4500).nextRow();

@@ -57,14 +57,16 @@ void frmGrativityCalculation::layOut() {
     ui::FormLayout average(l, PicbasicDACom);
     average.field(lblAverageSalary, txtAverageSalary, labels, boxes).fit(column + kMargin);
     l.at(kMargin, std::max(picbasicDALastmonth.Top() + picbasicDALastmonth.Height(),
-                           PicbasicDACom.Top() + PicbasicDACom.Height()) + kRowGap);
+                           PicbasicDACom.Top() + PicbasicDACom.Height()) +
+                      kRowGap);
     l.field(lblTotal, TxtTotalAmount, ui::captionWidth(lblTotal.Caption()), boxes)
         .field(lblTaxable, TxtTaxableAmount, ui::captionWidth(lblTaxable.Caption()), boxes)
         .nextRow();
     l.nextRow().buttonsEndingAt({&cmdSave, &cmdClose}, kMargin + column);
     l.at(kMargin + column + 2 * kMargin, LblWindowCaption.Top());
-    layOutCalculationArea(l, Picture1, 7200, lblHelp, lblcompleted, lblCalculation,
-                          {{&lblamt1cap, &lblamt1}, {&lblamt2cap, &lblamt2}, {&lblamt3cap, &lblamt3}});
+    layOutCalculationArea(
+        l, Picture1, 7200, lblHelp, lblcompleted, lblCalculation,
+        {{&lblamt1cap, &lblamt1}, {&lblamt2cap, &lblamt2}, {&lblamt3cap, &lblamt3}});
     l.fitForm();
 }
 

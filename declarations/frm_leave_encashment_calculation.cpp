@@ -42,16 +42,16 @@ void frmLeaveEncashmentCalculation::layOut() {
                  ui::captionWidth(ChkIsAmountPaidToLegalHeirs.Caption()) + 300);
     });
     panel(Pic2, [&](ui::FormLayout& in) {
-        for (auto [label, box] : {std::pair{&lblOtherEmployer, &TxtLeavesEncashmentFromOtherEmployer},
-                                  std::pair{&lblEntitled, &TxtLeavesEntitledPerYear},
-                                  std::pair{&lblTaken, &TxtLeavesAlreadyTaken}}) {
+        for (auto [label, box] :
+             {std::pair{&lblOtherEmployer, &TxtLeavesEncashmentFromOtherEmployer},
+              std::pair{&lblEntitled, &TxtLeavesEntitledPerYear},
+              std::pair{&lblTaken, &TxtLeavesAlreadyTaken}}) {
             label->WordWrap(true);
             in.rowHeight(twoLines).field(*label, *box, labels, boxes).nextRow();
         }
     });
-    panel(Pic3, [&](ui::FormLayout& in) {
-        in.field(lblAverageSalary, txtAverageSalary, labels, boxes);
-    });
+    panel(Pic3,
+          [&](ui::FormLayout& in) { in.field(lblAverageSalary, txtAverageSalary, labels, boxes); });
     panel(Pic4, [&](ui::FormLayout& in) {
         in.field(lblTotal, TxtTotalAmount, ui::captionWidth(lblTotal.Caption()), boxes)
             .field(lblTaxable, TxtTaxableAmount, ui::captionWidth(lblTaxable.Caption()), boxes);

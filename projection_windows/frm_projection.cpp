@@ -9,9 +9,9 @@
 #include "core/settings_file.h"
 #include "core/value_helpers.h"
 #include "platform/db/database.h"
-#include "platform/ui/form_layout.h"
 #include "platform/os/clock.h"
 #include "platform/os/files.h"
+#include "platform/ui/form_layout.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/strings.h"
 #include "projection/declaration_lookups.h"
@@ -127,9 +127,11 @@ void FrmProjection::layOut() {
     const double note = ui::captionWidth(
         "As Per the sec. 206AA in case where PAN is not furnished by the employee tax to be "
         "calculated at higher rate.");
-    const double countsHeight =
-        kLabelHeight + (std::ceil(note / counts) + 1) * kTextLine;
-    l.rowHeight(countsHeight).place(lbl206AA, counts, countsHeight).buttons({&cmdShowList}).nextRow();
+    const double countsHeight = kLabelHeight + (std::ceil(note / counts) + 1) * kTextLine;
+    l.rowHeight(countsHeight)
+        .place(lbl206AA, counts, countsHeight)
+        .buttons({&cmdShowList})
+        .nextRow();
     l.place(chkPreviousEmployer, ui::captionWidth(chkPreviousEmployer.Caption()) + 300).nextRow();
     l.place(ChkEmail, ui::captionWidth(ChkEmail.Caption()) + 300).nextRow();
     l.place(lblCaption, right - kMargin).nextRow();

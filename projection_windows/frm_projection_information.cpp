@@ -61,9 +61,7 @@ frmProjectionInformation::frmProjectionInformation() : Form("frmProjectionInform
 // higher rate, the buttons.
 void frmProjectionInformation::layOut() {
     ui::FormLayout l(*this);
-    auto tick = [&l](ui::CheckBox& box) {
-        l.place(box, ui::captionWidth(box.Caption()) + 300);
-    };
+    auto tick = [&l](ui::CheckBox& box) { l.place(box, ui::captionWidth(box.Caption()) + 300); };
     l.place(Label1, ui::captionWidth(Label1.Caption(), true)).nextRow();
     for (ui::CheckBox* box : {&chk80DD, &chk80DDB, &chkVerySenior80DDB}) {
         tick(*box);

@@ -78,13 +78,14 @@ FrmTDSTransferToMonth::FrmTDSTransferToMonth() : Form("FrmTDSTransferToMonth") {
     CmdCancel.Cancel(true);
     // The bold line on a white band across the top; the month; the buttons.
     ui::FormLayout l(*this);
-    const double width = ui::buttonRowWidth(
-        {&CmdTransferToTDSColumn, &CmdTransferToTDSSetting, &CmdCancel});
+    const double width =
+        ui::buttonRowWidth({&CmdTransferToTDSColumn, &CmdTransferToTDSSetting, &CmdCancel});
     l.place(lblChoose, width, ui::layout::kLabelHeight).nextRow(ui::layout::kMargin);
     l.field(lblMonth, CmbMonth, ui::captionWidth(lblMonth.Caption()), 1500).nextRow();
     l.nextRow().buttons({&CmdTransferToTDSColumn, &CmdTransferToTDSSetting, &CmdCancel});
     l.fitForm();
-    lblBand.Move(0, 0, Width() - ui::layout::kWindowFrameWidth, lblChoose.Top() + lblChoose.Height() + ui::layout::kMargin);
+    lblBand.Move(0, 0, Width() - ui::layout::kWindowFrameWidth,
+                 lblChoose.Top() + lblChoose.Height() + ui::layout::kMargin);
 
     onLoad = [this] { formLoad(); };
     CmdTransferToTDSColumn.onClick = [this] { transferToColumn(); };

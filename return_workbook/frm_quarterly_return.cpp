@@ -90,9 +90,7 @@ void FrmQuarterlyReturn::layOut() {
     l.place(PicErrors, panelWidth, 0);
     ui::FormLayout panel(l, PicErrors);
     const double inside = panelWidth - 2 * kMargin;
-    panel.place(lblError, inside - 375 - kGap)
-        .place(CmdErrorClose, 375, kBoxHeight)
-        .nextRow();
+    panel.place(lblError, inside - 375 - kGap).place(CmdErrorClose, 375, kBoxHeight).nextRow();
     panel.place(TVErrors, inside, 3900).nextRow();
     Label3.WordWrap(true);
     panel.place(Label3, inside, kLabelHeight + kTextLine);

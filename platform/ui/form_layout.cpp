@@ -89,7 +89,8 @@ void setTabIndex(Form& form, Control& c, int index) {
     std::stable_sort(order.begin(), order.end(),
                      [](Control* a, Control* b) { return a->TabIndex() < b->TabIndex(); });
     order.erase(std::remove(order.begin(), order.end(), &c), order.end());
-    const auto at = static_cast<std::size_t>(std::clamp<int>(index, 0, static_cast<int>(order.size())));
+    const auto at =
+        static_cast<std::size_t>(std::clamp<int>(index, 0, static_cast<int>(order.size())));
     order.insert(order.begin() + static_cast<std::ptrdiff_t>(at), &c);
     for (std::size_t i = 0; i < order.size(); ++i) order[i]->TabIndex(static_cast<int>(i));
 }

@@ -558,7 +558,8 @@ std::vector<ColumnView> tableColumns(const Form& form, const Control& control) {
     auto* table = qobject_cast<QTableView*>(view);
     auto* tree = qobject_cast<QTreeView*>(view);
     // What a cell's text has round it: the item view's text margins.
-    const int margin = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    const int margin =
+        2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
     static const QRegularExpression figure(QStringLiteral("^-?[0-9][0-9,]*(\\.[0-9]+)?$"));
     for (int col = 0; col < model->columnCount(); ++col) {
         ColumnView c;
