@@ -85,7 +85,7 @@ void FrmQuarterlyReturn::layOut() {
     l.toX(kMargin + width - 2 * progress - kGap).place(Label1, progress).place(Label2, progress);
     l.fitForm();
 
-    const double panelWidth = 5400;
+    const double panelWidth = 7800;
     l.at(kMargin + width - panelWidth - 300, fpSpread1.Top() + 600);
     l.place(PicErrors, panelWidth, 0);
     ui::FormLayout panel(l, PicErrors);
