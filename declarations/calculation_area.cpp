@@ -2,6 +2,13 @@
 
 namespace tds {
 
+void layOutCalculatorHeading(ui::FormLayout& layout, ui::Label& heading, ui::Label& dateLabel,
+                             ui::DTPicker& date) {
+    layout.place(heading, kCalculatorColumn).nextRow();
+    // The date shows as "30 (Day) / 12 (Mon) / 2015": wider than an amount.
+    layout.field(dateLabel, date, ui::captionWidth(dateLabel.Caption()), 3300).nextRow();
+}
+
 void layOutCalculationArea(ui::FormLayout& layout, ui::PictureBox& area, double width,
                            ui::Label& help, ui::Label& completed, ui::Label& calculation,
                            const std::vector<std::pair<ui::Label*, ui::Label*>>& lines) {

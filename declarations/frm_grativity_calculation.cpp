@@ -28,12 +28,9 @@ long GratuityCompletedYears(bool underAct, double joiningSerial, double retireme
 void frmGrativityCalculation::layOut() {
     using namespace ui::layout;
     ui::FormLayout l(*this);
-    const double labels = 3900, boxes = 1500;
-    const double column = labels + kGap + boxes + kMargin;
-    const double twoLines = kLabelHeight + kTextLine;
-    l.place(LblWindowCaption, column).nextRow();
-    l.field(LblDateOfRetirement, DTP, ui::captionWidth(LblDateOfRetirement.Caption()), 3300)
-        .nextRow();
+    const double labels = kCalculatorLabels, boxes = kCalculatorBoxes;
+    const double column = kCalculatorColumn, twoLines = kCalculatorTwoLines;
+    layOutCalculatorHeading(l, LblWindowCaption, LblDateOfRetirement, DTP);
     l.place(chkGrativityActApp, ui::captionWidth(chkGrativityActApp.Caption()) + 300).nextRow();
     l.field(LblGrativityReceived, txtGrativityReceived, labels, boxes).nextRow();
     // The panels show and hide as the rule asks; borderless, their boxes line

@@ -20,13 +20,10 @@ namespace tds {
 void frmLeaveEncashmentCalculation::layOut() {
     using namespace ui::layout;
     ui::FormLayout l(*this);
-    const double labels = 3900, boxes = 1500;
-    const double column = labels + kGap + boxes + kMargin;
-    const double twoLines = kLabelHeight + kTextLine;
+    const double labels = kCalculatorLabels, boxes = kCalculatorBoxes;
+    const double column = kCalculatorColumn, twoLines = kCalculatorTwoLines;
     for (ui::PictureBox* p : {&Pic1, &Pic2, &Pic3, &Pic4}) p->BorderStyle(0);
-    l.place(LblWindowCaption, column).nextRow();
-    l.field(LblDateOfRetirement, DTP, ui::captionWidth(LblDateOfRetirement.Caption()), 3300)
-        .nextRow();
+    layOutCalculatorHeading(l, LblWindowCaption, LblDateOfRetirement, DTP);
     auto panel = [&](ui::PictureBox& pic, const std::function<void(ui::FormLayout&)>& inside) {
         l.toX(0).place(pic, column + kMargin, 0);
         ui::FormLayout in(l, pic);

@@ -14,6 +14,7 @@
 
 #include "apps/tds/demo_data.h"
 #include "apps/tds/gui_host.h"
+#include "apps/tds/gui_test_support.h"
 #include "core/context.h"
 #include "host/tds_main.h"
 #include "mail/mail_dispatch.h"
@@ -263,10 +264,7 @@ bool answerMessageBox() {
 }
 
 std::string screenshotPath(const std::string& name) {
-    const char* dir = std::getenv("TDS_SCREENSHOTS");
-    fs::path out = dir ? fs::path(dir) : fs::temp_directory_path();
-    fs::create_directories(out);
-    return (out / ("layout_" + name + ".png")).string();
+    return screenshotFile("layout_" + name);
 }
 
 // One window of the walk: how a person opens it from the window before it,
@@ -405,15 +403,8 @@ class LayoutTest : public ::testing::Test {
   protected:
     void SetUp() override {
         if (std::string why = kit::startDisplay(); !why.empty()) GTEST_SKIP() << why;
-        folder = fs::path(::testing::TempDir()) /
-                 ("tds-layout-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        const HostFiles files = hostFiles(folder.string(), kDemoAssessmentYear);
-        std::ofstream(files.settings) << demoSettingsText();
-        HostDatabases dbs = createHostDatabases(files, kDemoAssessmentYear);
-        const std::vector<std::string> months = fillDemoEmployer(dbs, 40);
+        std::vector<std::string> months;
+        folder = makeDemoFolder("tds-layout-", 40, &months);
         placeWhatTheDemoWillPlace(months);
         os::setComponentFolder(folder.string());
         ui::resetDefaultInstances();
