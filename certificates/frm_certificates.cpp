@@ -124,6 +124,21 @@ void frmCertificates::layOut() {
     chkDigitalSign.Move(4800, 3000, 2600, 255);
     txtExportPath.Move(4800, 3300, 4300, 315);
     lblversion.Move(7400, 0, 1700, 200);
+    // Tab: the certificate information of the left column, the two frames,
+    // then the rows along the bottom, each row left to right.
+    const std::initializer_list<ui::Control*> left = {
+        &lblversion,   &Label1, &dtpDateofIssue, &Label2, &txtPlace,      &Label3,
+        &txtSignatory, &Label4, &txtFathersName, &Label5, &txtDesignation};
+    const std::initializer_list<ui::Control*> frames = {
+        &frameSalary, &lblQuarter1, &txt24QQ1,      &lblQuarter2,  &txt24QQ2,      &lblQuarter3,
+        &txt24QQ3,    &lblQuarter4, &txt24QQ4,      &frameCIT,     &lblCITAddress, &txtCITAddress,
+        &lblCITCity,  &txtCITCity,  &lblCITPincode, &txtCITPincode};
+    const std::initializer_list<ui::Control*> bottom = {
+        &cmdProcess, &cmd12BA,           &cmdClose,     &chkDigitalSign,
+        &lblcaption, &chkIssueOnlyPartB, &txtExportPath};
+    int tab = 0;
+    for (const auto& group : {left, frames, bottom})
+        for (ui::Control* c : group) c->TabIndex(tab++);
 }
 
 void frmCertificates::formLoad() {

@@ -8,6 +8,7 @@
 #include "core/context.h"
 #include "core/value_helpers.h"
 #include "platform/db/database.h"
+#include "platform/ui/form_layout.h"
 #include "platform/vb/date.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/strings.h"
@@ -120,23 +121,15 @@ frmChallanAddEdit::frmChallanAddEdit() : Form("frmChallanAddEdit") {
     cmdIntBreakup.Caption("Quarterly Allocation Break Up");
     frameInterestdetails.Caption("Quarterly Break Up Interest and Others");
     frameInterestdetails.Visible(false);
-    for (ui::TextBox* box : {
-             &txtQ1Int,
-             &txtQ2Int,
-             &txtQ3Int,
-             &txtQ4Int,
-             &txtQ1Others,
-             &txtQ2Others,
-             &txtQ3Others,
-             &txtQ4Others,
-         })
-        box->Container(&frameInterestdetails);
-    cmdFrameOk.Container(&frameInterestdetails);
+    lblBreakupInterest.Caption("Interest");
+    lblBreakupOthers.Caption("Others Tax");
+    for (int q = 0; q < 4; ++q) lblBreakupQ[q].Caption("Q" + std::to_string(q + 1));
     cmdFrameOk.Caption("Ok");
     CmdOk.Caption("Ok");
     CmdCancel.Caption("Cancel");
 
     wireDistribution();
+    layOut();
     // No close box: Ok and Cancel are the only ways out.
     onQueryUnload = [](bool& cancel, int mode) { cancel = mode == ui::vbFormControlMenu; };
     onLoad = [this] { formLoad(); };
@@ -160,6 +153,104 @@ frmChallanAddEdit::frmChallanAddEdit() : Form("frmChallanAddEdit") {
     };
     CmdOk.onClick = [this] { okClick(); };
     CmdCancel.onClick = [this] { Unload(); };
+}
+
+// The working area (FrameTotal) holds the grids, their buttons and the challan
+// details, so a filter frame disables all of it at once: the distribution's amount, Distribute and
+// the grid's buttons on one row, the distribution grid with its totals row right under it, then the
+// challan details in three groups of fields (the challan and its banks, the cheque and its dates,
+// the amounts), Ok and Cancel last. The quarterly break-up opens in the room kept free below its
+// button; the two filter frames open over the grid, while the working area is disabled.
+void frmChallanAddEdit::layOut() {
+    using namespace ui::layout;
+    ui::FormLayout l(*this);
+    l.place(FrameTotal, 0, 0);
+    ui::FormLayout work(l, FrameTotal);
+    work.at(kMargin, kMargin);
+    work.field(lblDistribution, TxtDistributionAmount, ui::captionWidth(lblDistribution.Caption()),
+               1500)
+        .buttons({&CmdRedistribute})
+        .skip(600)
+        .buttons({&CmdEmployeeFilter, &CmdMonthFilter, &CmdPaymentsFilter, &CmdExportToExcel})
+        .nextRow();
+    // The three groups of fields of the details: label and box widths, and
+    // where each starts; the grid above is as wide as the details.
+    const double labelA = ui::labelColumnWidth({&lblBank, &lblChallanType, &lblDrawnOn});
+    const double boxA = ui::dropDownWidth({"400 -TDS regular assessment (Raised by I. T, Dept.)"});
+    const double labelB = ui::labelColumnWidth(
+        {&lblChallanNo, &lblDateDeposit, &lblDate, &lblInstrumentNo, &lblBINReceiptNo});
+    const double boxB = 1500;
+    const double labelC = ui::labelColumnWidth({&lblIncomeTax, &lblSurcharge, &lblEducationCess,
+                                                &lblInterest, &lblOtherTax, &lbl234E, &lblAmount});
+    const double boxC = 1500;
+    const double groupA = kMargin;
+    const double groupB = groupA + labelA + boxA + 2 * kGap + kButtonWidth + 3 * kGap;
+    const double groupC = groupB + labelB + boxB + 4 * kGap;
+    const double gridWidth = groupC + labelC + kGap + boxC + kMargin;
+    const double gridTop = work.y();
+    work.place(fpSpread1, gridWidth, 3300).nextRow(-kRowGap);
+    work.place(fpSpread2, gridWidth, 600).nextRow();
+
+    work.place(FrameDetails, gridWidth, 0);
+    ui::FormLayout d(work, FrameDetails);
+    d.field(lblChallanType, cmbChallanNo, labelA, ui::dropDownWidth({"281 - Non Companies"}));
+    d.toX(groupB).field(lblChallanNo, txtChallanNo, labelB, boxB);
+    d.toX(groupC).field(lblIncomeTax, txtIncomeTax, labelC, boxC).nextRow();
+    d.place(OptCheque, ui::captionWidth(OptCheque.Caption()) + 300)
+        .place(OptCash, ui::captionWidth(OptCash.Caption()) + 300)
+        .place(optTransferVoucher, ui::captionWidth(optTransferVoucher.Caption()) + 300);
+    d.toX(groupB).field(lblDate, TxtDate, labelB, boxB);
+    d.toX(groupC).field(lblSurcharge, txtSurcharge, labelC, boxC).nextRow();
+    d.field(lblMinorHead, cmbMinorHead, labelA, boxA);
+    d.toX(groupB).field(lblDateDeposit, TxtDateDeposit, labelB, boxB);
+    d.toX(groupC).field(lblEducationCess, txtEducationCess, labelC, boxC).nextRow();
+    d.field(lblDrawnOn, CmbDrawnOn, labelA, boxA);
+    d.toX(groupB).field(lblInstrumentNo, TxtInstrumentNo, labelB, boxB);
+    d.toX(groupC).field(lblInterest, txtInterest, labelC, boxC).nextRow();
+    d.field(lblBank, CmbBank, labelA, boxA).buttons({&cmdAddBank});
+    d.toX(groupB).field(lblBINReceiptNo, txtBINReceiptNo, labelB, boxB);
+    d.toX(groupC).field(lblOtherTax, txtOtherTax, labelC, boxC).nextRow();
+    d.toX(groupB).buttons({&cmdIntBreakup});
+    d.toX(groupC).field(lbl234E, txt234E, labelC, boxC).nextRow();
+    const double breakupTop = d.y();
+    d.toX(groupC).field(lblAmount, TxtAmount, labelC, boxC).nextRow();
+    // The quarterly break-up: under its button, Q1 to Q4 down, interest and
+    // other tax across.
+    d.at(groupB, breakupTop).place(frameInterestdetails, 0, 0);
+    ui::FormLayout q(d, frameInterestdetails);
+    q.columns({ui::captionWidth("Q4"), boxB, boxB});
+    q.headings({nullptr, &lblBreakupInterest, &lblBreakupOthers});
+    ui::Label* quarters[] = {&lblBreakupQ[0], &lblBreakupQ[1], &lblBreakupQ[2], &lblBreakupQ[3]};
+    ui::TextBox* interest[] = {&txtQ1Int, &txtQ2Int, &txtQ3Int, &txtQ4Int};
+    ui::TextBox* others[] = {&txtQ1Others, &txtQ2Others, &txtQ3Others, &txtQ4Others};
+    for (int i = 0; i < 4; ++i) q.cells({quarters[i], interest[i], others[i]});
+    q.buttonsEndingAt({&cmdFrameOk}, q.right());
+    q.fit();
+    d.fit(gridWidth);
+
+    work.nextRow().buttonsEndingAt({&CmdOk, &CmdCancel}, gridWidth + kMargin);
+    work.fit();
+
+    // The filters open over the grid, below their buttons.
+    l.at(FrameTotal.Left() + CmdMonthFilter.Left(), FrameTotal.Top() + gridTop + kRowGap);
+    l.place(FrameMonthFilter, 0, 0);
+    ui::FormLayout months(l, FrameMonthFilter);
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 4; ++col)
+            months.place(ChkMonths[row * 4 + col], ui::captionWidth("&September") + 300);
+        months.nextRow();
+    }
+    months.place(lblSelectAll, ui::captionWidth(lblSelectAll.Caption()))
+        .place(lblDeselectAll, ui::captionWidth(lblDeselectAll.Caption()));
+    months.buttonsEndingAt({&CmdMonthOk}, months.right());
+    months.fit();
+    l.at(FrameTotal.Left() + CmdPaymentsFilter.Left(), FrameTotal.Top() + gridTop + kRowGap);
+    l.place(FramePaymentFilter, 0, 0);
+    ui::FormLayout payments(l, FramePaymentFilter);
+    payments.place(LstPaymentFilter, 3600, 2100).nextRow();
+    payments.buttonsEndingAt({&CmdPaymentOk}, payments.right());
+    payments.fit();
+    l.fitForm();
 }
 
 frmChallanAddEdit::PaymentOption frmChallanAddEdit::paymentOption() const {

@@ -140,6 +140,10 @@ class frmChallanAddEdit : public ui::Form {
     ui::TextBox TxtAmount{this, "TxtAmount"};
     ui::CommandButton cmdIntBreakup{this, "cmdIntBreakup"};
     ui::Frame frameInterestdetails{this, "frameInterestdetails"};
+    // The break-up's column headings and its quarters' row captions.
+    ui::Label lblBreakupInterest{this, "lblBreakupInterest"};
+    ui::Label lblBreakupOthers{this, "lblBreakupOthers"};
+    ui::ControlArray<ui::Label> lblBreakupQ{this, "lblBreakupQ", 4};
     ui::TextBox txtQ1Int{this, "txtQ1Int"};
     ui::TextBox txtQ2Int{this, "txtQ2Int"};
     ui::TextBox txtQ3Int{this, "txtQ3Int"};
@@ -153,6 +157,7 @@ class frmChallanAddEdit : public ui::Form {
     ui::CommandButton CmdCancel{this, "CmdCancel"};
 
   private:
+    void layOut();
     void formLoad();
     void wireDistribution();
     void distributeClick();

@@ -37,6 +37,9 @@ const char* const kHeadings[DistributionColumns] = {"Emp Id",
                                                     "Surcharge",
                                                     "Edu. Cess",
                                                     "Surcharge Applicable"};
+// Widths (twips) wide enough for a name and for an amount of nine digits.
+const double kWidths[DistributionColumns] = {800,  2200, 600,  1000, 1600, 600,  1100,
+                                             1100, 1100, 1100, 1100, 1000, 1000, 0};
 const char* const kMonthCaptions[12] = {"&April",    "&May",       "&June",    "&July",
                                         "&August",   "&September", "&October", "&November",
                                         "&December", "&January",   "February", "March"};
@@ -64,39 +67,16 @@ void frmChallanAddEdit::wireDistribution() {
     CmdPaymentsFilter.Caption("&Payments Filter");
     CmdExportToExcel.Caption("Export To Excel");
     FrameMonthFilter.Caption("Month Filter");
-    for (int k = 0; k < 12; ++k) {
-        ChkMonths[k].Caption(kMonthCaptions[k]);
-        ChkMonths[k].Container(&FrameMonthFilter);
-    }
+    for (int k = 0; k < 12; ++k) ChkMonths[k].Caption(kMonthCaptions[k]);
     lblSelectAll.Caption("&Select All");
     lblDeselectAll.Caption("&Deselect All");
     CmdMonthOk.Caption("&Ok");
-    for (ui::Control* c :
-         std::initializer_list<ui::Control*>{&lblSelectAll, &lblDeselectAll, &CmdMonthOk})
-        c->Container(&FrameMonthFilter);
     FramePaymentFilter.Caption("Payment Filter");
     LstPaymentFilter.Checkboxes(true);
     LstPaymentFilter.addColumn("", "Payment Type");
     CmdPaymentOk.Caption("&Ok");
-    LstPaymentFilter.Container(&FramePaymentFilter);
-    CmdPaymentOk.Container(&FramePaymentFilter);
     FrameMonthFilter.Visible(false);
     FramePaymentFilter.Visible(false);
-
-    // The working area holds the grids, their buttons and the challan details,
-    // so a filter frame can disable all of it at once.
-    for (ui::Control* c : std::initializer_list<ui::Control*>{
-             &fpSpread1, &fpSpread2, &lblDistribution, &TxtDistributionAmount, &CmdRedistribute,
-             &CmdEmployeeFilter, &CmdMonthFilter, &CmdPaymentsFilter, &CmdExportToExcel,
-             &FrameDetails, &CmdOk, &CmdCancel})
-        c->Container(&FrameTotal);
-    for (ui::Control* c : controls()) {
-        if (c == &FrameDetails || c->Container() != nullptr || c == &FrameTotal ||
-            c == &FrameMonthFilter || c == &FramePaymentFilter || c == &frameInterestdetails)
-            continue;
-        c->Container(&FrameDetails);
-    }
-    frameInterestdetails.Container(&FrameDetails);
 
     CmdRedistribute.onClick = [this] { distributeClick(); };
     fpSpread1.onChange = [this](int col, int row) { cellChanged(col, row); };
@@ -161,8 +141,10 @@ void frmChallanAddEdit::FillDistributionGrid() {
     fpSpread1.EventEnabled(false);
     fpSpread1.MaxRows(0);
     fpSpread1.MaxCols(DistributionColumns);
-    for (int col = 1; col <= DistributionColumns; ++col)
+    for (int col = 1; col <= DistributionColumns; ++col) {
         fpSpread1.SetText(col, 0, kHeadings[col - 1]);
+        fpSpread1.ColWidth(col, kWidths[col - 1]);
+    }
     fpSpread1.ColWidth(ColSurchargeApplicable, 0);
     fpSpread1.ColHidden(ColSurchargeApplicable, true);
 

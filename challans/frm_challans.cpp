@@ -5,10 +5,18 @@
 #include "challans/frm_challan_add_edit.h"
 #include "challans/frm_online_payment.h"
 #include "core/context.h"
+#include "platform/ui/form_layout.h"
 #include "platform/vb/strings.h"
 
 namespace tds {
 namespace {
+
+// The register's field list: field names; column widths; column captions.
+constexpr const char* kFieldList =
+    "DepositID,Dateofpayment,depositDate,DrawnOnBankId,PaidInBankId,IncomeTax,Surcharge,ECess,"
+    "InterestAmount,OtherTax,GrossAmount,CustomId,UnAdjustedAmount;300,1200,1200,800,800,800,800,"
+    "800,800,800,1000,1000,800;ID,Date of Payment,Deposit Date,Drawn On,Paid "
+    "In,IncomeTax,Surcharge,ECess,Interest,Other Tax,Gross Amount,Challan Sr. No.,Unadjusted";
 
 // The register's query as it is kept: the sample years are replaced by the
 // assessment year before it runs.
@@ -70,6 +78,16 @@ frmChallans::frmChallans() : Form("frmChallans") {
     CmdClose.Caption("&Close");
     cmdPrint.Caption("Print");
     cmdOnlinePayment.Caption("Online Payment");
+    // The challans above a row of buttons, Close at the right; the version
+    // under the list's right end.
+    ui::FormLayout l(*this);
+    const double width = ui::fieldListWidth(kFieldList);
+    l.place(EmpList1, width, 5400).nextRow();
+    l.buttons({&CmdNew, &CmdModify, &CmdDelete, &cmdPrint, &cmdOnlinePayment});
+    l.buttonsEndingAt({&CmdClose}, ui::layout::kMargin + width).nextRow();
+    lblversion.FontSize(6.75);
+    l.toX(ui::layout::kMargin + width - 2500).place(lblversion, 2500, 210);
+    l.fitForm();
     // No control box: only Close ends the register.
     onQueryUnload = [](bool& cancel, int mode) { cancel = mode == ui::vbFormControlMenu; };
     onLoad = [this] { formLoad(); };
@@ -82,11 +100,7 @@ frmChallans::frmChallans() : Form("frmChallans") {
 }
 
 void frmChallans::formLoad() {
-    EmpList1.FieldList(
-        "DepositID,Dateofpayment,depositDate,DrawnOnBankId,PaidInBankId,IncomeTax,Surcharge,ECess,"
-        "InterestAmount,OtherTax,GrossAmount,CustomId,UnAdjustedAmount;300,1200,1200,800,800,800,"
-        "800,800,800,800,1000,1000,800;ID,Date of Payment,Deposit Date,Drawn On,Paid "
-        "In,IncomeTax,Surcharge,ECess,Interest,Other Tax,Gross Amount,Challan Sr. No.,Unadjusted");
+    EmpList1.FieldList(kFieldList);
     register_ = context().TdsDatabase->OpenRecordset(ChallanRegisterSql(context().AssessmentYear));
     EmpList1.Recordset(&register_);
     EmpList1.headingFontName = EmpList1.cellFontName = "Arial";

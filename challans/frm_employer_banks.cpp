@@ -4,12 +4,15 @@
 
 #include "core/context.h"
 #include "core/error_trap.h"
+#include "platform/ui/form_layout.h"
 #include "platform/vb/strings.h"
 
 namespace tds {
 namespace {
 
 constexpr const char* kBrowseModule = "FrmBankBrowse";
+// The browse list's field list: field names; column widths; column captions.
+constexpr const char* kBankFieldList = "CBankId,CBankDescription;1000,7000;Id,Name";
 constexpr const char* kEntryModule = "FrmBank";
 
 TrapSite site(const char* procedure, const char* module) {
@@ -57,6 +60,12 @@ FrmChequePrintingBrowse::FrmChequePrintingBrowse() : Form("FrmChequePrintingBrow
     CmdModify.Caption("&Modify");
     CmdDelete.Caption("&Delete");
     CmdClose.Caption("&Close");
+    // The banks, the four buttons under them from left to right.
+    ui::FormLayout l(*this);
+    const double width = ui::fieldListWidth(kBankFieldList);
+    l.place(EmpList1, width, 3600).nextRow();
+    l.buttons({&CmdNew, &CmdModify, &CmdDelete, &CmdClose});
+    l.fitForm();
     onLoad = [this] { formLoad(); };
     onActivate = [this] {
         try {
@@ -81,7 +90,7 @@ void FrmChequePrintingBrowse::formLoad() {
     try {
         Cancelled = false;
         banks_ = context().CompanyDatabase->OpenRecordset("Select * from [CompanyBank]");
-        EmpList1.FieldList("CBankId,CBankDescription;1000,7000;Id,Name");
+        EmpList1.FieldList(kBankFieldList);
         EmpList1.Recordset(&banks_);
     } catch (const std::exception& e) {
         showTrappedError(e, site("Form_Load", kBrowseModule), 1);
@@ -179,10 +188,20 @@ FrmChequePrintingBank::FrmChequePrintingBank() : Form("FrmChequePrintingBank") {
         b->CausesValidation(false);
         b->TabStop(false);
     }
-    int tab = 0;
-    for (ui::TextBox* box : {&TBGCode, &TBGDescription, &TxtBankAccountNo, &TxtBSRCode,
-                             &TxtBankAddress, &TxtConcernedPerson})
-        box->TabIndex(tab++);
+    // Top to bottom: id, name, account number, BSR code, the address over
+    // several lines, the concerned person; the buttons below.
+    ui::FormLayout l(*this);
+    const double labels = ui::labelColumnWidth(
+        {&lblCode, &lblDescription, &lblAccountNo, &lblBSRCode, &lblAddress, &lblPerson});
+    const double boxes = 4500;
+    l.field(lblCode, TBGCode, labels, 1500).nextRow();
+    l.field(lblDescription, TBGDescription, labels, boxes).nextRow();
+    l.field(lblAccountNo, TxtBankAccountNo, labels, boxes).nextRow();
+    l.field(lblBSRCode, TxtBSRCode, labels, 1500).nextRow();
+    l.field(lblAddress, TxtBankAddress, labels, boxes, 3 * ui::layout::kBoxHeight).nextRow();
+    l.field(lblPerson, TxtConcernedPerson, labels, boxes).nextRow();
+    l.nextRow().buttonsEndingAt({&CmdOk, &CmdCancel}, l.right());
+    l.fitForm();
 
     auto idIsBlank = [this] { return vb::Trim(TBGCode.Text()).empty(); };
     TBGCode.onValidate = [this, idIsBlank](bool& cancel) {

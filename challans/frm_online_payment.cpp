@@ -6,6 +6,7 @@
 #include "core/context.h"
 #include "core/settings_file.h"
 #include "platform/db/database.h"
+#include "platform/ui/form_layout.h"
 #include "platform/vb/date.h"
 #include "platform/vb/strings.h"
 
@@ -180,6 +181,17 @@ FrmOnlinePaymentProcedure::FrmOnlinePaymentProcedure() : Form("FrmOnlinePaymentP
     CmdFAQ.Caption("Read FAQ Also");
     CmdClose.Caption("&Close");
     CmdClose.Cancel(true);
+    // The wide link button, the other two under it; the hidden boxes the
+    // page is filled from keep a place of their own out of sight.
+    ui::FormLayout l(*this);
+    for (ui::TextBox* box :
+         {&txttan, &txtpname, &txtpadd1, &txtpadd2, &txtpadd3, &txtpadd4, &txtpadd5, &txtaddpin,
+          &txtpstate, &txtpCorporate, &txtpnoncorporate, &txtnatureofpayment, &txtpassesmentyear})
+        l.unseen(*box);
+    const double width = ui::buttonRowWidth({&CmdFAQ, &CmdClose}) + 2400;
+    l.place(cmdBankPayment, width, 2 * ui::layout::kButtonHeight).nextRow(ui::layout::kMargin);
+    l.buttonsEndingAt({&CmdFAQ, &CmdClose}, ui::layout::kMargin + width);
+    l.fitForm();
     // No control box: Close (or Esc) ends the window.
     onQueryUnload = [](bool& cancel, int mode) { cancel = mode == ui::vbFormControlMenu; };
     onLoad = [this] { paymentAddress = OnlinePaymentAddress(GetPayValue("ONLINEPAYMENTHOST")); };
@@ -343,6 +355,11 @@ FrmOnlinePaymentFAQ::FrmOnlinePaymentFAQ() : Form("FrmOnlinePaymentFAQ") {
     Text1.Text(kFaq);
     CmdClose.Caption("&Close");
     CmdClose.Cancel(true);
+    // The questions and answers fill the window above Close.
+    ui::FormLayout l(*this);
+    l.place(Text1, 9000, 6600).nextRow();
+    l.buttonsEndingAt({&CmdClose}, ui::layout::kMargin + 9000);
+    l.fitForm();
     CmdClose.onClick = [this] { Unload(); };
 }
 

@@ -6,6 +6,7 @@
 #include "core/context.h"
 #include "core/table_services.h"
 #include "core/value_helpers.h"
+#include "platform/ui/form_layout.h"
 #include "platform/vb/date.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/strings.h"
@@ -13,6 +14,11 @@
 
 namespace tds {
 namespace {
+
+// The refund list's field list: field names; column widths; column captions.
+constexpr const char* kRefundFieldList =
+    "TRA_PID,EMPID,MonthNo,Amount,Remarks;1000,1000,1500,1500,1500;ID,EmpId,MonthNo,Amount,"
+    "Remarks";
 
 std::string refundTable() {
     return "tblTDSAdjustments" + context().AssessmentYear;
@@ -38,10 +44,13 @@ frmTdsAdjustmentList::frmTdsAdjustmentList() : Form("frmTdsAdjustmentList") {
     CmdModify.Caption("&Modify");
     CmdDelete.Caption("&Delete");
     CmdClose.Caption("&Close");
+    // The refunds, the four buttons under them from left to right.
+    ui::FormLayout l(*this);
+    l.place(EmpList1, ui::fieldListWidth(kRefundFieldList), 3000).nextRow();
+    l.buttons({&CmdNew, &CmdModify, &CmdDelete, &CmdClose});
+    l.fitForm();
     onLoad = [this] {
-        EmpList1.FieldList(
-            "TRA_PID,EMPID,MonthNo,Amount,Remarks;1000,1000,1500,1500,1500;ID,EmpId,MonthNo,"
-            "Amount,Remarks");
+        EmpList1.FieldList(kRefundFieldList);
         reload();
     };
     CmdNew.onClick = [this] { openEntry("A", ""); };
@@ -98,6 +107,20 @@ frmTdsAdjustmentDetail::frmTdsAdjustmentDetail() : Form("frmTdsAdjustmentDetail"
     txtRemarks.MaxLength(255);
     CmdSave.Caption("Save");
     CmdCancel.Caption("Cancel");
+    // Label beside box, the hint beside the amount, the buttons below.
+    ui::FormLayout l(*this);
+    const double labels = ui::labelColumnWidth(
+        {&lblEmployeeCaption, &lblMonth, &lblAdjustments, &lblPaymentType, &lblRemarks});
+    const double boxes = 3600;
+    l.field(lblEmployeeCaption, lblEmployee, labels, boxes, ui::layout::kLabelHeight).nextRow();
+    l.field(lblMonth, cmbMonth, labels, ui::dropDownWidth({"September"})).nextRow();
+    l.field(lblAdjustments, txtAdjustments, labels, 1500)
+        .place(lblHint, ui::captionWidth(lblHint.Caption()))
+        .nextRow();
+    l.field(lblPaymentType, cmbPaymentType, labels, boxes).nextRow();
+    l.field(lblRemarks, txtRemarks, labels, boxes).nextRow();
+    l.nextRow().buttonsEndingAt({&CmdSave, &CmdCancel}, l.right());
+    l.fitForm();
     // No control box: it closes only through its buttons.
     onQueryUnload = [](bool& cancel, int mode) { cancel = mode == ui::vbFormControlMenu; };
     onLoad = [this] { formLoad(); };

@@ -36,7 +36,8 @@ FrmCrystalReportPreview::FrmCrystalReportPreview() : Form("FrmCrystalReportPrevi
          {static_cast<ui::Control*>(&CmdPageSetup), static_cast<ui::Control*>(&cmdMargingSetup),
           static_cast<ui::Control*>(&CmdClose), static_cast<ui::Control*>(&Image8)})
         c->Container(&PicLeft);
-    Image8.Move(9330, -150, 2250, 1350);
+    // The logo stands inside the strip, at its right end.
+    Image8.Move(8700, 0, 2250, 855);
     Image8.BorderStyle(0);
     CRView.Move(0, 870, 11115, 6255);
     CRView.DisplayGroupTree = false;

@@ -51,31 +51,37 @@ frmrptMarginSetup::frmrptMarginSetup() : Form("frmrptMarginSetup") {
     struct Row {
         ui::Label& label;
         const char* caption;
-        double labelY, labelWidth;
+        double labelY;
         ui::TextBox& box;
         double boxY;
         ui::Label& unit;
         double unitY;
-    } rows[] = {{lblTop, "&Top", 150, 1005, txtTop, 90, lblUnitTop, 120},
-                {lblLeft, "&Left Margin", 510, 1005, txtLeft, 480, lblUnitLeft, 450},
-                {lblBottom, "&Bottom Margin", 900, 1035, txtBottom, 870, lblUnitBottom, 840},
-                {lblRight, "&Right Margin", 1320, 1005, txtRight, 1260, lblUnitRight, 1260}};
+        ui::CommandButton* button;  // at the end of the row, if any
+        double buttonY;
+    } rows[] = {{lblTop, "&Top", 150, txtTop, 90, lblUnitTop, 120, &cmdOk, 90},
+                {lblLeft, "&Left Margin", 510, txtLeft, 480, lblUnitLeft, 450, &cmdClose, 510},
+                {lblBottom, "&Bottom Margin", 900, txtBottom, 870, lblUnitBottom, 840, nullptr, 0},
+                {lblRight, "&Right Margin", 1320, txtRight, 1260, lblUnitRight, 1260, nullptr, 0}};
+    cmdOk.Caption("Ok");
+    cmdClose.Caption("Close");
+    // Each label reaches up to its box, so its caption is never cut; the tab
+    // order runs row by row, the buttons at the right of the first two rows.
     int tab = 0;
     for (Row& r : rows) {
         r.label.Caption(r.caption);
-        r.label.Move(150, r.labelY, r.labelWidth, 315);
+        r.label.Move(150, r.labelY, 1350 - 150 - 30, 315);
+        r.label.TabIndex(tab++);
         r.box.Move(1350, r.boxY, 1215, 300);
         r.box.FontName("Verdana");
         r.box.TabIndex(tab++);
         r.unit.Caption("in");
         r.unit.Move(2610, r.unitY, 585, 315);
+        r.unit.TabIndex(tab++);
+        if (r.button) {
+            r.button->Move(3240, r.buttonY, 1125, 375);
+            r.button->TabIndex(tab++);
+        }
     }
-    cmdOk.Caption("Ok");
-    cmdOk.Move(3240, 90, 1125, 375);
-    cmdOk.TabIndex(tab++);
-    cmdClose.Caption("Close");
-    cmdClose.Move(3240, 510, 1125, 375);
-    cmdClose.TabIndex(tab++);
     onLoad = [this] { load(); };
     cmdOk.onClick = [this] { save(); };
     cmdClose.onClick = [this] { Unload(); };

@@ -141,6 +141,30 @@ TEST_F(NscTest, CancelStoresNothing) {
     EXPECT_EQ(rowsText(*dbs.tds, "SELECT count(*) FROM " + dbs.yearTable("tblNSCData")), "0");
 }
 
+// Tab runs date, amount, row by row (positions 2i and 2i + 1), and passes
+// the worked-out interest boxes by.
+TEST_F(NscTest, TabRunsDateThenAmountRowByRow) {
+    frmNSCFrmInterestCalculator f;
+    f.prpEmpid = "E1";
+    driver->whenModal<frmNSCFrmInterestCalculator>(
+        "frmNSCFrmInterestCalculator",
+        [](frmNSCFrmInterestCalculator& w) {
+            w.txtDateofPurchase[0].focus();
+            for (int i = 0; i < frmNSCFrmInterestCalculator::kRows; ++i) {
+                EXPECT_EQ(w.txtDateofPurchase[i].TabIndex(), 2 * i);
+                EXPECT_EQ(w.TxtAmount[i].TabIndex(), 2 * i + 1);
+                EXPECT_EQ(w.ActiveControl(), &w.txtDateofPurchase[i]);
+                w.tab();
+                EXPECT_EQ(w.ActiveControl(), &w.TxtAmount[i]);
+                w.tab();
+            }
+            EXPECT_EQ(w.ActiveControl(), &w.TxtTotalAmount);
+            w.cmdCancel.click();
+        },
+        1);
+    f.ShowModal();
+}
+
 TEST(GratuityYears, ByCalendarMonthsUnderTheActAnd365DaysOtherwise) {
     const auto d = [](int y, int m, int day) { return vb::DateSerial(y, m, day).serial; };
     EXPECT_EQ(GratuityCompletedYears(true, d(2005, 1, 20), d(2015, 7, 1)), 11);   // 10 y 6 m

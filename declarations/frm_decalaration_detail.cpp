@@ -10,6 +10,7 @@
 #include "declarations/frm_leave_encashment_calculation.h"
 #include "declarations/frm_nsc_calculator.h"
 #include "platform/db/database.h"
+#include "platform/ui/form_layout.h"
 #include "platform/ui/user_interface.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/strings.h"
@@ -37,6 +38,7 @@ frmDecalarationDetail::frmDecalarationDetail() : Form("frmDecalarationDetail") {
     cmdMonthlyDeclared.Visible(false);
     cmdMonthlyActual.Visible(false);
     cmdNSCCalculator.Visible(false);
+    layOut();
 
     onLoad = [this] { formLoad(); };
     cmbDecalarationType.onClick = [this] { headChanged(); };
@@ -67,6 +69,35 @@ frmDecalarationDetail::frmDecalarationDetail() : Form("frmDecalarationDetail") {
         Unload();
     };
     cmdCancel.onClick = [this] { Unload(); };
+}
+
+// Label beside box, top to bottom; the "=" of each amount beside it, the
+// transfer button beside the two amounts and the calculator beside the
+// declared amount; the buttons last.
+void frmDecalarationDetail::layOut() {
+    using namespace ui::layout;
+    ui::FormLayout l(*this);
+    const double labels =
+        ui::labelColumnWidth({&Label1, &Label2, &Label3, &Label4, &Label5, &Label6});
+    // The longest head caption of the catalogue fits the list.
+    const double heads =
+        ui::dropDownWidth({"Annual fess and periodical fees for club(Received from employee)"});
+    const double amounts = 1800;
+    l.field(Label1, lblEmpid, labels, 1800, kLabelHeight).nextRow();
+    l.field(Label2, cmbDecalarationType, labels, heads).nextRow();
+    l.field(Label3, dtpDeclartion, labels, amounts).nextRow();
+    const double declaredTop = l.y();
+    l.field(Label4, txtDeclaration, labels, amounts)
+        .place(cmdMonthlyDeclared, kBoxHeight, kBoxHeight);
+    l.place(cmdTransfer, kBoxHeight, 2 * kBoxHeight + kRowGap);
+    l.place(cmdNSCCalculator, ui::buttonWidth(cmdNSCCalculator), kBoxHeight);
+    l.at(kMargin, declaredTop + kBoxHeight + kRowGap);
+    l.field(Label5, txtDecalartionActual, labels, amounts)
+        .place(cmdMonthlyActual, kBoxHeight, kBoxHeight)
+        .nextRow();
+    l.field(Label6, txtRemarks, labels, heads).nextRow();
+    l.nextRow().buttonsEndingAt({&cmdSave, &cmdCancel}, l.right());
+    l.fitForm();
 }
 
 void frmDecalarationDetail::formLoad() {

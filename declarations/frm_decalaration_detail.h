@@ -46,6 +46,7 @@ class frmDecalarationDetail : public ui::Form {
     const frmDeclarationMonthlyInput::Amounts& madeMonths() const { return made_; }
 
   private:
+    void layOut();
     void formLoad();
     void LoadDeclaration();
     void SaveDeclaration();

@@ -7,6 +7,7 @@
 #include "declarations/declaration_values.h"
 #include "declarations/frm_decalaration_detail.h"
 #include "platform/db/database.h"
+#include "platform/ui/form_layout.h"
 #include "platform/ui/user_interface.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/strings.h"
@@ -16,6 +17,11 @@
 namespace tds {
 
 namespace {
+
+// The list's field list: field names; column widths; column captions.
+constexpr const char* kFieldList =
+    "EMPID,TRA_PID,DOT,TDSHeadDescription,Decalartion,Actual,Remarks;0,0,1500,3200,1500,1500,"
+    "2500;EmpId,ID,Date,Head,Declared,Made,Remarks";
 
 // Sets the shared employee filter for one run and puts the caller's back
 // afterwards, whatever happens in between.
@@ -49,6 +55,15 @@ frmDecalarationList::frmDecalarationList() : Form("frmDecalarationList") {
     mnuQuickView.Visible(false);
     mnuActualCompuatation.Caption("As on date Computation");
     mnuProjectedComputation.Caption("Projected Computation");
+    // The declarations above the buttons; the progress line of a quick
+    // printout under them.
+    ui::FormLayout l(*this);
+    const double width = ui::fieldListWidth(kFieldList);
+    l.place(EmpList1, width, 4200).nextRow();
+    l.buttons({&CmdNew, &CmdModify, &CmdDelete, &cmdQuickView});
+    l.buttonsEndingAt({&CmdClose}, ui::layout::kMargin + width).nextRow();
+    l.place(lblCaption, width);
+    l.fitForm();
 
     onLoad = [this] {
         table_ = DeclarationTable();
@@ -97,9 +112,7 @@ void frmDecalarationList::openRows() {
 }
 
 void frmDecalarationList::UpdateListControl() {
-    EmpList1.FieldListText(
-        "EMPID,TRA_PID,DOT,TDSHeadDescription,Decalartion,Actual,Remarks;0,0,1500,3200,1500,1500,"
-        "2500;EmpId,ID,Date,Head,Declared,Made,Remarks");
+    EmpList1.FieldListText(kFieldList);
     EmpList1.RefreshRows();
     EmpList1.column(0).visible = false;
     EmpList1.column(1).visible = false;

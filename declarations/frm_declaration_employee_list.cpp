@@ -1,5 +1,6 @@
 #include "declarations/frm_declaration_employee_list.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "challans/frm_tds_refunds.h"
@@ -9,11 +10,21 @@
 #include "declarations/frm_multiple_entry_declaration.h"
 #include "declarations/frm_perks_motar_car.h"
 #include "platform/db/database.h"
+#include "platform/ui/form_layout.h"
 #include "platform/ui/user_interface.h"
 #include "projection_windows/frm_projection_information.h"
 #include "projection_windows/frm_rent_free_accomdation.h"
 
 namespace tds {
+
+namespace {
+
+// The list's field list: field names; column widths; column captions.
+constexpr const char* kFieldList =
+    "EmpId,Name,BDescription,DPDescription,GDescription,DDescription;1000,3000,1000,2000,2000,"
+    "2000;Emp Code,Name,Branch,Department,Grade,Designation";
+
+}  // namespace
 
 FrmDeclarationEmployeeList::FrmDeclarationEmployeeList() : Form("FrmDeclarationEmployeeList") {
     Caption("Employees Declaration");
@@ -29,11 +40,24 @@ FrmDeclarationEmployeeList::FrmDeclarationEmployeeList() : Form("FrmDeclarationE
     Command1.Caption("Motar Car Settings");
     cmdShowTdsAdjustment.Caption("TDS Adjustment");
     cmdClose.Caption("Close");
-    int tab = 1;
-    for (ui::CommandButton* b :
-         {&cmdShowDetails, &cmdShowAllDetails, &cmdPrint, &cmdProjectionSettings,
-          &CmdRentFreeSettings, &Command1, &cmdShowTdsAdjustment, &cmdClose})
-        b->TabIndex(tab++);
+    lblversion.Alignment(ui::vbRightJustify);
+    lblversion.FontSize(6.75);
+    // The list, the version under its right end, the buttons in one row below
+    // in the order they act on (the employee first, then all employees).
+    const auto row = {&cmdShowDetails,
+                      &cmdShowAllDetails,
+                      &cmdPrint,
+                      &cmdProjectionSettings,
+                      &CmdRentFreeSettings,
+                      &Command1,
+                      &cmdShowTdsAdjustment,
+                      &cmdClose};
+    const double width = std::max(ui::fieldListWidth(kFieldList), ui::buttonRowWidth(row));
+    ui::FormLayout l(*this);
+    l.place(EmployeeList1, width, 4500).nextRow();
+    l.toX(ui::layout::kMargin + width - 2500).place(lblversion, 2500, 210).nextRow();
+    l.buttons(row);
+    l.fitForm();
 
     onLoad = [this] { formLoad(); };
     cmdShowDetails.onClick = [this] {
@@ -89,9 +113,7 @@ void FrmDeclarationEmployeeList::formLoad() {
         "=Grade.GCode " +
         prpALLEmpids + context().SortKeys;
     EmployeeList1.setRecordset(context().CompanyDatabase->OpenRecordset(sql));
-    EmployeeList1.FieldListText(
-        "EmpId,Name,BDescription,DPDescription,GDescription,DDescription;1000,3000,1000,2000,2000,"
-        "2000;Emp Code,Name,Branch,Department,Grade,Designation");
+    EmployeeList1.FieldListText(kFieldList);
     EmployeeList1.RefreshRows();
     lblversion.Caption(std::string("Version : ") + TDS_VERSION);
 }

@@ -1,6 +1,7 @@
 #include "declarations/frm_declaration_monthly_input.h"
 
 #include "declarations/declaration_values.h"
+#include "platform/ui/form_layout.h"
 #include "platform/vb/date.h"
 
 namespace tds {
@@ -10,17 +11,19 @@ frmDeclarationMonthlyInput::frmDeclarationMonthlyInput() : Form("frmDeclarationM
     lblCaption[0].Visible(false);
     txtAmt[0].Visible(false);
     txtAmt[0].TabStop(false);
+    cmdOk.Caption("Ok");
+    cmdCancel.Caption("Cancel");
+    // One row a month, April at the top: the month's name and its amount beside it.
+    ui::FormLayout layout(*this);
+    layout.unseen(lblCaption[0]).unseen(txtAmt[0]);
+    const double names = ui::captionWidth("September");
     for (int row = 0; row < 12; ++row) {
         const int m = CalendarMonthOfRow(row);
         txtAmt[m].Alignment(ui::vbRightJustify);
-        txtAmt[m].TabIndex(row);
-        txtAmt[m].Top(240 + row * 360);
-        lblCaption[m].Top(240 + row * 360);
+        layout.field(lblCaption[m], txtAmt[m], names, 1500).nextRow();
     }
-    cmdOk.Caption("Ok");
-    cmdCancel.Caption("Cancel");
-    cmdOk.TabIndex(12);
-    cmdCancel.TabIndex(13);
+    layout.nextRow().buttonsEndingAt({&cmdOk, &cmdCancel}, layout.right());
+    layout.fitForm();
 
     onLoad = [this] {
         for (int m = 1; m <= 12; ++m) {

@@ -4,6 +4,7 @@
 #include "core/report_output.h"
 #include "declarations/declaration_report.h"
 #include "platform/db/database.h"
+#include "platform/ui/form_layout.h"
 #include "selection/employee_selection.h"
 
 namespace tds {
@@ -15,6 +16,12 @@ frmEmployeeDeclarationReport::frmEmployeeDeclarationReport()
     cmbdeclarationType.Style(ui::ComboBox::vbComboDropdownList);
     cmdPrint.Caption("Print");
     cmdClose.Caption("Close");
+    ui::FormLayout l(*this);
+    l.field(Label1, cmbdeclarationType, ui::captionWidth(Label1.Caption()),
+            ui::dropDownWidth({"Declared > Made "}))
+        .nextRow();
+    l.nextRow().buttonsEndingAt({&cmdPrint, &cmdClose}, l.right());
+    l.fitForm();
     onLoad = [this] {
         cmbdeclarationType.Clear();
         cmbdeclarationType.AddItem("All");

@@ -1,8 +1,10 @@
 #include "declarations/frm_grativity_calculation.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/value_helpers.h"
+#include "declarations/calculation_area.h"
 #include "declarations/declaration_values.h"
 #include "declarations/employee_dates.h"
 #include "platform/db/database.h"
@@ -20,6 +22,51 @@ long GratuityCompletedYears(bool underAct, double joiningSerial, double retireme
     return static_cast<long>(std::floor(days / 365));
 }
 
+// The inputs down the left: the date, the Act, the amount received, then the
+// other-employer panel and, in one place, whichever salary panel the rule
+// shows; the totals and the buttons under them. The calculation at the right.
+void frmGrativityCalculation::layOut() {
+    using namespace ui::layout;
+    ui::FormLayout l(*this);
+    const double labels = kCalculatorLabels, boxes = kCalculatorBoxes;
+    const double column = kCalculatorColumn, twoLines = kCalculatorTwoLines;
+    layOutCalculatorHeading(l, LblWindowCaption, LblDateOfRetirement, DTP);
+    l.place(chkGrativityActApp, ui::captionWidth(chkGrativityActApp.Caption()) + 300).nextRow();
+    l.field(LblGrativityReceived, txtGrativityReceived, labels, boxes).nextRow();
+    // The panels show and hide as the rule asks; borderless, their boxes line
+    // up with the window's own.
+    for (ui::PictureBox* p : {&picLastEmployerSal, &picbasicDALastmonth, &PicbasicDACom})
+        p->BorderStyle(0);
+    l.toX(0).place(picLastEmployerSal, column + kMargin, 0);
+    ui::FormLayout other(l, picLastEmployerSal);
+    lblOtherEmployer.WordWrap(true);
+    other.rowHeight(twoLines)
+        .field(lblOtherEmployer, TxtGrativityEncashmentFromOtherEmployer, labels, boxes)
+        .fit(column + kMargin);
+    l.nextRow();
+    const double salaryTop = l.y();
+    l.toX(0).place(picbasicDALastmonth, column + kMargin, 0);
+    ui::FormLayout last(l, picbasicDALastmonth);
+    last.field(lblBasicDa, txtBasicDa, labels, boxes).nextRow();
+    last.place(chSeasonalEstablisment, ui::captionWidth(chSeasonalEstablisment.Caption()) + 300);
+    last.fit(column + kMargin);
+    l.at(0, salaryTop).place(PicbasicDACom, column + kMargin, 0);
+    ui::FormLayout average(l, PicbasicDACom);
+    average.field(lblAverageSalary, txtAverageSalary, labels, boxes).fit(column + kMargin);
+    l.at(kMargin, std::max(picbasicDALastmonth.Top() + picbasicDALastmonth.Height(),
+                           PicbasicDACom.Top() + PicbasicDACom.Height()) +
+                      kRowGap);
+    l.field(lblTotal, TxtTotalAmount, ui::captionWidth(lblTotal.Caption()), boxes)
+        .field(lblTaxable, TxtTaxableAmount, ui::captionWidth(lblTaxable.Caption()), boxes)
+        .nextRow();
+    l.nextRow().buttonsEndingAt({&cmdSave, &cmdClose}, kMargin + column);
+    l.at(kMargin + column + 2 * kMargin, LblWindowCaption.Top());
+    layOutCalculationArea(
+        l, Picture1, 7200, lblHelp, lblcompleted, lblCalculation,
+        {{&lblamt1cap, &lblamt1}, {&lblamt2cap, &lblamt2}, {&lblamt3cap, &lblamt3}});
+    l.fitForm();
+}
+
 frmGrativityCalculation::frmGrativityCalculation() : Form("frmGrativityCalculation") {
     Caption("Gratuity Calculation");
     LblWindowCaption.Caption("Gratuity :");
@@ -32,28 +79,19 @@ frmGrativityCalculation::frmGrativityCalculation() : Form("frmGrativityCalculati
     LblGrativityReceived.Caption("Gratuity recieved :");
     lblOtherEmployer.Caption(
         "Gratuity recieved from any other employer which was exempt from tax :");
-    lblOtherEmployer.Container(&picLastEmployerSal);
-    TxtGrativityEncashmentFromOtherEmployer.Container(&picLastEmployerSal);
     lblBasicDa.Caption("Last Drawn Salary");
-    lblBasicDa.Container(&picbasicDALastmonth);
-    txtBasicDa.Container(&picbasicDALastmonth);
     chSeasonalEstablisment.Caption("Seasonal Establisment");
-    chSeasonalEstablisment.Container(&picbasicDALastmonth);
     lblAverageSalary.Caption("Average of Last 10 months salary");
-    lblAverageSalary.Container(&PicbasicDACom);
-    txtAverageSalary.Container(&PicbasicDACom);
     txtAverageSalary.Alignment(ui::vbRightJustify);
     lblHelp.Caption(" Help");
     lblcompleted.ForeColor(ui::vbRed);
-    for (ui::Label* l : {&lblHelp, &lblcompleted, &lblCalculation, &lblamt1cap, &lblamt1,
-                         &lblamt2cap, &lblamt2, &lblamt3cap, &lblamt3})
-        l->Container(&Picture1);
     lblTotal.Caption("Total :");
     TxtTotalAmount.Locked(true);
     lblTaxable.Caption("Taxable :");
     TxtTaxableAmount.Locked(true);
     cmdSave.Caption("Save");
     cmdClose.Caption("Close");
+    layOut();
 
     onLoad = [this] {
         prpTotal = "-1";

@@ -55,6 +55,7 @@ class frmGrativityCalculation : public ui::Form {
     ui::CommandButton cmdClose{this, "cmdClose"};
 
   private:
+    void layOut();
     void LoadGratuityEmployeeDates(const std::string& empid);
     void LoadGratuityInformation();
     void CalculateGratuity();

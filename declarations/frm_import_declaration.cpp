@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "core/value_helpers.h"
+#include "platform/ui/form_layout.h"
 #include "platform/ui/user_interface.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/strings.h"
@@ -12,6 +13,9 @@ namespace tds {
 namespace {
 
 constexpr int kMaxHeadings = 499;
+// The mapping grid's "Head" column: room for the longest head caption and its
+// column heading.
+constexpr double kHeadWidth = 6600;
 constexpr int kLastSheetRow = 65536;
 constexpr int kEmptyRowLimit = 200;
 // A failing step is tried this often in all before the run gives up.
@@ -25,6 +29,34 @@ std::string cellText(const vb::Variant& v) {
 
 }  // namespace
 
+// The note; the file with its "=" and the sheet with the matching switch,
+// label beside box; the mapping grid; the progress line beside the buttons.
+// The pick list opens over the grid's right part.
+void frmimportDeclaration::layOut() {
+    using namespace ui::layout;
+    ui::FormLayout l(*this);
+    const double width = kHeadWidth + 3000 + 960 + 600;
+    const double labels = ui::labelColumnWidth({&Label1, &Label2});
+    l.place(Label, width).nextRow();
+    l.field(Label1, txtFileName, labels, width - labels - kBoxHeight - 2 * kGap)
+        .place(cmdShow, kBoxHeight, kBoxHeight)
+        .nextRow();
+    l.field(Label2, cmbSheetName, labels, 3000)
+        .place(chkMatchAuto, ui::captionWidth(chkMatchAuto.Caption()) + 300)
+        .nextRow();
+    l.place(lblCap, width).nextRow();
+    const double gridTop = l.y();
+    l.place(Grid, width, 4800).nextRow();
+    l.place(lblDisplay, width - ui::buttonRowWidth({&cmdSave, &cmdClose}) - kGap)
+        .buttons({&cmdSave, &cmdClose});
+    l.fitForm();
+    l.at(kMargin + width - 4200, gridTop + 300).place(PicList, 0, 0);
+    ui::FormLayout pick(l, PicList);
+    pick.place(List, 3600, 3000).nextRow();
+    pick.buttonsEndingAt({&cmdListOk, &cmdCancel}, pick.right());
+    pick.fit();
+}
+
 frmimportDeclaration::frmimportDeclaration() : Form("frmimportDeclaration") {
     Caption("Declarations");
     Label.Caption("Note : First Column must be Employee Code  in Excel Sheet");
@@ -36,13 +68,11 @@ frmimportDeclaration::frmimportDeclaration() : Form("frmimportDeclaration") {
     chkMatchAuto.Caption("Match Headings Automatically with same name");
     chkMatchAuto.Value(ui::vbChecked);
     PicList.Visible(false);
-    List.Container(&PicList);
     cmdListOk.Caption("Ok");
-    cmdListOk.Container(&PicList);
     cmdCancel.Caption("Cancel");
-    cmdCancel.Container(&PicList);
     cmdSave.Caption("Process");
     cmdClose.Caption("Cancel");
+    layOut();
 
     onLoad = [this] {
         SetMappingGridColumns();
@@ -103,7 +133,7 @@ void frmimportDeclaration::SetMappingGridColumns() {
     for (int c = 0; c < 5; ++c) Grid.TextMatrix(0, c, headings[c]);
     Grid.ColWidth(1, 0);
     Grid.ColWidth(3, 0);
-    Grid.ColWidth(2, 4000);
+    Grid.ColWidth(2, kHeadWidth);
     Grid.ColWidth(4, 3000);
 }
 

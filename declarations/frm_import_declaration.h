@@ -67,6 +67,7 @@ class frmimportDeclaration : public ui::Form {
     virtual vb::Variant readCell(int sheet, int row, int col) const;
 
   private:
+    void layOut();
     void SetMappingGridColumns();
     void LoadMappingRows();
     bool IsImportColumnShown(int col) const;

@@ -1,14 +1,67 @@
 #include "declarations/frm_leave_encashment_calculation.h"
 
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include "core/value_helpers.h"
+#include "declarations/calculation_area.h"
 #include "declarations/declaration_values.h"
 #include "declarations/employee_dates.h"
 #include "platform/db/database.h"
 #include "platform/vb/date.h"
 
 namespace tds {
+
+// The inputs down the left: the date, then the panels one under the other
+// (received, leave, salary, totals; the totals move up under the received
+// panel when the other two hide), the buttons under them. The calculation at
+// the right.
+void frmLeaveEncashmentCalculation::layOut() {
+    using namespace ui::layout;
+    ui::FormLayout l(*this);
+    const double labels = kCalculatorLabels, boxes = kCalculatorBoxes;
+    const double column = kCalculatorColumn, twoLines = kCalculatorTwoLines;
+    for (ui::PictureBox* p : {&Pic1, &Pic2, &Pic3, &Pic4}) p->BorderStyle(0);
+    layOutCalculatorHeading(l, LblWindowCaption, LblDateOfRetirement, DTP);
+    auto panel = [&](ui::PictureBox& pic, const std::function<void(ui::FormLayout&)>& inside) {
+        l.toX(0).place(pic, column + kMargin, 0);
+        ui::FormLayout in(l, pic);
+        in.at(kMargin, 0);
+        inside(in);
+        in.fit(column + kMargin);
+        l.nextRow(-kRowGap);
+    };
+    panel(Pic1, [&](ui::FormLayout& in) {
+        lblReceived.WordWrap(true);
+        in.rowHeight(twoLines).field(lblReceived, TxtLeaveEncashment, labels, boxes).nextRow();
+        in.place(ChkIsAmountPaidToLegalHeirs,
+                 ui::captionWidth(ChkIsAmountPaidToLegalHeirs.Caption()) + 300);
+    });
+    panel(Pic2, [&](ui::FormLayout& in) {
+        for (auto [label, box] :
+             {std::pair{&lblOtherEmployer, &TxtLeavesEncashmentFromOtherEmployer},
+              std::pair{&lblEntitled, &TxtLeavesEntitledPerYear},
+              std::pair{&lblTaken, &TxtLeavesAlreadyTaken}}) {
+            label->WordWrap(true);
+            in.rowHeight(twoLines).field(*label, *box, labels, boxes).nextRow();
+        }
+    });
+    panel(Pic3,
+          [&](ui::FormLayout& in) { in.field(lblAverageSalary, txtAverageSalary, labels, boxes); });
+    panel(Pic4, [&](ui::FormLayout& in) {
+        in.field(lblTotal, TxtTotalAmount, ui::captionWidth(lblTotal.Caption()), boxes)
+            .field(lblTaxable, TxtTaxableAmount, ui::captionWidth(lblTaxable.Caption()), boxes);
+    });
+    l.nextRow().buttonsEndingAt({&cmdSave, &cmdClose}, kMargin + column);
+    l.at(kMargin + column + 2 * kMargin, LblWindowCaption.Top());
+    layOutCalculationArea(l, Picture1, 7800, lblHelp, lblcompleted, lblCalculation,
+                          {{&lblamt1cap, &lblamt1},
+                           {&lblamt2cap, &lblamt2},
+                           {&lblamt3cap, &lblamt3},
+                           {&lblamt4cap, &lblamt4}});
+    l.fitForm();
+}
 
 frmLeaveEncashmentCalculation::frmLeaveEncashmentCalculation()
     : Form("frmLeaveEncashmentCalculation") {
@@ -21,26 +74,14 @@ frmLeaveEncashmentCalculation::frmLeaveEncashmentCalculation()
     DTP.Value(vb::null);
     lblReceived.Caption("Encashment recieved at the time of retirement :");
     ChkIsAmountPaidToLegalHeirs.Caption("Amount paid to legal heirs ?");
-    for (ui::Control* c : std::initializer_list<ui::Control*>{&lblReceived, &TxtLeaveEncashment,
-                                                              &ChkIsAmountPaidToLegalHeirs})
-        c->Container(&Pic1);
     lblOtherEmployer.Caption(
         "Leave encashment recieved from any other employer which was exempt from tax :");
     lblEntitled.Caption("Leaves entitled per year( maximum 30) :");
     lblTaken.Caption("Leaves already taken and days for which leave encashment received earlier");
-    for (ui::Control* c : std::initializer_list<ui::Control*>{
-             &lblOtherEmployer, &TxtLeavesEncashmentFromOtherEmployer, &lblEntitled,
-             &TxtLeavesEntitledPerYear, &lblTaken, &TxtLeavesAlreadyTaken})
-        c->Container(&Pic2);
     lblAverageSalary.Caption("Average of Last 10 months salary");
-    lblAverageSalary.Container(&Pic3);
-    txtAverageSalary.Container(&Pic3);
     txtAverageSalary.Alignment(ui::vbRightJustify);
     lblTotal.Caption("Total :");
     lblTaxable.Caption("Taxable :");
-    for (ui::Control* c : std::initializer_list<ui::Control*>{&lblTotal, &TxtTotalAmount,
-                                                              &lblTaxable, &TxtTaxableAmount})
-        c->Container(&Pic4);
     TxtTotalAmount.Locked(true);
     TxtTaxableAmount.Locked(true);
     lblHelp.Caption(" Help");
@@ -51,11 +92,9 @@ frmLeaveEncashmentCalculation::frmLeaveEncashmentCalculation()
     lblamt2cap.Caption("2. 10 month's average salary :");
     lblamt3cap.Caption("3. Maximum amount not taxable :");
     lblamt4cap.Caption("4. Amount recieved from employer :");
-    for (ui::Label* l : {&lblHelp, &lblcompleted, &lblCalculation, &lblamt1cap, &lblamt1,
-                         &lblamt2cap, &lblamt2, &lblamt3cap, &lblamt3, &lblamt4cap, &lblamt4})
-        l->Container(&Picture1);
     cmdSave.Caption("Save");
     cmdClose.Caption("Close");
+    layOut();
 
     onLoad = [this] {
         prpTotal = -1;

@@ -59,6 +59,7 @@ class frmLeaveEncashmentCalculation : public ui::Form {
     ui::CommandButton cmdClose{this, "cmdClose"};
 
   private:
+    void layOut();
     void LoadLeaveEmployeeDates(const std::string& empid);
     void LoadLeaveInformation();
     void ArrangeLeavePanels();

@@ -9,6 +9,7 @@
 #include "declarations/frm_import_declaration.h"
 #include "platform/db/database.h"
 #include "platform/db/jet_sql.h"
+#include "platform/ui/form_layout.h"
 #include "platform/ui/user_interface.h"
 #include "platform/vb/date.h"
 #include "platform/vb/numeric.h"
@@ -39,6 +40,29 @@ struct StoredRow {
 
 }  // namespace
 
+// The date and the show buttons along the top, the grid under them, import
+// at the bottom left and Save and Close at the bottom right; the heading
+// frame opens over the grid's left part.
+void frmMultipleEntryDeclaration::layOut() {
+    using namespace ui::layout;
+    ui::FormLayout l(*this);
+    const double width = 16500;
+    l.field(Label1, dtp1, ui::captionWidth(Label1.Caption()), 1500)
+        .buttons({&cmdShow, &cmdShowAll, &cmdSelectHeadings})
+        .nextRow();
+    const double gridTop = l.y();
+    l.place(fpGrid, width, 8400).nextRow();
+    l.buttons({&cmdImportFromExcel});
+    l.buttonsEndingAt({&CmdSave, &cmdClose}, kMargin + width);
+    l.fitForm();
+    l.at(kMargin + 300, gridTop + 300).place(FrameHeadings, 0, 0);
+    ui::FormLayout frame(l, FrameHeadings);
+    frame.place(lst, 4800, 4500).nextRow();
+    frame.buttons({&CmdTools});
+    frame.buttonsEndingAt({&cmdHide}, frame.right());
+    frame.fit();
+}
+
 frmMultipleEntryDeclaration::frmMultipleEntryDeclaration() : Form("frmMultipleEntryDeclaration") {
     Caption("Multiple Entry Declaration");
     Label1.Caption("Declaration Date");
@@ -51,11 +75,9 @@ frmMultipleEntryDeclaration::frmMultipleEntryDeclaration() : Form("frmMultipleEn
     FrameHeadings.Caption("Select Heading");
     FrameHeadings.Visible(false);
     lst.Style(1);
-    lst.Container(&FrameHeadings);
     CmdTools.Caption("&Tools");
-    CmdTools.Container(&FrameHeadings);
     cmdHide.Caption("Ok");
-    cmdHide.Container(&FrameHeadings);
+    layOut();
     mnuTools.Caption("Tools");
     mnuTools.Visible(false);
     mnuSelectAll.Caption("&Select All");

@@ -41,6 +41,7 @@ class frmMultipleEntryDeclaration : public ui::Form {
     int headCount() const { return heads_.UBound(); }
 
   private:
+    void layOut();
     void SetMultipleDeclarationColumns();
     void LoadMultipleDeclarations(bool allDates);
     void save();

@@ -5,6 +5,7 @@
 #include "declarations/declaration_values.h"
 #include "declarations/nsc_interest.h"
 #include "platform/db/database.h"
+#include "platform/ui/form_layout.h"
 #include "platform/ui/user_interface.h"
 #include "platform/vb/date.h"
 #include "platform/vb/numeric.h"
@@ -21,7 +22,7 @@ frmNSCFrmInterestCalculator::frmNSCFrmInterestCalculator() : Form("frmNSCFrmInte
     LblAmount.Caption("Total Interest");
     cmdOk.Caption("Save");
     cmdCancel.Caption("Cancel");
-    for (int i = 0; i < kRows; ++i) txtCompletedYrs[i].Visible(false);
+    layOut();
 
     onLoad = [this] { formLoad(); };
     TxtAmount.connect(&ui::TextBox::onChange, [this](int) { CalculateNSCInterest(); });
@@ -52,10 +53,34 @@ void frmNSCFrmInterestCalculator::formLoad() {
     CalculateNSCInterest();
 }
 
+// The purchases, one to a row under the column headings, the total under the
+// interest column and the buttons below. The interest of a row is worked out
+// from its date and amount, so Tab runs from date to amount, row by row, and
+// passes the interest boxes by (a click still reaches them).
+void frmNSCFrmInterestCalculator::layOut() {
+    ui::FormLayout l(*this);
+    l.place(LblWindowCaption, ui::captionWidth(LblWindowCaption.Caption())).nextRow();
+    const double dateWidth = 2700, amountWidth = 1500, interestWidth = 1500;
+    l.columns({dateWidth, amountWidth, interestWidth});
+    l.headings({&lblDateHeading, &lblAmountHeading, &lblInterestHeading});
+    for (int i = 0; i < kRows; ++i) {
+        txtIntrestDue[i].TabStop(false);
+        txtCompletedYrs[i].Visible(false);
+        l.unseen(txtCompletedYrs[i]);
+        l.cells({&txtDateofPurchase[i], &TxtAmount[i], &txtIntrestDue[i]});
+    }
+    const double interestLeft = l.left() + dateWidth + amountWidth + 2 * ui::layout::kGap;
+    const double totalWidth = ui::captionWidth(LblAmount.Caption());
+    l.at(interestLeft - totalWidth - ui::layout::kGap, l.y());
+    l.field(LblAmount, TxtTotalAmount, totalWidth, interestWidth).nextRow();
+    l.nextRow().buttonsEndingAt({&cmdOk, &cmdCancel}, l.right());
+    l.fitForm();
+}
+
 void frmNSCFrmInterestCalculator::SetNSCTabOrder() {
     for (int i = 0; i < kRows; ++i) {
-        txtDateofPurchase[i].TabIndex(2 * i);
-        TxtAmount[i].TabIndex(2 * i + 1);
+        ui::setTabIndex(*this, txtDateofPurchase[i], 2 * i);
+        ui::setTabIndex(*this, TxtAmount[i], 2 * i + 1);
     }
 }
 

@@ -34,6 +34,7 @@ class frmNSCFrmInterestCalculator : public ui::Form {
     ui::CommandButton cmdCancel{this, "cmdCancel"};
 
   private:
+    void layOut();
     void formLoad();
     void CalculateNSCInterest();
     void SetNSCTabOrder();

@@ -1,10 +1,13 @@
 #include "declarations/frm_perks_motar_car.h"
 
+#include <algorithm>
+
 #include "core/context.h"
 #include "core/table_services.h"
 #include "core/value_helpers.h"
 #include "declarations/declaration_values.h"
 #include "platform/db/database.h"
+#include "platform/ui/form_layout.h"
 #include "platform/vb/date.h"
 
 namespace tds {
@@ -24,6 +27,30 @@ void fill(ui::ComboBox& combo, const char* const (&items)[N]) {
 }
 
 }  // namespace
+
+// The employee and the copy switch above a table of the twelve months, one
+// month to a row (April at the top) under the column headings.
+void frmPerksMotarCar::layOut() {
+    ui::FormLayout l(*this);
+    l.unseen(lblCaption[0]);
+    l.place(lblEmpid, 3000).place(chkSameMonths, ui::captionWidth(chkSameMonths.Caption()) + 300);
+    l.nextRow();
+    auto widest = [](const auto& items) {
+        double w = 0;
+        for (const char* item : items) w = std::max(w, ui::dropDownWidth({item}));
+        return w;
+    };
+    l.columns({ui::captionWidth("September"), ui::captionWidth("Vehicle  Used ?") / 2 + 300,
+               widest(kOwners), widest(kUsages), widest(kCubic), ui::captionWidth("Chauffeur"),
+               ui::captionWidth("Reimbursed"), ui::captionWidth("Normal wear")});
+    l.headings({&lblHeading[0], &lblHeading[1], &lblHeading[2], &lblHeading[3], &lblHeading[4],
+                &lblHeading[5], &lblHeading[6], &lblHeading[7]});
+    for (int k = 0; k < 12; ++k)
+        l.cells({&lblCaption[CalendarMonthOfRow(k)], &chkVehicle[k], &cmbOwner[k], &cmbUsage[k],
+                 &cmbCubic[k], &cmbDriver[k], &txtAmtReimb[k], &txtAmoutWearTear[k]});
+    l.nextRow().buttonsEndingAt({&cmdOk, &cmdCancel}, l.right());
+    l.fitForm();
+}
 
 template <class T, class Copy>
 void frmPerksMotarCar::copyDown(ui::ControlArray<T>& controls, int row, Copy copy) {
@@ -60,6 +87,7 @@ frmPerksMotarCar::frmPerksMotarCar() : Form("frmPerksMotarCar") {
     }
     cmdOk.Caption("Ok");
     cmdCancel.Caption("Cancel");
+    layOut();
 
     onLoad = [this] {
         for (int k = 0; k < 12; ++k) {

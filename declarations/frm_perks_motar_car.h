@@ -33,6 +33,7 @@ class frmPerksMotarCar : public ui::Form {
     ui::CommandButton cmdCancel{this, "cmdCancel"};
 
   private:
+    void layOut();
     void LoadMotorCarPerks();
     void SaveMotorCarPerks();
     template <class T, class Copy>

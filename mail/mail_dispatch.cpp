@@ -9,6 +9,7 @@
 #include "platform/os/files.h"
 #include "platform/os/process.h"
 #include "platform/os/temp_files.h"
+#include "platform/ui/form_layout.h"
 #include "platform/ui/user_interface.h"
 #include "platform/vb/vb_error.h"
 
@@ -29,6 +30,14 @@ FrmGeneratePayReport::FrmGeneratePayReport() : Form("FrmGeneratePayReport") {
     CmdCancel.Caption("Close");
     CmdPrint.Visible(false);
     CmdOK.Visible(false);
+    // The report fills the upper part; Print at the left under it, Ok and
+    // Close at the right.
+    ui::FormLayout l(*this);
+    const double width = 9000;
+    l.place(txtreport, width, 5400).nextRow();
+    l.buttons({&CmdPrint});
+    l.buttonsEndingAt({&CmdOK, &CmdCancel}, ui::layout::kMargin + width);
+    l.fitForm();
     onLoad = [this] { CmdPrint.Visible(true); };
     CmdCancel.onClick = [this] {
         Cancelled = true;

@@ -13,6 +13,7 @@
 #include "platform/automation/mailers.h"
 #include "platform/os/component_folder.h"
 #include "platform/os/files.h"
+#include "platform/ui/form_layout.h"
 #include "platform/ui/user_interface.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/vb_error.h"
@@ -263,6 +264,12 @@ PageEmployee readPageEmployee(const std::string& rtfText, const std::vector<std:
 FrmSendingMails::FrmSendingMails() : Form("FrmSendingMails") {
     Caption("Sending Mails Status");
     CmdOk.Caption("&Ok");
+    // The status lines over the whole width, the progress line and Ok below.
+    ui::FormLayout l(*this);
+    const double width = 7200;
+    l.place(LstStatus, width, 3600).nextRow();
+    l.place(lblprogress, width - ui::layout::kButtonWidth - ui::layout::kGap).buttons({&CmdOk});
+    l.fitForm();
     CmdOk.onClick = [this] { Unload(); };
 }
 

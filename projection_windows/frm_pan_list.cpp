@@ -5,6 +5,7 @@
 #include "platform/db/database.h"
 #include "platform/os/files.h"
 #include "platform/os/process.h"
+#include "platform/ui/form_layout.h"
 #include "projection/declaration_lookups.h"
 #include "projection_windows/frm_projection.h"
 #include "projection_windows/frm_projection_information.h"
@@ -77,6 +78,17 @@ FrmPANList::FrmPANList() : Form("FrmPANList") {
         "settings and mark Higher Rate applicable.");
     lbl.FontBold(true);
     lbl.WordWrap(true);
+    // The caption above the list; the note under it, beside the buttons.
+    ui::FormLayout l(*this);
+    double gridWidth = 900;  // the row headers and the scroll bar
+    for (const PanColumn& c : kColumns) gridWidth += c.width > 0 ? c.width : 1200;
+    l.place(Label, ui::captionWidth(Label.Caption())).nextRow();
+    l.place(fpGrid, gridWidth, 4800).nextRow();
+    const double buttons = ui::buttonRowWidth({&CmdExportResult, &CmdClose});
+    const double note = gridWidth - buttons - ui::layout::kGap;
+    const double noteHeight = ui::layout::kLabelHeight + 2 * ui::layout::kTextLine;
+    l.rowHeight(noteHeight).place(lbl, note, noteHeight).buttons({&CmdExportResult, &CmdClose});
+    l.fitForm();
 
     onLoad = [this] { formLoad(); };
     fpGrid.onButtonClicked = [this](int col, int row, int) {

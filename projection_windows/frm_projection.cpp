@@ -1,5 +1,6 @@
 #include "projection_windows/frm_projection.h"
 
+#include <cmath>
 #include <unordered_set>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "platform/db/database.h"
 #include "platform/os/clock.h"
 #include "platform/os/files.h"
+#include "platform/ui/form_layout.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/strings.h"
 #include "projection/declaration_lookups.h"
@@ -88,6 +90,7 @@ FrmProjection::FrmProjection() : Form("FrmProjection") {
     AP.Value(0);
     AP.Visible(false);
     LblProgress.Alignment(ui::vbCenter);
+    layOut();
 
     runProjection = RunTaxProjection;
 
@@ -98,6 +101,48 @@ FrmProjection::FrmProjection() : Form("FrmProjection") {
         context().ProjectionCancelled = true;
         Unload();
     };
+}
+
+// The options one to a row, label beside list; the coverage frame; the
+// sec. 206AA counts with their list button; the two ticks; the progress
+// line; the buttons, the version under them; the mail run's strip along the
+// bottom edge, its label centred on its bar.
+void FrmProjection::layOut() {
+    using namespace ui::layout;
+    ui::FormLayout l(*this);
+    const double labels = ui::labelColumnWidth({&Label1, &Label2, &Label3});
+    const double lists = ui::dropDownWidth({"Maximum Limit", "Actual Bill", "Declared"}) + 600;
+    l.field(Label1, cmbReimbLimit, labels, lists).nextRow();
+    l.field(Label2, cmbInvestments, labels, lists).nextRow();
+    l.field(Label3, dtpRevi, labels, lists).nextRow();
+    l.place(Frame1, 0, 0);
+    ui::FormLayout coverage(l, Frame1);
+    coverage.place(optProjected, ui::captionWidth(optProjected.Caption()) + 300)
+        .place(optActual, ui::captionWidth(optActual.Caption()) + 300)
+        .fit(labels + lists + kGap);
+    l.nextRow();
+    const double right = kMargin + labels + kGap + lists;
+    const double counts = right - kMargin - kButtonWidth - kGap;
+    // The sec. 206AA note wraps; the two counts take a line each.
+    const double note = ui::captionWidth(
+        "As Per the sec. 206AA in case where PAN is not furnished by the employee tax to be "
+        "calculated at higher rate.");
+    const double countsHeight = kLabelHeight + (std::ceil(note / counts) + 1) * kTextLine;
+    l.rowHeight(countsHeight)
+        .place(lbl206AA, counts, countsHeight)
+        .buttons({&cmdShowList})
+        .nextRow();
+    l.place(chkPreviousEmployer, ui::captionWidth(chkPreviousEmployer.Caption()) + 300).nextRow();
+    l.place(ChkEmail, ui::captionWidth(ChkEmail.Caption()) + 300).nextRow();
+    l.place(lblCaption, right - kMargin).nextRow();
+    l.buttonsEndingAt({&CmdProjection, &cmdCancel}, right).nextRow();
+    l.toX(right - 2500).place(lblversion, 2500, 210).nextRow();
+    l.fitForm();
+    PicProgress.Move(0, l.bottom() + kMargin, Width(), 330);
+    ui::FormLayout strip(l, PicProgress);
+    strip.at(60, 45).place(AP, Width() - 240, 240);
+    strip.at(60, 45).place(LblProgress, Width() - 240, 240);
+    Height(Height() + PicProgress.Height());
 }
 
 void FrmProjection::formLoad() {

@@ -68,6 +68,7 @@ class FrmProjection : public ui::Form {
     ui::Label LblProgress{this, "LblProgress"};
 
   private:
+    void layOut();
     void formLoad();
     void processProjection();
     // The runs of one press; false when a run was cancelled.

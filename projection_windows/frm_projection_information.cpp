@@ -4,6 +4,7 @@
 #include "core/table_services.h"
 #include "core/value_helpers.h"
 #include "platform/db/database.h"
+#include "platform/ui/form_layout.h"
 #include "projection_windows/frm_projection.h"
 
 namespace tds {
@@ -41,6 +42,7 @@ frmProjectionInformation::frmProjectionInformation() : Form("frmProjectionInform
     cmdSave.Caption("Save");
     cmdCancel.Caption("Cancel");
     cmdCancel.Cancel(true);
+    layOut();
 
     // At most one of the two 80U marks: ticking one clears the other.
     chk80UPhysically.onClick = [this] {
@@ -52,6 +54,33 @@ frmProjectionInformation::frmProjectionInformation() : Form("frmProjectionInform
     onLoad = [this] { formLoad(); };
     cmdSave.onClick = [this] { save(); };
     cmdCancel.onClick = [this] { Unload(); };
+}
+
+// Top to bottom as the settings are read: the heading, the marks one to a row
+// (the two 80U marks side by side), the two HRA lists with their labels, the
+// higher rate, the buttons.
+void frmProjectionInformation::layOut() {
+    ui::FormLayout l(*this);
+    auto tick = [&l](ui::CheckBox& box) { l.place(box, ui::captionWidth(box.Caption()) + 300); };
+    l.place(Label1, ui::captionWidth(Label1.Caption(), true)).nextRow();
+    for (ui::CheckBox* box : {&chk80DD, &chk80DDB, &chkVerySenior80DDB}) {
+        tick(*box);
+        l.nextRow();
+    }
+    tick(chk80UPhysically);
+    tick(chk80USevere);
+    l.nextRow();
+    tick(chkISDirector);
+    l.nextRow();
+    tick(chkIsSurchargeManually);
+    l.nextRow();
+    const double labels = ui::labelColumnWidth({&Label2, &Label3});
+    const double lists = ui::dropDownWidth({"Non Metro", "Monthly"});
+    l.field(Label2, cmbHRARentPaid, labels, lists).nextRow();
+    l.field(Label3, cmbHRACalculation, labels, lists).nextRow();
+    tick(chkHigherTaxRate);
+    l.nextRow().nextRow().buttonsEndingAt({&cmdSave, &cmdCancel}, l.right());
+    l.fitForm();
 }
 
 std::string frmProjectionInformation::tableName() const {

@@ -42,6 +42,7 @@ class frmProjectionInformation : public ui::Form {
     ui::CommandButton cmdCancel{this, "cmdCancel"};
 
   private:
+    void layOut();
     void formLoad();
     void LoadProjectionInformation();
     void save();

@@ -6,6 +6,7 @@
 #include "core/table_services.h"
 #include "core/value_helpers.h"
 #include "platform/db/database.h"
+#include "platform/ui/form_layout.h"
 #include "platform/vb/numeric.h"
 #include "projection_windows/frm_projection.h"
 #include "core/typed_amount.h"
@@ -45,6 +46,7 @@ frmRentFreeAccomdation::frmRentFreeAccomdation() : Form("frmRentFreeAccomdation"
     cmdOk.Caption("Ok");
     cmdCancel.Caption("Cancel");
     cmdCancel.Cancel(true);
+    layOut();
 
     chkAccomdationYes.connect(&ui::Control::onClick,
                               [this](int row) { accommodationClicked(row); });
@@ -58,6 +60,24 @@ frmRentFreeAccomdation::frmRentFreeAccomdation() : Form("frmRentFreeAccomdation"
     onLoad = [this] { formLoad(); };
     cmdOk.onClick = [this] { save(); };
     cmdCancel.onClick = [this] { Unload(); };
+}
+
+// The employee above a table of the twelve months, one month to a row under
+// the column headings, and the buttons below it.
+void frmRentFreeAccomdation::layOut() {
+    ui::FormLayout l(*this);
+    l.place(lblEmpid, 3000).nextRow();
+    l.columns({ui::captionWidth("September"), ui::captionWidth("Accommodation"),
+               ui::dropDownWidth({kFurnished, kUnFurnished}), ui::dropDownWidth({kOwned, kLease}),
+               ui::dropDownWidth({">25 Lac", "10 lac <25 Lac", "Others"}),
+               ui::captionWidth("Leased Amount/"), ui::captionWidth("Furniture Cost")});
+    l.headings({&lblHeadMonth, &lblHeadAccommodation, &lblHeadFurnished, &lblHeadOwned,
+                &lblHeadMetro, &lblHeadLeased, &lblHeadFurniture});
+    for (int row = 0; row < kMonths; ++row)
+        l.cells({&lblMonth[row], &chkAccomdationYes[row], &cmbFurnishedYN[row], &cmbLeased[row],
+                 &cmbMetro[row], &txtLeased[row], &txtFurnitureCost[row]});
+    l.nextRow().buttonsEndingAt({&cmdOk, &cmdCancel}, l.right());
+    l.fitForm();
 }
 
 std::string frmRentFreeAccomdation::tableName() const {

@@ -46,6 +46,7 @@ class frmRentFreeAccomdation : public ui::Form {
     ui::CommandButton cmdCancel{this, "cmdCancel"};
 
   private:
+    void layOut();
     void formLoad();
     void LoadRentFreeAccommodation();
     void save();

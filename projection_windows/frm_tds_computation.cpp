@@ -3,6 +3,7 @@
 #include "core/context.h"
 #include "core/value_helpers.h"
 #include "platform/os/clock.h"
+#include "platform/ui/form_layout.h"
 #include "platform/vb/format.h"
 #include "projection/projection_run.h"
 #include "projection_windows/frm_projection.h"
@@ -48,7 +49,7 @@ constexpr int kFirstLineRow = 5;
 }  // namespace
 
 frmTDSComputation::frmTDSComputation() : Form("frmTDSComputation") {
-    EmployeeList1.Tag(kFieldList);
+    EmployeeList1.FieldList(kFieldList);
     CmdNextEmployee.Caption("&Next Employee");
     CmdPreviousEmployee.Caption("&Previous Employee");
     CmdExport.Caption("Export to Excel");
@@ -58,13 +59,31 @@ frmTDSComputation::frmTDSComputation() : Form("frmTDSComputation") {
     lblcaption.Visible(false);
     lblversion.Alignment(ui::vbRightJustify);
     lblversion.FontSize(6.75);
+    layOut();
 
     onLoad = [this] { formLoad(); };
+    // A person moves the list to another employee: his computation is made.
+    EmployeeList1.onRowChange = [this] { reportRow(); };
     CmdNextEmployee.onClick = [this] { nextEmployee(); };
     CmdPreviousEmployee.onClick = [this] { previousEmployee(); };
     CmdPrint.onClick = [this] { print(); };
     CmdExport.onClick = [this] { exportToExcel(); };
     CmdClose.onClick = [this] { Unload(); };
+}
+
+// The employee list across the upper part (as wide as its columns), the
+// computation grid under it, the buttons below, the version at the right.
+void frmTDSComputation::layOut() {
+    using namespace ui::layout;
+    ui::FormLayout l(*this);
+    l.unseen(lblcaption);
+    const double listWidth = ui::fieldListWidth(kFieldList);
+    l.place(EmployeeList1, listWidth, 3300).nextRow();
+    l.place(fpGrid, listWidth, 4800).nextRow();
+    l.buttons({&CmdPreviousEmployee, &CmdNextEmployee, &CmdExport, &CmdPrint});
+    l.buttonsEndingAt({&CmdClose}, kMargin + listWidth).nextRow();
+    l.toX(kMargin + listWidth - 2500).place(lblversion, 2500, 210);
+    l.fitForm();
 }
 
 void frmTDSComputation::formLoad() {
@@ -78,8 +97,12 @@ void frmTDSComputation::formLoad() {
         "Department.DPCode) INNER JOIN Designation ON Employee.DCode = Designation.DCode) INNER "
         "JOIN Grade ON Employee.GCode = Grade.GCode" +
         c.PassedEmpsFilter + " " + c.SortKeys);
-    EmployeeList1.Refresh();
+    EmployeeList1.Recordset(&employees_);
     lblversion.Caption(std::string("Version : ") + TDS_VERSION);
+    // The filled list reports the row it stands on, the first employee: the
+    // window opens on his computation. The report is the list's event: an
+    // error of the computation is shown and the window opens all the same.
+    ui::Form::dispatch([this] { reportRow(); });
 }
 
 bool frmTDSComputation::onARow() const {
@@ -100,18 +123,6 @@ void frmTDSComputation::reportRow() {
 void frmTDSComputation::rowChanged() {
     WindowDisabled disabled(*this);
     ProcessComputation();
-}
-
-void frmTDSComputation::clickEmployee(int index) {
-    if (!employees_.IsOpen() || index < 0 || index >= employees_.RecordCount())
-        throw ui::ScriptError("frmTDSComputation.EmployeeList1 has no row " +
-                              std::to_string(index));
-    requireInteractive("click EmployeeList1");
-    ui::Form::dispatch([&] {
-        employees_.MoveFirst();
-        for (int i = 0; i < index; ++i) employees_.MoveNext();
-        reportRow();
-    });
 }
 
 void frmTDSComputation::ProcessComputation() {

@@ -16,7 +16,7 @@
 #include "platform/grid/spread.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
-#include "platform/ui/grid_controls.h"
+#include "platform/ui/record_list.h"
 
 namespace tds {
 
@@ -29,11 +29,9 @@ class frmTDSComputation : public ui::Form {
 
     // The list's rows (its recordset) and the row it stands on.
     db::Recordset& employees() { return employees_; }
-    // A person clicks row `index` (from 0) of the employee list.
-    void clickEmployee(int index);
     bool busy() const { return busy_; }
 
-    ui::EmployeeList EmployeeList1{this, "EmployeeList1"};
+    ui::RecordList EmployeeList1{this, "EmployeeList1"};
     grid::Spread fpGrid{this, "fpGrid"};
     ui::CommandButton CmdNextEmployee{this, "CmdNextEmployee"};
     ui::CommandButton CmdPreviousEmployee{this, "CmdPreviousEmployee"};
@@ -49,6 +47,7 @@ class frmTDSComputation : public ui::Form {
         "900,3500,1000,2000,1100,1700;Emp Code,Name,Branch,Department,Grade,Designation";
 
   private:
+    void layOut();
     void formLoad();
     // The list reports a new current row: the window is disabled while the
     // computation runs.

@@ -65,7 +65,9 @@ TEST_F(ComputationTest, EachRowChangeComputesThatEmployeeAlone) {
         EXPECT_EQ(f.Caption(),
                   "Qelvar Tolvana : TDS Computation Window - Assessment Year 20162017");
         EXPECT_EQ(f.employees().RecordCount(), 3);
-        f.clickEmployee(1);
+        // The window opens on the list's first employee, computed.
+        EXPECT_EQ(cell(f, 1, 2), "Employee Code : E1");
+        f.EmployeeList1.userSelectRow(1);
         expectRestored(f);
         EXPECT_EQ(cell(f, 1, 1),
                   "TDS Computation as on " + vb::Format(vb::Variant(os::today()), "dd/MM/yyyy"));
@@ -95,7 +97,7 @@ TEST_F(ComputationTest, EachRowChangeComputesThatEmployeeAlone) {
         EXPECT_EQ(f.fpGrid.MaxRows(), 4);
         f.CmdNextEmployee.click();  // stays on the last
         EXPECT_EQ(cell(f, 1, 2), "Employee Code : E3");
-        f.clickEmployee(0);
+        f.EmployeeList1.userSelectRow(0);
         f.CmdPreviousEmployee.click();  // stays on the first
         EXPECT_EQ(cell(f, 1, 2), "Employee Code : E1");
         expectRestored(f);
@@ -105,9 +107,9 @@ TEST_F(ComputationTest, EachRowChangeComputesThatEmployeeAlone) {
 }
 
 TEST_F(ComputationTest, AFailingComputationRestoresFilterBusyFlagAndWindow) {
+    dbs.temp->Execute("DROP TABLE tblTemp_ProjectionNotes");
     inWindow([&](frmTDSComputation& f) {
-        dbs.temp->Execute("DROP TABLE tblTemp_ProjectionNotes");
-        f.clickEmployee(0);
+        // The window opened on the first employee's computation, which failed.
         ASSERT_EQ(driver->msgBoxes().size(), 1u);
         expectRestored(f);
         // The next row change computes again.
@@ -154,7 +156,7 @@ TEST_F(ComputationTest, PrintPreviewsTheComputationReportAndExportOpensTheWorkbo
             p.CmdClose.click();
         });
     inWindow([&](frmTDSComputation& f) {
-        f.clickEmployee(0);
+        f.EmployeeList1.userSelectRow(0);
         f.CmdPrint.click();
         f.CmdExport.click();
     });

@@ -6,6 +6,7 @@
 #include "core/context.h"
 #include "core/value_helpers.h"
 #include "platform/db/database.h"
+#include "platform/ui/form_layout.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/strings.h"
 #include "projection_windows/frm_projection.h"
@@ -75,6 +76,16 @@ FrmTDSTransferToMonth::FrmTDSTransferToMonth() : Form("FrmTDSTransferToMonth") {
     CmdTransferToTDSSetting.Caption("&Transfer to TDS Setting");
     CmdCancel.Caption("&Cancel");
     CmdCancel.Cancel(true);
+    // The bold line on a white band across the top; the month; the buttons.
+    ui::FormLayout l(*this);
+    const double width =
+        ui::buttonRowWidth({&CmdTransferToTDSColumn, &CmdTransferToTDSSetting, &CmdCancel});
+    l.place(lblChoose, width, ui::layout::kLabelHeight).nextRow(ui::layout::kMargin);
+    l.field(lblMonth, CmbMonth, ui::captionWidth(lblMonth.Caption()), 1500).nextRow();
+    l.nextRow().buttons({&CmdTransferToTDSColumn, &CmdTransferToTDSSetting, &CmdCancel});
+    l.fitForm();
+    lblBand.Move(0, 0, Width() - ui::layout::kWindowFrameWidth,
+                 lblChoose.Top() + lblChoose.Height() + ui::layout::kMargin);
 
     onLoad = [this] { formLoad(); };
     CmdTransferToTDSColumn.onClick = [this] { transferToColumn(); };

@@ -1,10 +1,12 @@
 #include "projection_windows/summary_grid.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/context.h"
 #include "core/value_helpers.h"
 #include "platform/os/process.h"
+#include "platform/ui/form_layout.h"
 #include "platform/ui/user_interface.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/rounding.h"
@@ -104,6 +106,15 @@ void fillSummaryGrid(grid::Spread& grid, const std::vector<SummaryColumn>& colum
     block(1, 1, cols, kFirstEmployeeRow - 1);
     grid.BackColor(ui::vbButtonFace);
     grid.BlockMode(false);
+    // An amount column is at least as wide as its widest figure (a director's
+    // salary has eight digits); a hidden column stays hidden.
+    for (int c = firstNumberColumn; c <= cols; ++c) {
+        if (grid.ColWidth(c) <= 0) continue;
+        double widest = 0;
+        for (int r = kFirstEmployeeRow; r <= row; ++r)
+            widest = std::max(widest, ui::captionWidth(grid.GetText(c, r)) + 60);
+        if (widest > grid.ColWidth(c)) grid.ColWidth(c, widest);
+    }
 }
 
 double monthlyDeductible(double balance, double months, std::optional<double> onSpotBalance) {

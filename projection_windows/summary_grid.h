@@ -35,8 +35,9 @@ std::string summaryQuery(bool withPan, bool owingOnly);
 // Empties the grid and fills it from the query: header captions and widths
 // in row 0, the band (rows 1 and 2), query column i in grid column i + 2, the
 // "Detail" button in column 1 of each employee row, number cells from
-// `firstNumberColumn` on. With `clampMonthly` a negative monthly deductible
-// (the last column) is written as 0.
+// `firstNumberColumn` on, each shown column of them widened where its widest
+// figure needs more room than its width. With `clampMonthly` a negative
+// monthly deductible (the last column) is written as 0.
 void fillSummaryGrid(grid::Spread& grid, const std::vector<SummaryColumn>& columns,
                      db::Recordset& rows, int firstNumberColumn, bool clampMonthly);
 

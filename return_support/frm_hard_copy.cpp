@@ -3,6 +3,7 @@
 #include "core/context.h"
 #include "core/report_output.h"
 #include "platform/os/files.h"
+#include "platform/ui/form_layout.h"
 #include "platform/ui/user_interface.h"
 #include "return_support/paper_return.h"
 
@@ -10,14 +11,23 @@ namespace tds {
 
 frmHardCopy::frmHardCopy() : Form("frmHardCopy") {
     Caption("Prepare Paper Return");
-    Width(6645);
-    Height(1230);
     Label1.Caption("Input  File Path (.txt) ");
     txtFileName.Locked(true);
     cmdShow.Caption("=");
     cmdPrint.Caption("Print");
     cmdClose.Caption("Close");
     cmdClose.Cancel(true);
+    // 6645 wide: the file row at the top (label, path, "="), the buttons at
+    // the bottom right; as high as those two rows need.
+    using namespace ui::layout;
+    ui::FormLayout l(*this);
+    const double width = 6645 - kWindowFrameWidth - 2 * kMargin;
+    const double label = ui::captionWidth(Label1.Caption());
+    l.field(Label1, txtFileName, label, width - label - kBoxHeight - 2 * kGap)
+        .place(cmdShow, kBoxHeight, kBoxHeight)
+        .nextRow(kRowGap);
+    l.buttonsEndingAt({&cmdPrint, &cmdClose}, kMargin + width);
+    l.fitForm();
     cmdShow.onClick = [this] { showClick(); };
     cmdPrint.onClick = [this] { printClick(); };
     cmdClose.onClick = [this] { Unload(); };

@@ -2,10 +2,12 @@
 
 #include "return_support/return_validation.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/context.h"
 #include "core/value_helpers.h"
+#include "platform/ui/form_layout.h"
 #include "platform/vb/date.h"
 #include "platform/vb/numeric.h"
 #include "return_support/frm_tax_payment_dates.h"
@@ -25,6 +27,44 @@ int monthAt(int position, bool marchToFeb) {
 }
 
 }  // namespace
+
+// The heading with the version at the top right; the quarter, its months and
+// the higher-rate mark one to a row; the return options in their frame; the
+// buttons; the progress line centred under them; the utility at the bottom right.
+void FrmReturnInfo::layOut() {
+    using namespace ui::layout;
+    ui::FormLayout l(*this);
+    double width = 0;
+    for (ui::CheckBox* c : {&chkTDSDeducted, &chkALLEmployeesAnnexure1, &ChkTaxableEmployees,
+                            &ChkAllEmployees, &chkEmployeesWithInvalidPAN})
+        width = std::max(width, ui::captionWidth(c->Caption()) + 300);
+    width += 2 * kMargin;
+    lblversion.FontSize(6.75);
+    l.place(Label3, ui::captionWidth(Label3.Caption()));
+    l.toX(kMargin + width - 2500).place(lblversion, 2500, 210).nextRow();
+    const double labels = ui::labelColumnWidth({&Label1, &lblfrom});
+    const double months = ui::dropDownWidth({"September"});
+    l.field(Label1, CmbQuarter, labels, ui::dropDownWidth({"Quarter 3 (October-December)"}))
+        .nextRow();
+    l.field(lblfrom, CmbFrom, labels, months)
+        .field(lblto, CmbTo, ui::captionWidth(lblto.Caption()), months)
+        .nextRow();
+    l.place(chkHigherRateFlag, ui::captionWidth(chkHigherRateFlag.Caption()) + 300).nextRow();
+    l.place(FrameFourthQtr, width, 0);
+    ui::FormLayout options(l, FrameFourthQtr);
+    options.at(kMargin, kMargin);
+    for (ui::CheckBox* c : {&chkTDSDeducted, &chkALLEmployeesAnnexure1, &ChkTaxableEmployees,
+                            &ChkAllEmployees, &chkEmployeesWithInvalidPAN}) {
+        options.place(*c, width - 2 * kMargin);
+        options.nextRow();
+    }
+    options.fit(width);
+    l.nextRow().buttons({&CmdDateOfTaxDeductions});
+    l.buttonsEndingAt({&CmdOk, &CmdCancel}, kMargin + width).nextRow();
+    l.place(Label2, width).nextRow();
+    l.toX(kMargin + width - 5000).place(lblUtility, 5000);
+    l.fitForm();
+}
 
 FrmReturnInfo::FrmReturnInfo() : Form("FrmReturnInfo") {
     Caption("Choose Quarter");
@@ -55,6 +95,7 @@ FrmReturnInfo::FrmReturnInfo() : Form("FrmReturnInfo") {
     lblUtility.Alignment(1);
     lblUtility.ForeColor(0xFF0000);
     Label2.Alignment(2);
+    layOut();
 
     onLoad = [this] {
         Context& cx = context();

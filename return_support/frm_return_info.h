@@ -40,6 +40,7 @@ class FrmReturnInfo : public ui::Form {
     std::string monthStringForInQuery() const;
 
   private:
+    void layOut();
     void quarterChosen();
     void ok();
     void dateOfTaxDeductions();

@@ -4,6 +4,7 @@
 #include "core/value_helpers.h"
 #include "platform/db/database.h"
 #include "platform/ui/clipboard.h"
+#include "platform/ui/form_layout.h"
 #include "platform/vb/date.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/strings.h"
@@ -23,13 +24,20 @@ std::string textOf(const vb::Variant& v) {
 
 FrmTaxPaymentDates::FrmTaxPaymentDates() : Form("FrmTaxPaymentDates") {
     Caption("Payment & Tax Deduction Dates");
-    Width(11460);
-    Height(6105);
     lblChooseMonth.Caption("Choose Month :");
     CmbMonth.Style(2);
     CmdSave.Caption("&Save");
     CmdCancel.Caption("&Cancel");
-    fpSpread1.Width(11000);
+    // 11460 x 6105: the month at the top left, the grid over the full width
+    // below it, Save and Cancel at the bottom right.
+    ui::FormLayout l(*this);
+    l.field(lblChooseMonth, CmbMonth, ui::captionWidth(lblChooseMonth.Caption()),
+            ui::dropDownWidth({"September 2015"}))
+        .nextRow();
+    const double width = 11460 - ui::layout::kWindowFrameWidth - 2 * ui::layout::kMargin;
+    l.place(fpSpread1, width, 4575).nextRow();
+    l.buttonsEndingAt({&CmdSave, &CmdCancel}, ui::layout::kMargin + width);
+    l.fitForm();
 
     onLoad = [this] {
         fpSpread1.MaxCols(4);

@@ -4,6 +4,7 @@
 #include "platform/os/component_folder.h"
 #include "platform/os/files.h"
 #include "platform/os/temp_files.h"
+#include "platform/ui/form_layout.h"
 #include "platform/vb/strings.h"
 #include "projection/projection_run.h"
 #include "return_workbook/annexure2.h"
@@ -32,6 +33,9 @@ void step(F&& work) {
     }
 }
 
+// The light green of the error list and of "&View Errors".
+constexpr long kErrorListColour = ui::RGB(192, 255, 192);
+
 }  // namespace
 
 FrmQuarterlyReturn::FrmQuarterlyReturn() : Form("FrmQuarterlyReturn") {
@@ -49,6 +53,9 @@ FrmQuarterlyReturn::FrmQuarterlyReturn() : Form("FrmQuarterlyReturn") {
     lblError.Caption("Moveable Error List");
     CmdErrorClose.Caption("X");
     Label3.Caption("Please read instructions with reagrd to PAN, State, PIN errors.");
+    CmdViewErrorList.BackColor(kErrorListColour);
+    PicErrors.BackColor(kErrorListColour);
+    layOut();
 
     onLoad = [this] { load(); };
     onQueryUnload = [this](bool&, int) {
@@ -60,6 +67,34 @@ FrmQuarterlyReturn::FrmQuarterlyReturn() : Form("FrmQuarterlyReturn") {
     };
     CmdCancel.onClick = [this] { Unload(); };
     wireEditing();
+}
+
+// The workbook fills the window above a row of buttons, with the progress
+// lines below them on the right. The error list is a panel over the grid's
+// right-hand part: its caption and "X" along its top, the tree, the note.
+void FrmQuarterlyReturn::layOut() {
+    using namespace ui::layout;
+    ui::FormLayout l(*this);
+    const double width = 17700;
+    l.place(fpSpread1, width, 9300).nextRow();
+    l.buttons({&CmdOk, &CmdSave, &CmdMarkNoPAN});
+    l.place(ChkDeleteAllowed, ui::captionWidth(ChkDeleteAllowed.Caption()) + 300);
+    l.buttons({&CmdViewErrorList});
+    l.buttonsEndingAt({&CmdCancel}, kMargin + width).nextRow();
+    const double progress = 4200;
+    l.toX(kMargin + width - 2 * progress - kGap).place(Label1, progress).place(Label2, progress);
+    l.fitForm();
+
+    const double panelWidth = 7800;
+    l.at(kMargin + width - panelWidth - 300, fpSpread1.Top() + 600);
+    l.place(PicErrors, panelWidth, 0);
+    ui::FormLayout panel(l, PicErrors);
+    const double inside = panelWidth - 2 * kMargin;
+    panel.place(lblError, inside - 375 - kGap).place(CmdErrorClose, 375, kBoxHeight).nextRow();
+    panel.place(TVErrors, inside, 3900).nextRow();
+    Label3.WordWrap(true);
+    panel.place(Label3, inside, kLabelHeight + kTextLine);
+    panel.fit();
 }
 
 void FrmQuarterlyReturn::load() {

@@ -120,6 +120,7 @@ class FrmQuarterlyReturn : public ui::Form, public ReturnErrorSink {
     const PaymentDates* paymentDates(const std::string& empId, long monthValue) const;
 
   private:
+    void layOut();
     void load();
     void wireEditing();
     // Moves the error panel by its background, within the window.

@@ -65,6 +65,13 @@ FrmSelectEmployees::FrmSelectEmployees() : Form("FrmSelectEmployees") {
     DTPicker1.Container(&picleftbefore);
     Cmdrefresh.Container(&picleftbefore);
     Cmdrefresh.Caption("Refresh");
+    // The hidden stripe colour and the hidden group of the option no window
+    // uses keep places of their own: the group's date and button in one row.
+    Pic.Move(0, 0, 105, 45);
+    picleftbefore.Move(150, 6210, 5100, 435);
+    Label1.Move(60, 90, 2700, 255);
+    DTPicker1.Move(2820, 60, 1335, 315);
+    Cmdrefresh.Move(4200, 30, 855, 375);
     Tools.Visible(false);
     SelectAll.Caption("&Select All");
     Revert.Caption("&Revert");

@@ -7,6 +7,7 @@
 
 #include "apps/tds/demo_data.h"
 #include "apps/tds/gui_host.h"
+#include "apps/tds/gui_test_support.h"
 #include "core/context.h"
 #include "core/frm_crystal_report_preview.h"
 #include "core/report_output.h"
@@ -102,15 +103,7 @@ class GuiTest : public ::testing::Test {
   protected:
     void SetUp() override {
         if (std::string why = kit::startDisplay(); !why.empty()) GTEST_SKIP() << why;
-        folder = fs::path(::testing::TempDir()) /
-                 ("tds-gui-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        const HostFiles files = hostFiles(folder.string(), kDemoAssessmentYear);
-        std::ofstream(files.settings) << demoSettingsText();
-        HostDatabases dbs = createHostDatabases(files, kDemoAssessmentYear);
-        fillDemoEmployer(dbs);
+        folder = makeDemoFolder("tds-gui-");
         os::setComponentFolder(folder.string());
         ui::resetDefaultInstances();
         resetContext();
@@ -123,12 +116,7 @@ class GuiTest : public ::testing::Test {
         std::error_code ec;
         fs::remove_all(folder, ec);
     }
-    static std::string screenshot(const std::string& name) {
-        const char* dir = std::getenv("TDS_SCREENSHOTS");
-        fs::path out = dir ? fs::path(dir) : fs::temp_directory_path();
-        fs::create_directories(out);
-        return (out / (name + ".png")).string();
-    }
+    static std::string screenshot(const std::string& name) { return screenshotFile(name); }
     fs::path folder;
 };
 

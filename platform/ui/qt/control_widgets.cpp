@@ -274,6 +274,8 @@ std::unique_ptr<Binding> optionButton(FormWindow& w, OptionButton& c, QWidget* p
 std::unique_ptr<Binding> frame(FormWindow&, Frame& c, QWidget* parent) {
     auto b = std::make_unique<Binding>();
     auto* widget = new QGroupBox(parent);
+    // A frame paints its background, as in VB: one opened over other controls hides them.
+    widget->setAutoFillBackground(true);
     b->widget = b->inner = widget;
     routeMouse(widget, c, true);
     b->sync = [widget, &c] {
@@ -286,6 +288,7 @@ std::unique_ptr<Binding> frame(FormWindow&, Frame& c, QWidget* parent) {
 std::unique_ptr<Binding> pictureBox(FormWindow&, PictureBox& c, QWidget* parent) {
     auto b = std::make_unique<Binding>();
     auto* widget = new QLabel(parent);
+    widget->setAutoFillBackground(true);  // opaque, as a frame
     b->widget = b->inner = widget;
     routeMouse(widget, c, true);
     auto shown = std::make_shared<std::string>();

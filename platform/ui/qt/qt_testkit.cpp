@@ -28,11 +28,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTest>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 #include <QTreeView>
 #include <cstdlib>
@@ -214,6 +217,10 @@ std::string runScript(std::vector<Step> steps, const std::function<void()>& main
         std::string failure;
         QElapsedTimer since;
         bool done = false;
+        // The event-loop depth each running step started at: events that step
+        // lets through itself (a redraw, a grab) do not run the next step;
+        // a modal window it opens (a deeper loop) does.
+        std::vector<int> acting;
     };
     auto state = std::make_shared<State>();
     state->steps = std::move(steps);
@@ -227,6 +234,8 @@ std::string runScript(std::vector<Step> steps, const std::function<void()>& main
         // The next tick is queued first: a step may open a modal window and
         // only return when it closes; the script goes on inside it.
         QTimer::singleShot(20, qApp, [self] { (*self)(); });
+        if (!state->acting.empty() && QThread::currentThread()->loopLevel() <= state->acting.back())
+            return;
         if (state->next >= state->steps.size()) {
             if (state->since.elapsed() > 10000) {
                 state->failure = "windows were left open after the last step";
@@ -248,7 +257,18 @@ std::string runScript(std::vector<Step> steps, const std::function<void()>& main
         }
         ++state->next;
         state->since.restart();
-        if (step.act) step.act();
+        if (step.act) {
+            state->acting.push_back(QThread::currentThread()->loopLevel());
+            try {
+                step.act();
+            } catch (const std::exception& e) {
+                if (state->failure.empty())
+                    state->failure = "step '" + step.what + "' failed: " + e.what();
+                state->next = state->steps.size();
+                closeEverything();
+            }
+            state->acting.pop_back();
+        }
         state->since.restart();
     };
     QTimer::singleShot(20, qApp, [tickPtr] { (*tickPtr)(); });
@@ -256,6 +276,8 @@ std::string runScript(std::vector<Step> steps, const std::function<void()>& main
     // Steps meant to run after the windows closed (checks of the result).
     while (state->next < state->steps.size() && state->failure.empty()) {
         QApplication::processEvents();
+        // The events may have run the remaining steps themselves.
+        if (state->next >= state->steps.size() || !state->failure.empty()) break;
         Step& step = state->steps[state->next];
         if (step.ready && !step.ready()) {
             state->failure = "step '" + step.what + "' never became ready";
@@ -314,6 +336,20 @@ std::optional<WidgetView> widgetOf(const Form& form, const Control& control) {
         v.textFits = v.width >= textWidth;
     }
     return v;
+}
+
+ScreenRect windowOnScreen(const Form& form) {
+    FormWindow* w = FormWindow::windowOf(form);
+    if (!w) return {};
+    const QPoint at = w->mapToGlobal(QPoint(0, 0));
+    return {at.x(), at.y(), w->width(), w->height()};
+}
+
+ScreenRect screenArea() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return {};
+    const QRect r = screen->availableGeometry();
+    return {r.x(), r.y(), r.width(), r.height()};
 }
 
 void closeWindow(const Form& form) {
@@ -509,6 +545,45 @@ QAbstractItemView* listWidget(const Form& form, const Control& list) {
 }
 
 }  // namespace
+
+std::vector<ColumnView> tableColumns(const Form& form, const Control& control) {
+    std::vector<ColumnView> columns;
+    FormWindow* w = FormWindow::windowOf(form);
+    Binding* b = w ? w->bindingOf(&control) : nullptr;
+    if (!b || !b->widget) return columns;
+    auto* view = qobject_cast<QAbstractItemView*>(b->widget);
+    if (!view) view = b->widget->findChild<QAbstractItemView*>();
+    if (!view || !view->model()) return columns;
+    QAbstractItemModel* model = view->model();
+    auto* table = qobject_cast<QTableView*>(view);
+    auto* tree = qobject_cast<QTreeView*>(view);
+    // What a cell's text has round it: the item view's text margins.
+    const int margin =
+        2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    static const QRegularExpression figure(QStringLiteral("^-?[0-9][0-9,]*(\\.[0-9]+)?$"));
+    for (int col = 0; col < model->columnCount(); ++col) {
+        ColumnView c;
+        c.header = model->headerData(col, Qt::Horizontal).toString().toStdString();
+        c.hidden = table ? table->isColumnHidden(col) : tree ? tree->isColumnHidden(col) : false;
+        c.width = table ? table->columnWidth(col) : tree ? tree->columnWidth(col) : view->width();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, col);
+            if (table && (table->isRowHidden(row) || table->columnSpan(row, col) > 1)) continue;
+            const QString text = index.data(Qt::DisplayRole).toString().trimmed();
+            if (!figure.match(text).hasMatch()) continue;
+            QFont font = view->font();
+            if (const QVariant f = index.data(Qt::FontRole); f.canConvert<QFont>())
+                font = f.value<QFont>().resolve(view->font());
+            const int needed = QFontMetrics(font).horizontalAdvance(text) + margin;
+            if (needed > c.widestFigure) {
+                c.widestFigure = needed;
+                c.widestFigureText = text.toStdString();
+            }
+        }
+        columns.push_back(c);
+    }
+    return columns;
+}
 
 void clickListItem(const Form& form, const Control& list, int index, bool onCheckBox) {
     QAbstractItemView* view = listWidget(form, list);

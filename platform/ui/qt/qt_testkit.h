@@ -57,6 +57,13 @@ std::string windowTitle(const Form& form);
 // The window's inside size, pixels.
 std::pair<int, int> windowSize(const Form& form);
 std::optional<WidgetView> widgetOf(const Form& form, const Control& control);
+// Where the form's window stands on the screen (its inside, pixels), and
+// the part of the screen windows may use.
+struct ScreenRect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+ScreenRect windowOnScreen(const Form& form);
+ScreenRect screenArea();
 // Closes the form's window with its title bar's close box.
 void closeWindow(const Form& form);
 // The control whose widget has the keyboard focus, nullptr for none.
@@ -111,6 +118,18 @@ std::optional<GridCellView> gridCell(const Form& form, const Control& grid, int 
 void scrollGridTo(const Form& form, const Control& grid, int col, int row);
 // A mouse click on a grid cell.
 void clickGridCell(const Form& form, const Control& grid, int col, int row);
+
+// The columns a grid or list draws, in order: shown or hidden, the width and
+// the widest figure (a cell holding an amount such as "1,23,456.50") as its
+// text needs it drawn in its cell's font with the cell's margins.
+struct ColumnView {
+    std::string header;
+    bool hidden = false;
+    int width = 0;
+    int widestFigure = 0;
+    std::string widestFigureText;
+};
+std::vector<ColumnView> tableColumns(const Form& form, const Control& control);
 
 // A mouse click on item `index` (from 0, in the order shown) of a list box,
 // list view or tree view (top-level items), on its check box when `onCheckBox`.
