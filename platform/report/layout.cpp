@@ -388,19 +388,23 @@ class Layouter : public FormulaScope {
             } else {
                 std::string text = itemText(it);
                 TextLines lines = breakText(text, it.font, it.w);
+                // The lines stand as one block, centred in the item's height
+                // when they fit it, else from where a single line would stand,
+                // the item growing by what they need beyond it.
+                const double lh = lines.lineHeight;
+                const double block = static_cast<double>(lines.lines.size()) * lh;
+                const double pad = std::max(0.0, (it.h - lh) / 2);
+                double y = block <= it.h ? (it.h - block) / 2 : pad;
+                g.content.height = block <= it.h ? it.h : block + 2 * pad;
                 PageItem line = pageItem(it, x0);
                 line.mark = it.mark;
-                double y = 0;
+                line.h = lh;
                 for (std::string& t : lines.lines) {
-                    // Each line is a text of the item's own height, one line
-                    // height below the one before.
                     line.y = y;
                     line.text = std::move(t);
-                    if (!line.text.empty()) g.content.pieces.push_back({line, y, y + it.h, false});
-                    y += lines.lineHeight;
+                    if (!line.text.empty()) g.content.pieces.push_back({line, y, y + lh, false});
+                    y += lh;
                 }
-                g.content.height =
-                    it.h + static_cast<double>(lines.lines.size() - 1) * lines.lineHeight;
             }
             const double grownBottom = g.top + g.content.height;
             const double designedBottom = it.y + it.h;

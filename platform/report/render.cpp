@@ -69,8 +69,7 @@ class Painter {
         if (it != fonts_.end()) return it->second;
         FontLayout f;
         f.layout = pango_cairo_create_layout(cr_);
-        pango_cairo_context_set_font_options(pango_layout_get_context(f.layout),
-                                             reportFontOptions());
+        setReportContext(pango_layout_get_context(f.layout));
         pango_layout_context_changed(f.layout);
         setReportFont(f.layout, spec, k_);
         pango_layout_set_single_paragraph_mode(f.layout, TRUE);

@@ -34,8 +34,9 @@
 // {"size": 9, "bold": false, "italic": false}. A field with "mark" carries the
 // employee code of its page: the rich-text pages print it as {\cf1 code}.
 // A text or field with "canGrow": true wraps its words onto as many lines as
-// its width needs (a word wider than the line breaks between characters); it
-// grows downwards, and what stands below it in its section moves down with it
+// its width needs (a word wider than the line breaks between characters); the
+// lines stand centred in its height while they fit it, else it grows
+// downwards, and what stands below it in its section moves down with it
 // (boxes and rulings it stands in stretch). Without it the text keeps to one
 // line and is cut with an ellipsis.
 //

@@ -22,7 +22,7 @@ class Measurer {
   public:
     Measurer() {
         context_ = pango_font_map_create_context(pango_cairo_font_map_get_default());
-        pango_cairo_context_set_font_options(context_, reportFontOptions());
+        setReportContext(context_);
     }
     ~Measurer() {
         for (auto& [key, layout] : layouts_) g_object_unref(layout);
@@ -56,6 +56,14 @@ const cairo_font_options_t* reportFontOptions() {
         return o;
     }();
     return options;
+}
+
+void setReportContext(PangoContext* context) {
+    pango_cairo_context_set_font_options(context, reportFontOptions());
+    // Glyphs stand where their advances put them, not on whole device units:
+    // rounding would make a text wider on a coarse device (a PDF's points, a
+    // preview's pixels) than on another.
+    pango_context_set_round_glyph_positions(context, FALSE);
 }
 
 void setReportFont(PangoLayout* layout, const FontSpec& font, double unitsPerTwip) {

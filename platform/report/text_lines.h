@@ -15,6 +15,10 @@ namespace tds::report {
 // that a text is as wide, relative to its box, at every scale.
 const cairo_font_options_t* reportFontOptions();
 
+// Sets a pango context to lay out report text: the font options above, and
+// glyph positions kept unrounded, for the same reason.
+void setReportContext(PangoContext* context);
+
 // Sets the layout's font to `font` for a device of `unitsPerTwip` units to the
 // twip.
 void setReportFont(PangoLayout* layout, const FontSpec& font, double unitsPerTwip);
