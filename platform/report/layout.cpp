@@ -617,8 +617,9 @@ class Layouter : public FormulaScope {
     void finishPage() { lastRowOfPage_.back() = lastRow_; }
 
     // Places a section at the cursor. A body section that does not fit in the
-    // room left starts a new page when it fits on one, and otherwise fills the
-    // room left and runs on over as many pages as it needs.
+    // room left starts a new page when it fits on one and holds no list;
+    // otherwise it fills the room left and runs on over as many pages as it
+    // needs, as a list does.
     void place(const SectionDef& sec, bool body) {
         if (suppressed(sec)) return;
         if (sec.height <= 0 && sec.items.empty()) return;
@@ -638,7 +639,7 @@ class Layouter : public FormulaScope {
             const double room = bodyBottom() - y_;
             if (c.height <= room + kNear) break;
             const bool atTop = y_ <= bodyTop_ + kNear;
-            if (!atTop && c.height <= roomOfNewPage() + kNear) {
+            if (!atTop && c.listings.empty() && c.height <= roomOfNewPage() + kNear) {
                 newPage();
                 continue;
             }

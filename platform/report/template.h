@@ -41,10 +41,11 @@
 // line and is cut with an ellipsis.
 //
 // A section or subreport that does not fit on the page runs on to the next:
-// a section that would fit on a page of its own starts on a new page, a taller
-// one fills the room left and continues, never over the page footer; the page
-// header, the repeated group headers and the interrupted subreport's header
-// come first on every page it continues on.
+// a section without a subreport that would fit on a page of its own starts on
+// a new page; any other fills the room left and continues, never over the page
+// footer, a subreport row never split. The page header, the repeated group
+// headers and the interrupted subreport's header come first on every page it
+// continues on.
 #include <optional>
 #include <string>
 #include <vector>
