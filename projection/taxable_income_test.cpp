@@ -51,10 +51,10 @@ TEST(TaxOnSlabs, PlainSlabsLeaveTheSmallIncomeBandOut) {
         bool senior, verySenior;
         double tax;
     } cases[] = {
-        {260000, false, false, 1000},   {270000, false, false, 2000},
-        {280000, false, false, 3000},   {500000, false, false, 25000},
-        {500010, false, false, 25002},  {320000, true, false, 2000},
-        {500000, true, false, 20000},   {500000, true, true, 0},
+        {260000, false, false, 1000},    {270000, false, false, 2000},
+        {280000, false, false, 3000},    {500000, false, false, 25000},
+        {500010, false, false, 25002},   {320000, true, false, 2000},
+        {500000, true, false, 20000},    {500000, true, true, 0},
         {1200000, false, false, 185000},
     };
     for (const Case& c : cases)

@@ -178,11 +178,37 @@ TEST_F(PaperReturn, AThousandDeducteesPrintEveryRowUnderItsHeadings) {
     std::string file = kFile.substr(0, kFile.find("4^DD"));
     char name[32], pan[16];
     for (int n = 1; n <= kDeductees; ++n) {
-        std::snprintf(name, sizeof name, n == 1 ? "Ren\xE9" "e D\x92Souza" : "Deductee %04d", n);
+        std::snprintf(name, sizeof name,
+                      n == 1 ? "Ren\xE9"
+                               "e D\x92Souza"
+                             : "Deductee %04d",
+                      n);
         std::snprintf(pan, sizeof pan, "ABCDE%04dK", n);
-        file += line({std::to_string(n + 3), "DD", "1", "1", std::to_string(n), "O", "", "", "",
-                      pan, "", "", name, "100", "0", "3", "103", "", "103", "", "", "5000",
-                      "31052015", "31052015", "07062015"});
+        file += line({std::to_string(n + 3),
+                      "DD",
+                      "1",
+                      "1",
+                      std::to_string(n),
+                      "O",
+                      "",
+                      "",
+                      "",
+                      pan,
+                      "",
+                      "",
+                      name,
+                      "100",
+                      "0",
+                      "3",
+                      "103",
+                      "",
+                      "103",
+                      "",
+                      "",
+                      "5000",
+                      "31052015",
+                      "31052015",
+                      "07062015"});
     }
     const std::string path = dbs.folder.file("24Q-1000.txt");
     os::writeText(path, file);

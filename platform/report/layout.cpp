@@ -500,7 +500,8 @@ class Layouter : public FormulaScope {
         for (const Piece& piece : c.pieces) {
             PageItem p = piece.item;
             p.y += y;
-            if (p.mark && std::find(page.marks.begin(), page.marks.end(), p.text) == page.marks.end())
+            if (p.mark &&
+                std::find(page.marks.begin(), page.marks.end(), p.text) == page.marks.end())
                 page.marks.push_back(p.text);
             page.items.push_back(std::move(p));
         }
@@ -738,8 +739,7 @@ class Layouter : public FormulaScope {
         for (const PendingHeader& h : pageHeaders_) {
             pageNumber_ = static_cast<long>(h.page + 1);
             row_ = h.row;
-            draw(compose(h.section->items, s_.margins[1], h.section->height), h.y,
-                 headers[h.page]);
+            draw(compose(h.section->items, s_.margins[1], h.section->height), h.y, headers[h.page]);
         }
         // Headers go first on their page, in reading order.
         for (std::size_t p = 0; p < pages_.size(); ++p) {

@@ -81,7 +81,7 @@ struct ItemDef {
     Align align = Align::Left;
     Formula visibleIf, boldIf;
     bool mark = false;
-    bool canGrow = false;  // Text, Field: wraps onto further lines
+    bool canGrow = false;          // Text, Field: wraps onto further lines
     double lineWidth = 10;         // twips
     std::optional<unsigned> fill;  // Box: 0xRRGGBB
     int subreport = -1;
