@@ -152,8 +152,11 @@ TEST_P(CertificatesDemoTest, EachEmployeesCertificatesCarryHisProjectionAndChall
             f.cmdProcess.click();
             EXPECT_EQ(f.lastExport.written.size(), employees.size());
             EXPECT_TRUE(f.lastExport.failed.empty());
-            f.cmd12BA.click();
-            EXPECT_EQ(f.lastExport.written.size(), employees.size());
+            // Form 12BA does not depend on how the taxable income is rounded.
+            if (!GetParam()) {
+                f.cmd12BA.click();
+                EXPECT_EQ(f.lastExport.written.size(), employees.size());
+            }
             f.cmdClose.click();
         },
         1);
@@ -168,7 +171,7 @@ TEST_P(CertificatesDemoTest, EachEmployeesCertificatesCarryHisProjectionAndChall
             if (name.find("_Form12BA.PDF") != std::string::npos) form12ba = name;
         }
         ASSERT_FALSE(form16.empty()) << emp;
-        ASSERT_FALSE(form12ba.empty()) << emp;
+        ASSERT_EQ(form12ba.empty(), GetParam()) << emp;
         const std::string text = tds::testing::pdfText(os::joinPath(out, form16));
         // Every figure of Part B is the projection's.
         const double t17 = taxable(emp, "T17"), t18 = taxable(emp, "T18");
@@ -213,6 +216,7 @@ TEST_P(CertificatesDemoTest, EachEmployeesCertificatesCarryHisProjectionAndChall
                 EXPECT_EQ(text.find(report::indianAmount(amount, 2)), std::string::npos) << emp;
             }
         }
+        if (GetParam()) continue;
         const std::string perks = tds::testing::pdfText(os::joinPath(out, form12ba));
         EXPECT_NE(perks.find("FORM NO. 12BA"), std::string::npos);
         EXPECT_NE(perks.find(report::indianAmount(taxable(emp, "T30"), 2)), std::string::npos)
