@@ -72,8 +72,7 @@ class Painter {
         setReportContext(pango_layout_get_context(f.layout));
         pango_layout_context_changed(f.layout);
         setReportFont(f.layout, spec, k_);
-        pango_layout_set_single_paragraph_mode(f.layout, TRUE);
-        pango_layout_set_ellipsize(f.layout, PANGO_ELLIPSIZE_END);
+        setOneLine(f.layout);
         pango_layout_set_text(f.layout, "Ag", -1);
         int w = 0, h = 0;
         pango_layout_get_size(f.layout, &w, &h);

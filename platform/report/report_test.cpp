@@ -343,13 +343,18 @@ TEST_F(ReportTest, GrowingTextsWrapWholeAndPushDownWhatFollows) {
             if (it.kind != PageItem::Text || it.y < box.y || it.y >= box.y + box.h) continue;
             if (it.text == "Below the name") label = &it;
             if (it.x != 820 || it.text == "Below the name") continue;
+            EXPECT_NE(it.text.back(), ' ') << it.text;
             joined += it.text;
+            std::erase(joined, ' ');
             if (!first) first = &it;
             last = &it;
         }
         // The whole value, on several lines inside the box, which grew; the
-        // label moved below the last line.
-        EXPECT_EQ(joined, wholes[card]);
+        // label moved below the last line. Lines end without the blank they
+        // break at.
+        std::string whole = wholes[card];
+        std::erase(whole, ' ');
+        EXPECT_EQ(joined, whole);
         ASSERT_TRUE(first && last && label);
         EXPECT_GE(last->y - first->y, 2 * 200) << "at least three lines";
         EXPECT_GE(label->y, last->y + last->h - 1);

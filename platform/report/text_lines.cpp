@@ -14,7 +14,7 @@ constexpr const char* kFontFamily = "DejaVu Sans";
 // Lines are broken a little short of the box, so that the small differences
 // of glyph advances between the measuring and a drawing scale never make a
 // line wider than its box.
-constexpr double kBreakWidthShare = 0.98;
+constexpr double kBreakWidthShare = 0.995;
 
 // One layout per font on a context of one unit to the twip, made on first use
 // in each thread (pango's font map is the thread's own).
@@ -31,20 +31,31 @@ class Measurer {
     Measurer(const Measurer&) = delete;
     Measurer& operator=(const Measurer&) = delete;
 
-    PangoLayout* layout(const FontSpec& font) {
-        auto key = std::make_tuple(font.size, font.bold, font.italic);
+    // A layout that breaks a text into lines, or one that sets it on one
+    // line cut with an ellipsis, as the painter draws it.
+    PangoLayout* layout(const FontSpec& font, bool oneLine) {
+        auto key = std::make_tuple(font.size, font.bold, font.italic, oneLine);
         auto it = layouts_.find(key);
         if (it != layouts_.end()) return it->second;
         PangoLayout* layout = pango_layout_new(context_);
         setReportFont(layout, font, 1);
-        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        if (oneLine) {
+            setOneLine(layout);
+        } else {
+            pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        }
         return layouts_.emplace(key, layout).first->second;
     }
 
   private:
     PangoContext* context_;
-    std::map<std::tuple<double, bool, bool>, PangoLayout*> layouts_;
+    std::map<std::tuple<double, bool, bool, bool>, PangoLayout*> layouts_;
 };
+
+Measurer& measurer() {
+    thread_local Measurer m;
+    return m;
+}
 
 }  // namespace
 
@@ -78,8 +89,7 @@ void setReportFont(PangoLayout* layout, const FontSpec& font, double unitsPerTwi
 }
 
 TextLines breakText(const std::string& text, const FontSpec& font, double width) {
-    thread_local Measurer measurer;
-    PangoLayout* layout = measurer.layout(font);
+    PangoLayout* layout = measurer().layout(font, false);
     TextLines out;
     pango_layout_set_width(layout, -1);
     pango_layout_set_text(layout, "Ag", -1);
@@ -99,16 +109,27 @@ TextLines breakText(const std::string& text, const FontSpec& font, double width)
         const auto* line = static_cast<const PangoLayoutLine*>(l->data);
         std::string part = laidOut.substr(static_cast<std::size_t>(line->start_index),
                                           static_cast<std::size_t>(line->length));
-        while (!part.empty() && (part.back() == '\n' || part.back() == '\r')) part.pop_back();
+        // The blanks a line breaks at hang past the box in pango's breaking;
+        // drawn as part of the line they would not fit, and they show nothing.
+        while (!part.empty() && (part.back() == '\n' || part.back() == '\r' || part.back() == ' '))
+            part.pop_back();
         out.lines.push_back(std::move(part));
     }
     if (out.lines.empty()) out.lines.emplace_back();
     return out;
 }
 
+void setOneLine(PangoLayout* layout) {
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
+    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+}
+
 bool showsWhole(const PageItem& item) {
     if (item.kind != PageItem::Text || item.w <= 0) return true;
-    return breakText(item.text, item.font, item.w / kBreakWidthShare).lines.size() <= 1;
+    PangoLayout* layout = measurer().layout(item.font, true);
+    pango_layout_set_width(layout, static_cast<int>(item.w * PANGO_SCALE));
+    pango_layout_set_text(layout, item.text.data(), static_cast<int>(item.text.size()));
+    return !pango_layout_is_ellipsized(layout);
 }
 
 }  // namespace tds::report

@@ -23,6 +23,10 @@ void setReportContext(PangoContext* context);
 // twip.
 void setReportFont(PangoLayout* layout, const FontSpec& font, double unitsPerTwip);
 
+// Sets a layout to draw its text on one line, cut with an ellipsis where it
+// does not fit the layout's width.
+void setOneLine(PangoLayout* layout);
+
 // The lines of a text in a box `width` twips wide: broken between words, a
 // word wider than the box between its characters, and at every line break the
 // text holds; and the height of one line in twips. An empty text is one empty
