@@ -1,5 +1,6 @@
 #include "certificates/form16_record.h"
 
+#include <algorithm>
 #include <array>
 
 #include "certificates/certificate_info.h"
@@ -12,6 +13,8 @@
 #include "platform/vb/strings.h"
 #include "platform/vb/vb_error.h"
 #include "projection/declaration_lookups.h"
+#include "projection/employee_tests.h"
+#include "projection/taxable_income.h"
 
 namespace tds {
 namespace {
@@ -53,6 +56,18 @@ std::string periodBound(const std::string& defaultText, const std::string& emplo
 
 }  // namespace
 
+Form16Tax Form16TaxOnTotalIncome(const std::string& empId) {
+    const double charged = taxable("T13", empId);
+    const bool senior = IsSeniorCitizen(empId);
+    const bool verySenior = senior && IsVerySeniorCitizen(empId);
+    const double plain =
+        TaxOnSlabs(taxable("T12", empId), senior, verySenior, SmallIncomeBand::Plain);
+    Form16Tax tax;
+    tax.rebate87A = std::clamp(plain - charged, 0.0, kRebate87ALimit);
+    tax.onTotalIncome = charged + tax.rebate87A;
+    return tax;
+}
+
 double Form16GrossSalary(const std::string& empId) {
     static const std::vector<std::string> codes = grossSalaryCodes();
     double sum = 0;
@@ -86,8 +101,10 @@ void GenerateForm16(const std::string& empId, ReportId reportId, vb::Date dateOf
     const double f7 =
         taxable("T3", empId) + taxable("T4", empId) + taxable("T5", empId) + taxable("T6", empId);
     InsertDeductibleAmount(empId, reportId, false);
+    const double f8 = taxable("T10", empId);
     const double f10 = taxable("T11", empId);
-    const double f12 = taxable("T13", empId);
+    const double f11 = taxable("T12", empId);
+    const Form16Tax tax = Form16TaxOnTotalIncome(empId);
     const double f13IIa = taxable("T14-2", empId);
     const double f13IIb = taxable("T14-3", empId);
     const double f13III = taxable("T18", empId);
@@ -171,8 +188,11 @@ void GenerateForm16(const std::string& empId, ReportId reportId, vb::Date dateOf
     set("f4b", f4b);
     set("f4c", f4c);
     set("f7", f7);
+    set("f8", f8);
     set("f10", f10);
-    set("f12", f12);
+    set("f11", f11);
+    set("f12", tax.onTotalIncome);
+    set("Rebate87A", tax.rebate87A);
     set("f13IIa", f13IIa);
     set("f13IIb", f13IIb);
     set("f13III", f13III);

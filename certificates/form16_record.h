@@ -1,6 +1,7 @@
 #pragma once
 // One employee's Form 16 for a Form 16 run: the form16 row (employer and
-// employee blocks, the salary computation from his projection results, the
+// employee blocks, the salary computation from his projection results, with
+// the projection's own gross total income and total income, the
 // tax deducted and deposited per quarter, the signatory block and the total
 // deposited in words) and, keyed by the same report id, his schedules of
 // exempt allowances, Chapter VI-A lines and deposits. Amounts are stored as
@@ -17,6 +18,20 @@ namespace tds {
 // head the employee has (Taxable for the heads whose exempt part the
 // projection keeps apart, Total for the others); T2-1-29 is item 1(c).
 double Form16GrossSalary(const std::string& empId);
+
+// Items 12 and 13 of Part B. The projection folds the rebate under section
+// 87A into the nil band of the slabs, so its tax T13 is the tax after that
+// rebate; the certificate states the tax on the total income T12 by the plain
+// slabs and the rebate apart (the difference, never above 2000), so that item
+// 12 less item 13 is the projection's tax. Where the projection charged more
+// than the plain slabs (the higher rate without a PAN), that tax stands at
+// item 12 and the rebate is 0.
+inline constexpr double kRebate87ALimit = 2000;
+struct Form16Tax {
+    double onTotalIncome = 0;
+    double rebate87A = 0;
+};
+Form16Tax Form16TaxOnTotalIncome(const std::string& empId);
 
 // The calendar months of TDS quarter 1 to 4 whose challan shares count as its
 // deposits: April to June ... January to March, or March to May ... December

@@ -84,6 +84,41 @@ TEST_F(Form16RecordTest, TheRowFromResultsChallansAndCertificateInformation) {
     EXPECT_EQ(context().AssessmentYearText, "2016-2017");
 }
 
+TEST_F(Form16RecordTest, IncomeAndTaxFiguresAreTheProjectionsWithTheRebateApart) {
+    addEmployee("E1", "Asha", "", "Rao", "ABCPR1234K");
+    struct Case {
+        double t10, t12, t13;
+        bool senior;
+        const char* expected;  // f8, f11, f12 (item 12), Rebate87A (item 13)
+    } cases[] = {
+        // Total income to the rupee is the projection's, not rounded again to ten.
+        {1331488, 1315288, 219586, false, "1331488|1315288|219586|0"},
+        // A loss from house property above the other income: gross total income 0.
+        {0, 0, 0, false, "0|0|0|0"},
+        // The rebate the projection folded into the nil band stands apart.
+        {270000, 270000, 0, false, "270000|270000|2000|2000"},
+        {280000, 280000, 1000, false, "280000|280000|3000|2000"},
+        {260000, 260000, 0, false, "260000|260000|1000|1000"},
+        {500000, 500000, 23000, false, "500000|500000|25000|2000"},
+        {600000, 600000, 45000, false, "600000|600000|45000|0"},
+        {320000, 320000, 0, true, "320000|320000|2000|2000"},
+        // The higher rate without a PAN is the tax on total income; no rebate.
+        {400000, 400000, 80000, false, "400000|400000|80000|0"},
+    };
+    ReportId id = 1;
+    for (const Case& c : cases) {
+        dbs.temp->Execute("DELETE FROM ProjectionReport");
+        dbs.company->Execute("UPDATE Employee SET DateOfBirth = ?",
+                             vb::Variant(vb::DateSerial(c.senior ? 1950 : 1980, 5, 1)));
+        result("E1", "T10", c.t10, c.t10);
+        result("E1", "T12", c.t12, c.t12);
+        result("E1", "T13", c.t13, c.t13);
+        GenerateForm16("E1", id, vb::DateSerial(2016, 5, 31));
+        EXPECT_EQ(column("f8, f11, f12, Rebate87A", id), c.expected) << c.t12;
+        ++id;
+    }
+}
+
 TEST_F(Form16RecordTest, QuartersOfDepositsFollowTheTdsMonthsSetting) {
     addEmployee("E1", "Asha", "", "Rao", "");
     insertRow(*dbs.temp, "ProjectionMaster",

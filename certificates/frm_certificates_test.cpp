@@ -255,6 +255,65 @@ TEST_F(CertificatesWindowTest, Form12BARunBuildsTheStatementsAndPreviews) {
               " Meera Kulkarni ");
 }
 
+TEST_F(CertificatesWindowTest, LongNamesAddressesAndCroreAmountsPrintWhole) {
+    const std::string employee =
+        "Venkata Lakshmi Narasimha Subrahmanya Chandrasekhara Ramakrishnan Iyer";
+    const std::string employer =
+        "Sri Venkateswara Engineering, Forgings and Precision Castings Pvt Ltd.";
+    const std::string flat = "Survey No. 1234/5A, Plot 67, Gat No. 89, Building C-Wing";
+    const std::string premise = "Shree Ganesh Industrial and Commercial Premises Co-op Society";
+    const std::string road = "Old Mumbai-Pune Highway, Near Kasarwadi Railway Crossing";
+    const std::string area = "Pimpri-Chinchwad Industrial Area";
+    ASSERT_EQ(employee.size(), 70u);
+    ASSERT_EQ(employer.size(), 70u);
+    ASSERT_GE((flat + " " + premise + " " + road + " " + area).size(), 200u);
+    storeCertificateInfo();
+    dbs.company->Execute("UPDATE Employee SET FName = ?, LName = '' WHERE EmpId = 'E1'", employee);
+    dbs.company->Execute("UPDATE Company SET Name = ?, Flat = ?, Premise = ?, Road = ?, Area = ?",
+                         employer, flat, premise, road, area);
+    results = {{"E1", 123456789.0}};
+    chosen = " where EmpId in ( 'E1')";
+    challan(1, vb::DateSerial(2015, 5, 7), "0", "00001");
+    share(1, "E1", 4, 12345678.9);
+
+    // Every text of every page shows whole; the PDF holds what was written.
+    auto whole = [this](const std::string& reportName, std::string* text) {
+        driver->whenModal<FrmCrystalReportPreview>(
+            "FrmCrystalReportPreview",
+            [=, this](FrmCrystalReportPreview& p) {
+                EXPECT_EQ(p.prpFortheRptName, reportName);
+                report::Report* r = p.CRView.ReportSource();
+                for (long n = 1; n <= r->PageCount(); ++n)
+                    for (const report::PageItem& it : r->page(n).items)
+                        EXPECT_TRUE(report::showsWhole(it))
+                            << reportName << " page " << n << ": " << it.text;
+                const std::string pdf = dbs.folder.file(reportName + ".pdf");
+                r->Export(report::ExportFormat::Pdf, 1, r->PageCount(), pdf);
+                *text = tds::testing::pdfText(pdf);
+                p.CmdClose.click();
+            },
+            1);
+    };
+    std::string form16, perks;
+    whole("newRPTForm16_2017Full", &form16);
+    whole("rptPerks12BA", &perks);
+    open([&](frmCertificates& f) {
+        f.chkIssueOnlyPartB.Value(ui::vbUnchecked);
+        f.cmdProcess.click();
+        f.cmd12BA.click();
+    });
+    for (const std::string* text : {&form16, &perks}) {
+        for (const char* word : {"Venkata", "Chandrasekhara", "Iyer", "Venkateswara", "Castings",
+                                 "1234/5A", "Ganesh", "Kasarwadi", "Industrial Area"})
+            EXPECT_NE(text->find(word), std::string::npos) << word << "\n" << *text;
+    }
+    // Part A: the deposit of more than a crore, in figures and in words.
+    EXPECT_NE(form16.find("1,23,45,678.90"), std::string::npos);
+    EXPECT_NE(form16.find("Paisas ONLY (in words)"), std::string::npos) << form16;
+    EXPECT_NE(form16.find("One Crore"), std::string::npos) << form16;
+    EXPECT_NE(perks.find("true and correct."), std::string::npos) << perks;
+}
+
 TEST_F(CertificatesWindowTest, BothRunsExportForDigitalSigning) {
     os::writeText(os::joinPath(dbs.folder.path(), kSettingsFileName), "DigitalSign=YES\n");
     const std::string folder = dbs.folder.file("signing/2016");

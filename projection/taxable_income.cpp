@@ -32,10 +32,11 @@ double RoundTaxableIncome(double income) {
     return RoundOff(vb::Variant(income / 10), 0) * 10;
 }
 
-double TaxOnSlabs(double ti, bool senior, bool verySenior) {
+double TaxOnSlabs(double ti, bool senior, bool verySenior, SmallIncomeBand band) {
     double extension = kGeneralExtension;
     if (senior) extension = verySenior ? kVerySeniorExtension : kSeniorExtension;
-    if (ti <= kSlab1End && !verySenior) extension += kSmallIncomeExtension;
+    if (band == SmallIncomeBand::Folded && ti <= kSlab1End && !verySenior)
+        extension += kSmallIncomeExtension;
     double slab1 = 0, slab2 = 0, slab3 = 0;
     if (ti > kNilBandStart) {
         const double part = ti > kSlab1End ? kSlab1End - kNilBandStart : ti - kNilBandStart;

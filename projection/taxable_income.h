@@ -21,11 +21,18 @@ void ProjectionCalculateTaxable(const std::string& empId);
 // NearestNot10Setting; half away from zero.
 double RoundTaxableIncome(double income);
 
+// Whether the nil band takes in the extra 20000 of an income not above
+// 500000: the projection folds the rebate for small incomes into the slabs
+// that way (up to 2000 less tax); Form 16 states the tax by the plain slabs
+// and the rebate apart.
+enum class SmallIncomeBand { Folded, Plain };
+
 // The tax on a taxable income by the slabs, to the rupee: the nil band is
 // 150000 plus 100000 (any employee, women as men), 150000 (senior citizen) or
 // 350000 (very senior citizen), plus 20000 for the first two when the income
-// is not above 500000.
-double TaxOnSlabs(double taxableIncome, bool senior, bool verySenior);
+// is not above 500000 and the band is folded.
+double TaxOnSlabs(double taxableIncome, bool senior, bool verySenior,
+                  SmallIncomeBand band = SmallIncomeBand::Folded);
 
 // Rebate hooks: no rebate is given through them; each returns Empty.
 vb::Variant GetRebate2(double tax, const std::string& text1, const std::string& text2);

@@ -45,6 +45,23 @@ TEST(TaxOnSlabs, SlabEdgesByCategory) {
             << c.income << " senior " << c.senior << " very senior " << c.verySenior;
 }
 
+TEST(TaxOnSlabs, PlainSlabsLeaveTheSmallIncomeBandOut) {
+    struct Case {
+        double income;
+        bool senior, verySenior;
+        double tax;
+    } cases[] = {
+        {260000, false, false, 1000},    {270000, false, false, 2000},
+        {280000, false, false, 3000},    {500000, false, false, 25000},
+        {500010, false, false, 25002},   {320000, true, false, 2000},
+        {500000, true, false, 20000},    {500000, true, true, 0},
+        {1200000, false, false, 185000},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TaxOnSlabs(c.income, c.senior, c.verySenior, SmallIncomeBand::Plain), c.tax)
+            << c.income << " senior " << c.senior << " very senior " << c.verySenior;
+}
+
 TEST_F(TaxableIncomeTest, AgeCategoryByCompletedYearsOn31March) {
     struct Case {
         vb::Variant birth;

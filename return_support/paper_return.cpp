@@ -6,6 +6,7 @@
 
 #include "core/context.h"
 #include "platform/ui/user_interface.h"
+#include "platform/vb/ansi_text.h"
 #include "platform/vb/strings.h"
 
 namespace tds {
@@ -80,7 +81,7 @@ std::vector<ReturnFileRecord> readReturnFile(std::istream& in) {
     std::string line;
     ReturnFileRecord* salary = nullptr;  // the SD row whose S16/C6A lines may follow
     while (readBoundedLine(in, line)) {
-        std::vector<std::string> fields = splitFields(line);
+        std::vector<std::string> fields = splitFields(vb::AnsiToUtf8(line));
         if (fields.size() < 2) continue;  // no record type: skipped, a group goes on
         const std::string& type = fields[1];
         if (salary && (type == "S16" || type == "C6A")) {

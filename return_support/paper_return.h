@@ -5,8 +5,11 @@
 //
 // The file is outside input: a line is read up to kMaxLineLength bytes (the
 // rest of a longer line is dropped) and split into at most kMaxFields fields;
-// nothing in it is checked otherwise. Dates (ddmmyyyy) of the fields the
-// format dates are stored as dd/mm/yyyy, cut by position.
+// nothing in it is checked otherwise. The return preparation program writes
+// it in the Windows ANSI code page (1252); its text is read into UTF-8, every
+// byte one character, so a name with an accented letter prints as written.
+// Dates (ddmmyyyy) of the fields the format dates are stored as dd/mm/yyyy,
+// cut by position.
 #include <istream>
 #include <string>
 #include <vector>

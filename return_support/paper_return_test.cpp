@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -16,6 +17,7 @@
 #include "platform/report/report.h"
 #include "return_support/frm_hard_copy.h"
 #include "testing/db_fixture.h"
+#include "testing/read_back.h"
 #include "testing/ui_fixture.h"
 
 namespace tds {
@@ -167,6 +169,89 @@ TEST_F(PaperReturn, PrintPreviewsTheReturnAndPrintsItToPdf) {
     for (const char* expected : {"Kestrel Mills", "FORM NO. 24Q", "PNEK01234E", "0510308",
                                  "07/06/2015", "ABCPR1234K", "Emp E2", "31/03/2016", "150000"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+}
+
+TEST_F(PaperReturn, AThousandDeducteesPrintEveryRowUnderItsHeadings) {
+    // The return file is Windows ANSI text: the first deductee's name holds an
+    // accented letter and a typographic apostrophe (0xE9, 0x92).
+    constexpr int kDeductees = 1000;
+    std::string file = kFile.substr(0, kFile.find("4^DD"));
+    char name[32], pan[16];
+    for (int n = 1; n <= kDeductees; ++n) {
+        std::snprintf(name, sizeof name,
+                      n == 1 ? "Ren\xE9"
+                               "e D\x92Souza"
+                             : "Deductee %04d",
+                      n);
+        std::snprintf(pan, sizeof pan, "ABCDE%04dK", n);
+        file += line({std::to_string(n + 3),
+                      "DD",
+                      "1",
+                      "1",
+                      std::to_string(n),
+                      "O",
+                      "",
+                      "",
+                      "",
+                      pan,
+                      "",
+                      "",
+                      name,
+                      "100",
+                      "0",
+                      "3",
+                      "103",
+                      "",
+                      "103",
+                      "",
+                      "",
+                      "5000",
+                      "31052015",
+                      "31052015",
+                      "07062015"});
+    }
+    const std::string path = dbs.folder.file("24Q-1000.txt");
+    os::writeText(path, file);
+    const std::string pdf = dbs.folder.file("24Q-1000.pdf");
+    driver->whenModal<frmHardCopy>("frmHardCopy", [&](frmHardCopy& f) {
+        f.txtFileName.Text(path);
+        f.cmdPrint.click();
+        f.cmdClose.click();
+    });
+    driver->whenModal<FrmCrystalReportPreview>(
+        "FrmCrystalReportPreview", [&](FrmCrystalReportPreview& p) {
+            report::Report* r = currentReport();
+            r->Export(report::ExportFormat::Pdf, 1, r->PageCount(), pdf);
+            p.CmdClose.click();
+        });
+    frmHardCopy window;
+    window.ShowModal();
+    EXPECT_TRUE(prompts().empty());
+    const std::string text = testing::pdfText(pdf);
+    std::size_t pagesWithRows = 0, pagesWithHeadings = 0, start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find('\f', start), text.size());
+        const std::string page = text.substr(start, end - start);
+        if (page.find("ABCDE") != std::string::npos) {
+            ++pagesWithRows;
+            const std::size_t heading = page.find("Name of the employee");
+            pagesWithHeadings += heading != std::string::npos && heading < page.find("ABCDE");
+        }
+        start = end + 1;
+    }
+    EXPECT_GT(pagesWithRows, 20u);
+    EXPECT_EQ(pagesWithHeadings, pagesWithRows);
+    EXPECT_NE(text.find("Ren\u00E9e D\u2019Souza"), std::string::npos);
+    for (int n = 1; n <= kDeductees; ++n) {
+        std::snprintf(pan, sizeof pan, "ABCDE%04dK", n);
+        const std::size_t at = text.find(pan);
+        ASSERT_NE(at, std::string::npos) << pan;
+        EXPECT_EQ(text.find(pan, at + 1), std::string::npos) << pan << " printed twice";
+        if (n > 1) {
+            std::snprintf(name, sizeof name, "Deductee %04d", n);
+            EXPECT_NE(text.find(name), std::string::npos) << name;
+        }
+    }
 }
 
 }  // namespace

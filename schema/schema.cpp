@@ -332,6 +332,16 @@ std::string form16ScheduleKindsDdl() {
     return "ALTER TABLE form16f9 ADD COLUMN DType " + std::string(kText) + ";\n";
 }
 
+// Form 16 prints the projection's gross total income (item 8) and total
+// income (item 11), and the rebate under section 87A (item 13) apart from the
+// tax on total income.
+std::string form16IncomeFiguresDdl() {
+    std::string s;
+    for (const char* column : {"f8", "f11", "Rebate87A"})
+        s += "ALTER TABLE form16 ADD COLUMN " + std::string(column) + " " + kNumber + ";\n";
+    return s;
+}
+
 // Form 12BA: one row per employee, the perquisites as items 1 to 17.
 std::string perks12BADdl() {
     Columns c;
@@ -783,6 +793,7 @@ void createTempTables(db::Database& db, std::string_view assessmentYear) {
     s += challanPrintDdl();
     s += form16Ddl();
     s += form16ScheduleKindsDdl();
+    s += form16IncomeFiguresDdl();
     s += perks12BADdl();
     s += paperReturnDdl();
     // The Temp DB copy of the year's settings.

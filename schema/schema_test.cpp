@@ -217,7 +217,8 @@ const TableCase kTables[] = {
      "FromthePeriod ToThePeriod TaxOnPerqs TaxIncluSurcharge f1a f1b f1c f2 f4a f4b f4c f7 f10 "
      "f12 f13Releif f13IIa f13IIb f13III f15 f16 fTDSOthers FinalRebate Rebate88D "
      "fPreviousEmpIncome Q1Ded Q2Ded Q3Ded Q4Ded QTotDed Q1Dep Q2Dep Q3Dep Q4Dep QTotDep Place "
-     "RefNo Date Signatory Designation son Father Desi Amount Inwords AssessmentYear"},
+     "RefNo Date Signatory Designation son Father Desi Amount Inwords AssessmentYear f8 f11 "
+     "Rebate87A"},
     {Db::Temp, "Form16Details",
      "ReportId DateOfPayment BankDesc ChequeNo ChallanNo AmountPaid IncomeTax Surcharge Ecess"},
     {Db::Temp, "Form16F2", "reportid Id Head Amount"},

@@ -7,6 +7,11 @@
 
 laid out as the statutory forms of assessment year 2016-17. Run it again after
 changing the layout here; the .rpt files are what the component reads.
+
+No text of a statutory form may be lost: every text and every field grows
+onto further lines when it does not fit its box, pushing what follows down
+(the amount columns hold up to 99 crore on one line). Only the page footer
+keeps to one line.
 """
 import json
 import os
@@ -16,24 +21,29 @@ W = 10466  # printable width of an A4 page with 0.5 inch margins, in twips
 ROW = 250
 AMT = "amount"
 
-# Part B's three amount columns (Rs. Rs. Rs.) and the description before them.
-C1, C2, C3 = 6500, 7820, 9140
-CW = W - C3
+# Part B's three amount columns (Rs. Rs. Rs.), each wide enough for a bold
+# 99,99,99,999.99, and the description before them.
+CW = 1560
+C1, C2, C3 = W - 3 * CW, W - 2 * CW, W - CW
 
 
 def text(t, x, y, w, h=ROW, size=8, bold=False, align="left", italic=False, visible=None):
     item = {"type": "text", "text": t, "x": x, "y": y, "w": w, "h": h,
-            "font": {"size": size, "bold": bold, "italic": italic}, "align": align}
+            "font": {"size": size, "bold": bold, "italic": italic}, "align": align,
+            "canGrow": True}
     if visible:
         item["visibleIf"] = visible
     return item
 
 
-def field(v, x, y, w, h=ROW, size=8, bold=False, align="left", fmt="", visible=None):
+def field(v, x, y, w, h=ROW, size=8, bold=False, align="left", fmt="", visible=None,
+          grow=None):
     item = {"type": "field", "value": v, "x": x, "y": y, "w": w, "h": h,
             "font": {"size": size, "bold": bold}, "align": align}
     if fmt:
         item["format"] = fmt
+    if grow is None or grow:
+        item["canGrow"] = True
     if visible:
         item["visibleIf"] = visible
     return item
@@ -117,13 +127,8 @@ def particulars(y):
              "Employee Reference No. provided by the Employer (If available)"]
     items += cells(y, 600, xs, "#eeeeee")
     for i, h in enumerate(heads):
-        if len(h) > 30:
-            for k, part in enumerate(["Employee Reference No.", "provided by the Employer",
-                                      "(If available)"]):
-                items.append(text(part, xs[i] + 40, y + 20 + k * 190, q - 80, 190, 7, True,
-                                  "center"))
-        else:
-            items.append(text(h, xs[i] + 40, y + 170, q - 80, 260, 7.5, True, "center"))
+        size = 7 if len(h) > 30 else 7.5
+        items.append(text(h, xs[i] + 40, y + 20, q - 80, 560, size, True, "center"))
     y += 600
     items += cells(y, 300, xs)
     for i, col in enumerate(["erpan", "TDNO", "EEPAn", "RefNo"]):
@@ -161,14 +166,13 @@ def quarter_summary(y):
     xs = [0, 1500, 5000, 7733, W]
     items += cells(y, 660, xs, "#eeeeee")
     items.append(text("Quarter", 40, y + 200, 1420, ROW, 8, True, "center"))
-    heads = [["Receipt Numbers of original quarterly", "statements of TDS under sub-section (3)",
-              "of section 200"],
-             ["Amount of tax deducted", "in respect of the employee", "(Rs.)"],
-             ["Amount of tax deposited/remitted", "in respect of the employee", "(Rs.)"]]
-    for i, parts in enumerate(heads):
-        for k, part in enumerate(parts):
-            items.append(text(part, xs[i + 1] + 40, y + 20 + k * 205, xs[i + 2] - xs[i + 1] - 80,
-                              205, 7, True, "center"))
+    heads = ["Receipt Numbers of original quarterly statements of TDS under sub-section (3) "
+             "of section 200",
+             "Amount of tax deducted in respect of the employee (Rs.)",
+             "Amount of tax deposited/remitted in respect of the employee (Rs.)"]
+    for i, head in enumerate(heads):
+        items.append(text(head, xs[i + 1] + 40, y + 20, xs[i + 2] - xs[i + 1] - 80, 620, 7, True,
+                          "center"))
     y += 660
     for q in range(1, 5):
         items += cells(y, 270, xs)
@@ -201,20 +205,22 @@ def part_a_challans(y):
              "respect to the deductee)", 0, y + 810, W, 240, 7, italic=True),
     ]
     y += 1100
-    xs = CHALLAN_X
-    items += cells(y, 260, [0, xs[2], W], "#eeeeee")
-    items.append(text("Challan Identification Number (CIN)", xs[2] + 40, y, W - xs[2] - 80, 260,
-                      7.5, True, "center"))
-    items += cells(y + 260, 480, xs, "#eeeeee")
-    heads = [("Cheque", "No."), ("Tax Deposited in respect", "of the deductee (Rs.)"),
-             ("BSR Code of the", "Bank Branch"), ("Date on which tax", "deposited (dd/mm/yyyy)"),
-             ("Challan Serial", "Number"), ("Income tax +", "Surcharge + Cess")]
-    for i, (a, b) in enumerate(heads):
-        items.append(text(a, xs[i] + 30, y + 280, xs[i + 1] - xs[i] - 60, 220, 7, True, "center"))
-        items.append(text(b, xs[i] + 30, y + 500, xs[i + 1] - xs[i] - 60, 220, 7, True, "center"))
-    y += 740
     items.append(sub("Challans", 0, y))
     return items, y
+
+
+def challan_headings():
+    xs = CHALLAN_X
+    items = cells(0, 260, [0, xs[2], W], "#eeeeee")
+    items.append(text("Challan Identification Number (CIN)", xs[2] + 40, 0, W - xs[2] - 80, 260,
+                      7.5, True, "center"))
+    items += cells(260, 480, xs, "#eeeeee")
+    heads = ["Cheque No.", "Tax Deposited in respect of the deductee (Rs.)",
+             "BSR Code of the Bank Branch", "Date on which tax deposited (dd/mm/yyyy)",
+             "Challan Serial Number", "Income tax + Surcharge + Cess"]
+    for i, head in enumerate(heads):
+        items.append(text(head, xs[i] + 30, 270, xs[i + 1] - xs[i] - 60, 460, 7, True, "center"))
+    return {"height": 740, "items": items}
 
 
 def challan_rows():
@@ -243,31 +249,25 @@ def part_a_total_and_verification(y):
 
 
 def verification(y, part_a):
-    items = [box(0, y, W, 2750 if part_a else 2300), text("Verification", 0, y + 40, W, 260, 9,
-                                                           True, "center")]
+    items = [box(0, y, W, 1800), text("Verification", 0, y + 40, W, 260, 9, True, "center")]
     y += 340
     first = ("'I, ' & " + f("son") + " & ', son / daughter of ' & " + f("Father") +
-             " & ', working in the capacity of ' & " + f("Desi") + " & ' (designation)'")
-    items.append(field(first, 120, y, W - 240, ROW, 8))
+             " & ', working in the capacity of ' & " + f("Desi") + " & ' (designation) '")
     if part_a:
-        items.append(field("'do hereby certify that a sum of Rs. ' & Amount(" + f("Amount") +
-                           ", 2) & ' [Rs. ' & " + f("Inwords") + " & ' (in words)]'",
-                           120, y + 250, W - 240, ROW, 8))
-        items.append(text("has been deducted and deposited to the credit of the Central "
-                          "Government. I further certify that the information given", 120,
-                          y + 500, W - 240, ROW, 8))
-        items.append(text("above is true, complete and correct and is based on the books of "
-                          "account, documents, TDS statements, TDS deposited and", 120, y + 750,
-                          W - 240, ROW, 8))
-        items.append(text("other available records.", 120, y + 1000, W - 240, ROW, 8))
-        y += 1350
+        paragraph = (first + " & 'do hereby certify that a sum of Rs. ' & Amount(" + f("Amount") +
+                     ", 2) & ' [Rs. ' & " + f("Inwords") + " & ' (in words)] has been deducted "
+                     "and deposited to the credit of the Central Government. I further certify "
+                     "that the information given above is true, complete and correct and is based "
+                     "on the books of account, documents, TDS statements, TDS deposited and other "
+                     "available records.'")
+        items.append(field(paragraph, 120, y, W - 240, ROW, 8))
     else:
-        items.append(text("do hereby certify that the information given above is true, complete "
-                          "and correct and is based on the books of account,",
-                          120, y + 250, W - 240, ROW, 8))
-        items.append(text("documents, TDS statements, and other available records.", 120, y + 500,
-                          W - 240, ROW, 8))
-        y += 850
+        paragraph = (first + " & 'do hereby certify that the information given above is true, "
+                     "complete and correct and is based on the books of account, documents, TDS "
+                     "statements, and other available records.'")
+        items.append(field(paragraph, 120, y, W - 240, ROW, 8))
+    # The paragraph grows by the lines it needs and takes what follows along.
+    y += ROW + 150
     half = W // 2
     items.append(text("Place :", 120, y, 1400, ROW, 8, True))
     items.append(field(f("Place"), 1550, y, half - 1700))
@@ -361,25 +361,36 @@ def part_b_income(y):
     more += part_b_line(y2, "", "income from a previous employer (included in 1 (a))",
                         f("fPreviousEmpIncome"), 1, indent=200)
     y2 += ROW + 60
-    more += part_b_line(y2, "8.", "Gross total income (6 + 7)",
-                        "(%s + %s)" % (salaries, f("f7")), 3, True)
+    more += part_b_line(y2, "8.", "Gross total income (6 + 7)", f("f8"), 3, True)
     y2 += ROW + 60
     more += part_b_line(y2, "9.", "Deductions under Chapter VI-A", bold=True)
     y2 += ROW
     more += part_b_line(y2, "", "(A) sections 80C, 80CCC and 80CCD", bold=True, indent=200)
-    more.append(text("Gross", C1, y2, CW, ROW, 7.5, True, "center"))
-    more.append(text("Deductible", C3, y2, CW, ROW, 7.5, True, "center"))
-    y2 += ROW
-    more += part_b_line(y2, "", "(a) section 80C", indent=400)
     y2 += ROW
     more.append(sub("VIA80C", 0, y2))
     section_b = section(more, y2)
-    return section_a, section_b, salaries
+    return section_a, section_b
 
 
 def exempt_rows():
     return [field("{Id}", 620, 0, 400, ROW, 8), field("{Head}", 1020, 0, C1 - 1100, ROW, 8),
             field("{Amount}", C1, 0, CW - 60, ROW, 8, align="right", fmt=AMT)]
+
+
+def via_80c_headings():
+    items = part_b_line(0, "", "(a) section 80C", indent=400)
+    items.append(text("Gross", C1, 0, CW, ROW, 7.5, True, "center"))
+    items.append(text("Deductible", C3, 0, CW, ROW, 7.5, True, "center"))
+    return {"height": ROW, "items": items}
+
+
+def via_other_headings():
+    items = part_b_line(0, "", "(B) other sections (e.g. 80E, 80G, 80TTA) under Chapter VI-A",
+                        bold=True, indent=200)
+    items.append(text("Gross", C1, 0, CW, ROW, 7.5, True, "center"))
+    items.append(text("Qualifying", C2, 0, CW, ROW, 7.5, True, "center"))
+    items.append(text("Deductible", C3, 0, CW, ROW, 7.5, True, "center"))
+    return {"height": ROW, "items": items}
 
 
 def via_80c_rows():
@@ -396,21 +407,14 @@ def via_other_rows():
 
 
 def part_b_via_other():
-    items = part_b_line(60, "", "(B) other sections (e.g. 80E, 80G, 80TTA) under Chapter VI-A", bold=True, indent=200)
-    items.append(text("Gross", C1, 60, CW, ROW, 7.5, True, "center"))
-    items.append(text("Qualifying", C2, 60, CW, ROW, 7.5, True, "center"))
-    items.append(text("Deductible", C3, 60, CW, ROW, 7.5, True, "center"))
-    items.append(sub("VIAOther", 0, 60 + ROW))
-    return section(items, 60 + ROW)
+    return section([sub("VIAOther", 0, 60)], 60)
 
 
-def part_b_tax(salaries):
-    gti = "(%s + %s)" % (salaries, f("f7"))
-    # Total income is rounded to the nearest ten rupees and is never below
-    # nil, as the projection rounds the taxable income.
-    total_income = "IIf((%s - %s) < 0, 0, Round((%s - %s) / 10, 0) * 10)" % (
-        gti, f("f10"), gti, f("f10"))
-    after_rebate = "(%s - %s)" % (f("f12"), f("FinalRebate"))
+def part_b_tax():
+    # Item 13 holds the rebate under section 87A and any other rebate of the
+    # projection, so that 12 - 13 is the projection's tax after rebate.
+    rebate = "(%s + %s)" % (f("Rebate87A"), f("FinalRebate"))
+    after_rebate = "(%s - %s)" % (f("f12"), rebate)
     cess = "(%s - %s)" % (f("f15"), after_rebate)
     payable = "(%s - %s)" % (f("f15"), f("f13III"))
     deducted = "(%s + %s)" % (f("f16"), f("fTDSOthers"))
@@ -418,9 +422,9 @@ def part_b_tax(salaries):
     items = []
     lines = [
         ("10.", "Aggregate of deductible amount under Chapter VI-A", f("f10"), 3, True),
-        ("11.", "Total Income (8 - 10)", total_income, 3, True),
+        ("11.", "Total Income (8 - 10)", f("f11"), 3, True),
         ("12.", "Tax on total income", f("f12"), 3, False),
-        ("13.", "Rebate under section 87A", f("FinalRebate"), 3, False),
+        ("13.", "Rebate under section 87A", rebate, 3, False),
         ("14.", "Surcharge and education cess",
          cess, 3, False),
         ("15.", "Tax payable (12 - 13 + 14)", f("f15"), 3, True),
@@ -450,14 +454,16 @@ def form16_template(full):
         {"name": "Exempt", "data": {"source": "Form16F2"}, "link": {"reportid": "ReportId"},
          "rowHeight": ROW, "items": exempt_rows()},
         {"name": "VIA80C", "data": {"source": "qryForm16ChapterVIA80C"},
-         "link": {"reportid": "ReportId"}, "rowHeight": ROW, "items": via_80c_rows()},
+         "link": {"reportid": "ReportId"}, "header": via_80c_headings(), "rowHeight": ROW,
+         "items": via_80c_rows()},
         {"name": "VIAOther", "data": {"source": "qryForm16ChapterVIAOther"},
-         "link": {"reportid": "ReportId"}, "rowHeight": ROW, "items": via_other_rows()},
+         "link": {"reportid": "ReportId"}, "header": via_other_headings(), "rowHeight": ROW,
+         "items": via_other_rows()},
     ]
     if full:
         subreports.insert(0, {"name": "Challans", "data": {"source": "Form16Details"},
-                              "link": {"ReportId": "ReportId"}, "rowHeight": 240,
-                              "items": challan_rows()})
+                              "link": {"ReportId": "ReportId"}, "header": challan_headings(),
+                              "rowHeight": 240, "items": challan_rows()})
         head, y = form16_title(0, "PART A")
         items, y = particulars(y)
         head += items
@@ -466,7 +472,7 @@ def form16_template(full):
         sections.append(section(head, y + 200))
         items, y = part_a_challans(0)
         sections.append(section(items, y))
-        sections.append(section(part_a_total_and_verification(0), 3450, new_page_after=True))
+        sections.append(section(part_a_total_and_verification(0), 2500, new_page_after=True))
     head, y = form16_title(0, "PART B (Annexure)" if not full else "PART B")
     if full:
         head = head[:2] + [text("PART B (Annexure)", 0, 560, W, 260, 10, True, "center")] + head[3:]
@@ -475,9 +481,9 @@ def form16_template(full):
     items, y = part_b_heading(y + 200)
     head += items
     sections.append(section(head, y))
-    income_a, income_b, salaries = part_b_income(0)
-    sections += [income_a, income_b, part_b_via_other(), part_b_tax(salaries)]
-    sections.append(section(verification(0, part_a=False), 2500))
+    income_a, income_b = part_b_income(0)
+    sections += [income_a, income_b, part_b_via_other(), part_b_tax()]
+    sections.append(section(verification(0, part_a=False), 2050))
     return {
         "page": {"width": 11906, "height": 16838,
                  "margins": {"top": 620, "left": 720, "bottom": 620, "right": 720}},
@@ -490,11 +496,11 @@ def form16_template(full):
         "subreports": subreports,
         "sections": sections + [section([
             line(0, 20, W, 0, 6),
-            field("'Form 16 of ' & Trim({form16.DeducteeName}) & ', employee ' & "
-                  "{form16.empid} & ', assessment year ' & {form16.AssessmentYear}", 0, 60,
-                  W - 1500, 220, 7),
+            field("'Form 16 of employee ' & {form16.empid} & ', assessment year ' & "
+                  "{form16.AssessmentYear}", 0, 60,
+                  W - 1500, 220, 7, grow=False),
             field("'Page ' & ToText(PageNumber(), 0)", W - 1500, 60, 1500, 220, 7,
-                  align="right"),
+                  align="right", grow=False),
         ], 320, kind="pageFooter")],
     }
 
@@ -573,15 +579,12 @@ def form12ba_template():
     y += 80
     xs = [0, 650, 4700, 6550, 8450, W]
     items += cells(y, 700, xs, "#eeeeee")
-    heads = [["S.No.", "", ""], ["Nature of perquisites", "(see rule 3)", ""],
-             ["Value of perquisite", "as per rules", "(Rs.)"],
-             ["Amount, if any,", "recovered from the", "employee (Rs.)"],
-             ["Amount of perquisite", "chargeable to tax", "Col.(3) - Col.(4) (Rs.)"]]
-    for i, parts in enumerate(heads):
-        for k, t in enumerate(parts):
-            if t:
-                items.append(text(t, xs[i] + 30, y + 20 + k * 210, xs[i + 1] - xs[i] - 60, 210, 7,
-                                  True, "center"))
+    heads = ["S.No.", "Nature of perquisites (see rule 3)", "Value of perquisite as per rules "
+             "(Rs.)", "Amount, if any, recovered from the employee (Rs.)",
+             "Amount of perquisite chargeable to tax Col.(3) - Col.(4) (Rs.)"]
+    for i, head in enumerate(heads):
+        items.append(text(head, xs[i] + 30, y + 20, xs[i + 1] - xs[i] - 60, 660, 7, True,
+                          "center"))
     y += 700
     items += cells(y, 240, xs, "#f6f6f6")
     for i in range(5):
@@ -631,19 +634,14 @@ def form12ba_template():
     y += 360
     items.append(field("'I, ' & Trim(" + p("declartionname") + ") & ', son / daughter of ' & " +
                        p("DeclartionFatherName") + " & ', working as ' & " +
-                       p("declartiondesignation") + " & ' (designation)'", 120, y, W - 240, ROW,
-                       8))
-    items.append(field("'do hereby declare on behalf of ' & " + p("Nameofemployer") +
-                       " & ' (name of the employer) that the information given above is based'",
-                       120, y + 250, W - 240, ROW, 8))
-    for k, t in enumerate([
-            "on the books of account, documents and other relevant records or information "
-            "available with us and the details",
-            "of value of each such perquisite are in accordance with section 17 and rules framed "
-            "thereunder and that such",
-            "information is true and correct."]):
-        items.append(text(t, 120, y + 250 * (k + 2), W - 240, ROW, 8))
-    y += 1400
+                       p("declartiondesignation") + " & ' (designation) do hereby declare on "
+                       "behalf of ' & " + p("Nameofemployer") + " & ' (name of the employer) that "
+                       "the information given above is based on the books of account, documents "
+                       "and other relevant records or information available with us and the "
+                       "details of value of each such perquisite are in accordance with section 17 "
+                       "and rules framed thereunder and that such information is true and "
+                       "correct.'", 120, y, W - 240, ROW, 8))
+    y += ROW + 150
     half = W // 2
     items.append(line(half + 400, y + 250, W - half - 520))
     items.append(text("Signature of the person responsible for deduction of tax", half + 400,
@@ -670,11 +668,11 @@ def form12ba_template():
         "sections": [
             section(items, y),
             section([line(0, 20, W, 0, 6),
-                     field("'Form 12BA of ' & Trim(" + p("nameofemployee") + ") & ', employee ' "
-                           "& " + p("empid") + " & ', financial year ' & " + p("FinancialYear"),
-                           0, 60, W - 1500, 220, 7),
+                     field("'Form 12BA of employee ' & " + p("empid") + " & ', financial year ' & " +
+                           p("FinancialYear"),
+                           0, 60, W - 1500, 220, 7, grow=False),
                      field("'Page ' & ToText(PageNumber(), 0)", W - 1500, 60, 1500, 220, 7,
-                           align="right")], 320, kind="pageFooter"),
+                           align="right", grow=False)], 320, kind="pageFooter"),
         ],
     }
 

@@ -1,11 +1,13 @@
 // Reading a report's records and laying them out into pages.
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/db/database.h"
 #include "platform/report/report_error.h"
 #include "platform/report/report_state.h"
+#include "platform/report/text_lines.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/strings.h"
 
@@ -238,8 +240,10 @@ class Layouter : public FormulaScope {
             sec.suppressIf.bind(binder(-1), s_.where(sec.place + ", suppressIf"));
             bindItems(sec.items, -1);
         }
-        for (std::size_t k = 0; k < s_.def.subreports.size(); ++k)
+        for (std::size_t k = 0; k < s_.def.subreports.size(); ++k) {
             bindItems(s_.def.subreports[k].items, static_cast<int>(k));
+            bindItems(s_.def.subreports[k].header, static_cast<int>(k));
+        }
     }
 
     static bool truth(const vb::Variant& v) {
@@ -257,14 +261,36 @@ class Layouter : public FormulaScope {
         row_ = -1;
     }
 
-    // ---- paging ----
+    // ---- composing sections ----
 
-    double bodyBottom() const {
-        double footer = 0;
-        for (const SectionDef& sec : s_.def.sections)
-            if (sec.kind == SectionKind::PageFooter) footer += sec.height;
-        return s_.def.pageHeight - s_.margins[2] - footer;
-    }
+    // What a section draws, before it is put on a page: its items placed
+    // relative to the section's top, after growing texts and subreport rows
+    // have pushed down what stands below them.
+    struct Piece {
+        PageItem item;  // x on the page, y from the section's top
+        // The span that stays on one page: a text line, a subreport row, a
+        // subreport's header with its first row.
+        double keepTop = 0, keepBottom = 0;
+        bool splittable = false;  // a frame or ruling, drawn in parts across pages
+    };
+    // The rows of one subreport within a section, for the header that comes
+    // again on each page the rows run on to.
+    struct Listing {
+        double rowsTop = 0, rowsBottom = 0;
+        double headerHeight = 0;
+        std::vector<Piece> header;  // y from the header's top
+    };
+    struct Composed {
+        std::vector<Piece> pieces;
+        std::vector<Listing> listings;
+        double height = 0;
+    };
+
+    // Boxes and rulings taller than this are frames around other items and
+    // may be drawn in parts over a page break; smaller ones are cells, which
+    // stay whole with their row.
+    static constexpr double kSplittableAbove = 1440;
+    static constexpr double kNear = 0.5;  // twips: positions this close are equal
 
     std::vector<int> subreportRows(const ItemDef& it) const {
         if (row_ < 0) return {};
@@ -273,78 +299,300 @@ class Layouter : public FormulaScope {
         return found == byKey.end() ? std::vector<int>{} : found->second;
     }
 
-    double sectionHeight(const SectionDef& sec) const {
-        double h = sec.height;
-        for (const ItemDef& it : sec.items) {
-            if (it.kind != ItemDef::Subreport) continue;
-            double rows = static_cast<double>(subreportRows(it).size());
-            h = std::max(h, it.y + rows * s_.def.subreports[it.subreport].rowHeight);
+    std::string itemText(const ItemDef& it) const {
+        if (it.kind == ItemDef::Text) return it.text;
+        vb::Variant v = it.value.evaluate(*this);
+        if (it.format == "amount" || it.format == "amount0") {
+            if (v.isNull() || v.isEmpty()) return {};
+            double d = v.isString() ? vb::Val(v.stringRef()) : v.toDouble();
+            return indianAmount(d, it.format == "amount" ? 2 : 0);
         }
-        return h;
+        return formulaText(v);
     }
 
-    void emit(const std::vector<ItemDef>& items, double x0, double y0, Page& page) {
-        for (const ItemDef& it : items) {
-            if (!it.visibleIf.empty() && !truth(it.visibleIf.evaluate(*this))) continue;
+    PageItem pageItem(const ItemDef& it, double x0) const {
+        PageItem p;
+        p.x = x0 + it.x;
+        p.w = it.w;
+        p.h = it.h;
+        p.font = it.font;
+        if (!it.boldIf.empty()) p.font.bold = truth(it.boldIf.evaluate(*this));
+        p.align = it.align;
+        p.lineWidth = it.lineWidth;
+        p.fill = it.fill;
+        p.kind = it.kind == ItemDef::Line  ? PageItem::Line
+                 : it.kind == ItemDef::Box ? PageItem::Box
+                                           : PageItem::Text;
+        return p;
+    }
+
+    // Moves every piece and listing down by `dy`.
+    static void shiftDown(Composed& c, double dy) {
+        for (Piece& p : c.pieces) {
+            p.item.y += dy;
+            p.keepTop += dy;
+            p.keepBottom += dy;
+        }
+        for (Listing& l : c.listings) {
+            l.rowsTop += dy;
+            l.rowsBottom += dy;
+        }
+    }
+
+    static void append(Composed& to, Composed from, double dy) {
+        shiftDown(from, dy);
+        for (Piece& p : from.pieces) to.pieces.push_back(std::move(p));
+        for (Listing& l : from.listings) to.listings.push_back(std::move(l));
+    }
+
+    // Lays out the items of a section (or of one subreport row) whose
+    // designed height is `height`. A growing item pushes down by its growth
+    // everything whose top lies at or below its designed bottom, and boxes
+    // and rulings reaching over that bottom stretch; the section grows with
+    // them, and holds at least every item.
+    Composed compose(const std::vector<ItemDef>& items, double x0, double height) {
+        struct Growth {
+            double designedBottom, grownBy;
+        };
+        std::vector<Growth> growths;
+        auto shiftAt = [&](double y) {
+            double by = 0;
+            for (const Growth& g : growths)
+                if (g.designedBottom <= y + kNear) by = std::max(by, g.grownBy);
+            return by;
+        };
+        std::vector<const ItemDef*> visible;
+        for (const ItemDef& it : items)
+            if (it.visibleIf.empty() || truth(it.visibleIf.evaluate(*this))) visible.push_back(&it);
+        std::vector<std::size_t> order(visible.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return visible[a]->y < visible[b]->y;
+        });
+
+        // Growing items first, top to bottom: each one's place depends only on
+        // the growth of those above it.
+        struct Grown {
+            Composed content;
+            double top = 0;
+        };
+        std::vector<std::optional<Grown>> grown(visible.size());
+        double bottom = height;
+        for (std::size_t i : order) {
+            const ItemDef& it = *visible[i];
+            if (it.kind != ItemDef::Subreport && !it.canGrow) continue;
+            Grown g;
+            g.top = it.y + shiftAt(it.y);
             if (it.kind == ItemDef::Subreport) {
-                const SubreportDef& sd = s_.def.subreports[it.subreport];
-                double y = y0 + it.y;
-                subIndex_ = it.subreport;
-                for (int r : subreportRows(it)) {
-                    subRow_ = r;
-                    emit(sd.items, x0 + it.x, y, page);
-                    y += sd.rowHeight;
+                g.content = composeSubreport(it, x0);
+            } else {
+                std::string text = itemText(it);
+                TextLines lines = breakText(text, it.font, it.w);
+                // The lines stand as one block, centred in the item's height
+                // when they fit it, else from where a single line would stand,
+                // the item growing by what they need beyond it.
+                const double lh = lines.lineHeight;
+                const double block = static_cast<double>(lines.lines.size()) * lh;
+                const double pad = std::max(0.0, (it.h - lh) / 2);
+                double y = block <= it.h ? (it.h - block) / 2 : pad;
+                g.content.height = block <= it.h ? it.h : block + 2 * pad;
+                PageItem line = pageItem(it, x0);
+                line.mark = it.mark;
+                line.h = lh;
+                for (std::string& t : lines.lines) {
+                    line.y = y;
+                    line.text = std::move(t);
+                    if (!line.text.empty()) g.content.pieces.push_back({line, y, y + lh, false});
+                    y += lh;
                 }
-                subRow_ = -1;
-                subIndex_ = -1;
+            }
+            const double grownBottom = g.top + g.content.height;
+            const double designedBottom = it.y + it.h;
+            if (grownBottom > designedBottom)
+                growths.push_back({designedBottom, grownBottom - designedBottom});
+            bottom = std::max(bottom, grownBottom);
+            grown[i] = std::move(g);
+        }
+
+        Composed out;
+        for (std::size_t i = 0; i < visible.size(); ++i) {
+            const ItemDef& it = *visible[i];
+            if (grown[i]) {
+                append(out, std::move(grown[i]->content), grown[i]->top);
                 continue;
             }
-            PageItem p;
-            p.x = x0 + it.x;
-            p.y = y0 + it.y;
-            p.w = it.w;
-            p.h = it.h;
-            p.font = it.font;
-            if (!it.boldIf.empty()) p.font.bold = truth(it.boldIf.evaluate(*this));
-            p.align = it.align;
-            p.lineWidth = it.lineWidth;
-            p.fill = it.fill;
-            switch (it.kind) {
-                case ItemDef::Line:
-                    p.kind = PageItem::Line;
-                    break;
-                case ItemDef::Box:
-                    p.kind = PageItem::Box;
-                    break;
-                case ItemDef::Text:
-                    p.kind = PageItem::Text;
-                    p.text = it.text;
-                    break;
-                default: {
-                    p.kind = PageItem::Text;
-                    vb::Variant v = it.value.evaluate(*this);
-                    if (it.format == "amount" || it.format == "amount0") {
-                        if (!v.isNull() && !v.isEmpty()) {
-                            double d = v.isString() ? vb::Val(v.stringRef()) : v.toDouble();
-                            p.text = indianAmount(d, it.format == "amount" ? 2 : 0);
-                        }
-                    } else {
-                        p.text = formulaText(v);
-                    }
-                    p.mark = it.mark;
-                    if (it.mark &&
-                        std::find(page.marks.begin(), page.marks.end(), p.text) == page.marks.end())
-                        page.marks.push_back(p.text);
-                    break;
-                }
+            PageItem p = pageItem(it, x0);
+            p.y = it.y + shiftAt(it.y);
+            if (it.kind == ItemDef::Text || it.kind == ItemDef::Field) {
+                p.text = itemText(it);
+                if (p.text.empty()) continue;
+                p.mark = it.mark;
+            } else if (it.h != 0) {
+                // Boxes and rulings reach down to where their designed bottom went.
+                p.h = it.y + it.h + shiftAt(it.y + it.h) - p.y;
             }
-            if (p.kind == PageItem::Text && p.text.empty()) continue;
+            const double top = std::min(p.y, p.y + p.h), end = std::max(p.y, p.y + p.h);
+            const bool frame = p.kind == PageItem::Box || (p.kind == PageItem::Line && p.w == 0);
+            out.pieces.push_back({p, top, end, frame && end - top > kSplittableAbove});
+            bottom = std::max(bottom, end);
+        }
+        out.height = std::max(bottom, height + shiftAt(height));
+        return out;
+    }
+
+    // A subreport's header and rows, from the subreport item's top.
+    Composed composeSubreport(const ItemDef& it, double x0) {
+        const SubreportDef& sd = s_.def.subreports[it.subreport];
+        const double x = x0 + it.x;
+        Listing listing;
+        Composed header = compose(sd.header, x, sd.headerHeight);
+        listing.headerHeight = header.height;
+        listing.header = header.pieces;
+        Composed out;
+        double y = header.height;
+        double firstRowBottom = y;
+        for (int r : subreportRows(it)) {
+            subRow_ = r;
+            Composed row = compose(sd.items, x, sd.rowHeight);
+            // A row stays whole on one page.
+            for (Piece& p : row.pieces) {
+                p.keepTop = 0;
+                p.keepBottom = row.height;
+                p.splittable = false;
+            }
+            if (firstRowBottom == header.height) firstRowBottom = y + row.height;
+            const double rowHeight = row.height;
+            append(out, std::move(row), y);
+            y += rowHeight;
+        }
+        subRow_ = -1;
+        // The header never stands alone at the foot of a page.
+        for (Piece& p : header.pieces) {
+            p.keepTop = 0;
+            p.keepBottom = firstRowBottom;
+            p.splittable = false;
+        }
+        out.pieces.insert(out.pieces.begin(), header.pieces.begin(), header.pieces.end());
+        listing.rowsTop = header.height;
+        listing.rowsBottom = y;
+        out.listings.push_back(std::move(listing));
+        out.height = y;
+        return out;
+    }
+
+    // ---- paging ----
+
+    bool suppressed(const SectionDef& sec) const {
+        return !sec.suppressIf.empty() && truth(sec.suppressIf.evaluate(*this));
+    }
+
+    double footerHeight() const {
+        double footer = 0;
+        for (const SectionDef& sec : s_.def.sections)
+            if (sec.kind == SectionKind::PageFooter) footer += sec.height;
+        return footer;
+    }
+
+    double bodyBottom() const { return s_.def.pageHeight - s_.margins[2] - footerHeight(); }
+
+    // Puts composed pieces on the current page with the section's top at `y`.
+    void draw(const Composed& c, double y, Page& page) {
+        for (const Piece& piece : c.pieces) {
+            PageItem p = piece.item;
+            p.y += y;
+            if (p.mark &&
+                std::find(page.marks.begin(), page.marks.end(), p.text) == page.marks.end())
+                page.marks.push_back(p.text);
             page.items.push_back(std::move(p));
         }
     }
 
-    bool suppressed(const SectionDef& sec) const {
-        return !sec.suppressIf.empty() && truth(sec.suppressIf.evaluate(*this));
+    // Where a section breaks when only `room` of it fits: the lowest place at
+    // or above `room` that cuts through no span that must stay whole.
+    static double cutWithin(const Composed& c, double room) {
+        double cut = room;
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (const Piece& p : c.pieces) {
+                if (!p.splittable && p.keepTop < cut - kNear && p.keepBottom > cut + kNear) {
+                    cut = p.keepTop;
+                    moved = true;
+                }
+            }
+        }
+        return cut;
+    }
+
+    // Splits a section at `cut`: what lies above stays in `c`, the rest comes
+    // back as the part that continues on the next page, headed by the header
+    // of a subreport whose rows run over the cut. Frames over the cut are
+    // drawn in two parts. With `force`, whatever reaches over the cut stays
+    // above it (a span taller than a whole page).
+    static Composed splitAt(Composed& c, double cut, bool force) {
+        Composed above, rest;
+        for (Piece& p : c.pieces) {
+            if (p.keepBottom <= cut + kNear) {
+                above.pieces.push_back(std::move(p));
+            } else if (p.keepTop >= cut - kNear) {
+                rest.pieces.push_back(std::move(p));
+            } else if (p.splittable) {
+                // A frame or ruling across the cut: its upper part here, the rest there.
+                Piece lower = p;
+                lower.item.y = cut;
+                lower.item.h = p.item.y + p.item.h - cut;
+                lower.keepTop = cut;
+                p.item.h = cut - p.item.y;
+                p.keepBottom = cut;
+                above.pieces.push_back(std::move(p));
+                rest.pieces.push_back(std::move(lower));
+            } else {
+                above.pieces.push_back(std::move(p));  // only when forced
+            }
+        }
+        double headerHeight = 0;
+        std::vector<Piece> headers;
+        for (Listing& l : c.listings) {
+            if (l.rowsBottom <= cut + kNear) {
+                above.listings.push_back(l);
+                continue;
+            }
+            // The header comes again unless it would leave no room for a row.
+            if (!force && l.rowsTop < cut - kNear && l.headerHeight < cut - kNear) {
+                headerHeight = std::max(headerHeight, l.headerHeight);
+                for (const Piece& h : l.header) headers.push_back(h);
+                l.rowsTop = cut;
+            }
+            rest.listings.push_back(l);
+        }
+        shiftDown(rest, headerHeight - cut);
+        for (Piece& h : headers) {
+            h.keepTop = 0;
+            h.keepBottom = headerHeight;
+        }
+        rest.pieces.insert(rest.pieces.begin(), headers.begin(), headers.end());
+        rest.height = c.height - cut + headerHeight;
+        above.height = cut;
+        c = std::move(above);
+        return rest;
+    }
+
+    // The room a new page would give the body: the page less its margins, the
+    // page footers, the page headers and the group headers it repeats.
+    double roomOfNewPage() {
+        double top = s_.margins[0];
+        for (const SectionDef& sec : s_.def.sections)
+            if (sec.kind == SectionKind::PageHeader && !suppressed(sec))
+                top += compose(sec.items, s_.margins[1], sec.height).height;
+        if (inGroups_)
+            for (const SectionDef& sec : s_.def.sections)
+                if (repeatsOnNewPage(sec) && !suppressed(sec))
+                    top += compose(sec.items, s_.margins[1], sec.height).height;
+        return bodyBottom() - top;
+    }
+
+    bool repeatsOnNewPage(const SectionDef& sec) const {
+        return sec.kind == SectionKind::GroupHeader && s_.def.groups[sec.group].repeatHeader &&
+               sec.group < openGroups_;
     }
 
     void newPage() {
@@ -359,30 +607,61 @@ class Layouter : public FormulaScope {
         for (const SectionDef& sec : s_.def.sections) {
             if (sec.kind != SectionKind::PageHeader || suppressed(sec)) continue;
             pageHeaders_.push_back({pages_.size() - 1, &sec, y_, row_});
-            y_ += sectionHeight(sec);
+            y_ += compose(sec.items, s_.margins[1], sec.height).height;
         }
         bodyTop_ = y_;
-        if (inGroups_) {
+        if (inGroups_)
             for (const SectionDef& sec : s_.def.sections)
-                if (sec.kind == SectionKind::GroupHeader && s_.def.groups[sec.group].repeatHeader &&
-                    sec.group < openGroups_)
-                    place(sec, false);
-        }
+                if (repeatsOnNewPage(sec)) place(sec, false);
     }
 
     void finishPage() { lastRowOfPage_.back() = lastRow_; }
 
-    // Places a section at the cursor; `body` sections move to a new page when
-    // they do not fit (a section taller than a page is cut at its foot).
+    // Places a section at the cursor. A body section that does not fit in the
+    // room left starts a new page when it fits on one and holds no list;
+    // otherwise it fills the room left and runs on over as many pages as it
+    // needs, as a list does.
     void place(const SectionDef& sec, bool body) {
         if (suppressed(sec)) return;
-        double h = sectionHeight(sec);
-        if (h <= 0 && sec.items.empty()) return;
-        if (body && y_ + h > bodyBottom() && y_ > bodyTop_) newPage();
-        emit(sec.items, s_.margins[1], y_, pages_.back());
-        y_ += h;
+        if (sec.height <= 0 && sec.items.empty()) return;
+        Composed c = compose(sec.items, s_.margins[1], sec.height);
+        if (body) {
+            flow(std::move(c));
+        } else {
+            draw(c, y_, pages_.back());
+            y_ += c.height;
+        }
         if (row_ >= 0) lastRow_ = row_;
         if (sec.newPageAfter) pendingNewPage_ = true;
+    }
+
+    void flow(Composed c) {
+        for (;;) {
+            const double room = bodyBottom() - y_;
+            if (c.height <= room + kNear) break;
+            const bool atTop = y_ <= bodyTop_ + kNear;
+            if (!atTop && c.listings.empty() && c.height <= roomOfNewPage() + kNear) {
+                newPage();
+                continue;
+            }
+            double cut = cutWithin(c, room);
+            bool force = false;
+            if (cut <= kNear) {
+                if (!atTop) {
+                    newPage();
+                    continue;
+                }
+                cut = room;  // one span taller than a whole page
+                force = true;
+            }
+            Composed rest = splitAt(c, cut, force);
+            draw(c, y_, pages_.back());
+            if (row_ >= 0) lastRow_ = row_;
+            newPage();
+            c = std::move(rest);
+        }
+        draw(c, y_, pages_.back());
+        y_ += c.height;
     }
 
     void placeBody(const SectionDef& sec, bool startsData) {
@@ -460,7 +739,7 @@ class Layouter : public FormulaScope {
         for (const PendingHeader& h : pageHeaders_) {
             pageNumber_ = static_cast<long>(h.page + 1);
             row_ = h.row;
-            emit(h.section->items, s_.margins[1], h.y, headers[h.page]);
+            draw(compose(h.section->items, s_.margins[1], h.section->height), h.y, headers[h.page]);
         }
         // Headers go first on their page, in reading order.
         for (std::size_t p = 0; p < pages_.size(); ++p) {
@@ -470,16 +749,13 @@ class Layouter : public FormulaScope {
             for (const std::string& m : headers[p].marks)
                 if (std::find(marks.begin(), marks.end(), m) == marks.end()) marks.push_back(m);
         }
-        double footerHeight = 0;
-        for (const SectionDef& sec : s_.def.sections)
-            if (sec.kind == SectionKind::PageFooter) footerHeight += sec.height;
         for (std::size_t p = 0; p < pages_.size(); ++p) {
             pageNumber_ = static_cast<long>(p + 1);
             row_ = lastRowOfPage_[p];
-            double y = s_.def.pageHeight - s_.margins[2] - footerHeight;
+            double y = bodyBottom();
             for (const SectionDef& sec : s_.def.sections) {
                 if (sec.kind != SectionKind::PageFooter || suppressed(sec)) continue;
-                emit(sec.items, s_.margins[1], y, pages_[p]);
+                draw(compose(sec.items, s_.margins[1], sec.height), y, pages_[p]);
                 y += sec.height;
             }
         }
@@ -506,7 +782,7 @@ class Layouter : public FormulaScope {
     };
     std::vector<PendingHeader> pageHeaders_;
 
-    int row_ = -1, subRow_ = -1, subIndex_ = -1, lastRow_ = -1;
+    int row_ = -1, subRow_ = -1, lastRow_ = -1;
     long pageNumber_ = 0;
     double y_ = 0, bodyTop_ = 0;
     int openGroups_ = 0;

@@ -4,31 +4,26 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <tuple>
 
 #include "platform/report/report_error.h"
 #include "platform/report/report_state.h"
+#include "platform/report/text_lines.h"
 
 namespace tds::report {
 
 namespace {
 
-constexpr const char* kFontFamily = "DejaVu Sans";
-
 // Draws pages on one cairo context; a layout per font is made once and reused,
 // which is most of what keeps a thousand-page export fast.
 class Painter {
   public:
-    Painter(cairo_t* cr, double unitsPerTwip) : cr_(cr), k_(unitsPerTwip) {
-        options_ = cairo_font_options_create();
-        cairo_font_options_set_hint_metrics(options_, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_hint_style(options_, CAIRO_HINT_STYLE_NONE);
-    }
+    Painter(cairo_t* cr, double unitsPerTwip) : cr_(cr), k_(unitsPerTwip) {}
     ~Painter() {
         for (auto& [key, f] : fonts_) g_object_unref(f.layout);
-        cairo_font_options_destroy(options_);
     }
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
@@ -74,19 +69,10 @@ class Painter {
         if (it != fonts_.end()) return it->second;
         FontLayout f;
         f.layout = pango_cairo_create_layout(cr_);
-        pango_cairo_context_set_font_options(pango_layout_get_context(f.layout), options_);
+        setReportContext(pango_layout_get_context(f.layout));
         pango_layout_context_changed(f.layout);
-        PangoFontDescription* desc = pango_font_description_new();
-        pango_font_description_set_family(desc, kFontFamily);
-        pango_font_description_set_weight(desc,
-                                          spec.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-        pango_font_description_set_style(desc,
-                                         spec.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-        pango_font_description_set_absolute_size(desc, spec.size * 20 * k_ * PANGO_SCALE);
-        pango_layout_set_font_description(f.layout, desc);
-        pango_font_description_free(desc);
-        pango_layout_set_single_paragraph_mode(f.layout, TRUE);
-        pango_layout_set_ellipsize(f.layout, PANGO_ELLIPSIZE_END);
+        setReportFont(f.layout, spec, k_);
+        setOneLine(f.layout);
         pango_layout_set_text(f.layout, "Ag", -1);
         int w = 0, h = 0;
         pango_layout_get_size(f.layout, &w, &h);
@@ -109,7 +95,6 @@ class Painter {
 
     cairo_t* cr_;
     double k_;
-    cairo_font_options_t* options_;
     std::map<std::tuple<double, bool, bool>, FontLayout> fonts_;
 };
 
@@ -153,8 +138,10 @@ void writePdf(const std::vector<const Page*>& pages, double pageWidth, double pa
     cairo_status_t drawn = cairo_status(cr);
     cairo_destroy(cr);
     cairo_surface_finish(surface);
+    if (drawn == CAIRO_STATUS_SUCCESS) drawn = cairo_surface_status(surface);
+    // A file cairo could not finish holds part of the report: it goes.
+    if (drawn != CAIRO_STATUS_SUCCESS) std::remove(path.c_str());
     check(drawn, path, templatePath);
-    check(cairo_surface_status(surface), path, templatePath);
 }
 
 void writePng(const Page& page, double pageWidth, double pageHeight, double dpi,

@@ -46,6 +46,10 @@ struct Page {
     std::vector<std::string> marks;  // distinct marked values, in order
 };
 
+// True when a text item shows whole: it fits on one line of its box (or its
+// box has no width). A text that does not is drawn cut, ending in an ellipsis.
+bool showsWhole(const PageItem& item);
+
 // The pages of one value of the outermost group (1-based, inclusive).
 struct PageRange {
     long first = 0, last = 0;

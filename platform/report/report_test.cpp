@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "platform/report/report_error.h"
 #include "testing/db_fixture.h"
@@ -111,6 +113,9 @@ TEST(TemplateFiles, MalformedTemplatesNameFileAndPlace) {
         {R"j({"data": {"source": "T"}, "sections": [{"kind": "detail",
              "items": [{"type": "field", "value": "{T.A}", "format": "roman"}]}]})j",
          "unknown format"},
+        {R"j({"data": {"source": "T"}, "sections": [{"kind": "detail",
+             "items": [{"type": "box", "canGrow": true}]}]})j",
+         "only a text or a field can grow"},
     };
     for (const auto& c : cases) {
         try {
@@ -166,6 +171,8 @@ class ReportTest : public tds::testing::DatabaseTest {
     std::unique_ptr<Report> sheet(const std::string& json = kSheet) {
         auto r = Report::fromTemplate(parseTemplate(json, dbs.folder.file("sheet.rpt")));
         for (auto& t : r->Tables()) t.Location(dbs.temp);
+        for (auto& sub : r->Subreports())
+            for (auto& t : sub.Tables()) t.Location(dbs.temp);
         return r;
     }
     std::string pageText(Report& r, long n) {
@@ -284,8 +291,157 @@ TEST_F(ReportTest, PdfAndRtfReadBackByOtherPrograms) {
     EXPECT_GT(std::filesystem::file_size(png), 1000u);
 
     EXPECT_THROW(r->Export(ExportFormat::Pdf, 2, 3, pdf), ReportError);
+    // A text that is not UTF-8 cannot be drawn: the export fails and leaves no
+    // part of a file behind.
+    r->FormulaFieldByName("Title")->Value(std::string("Caf\xE9 r\xE9sum\xE9"));
+    const std::string bad = dbs.folder.file("bad.pdf");
+    EXPECT_THROW(r->Export(ExportFormat::Pdf, 1, r->PageCount(), bad), ReportError);
+    EXPECT_FALSE(std::filesystem::exists(bad));
     EXPECT_THROW(r->Export(ExportFormat::Pdf, 1, 1, dbs.folder.file("no/such/folder.pdf")),
                  ReportError);
+}
+
+// A card per employee: a growing name in a box, a fixed one-line field
+// beside it and a label under it.
+constexpr const char* kCard = R"j({
+  "page": {"width": 11906, "height": 8000,
+           "margins": {"top": 720, "left": 720, "bottom": 720, "right": 720}},
+  "data": {"source": "Employee", "sort": ["EmpId"]},
+  "sections": [
+    {"kind": "detail", "height": 800, "items": [
+      {"type": "box", "w": 8000, "h": 800},
+      {"type": "field", "value": "{FName}", "x": 100, "y": 40, "w": 2500, "canGrow": true},
+      {"type": "field", "value": "{LName}", "x": 2700, "y": 40, "w": 2500},
+      {"type": "text", "text": "Below the name", "x": 100, "y": 280, "w": 2500}]}
+  ]
+})j";
+
+TEST_F(ReportTest, GrowingTextsWrapWholeAndPushDownWhatFollows) {
+    const std::string name =
+        "Venkata Lakshmi Narasimha Subrahmanya Chandrasekhara Ramakrishnan Iyer";
+    const std::string word(90, 'W');  // one word wider than its box
+    const std::string address(200, 'a');
+    ASSERT_EQ(name.size(), 70u);
+    dbs.temp->Execute("DELETE FROM Employee");
+    insertRow(*dbs.temp, "Employee", {{"EmpId", "E1"}, {"FName", name}, {"LName", address}});
+    insertRow(*dbs.temp, "Employee", {{"EmpId", "E2"}, {"FName", word}, {"LName", "Short"}});
+    auto r = sheet(kCard);
+    ASSERT_EQ(r->PageCount(), 1);
+    const auto& items = r->page(1).items;
+    std::vector<const PageItem*> boxes;
+    for (const PageItem& it : items)
+        if (it.kind == PageItem::Box) boxes.push_back(&it);
+    ASSERT_EQ(boxes.size(), 2u);
+    // The second card starts below the first card's grown box.
+    EXPECT_GE(boxes[1]->y, boxes[0]->y + boxes[0]->h - 1);
+    const std::string wholes[] = {name, word};
+    for (int card = 0; card < 2; ++card) {
+        const PageItem& box = *boxes[card];
+        std::string joined;
+        const PageItem *first = nullptr, *last = nullptr, *label = nullptr;
+        for (const PageItem& it : items) {
+            if (it.kind != PageItem::Text || it.y < box.y || it.y >= box.y + box.h) continue;
+            if (it.text == "Below the name") label = &it;
+            if (it.x != 820 || it.text == "Below the name") continue;
+            EXPECT_NE(it.text.back(), ' ') << it.text;
+            joined += it.text;
+            std::erase(joined, ' ');
+            if (!first) first = &it;
+            last = &it;
+        }
+        // The whole value, on several lines inside the box, which grew; the
+        // label moved below the last line. Lines end without the blank they
+        // break at.
+        std::string whole = wholes[card];
+        std::erase(whole, ' ');
+        EXPECT_EQ(joined, whole);
+        ASSERT_TRUE(first && last && label);
+        EXPECT_GE(last->y - first->y, 2 * 200) << "at least three lines";
+        EXPECT_GE(label->y, last->y + last->h - 1);
+        EXPECT_GE(box.h, 800 + (last->y - first->y));
+        EXPECT_LE(label->y + label->h, box.y + box.h);
+    }
+    // Every line shows whole; a fixed field keeps to one line, one item with the
+    // whole value that the drawing cuts.
+    int fixed = 0;
+    for (const PageItem& it : items) {
+        if (it.text == address) {
+            ++fixed;
+            EXPECT_FALSE(showsWhole(it));
+        } else {
+            EXPECT_TRUE(showsWhole(it)) << it.text;
+        }
+    }
+    EXPECT_EQ(fixed, 1);
+}
+
+// A statement of lines: a page header, one section per employee whose
+// subreport lists his lines under its own headings inside a frame, a footer.
+constexpr const char* kStatement = R"j({
+  "page": {"width": 11906, "height": 6000,
+           "margins": {"top": 500, "left": 720, "bottom": 500, "right": 720}},
+  "data": {"source": "Employee", "sort": ["EmpId"]},
+  "subreports": [{"name": "Lines", "data": {"source": "NewProjection1", "sort": ["Srno"]},
+    "link": {"Empid": "EmpId"}, "rowHeight": 250,
+    "header": {"height": 300, "items": [
+      {"type": "text", "text": "Heading of the line", "w": 4000},
+      {"type": "text", "text": "Amount", "x": 6000, "w": 2000}]},
+    "items": [
+      {"type": "field", "value": "{Heading}", "w": 5000},
+      {"type": "field", "value": "{Total}", "x": 6000, "w": 2000, "format": "amount0"}]}],
+  "sections": [
+    {"kind": "pageHeader", "height": 400, "items": [
+      {"type": "text", "text": "Statement of lines", "w": 6000}]},
+    {"kind": "detail", "height": 900, "items": [
+      {"type": "field", "value": "'Employee ' & {EmpId}", "w": 4000},
+      {"type": "box", "y": 300, "w": 10000, "h": 600},
+      {"type": "subreport", "name": "Lines", "y": 300}]},
+    {"kind": "pageFooter", "height": 300, "items": [
+      {"type": "field", "value": "'Page ' & PageNumber()", "w": 3000}]}
+  ]
+})j";
+
+TEST_F(ReportTest, ListsRunOnOverPagesWithTheirHeadingsAndNeverOverTheFooter) {
+    std::vector<std::pair<std::string, double>> many;
+    char heading[16];
+    for (int i = 1; i <= 120; ++i) {
+        std::snprintf(heading, sizeof heading, "Line %03d", i);
+        many.emplace_back(heading, i);
+    }
+    dbs.temp->Execute("DELETE FROM NewProjection1");
+    addLines("E1", many);
+    addLines("E2", {{"Line A", 1}, {"Line B", 2}});
+    auto r = sheet(kStatement);
+    const long pages = r->PageCount();
+    ASSERT_GE(pages, 5);
+    const double footerTop = r->PageHeight() - r->BottomMargin() - 300;
+    std::map<std::string, int> seen;
+    for (long p = 1; p <= pages; ++p) {
+        const Page& page = r->page(p);
+        double headingY = -1, firstLineY = -1, framed = 0;
+        for (const PageItem& it : page.items) {
+            if (it.text.rfind("Page ", 0) == 0) {
+                EXPECT_GE(it.y, footerTop - 1);
+                continue;
+            }
+            EXPECT_LE(it.y + it.h, footerTop + 1) << "page " << p << ": " << it.text;
+            if (it.kind == PageItem::Box) framed += it.h;
+            if (it.text == "Heading of the line" && headingY < 0) headingY = it.y;
+            if (it.text.rfind("Line ", 0) == 0) {
+                ++seen[it.text];
+                if (firstLineY < 0) firstLineY = it.y;
+            }
+        }
+        EXPECT_EQ(page.items.front().text, "Statement of lines") << "page " << p;
+        if (firstLineY >= 0) {
+            // The list's headings stand above its first line on every page.
+            EXPECT_GE(headingY, 0) << "page " << p;
+            EXPECT_LT(headingY, firstLineY) << "page " << p;
+            EXPECT_GT(framed, 0) << "page " << p << ": the frame runs on";
+        }
+    }
+    EXPECT_EQ(seen.size(), 122u);
+    for (const auto& [line, count] : seen) EXPECT_EQ(count, 1) << line;
 }
 
 }  // namespace

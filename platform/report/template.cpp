@@ -161,6 +161,9 @@ class Reader {
         } else {
             fail(place, "unknown alignment \"" + align + "\"");
         }
+        it.canGrow = flag(obj, "canGrow", place);
+        if (it.canGrow && it.kind != ItemDef::Text && it.kind != ItemDef::Field)
+            fail(place, "only a text or a field can grow");
         it.visibleIf = formula(obj, "visibleIf", place);
         it.boldIf = formula(obj, "boldIf", place);
         it.lineWidth = number(obj, "width", place, 10);
@@ -220,9 +223,16 @@ class Reader {
                 sd.rowHeight = number(s, "rowHeight", sp, 240);
                 if (sd.rowHeight <= 0) fail(sp, "\"rowHeight\" must be above 0");
                 sd.items = items(s, sp);
-                for (const ItemDef& it : sd.items)
-                    if (it.kind == ItemDef::Subreport)
-                        fail(it.place, "a subreport cannot hold another subreport");
+                if (s.contains("header")) {
+                    const json& h = s.at("header");
+                    sd.headerHeight = number(h, "height", sp + ", header", 0);
+                    if (sd.headerHeight < 0) fail(sp + ", header", "negative height");
+                    sd.header = items(h, sp + ", header");
+                }
+                for (const auto* list : {&sd.items, &sd.header})
+                    for (const ItemDef& it : *list)
+                        if (it.kind == ItemDef::Subreport)
+                            fail(it.place, "a subreport cannot hold another subreport");
                 t.subreports.push_back(std::move(sd));
             }
         }

@@ -12,6 +12,7 @@
 //     "selection": "{rptNewProjection2.Total} <> 0",
 //     "groups":   [{"by": "{Empid}", "newPagePerGroup": true, "repeatHeader": true}],
 //     "subreports": [{"name": "Lines", "data": {...}, "link": {"Empid": "Empid"},
+//                     "header": {"height": 250, "items": [...]},
 //                     "rowHeight": 240, "items": [...]}],
 //     "sections": [{"kind": "pageHeader", "height": 600, "items": [...]}, ...]
 //   }
@@ -21,7 +22,9 @@
 // current record of that table ({QryProjectionReport.Empid}). Section kinds:
 // reportHeader, pageHeader, groupHeader (with "group": n, from 0), detail,
 // groupFooter, reportFooter, pageFooter; options "suppressIf" (a formula) and
-// "newPageAfter". Items:
+// "newPageAfter". A subreport's "header" holds its column headings: they stand
+// above its first row and again at the top of every page its rows run on to.
+// Items:
 //   {"type": "text", "text": "Emp Code", x, y, w, h, "font": {...}, "align": "left"}
 //   {"type": "field", "value": "{Empid}", "format": "amount"|"amount0"|"", "mark": true, ...}
 //   {"type": "line", x, y, w, h, "width": 10}   (from (x,y) to (x+w,y+h))
@@ -30,6 +33,19 @@
 // with "visibleIf" and "boldIf" formulas on any item; "font" is
 // {"size": 9, "bold": false, "italic": false}. A field with "mark" carries the
 // employee code of its page: the rich-text pages print it as {\cf1 code}.
+// A text or field with "canGrow": true wraps its words onto as many lines as
+// its width needs (a word wider than the line breaks between characters); the
+// lines stand centred in its height while they fit it, else it grows
+// downwards, and what stands below it in its section moves down with it
+// (boxes and rulings it stands in stretch). Without it the text keeps to one
+// line and is cut with an ellipsis.
+//
+// A section or subreport that does not fit on the page runs on to the next:
+// a section without a subreport that would fit on a page of its own starts on
+// a new page; any other fills the room left and continues, never over the page
+// footer, a subreport row never split. The page header, the repeated group
+// headers and the interrupted subreport's header come first on every page it
+// continues on.
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,6 +81,7 @@ struct ItemDef {
     Align align = Align::Left;
     Formula visibleIf, boldIf;
     bool mark = false;
+    bool canGrow = false;          // Text, Field: wraps onto further lines
     double lineWidth = 10;         // twips
     std::optional<unsigned> fill;  // Box: 0xRRGGBB
     int subreport = -1;
@@ -104,6 +121,8 @@ struct SubreportDef {
     std::vector<std::pair<std::string, std::string>> link;  // its field -> main field
     double rowHeight = 240;
     std::vector<ItemDef> items;
+    double headerHeight = 0;
+    std::vector<ItemDef> header;  // column headings, repeated on every page
 };
 
 struct TemplateDef {

@@ -7,38 +7,11 @@
 #include <vector>
 
 #include "platform/ui/controls.h"
+#include "platform/vb/ansi_text.h"
 
 namespace tds::ui {
 
 namespace {
-
-void appendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// Windows-1252 byte to Unicode (0x80..0x9F differ from Latin-1).
-std::uint32_t fromCp1252(unsigned char b) {
-    static const std::uint16_t high[32] = {
-        0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
-    if (b >= 0x80 && b < 0xA0) return high[b - 0x80];
-    return b;
-}
 
 bool isDestination(const std::string& word) {
     static const char* const skipped[] = {"fonttbl",
@@ -107,7 +80,7 @@ std::string rtfToPlainText(const std::string& rtf) {
     };
     auto emitCodePoint = [&](std::uint32_t cp) {
         std::string s;
-        appendUtf8(s, cp);
+        vb::AppendUtf8(s, cp);
         emit(s);
     };
     const std::size_t n = rtf.size();
@@ -134,7 +107,7 @@ std::string rtfToPlainText(const std::string& rtf) {
             continue;
         }
         if (c != '\\') {
-            emitCodePoint(fromCp1252(static_cast<unsigned char>(c)));
+            emitCodePoint(vb::Cp1252CodePoint(static_cast<unsigned char>(c)));
             ++i;
             continue;
         }
@@ -147,7 +120,7 @@ std::string rtfToPlainText(const std::string& rtf) {
             int hi = i + 2 < n ? hexValue(rtf[i + 2]) : -1;
             int lo = i + 3 < n ? hexValue(rtf[i + 3]) : -1;
             if (hi >= 0 && lo >= 0) {
-                emitCodePoint(fromCp1252(static_cast<unsigned char>(hi * 16 + lo)));
+                emitCodePoint(vb::Cp1252CodePoint(static_cast<unsigned char>(hi * 16 + lo)));
                 i += 4;
             } else {
                 i += 2;
