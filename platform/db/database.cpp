@@ -101,6 +101,12 @@ vb::VbError textAfterEnd(std::string_view sql) {
                        "Characters found after end of SQL statement: " + std::string(sql));
 }
 
+vb::VbError lostTransaction(const std::string& path) {
+    return vb::VbError(kDbInvalidArgument,
+                       "The transaction on '" + path +
+                           "' was rolled back after an earlier failure; nothing of it was saved.");
+}
+
 std::string afterPrefix(const std::string& msg, const char* prefix) {
     auto at = msg.find(prefix);
     return at == std::string::npos ? msg : msg.substr(at + std::strlen(prefix));
@@ -526,7 +532,16 @@ void DatabaseImpl::bindAll(CachedStatement& cs, std::span<const vb::Variant> par
         bindVariant(cs.stmt, static_cast<int>(i + 1), params[i]);
 }
 
+bool DatabaseImpl::transactionLost() const {
+    return transactionLevel > 0 && sqlite3_get_autocommit(db) != 0;
+}
+
+void DatabaseImpl::checkTransaction() const {
+    if (transactionLost()) throw lostTransaction(path);
+}
+
 long DatabaseImpl::run(CachedStatement& cs, std::string_view sqlForErrors) {
+    checkTransaction();
     int rc;
     while ((rc = sqlite3_step(cs.stmt)) == SQLITE_ROW) {
     }
@@ -598,12 +613,13 @@ std::shared_ptr<DatabaseImpl> openImpl(const std::string& path, Durability durab
             throw vb::VbError(kDbUnrecognizedFormat,
                               "Unrecognized database format '" + name + "'.");
     }
-    if (durability == Durability::Durable) {
-        impl->exec("PRAGMA journal_mode=WAL");
-        impl->exec("PRAGMA synchronous=NORMAL");
-    } else {
+    if (durability == Durability::Scratch) {
         impl->exec("PRAGMA journal_mode=MEMORY");
         impl->exec("PRAGMA synchronous=OFF");
+    } else {
+        impl->exec("PRAGMA journal_mode=WAL");
+        impl->exec("PRAGMA synchronous=NORMAL");
+        if (durability == Durability::Working) impl->exec("PRAGMA temp_store=MEMORY");
     }
     impl->exec("PRAGMA foreign_keys=OFF");
     registerJetFunctions(impl->db);
@@ -651,18 +667,44 @@ Database::ChangeMark Database::Changes() const {
 }
 
 void Database::BeginTrans() {
-    if (impl_->transactionLevel == 0)
+    if (impl_->transactionLevel == 0) {
         impl_->exec("BEGIN");
-    else
+    } else {
+        impl_->checkTransaction();
         impl_->exec("SAVEPOINT jet_trans" + std::to_string(impl_->transactionLevel));
+    }
     ++impl_->transactionLevel;
 }
 
+void Database::BeginWriteTrans() {
+    if (impl_->transactionLevel > 0) return BeginTrans();
+    try {
+        impl_->exec("BEGIN IMMEDIATE");
+    } catch (const vb::VbError& e) {
+        if (e.number() != kDbLocked) throw;
+        throw vb::VbError(kDbLocked, "Couldn't update '" + impl_->path +
+                                         "'; the database is locked by another writer.");
+    }
+    ++impl_->transactionLevel;
+}
+
+namespace {
+
+vb::VbError noTransaction() {
+    return vb::VbError(kDbNoTransaction,
+                       "You tried to commit or rollback a transaction without first beginning a "
+                       "transaction.");
+}
+
+}  // namespace
+
 void Database::CommitTrans() {
-    if (impl_->transactionLevel == 0)
-        throw vb::VbError(kDbNoTransaction,
-                          "You tried to commit or rollback a transaction without first beginning "
-                          "a transaction.");
+    if (impl_->transactionLevel == 0) throw noTransaction();
+    if (impl_->transactionLost()) {
+        // Whatever this level wrote is gone with the rest: its owner is told.
+        --impl_->transactionLevel;
+        throw lostTransaction(impl_->path);
+    }
     if (impl_->transactionLevel == 1)
         impl_->exec("COMMIT");
     else
@@ -671,10 +713,13 @@ void Database::CommitTrans() {
 }
 
 void Database::Rollback() {
-    if (impl_->transactionLevel == 0)
-        throw vb::VbError(kDbNoTransaction,
-                          "You tried to commit or rollback a transaction without first beginning "
-                          "a transaction.");
+    if (impl_->transactionLevel == 0) throw noTransaction();
+    if (impl_->transactionLost()) {
+        // The engine has already rolled everything back.
+        --impl_->transactionLevel;
+        impl_->schemaChanged();
+        return;
+    }
     if (impl_->transactionLevel == 1) {
         // Statements still stepping would keep the rollback from finishing.
         impl_->cache.forEach([](CachedStatement& cs) { sqlite3_reset(cs.stmt); });
@@ -694,6 +739,7 @@ int Database::TransactionLevel() const {
 }
 
 void Database::ExecuteScript(std::string_view sqliteSql) {
+    impl_->checkTransaction();
     const std::string script(sqliteSql);
     char* err = nullptr;
     int rc = sqlite3_exec(impl_->db, script.c_str(), nullptr, nullptr, &err);
@@ -820,6 +866,7 @@ std::string QueryDef::SQL() const {
 
 void QueryDef::SQL(std::string_view jetSql) {
     viewSql(d_, name_);  // 3265 for an unknown query
+    d_->checkTransaction();
     d_->exec("SAVEPOINT jet_querydef");
     try {
         d_->exec("DROP VIEW " + quoteIdentifier(name_));

@@ -106,6 +106,13 @@ struct DatabaseImpl {
     void bindAll(CachedStatement& cs, std::span<const vb::Variant> params);
     // Steps an action statement to its end; returns the rows changed.
     long run(CachedStatement& cs, std::string_view sqlForErrors);
+    // True when the engine itself has ended the open transaction (it rolls
+    // the whole of it back after an I/O error, a full disk or running out of
+    // memory) while its owners have not yet closed their levels.
+    bool transactionLost() const;
+    // Refuses a write while transactionLost(): it would be committed on its
+    // own, outside the transaction its caller is inside.
+    void checkTransaction() const;
     void exec(const std::string& sqliteSql);  // one-off statements (pragmas, DDL)
     bool isTable(std::string_view name);
     bool isView(std::string_view name);
