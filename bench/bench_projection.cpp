@@ -202,7 +202,7 @@ double timeProjection(const app::HostFiles& files) {
     app::HostDatabases dbs;
     dbs.company = db::Database::Open(files.company);
     dbs.tds = db::Database::Open(files.tds);
-    dbs.temp = db::Database::Open(files.temp, db::Durability::Scratch);
+    dbs.temp = db::Database::Open(files.temp, db::Durability::Working);
     os::setComponentFolder(files.folder);
     resetContext();
     auto tdsMain = std::make_unique<TDSMain>();

@@ -112,7 +112,7 @@ OpenedFolder openDataFolder(const std::string& folder, const std::string& year) 
             throw std::runtime_error("the database '" + path + "' is missing");
     opened.databases.company = db::Database::Open(opened.files.company);
     opened.databases.tds = db::Database::Open(opened.files.tds);
-    opened.databases.temp = db::Database::Open(opened.files.temp);
+    opened.databases.temp = db::Database::Open(opened.files.temp, db::Durability::Working);
     auto rs = opened.databases.company->OpenRecordset("SELECT * FROM Company");
     if (!rs.Eof()) {
         opened.companyName = columnText(rs, "Name");
