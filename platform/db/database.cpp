@@ -101,10 +101,11 @@ vb::VbError textAfterEnd(std::string_view sql) {
                        "Characters found after end of SQL statement: " + std::string(sql));
 }
 
-vb::VbError lostTransaction(const std::string& path) {
+vb::VbError lostTransaction(const std::string& path, const std::string& reason) {
     return vb::VbError(kDbInvalidArgument,
-                       "The transaction on '" + path +
-                           "' was rolled back after an earlier failure; nothing of it was saved.");
+                       "The transaction on '" + path + "' was rolled back after a failure" +
+                           (reason.empty() ? "" : " (" + reason + ")") +
+                           "; nothing of it was saved.");
 }
 
 std::string afterPrefix(const std::string& msg, const char* prefix) {
@@ -537,7 +538,14 @@ bool DatabaseImpl::transactionLost() const {
 }
 
 void DatabaseImpl::checkTransaction() const {
-    if (transactionLost()) throw lostTransaction(path);
+    if (transactionLost()) throw lostTransaction(path, lostReason);
+}
+
+void DatabaseImpl::loseTransaction(const vb::VbError& why) {
+    lostReason = why.description();
+    if (sqlite3_get_autocommit(db)) return;  // the engine has rolled it back itself
+    cache.forEach([](CachedStatement& c) { sqlite3_reset(c.stmt); });
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 long DatabaseImpl::run(CachedStatement& cs, std::string_view sqlForErrors) {
@@ -548,6 +556,11 @@ long DatabaseImpl::run(CachedStatement& cs, std::string_view sqlForErrors) {
     if (rc != SQLITE_DONE) {
         vb::VbError e = engineError(db, rc, sqlForErrors);
         sqlite3_reset(cs.stmt);
+        // A write the disk refused ends the transaction it was part of: the
+        // rest of the transaction must not be committed without it.
+        const int primary = sqlite3_extended_errcode(db) & 0xff;
+        if (transactionLevel > 0 && (primary == SQLITE_FULL || primary == SQLITE_IOERR))
+            loseTransaction(e);
         throw e;
     }
     sqlite3_reset(cs.stmt);
@@ -703,7 +716,7 @@ void Database::CommitTrans() {
     if (impl_->transactionLost()) {
         // Whatever this level wrote is gone with the rest: its owner is told.
         --impl_->transactionLevel;
-        throw lostTransaction(impl_->path);
+        throw lostTransaction(impl_->path, impl_->lostReason);
     }
     if (impl_->transactionLevel == 1)
         impl_->exec("COMMIT");
@@ -732,6 +745,10 @@ void Database::Rollback() {
     --impl_->transactionLevel;
     // A rolled-back CREATE or DROP changes the schema back.
     impl_->schemaChanged();
+}
+
+void Database::CheckTransaction() const {
+    impl_->checkTransaction();
 }
 
 int Database::TransactionLevel() const {

@@ -290,6 +290,12 @@ class Database {
     void CommitTrans();
     void Rollback();
     int TransactionLevel() const;
+    // A write that fails on the disk (an I/O error, a full disk) rolls back
+    // the whole open transaction, whatever its level: nothing of it is
+    // committed. Until its owners have closed every level, each write, each
+    // BeginTrans and each CommitTrans raises 3001 saying so (Rollback closes
+    // a level quietly), and this raises it too, so a long run can stop at once.
+    void CheckTransaction() const;
 
     // Runs SQLite statements as they are, untranslated (schema scripts).
     void ExecuteScript(std::string_view sqliteSql);

@@ -113,6 +113,10 @@ struct DatabaseImpl {
     // Refuses a write while transactionLost(): it would be committed on its
     // own, outside the transaction its caller is inside.
     void checkTransaction() const;
+    // Rolls the whole open transaction back after `why`, a write the disk
+    // refused, and keeps its words for every later refusal.
+    void loseTransaction(const vb::VbError& why);
+    std::string lostReason;
     void exec(const std::string& sqliteSql);  // one-off statements (pragmas, DDL)
     bool isTable(std::string_view name);
     bool isView(std::string_view name);
