@@ -301,6 +301,8 @@ class MasterBuild {
                                       entry->singleUpdate == "1", amount, billed);
                         added = temp_.RecordsAffected() > 0;
                     } catch (const vb::VbError&) {
+                        // A write the disk refused is no refused row.
+                        temp_.CheckTransaction();
                         added = false;
                     }
                     if (!added) {

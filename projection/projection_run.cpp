@@ -93,6 +93,10 @@ bool runInTransaction(db::Database& temp, bool reimbursementLimit, bool declared
             ProcessEmployeeProjection(empId, declaredInvestments, reimbursementLimit,
                                       previousEmployerIncome, projectedCoverage,
                                       customisedTaxRate(empId));
+            // A write the disk refused has rolled the run back: it ends here,
+            // even when a step reported the failure and went on.
+            temp.CheckTransaction();
+            context().CompanyDatabase->CheckTransaction();
             ui::DoEvents();
             if (ctx.ProjectionCancelled) return false;
         }
