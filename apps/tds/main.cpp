@@ -24,6 +24,7 @@
 #include "platform/ui/qt/qt_frontend.h"
 #endif
 #include "apps/tds/host_folder.h"
+#include "apps/tds/host_session.h"
 #include "apps/tds/projection_table.h"
 #include "apps/tds/text_table.h"
 #include "core/context.h"
@@ -597,28 +598,7 @@ struct HostSession {
         ui::setUserInterface(driver);
         resetContext();
         tdsMain = std::make_unique<TDSMain>();
-        std::string name = app::kDemoCompanyName, address = app::demoCompanyAddress();
-        auto company = dbs.company->OpenRecordset(
-            "SELECT Name, Flat, Premise, Road, Area, Town, Pincode, State FROM Company");
-        if (!company.Eof()) {
-            name = company["Name"].isNull() ? "" : company["Name"].toString();
-            address.clear();
-            for (const char* part : {"Flat", "Premise", "Road", "Area", "Town", "Pincode", "State"})
-                if (!company[part].isNull() && !company[part].toString().empty())
-                    address += (address.empty() ? "" : ", ") + company[part].toString();
-        }
-        tdsMain->AssignCompanyDB(dbs.company);
-        tdsMain->AssignTDSDB(dbs.tds);
-        tdsMain->AssignTempDB(dbs.temp);
-        tdsMain->AssignAssessmentYear(year);
-        tdsMain->mCompanyName(name);
-        tdsMain->mCompanyAddress(address);
-        tdsMain->mReportPath((fs::path(files.folder) / "reports").string());
-        tdsMain->DirWithDataPath(files.folder);
-        tdsMain->PassedEmps(employeeFilter);
-        tdsMain->AssignSortKeys(" order by EmpId");
-        tdsMain->AssignSortKeysOnlyEmpIdName(" order by Employee.EmpId");
-        tdsMain->SetFinancialYear();
+        app::connectHost(*tdsMain, files, dbs, year, employeeFilter);
     }
     ~HostSession() {
         tdsMain.reset();
@@ -783,10 +763,7 @@ void runProject(const Arguments& arguments) {
     }
 
     useDataFolder(check.files.folder);
-    app::HostDatabases dbs;
-    dbs.company = db::Database::Open(check.files.company);
-    dbs.tds = db::Database::Open(check.files.tds);
-    dbs.temp = db::Database::Open(check.files.temp, db::Durability::Working);
+    app::HostDatabases dbs = app::openHostDatabases(check.files);
     HostSession host(check.files, dbs, check.assessmentYear, employeeFilter(ids));
     if (!csv) {
         printHeader(check.files, check.assessmentYear);
