@@ -120,19 +120,24 @@ bool RunTaxProjection(bool reimbursementLimit, bool declaredInvestments, bool pr
                       int onSpotMode) {
     Context& ctx = context();
     ctx.ProjectionCancelled = false;
-    if (!ctx.TempDatabase || !ctx.CompanyDatabase) throw vb::VbError(vb::kObjectNotSet);
+    if (!ctx.TempDatabase || !ctx.CompanyDatabase || !ctx.TdsDatabase)
+        throw vb::VbError(vb::kObjectNotSet);
     db::Database& temp = *ctx.TempDatabase;
     db::Database& company = *ctx.CompanyDatabase;
+    db::Database& tds = *ctx.TdsDatabase;
     // The run is one transaction in each database it writes: the results in
     // the Temp DB and the employees' tax information rows in the company
     // database. A run that fails leaves both as they were before it, the
     // previous results included; a run that ends, or that the user cancels,
     // keeps what it wrote. Both write locks are taken before any work, so a
-    // database another program is writing ends the run before it starts.
+    // database another program is writing ends the run before it starts. The
+    // TDS database is only read: one snapshot serves the whole run.
     const int tempLevel = temp.TransactionLevel();
     const int companyLevel = company.TransactionLevel();
+    const int tdsLevel = tds.TransactionLevel();
     auto rollBack = [&] {
-        for (auto [database, level] : {std::pair{&temp, tempLevel}, {&company, companyLevel}}) {
+        for (auto [database, level] :
+             {std::pair{&temp, tempLevel}, {&company, companyLevel}, {&tds, tdsLevel}}) {
             try {
                 if (database->TransactionLevel() > level) database->Rollback();
             } catch (...) {
@@ -144,6 +149,7 @@ bool RunTaxProjection(bool reimbursementLimit, bool declaredInvestments, bool pr
     try {
         temp.BeginWriteTrans();
         company.BeginWriteTrans();
+        tds.BeginReadTrans();
         completed =
             runInTransaction(temp, reimbursementLimit, declaredInvestments, projectedCoverage,
                              previousEmployerIncome, progressLabel, onSpotFlag, onSpotMode);
@@ -156,6 +162,7 @@ bool RunTaxProjection(bool reimbursementLimit, bool declaredInvestments, bool pr
     // is the small one; both files cannot be committed as one.
     try {
         company.CommitTrans();
+        tds.CommitTrans();
     } catch (...) {
         rollBack();
         throw;

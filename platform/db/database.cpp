@@ -670,12 +670,18 @@ long Database::RecordsAffected() const {
 Database::ChangeMark Database::Changes() const {
     ChangeMark mark;
     mark.ownChanges = sqlite3_total_changes64(impl_->db);
+    const bool inSnapshot = impl_->snapshot && !sqlite3_get_autocommit(impl_->db);
+    if (inSnapshot && impl_->snapshotVersion) {
+        mark.fileVersion = *impl_->snapshotVersion;
+        return mark;
+    }
     // data_version differs between two readings when another connection
     // committed in between.
     sqlite3_stmt* st = impl_->rawStatement("PRAGMA data_version").stmt;
     if (sqlite3_step(st) == SQLITE_ROW)
         mark.fileVersion = static_cast<unsigned>(sqlite3_column_int64(st, 0));
     sqlite3_reset(st);
+    if (inSnapshot) impl_->snapshotVersion = mark.fileVersion;
     return mark;
 }
 
@@ -699,6 +705,20 @@ void Database::BeginWriteTrans() {
                                          "'; the database is locked by another writer.");
     }
     ++impl_->transactionLevel;
+    impl_->snapshot = true;
+}
+
+void Database::BeginReadTrans() {
+    if (impl_->transactionLevel > 0) return BeginTrans();
+    impl_->exec("BEGIN");
+    ++impl_->transactionLevel;
+    try {
+        impl_->exec("SELECT count(*) FROM sqlite_master");  // the snapshot starts here
+    } catch (...) {
+        Rollback();
+        throw;
+    }
+    impl_->snapshot = true;
 }
 
 namespace {
@@ -716,11 +736,13 @@ void Database::CommitTrans() {
     if (impl_->transactionLost()) {
         // Whatever this level wrote is gone with the rest: its owner is told.
         --impl_->transactionLevel;
+        impl_->endTransaction();
         throw lostTransaction(impl_->path, impl_->lostReason);
     }
-    if (impl_->transactionLevel == 1)
+    if (impl_->transactionLevel == 1) {
         impl_->exec("COMMIT");
-    else
+        impl_->endTransaction();
+    } else
         impl_->exec("RELEASE jet_trans" + std::to_string(impl_->transactionLevel - 1));
     --impl_->transactionLevel;
 }
@@ -730,6 +752,7 @@ void Database::Rollback() {
     if (impl_->transactionLost()) {
         // The engine has already rolled everything back.
         --impl_->transactionLevel;
+        impl_->endTransaction();
         impl_->schemaChanged();
         return;
     }
@@ -737,6 +760,7 @@ void Database::Rollback() {
         // Statements still stepping would keep the rollback from finishing.
         impl_->cache.forEach([](CachedStatement& cs) { sqlite3_reset(cs.stmt); });
         impl_->exec("ROLLBACK");
+        impl_->endTransaction();
     } else {
         std::string sp = "jet_trans" + std::to_string(impl_->transactionLevel - 1);
         impl_->exec("ROLLBACK TO " + sp);

@@ -287,6 +287,11 @@ class Database {
     // (3260, after the busy wait) before any work is done, and no other
     // writer can commit in between and spoil the transaction's first write.
     void BeginWriteTrans();
+    // BeginTrans whose snapshot of the file starts at once, when it is the
+    // outermost transaction: every read inside sees the file as it was then,
+    // at the cost of one lock for the whole transaction instead of one per
+    // statement.
+    void BeginReadTrans();
     void CommitTrans();
     void Rollback();
     int TransactionLevel() const;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -92,6 +93,15 @@ struct DatabaseImpl {
     std::string path;
     long recordsAffected = 0;
     int transactionLevel = 0;
+    // The outermost transaction holds a snapshot of the file from its start
+    // (BeginWriteTrans, BeginReadTrans): no other connection's commit shows
+    // inside it, so the file's version is read once per transaction.
+    bool snapshot = false;
+    std::optional<unsigned> snapshotVersion;
+    void endTransaction() {
+        snapshot = false;
+        snapshotVersion.reset();
+    }
     std::uint64_t generation = 1;  // bumped by every change of the schema made through us
     StatementCache cache;
     std::unordered_map<std::string, AttachedFile> attached;  // file -> where it is attached

@@ -416,6 +416,20 @@ TEST(DatabaseFiles, TheChangeMarkMovesWithEveryWrite) {
               SQLITE_OK);
     sqlite3_close(other);
     EXPECT_NE(db->Changes(), afterOwn);  // another connection committed
+
+    // Inside a read transaction the file is seen as it was when it began: a
+    // commit of another connection shows neither in the rows nor in the mark.
+    db->BeginReadTrans();
+    const auto inSnapshot = db->Changes();
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "INSERT INTO t VALUES (4)", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_EQ(db->Changes(), inSnapshot);
+    EXPECT_EQ(rowsText(*db, "SELECT Count(*) FROM t"), "2");
+    db->CommitTrans();
+    EXPECT_NE(db->Changes(), inSnapshot);
+    EXPECT_EQ(rowsText(*db, "SELECT Count(*) FROM t"), "3");
 }
 
 // The error number of opening `path`, as a user who may not read the file:
