@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "apps/tds/demo_data.h"
+#include "apps/tds/host_session.h"
 #include "core/context.h"
 #include "host/tds_main.h"
 #include "platform/db/database.h"
@@ -149,8 +150,10 @@ double writeFloor(const std::vector<TableRows>& tables, const std::string& path)
     fs::remove(path);
     sqlite3* db = nullptr;
     check(sqlite3_open(path.c_str(), &db), db, "open floor");
-    check(sqlite3_exec(db, "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF;", nullptr, nullptr,
-                       nullptr),
+    check(sqlite3_exec(db,
+                       "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA "
+                       "temp_store=MEMORY;",
+                       nullptr, nullptr, nullptr),
           db, "pragmas");
     for (const auto& t : tables) {
         check(sqlite3_exec(db, t.createTable.c_str(), nullptr, nullptr, nullptr), db, "create");
@@ -199,25 +202,11 @@ struct Figures {
 
 // Runs the host's projection on the databases of `files`; returns seconds.
 double timeProjection(const app::HostFiles& files) {
-    app::HostDatabases dbs;
-    dbs.company = db::Database::Open(files.company);
-    dbs.tds = db::Database::Open(files.tds);
-    dbs.temp = db::Database::Open(files.temp, db::Durability::Scratch);
+    app::HostDatabases dbs = app::openHostDatabases(files);
     os::setComponentFolder(files.folder);
     resetContext();
     auto tdsMain = std::make_unique<TDSMain>();
-    tdsMain->AssignCompanyDB(dbs.company);
-    tdsMain->AssignTDSDB(dbs.tds);
-    tdsMain->AssignTempDB(dbs.temp);
-    tdsMain->AssignAssessmentYear(app::kDemoAssessmentYear);
-    tdsMain->mCompanyName(app::kDemoCompanyName);
-    tdsMain->mCompanyAddress(app::demoCompanyAddress());
-    tdsMain->mReportPath((fs::path(files.folder) / "reports").string());
-    tdsMain->DirWithDataPath(files.folder);
-    tdsMain->PassedEmps("");
-    tdsMain->AssignSortKeys(" order by EmpId");
-    tdsMain->AssignSortKeysOnlyEmpIdName(" order by EmpId");
-    tdsMain->SetFinancialYear();
+    app::connectHost(*tdsMain, files, dbs, app::kDemoAssessmentYear, "");
     tdsMain->ShowTDSAdjustment();  // the host refreshes the settings copy once
 
     auto label = std::make_shared<ui::Label>(nullptr, "lblProjection");

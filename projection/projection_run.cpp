@@ -3,13 +3,16 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/context.h"
 #include "core/settings_file.h"
 #include "core/value_helpers.h"
 #include "platform/db/database.h"
+#include "platform/db/key_pages.h"
 #include "platform/ui/user_interface.h"
+#include "platform/vb/vb_error.h"
 #include "projection/declaration_lookups.h"
 #include "projection/employee_projection.h"
 #include "projection/loan_perks.h"
@@ -25,15 +28,12 @@ void showProgress(ui::Label& label, const std::string& caption) {
     ui::DoEvents();
 }
 
-// The employees of the run: every employee of the projection master.
-std::vector<std::string> employeesOfTheMaster(db::Database& temp) {
-    std::vector<std::string> ids;
-    auto rs = temp.OpenRecordset("SELECT DISTINCT Empid FROM ProjectionMaster ORDER BY Empid");
-    while (!rs.Eof()) {
-        ids.push_back(NZ(rs["Empid"], "").toString());
-        rs.MoveNext();
-    }
-    return ids;
+// The number of employees of the run: every employee of the projection master.
+long employeesOfTheMaster(db::Database& temp) {
+    auto rs = temp.OpenRecordset(
+        "SELECT Count(*) AS N FROM (SELECT DISTINCT Empid FROM ProjectionMaster WHERE Empid Is "
+        "Not Null)");
+    return rs.Eof() ? 0 : rs["N"].toLong();
 }
 
 // On-spot step 1 computes the tax without the on-spot payments of the last
@@ -62,22 +62,6 @@ bool customisedTaxRate(const std::string& empId) {
     return v.isNumber() && v.toDouble() != 0;
 }
 
-// Projects one employee inside a savepoint: a step that fails takes every row
-// of that employee with it, and the employees before him stay.
-void projectEmployee(db::Database& temp, const std::string& empId, bool declaredInvestments,
-                     bool reimbursementLimit, bool previousEmployerIncome, bool projectedCoverage) {
-    temp.BeginTrans();
-    try {
-        ProcessEmployeeProjection(empId, declaredInvestments, reimbursementLimit,
-                                  previousEmployerIncome, projectedCoverage,
-                                  customisedTaxRate(empId));
-    } catch (...) {
-        temp.Rollback();
-        throw;
-    }
-    temp.CommitTrans();
-}
-
 bool runInTransaction(db::Database& temp, bool reimbursementLimit, bool declaredInvestments,
                       bool projectedCoverage, bool previousEmployerIncome, ui::Label& progressLabel,
                       bool onSpotFlag, int onSpotMode) {
@@ -92,22 +76,30 @@ bool runInTransaction(db::Database& temp, bool reimbursementLimit, bool declared
     if (ctx.ProjectionCancelled) return false;
 
     LoadHeadAliases();
-    const std::vector<std::string> employees = employeesOfTheMaster(temp);
+    const std::string count = std::to_string(employeesOfTheMaster(temp));
     const long lastPayrollMonth = GetLastPayrollMonth(temp);
     const std::string& year = ctx.AssessmentYear;
     BuildInterestFreeLoanPerks(yearMonth(year.substr(0, 4), 4), yearMonth(year.substr(4, 4), 3),
                                lastPayrollMonth, temp, ctx.PassedEmpsFilter);
     ctx.VardholmHraSetting = GetPayValue("VARDHOLMHRA") == "YES";
 
-    const std::string count = std::to_string(employees.size());
-    for (size_t n = 0; n < employees.size(); ++n) {
-        const std::string& empId = employees[n];
-        showProgress(progressLabel,
-                     "Calculating " + std::to_string(n + 1) + "/" + count + ". Empid - " + empId);
-        projectEmployee(temp, empId, declaredInvestments, reimbursementLimit,
-                        previousEmployerIncome, projectedCoverage);
-        ui::DoEvents();
-        if (ctx.ProjectionCancelled) return false;
+    // The employees in id order, a page of ids at a time.
+    db::KeyPages employees(temp, "ProjectionMaster", "Empid");
+    long n = 0;
+    for (auto page = employees.next(); !page.empty(); page = employees.next()) {
+        for (const std::string& empId : page) {
+            showProgress(progressLabel, "Calculating " + std::to_string(++n) + "/" + count +
+                                            ". Empid - " + empId);
+            ProcessEmployeeProjection(empId, declaredInvestments, reimbursementLimit,
+                                      previousEmployerIncome, projectedCoverage,
+                                      customisedTaxRate(empId));
+            // A write the disk refused has rolled the run back: it ends here,
+            // even when a step reported the failure and went on.
+            temp.CheckTransaction();
+            context().CompanyDatabase->CheckTransaction();
+            ui::DoEvents();
+            if (ctx.ProjectionCancelled) return false;
+        }
     }
 
     SetProjectionReportQuery();
@@ -126,25 +118,55 @@ bool runInTransaction(db::Database& temp, bool reimbursementLimit, bool declared
 bool RunTaxProjection(bool reimbursementLimit, bool declaredInvestments, bool projectedCoverage,
                       bool previousEmployerIncome, ui::Label& progressLabel, bool onSpotFlag,
                       int onSpotMode) {
-    context().ProjectionCancelled = false;
-    db::Database& temp = *context().TempDatabase;
-    // One transaction for the run: what was written before a failure or a
-    // cancel is kept (a failing employee has already been rolled back).
-    temp.BeginTrans();
+    Context& ctx = context();
+    ctx.ProjectionCancelled = false;
+    if (!ctx.TempDatabase || !ctx.CompanyDatabase || !ctx.TdsDatabase)
+        throw vb::VbError(vb::kObjectNotSet);
+    db::Database& temp = *ctx.TempDatabase;
+    db::Database& company = *ctx.CompanyDatabase;
+    db::Database& tds = *ctx.TdsDatabase;
+    // The run is one transaction in each database it writes: the results in
+    // the Temp DB and the employees' tax information rows in the company
+    // database. A run that fails leaves both as they were before it, the
+    // previous results included; a run that ends, or that the user cancels,
+    // keeps what it wrote. Both write locks are taken before any work, so a
+    // database another program is writing ends the run before it starts. The
+    // TDS database is only read: one snapshot serves the whole run.
+    const int tempLevel = temp.TransactionLevel();
+    const int companyLevel = company.TransactionLevel();
+    const int tdsLevel = tds.TransactionLevel();
+    auto rollBack = [&] {
+        for (auto [database, level] :
+             {std::pair{&temp, tempLevel}, {&company, companyLevel}, {&tds, tdsLevel}}) {
+            try {
+                if (database->TransactionLevel() > level) database->Rollback();
+            } catch (...) {
+                // The error that ended the run is the one to report.
+            }
+        }
+    };
     bool completed = false;
     try {
+        temp.BeginWriteTrans();
+        company.BeginWriteTrans();
+        tds.BeginReadTrans();
         completed =
             runInTransaction(temp, reimbursementLimit, declaredInvestments, projectedCoverage,
                              previousEmployerIncome, progressLabel, onSpotFlag, onSpotMode);
+        temp.CommitTrans();
     } catch (...) {
-        try {
-            temp.CommitTrans();
-        } catch (...) {
-            // The error that ended the run is the one to report.
-        }
+        rollBack();
         throw;
     }
-    temp.CommitTrans();
+    // The larger commit goes first, so the one that may still fail after it
+    // is the small one; both files cannot be committed as one.
+    try {
+        company.CommitTrans();
+        tds.CommitTrans();
+    } catch (...) {
+        rollBack();
+        throw;
+    }
     return completed;
 }
 

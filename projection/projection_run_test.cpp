@@ -263,30 +263,44 @@ TEST_F(ProjectionRunTest, CancelStopsBetweenEmployees) {
     EXPECT_EQ(captions.back(), "Calculating 2/3. Empid - E2");
 }
 
-TEST_F(ProjectionRunTest, AFailingEmployeeIsRolledBackAndTheOnesBeforeHimStay) {
-    for (const char* id : {"E1", "E2", "E3"}) add(withIncome(id, 300000));
-    payroll();
-    // The host's table refuses the second employee's row.
-    dbs.company->ExecuteScript(
-        "CREATE TRIGGER refuse BEFORE INSERT ON tblTdsInformation WHEN NEW.empid = 'E2' "
-        "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
-    EXPECT_ANY_THROW(runForHost(true));
-    for (const char* table : {"ProjectionReport", "ProjDetail", "NewProjection1"})
-        EXPECT_EQ(rowsText(*dbs.temp, std::string("SELECT DISTINCT Empid FROM ") + table), "E1")
-            << table;
-    EXPECT_EQ(rowsText(*dbs.company, "SELECT empid FROM tblTdsInformation"), "E1");
-    EXPECT_TRUE(driver->msgBoxes().empty());
-    EXPECT_EQ(dbs.temp->TransactionLevel(), 0);
+// Every row of every table, table by table in row order.
+std::string everyTable(db::Database& db) {
+    std::string all;
+    for (const auto& table : db.TableDefs().Names())
+        all += table + ": " + rowsText(db, "SELECT * FROM [" + table + "] ORDER BY rowid") + "\n";
+    return all;
 }
 
-TEST_F(ProjectionRunTest, AMissingMonthTableEndsTheRunBeforeAnyEmployee) {
-    add(withIncome("E1", 300000));
+TEST_F(ProjectionRunTest, AFailedRunLeavesEveryTableAsItWasBeforeIt) {
+    for (const char* id : {"E1", "E2", "E3"}) add(withIncome(id, 300000));
     payroll();
-    dbs.temp->Execute("DROP TABLE PayDetails201506");
-    EXPECT_ANY_THROW(runForHost(true));
-    EXPECT_EQ(rowsText(*dbs.temp, "SELECT COUNT(*) FROM ProjectionReport"), "0");
-    EXPECT_EQ(rowsText(*dbs.temp, "SELECT COUNT(*) FROM NewProjection1"), "0");
-    EXPECT_EQ(dbs.temp->TransactionLevel(), 0);
+    runForHost(true);
+    // A run now would change every result: the salary structures rise.
+    dbs.temp->Execute("UPDATE SalaryStructureDefault SET Amount = Amount + 5000");
+    // Each failure, at a different point of the run, comes on top of the last.
+    const char* failures[] = {
+        // The host's table refuses the second employee's row.
+        "CREATE TRIGGER refuse BEFORE UPDATE ON tblTdsInformation WHEN NEW.empid = 'E2' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+        // A month's pay details lack a payroll column of the settings.
+        "ALTER TABLE PayDetails201507 DROP COLUMN [101]",
+        // A processed month's pay details are missing.
+        "DROP TABLE PayDetails201506",
+    };
+    for (const char* failure : failures) {
+        SCOPED_TRACE(failure);
+        (std::string(failure).find("tblTdsInformation") != std::string::npos ? dbs.company
+                                                                               : dbs.temp)
+            ->ExecuteScript(failure);
+        const std::string temp = everyTable(*dbs.temp), company = everyTable(*dbs.company);
+        EXPECT_ANY_THROW(runForHost(true));
+        EXPECT_EQ(everyTable(*dbs.temp), temp);
+        EXPECT_EQ(everyTable(*dbs.company), company);
+        EXPECT_EQ(dbs.temp->TransactionLevel(), 0);
+        EXPECT_EQ(dbs.company->TransactionLevel(), 0);
+        dbs.company->ExecuteScript("DROP TRIGGER IF EXISTS refuse");
+    }
+    EXPECT_TRUE(driver->msgBoxes().empty());
 }
 
 TEST_F(ProjectionRunTest, OnSpotFirstStepEmptiesTheLastMonthOfOnSpotHeads) {

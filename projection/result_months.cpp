@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "core/context.h"
 #include "platform/db/database.h"
+#include "platform/db/key_pages.h"
 #include "platform/ui/user_interface.h"
 #include "platform/vb/rounding.h"
 #include "platform/vb/vb_error.h"
+#include "projection/temp_transaction.h"
 
 namespace tds {
 namespace {
@@ -48,6 +51,30 @@ bool sameText(const std::string& a, std::string_view b) {
     return a.size() == b.size() && startsWith(a, b);
 }
 
+// Spreads one employee's on-spot difference (a row of the snapshot).
+void adjustEmployee(db::Database& temp, db::Recordset& snapshot) {
+    const double months = number(snapshot["BalanceMonth"]);
+    if (months <= 0) return;  // no month left to spread over
+    const vb::Variant empId = snapshot["Empid"];
+    auto lines = temp.OpenRecordset(
+        "SELECT Srno, Heading, Total FROM NewProjection1 WHERE Empid = ? ORDER BY Srno", empId);
+    while (!lines.Eof() &&
+           !sameText(lines["Heading"].isNull() ? "" : lines["Heading"].toString(), kBalanceHeading))
+        lines.MoveNext();
+    if (lines.Eof()) return;
+    const double balance = number(lines["Total"]);
+    lines.MoveNext();
+    if (lines.Eof() || lines["Heading"].isNull() ||
+        !startsWith(lines["Heading"].toString(), kPerMonthHeading))
+        return;
+    const double sheetPerMonth = number(lines["Total"]);
+    const double perMonth = vb::RoundHalfEven(number(snapshot["BalanceTax"]) / months, 0);
+    const double spread = vb::RoundHalfEven(perMonth * months, 0);
+    if (perMonth < sheetPerMonth)
+        temp.Execute("UPDATE NewProjection1 SET Total = ? WHERE Srno = ?",
+                     balance - spread + perMonth, lines["Srno"]);
+}
+
 }  // namespace
 
 void UpdateProjectedActualMonths() {
@@ -56,43 +83,54 @@ void UpdateProjectedActualMonths() {
         long actual = 0;
         long projected = 0;
     };
-    std::vector<Combination> combinations;
-    try {
-        auto rs = tempDatabase().OpenRecordset(
-            "SELECT DISTINCT Empid, FromMonth, ToMonth, TillMonth FROM ProjectionMaster");
-        for (; !rs.Eof(); rs.MoveNext()) {
-            const long from = yearPosition(static_cast<long>(number(rs["FromMonth"])));
-            const long to = yearPosition(static_cast<long>(number(rs["ToMonth"])));
-            const vb::Variant tillValue = rs["TillMonth"];
-            Combination c;
-            c.empId = rs["Empid"].isNull() ? std::string() : rs["Empid"].toString();
-            c.actual = to - from + 1;
-            if (!tillValue.isNull() && number(tillValue) == 0) {
-                c.projected = 0;  // left before the year began: nothing projected
-            } else {
-                c.projected = yearPosition(static_cast<long>(number(tillValue))) - to;
-            }
-            combinations.push_back(std::move(c));
-        }
-    } catch (const std::exception& e) {
-        // Without the list there is nothing to go on with.
-        showDescription(e);
-        return;
-    }
-    for (const auto& c : combinations) {
+    // The employees a page of ids at a time, each page's combinations read
+    // before any of them is written.
+    db::KeyPages employees(tempDatabase(), "ProjectionMaster", "Empid");
+    for (;;) {
+        std::vector<Combination> combinations;
         try {
-            tempDatabase().Execute(
-                "UPDATE NewProjection1 SET ProjectedMonth = ?, ActualMonth = ? WHERE Empid = ?",
-                c.projected, c.actual, c.empId);
+            const std::optional<db::KeyRange> range = employees.nextRange();
+            if (!range) return;
+            const std::string where =
+                range->whole() ? "" : " WHERE " + range->condition("Empid");
+            auto rs = tempDatabase().OpenRecordsetWith(
+                "SELECT DISTINCT Empid, FromMonth, ToMonth, TillMonth FROM ProjectionMaster" +
+                    where,
+                range->parameters());
+            for (; !rs.Eof(); rs.MoveNext()) {
+                const long from = yearPosition(static_cast<long>(number(rs["FromMonth"])));
+                const long to = yearPosition(static_cast<long>(number(rs["ToMonth"])));
+                const vb::Variant tillValue = rs["TillMonth"];
+                Combination c;
+                c.empId = rs["Empid"].isNull() ? std::string() : rs["Empid"].toString();
+                c.actual = to - from + 1;
+                if (!tillValue.isNull() && number(tillValue) == 0) {
+                    c.projected = 0;  // left before the year began: nothing projected
+                } else {
+                    c.projected = yearPosition(static_cast<long>(number(tillValue))) - to;
+                }
+                combinations.push_back(std::move(c));
+            }
         } catch (const std::exception& e) {
+            // Without the list there is nothing to go on with.
             showDescription(e);
+            return;
+        }
+        for (const auto& c : combinations) {
+            try {
+                tempDatabase().Execute(
+                    "UPDATE NewProjection1 SET ProjectedMonth = ?, ActualMonth = ? WHERE Empid = ?",
+                    c.projected, c.actual, c.empId);
+            } catch (const std::exception& e) {
+                showDescription(e);
+            }
         }
     }
 }
 
 void TakeOnSpotSnapshot() {
     db::Database& temp = tempDatabase();
-    db::inTransaction(temp, [&] {
+    inRunTransaction(temp, [&] {
         temp.Execute("DELETE FROM tbl_OnSpotTDS");
         temp.Execute(
             "INSERT INTO tbl_OnSpotTDS (Empid, TotalLiablity, TdsDeducted, BalanceTax, "
@@ -108,31 +146,14 @@ void TakeOnSpotSnapshot() {
 
 void AdjustOnSpotTDS() {
     db::Database& temp = tempDatabase();
-    auto snapshot = temp.OpenRecordset("SELECT Empid, BalanceTax, BalanceMonth FROM tbl_OnSpotTDS");
-    db::inTransaction(temp, [&] {
-        for (; !snapshot.Eof(); snapshot.MoveNext()) {
-            const double months = number(snapshot["BalanceMonth"]);
-            if (months <= 0) continue;  // no month left to spread over
-            const vb::Variant empId = snapshot["Empid"];
-            auto lines = temp.OpenRecordset(
-                "SELECT Srno, Heading, Total FROM NewProjection1 WHERE Empid = ? ORDER BY Srno",
-                empId);
-            while (!lines.Eof() &&
-                   !sameText(lines["Heading"].isNull() ? "" : lines["Heading"].toString(),
-                             kBalanceHeading))
-                lines.MoveNext();
-            if (lines.Eof()) continue;
-            const double balance = number(lines["Total"]);
-            lines.MoveNext();
-            if (lines.Eof() || lines["Heading"].isNull() ||
-                !startsWith(lines["Heading"].toString(), kPerMonthHeading))
-                continue;
-            const double sheetPerMonth = number(lines["Total"]);
-            const double perMonth = vb::RoundHalfEven(number(snapshot["BalanceTax"]) / months, 0);
-            const double spread = vb::RoundHalfEven(perMonth * months, 0);
-            if (perMonth < sheetPerMonth)
-                temp.Execute("UPDATE NewProjection1 SET Total = ? WHERE Srno = ?",
-                             balance - spread + perMonth, lines["Srno"]);
+    inRunTransaction(temp, [&] {
+        db::KeyPages employees(temp, "tbl_OnSpotTDS", "Empid");
+        while (const std::optional<db::KeyRange> range = employees.nextRange()) {
+            const std::string where = range->whole() ? "" : " WHERE " + range->condition("Empid");
+            auto snapshot = temp.OpenRecordsetWith(
+                "SELECT Empid, BalanceTax, BalanceMonth FROM tbl_OnSpotTDS" + where,
+                range->parameters());
+            for (; !snapshot.Eof(); snapshot.MoveNext()) adjustEmployee(temp, snapshot);
         }
     });
 }

@@ -845,7 +845,7 @@ std::shared_ptr<db::Database> createTdsDatabase(const std::string& path,
 
 std::shared_ptr<db::Database> createTempDatabase(const std::string& path,
                                                  std::string_view assessmentYear) {
-    auto db = db::Database::Create(path, db::Durability::Scratch);
+    auto db = db::Database::Create(path, db::Durability::Working);
     createTempTables(*db, assessmentYear);
     return db;
 }

@@ -15,6 +15,7 @@ import pty
 import re
 import pathlib
 import shutil
+import signal
 import sqlite3
 import subprocess
 import sys
@@ -547,6 +548,186 @@ class BadInput(CliCase):
             with self.subTest(folder=folder.name, args=args):
                 self.check_refused(folder, args, words)
         self.assertFalse((WORK / "missing").exists())
+
+
+def integrity(database):
+    with sqlite3.connect(database) as db:
+        return db.execute("PRAGMA integrity_check").fetchone()[0]
+
+
+def every_database(folder):
+    return [folder / name for name in ("company.db", "tds20162017.db", "temp.db")]
+
+
+def drop_columns(database, table, columns):
+    """The table without `columns` (the views name functions Python's SQLite
+    does not know, so ALTER TABLE ... DROP COLUMN cannot check them)."""
+    with sqlite3.connect(database) as db:
+        keep = [c for (_, c, *_) in db.execute(f'PRAGMA table_info("{table}")')
+                if c not in columns]
+        listed = ", ".join(f'"{c}"' for c in keep)
+        db.executescript(f"""PRAGMA legacy_alter_table = ON;
+            BEGIN;
+            CREATE TABLE "{table}_kept" AS SELECT {listed} FROM "{table}";
+            DROP TABLE "{table}";
+            ALTER TABLE "{table}_kept" RENAME TO "{table}";
+            COMMIT;""")
+
+
+class Failures(CliCase):
+    """A run that fails says so on standard error, exits 1 and changes nothing."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.good = WORK / "good"
+        result = run("demo", cls.good, "--employees", "5")
+        assert result.returncode == 0, result.stderr
+
+    def copy_of_good(self, name):
+        folder = WORK / name
+        shutil.rmtree(folder, ignore_errors=True)
+        shutil.copytree(self.good, folder)
+        return folder
+
+    def test_a_database_another_program_holds_locked_fails_the_run(self):
+        folder = self.copy_of_good("locked")
+        before = {db.name: table_rows(db) for db in every_database(folder)}
+        holder = sqlite3.connect(folder / "company.db", isolation_level=None)
+        holder.execute("BEGIN EXCLUSIVE")  # held past the run's wait for the lock
+        try:
+            err = self.tds(1, "project", folder, "--csv").stderr
+        finally:
+            holder.execute("ROLLBACK")
+            holder.close()
+        self.assertIn("company.db'; the database is locked by another writer", err)
+        self.assertEqual({db.name: table_rows(db) for db in every_database(folder)}, before)
+
+    def test_the_components_messages_go_to_standard_error(self):
+        # Sheet lines the Temp DB cannot take: every employee's months fail.
+        folder = self.copy_of_good("messages")
+        drop_columns(folder / "temp.db", "NewProjection1", {"ProjectedMonth", "ActualMonth"})
+        result = self.tds(1, "project", folder, "--csv")
+        lines = result.stdout.splitlines()
+        self.assertEqual(lines[0], ",".join(PROJECTION_COLUMNS))
+        self.assertEqual(len(lines), 6)  # the figures alone
+        for row in lines[1:]:
+            for amount in row.split(",")[2:]:
+                float(amount)
+        errors = result.stderr.splitlines()
+        self.assertTrue(all(e.startswith(PREFIX) for e in errors), errors)
+        self.assertTrue(any("Too few parameters" in e for e in errors), errors)
+        self.assertIn("the projection reported", errors[-1])
+
+
+def caption_seen(fd, caption):
+    """Reads a run's terminal until `caption` shows; the text read."""
+    seen = b""
+    while caption.encode() not in seen:
+        chunk = os.read(fd, 4096)
+        if not chunk:
+            raise AssertionError(f"the run ended before showing {caption!r}: {seen[-300:]!r}")
+        seen += chunk
+    return seen
+
+
+def read_to_end(fd):
+    while True:
+        try:
+            if not os.read(fd, 4096):
+                return
+        except OSError:
+            return
+
+
+class Interruptions(CliCase):
+    """A projection of 2,000 employees interrupted at several moments leaves
+    every database sound and as it was, and the run made again prints what an
+    uninterrupted run printed."""
+
+    EMPLOYEES = 2000
+
+    @classmethod
+    def setUpClass(cls):
+        # The sanitizers' fill of every new allocation and their long
+        # quarantine of freed memory slow a run of this size most; this test
+        # is about what interruptions leave behind.
+        cls.env = dict(os.environ)
+        cls.env["ASAN_OPTIONS"] = ":".join(
+            o for o in (os.environ.get("ASAN_OPTIONS", ""), "max_malloc_fill_size=0",
+                        "quarantine_size_mb=16") if o)
+        cls.pristine = WORK / "payroll"
+        result = run("demo", cls.pristine, "--employees", cls.EMPLOYEES, env=cls.env)
+        assert result.returncode == 0, result.stderr
+        cls.demo_table = projection_section(result.stdout)
+        cls.rows = {db.name: table_rows(db) for db in every_database(cls.pristine)}
+
+    def copy_of_pristine(self):
+        folder = WORK / "run"
+        shutil.rmtree(folder, ignore_errors=True)
+        shutil.copytree(self.pristine, folder)
+        return folder
+
+    def start(self, folder):
+        """A projection on a terminal (so it shows its captions): pid, terminal."""
+        pid, fd = pty.fork()
+        if pid == 0:
+            os.execve(TDS, [TDS, "project", str(folder)], self.env)
+        return pid, fd
+
+    def assertLeftAsItWas(self, folder):
+        for db in every_database(folder):
+            self.assertEqual(integrity(db), "ok", db)
+        self.assertEqual({db.name: table_rows(db) for db in every_database(folder)}, self.rows)
+
+    def test_interrupted_runs_leave_every_database_as_it_was(self):
+        cases = [
+            # the caption the run shows, how it is interrupted
+            ("Preparing Month May 2015", "SIGKILL"),
+            ("Analyzing 600/", "SIGKILL"),
+            ("Calculating 1/2000", "SIGTERM"),
+            ("Calculating 100/2000", "Ctrl-C"),
+            ("Calculating 400/2000", "SIGKILL"),
+        ]
+        for caption, how in cases:
+            with self.subTest(caption=caption, how=how):
+                folder = self.copy_of_pristine()
+                pid, fd = self.start(folder)
+                caption_seen(fd, caption)
+                if how == "Ctrl-C":
+                    os.write(fd, b"\x03")  # the terminal sends the run SIGINT
+                else:
+                    os.kill(pid, getattr(signal, how))
+                read_to_end(fd)
+                _, status = os.waitpid(pid, 0)
+                os.close(fd)
+                self.assertTrue(os.WIFSIGNALED(status), status)
+                self.assertLeftAsItWas(folder)
+        # Made again, the run prints what the uninterrupted run of the demo
+        # printed, and leaves the same tables.
+        out = self.tds(0, "project", folder, env=self.env).stdout
+        self.assertEqual(projection_section(out), self.demo_table)
+        self.assertLeftAsItWas(folder)
+
+    def test_a_second_run_on_the_folder_is_told_it_is_in_use(self):
+        folder = self.copy_of_pristine()
+        pid, fd = self.start(folder)
+        caption_seen(fd, "Calculating 1/2000")
+        os.kill(pid, signal.SIGSTOP)  # the first run holds the folder, mid-way
+        try:
+            before = folder_state(folder)
+            no_display = {k: v for k, v in self.env.items() if k != "DISPLAY"}
+            for command in (["project", folder, "--csv"], ["gui", folder], ["demo", folder]):
+                with self.subTest(command=command[0]):
+                    err = self.tds(1, *command, env=no_display).stderr
+                    self.assertIn("is in use by another tds", err)
+                    self.assertEqual(folder_state(folder), before)
+        finally:
+            os.kill(pid, signal.SIGKILL)
+            os.kill(pid, signal.SIGCONT)
+            read_to_end(fd)
+            os.waitpid(pid, 0)
+            os.close(fd)
+        self.assertLeftAsItWas(folder)
 
 
 if __name__ == "__main__":

@@ -138,7 +138,7 @@ Row monthlyPay(const DemoEmployee& e, const std::string& tdsColumn) {
 }
 
 // The masters the host keeps in both the company database and the Temp DB.
-void addMasters(db::Database& db, const std::vector<DemoEmployee>& employees) {
+void addMasters(db::Database& db, const DemoEmployees& employees) {
     for (const auto& m : kMasters)
         addRow(db, m.table, {{m.codeColumn, m.code}, {m.descriptionColumn, m.description}});
     for (const auto& b : kBranches)
@@ -213,7 +213,7 @@ void addSettings(db::Database& db, std::string_view assessmentYear) {
 // The year's declarations and the employees' projection settings (the TDS
 // database), each declaration with the month it was handed in.
 void addDeclarations(db::Database& db, std::string_view assessmentYear,
-                     const std::vector<DemoEmployee>& employees) {
+                     const DemoEmployees& employees) {
     const std::string declarations = "tblDeclaration" + std::string(assessmentYear);
     const std::string information = "ProjectionInformation" + std::string(assessmentYear);
     long serial = 1;
@@ -259,7 +259,7 @@ void addBanks(db::Database& db) {
 // One challan a month for every closed month: the month's tax deposited
 // online by the 7th of the next month, income tax plus 3% education cess,
 // distributed over the employees whose tax it pays.
-void addChallans(db::Database& tds, const std::vector<DemoEmployee>& employees,
+void addChallans(db::Database& tds, const DemoEmployees& employees,
                  const std::vector<std::string>& closedMonths) {
     for (const auto& month : closedMonths) {
         const int yyyymm = std::stoi(month);
@@ -360,7 +360,7 @@ std::string demoSettingsText() {
 }
 
 std::vector<std::string> fillDemoEmployer(HostDatabases& dbs, int employeeCount) {
-    const std::vector<DemoEmployee> employees = demoEmployees(employeeCount);
+    const DemoEmployees employees = demoEmployees(employeeCount);
     db::inTransaction(*dbs.company, [&] {
         addCompany(*dbs.company);
         addMasters(*dbs.company, employees);

@@ -314,11 +314,17 @@ std::string demoPayColumn(const DemoPayHead& head) {
     return head.earning ? head.earningHead : std::string("D") + head.earningHead;
 }
 
-std::vector<DemoEmployee> demoEmployees(int count) {
-    std::vector<DemoEmployee> all;
-    all.reserve(static_cast<std::size_t>(std::max(0, count)));
-    for (int n = 1; n <= count; ++n) all.push_back(makeEmployee(n));
-    return all;
+DemoEmployees::iterator::iterator(int n, int count) : n_(n), count_(count) {
+    if (n_ <= count_) current_ = makeEmployee(n_);
+}
+
+DemoEmployees::iterator& DemoEmployees::iterator::operator++() {
+    if (++n_ <= count_) current_ = makeEmployee(n_);
+    return *this;
+}
+
+DemoEmployees demoEmployees(int count) {
+    return DemoEmployees(std::max(0, count));
 }
 
 }  // namespace tds::app

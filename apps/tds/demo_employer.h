@@ -11,6 +11,7 @@
 // previous employer), leavers, people retiring within the year, and the usual
 // declarations (section 80C savings, mediclaim under section 80D, rent paid,
 // interest on a housing loan).
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,7 +69,35 @@ struct DemoEmployee {
     std::string note;                                  // what makes him a case worth showing, or ""
 };
 
-// The first `count` employees of the demo employer, E0001 on.
-std::vector<DemoEmployee> demoEmployees(int count);
+// The first `count` employees of the demo employer, E0001 on, each made as a
+// loop reaches him: a demo of any size is written without holding its people
+// (every loop over them makes them afresh).
+class DemoEmployees {
+  public:
+    class iterator {
+      public:
+        using value_type = DemoEmployee;
+        using difference_type = std::ptrdiff_t;
+        iterator() = default;
+        const DemoEmployee& operator*() const { return current_; }
+        const DemoEmployee* operator->() const { return &current_; }
+        iterator& operator++();
+        bool operator==(const iterator& other) const { return n_ == other.n_; }
+
+      private:
+        friend class DemoEmployees;
+        iterator(int n, int count);
+        int n_ = 0, count_ = 0;
+        DemoEmployee current_;
+    };
+    explicit DemoEmployees(int count) : count_(count) {}
+    iterator begin() const { return iterator(1, count_); }
+    iterator end() const { return iterator(count_ + 1, count_); }
+    int size() const { return count_; }
+
+  private:
+    int count_;
+};
+DemoEmployees demoEmployees(int count);
 
 }  // namespace tds::app

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "apps/tds/host_folder.h"
+#include "apps/tds/host_session.h"
 #include "certificates/frm_certificates.h"
 #include "challans/frm_challans.h"
 #include "core/context.h"
@@ -110,9 +111,7 @@ OpenedFolder openDataFolder(const std::string& folder, const std::string& year) 
     for (const auto& path : {opened.files.company, opened.files.tds, opened.files.temp})
         if (!fs::exists(path, ec))
             throw std::runtime_error("the database '" + path + "' is missing");
-    opened.databases.company = db::Database::Open(opened.files.company);
-    opened.databases.tds = db::Database::Open(opened.files.tds);
-    opened.databases.temp = db::Database::Open(opened.files.temp);
+    opened.databases = openHostDatabases(opened.files);
     auto rs = opened.databases.company->OpenRecordset("SELECT * FROM Company");
     if (!rs.Eof()) {
         opened.companyName = columnText(rs, "Name");

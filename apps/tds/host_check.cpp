@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <set>
@@ -19,6 +20,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// How long a look at a database waits for a lock another program holds, as
+// long as the component waits for one.
+constexpr int kBusyWaitMs = 5000;
+
 std::string lower(std::string s) {
     for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
@@ -30,7 +35,9 @@ std::string lower(std::string s) {
 // read with its log (read-only, no lock files made beyond SQLite's own).
 class ReadOnlyFile {
   public:
-    explicit ReadOnlyFile(const std::string& path) {
+    // `locking`: a read-only look that takes SQLite's locks (and may leave
+    // its side files), for a file another program may be writing.
+    explicit ReadOnlyFile(const std::string& path, bool locking = false) {
         // The path goes into a file: URI, so every character outside the
         // unreserved set is written %XX.
         std::string uri = "file:";
@@ -46,10 +53,12 @@ class ReadOnlyFile {
         }
         std::error_code ec;
         const auto wal = std::filesystem::file_size(path + "-wal", ec);
-        uri += !ec && wal > 0 ? "?mode=ro" : "?immutable=1";
+        uri += locking || (!ec && wal > 0) ? "?mode=ro" : "?immutable=1";
         if (sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) !=
             SQLITE_OK)
             failure_ = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        else if (locking)
+            sqlite3_busy_timeout(db_, kBusyWaitMs);
     }
     ~ReadOnlyFile() { sqlite3_close(db_); }
     ReadOnlyFile(const ReadOnlyFile&) = delete;
@@ -67,6 +76,9 @@ class ReadOnlyFile {
         std::replace(verdict.begin(), verdict.end(), '\n', ' ');
         return verdict;
     }
+
+    // True when the last failure was a lock another program held past the wait.
+    bool busy() const { return (sqlite3_extended_errcode(db_) & 0xff) == SQLITE_BUSY; }
 
     std::set<std::string> tableNames() {
         std::set<std::string> names;
@@ -135,6 +147,20 @@ std::vector<std::string> yearsInFolder(const fs::path& folder) {
     return years;
 }
 
+// Whether another program may have the database open: a file in WAL mode
+// is open somewhere only while its shared-memory file is there (a look with
+// locks would otherwise leave side files behind); a file in rollback mode may
+// always be, and a look with locks leaves nothing behind there.
+bool mayBeOpenElsewhere(const std::string& path) {
+    unsigned char header[20] = {};
+    std::ifstream in(path, std::ios::binary);
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    constexpr unsigned char kWalFormat = 2;  // the file format bytes 18 and 19
+    if (!in || header[18] != kWalFormat) return true;
+    std::error_code ec;
+    return fs::exists(path + "-shm", ec);
+}
+
 // "" when the file is a sound database holding every table of `expected`.
 std::string checkDatabase(const std::string& path, const std::string& role,
                           const std::vector<std::string>& expected) {
@@ -143,10 +169,20 @@ std::string checkDatabase(const std::string& path, const std::string& role,
         return "the folder has no " + role + " '" + fs::path(path).filename().string() + "'";
     if (!fs::is_regular_file(path, ec)) return "'" + path + "' is not a file";
     if (fs::file_size(path, ec) == 0) return "'" + path + "' is empty, not a " + role;
-    ReadOnlyFile file(path);
-    if (std::string problem = file.soundness(); !problem.empty())
-        return "'" + path + "' is not a sound SQLite database (" + problem + ")";
-    const std::set<std::string> present = file.tableNames();
+    auto file = std::make_unique<ReadOnlyFile>(path);
+    if (std::string problem = file->soundness(); !problem.empty()) {
+        // A file another program was writing while it was read without locks
+        // may look damaged: only a look with SQLite's locks decides.
+        if (!mayBeOpenElsewhere(path))
+            return "'" + path + "' is not a sound SQLite database (" + problem + ")";
+        file = std::make_unique<ReadOnlyFile>(path, /*locking=*/true);
+        problem = file->soundness();
+        if (!problem.empty() && file->busy())
+            return "'" + path + "' is in use by another program (it holds the database locked)";
+        if (!problem.empty())
+            return "'" + path + "' is not a sound SQLite database (" + problem + ")";
+    }
+    const std::set<std::string> present = file->tableNames();
     std::vector<std::string> missing;
     for (const auto& table : expected)
         if (!present.count(lower(table))) missing.push_back(table);

@@ -8,7 +8,9 @@
 // The checks only read, through SQLite's immutable read-only mode: a folder
 // that fails one is left byte for byte as it was (no journal, no lock file,
 // no change of the journal mode), and the message says what is wrong in one
-// sentence.
+// sentence. A database that looks damaged so while another program may have
+// it open is looked at again with SQLite's locks, so a file being written is
+// never reported as damaged: it is sound, or in use by another program.
 #include <string>
 #include <string_view>
 #include <vector>

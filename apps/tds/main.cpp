@@ -17,12 +17,14 @@
 #include <unistd.h>
 
 #include "apps/tds/demo_data.h"
+#include "apps/tds/folder_lock.h"
 #include "apps/tds/host_check.h"
 #ifdef TDS_HAVE_QT
 #include "apps/tds/gui_host.h"
 #include "platform/ui/qt/qt_frontend.h"
 #endif
 #include "apps/tds/host_folder.h"
+#include "apps/tds/host_session.h"
 #include "apps/tds/projection_table.h"
 #include "apps/tds/text_table.h"
 #include "core/context.h"
@@ -30,6 +32,7 @@
 #include "host/tds_main.h"
 #include "platform/db/database.h"
 #include "platform/db/jet_sql.h"
+#include "platform/db/key_pages.h"
 #include "platform/os/component_folder.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
@@ -234,11 +237,11 @@ void heading(std::string_view title) {
 // ------------------------------------------------------------------ the screen
 
 // The stand-in host has no screen: windows cannot open, and the component's
-// messages are written to the terminal and answered with their default button,
-// as a person pressing Enter would. While a run writes its progress into the
-// host's label, each new caption is shown on one line that the next caption
-// overwrites, and only when the output is a terminal (a file or a pipe gets
-// the result alone).
+// messages are written to standard error and answered with their default
+// button, as a person pressing Enter would; standard output holds the results
+// alone. While a run writes its progress into the host's label,
+// each new caption is shown on one line that the next caption overwrites, and
+// only when the output is a terminal (a file or a pipe gets the result alone).
 class TerminalDriver : public ui::UserInterface {
   public:
     void runModal(ui::Form& form) override {
@@ -247,14 +250,12 @@ class TerminalDriver : public ui::UserInterface {
     }
     ui::MsgBoxResult msgBox(const std::string& prompt, int style,
                             const std::string& title) override {
-        endProgressLine();
-        std::cout << "  [message: " << title << "] " << prompt << "\n";
+        report("[message: " + title + "] " + prompt);
         return ui::defaultMsgBoxAnswer(style);
     }
     std::optional<std::string> inputBox(const std::string& prompt, const std::string& title,
                                         const std::string&) override {
-        endProgressLine();
-        std::cout << "  [input: " << title << "] " << prompt << " (no answer)\n";
+        report("[input: " + title + "] " + prompt + " (no answer)");
         return std::nullopt;
     }
     std::optional<std::string> openFile(const ui::FileDialogRequest&) override {
@@ -283,11 +284,20 @@ class TerminalDriver : public ui::UserInterface {
         if (!shown_.empty() && terminal_) std::cout << "\r\x1b[K" << std::flush;
         shown_.clear();
     }
+    // How many messages the component has shown.
+    long messages() const { return messages_; }
 
   private:
+    void report(const std::string& text) {
+        endProgressLine();
+        ++messages_;
+        std::cerr << kPrefix << text << std::endl;
+    }
+
     std::shared_ptr<ui::Label> progress_;
     bool terminal_ = false;
     std::string shown_;
+    long messages_ = 0;
 };
 
 // ------------------------------------------------------------------ arguments
@@ -402,10 +412,18 @@ void runInit(const Arguments& arguments) {
 
 constexpr const char* kDemoMarker = ".tds-demo";
 
+// Takes the folder for this run of tds, or fails when another holds it.
+std::unique_ptr<app::FolderLock> lockFolder(const std::string& folder) {
+    auto lock = std::make_unique<app::FolderLock>(folder);
+    if (!lock->problem().empty()) throw Failure{lock->problem() + "; nothing was changed"};
+    return lock;
+}
+
 // Makes the demo folder ready: a new or empty folder is taken as it is; a
 // folder an earlier demo made loses the files that demo wrote, and the user
-// is told so; any other folder is refused, so nobody's data is replaced.
-void prepareDemoFolder(const app::HostFiles& files) {
+// is told so; any other folder is refused, so nobody's data is replaced. The
+// folder stays locked for the demo while the returned lock lives.
+std::unique_ptr<app::FolderLock> prepareDemoFolder(const app::HostFiles& files) {
     const fs::path folder(files.folder);
     std::error_code ec;
     const bool earlierDemo = fs::exists(folder / kDemoMarker, ec);
@@ -413,6 +431,7 @@ void prepareDemoFolder(const app::HostFiles& files) {
         throw Failure{"the folder '" + files.folder +
                       "' holds files that tds demo did not make; choose a new or empty folder"};
     useDataFolder(files.folder);
+    auto lock = lockFolder(files.folder);
     if (earlierDemo)
         std::cerr << kPrefix << "replacing the demo databases and settings file that an earlier "
                   << "'tds demo' made in '" << files.folder << "'\n";
@@ -433,6 +452,7 @@ void prepareDemoFolder(const app::HostFiles& files) {
               "and the settings file it wrote here.\n";
     marker.close();
     if (!marker) throw Failure{"cannot write in the folder '" + files.folder + "'"};
+    return lock;
 }
 
 void printHeader(const app::HostFiles& files, const std::string& year) {
@@ -450,41 +470,52 @@ void printHeader(const app::HostFiles& files, const std::string& year) {
               << "Settings file:  " << files.settings << "\n";
 }
 
-// The employees by the cases a payroll office meets, with a few codes of each.
+// The employees by the cases a payroll office meets, with a few codes of each
+// (read a page of employees at a time).
 void printEmployees(db::Database& company) {
     const vb::Date yearStart = context().FinancialYearStart;
     const vb::Date yearEnd = context().FinancialYearEnd;
-    auto rs = company.OpenRecordset(
-        "SELECT EmpId, PAN, DateofBirth, DateOfJoining, RetirementDate FROM Employee ORDER BY "
-        "EmpId");
-    std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
-        {"very senior citizens (80 or more)", {}},
-        {"senior citizens (60 to 79)", {}},
-        {"without a valid PAN", {}},
-        {"joined within the year", {}},
-        {"left or retire within the year", {}}};
+    struct Case {
+        std::string what;
+        long count = 0;
+        std::vector<std::string> some;  // the first few
+        void add(const std::string& id) {
+            if (++count <= 4) some.push_back(id);
+        }
+    };
+    std::vector<Case> cases = {{"very senior citizens (80 or more)"},
+                               {"senior citizens (60 to 79)"},
+                               {"without a valid PAN"},
+                               {"joined within the year"},
+                               {"left or retire within the year"}};
     long count = 0;
-    for (; !rs.Eof(); rs.MoveNext(), ++count) {
-        const std::string id = rs["EmpId"].toString();
-        const vb::Variant dob = rs["DateofBirth"];
-        if (!dob.isNull() && vb::DateAdd("yyyy", 80, dob.toDate()) <= yearEnd)
-            cases[0].second.push_back(id);
-        else if (!dob.isNull() && vb::DateAdd("yyyy", 60, dob.toDate()) <= yearEnd)
-            cases[1].second.push_back(id);
-        if (!IsValidPAN(rs["PAN"].isNull() ? "" : rs["PAN"].toString()))
-            cases[2].second.push_back(id);
-        const vb::Variant doj = rs["DateOfJoining"];
-        if (!doj.isNull() && doj.toDate() > yearStart) cases[3].second.push_back(id);
-        const vb::Variant left = rs["RetirementDate"];
-        if (!left.isNull() && left.toDate() >= yearStart && left.toDate() <= yearEnd)
-            cases[4].second.push_back(id);
+    db::KeyPages employees(company, "Employee", "EmpId");
+    while (const auto range = employees.nextRange()) {
+        auto rs = company.OpenRecordsetWith(
+            "SELECT EmpId, PAN, DateofBirth, DateOfJoining, RetirementDate FROM Employee" +
+                (range->whole() ? "" : " WHERE " + range->condition("EmpId")) + " ORDER BY EmpId",
+            range->parameters());
+        for (; !rs.Eof(); rs.MoveNext(), ++count) {
+            const std::string id = rs["EmpId"].toString();
+            const vb::Variant dob = rs["DateofBirth"];
+            if (!dob.isNull() && vb::DateAdd("yyyy", 80, dob.toDate()) <= yearEnd)
+                cases[0].add(id);
+            else if (!dob.isNull() && vb::DateAdd("yyyy", 60, dob.toDate()) <= yearEnd)
+                cases[1].add(id);
+            if (!IsValidPAN(rs["PAN"].isNull() ? "" : rs["PAN"].toString())) cases[2].add(id);
+            const vb::Variant doj = rs["DateOfJoining"];
+            if (!doj.isNull() && doj.toDate() > yearStart) cases[3].add(id);
+            const vb::Variant left = rs["RetirementDate"];
+            if (!left.isNull() && left.toDate() >= yearStart && left.toDate() <= yearEnd)
+                cases[4].add(id);
+        }
     }
     TextTable table({"Case", "Employees", "Such as"}, {false, true, false});
-    for (const auto& [what, ids] : cases) {
+    for (const auto& c : cases) {
         std::string some;
-        for (size_t i = 0; i < ids.size() && i < 4; ++i) some += (i ? ", " : "") + ids[i];
-        if (ids.size() > 4) some += ", ...";
-        table.add({what, std::to_string(ids.size()), some});
+        for (size_t i = 0; i < c.some.size(); ++i) some += (i ? ", " : "") + c.some[i];
+        if (c.count > 4) some += ", ...";
+        table.add({c.what, std::to_string(c.count), some});
     }
     heading("Employees (" + std::to_string(count) + ")");
     table.print(std::cout);
@@ -571,28 +602,7 @@ struct HostSession {
         ui::setUserInterface(driver);
         resetContext();
         tdsMain = std::make_unique<TDSMain>();
-        std::string name = app::kDemoCompanyName, address = app::demoCompanyAddress();
-        auto company = dbs.company->OpenRecordset(
-            "SELECT Name, Flat, Premise, Road, Area, Town, Pincode, State FROM Company");
-        if (!company.Eof()) {
-            name = company["Name"].isNull() ? "" : company["Name"].toString();
-            address.clear();
-            for (const char* part : {"Flat", "Premise", "Road", "Area", "Town", "Pincode", "State"})
-                if (!company[part].isNull() && !company[part].toString().empty())
-                    address += (address.empty() ? "" : ", ") + company[part].toString();
-        }
-        tdsMain->AssignCompanyDB(dbs.company);
-        tdsMain->AssignTDSDB(dbs.tds);
-        tdsMain->AssignTempDB(dbs.temp);
-        tdsMain->AssignAssessmentYear(year);
-        tdsMain->mCompanyName(name);
-        tdsMain->mCompanyAddress(address);
-        tdsMain->mReportPath((fs::path(files.folder) / "reports").string());
-        tdsMain->DirWithDataPath(files.folder);
-        tdsMain->PassedEmps(employeeFilter);
-        tdsMain->AssignSortKeys(" order by EmpId");
-        tdsMain->AssignSortKeysOnlyEmpIdName(" order by Employee.EmpId");
-        tdsMain->SetFinancialYear();
+        app::connectHost(*tdsMain, files, dbs, year, employeeFilter);
     }
     ~HostSession() {
         tdsMain.reset();
@@ -600,7 +610,10 @@ struct HostSession {
     }
 
     // The projection as the host asks for it (ShowESSModule, projected
-    // figures), its progress on the terminal.
+    // figures), its progress on the terminal. Every message the component
+    // shows during a projection reports a failure (an employee's step that
+    // could not be computed, a row the Temp DB refused): the command ends in
+    // failure once it has printed what the run computed.
     void project() {
         auto label = std::make_shared<ui::Label>(nullptr, "lblProjection");
         vb::Variant lbl(std::static_pointer_cast<vb::Object>(label));
@@ -613,7 +626,18 @@ struct HostSession {
             throw;
         }
         driver->endProgressLine();
+        problems = driver->messages();
     }
+
+    // Ends the command in failure when the projection reported problems.
+    void failOnProblems() const {
+        if (problems > 0)
+            throw Failure{"the projection reported " + std::to_string(problems) +
+                          (problems == 1 ? " problem" : " problems") +
+                          " (the messages above); its figures are not to be relied on"};
+    }
+
+    long problems = 0;
 };
 
 // The employee filter as the host writes it: " where EmpId in ( 'E1','E2')",
@@ -630,12 +654,10 @@ std::string employeeFilter(const std::vector<std::string>& ids) {
 }
 
 void printProjection(db::Database& company, db::Database& temp, bool csv) {
-    const auto lines = app::readProjection(company, temp);
-    if (csv) {
-        app::printProjectionCsv(lines, std::cout);
-        return;
-    }
-    app::printProjectionTable(lines, std::cout);
+    if (csv)
+        app::printProjectionCsv(company, temp, std::cout);
+    else
+        app::printProjectionTable(company, temp, std::cout);
 }
 
 // Takes "--employees N" or "--employees=N" out of the arguments.
@@ -677,7 +699,7 @@ void runDemo(const Arguments& arguments) {
         app::hostFiles(absoluteFolder(args.empty() ? "demo-data" : args[0]), year);
 
     app::keepNewFilesPrivate();
-    prepareDemoFolder(files);
+    const auto lock = prepareDemoFolder(files);
     makeSettingsFile(files.settings, app::demoSettingsText());
     app::HostDatabases dbs = app::createHostDatabases(files, year);
     const std::vector<std::string> months = app::fillDemoEmployer(dbs, employees);
@@ -700,6 +722,7 @@ void runDemo(const Arguments& arguments) {
     std::cout << "\nThe demo databases are in " << files.folder << " (" << months.size()
               << " payroll months processed, January to March projected).\n"
               << "'tds project " << files.folder << "' runs the projection on them again.\n";
+    host.failOnProblems();
 }
 
 // ------------------------------------------------------------------ project
@@ -730,10 +753,12 @@ void runProject(const Arguments& arguments) {
     for (const auto& id : ids)
         if (id.empty()) throw UsageError{"an employee code cannot be empty"};
 
+    // No other tds works on the folder while this one checks and runs.
+    const std::string folder = absoluteFolder(positional[0]);
+    const auto lock = lockFolder(folder);
     // Everything is checked before a database is opened for writing, so a
     // folder that fails a check is left exactly as it was.
-    const app::FolderCheck check =
-        app::checkHostFolder(absoluteFolder(positional[0]), year.value_or(""));
+    const app::FolderCheck check = app::checkHostFolder(folder, year.value_or(""));
     if (!check.problem.empty()) throw Failure{check.problem + "; nothing was changed"};
     if (const auto unknown = app::unknownEmployees(check.files, ids); !unknown.empty()) {
         std::string list;
@@ -743,10 +768,7 @@ void runProject(const Arguments& arguments) {
     }
 
     useDataFolder(check.files.folder);
-    app::HostDatabases dbs;
-    dbs.company = db::Database::Open(check.files.company);
-    dbs.tds = db::Database::Open(check.files.tds);
-    dbs.temp = db::Database::Open(check.files.temp, db::Durability::Scratch);
+    app::HostDatabases dbs = app::openHostDatabases(check.files);
     HostSession host(check.files, dbs, check.assessmentYear, employeeFilter(ids));
     if (!csv) {
         printHeader(check.files, check.assessmentYear);
@@ -754,6 +776,7 @@ void runProject(const Arguments& arguments) {
     }
     host.project();
     printProjection(*dbs.company, *dbs.temp, csv);
+    host.failOnProblems();
 }
 
 // ------------------------------------------------------------------ gui
@@ -765,6 +788,7 @@ void runGui(const Arguments& arguments) {
     rejectOptions(args);
     if (args.size() != 1) throw UsageError{"gui takes one folder"};
     const std::string folder = absoluteFolder(args[0]);
+    const auto lock = lockFolder(folder);
     app::OpenedFolder opened;
     try {
         opened = app::openDataFolder(folder, year);

@@ -5,6 +5,7 @@
 
 #include "apps/tds/text_table.h"
 #include "platform/db/database.h"
+#include "platform/db/key_pages.h"
 #include "platform/vb/format.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/variant.h"
@@ -58,103 +59,127 @@ const std::vector<std::string>& projectionColumns() {
     return columns;
 }
 
-std::vector<ProjectionLine> readProjection(db::Database& company, db::Database& temp) {
-    std::vector<ProjectionLine> lines;
-    std::map<std::string, size_t> index;  // employee id (upper case) -> line
+void forEachProjectionLine(db::Database& company, db::Database& temp,
+                           const std::function<void(const ProjectionLine&)>& line) {
     auto key = [](std::string id) {
         for (auto& c : id) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         return id;
     };
-    auto employees = temp.OpenRecordset(
-        "SELECT DISTINCT Empid FROM ProjectionMaster WHERE Empid IS NOT NULL ORDER BY Empid");
-    for (; !employees.Eof(); employees.MoveNext()) {
-        ProjectionLine line;
-        line.empId = text(employees["Empid"]);
-        index[key(line.empId)] = lines.size();
-        lines.push_back(std::move(line));
-    }
-    auto names = company.OpenRecordset("SELECT EmpId, FName, MName, LName FROM Employee");
-    for (; !names.Eof(); names.MoveNext()) {
-        const auto it = index.find(key(text(names["EmpId"])));
-        if (it == index.end()) continue;
-        std::string name;
-        for (const char* part : {"FName", "MName", "LName"}) {
-            const std::string p = text(names[part]);
-            if (!p.empty()) name += (name.empty() ? "" : " ") + p;
+    db::KeyPages employees(temp, "ProjectionMaster", "Empid");
+    for (auto ids = employees.next(); !ids.empty(); ids = employees.next()) {
+        std::vector<ProjectionLine> lines;
+        std::map<std::string, size_t> index;  // employee id (upper case) -> line
+        for (const auto& id : ids) {
+            index[key(id)] = lines.size();
+            lines.push_back(ProjectionLine{id});
         }
-        lines[it->second].name = name;
-    }
+        // The page's ids, first and last, bound every query of the page.
+        const std::string page = " BETWEEN ? AND ?";
+        auto names = company.OpenRecordset(
+            "SELECT EmpId, FName, MName, LName FROM Employee WHERE EmpId" + page, ids.front(),
+            ids.back());
+        for (; !names.Eof(); names.MoveNext()) {
+            const auto it = index.find(key(text(names["EmpId"])));
+            if (it == index.end()) continue;
+            std::string name;
+            for (const char* part : {"FName", "MName", "LName"}) {
+                const std::string p = text(names[part]);
+                if (!p.empty()) name += (name.empty() ? "" : " ") + p;
+            }
+            lines[it->second].name = name;
+        }
 
-    // The employee's first row of each code counts, as every reader of the
-    // result rows takes it.
-    std::map<std::pair<size_t, std::string>, bool> seen;
-    auto rows = temp.OpenRecordset(
-        "SELECT EmpId, Tbl, Total, Taxable FROM ProjectionReport WHERE Tbl IN ('T2-4', 'T12', "
-        "'T17', 'T30', 'T31') ORDER BY rowid");
-    for (; !rows.Eof(); rows.MoveNext()) {
-        const auto it = index.find(key(text(rows["EmpId"])));
-        if (it == index.end()) continue;
-        const std::string code = key(text(rows["Tbl"]));
-        if (!seen.try_emplace({it->second, code}, true).second) continue;
-        ProjectionLine& line = lines[it->second];
-        const double taxable = number(rows["Taxable"]);
-        if (code == "T2-4")
-            line.grossSalary = number(rows["Total"]);
-        else if (code == "T12")
-            line.taxableIncome = taxable;
-        else if (code == "T17")
-            line.taxWithCess = taxable;
-        else if (code == "T30")
-            line.taxDeducted = taxable;
-        else if (code == "T31")
-            line.balance = taxable;
-    }
+        // The employee's first row of each code counts, as every reader of
+        // the result rows takes it.
+        std::map<std::pair<size_t, std::string>, bool> seen;
+        auto rows = temp.OpenRecordset(
+            "SELECT EmpId, Tbl, Total, Taxable FROM ProjectionReport WHERE Tbl IN ('T2-4', "
+            "'T12', 'T17', 'T30', 'T31') AND EmpId" +
+                page + " ORDER BY rowid",
+            ids.front(), ids.back());
+        for (; !rows.Eof(); rows.MoveNext()) {
+            const auto it = index.find(key(text(rows["EmpId"])));
+            if (it == index.end()) continue;
+            const std::string code = key(text(rows["Tbl"]));
+            if (!seen.try_emplace({it->second, code}, true).second) continue;
+            ProjectionLine& l = lines[it->second];
+            const double taxable = number(rows["Taxable"]);
+            if (code == "T2-4")
+                l.grossSalary = number(rows["Total"]);
+            else if (code == "T12")
+                l.taxableIncome = taxable;
+            else if (code == "T17")
+                l.taxWithCess = taxable;
+            else if (code == "T30")
+                l.taxDeducted = taxable;
+            else if (code == "T31")
+                l.balance = taxable;
+        }
 
-    auto perMonth = temp.OpenRecordset(
-        "SELECT Empid, Heading, Total FROM NewProjection1 WHERE Left(Heading, 33) = ? ORDER BY "
-        "Srno",
-        std::string(kPerMonthHeading));
-    for (; !perMonth.Eof(); perMonth.MoveNext()) {
-        const auto it = index.find(key(text(perMonth["Empid"])));
-        if (it == index.end()) continue;
-        lines[it->second].balancePerMonth = number(perMonth["Total"]);
-        lines[it->second].monthsLeft = monthsOfHeading(text(perMonth["Heading"]));
+        auto perMonth = temp.OpenRecordset(
+            "SELECT Empid, Heading, Total FROM NewProjection1 WHERE Left(Heading, 33) = ? AND "
+            "Empid" +
+                page + " ORDER BY Srno",
+            std::string(kPerMonthHeading), ids.front(), ids.back());
+        for (; !perMonth.Eof(); perMonth.MoveNext()) {
+            const auto it = index.find(key(text(perMonth["Empid"])));
+            if (it == index.end()) continue;
+            lines[it->second].balancePerMonth = number(perMonth["Total"]);
+            lines[it->second].monthsLeft = monthsOfHeading(text(perMonth["Heading"]));
+        }
+        for (const auto& l : lines) line(l);
     }
-    return lines;
 }
 
-void printProjectionTable(const std::vector<ProjectionLine>& lines, std::ostream& out) {
+void printProjectionTable(db::Database& company, db::Database& temp, std::ostream& out) {
     std::vector<bool> right(projectionColumns().size(), true);
     right[0] = right[1] = false;
     TextTable table(projectionColumns(), right);
+    auto cells = [](const ProjectionLine& l) {
+        return std::vector<std::string>{l.empId,
+                                        l.name,
+                                        amount(l.grossSalary),
+                                        amount(l.taxableIncome),
+                                        amount(l.taxWithCess),
+                                        amount(l.taxDeducted),
+                                        amount(l.balance),
+                                        std::to_string(l.monthsLeft),
+                                        amount(l.balancePerMonth)};
+    };
     ProjectionLine total;
-    for (const auto& l : lines) {
-        table.add({l.empId, l.name, amount(l.grossSalary), amount(l.taxableIncome),
-                   amount(l.taxWithCess), amount(l.taxDeducted), amount(l.balance),
-                   std::to_string(l.monthsLeft), amount(l.balancePerMonth)});
+    long count = 0;
+    forEachProjectionLine(company, temp, [&](const ProjectionLine& l) {
+        table.measure(cells(l));
+        ++count;
         total.grossSalary += l.grossSalary;
         total.taxableIncome += l.taxableIncome;
         total.taxWithCess += l.taxWithCess;
         total.taxDeducted += l.taxDeducted;
         total.balance += l.balance;
         total.balancePerMonth += l.balancePerMonth;
-    }
-    table.add({"Total", std::to_string(lines.size()) + " employees", amount(total.grossSalary),
-               amount(total.taxableIncome), amount(total.taxWithCess), amount(total.taxDeducted),
-               amount(total.balance), "", amount(total.balancePerMonth)});
-    table.print(out);
+    });
+    const std::vector<std::string> totals = {
+        "Total",          std::to_string(count) + " employees", amount(total.grossSalary),
+        amount(total.taxableIncome), amount(total.taxWithCess), amount(total.taxDeducted),
+        amount(total.balance),       "",                        amount(total.balancePerMonth)};
+    table.measure(totals);
+    table.printHead(out);
+    forEachProjectionLine(company, temp,
+                          [&](const ProjectionLine& l) { table.printRow(cells(l), out); });
+    table.printRow(totals, out);
 }
 
-void printProjectionCsv(const std::vector<ProjectionLine>& lines, std::ostream& out) {
+void printProjectionCsv(db::Database& company, db::Database& temp, std::ostream& out) {
     std::string header;
     for (const auto& column : projectionColumns())
         header += (header.empty() ? "" : ",") + csvField(column);
     out << header << "\n";
-    for (const auto& l : lines)
+    forEachProjectionLine(company, temp, [&](const ProjectionLine& l) {
         out << csvField(l.empId) << "," << csvField(l.name) << "," << csvAmount(l.grossSalary)
             << "," << csvAmount(l.taxableIncome) << "," << csvAmount(l.taxWithCess) << ","
             << csvAmount(l.taxDeducted) << "," << csvAmount(l.balance) << "," << l.monthsLeft << ","
             << csvAmount(l.balancePerMonth) << "\n";
+    });
 }
 
 }  // namespace tds::app

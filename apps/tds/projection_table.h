@@ -9,6 +9,7 @@
 // monthly balance from the projection sheet's line "Balance Tax Deductible
 // (Per Month for N months)" of NewProjection1. A figure the run did not write
 // shows as 0.
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -31,14 +32,18 @@ struct ProjectionLine {
     int monthsLeft = 0;
 };
 
-// One line per employee of the run (the employees of ProjectionMaster), in
-// the order of their codes; names from the company database's Employee.
-std::vector<ProjectionLine> readProjection(db::Database& company, db::Database& temp);
+// Calls `line` for each employee of the run (the employees of
+// ProjectionMaster) in the order of their codes, names from the company
+// database's Employee. The employees are read a page at a time, so a payroll
+// of any size is printed in the same memory.
+void forEachProjectionLine(db::Database& company, db::Database& temp,
+                           const std::function<void(const ProjectionLine&)>& line);
 
-// The table with a totals line. `amount` writes an amount as the table shows it.
-void printProjectionTable(const std::vector<ProjectionLine>& lines, std::ostream& out);
+// The table with a totals line (the figures are read twice: once for the
+// widths of the columns).
+void printProjectionTable(db::Database& company, db::Database& temp, std::ostream& out);
 // The same columns as CSV: a header line, one line per employee, no totals.
-void printProjectionCsv(const std::vector<ProjectionLine>& lines, std::ostream& out);
+void printProjectionCsv(db::Database& company, db::Database& temp, std::ostream& out);
 
 // The column headings of both forms, in their order.
 const std::vector<std::string>& projectionColumns();

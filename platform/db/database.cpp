@@ -101,6 +101,13 @@ vb::VbError textAfterEnd(std::string_view sql) {
                        "Characters found after end of SQL statement: " + std::string(sql));
 }
 
+vb::VbError lostTransaction(const std::string& path, const std::string& reason) {
+    return vb::VbError(kDbInvalidArgument,
+                       "The transaction on '" + path + "' was rolled back after a failure" +
+                           (reason.empty() ? "" : " (" + reason + ")") +
+                           "; nothing of it was saved.");
+}
+
 std::string afterPrefix(const std::string& msg, const char* prefix) {
     auto at = msg.find(prefix);
     return at == std::string::npos ? msg : msg.substr(at + std::strlen(prefix));
@@ -526,13 +533,34 @@ void DatabaseImpl::bindAll(CachedStatement& cs, std::span<const vb::Variant> par
         bindVariant(cs.stmt, static_cast<int>(i + 1), params[i]);
 }
 
+bool DatabaseImpl::transactionLost() const {
+    return transactionLevel > 0 && sqlite3_get_autocommit(db) != 0;
+}
+
+void DatabaseImpl::checkTransaction() const {
+    if (transactionLost()) throw lostTransaction(path, lostReason);
+}
+
+void DatabaseImpl::loseTransaction(const vb::VbError& why) {
+    lostReason = why.description();
+    if (sqlite3_get_autocommit(db)) return;  // the engine has rolled it back itself
+    cache.forEach([](CachedStatement& c) { sqlite3_reset(c.stmt); });
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 long DatabaseImpl::run(CachedStatement& cs, std::string_view sqlForErrors) {
+    checkTransaction();
     int rc;
     while ((rc = sqlite3_step(cs.stmt)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) {
         vb::VbError e = engineError(db, rc, sqlForErrors);
         sqlite3_reset(cs.stmt);
+        // A write the disk refused ends the transaction it was part of: the
+        // rest of the transaction must not be committed without it.
+        const int primary = sqlite3_extended_errcode(db) & 0xff;
+        if (transactionLevel > 0 && (primary == SQLITE_FULL || primary == SQLITE_IOERR))
+            loseTransaction(e);
         throw e;
     }
     sqlite3_reset(cs.stmt);
@@ -598,12 +626,13 @@ std::shared_ptr<DatabaseImpl> openImpl(const std::string& path, Durability durab
             throw vb::VbError(kDbUnrecognizedFormat,
                               "Unrecognized database format '" + name + "'.");
     }
-    if (durability == Durability::Durable) {
-        impl->exec("PRAGMA journal_mode=WAL");
-        impl->exec("PRAGMA synchronous=NORMAL");
-    } else {
+    if (durability == Durability::Scratch) {
         impl->exec("PRAGMA journal_mode=MEMORY");
         impl->exec("PRAGMA synchronous=OFF");
+    } else {
+        impl->exec("PRAGMA journal_mode=WAL");
+        impl->exec("PRAGMA synchronous=NORMAL");
+        if (durability == Durability::Working) impl->exec("PRAGMA temp_store=MEMORY");
     }
     impl->exec("PRAGMA foreign_keys=OFF");
     registerJetFunctions(impl->db);
@@ -641,44 +670,97 @@ long Database::RecordsAffected() const {
 Database::ChangeMark Database::Changes() const {
     ChangeMark mark;
     mark.ownChanges = sqlite3_total_changes64(impl_->db);
+    const bool inSnapshot = impl_->snapshot && !sqlite3_get_autocommit(impl_->db);
+    if (inSnapshot && impl_->snapshotVersion) {
+        mark.fileVersion = *impl_->snapshotVersion;
+        return mark;
+    }
     // data_version differs between two readings when another connection
     // committed in between.
     sqlite3_stmt* st = impl_->rawStatement("PRAGMA data_version").stmt;
     if (sqlite3_step(st) == SQLITE_ROW)
         mark.fileVersion = static_cast<unsigned>(sqlite3_column_int64(st, 0));
     sqlite3_reset(st);
+    if (inSnapshot) impl_->snapshotVersion = mark.fileVersion;
     return mark;
 }
 
 void Database::BeginTrans() {
-    if (impl_->transactionLevel == 0)
+    if (impl_->transactionLevel == 0) {
         impl_->exec("BEGIN");
-    else
+    } else {
+        impl_->checkTransaction();
         impl_->exec("SAVEPOINT jet_trans" + std::to_string(impl_->transactionLevel));
+    }
     ++impl_->transactionLevel;
 }
 
+void Database::BeginWriteTrans() {
+    if (impl_->transactionLevel > 0) return BeginTrans();
+    try {
+        impl_->exec("BEGIN IMMEDIATE");
+    } catch (const vb::VbError& e) {
+        if (e.number() != kDbLocked) throw;
+        throw vb::VbError(kDbLocked, "Couldn't update '" + impl_->path +
+                                         "'; the database is locked by another writer.");
+    }
+    ++impl_->transactionLevel;
+    impl_->snapshot = true;
+}
+
+void Database::BeginReadTrans() {
+    if (impl_->transactionLevel > 0) return BeginTrans();
+    impl_->exec("BEGIN");
+    ++impl_->transactionLevel;
+    try {
+        impl_->exec("SELECT count(*) FROM sqlite_master");  // the snapshot starts here
+    } catch (...) {
+        Rollback();
+        throw;
+    }
+    impl_->snapshot = true;
+}
+
+namespace {
+
+vb::VbError noTransaction() {
+    return vb::VbError(kDbNoTransaction,
+                       "You tried to commit or rollback a transaction without first beginning a "
+                       "transaction.");
+}
+
+}  // namespace
+
 void Database::CommitTrans() {
-    if (impl_->transactionLevel == 0)
-        throw vb::VbError(kDbNoTransaction,
-                          "You tried to commit or rollback a transaction without first beginning "
-                          "a transaction.");
-    if (impl_->transactionLevel == 1)
+    if (impl_->transactionLevel == 0) throw noTransaction();
+    if (impl_->transactionLost()) {
+        // Whatever this level wrote is gone with the rest: its owner is told.
+        --impl_->transactionLevel;
+        impl_->endTransaction();
+        throw lostTransaction(impl_->path, impl_->lostReason);
+    }
+    if (impl_->transactionLevel == 1) {
         impl_->exec("COMMIT");
-    else
+        impl_->endTransaction();
+    } else
         impl_->exec("RELEASE jet_trans" + std::to_string(impl_->transactionLevel - 1));
     --impl_->transactionLevel;
 }
 
 void Database::Rollback() {
-    if (impl_->transactionLevel == 0)
-        throw vb::VbError(kDbNoTransaction,
-                          "You tried to commit or rollback a transaction without first beginning "
-                          "a transaction.");
+    if (impl_->transactionLevel == 0) throw noTransaction();
+    if (impl_->transactionLost()) {
+        // The engine has already rolled everything back.
+        --impl_->transactionLevel;
+        impl_->endTransaction();
+        impl_->schemaChanged();
+        return;
+    }
     if (impl_->transactionLevel == 1) {
         // Statements still stepping would keep the rollback from finishing.
         impl_->cache.forEach([](CachedStatement& cs) { sqlite3_reset(cs.stmt); });
         impl_->exec("ROLLBACK");
+        impl_->endTransaction();
     } else {
         std::string sp = "jet_trans" + std::to_string(impl_->transactionLevel - 1);
         impl_->exec("ROLLBACK TO " + sp);
@@ -689,11 +771,16 @@ void Database::Rollback() {
     impl_->schemaChanged();
 }
 
+void Database::CheckTransaction() const {
+    impl_->checkTransaction();
+}
+
 int Database::TransactionLevel() const {
     return impl_->transactionLevel;
 }
 
 void Database::ExecuteScript(std::string_view sqliteSql) {
+    impl_->checkTransaction();
     const std::string script(sqliteSql);
     char* err = nullptr;
     int rc = sqlite3_exec(impl_->db, script.c_str(), nullptr, nullptr, &err);
@@ -820,6 +907,7 @@ std::string QueryDef::SQL() const {
 
 void QueryDef::SQL(std::string_view jetSql) {
     viewSql(d_, name_);  // 3265 for an unknown query
+    d_->checkTransaction();
     d_->exec("SAVEPOINT jet_querydef");
     try {
         d_->exec("DROP VIEW " + quoteIdentifier(name_));

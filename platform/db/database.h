@@ -62,10 +62,19 @@ enum DbErrorNumber : int {
     kDbConversionError = 3421,     // a value the field's type cannot hold (text in a number field)
 };
 
-// How a file trades durability for speed. The company and TDS databases hold
-// the employer's data (WAL, synchronous=NORMAL); the Temp DB is scratch space
-// the host rebuilds (journal in memory, no syncs).
-enum class Durability { Durable, Scratch };
+// How a file trades durability for speed.
+//   Durable  - a write-ahead log with synchronous=NORMAL: a committed
+//              transaction survives a crash of the program, an interrupted one
+//              leaves no trace, and a transaction of any size costs disk, not
+//              memory. The company and TDS databases.
+//   Working  - Durable, and the savepoint journals of a transaction are kept
+//              in memory (temp_store=MEMORY), so many small savepoints inside
+//              one long transaction never touch the disk. The host's Temp DB,
+//              which holds its payroll months beside the component's work
+//              tables.
+//   Scratch  - journal in memory, no syncs: only for a private file its maker
+//              creates and deletes itself; a crash may leave it unreadable.
+enum class Durability { Durable, Working, Scratch };
 
 class Database;
 class Recordset;
@@ -273,9 +282,25 @@ class Database {
     // Transactions nest (savepoints inside the outermost one). CommitTrans or
     // Rollback without an open transaction raises 3034.
     void BeginTrans();
+    // BeginTrans that takes the file's write lock at once, when it is the
+    // outermost transaction: a file another program is writing is reported
+    // (3260, after the busy wait) before any work is done, and no other
+    // writer can commit in between and spoil the transaction's first write.
+    void BeginWriteTrans();
+    // BeginTrans whose snapshot of the file starts at once, when it is the
+    // outermost transaction: every read inside sees the file as it was then,
+    // at the cost of one lock for the whole transaction instead of one per
+    // statement.
+    void BeginReadTrans();
     void CommitTrans();
     void Rollback();
     int TransactionLevel() const;
+    // A write that fails on the disk (an I/O error, a full disk) rolls back
+    // the whole open transaction, whatever its level: nothing of it is
+    // committed. Until its owners have closed every level, each write, each
+    // BeginTrans and each CommitTrans raises 3001 saying so (Rollback closes
+    // a level quietly), and this raises it too, so a long run can stop at once.
+    void CheckTransaction() const;
 
     // Runs SQLite statements as they are, untranslated (schema scripts).
     void ExecuteScript(std::string_view sqliteSql);

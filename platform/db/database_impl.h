@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -92,6 +93,15 @@ struct DatabaseImpl {
     std::string path;
     long recordsAffected = 0;
     int transactionLevel = 0;
+    // The outermost transaction holds a snapshot of the file from its start
+    // (BeginWriteTrans, BeginReadTrans): no other connection's commit shows
+    // inside it, so the file's version is read once per transaction.
+    bool snapshot = false;
+    std::optional<unsigned> snapshotVersion;
+    void endTransaction() {
+        snapshot = false;
+        snapshotVersion.reset();
+    }
     std::uint64_t generation = 1;  // bumped by every change of the schema made through us
     StatementCache cache;
     std::unordered_map<std::string, AttachedFile> attached;  // file -> where it is attached
@@ -106,6 +116,17 @@ struct DatabaseImpl {
     void bindAll(CachedStatement& cs, std::span<const vb::Variant> params);
     // Steps an action statement to its end; returns the rows changed.
     long run(CachedStatement& cs, std::string_view sqlForErrors);
+    // True when the engine itself has ended the open transaction (it rolls
+    // the whole of it back after an I/O error, a full disk or running out of
+    // memory) while its owners have not yet closed their levels.
+    bool transactionLost() const;
+    // Refuses a write while transactionLost(): it would be committed on its
+    // own, outside the transaction its caller is inside.
+    void checkTransaction() const;
+    // Rolls the whole open transaction back after `why`, a write the disk
+    // refused, and keeps its words for every later refusal.
+    void loseTransaction(const vb::VbError& why);
+    std::string lostReason;
     void exec(const std::string& sqliteSql);  // one-off statements (pragmas, DDL)
     bool isTable(std::string_view name);
     bool isView(std::string_view name);

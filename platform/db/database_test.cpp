@@ -11,6 +11,7 @@
 #include "platform/vb/date.h"
 #include "platform/vb/vb_error.h"
 #include "testing/db_fixture.h"
+#include "testing/failing_disk.h"
 #include "testing/vb_error_number.h"
 
 namespace tds::db {
@@ -230,6 +231,60 @@ TEST_F(RecordsetTest, RolledBackTransactionLeavesNothing) {
     EXPECT_EQ(vbErrorNumber([&] { db->Rollback(); }), kDbNoTransaction);
 }
 
+TEST(DatabaseTransactions, AWriteTheDiskRefusesRollsBackTheWholeTransaction) {
+    // A row of a kilobyte, and a page cache of a few pages: a statement that
+    // writes many rows spills pages to the log before the commit.
+    const std::string row = "INSERT INTO t VALUES (randomblob(1000))";
+    const struct {
+        const char* where;
+        testing::FailingDisk::Failure failure;
+    } cases[] = {{"statement", testing::FailingDisk::Failure::DiskFull},
+                 {"statement", testing::FailingDisk::Failure::IoError},
+                 {"commit", testing::FailingDisk::Failure::DiskFull},
+                 {"commit", testing::FailingDisk::Failure::IoError}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.where) + (c.failure == testing::FailingDisk::Failure::DiskFull
+                                                 ? " disk full"
+                                                 : " I/O error"));
+        tds::testing::TempFolder folder;
+        testing::FailingDisk disk;
+        auto db = Database::Create(folder.file("t.db"), Durability::Working);
+        db->ExecuteScript("CREATE TABLE t (b BLOB); PRAGMA cache_size = 5");
+        db->Execute(row);
+        db->BeginTrans();
+        db->Execute(row);
+        db->BeginTrans();  // a savepoint, as a step inside a run makes
+        db->Execute(row);
+        if (std::string(c.where) == "statement") {
+            disk.failWrite(1, c.failure);
+            EXPECT_EQ(vbErrorNumber([&] {
+                          db->ExecuteScript("WITH n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                            "FROM n WHERE i < 200) INSERT INTO t SELECT "
+                                            "randomblob(1000) FROM n");
+                      }),
+                      kDbDiskError);
+            // Nothing more is written, least of all on its own outside the
+            // transaction; the levels close as their owners end them.
+            EXPECT_EQ(vbErrorNumber([&] { db->Execute(row); }), kDbInvalidArgument);
+            EXPECT_EQ(vbErrorNumber([&] { db->CheckTransaction(); }), kDbInvalidArgument);
+            db->Rollback();
+            EXPECT_EQ(vbErrorNumber([&] { db->CommitTrans(); }), kDbInvalidArgument);
+        } else {
+            db->CommitTrans();
+            disk.failWrite(1, c.failure);
+            EXPECT_EQ(vbErrorNumber([&] { db->CommitTrans(); }), kDbDiskError);
+            db->Rollback();
+        }
+        EXPECT_TRUE(disk.failed());
+        EXPECT_EQ(db->TransactionLevel(), 0);
+        EXPECT_EQ(rowsText(*db, "SELECT Count(*) FROM t"), "1");
+        // The database goes on working once the disk does.
+        db->Execute(row);
+        EXPECT_EQ(rowsText(*db, "SELECT Count(*) FROM t"), "2");
+        EXPECT_EQ(rowsText(*db, "PRAGMA integrity_check"), "ok");
+    }
+}
+
 TEST_F(RecordsetTest, AStatementReadsTheShapeAnotherConnectionGaveTheTable) {
     const std::string all = "SELECT * FROM emp WHERE EmpId = 'E2'";
     const std::string pp = "SELECT * FROM pp";
@@ -361,6 +416,20 @@ TEST(DatabaseFiles, TheChangeMarkMovesWithEveryWrite) {
               SQLITE_OK);
     sqlite3_close(other);
     EXPECT_NE(db->Changes(), afterOwn);  // another connection committed
+
+    // Inside a read transaction the file is seen as it was when it began: a
+    // commit of another connection shows neither in the rows nor in the mark.
+    db->BeginReadTrans();
+    const auto inSnapshot = db->Changes();
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "INSERT INTO t VALUES (4)", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_EQ(db->Changes(), inSnapshot);
+    EXPECT_EQ(rowsText(*db, "SELECT Count(*) FROM t"), "2");
+    db->CommitTrans();
+    EXPECT_NE(db->Changes(), inSnapshot);
+    EXPECT_EQ(rowsText(*db, "SELECT Count(*) FROM t"), "3");
 }
 
 // The error number of opening `path`, as a user who may not read the file:

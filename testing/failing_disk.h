@@ -1,0 +1,38 @@
+#pragma once
+// A disk that fails one write, for tests of what a failure leaves behind.
+// While a FailingDisk lives it is SQLite's default file layer: it passes
+// everything through to the system's, counts the writes to database files
+// and their logs and journals, and can make one of them fail with an I/O
+// error or a full disk, as a disk does that runs out of space or breaks. Only
+// databases opened while it lives use it; close them before it goes.
+#include <sqlite3.h>
+
+namespace tds::testing {
+
+class FailingDisk {
+  public:
+    enum class Failure { IoError, DiskFull };
+
+    FailingDisk();
+    ~FailingDisk();
+    FailingDisk(const FailingDisk&) = delete;
+    FailingDisk& operator=(const FailingDisk&) = delete;
+
+    // The `n`th write from now (1 the next) fails; every other goes through.
+    void failWrite(long n, Failure failure);
+    // The writes counted so far.
+    long writes() const { return writes_; }
+    // Whether the chosen write has come and failed.
+    bool failed() const { return failed_; }
+
+  private:
+    friend struct FailingDiskCalls;
+    sqlite3_vfs vfs_{};
+    sqlite3_vfs* real_ = nullptr;
+    long writes_ = 0;
+    long failAt_ = 0;
+    Failure failure_ = Failure::IoError;
+    bool failed_ = false;
+};
+
+}  // namespace tds::testing
