@@ -91,6 +91,9 @@ class Messages(CliCase):
             (2, ["demo", "d", "--employees"], "--employees needs a number"),
             (2, ["demo", "d", "--employees", "0"], "'0' is not a number of employees"),
             (2, ["demo", "d", "--employees=ten"], "'ten' is not a number of employees"),
+            (2, ["demo", "d", "--months"], "--months needs a number"),
+            (2, ["demo", "d", "--months", "13"], "'13' is not a number of months from 1 to 12"),
+            (2, ["demo", "d", "--months=0"], "'0' is not a number of months from 1 to 12"),
             (2, ["project"], "project takes one folder"),
             (2, ["project", "a", "b"], "project takes one folder"),
             (2, ["project", "a", "--emp"], "--emp needs one or more employee codes"),
@@ -181,9 +184,14 @@ class Demo(CliCase):
         for words in ("Demo Engineering Works Pvt Ltd", "01/Apr/2015 to 31/Mar/2016",
                       "01/Apr/2016 to 31/Mar/2017", "Employees (200)", "without a valid PAN",
                       "Dec 2015", "T2-1-1", "-> T2-3-32", "-> T30", "Tax projection",
-                      "E0200", "Total  200 employees"):
+                      "E0200", "Total  200 employees", "January 2016 to March 2016 projected"):
             self.assertIn(words, result.stdout)
         self.assertNotIn("replacing", result.stderr)
+        # The payroll deducts about what the projection expects: few end the
+        # year's projection owed a refund.
+        rows = projection_section(result.stdout)[2:-1]
+        refunds = [r for r in rows if float(re.split(r"\s{2,}", r.strip())[6].replace(",", "")) < 0]
+        self.assertLessEqual(len(refunds), len(rows) // 20, "\n".join(refunds))
 
         # Again on its own folder: it says that it replaces what it made.
         err = self.tds(0, "demo", folder).stderr
@@ -200,6 +208,34 @@ class Demo(CliCase):
         # The default folder is demo-data under the current folder.
         self.tds(0, "demo", "--employees", "3")
         self.assertTrue((WORK / "demo-data/temp.db").exists())
+
+    def test_the_folder_is_a_payroll_programs_and_months_can_be_asked_for(self):
+        folder = WORK / "year"
+        for months, last in ((12, 201603), (9, 201512)):  # again on its own folder
+            with self.subTest(months=months):
+                out = self.tds(0, "demo", folder, "--employees", "5", "--months", months).stdout
+                self.assertIn(f"{months} payroll months processed, April 2015 to ", out)
+                # A payroll month file for every processed month, and no other.
+                self.assertEqual(sorted(p.name for p in folder.glob("db*.mdb")),
+                                 [f"db{m}.mdb" for m in range(201504, 201513)] +
+                                 [f"db{m}.mdb" for m in range(201601, 201604) if m <= last])
+                for name in ("FormatQ4.ss7", "tds.ini"):
+                    self.assertTrue((folder / name).is_file(), name)
+                with sqlite3.connect(folder / "temp.db") as db:
+                    processed = [m for (m,) in db.execute(
+                        "SELECT Monthval FROM PayrollData ORDER BY Monthval")]
+                self.assertEqual(processed[-1], last)
+                self.assertEqual(len(processed), months)
+                with sqlite3.connect(folder / "tds20162017.db") as db:
+                    quarters = [q for (q,) in db.execute(
+                        "SELECT Quarter FROM ReturnInfo20162017 WHERE NameR <> '' AND "
+                        "PANR <> '' ORDER BY Quarter")]
+                self.assertEqual(quarters, [1, 2, 3, 4] if months == 12 else [1, 2, 3])
+        ini = (folder / "tds.ini").read_text()
+        for key in ("mCompanyName", "mCompanyAddress", "mReportPath", "PassedEmps",
+                    "AssignSortKeys", "AssignSortKeysOnlyEmpIdName", "AssignDisabledGrades",
+                    "tdscompanytype", "EnableTDSReturnDates", "EnableModifyMonthsWhileQR"):
+            self.assertIn(f"{key}=", ini)
 
     def test_the_demo_data_is_complete(self):
         folder = WORK / "full"
@@ -237,6 +273,15 @@ class Demo(CliCase):
         self.assertTrue(any(not re.fullmatch(r"[A-Z]{5}[0-9]{4}[A-Z]", p or "") for p in pans))
         self.assertGreater(joined, 0)
         self.assertGreater(left, 0)
+        # Distinct people have distinct PANs.
+        keyed = [p for p in pans if p and not p.startswith("PAN")]
+        self.assertEqual(len(keyed), len(set(keyed)))
+        # Neighbours are drawn apart: no two in a row have the same pay.
+        with sqlite3.connect(large / "temp.db") as db:
+            pay = [tuple(a for (_, a) in sorted(db.execute(
+                "SELECT EarningHead, Amount FROM SalaryStructureDefault WHERE Empid = ?",
+                (f"E{n:04d}",)))) for n in range(1, 121)]
+        self.assertFalse([n for n in range(1, 120) if pay[n - 1] == pay[n]])
         with sqlite3.connect(large / "temp.db") as db:
             yearly = dict(db.execute(
                 "SELECT EmpId, 12 * sum(Amount) FROM SalaryStructureDefault WHERE EarningHead "
@@ -246,11 +291,14 @@ class Demo(CliCase):
             months = [m for (m,) in db.execute("SELECT Monthval FROM PayrollData")]
             self.assertEqual(months[0], 201504)
             self.assertEqual(months[-1], 201512)
-            # A leaver is not paid after the month he left in.
-            self.assertLess(db.execute("SELECT count(*) FROM PayMaster201512").fetchone()[0],
-                            db.execute("SELECT count(*) FROM PayMaster201511").fetchone()[0] +
-                            db.execute("SELECT count(*) FROM Employee WHERE DateOfJoining "
-                                       "BETWEEN '2015-12-01' AND '2015-12-31'").fetchone()[0])
+            # A leaver is paid up to the month he left in, and not after it.
+            leavers = db.execute("SELECT EmpId, RetirementDate FROM Employee WHERE "
+                                 "RetirementDate BETWEEN '2015-04-01' AND '2015-12-31'").fetchall()
+            self.assertTrue(leavers)
+            for emp, left in leavers:
+                paid = [m for m in months if db.execute(
+                    f"SELECT count(*) FROM PayMaster{m} WHERE EmpId = ?", (emp,)).fetchone()[0]]
+                self.assertEqual(paid[-1], int(left[:4] + left[5:7]), emp)
         with sqlite3.connect(large / "tds20162017.db") as db:
             heads = {h for (h,) in db.execute("SELECT TDSHead FROM tblDeclaration20162017")}
             settings = dict(db.execute("SELECT EarningHead, TDSCode FROM TDSSettings20162017"))
@@ -395,6 +443,18 @@ class Project(CliCase):
             projected = {e for (e,) in db.execute("SELECT DISTINCT EmpId FROM ProjectionMaster")}
         self.assertEqual(projected, {"E0003", "E0007"})
 
+    def test_the_hosts_settings_file_chooses_the_employees(self):
+        folder = WORK / "chosen"
+        shutil.copytree(self.folder, folder)
+        ini = folder / "tds.ini"
+        ini.write_text(ini.read_text().replace(
+            "PassedEmps=\n", "PassedEmps=where EmpId in ('E0004','E0009')\n"))
+        out = self.tds(0, "project", folder, "--csv").stdout
+        self.assertEqual([l.split(",")[0] for l in out.splitlines()[1:]], ["E0004", "E0009"])
+        # The command line's employees stand in for the file's.
+        out = self.tds(0, "project", folder, "--emp", "E0002", "--csv").stdout
+        self.assertEqual([l.split(",")[0] for l in out.splitlines()[1:]], ["E0002"])
+
     def test_an_employee_code_with_an_apostrophe(self):
         # The code goes into the host's employee filter quoted, its apostrophe doubled.
         folder = WORK / "apostrophe"
@@ -491,6 +551,8 @@ class BadInput(CliCase):
         (damaged / "tds20162017.db").write_bytes(bytes(data))
         zero = self.copy_of_good("zero")
         (zero / "temp.db").write_bytes(b"")
+        typo = self.copy_of_good("typo")
+        (typo / "tds.ini").write_text("[Host]\nEnableTDSReturnDates=Yse\n")
 
         cases = [
             (WORK / "missing", [], "there is no folder"),
@@ -501,6 +563,7 @@ class BadInput(CliCase):
             (corrupt, [], "company.db' is not a sound SQLite database"),
             (damaged, [], "tds20162017.db' is not a sound SQLite database"),
             (zero, [], "temp.db' is empty"),
+            (typo, [], "tds.ini', line 2: EnableTDSReturnDates takes Yes or No, not 'Yse'"),
             (self.good, ["--emp", "E0001", "E9999", "X'1"], "no employee 'E9999', 'X'1'"),
             (self.good, ["--year", "20172018"], "the folder has no TDS database of 20172018"),
         ]

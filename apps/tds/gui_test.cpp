@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "apps/tds/demo_data.h"
+#include "apps/tds/demo_folder_fixture_test.h"
 #include "apps/tds/gui_host.h"
 #include "core/context.h"
 #include "core/frm_crystal_report_preview.h"
@@ -106,11 +106,8 @@ class GuiTest : public ::testing::Test {
                  ("tds-gui-" + std::to_string(::getpid()) + "-" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
-        fs::create_directories(folder);
-        const HostFiles files = hostFiles(folder.string(), kDemoAssessmentYear);
-        std::ofstream(files.settings) << demoSettingsText();
-        HostDatabases dbs = createHostDatabases(files, kDemoAssessmentYear);
-        fillDemoEmployer(dbs);
+        // The folder the README's route makes: tds demo's own.
+        demotest::copyDemoFolder(kDefaultDemoMonths, folder.string());
         os::setComponentFolder(folder.string());
         ui::resetDefaultInstances();
         resetContext();
@@ -225,6 +222,7 @@ TEST_F(GuiTest, TheReportPreviewShowsTheComponentsReport) {
     const OpenedFolder opened = openDataFolder(folder.string());
     TDSMain tdsMain;
     connectComponent(tdsMain, opened);
+    fs::create_directories(folder / "reports");
     std::ofstream(folder / "reports" / "rptEmployeeList.rpt") << kEmployeeList;
     context().ReportPath = (folder / "reports").string();
     std::string failure = kit::runScript(
