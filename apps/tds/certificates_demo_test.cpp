@@ -10,8 +10,6 @@
 #include "platform/db/database.h"
 #include "platform/os/files.h"
 #include "platform/report/formula.h"
-#include "selection/frm_select_constraints.h"
-#include "selection/frm_select_employees.h"
 #include "testing/read_back.h"
 
 namespace tds::app {
@@ -25,19 +23,6 @@ class CertificatesDemoTest : public demotest::DemoFolderTest {
         std::string settings = os::readAllText(opened.files.settings);
         settings.replace(settings.find("DigitalSign=NO"), 14, "DigitalSign=YES");
         os::writeText(opened.files.settings, settings);
-    }
-    void chooseEveryone() {
-        driver->whenModal<FrmSelectConstraints>(
-            "FrmSelectConstraints", [](FrmSelectConstraints& d) { d.CmdSubmit.click(); }, 1);
-        driver->whenModal<FrmSelectEmployees>(
-            "FrmSelectEmployees",
-            [](FrmSelectEmployees& d) {
-                // Every employee paid in the year is listed below "All Employees".
-                EXPECT_EQ(d.LstEmployees.count(), 1 + demotest::kEmployees);
-                EXPECT_TRUE(d.CmdOk.Enabled());
-                d.CmdOk.click();
-            },
-            1);
     }
 };
 

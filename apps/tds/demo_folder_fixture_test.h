@@ -18,6 +18,8 @@
 #include "platform/os/settings_store.h"
 #include "platform/ui/form.h"
 #include "platform/ui/headless_driver.h"
+#include "selection/frm_select_constraints.h"
+#include "selection/frm_select_employees.h"
 #include "testing/db_fixture.h"
 
 namespace tds::app::demotest {
@@ -73,6 +75,23 @@ class DemoFolderTest : public ::testing::Test {
         opened = openDataFolder(data);
         main = std::make_unique<TDSMain>();
         connectComponent(*main, opened);
+    }
+    // The selection dialogs of the next run, answered as a person choosing
+    // everyone: every employee paid in the year is listed below "All
+    // Employees", and OK can be pressed.
+    void chooseEveryone() {
+        driver->whenModal<FrmSelectConstraints>(
+            "FrmSelectConstraints", [](FrmSelectConstraints& d) { d.CmdSubmit.click(); }, 1);
+        driver->whenModal<FrmSelectEmployees>(
+            "FrmSelectEmployees",
+            [](FrmSelectEmployees& d) {
+                ASSERT_EQ(d.LstEmployees.count(), 1 + kEmployees);
+                EXPECT_EQ(d.LstEmployees.item(1).Text(), "All Employees");
+                EXPECT_EQ(d.LstEmployees.item(2).SubItems(1), "E0001");
+                EXPECT_TRUE(d.CmdOk.Enabled());
+                d.CmdOk.click();
+            },
+            1);
     }
     // The employee's projection result of a head code.
     double taxable(const std::string& emp, const std::string& code) {

@@ -16,8 +16,6 @@
 #include "return_support/frm_return_info.h"
 #include "return_support/frm_tax_payment_dates.h"
 #include "return_workbook/frm_quarterly_return.h"
-#include "selection/frm_select_constraints.h"
-#include "selection/frm_select_employees.h"
 
 namespace tds::app {
 namespace {
@@ -57,18 +55,7 @@ class DemoRouteTest : public demotest::DemoFolderTest {
 // paid in the year, and a run for every employee the employee dialog lists.
 TEST_F(DemoRouteTest, TheProjectionWindowCountsAndProjectsThePaidEmployees) {
     openDemo();
-    driver->whenModal<FrmSelectConstraints>(
-        "FrmSelectConstraints", [](FrmSelectConstraints& d) { d.CmdSubmit.click(); }, 1);
-    driver->whenModal<FrmSelectEmployees>(
-        "FrmSelectEmployees",
-        [](FrmSelectEmployees& d) {
-            ASSERT_EQ(d.LstEmployees.count(), 1 + demotest::kEmployees);
-            EXPECT_EQ(d.LstEmployees.item(1).Text(), "All Employees");
-            EXPECT_EQ(d.LstEmployees.item(2).SubItems(1), "E0001");
-            EXPECT_TRUE(d.CmdOk.Enabled());
-            d.CmdOk.click();
-        },
-        1);
+    chooseEveryone();
     std::vector<std::string> summarised;
     driver->whenModal<frmTDSSummary>(
         "frmTDSSummary",
