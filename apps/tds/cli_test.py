@@ -209,34 +209,6 @@ class Demo(CliCase):
         self.tds(0, "demo", "--employees", "3")
         self.assertTrue((WORK / "demo-data/temp.db").exists())
 
-    def test_the_folder_is_a_payroll_programs_and_months_can_be_asked_for(self):
-        folder = WORK / "year"
-        for months, last in ((12, 201603), (9, 201512)):  # again on its own folder
-            with self.subTest(months=months):
-                out = self.tds(0, "demo", folder, "--employees", "5", "--months", months).stdout
-                self.assertIn(f"{months} payroll months processed, April 2015 to ", out)
-                # A payroll month file for every processed month, and no other.
-                self.assertEqual(sorted(p.name for p in folder.glob("db*.mdb")),
-                                 [f"db{m}.mdb" for m in range(201504, 201513)] +
-                                 [f"db{m}.mdb" for m in range(201601, 201604) if m <= last])
-                for name in ("FormatQ4.ss7", "tds.ini"):
-                    self.assertTrue((folder / name).is_file(), name)
-                with sqlite3.connect(folder / "temp.db") as db:
-                    processed = [m for (m,) in db.execute(
-                        "SELECT Monthval FROM PayrollData ORDER BY Monthval")]
-                self.assertEqual(processed[-1], last)
-                self.assertEqual(len(processed), months)
-                with sqlite3.connect(folder / "tds20162017.db") as db:
-                    quarters = [q for (q,) in db.execute(
-                        "SELECT Quarter FROM ReturnInfo20162017 WHERE NameR <> '' AND "
-                        "PANR <> '' ORDER BY Quarter")]
-                self.assertEqual(quarters, [1, 2, 3, 4] if months == 12 else [1, 2, 3])
-        ini = (folder / "tds.ini").read_text()
-        for key in ("mCompanyName", "mCompanyAddress", "mReportPath", "PassedEmps",
-                    "AssignSortKeys", "AssignSortKeysOnlyEmpIdName", "AssignDisabledGrades",
-                    "tdscompanytype", "EnableTDSReturnDates", "EnableModifyMonthsWhileQR"):
-            self.assertIn(f"{key}=", ini)
-
     def test_the_demo_data_is_complete(self):
         folder = WORK / "full"
         self.tds(0, "demo", folder)
@@ -247,6 +219,22 @@ class Demo(CliCase):
             versions = db.execute("SELECT TDSVersion FROM TDSVersion20162017").fetchall()
         self.assertEqual(len(versions), 1)
         self.assertIsNotNone(versions[0][0])
+
+    def test_the_component_works_in_the_data_folder(self):
+        # The folder of the library may be one the user cannot write: the
+        # component is given the data folder, and its settings file is the one
+        # beside the databases. Nothing is made two folders above it.
+        (WORK / "library").write_text("")
+        env = dict(os.environ, TDS_COMPONENT_DIR=str(WORK / "library/lib"))
+        folder = WORK / "one/two/data"
+        self.tds(0, "demo", folder, env=env)
+        self.assertIn("T30Definition=DT30", (folder / "Qelvarpayvalues.ini").read_text())
+        self.assertFalse((WORK / "one/Qelvarpayvalues.ini").exists())
+        self.assertEqual((WORK / "library").read_text(), "")
+
+
+class DemoEmployer(CliCase):
+    """The demo's people and the payroll program's folder it leaves."""
 
     def test_the_demo_employer_has_every_case_and_is_the_same_each_time(self):
         small, large, again = WORK / "small", WORK / "large", WORK / "again"
@@ -310,17 +298,33 @@ class Demo(CliCase):
         self.assertEqual(set(settings), paid, "every pay head is mapped to a head code")
         self.assertTrue(all(code for code in settings.values()))
 
-    def test_the_component_works_in_the_data_folder(self):
-        # The folder of the library may be one the user cannot write: the
-        # component is given the data folder, and its settings file is the one
-        # beside the databases. Nothing is made two folders above it.
-        (WORK / "library").write_text("")
-        env = dict(os.environ, TDS_COMPONENT_DIR=str(WORK / "library/lib"))
-        folder = WORK / "one/two/data"
-        self.tds(0, "demo", folder, env=env)
-        self.assertIn("T30Definition=DT30", (folder / "Qelvarpayvalues.ini").read_text())
-        self.assertFalse((WORK / "one/Qelvarpayvalues.ini").exists())
-        self.assertEqual((WORK / "library").read_text(), "")
+    def test_the_folder_is_a_payroll_programs_and_months_can_be_asked_for(self):
+        folder = WORK / "year"
+        for months, last in ((12, 201603), (9, 201512)):  # again on its own folder
+            with self.subTest(months=months):
+                out = self.tds(0, "demo", folder, "--employees", "5", "--months", months).stdout
+                self.assertIn(f"{months} payroll months processed, April 2015 to ", out)
+                # A payroll month file for every processed month, and no other.
+                self.assertEqual(sorted(p.name for p in folder.glob("db*.mdb")),
+                                 [f"db{m}.mdb" for m in range(201504, 201513)] +
+                                 [f"db{m}.mdb" for m in range(201601, 201604) if m <= last])
+                for name in ("FormatQ4.ss7", "tds.ini"):
+                    self.assertTrue((folder / name).is_file(), name)
+                with sqlite3.connect(folder / "temp.db") as db:
+                    processed = [m for (m,) in db.execute(
+                        "SELECT Monthval FROM PayrollData ORDER BY Monthval")]
+                self.assertEqual(processed[-1], last)
+                self.assertEqual(len(processed), months)
+                with sqlite3.connect(folder / "tds20162017.db") as db:
+                    quarters = [q for (q,) in db.execute(
+                        "SELECT Quarter FROM ReturnInfo20162017 WHERE NameR <> '' AND "
+                        "PANR <> '' ORDER BY Quarter")]
+                self.assertEqual(quarters, [1, 2, 3, 4] if months == 12 else [1, 2, 3])
+        ini = (folder / "tds.ini").read_text()
+        for key in ("mCompanyName", "mCompanyAddress", "mReportPath", "PassedEmps",
+                    "AssignSortKeys", "AssignSortKeysOnlyEmpIdName", "AssignDisabledGrades",
+                    "tdscompanytype", "EnableTDSReturnDates", "EnableModifyMonthsWhileQR"):
+            self.assertIn(f"{key}=", ini)
 
 
 def table_rows(database):

@@ -28,8 +28,8 @@ bool startsWithWord(const std::string& text, std::string_view word) {
 std::string sqlFragment(const std::string& value, std::string_view word, std::string_view role) {
     if (value.empty()) return {};
     if (!startsWithWord(value, std::string(word) + " "))
-        throw std::invalid_argument(std::string(role) + " begins with '" + std::string(word) +
-                                    " ', not '" + value + "'");
+        throw std::invalid_argument(std::string(role) + " must begin with '" + std::string(word) +
+                                    "', not '" + value + "'");
     return " " + value;
 }
 

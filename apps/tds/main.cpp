@@ -426,7 +426,7 @@ void prepareDemoFolder(const app::HostFiles& files) {
                       "' holds files that tds demo did not make; choose a new or empty folder"};
     useDataFolder(files.folder);
     if (earlierDemo)
-        std::cerr << kPrefix << "replacing the demo databases and settings file that an earlier "
+        std::cerr << kPrefix << "replacing the demo databases and files that an earlier "
                   << "'tds demo' made in '" << files.folder << "'\n";
 
     std::vector<std::string> ours = app::demoFolderFiles(files);
@@ -457,8 +457,7 @@ void printHeader(const app::HostFiles& files, const std::string& year) {
               << vb::Format(c.FinancialYearEnd, "dd/MMM/yyyy") << "\n"
               << "Data folder:    " << files.folder << "\n"
               << "Settings file:  " << files.settings << "\n"
-              << "Templates:      " << (c.ReportPath.empty() ? "none found" : c.ReportPath)
-              << "\n";
+              << "Templates:      " << (c.ReportPath.empty() ? "none found" : c.ReportPath) << "\n";
 }
 
 // The employees by the cases a payroll office meets, with a few codes of each.
