@@ -194,7 +194,7 @@ class Demo(CliCase):
         self.assertLessEqual(len(refunds), len(rows) // 20, "\n".join(refunds))
 
         # Again on its own folder: it says that it replaces what it made.
-        err = self.tds(0, "demo", folder).stderr
+        err = self.tds(0, "demo", folder, "--employees", "40").stderr
         self.assertIn(f"{PREFIX}replacing the demo databases", err)
         self.assertIn(str(folder), err)
 
@@ -211,7 +211,7 @@ class Demo(CliCase):
 
     def test_the_demo_data_is_complete(self):
         folder = WORK / "full"
-        self.tds(0, "demo", folder)
+        self.tds(0, "demo", folder, "--employees", "40", "--months", "12")
         for name in ("company.db", "tds20162017.db", "temp.db"):
             with self.subTest(database=name):
                 self.assertEqual(yes_no_columns_left_null(folder / name), [])
@@ -227,7 +227,7 @@ class Demo(CliCase):
         (WORK / "library").write_text("")
         env = dict(os.environ, TDS_COMPONENT_DIR=str(WORK / "library/lib"))
         folder = WORK / "one/two/data"
-        self.tds(0, "demo", folder, env=env)
+        self.tds(0, "demo", folder, "--employees", "40", env=env)
         self.assertIn("T30Definition=DT30", (folder / "Qelvarpayvalues.ini").read_text())
         self.assertFalse((WORK / "one/Qelvarpayvalues.ini").exists())
         self.assertEqual((WORK / "library").read_text(), "")
