@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "apps/tds/demo_data.h"
-#include "apps/tds/host_session.h"
+#include "apps/tds/host_connection.h"
 #include "core/context.h"
 #include "host/tds_main.h"
 #include "platform/db/database.h"
@@ -206,7 +206,7 @@ double timeProjection(const app::HostFiles& files) {
     os::setComponentFolder(files.folder);
     resetContext();
     auto tdsMain = std::make_unique<TDSMain>();
-    app::connectHost(*tdsMain, files, dbs, app::kDemoAssessmentYear, "");
+    app::connectComponent(*tdsMain, files, dbs, app::kDemoAssessmentYear, app::HostSettings{});
     tdsMain->ShowTDSAdjustment();  // the host refreshes the settings copy once
 
     auto label = std::make_shared<ui::Label>(nullptr, "lblProjection");

@@ -1,5 +1,7 @@
 #include "core/context.h"
 
+#include "platform/os/files.h"
+
 namespace tds {
 
 Context& context() {
@@ -9,6 +11,10 @@ Context& context() {
 
 void resetContext() {
     context() = Context{};
+}
+
+std::string payrollMonthFile(const std::string& dataPath, const std::string& yyyymm) {
+    return os::joinPath(dataPath, "db" + yyyymm + ".mdb");
 }
 
 }  // namespace tds

@@ -65,6 +65,11 @@ struct Context {
 
 // The one context of the component.
 Context& context();
+
+// The payroll month file of `yyyymm` ("db201504.mdb") in the host's data
+// folder `dataPath`. The host keeps one for every month it has processed; its
+// existence alone marks the month as present for the employee lists.
+std::string payrollMonthFile(const std::string& dataPath, const std::string& yyyymm);
 // Back to a fresh context (tests; a new host session).
 void resetContext();
 

@@ -181,7 +181,7 @@ std::string FrmProjection::GetEmployeesWithSalary() {
     std::unordered_set<std::string> seen;
     bool firstQuery = true;
     while (vb::Val(month) <= last) {
-        if (os::fileExists(os::joinPath(c.DataPath, "db" + month + ".mdb"))) {
+        if (os::fileExists(payrollMonthFile(c.DataPath, month))) {
             try {
                 db::Recordset rs =
                     c.TempDatabase->OpenRecordset("SELECT EmpId FROM PayMaster" + month);

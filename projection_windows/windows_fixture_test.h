@@ -56,7 +56,7 @@ class WindowsTest : public uitest::UiFixture {
     void payrollMonth(const std::string& yyyymm, const std::vector<testing::PayLine>& lines,
                       bool dataFile = true) {
         testing::addPayrollMonth(dbs, yyyymm, lines);
-        if (dataFile) os::writeText(os::joinPath(context().DataPath, "db" + yyyymm + ".mdb"), "");
+        if (dataFile) os::writeText(payrollMonthFile(context().DataPath, yyyymm), "");
     }
     void employee(const std::string& id, const std::string& pan) {
         testing::EmployeeRow row;

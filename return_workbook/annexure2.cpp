@@ -140,7 +140,7 @@ std::string AnnexureIIRoutines::ReturnYearlyEmpIds(FrmQuarterlyReturn&) {
     for (int i = 0; i < 12; ++i) {
         char ym[8];
         std::snprintf(ym, sizeof ym, "%04d%02d", year, month);
-        if (os::fileExists(os::joinPath(cx.DataPath, std::string("db") + ym + ".mdb")))
+        if (os::fileExists(payrollMonthFile(cx.DataPath, ym)))
             query = std::string("select EmpId from PayMaster") + ym + filter;
         const std::string sql = vb::Replace(query, "Employee.", "", true);
         try {

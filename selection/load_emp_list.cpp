@@ -113,7 +113,7 @@ void FrmSelectEmployees::LoadEmpList() {
         for (std::string month = FromMonth; vb::Val(month) <= last; month = nextMonth(month)) {
             const bool firstMonth = month == FromMonth;
             try {
-                if (!os::fileExists(os::joinPath(ctx.DataPath, "db" + month + ".mdb"))) continue;
+                if (!os::fileExists(payrollMonthFile(ctx.DataPath, month))) continue;
                 if (!fnfConditionKnown) {
                     conditions.push_back(withoutLeadingAnd(
                         GetFNFPaymentFilter(AOPId, DontShowFNFEmp, false, ForceFNFEmployees)));

@@ -107,7 +107,7 @@ class SelectionTest : public ::testing::Test {
     }
 
     void touchMonthFile(const std::string& month) {
-        os::writeText(os::joinPath(context().DataPath, "db" + month + ".mdb"), "");
+        os::writeText(payrollMonthFile(context().DataPath, month), "");
     }
 
     // The employer of most tests:

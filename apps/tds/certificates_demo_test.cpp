@@ -1,40 +1,23 @@
-// The certificates end to end on the demo employer: the real selection
-// dialogs, the real projection over the demo's payroll months, and Form 16 and
-// Form 12BA exported for digital signing, read back with pdftotext and held
-// against the projection of the same folder, with the taxable income rounded
-// to ten rupees and to the rupee.
+// The certificates end to end on the demo employer's year: the real selection
+// dialogs, the real projection over the demo's twelve payroll months, and Form
+// 16 and Form 12BA exported for digital signing, read back with pdftotext and
+// held against the projection of the same folder, with the taxable income
+// rounded to ten rupees and to the rupee.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <map>
 #include <sstream>
 
-#include "apps/tds/demo_data.h"
+#include "apps/tds/demo_folder_fixture_test.h"
 #include "certificates/frm_certificates.h"
-#include "core/context.h"
-#include "core/settings_file.h"
-#include "host/tds_main.h"
 #include "platform/db/database.h"
-#include "platform/os/component_folder.h"
 #include "platform/os/files.h"
-#include "platform/os/settings_store.h"
 #include "platform/report/formula.h"
-#include "platform/ui/form.h"
-#include "platform/ui/headless_driver.h"
-#include "selection/frm_select_constraints.h"
-#include "selection/frm_select_employees.h"
-#include "testing/db_fixture.h"
 #include "testing/read_back.h"
 
 namespace tds::app {
 namespace {
-
-namespace fs = std::filesystem;
-
-// Enough of the demo employer for every kind of case it holds up front: the
-// director above one crore, seniors, an employee without a PAN.
-constexpr int kEmployees = 40;
 
 // The amount at the end of the first line of `text` that holds `label`, or NaN
 // when no line holds it.
@@ -53,70 +36,22 @@ double figureAfter(const std::string& text, const std::string& label) {
 
 // With NEARESTNOT10-0910 set to YES the projection keeps the taxable income
 // to the rupee; with NO it rounds it to ten rupees.
-class CertificatesDemoTest : public ::testing::TestWithParam<bool> {
+class CertificatesDemoTest : public demotest::DemoFolderTest,
+                             public ::testing::WithParamInterface<bool> {
   protected:
     void SetUp() override {
-        resetContext();
-        ui::resetDefaultInstances();
-        driver = std::make_shared<ui::HeadlessDriver>();
-        ui::setUserInterface(driver);
-        os::setSettingsStoreFile(folder.file("settings"));
-        os::setComponentFolder(folder.path());
-        files = hostFiles(folder.path(), kDemoAssessmentYear);
-        std::string settings = demoSettingsText();
+        DemoFolderTest::SetUp();
+        openDemo(12);
+        std::string settings = os::readAllText(opened.files.settings);
         settings.replace(settings.find("DigitalSign=NO"), 14, "DigitalSign=YES");
         if (GetParam())
             settings.replace(settings.find("NEARESTNOT10-0910=NO"), 20, "NEARESTNOT10-0910=YES");
-        os::writeText(files.settings, settings);
-        dbs = createHostDatabases(files, kDemoAssessmentYear);
-        // The payroll program keeps a file per processed month beside its data.
-        for (const std::string& month : fillDemoEmployer(dbs, kEmployees))
-            os::writeText(os::joinPath(files.folder, "db" + month + ".mdb"), "");
-        const char* source = std::getenv("TDS_SOURCE_DIR");
-        ASSERT_NE(source, nullptr);
-        main = std::make_unique<TDSMain>();
-        main->AssignCompanyDB(dbs.company);
-        main->AssignTDSDB(dbs.tds);
-        main->AssignTempDB(dbs.temp);
-        main->AssignAssessmentYear(kDemoAssessmentYear);
-        main->mCompanyName(kDemoCompanyName);
-        main->mCompanyAddress(demoCompanyAddress());
-        main->mReportPath(std::string(source) + "/templates");
-        main->DirWithDataPath(files.folder);
-        main->PassedEmps("");
-        main->AssignSortKeys(" order by EmpId");
-        main->AssignSortKeysOnlyEmpIdName(" order by EmpId");
-        main->SetFinancialYear();
+        os::writeText(opened.files.settings, settings);
     }
-    void TearDown() override {
-        main.reset();
-        ui::resetDefaultInstances();
-        ui::setUserInterface(nullptr);
-        os::setSettingsStoreFile("");
-        os::setComponentFolder("");
-        resetContext();
-    }
-    void chooseEveryone() {
-        driver->whenModal<FrmSelectConstraints>(
-            "FrmSelectConstraints", [](FrmSelectConstraints& d) { d.CmdSubmit.click(); }, 1);
-        driver->whenModal<FrmSelectEmployees>(
-            "FrmSelectEmployees", [](FrmSelectEmployees& d) { d.CmdOk.click(); }, 1);
-    }
-    // The employee's projection result of a head code.
-    double taxable(const std::string& emp, const std::string& code) {
-        auto rs = dbs.temp->OpenRecordset(
-            "SELECT Taxable FROM ProjectionReport WHERE EmpId = ? AND Tbl = ?", emp, code);
-        return rs.Eof() || rs["Taxable"].isNull() ? 0 : rs["Taxable"].toDouble();
-    }
-
-    tds::testing::TempFolder folder;
-    HostFiles files;
-    HostDatabases dbs;
-    std::unique_ptr<TDSMain> main;
-    std::shared_ptr<ui::HeadlessDriver> driver;
 };
 
 TEST_P(CertificatesDemoTest, EachEmployeesCertificatesCarryHisProjectionAndChallans) {
+    const auto& dbs = opened.databases;
     std::vector<std::string> employees;
     auto rs = dbs.company->OpenRecordset("SELECT EmpId FROM Employee ORDER BY EmpId");
     for (; !rs.Eof(); rs.MoveNext()) employees.push_back(rs["EmpId"].toString());

@@ -93,6 +93,9 @@ class Messages(CliCase):
             (2, ["demo", "d", "--employees"], "--employees needs a number"),
             (2, ["demo", "d", "--employees", "0"], "'0' is not a number of employees"),
             (2, ["demo", "d", "--employees=ten"], "'ten' is not a number of employees"),
+            (2, ["demo", "d", "--months"], "--months needs a number"),
+            (2, ["demo", "d", "--months", "13"], "'13' is not a number of months from 1 to 12"),
+            (2, ["demo", "d", "--months=0"], "'0' is not a number of months from 1 to 12"),
             (2, ["project"], "project takes one folder"),
             (2, ["project", "a", "b"], "project takes one folder"),
             (2, ["project", "a", "--emp"], "--emp needs one or more employee codes"),
@@ -218,12 +221,17 @@ class Demo(CliCase):
         for words in ("Demo Engineering Works Pvt Ltd", "01/Apr/2015 to 31/Mar/2016",
                       "01/Apr/2016 to 31/Mar/2017", "Employees (200)", "without a valid PAN",
                       "Dec 2015", "T2-1-1", "-> T2-3-32", "-> T30", "Tax projection",
-                      "E0200", "Total  200 employees"):
+                      "E0200", "Total  200 employees", "January 2016 to March 2016 projected"):
             self.assertIn(words, result.stdout)
         self.assertNotIn("replacing", result.stderr)
+        # The payroll deducts about what the projection expects: few end the
+        # year's projection owed a refund.
+        rows = projection_section(result.stdout)[2:-1]
+        refunds = [r for r in rows if float(re.split(r"\s{2,}", r.strip())[6].replace(",", "")) < 0]
+        self.assertLessEqual(len(refunds), len(rows) // 20, "\n".join(refunds))
 
         # Again on its own folder: it says that it replaces what it made.
-        err = self.tds(0, "demo", folder).stderr
+        err = self.tds(0, "demo", folder, "--employees", "40").stderr
         self.assertIn(f"{PREFIX}replacing the demo databases", err)
         self.assertIn(str(folder), err)
 
@@ -243,7 +251,7 @@ class Demo(CliCase):
 
     def test_the_demo_data_is_complete(self):
         folder = WORK / "full"
-        self.tds(0, "demo", folder)
+        self.tds(0, "demo", folder, "--employees", "40", "--months", "12")
         for name in ("company.db", "tds20162017.db", "temp.db"):
             with self.subTest(database=name):
                 self.assertEqual(yes_no_columns_left_null(folder / name), [])
@@ -251,6 +259,22 @@ class Demo(CliCase):
             versions = db.execute("SELECT TDSVersion FROM TDSVersion20162017").fetchall()
         self.assertEqual(len(versions), 1)
         self.assertIsNotNone(versions[0][0])
+
+    def test_the_component_works_in_the_data_folder(self):
+        # The folder of the library may be one the user cannot write: the
+        # component is given the data folder, and its settings file is the one
+        # beside the databases. Nothing is made two folders above it.
+        (WORK / "library").write_text("")
+        env = dict(os.environ, TDS_COMPONENT_DIR=str(WORK / "library/lib"))
+        folder = WORK / "one/two/data"
+        self.tds(0, "demo", folder, "--employees", "40", env=env)
+        self.assertIn("T30Definition=DT30", (folder / "Qelvarpayvalues.ini").read_text())
+        self.assertFalse((WORK / "one/Qelvarpayvalues.ini").exists())
+        self.assertEqual((WORK / "library").read_text(), "")
+
+
+class DemoEmployer(CliCase):
+    """The demo's people and the payroll program's folder it leaves."""
 
     def test_the_demo_employer_has_every_case_and_is_the_same_each_time(self):
         small, large, again = WORK / "small", WORK / "large", WORK / "again"
@@ -277,6 +301,15 @@ class Demo(CliCase):
         self.assertTrue(any(not re.fullmatch(r"[A-Z]{5}[0-9]{4}[A-Z]", p or "") for p in pans))
         self.assertGreater(joined, 0)
         self.assertGreater(left, 0)
+        # Distinct people have distinct PANs.
+        keyed = [p for p in pans if p and not p.startswith("PAN")]
+        self.assertEqual(len(keyed), len(set(keyed)))
+        # Neighbours are drawn apart: no two in a row have the same pay.
+        with sqlite3.connect(large / "temp.db") as db:
+            pay = [tuple(a for (_, a) in sorted(db.execute(
+                "SELECT EarningHead, Amount FROM SalaryStructureDefault WHERE Empid = ?",
+                (f"E{n:04d}",)))) for n in range(1, 121)]
+        self.assertFalse([n for n in range(1, 120) if pay[n - 1] == pay[n]])
         with sqlite3.connect(large / "temp.db") as db:
             yearly = dict(db.execute(
                 "SELECT EmpId, 12 * sum(Amount) FROM SalaryStructureDefault WHERE EarningHead "
@@ -286,11 +319,14 @@ class Demo(CliCase):
             months = [m for (m,) in db.execute("SELECT Monthval FROM PayrollData")]
             self.assertEqual(months[0], 201504)
             self.assertEqual(months[-1], 201512)
-            # A leaver is not paid after the month he left in.
-            self.assertLess(db.execute("SELECT count(*) FROM PayMaster201512").fetchone()[0],
-                            db.execute("SELECT count(*) FROM PayMaster201511").fetchone()[0] +
-                            db.execute("SELECT count(*) FROM Employee WHERE DateOfJoining "
-                                       "BETWEEN '2015-12-01' AND '2015-12-31'").fetchone()[0])
+            # A leaver is paid up to the month he left in, and not after it.
+            leavers = db.execute("SELECT EmpId, RetirementDate FROM Employee WHERE "
+                                 "RetirementDate BETWEEN '2015-04-01' AND '2015-12-31'").fetchall()
+            self.assertTrue(leavers)
+            for emp, left in leavers:
+                paid = [m for m in months if db.execute(
+                    f"SELECT count(*) FROM PayMaster{m} WHERE EmpId = ?", (emp,)).fetchone()[0]]
+                self.assertEqual(paid[-1], int(left[:4] + left[5:7]), emp)
         with sqlite3.connect(large / "tds20162017.db") as db:
             heads = {h for (h,) in db.execute("SELECT TDSHead FROM tblDeclaration20162017")}
             settings = dict(db.execute("SELECT EarningHead, TDSCode FROM TDSSettings20162017"))
@@ -302,17 +338,33 @@ class Demo(CliCase):
         self.assertEqual(set(settings), paid, "every pay head is mapped to a head code")
         self.assertTrue(all(code for code in settings.values()))
 
-    def test_the_component_works_in_the_data_folder(self):
-        # The folder of the library may be one the user cannot write: the
-        # component is given the data folder, and its settings file is the one
-        # beside the databases. Nothing is made two folders above it.
-        (WORK / "library").write_text("")
-        env = dict(os.environ, TDS_COMPONENT_DIR=str(WORK / "library/lib"))
-        folder = WORK / "one/two/data"
-        self.tds(0, "demo", folder, env=env)
-        self.assertIn("T30Definition=DT30", (folder / "Qelvarpayvalues.ini").read_text())
-        self.assertFalse((WORK / "one/Qelvarpayvalues.ini").exists())
-        self.assertEqual((WORK / "library").read_text(), "")
+    def test_the_folder_is_a_payroll_programs_and_months_can_be_asked_for(self):
+        folder = WORK / "year"
+        for months, last in ((12, 201603), (9, 201512)):  # again on its own folder
+            with self.subTest(months=months):
+                out = self.tds(0, "demo", folder, "--employees", "5", "--months", months).stdout
+                self.assertIn(f"{months} payroll months processed, April 2015 to ", out)
+                # A payroll month file for every processed month, and no other.
+                self.assertEqual(sorted(p.name for p in folder.glob("db*.mdb")),
+                                 [f"db{m}.mdb" for m in range(201504, 201513)] +
+                                 [f"db{m}.mdb" for m in range(201601, 201604) if m <= last])
+                for name in ("FormatQ4.ss7", "tds.ini"):
+                    self.assertTrue((folder / name).is_file(), name)
+                with sqlite3.connect(folder / "temp.db") as db:
+                    processed = [m for (m,) in db.execute(
+                        "SELECT Monthval FROM PayrollData ORDER BY Monthval")]
+                self.assertEqual(processed[-1], last)
+                self.assertEqual(len(processed), months)
+                with sqlite3.connect(folder / "tds20162017.db") as db:
+                    quarters = [q for (q,) in db.execute(
+                        "SELECT Quarter FROM ReturnInfo20162017 WHERE NameR <> '' AND "
+                        "PANR <> '' ORDER BY Quarter")]
+                self.assertEqual(quarters, [1, 2, 3, 4] if months == 12 else [1, 2, 3])
+        ini = (folder / "tds.ini").read_text()
+        for key in ("mCompanyName", "mCompanyAddress", "mReportPath", "PassedEmps",
+                    "AssignSortKeys", "AssignSortKeysOnlyEmpIdName", "AssignDisabledGrades",
+                    "tdscompanytype", "EnableTDSReturnDates", "EnableModifyMonthsWhileQR"):
+            self.assertIn(f"{key}=", ini)
 
 
 def table_rows(database):
@@ -435,6 +487,18 @@ class Project(CliCase):
             projected = {e for (e,) in db.execute("SELECT DISTINCT EmpId FROM ProjectionMaster")}
         self.assertEqual(projected, {"E0003", "E0007"})
 
+    def test_the_hosts_settings_file_chooses_the_employees(self):
+        folder = WORK / "chosen"
+        shutil.copytree(self.folder, folder)
+        ini = folder / "tds.ini"
+        ini.write_text(ini.read_text().replace(
+            "PassedEmps=\n", "PassedEmps=where EmpId in ('E0004','E0009')\n"))
+        out = self.tds(0, "project", folder, "--csv").stdout
+        self.assertEqual([l.split(",")[0] for l in out.splitlines()[1:]], ["E0004", "E0009"])
+        # The command line's employees stand in for the file's.
+        out = self.tds(0, "project", folder, "--emp", "E0002", "--csv").stdout
+        self.assertEqual([l.split(",")[0] for l in out.splitlines()[1:]], ["E0002"])
+
     def test_an_employee_code_with_an_apostrophe(self):
         # The code goes into the host's employee filter quoted, its apostrophe doubled.
         folder = WORK / "apostrophe"
@@ -531,6 +595,8 @@ class BadInput(CliCase):
         (damaged / "tds20162017.db").write_bytes(bytes(data))
         zero = self.copy_of_good("zero")
         (zero / "temp.db").write_bytes(b"")
+        typo = self.copy_of_good("typo")
+        (typo / "tds.ini").write_text("[Host]\nEnableTDSReturnDates=Yse\n")
 
         cases = [
             (WORK / "missing", [], "there is no folder"),
@@ -541,6 +607,7 @@ class BadInput(CliCase):
             (corrupt, [], "company.db' is not a sound SQLite database"),
             (damaged, [], "tds20162017.db' is not a sound SQLite database"),
             (zero, [], "temp.db' is empty"),
+            (typo, [], "tds.ini', line 2: EnableTDSReturnDates takes Yes or No, not 'Yse'"),
             (self.good, ["--emp", "E0001", "E9999", "X'1"], "no employee 'E9999', 'X'1'"),
             (self.good, ["--year", "20172018"], "the folder has no TDS database of 20172018"),
         ]

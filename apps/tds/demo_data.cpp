@@ -177,24 +177,102 @@ void addMasters(db::Database& db, const DemoEmployees& employees) {
     }
 }
 
+// The employer's address, as the deductor's and the responsible person's
+// address of the return.
+const char* const kAddress[] = {"Plot 17", "Demo Industrial Estate", "Telco Road", "Bhosari MIDC",
+                                "Pune"};
+// The state as the return's list of states writes it: its code and its name.
+constexpr const char* kStateCode = "19";
+constexpr const char* kState = "MAHARASHTRA";
+constexpr const char* kPinCode = "411026";
+constexpr const char* kStdCode = "020";
+constexpr const char* kTelephone = "27120000";
+
 void addCompany(db::Database& db) {
     addRow(db, "Company",
            {{"Name", kDemoCompanyName},
             {"TAN", "PNED01234E"},
             {"PAN", "DEMCD0000E"},
-            {"Flat", "Plot 17"},
-            {"Premise", "Demo Industrial Estate"},
-            {"Road", "Telco Road"},
-            {"Area", "Bhosari MIDC"},
-            {"Town", "Pune"},
-            {"State", "Maharashtra"},
-            {"Pincode", "411026"},
+            {"Flat", kAddress[0]},
+            {"Premise", kAddress[1]},
+            {"Road", kAddress[2]},
+            {"Area", kAddress[3]},
+            {"Town", kAddress[4]},
+            {"State", kState},
+            {"StateCode", kStateCode},
+            {"Pincode", kPinCode},
             {"Country", "India"},
             {"Email", "payroll@demo-engineering.example"},
+            {"STDCode", kStdCode},
+            {"Telephone", kTelephone},
             {"TDSCircle", "TDS Ward 1(1), Pune"},
             {"OutlookObject", false},
             {"MAPIObject", false},
             {"SendThroughMAPI", false}});
+}
+
+// The quarters of the year in which the payroll has processed a month (1 to 4).
+std::vector<int> quartersWithPayroll(const std::vector<std::string>& months) {
+    std::vector<int> quarters;
+    for (const auto& month : months) {
+        const int q = (std::stoi(month) % 100 + 8) % 12 / 3 + 1;  // April-June is quarter 1
+        if (std::find(quarters.begin(), quarters.end(), q) == quarters.end()) quarters.push_back(q);
+    }
+    return quarters;
+}
+
+// The particulars of every quarter's return the office has prepared: the
+// branch, the deductor's status, and the person responsible for deducting
+// the tax, the director, at the works' address.
+void addReturnParticulars(db::Database& tds, const DemoEmployee& director,
+                          const std::vector<std::string>& months) {
+    const std::string table = "ReturnInfo" + std::string(kDemoAssessmentYear);
+    for (int quarter : quartersWithPayroll(months))
+        addRow(tds, table,
+               {{"Quarter", quarter},
+                {"Branch", "Bhosari Works"},
+                {"TypeOfDeducter", "Company-K"},
+                {"ChangeOfTAN", false},
+                {"NameR", director.firstName + " " + director.lastName},
+                {"DesignationR", "Director"},
+                {"FlatR", kAddress[0]},
+                {"PremiseR", kAddress[1]},
+                {"RoadR", kAddress[2]},
+                {"AreaR", kAddress[3]},
+                {"TownR", kAddress[4]},
+                {"StateR", kState},
+                {"StateCodeR", kStateCode},
+                {"PinCodeR", kPinCode},
+                {"EmailIdR", "director@demo-engineering.example"},
+                {"StdCodeR", kStdCode},
+                {"TelephoneR", kTelephone},
+                {"ChangeOfNameR", false},
+                {"Place", "Pune"},
+                {"MobileNo", "9822012345"},
+                {"PANR", director.pan},
+                {"IsRegularStatmentFiledEarlier", "0"}});
+}
+
+// What the certificates print: the director signs them at Pune; the
+// acknowledgement numbers of the quarters whose statements are filed (every
+// quarter whose months are all processed and closed).
+void addCertificateParticulars(db::Database& tds, const DemoEmployee& director,
+                               const std::vector<std::string>& months) {
+    Row row = {{"Name", director.firstName + " " + director.lastName},
+               {"FathersName", "Vasant Mahajan"},
+               {"Place", "Pune"},
+               {"Designation", "Director"},
+               {"CitAdd", "PMT Commercial Building, Shankarseth Road"},
+               {"CitCity", "Pune"},
+               {"CitPincode", "411037"}};
+    for (int quarter = 1; quarter <= 4; ++quarter) {
+        const int lastMonth = demoMonthAfter(kDemoFirstMonth, quarter * 3 - 1);
+        const bool filed = std::any_of(months.begin(), months.end() - 1,
+                                       [&](const auto& m) { return std::stoi(m) == lastMonth; });
+        row.emplace_back("Q" + std::to_string(quarter),
+                         filed ? std::to_string(450190001234000LL + quarter * 111) : "");
+    }
+    addRow(tds, "CertificateInfo" + std::string(kDemoAssessmentYear), row);
 }
 
 void addSettings(db::Database& db, std::string_view assessmentYear) {
@@ -342,7 +420,9 @@ bool isAssessmentYear(std::string_view text) {
 }
 
 std::string demoCompanyAddress() {
-    return "Plot 17, Demo Industrial Estate, Telco Road, Bhosari MIDC, Pune 411026, Maharashtra";
+    std::string address;
+    for (const char* part : kAddress) address += std::string(part) + ", ";
+    return address + kPinCode + ", " + kState;
 }
 
 std::string demoSettingsText() {
@@ -359,23 +439,31 @@ std::string demoSettingsText() {
            "OUTLOOKDISPLAY=NO\n";
 }
 
-std::vector<std::string> fillDemoEmployer(HostDatabases& dbs, int employeeCount) {
+std::vector<std::string> fillDemoEmployer(HostDatabases& dbs, int employeeCount, int monthCount) {
     const DemoEmployees employees = demoEmployees(employeeCount);
+    std::vector<std::string> months;
+    for (int i = 0; i < monthCount; ++i)
+        months.push_back(std::to_string(demoMonthAfter(kDemoFirstMonth, i)));
+    const int lastProcessed = std::stoi(months.back());
+
     db::inTransaction(*dbs.company, [&] {
         addCompany(*dbs.company);
         addMasters(*dbs.company, employees);
         addBanks(*dbs.company);
         for (const auto& e : employees)
             for (const auto& [month, bills] : e.medicalBills)
-                addRow(*dbs.company, "Reimbursements",
-                       {{"EmpId", e.empId},
-                        {"EarningHead", "107"},
-                        {"DateOfPayment", vb::DateSerial(month / 100, month % 100, 25)},
-                        {"BillsRaised", bills}});
+                if (month <= lastProcessed)
+                    addRow(*dbs.company, "Reimbursements",
+                           {{"EmpId", e.empId},
+                            {"EarningHead", "107"},
+                            {"DateOfPayment", vb::DateSerial(month / 100, month % 100, 25)},
+                            {"BillsRaised", bills}});
     });
     db::inTransaction(*dbs.tds, [&] {
         addSettings(*dbs.tds, kDemoAssessmentYear);
         addDeclarations(*dbs.tds, kDemoAssessmentYear, employees);
+        addReturnParticulars(*dbs.tds, employees.front(), months);
+        addCertificateParticulars(*dbs.tds, employees.front(), months);
         // The host's version mark of the year's TDS tables.
         addRow(*dbs.tds, "TDSVersion" + std::string(kDemoAssessmentYear), {{"TDSVersion", 1}});
     });
@@ -384,7 +472,6 @@ std::vector<std::string> fillDemoEmployer(HostDatabases& dbs, int employeeCount)
     for (const auto& h : demoPayHeads()) payColumns.push_back(demoPayColumn(h));
     const std::string tdsColumn = "DT30";  // the settings file's T30Definition
 
-    std::vector<std::string> months;
     db::inTransaction(*dbs.temp, [&] {
         addMasters(*dbs.temp, employees);
         addBanks(*dbs.temp);
@@ -395,9 +482,8 @@ std::vector<std::string> fillDemoEmployer(HostDatabases& dbs, int employeeCount)
                        {{"Empid", e.empId},
                         {"EarningHead", column[0] == 'D' ? column.substr(1) : column},
                         {"Amount", amount}});
-        for (int yyyymm = kDemoFirstMonth; yyyymm <= kDemoLastMonth; ++yyyymm) {
-            if (yyyymm % 100 > 12) yyyymm += 100 - 12;  // December -> January of the next year
-            const std::string month = std::to_string(yyyymm);
+        for (const std::string& month : months) {
+            const int yyyymm = std::stoi(month);
             schema::createMonthTables(*dbs.temp, month, payColumns);
             for (const auto& e : employees) {
                 if (!paidIn(e, yyyymm)) continue;
@@ -407,10 +493,10 @@ std::vector<std::string> fillDemoEmployer(HostDatabases& dbs, int employeeCount)
                         {"DPCode", e.department},
                         {"GCode", e.grade},
                         {"DCode", e.designation},
-                        {"ForFNF", yyyymm == e.lastMonth && e.lastMonth < kDemoLastMonth}});
+                        // A leaver's last pay is his full and final settlement.
+                        {"ForFNF", yyyymm == e.lastMonth && e.lastMonth < kDemoYearEnd}});
                 addRow(*dbs.temp, "PayDetails" + month, monthlyPay(e, tdsColumn));
             }
-            months.push_back(month);
         }
     });
     // Every month but the latest is closed; the Temp DB repeats the list.

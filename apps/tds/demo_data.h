@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "apps/tds/demo_employer.h"
+
 namespace tds::db {
 class Database;
 }
@@ -56,14 +58,16 @@ std::string demoSettingsText();
 inline constexpr int kDefaultDemoEmployees = 200;
 
 // Fills the demo employer of `employeeCount` people (see demo_employer.h)
-// into freshly created databases: the company row, regions, branches,
-// departments, grades, designations, the employees, the pay heads and their
-// head codes for the year, medical bills, the year's declarations, the salary
-// structures and the payroll months April to December 2015 in the Temp DB.
-// The Temp DB's copy of the settings is left empty: the component fills it
-// when the host calls a Show... method. Returns the payroll months loaded
-// ("201504" ...).
+// into freshly created databases: the company row with the deductor's
+// particulars, regions, branches, departments, grades, designations, the
+// employees, the pay heads and their head codes for the year, medical bills,
+// the year's declarations, the return's and the certificates' particulars,
+// the salary structures and `monthCount` payroll months from April 2015 (1 to
+// 12) in the Temp DB, with a challan for every closed month. The Temp DB's
+// copy of the settings is left empty: the component fills it when the host
+// calls a Show... method. Returns the payroll months loaded ("201504" ...).
 std::vector<std::string> fillDemoEmployer(HostDatabases& dbs,
-                                          int employeeCount = kDefaultDemoEmployees);
+                                          int employeeCount = kDefaultDemoEmployees,
+                                          int monthCount = kDefaultDemoMonths);
 
 }  // namespace tds::app

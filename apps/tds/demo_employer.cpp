@@ -5,20 +5,27 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 namespace tds::app {
 namespace {
 
+// The scrambling step of splitmix64: a one-to-one mix of all 64 bits.
+std::uint64_t mixBits(std::uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
 // A small generator of numbers seeded by the employee's number, so every
-// employee is made the same way whatever the size of the demo.
+// employee is made the same way whatever the size of the demo. The seed is
+// mixed before use: seeds n and n + 1 start far apart, so neighbouring
+// employees share no draws.
 class Dice {
   public:
-    explicit Dice(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 0x1234567ull) {}
+    explicit Dice(std::uint64_t seed) : state_(mixBits(seed + 0x1234567ull)) {}
     std::uint64_t next() {  // splitmix64
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
+        return mixBits(state_ += 0x9E3779B97F4A7C15ull);
     }
     int between(int low, int high) {  // both included; `low` when the range is empty
         if (high <= low) return low;
@@ -76,22 +83,29 @@ double round10(double amount) {
     return std::round(amount / 10) * 10;
 }
 
-// A PAN as issued to a person: five letters (the fourth "P"), four digits, a
-// letter, the fifth letter the initial of the surname.
-std::string validPan(Dice& dice, const std::string& surname) {
-    std::string pan;
-    for (int i = 0; i < 3; ++i) pan += static_cast<char>('A' + dice.between(0, 25));
+// A PAN as issued to a person: five letters (the fourth "P", the fifth the
+// initial of the surname), four digits and a check letter. The three leading
+// letters and the digits are a series number of the employee's own: his
+// number spread over the 26^3 x 9999 series numbers by a multiplier prime to
+// their count, so no two employees share a PAN and neighbours look unrelated.
+std::string personalPan(int n, Dice& dice, const std::string& surname) {
+    constexpr std::uint64_t kSeriesNumbers = 17576ull * 9999ull;
+    const std::uint64_t series =
+        (static_cast<std::uint64_t>(n) * 104729ull + 7919ull) % kSeriesNumbers;
+    std::uint64_t letters = series / 9999;
+    std::string pan(3, 'A');
+    for (int i = 2; i >= 0; --i, letters /= 26) pan[i] = static_cast<char>('A' + letters % 26);
     pan += 'P';
     pan += static_cast<char>(std::toupper(static_cast<unsigned char>(surname[0])));
     char digits[5];
-    std::snprintf(digits, sizeof digits, "%04d", dice.between(1, 9999));
+    std::snprintf(digits, sizeof digits, "%04d", static_cast<int>(series % 9999) + 1);
     pan += digits;
     pan += static_cast<char>('A' + dice.between(0, 25));
     return pan;
 }
 
 // The tax on a year's taxable income in 2015-16, with the education cess:
-// the demo's payroll deducts TDS on this estimate, as a payroll office would.
+// the slabs by age, the rebate up to five lakh, the surcharge above one crore.
 double estimatedTax(double income, int age) {
     const double exempt = age >= 80 ? 500000 : age >= 60 ? 300000 : 250000;
     double tax = 0;
@@ -150,6 +164,52 @@ void addDeclarations(DemoEmployee& e, Dice& dice, int age) {
     }
 }
 
+// What the employee declared under one head, 0 when nothing.
+double declared(const DemoEmployee& e, std::string_view headCode) {
+    double sum = 0;
+    for (const auto& d : e.declarations)
+        if (d.headCode == headCode) sum += d.declared;
+    return sum;
+}
+
+// The payroll's estimate of the year's tax, as an office works it out when it
+// sets the monthly TDS: the salary of the months he is paid in the year, less
+// the exempt conveyance, medical reimbursement (up to its yearly limit) and
+// HRA (against the rent declared), the professional tax, the interest on a
+// housing loan, the savings under section 80C and the mediclaim under 80D;
+// plus the salary from a previous employer. Without a PAN the tax is at the
+// higher rate of 20 %.
+double yearlyTaxEstimate(const DemoEmployee& e, int age) {
+    const int months = demoMonthsBetween(e.firstMonth, e.lastMonth);
+    const double salary = structureAmount(e, "101") + structureAmount(e, "102");
+    double gross = 0;
+    for (const auto& [column, amount] : e.structure)
+        if (column[0] != 'D') gross += amount;
+    double income = gross * months + declared(e, "T2-1-30");
+
+    income -= std::min(structureAmount(e, "104"), 1600.0) * months;
+    income -= std::min(structureAmount(e, "107") * months, 15000.0);
+    if (const double rent = declared(e, "T2-2-1U") * months / 12; rent > 0)
+        income -= std::max(
+            0.0, std::min({structureAmount(e, "103") * months, rent - 0.1 * salary * months,
+                           (e.nonMetro ? 0.4 : 0.5) * salary * months}));
+    income -= structureAmount(e, "D202") * months;
+    income -= std::min(declared(e, "T3"), 200000.0);
+
+    double savings = structureAmount(e, "D201") * months;
+    for (const auto& d : e.declarations)
+        if (d.headCode.rfind("T14-1-", 0) == 0) savings += d.declared;
+    income -= std::min(150000.0, savings);
+    income -= std::min(declared(e, "T11-2(OwnMediclaim)"), 25000.0) +
+              std::min(declared(e, "T11-2(SeniorCitizenMediclaim)"), 30000.0) +
+              std::min(declared(e, "T11-2(OthersMediclaim)"), 25000.0);
+    income = round10(std::max(0.0, income));
+
+    const double tax = estimatedTax(income, age);
+    if (e.higherRateWithoutPan && tax > 0) return income * 0.20;
+    return tax;
+}
+
 DemoEmployee makeEmployee(int n) {
     Dice dice(static_cast<std::uint64_t>(n));
     DemoEmployee e;
@@ -192,7 +252,6 @@ DemoEmployee makeEmployee(int n) {
     e.department = grade.department;
     e.designation = grade.designations[dice.between(0, 1)];
 
-    int age = 0;
     if (c == Case::Senior) {
         e.birth = {dice.between(1946, 1955), dice.between(1, 12), dice.between(1, 28)};
         e.note = "senior citizen";
@@ -203,12 +262,14 @@ DemoEmployee makeEmployee(int n) {
     } else {
         e.birth = {dice.between(1958, 1992), dice.between(1, 12), dice.between(1, 28)};
     }
-    age = 2016 - e.birth.year;  // on 31 March 2016, near enough for the payroll's estimate
     // Retirement at 58; seniors stay on as advisors without a retirement date.
     if (c != Case::Senior && c != Case::VerySenior)
         e.retirement = {e.birth.year + 58, e.birth.month, e.birth.day};
     const int retiredIn = e.retirement.year * 100 + e.retirement.month;
-    if (e.retirement.year && retiredIn <= 201603) e.note = "retires within the year";
+    if (e.retirement.year && retiredIn <= kDemoYearEnd) {
+        e.lastMonth = retiredIn;  // paid up to the month he retires in
+        e.note = "retires within the year";
+    }
 
     e.joining = {dice.between(std::max(1990, e.birth.year + 21), 2014), dice.between(1, 12),
                  dice.between(1, 28)};
@@ -223,7 +284,7 @@ DemoEmployee makeEmployee(int n) {
         e.note = "left in the year";
     }
 
-    e.pan = validPan(dice, e.lastName);
+    e.pan = personalPan(n, dice, e.lastName);
     if (c == Case::NoPan) {
         constexpr std::array<const char*, 4> kNoPan = {"", "PANNOTAVBL", "PANAPPLIED", ""};
         const char* pan = kNoPan[static_cast<std::size_t>(n / 11) % kNoPan.size()];
@@ -240,7 +301,7 @@ DemoEmployee makeEmployee(int n) {
         e.firstName = "Rajendra";
         e.lastName = "Mahajan";
         e.gender = "M";
-        e.pan = "AAHPM4321K";
+        e.pan = personalPan(n, dice, e.lastName);
         e.birth = {1964, 8, 19};
         e.joining = {2001, 4, 1};
         e.retirement = {};
@@ -255,6 +316,7 @@ DemoEmployee makeEmployee(int n) {
         const double medical = grade.code[1] >= '2' ? 1250 : 0;
         addStructure(e, basic, da, hra, special, lta, medical);
     }
+    const int age = 2016 - e.birth.year;  // on 31 March 2016, near enough for the payroll
     addDeclarations(e, dice, age);
 
     if (c == Case::Joiner && dice.chance(60)) {
@@ -271,22 +333,16 @@ DemoEmployee makeEmployee(int n) {
         e.note += ", previous employer";
     }
 
+    // Bills once a quarter, in the months he is paid.
     if (structureAmount(e, "107") > 0 && dice.chance(40))
-        for (int month = kDemoFirstMonth; month <= e.lastMonth; month += 3)
+        for (int month = kDemoFirstMonth; month <= e.lastMonth; month = demoMonthAfter(month, 3))
             if (month >= e.firstMonth) e.medicalBills.push_back({month, dice.between(8, 50) * 100});
 
-    // The payroll deducts a twelfth of its estimate of the year's tax each
-    // month, some offices a little less or a little more.
-    double yearly = 0;
-    for (const auto& [column, amount] : e.structure)
-        if (column[0] != 'D') yearly += amount * 12;
-    yearly -= 19200 + structureAmount(e, "D202") * 12;
-    double savings = structureAmount(e, "D201") * 12;
-    for (const auto& d : e.declarations)
-        if (d.headCode.rfind("T14-1-", 0) == 0) savings += d.declared;
-    yearly -= std::min(150000.0, savings);
-    const double tax = estimatedTax(yearly, age);
-    e.monthlyTds = round10(tax / 12 * dice.between(85, 105) / 100);
+    // The payroll spreads its estimate of the year's tax over the months it
+    // pays him, some offices a little less, a few a little more.
+    const double tax = yearlyTaxEstimate(e, age) - declared(e, "T2-1-30TDS");
+    const int months = demoMonthsBetween(e.firstMonth, e.lastMonth);
+    e.monthlyTds = round10(std::max(0.0, tax) / months * dice.between(92, 102) / 100);
     return e;
 }
 
@@ -308,6 +364,15 @@ const std::vector<DemoPayHead>& demoPayHeads() {
         {"T30", "TDS", false, "T30", 0, 0, false},
     };
     return heads;
+}
+
+int demoMonthAfter(int yyyymm, int count) {
+    const int index = (yyyymm / 100) * 12 + yyyymm % 100 - 1 + count;
+    return (index / 12) * 100 + index % 12 + 1;
+}
+
+int demoMonthsBetween(int first, int last) {
+    return (last / 100 - first / 100) * 12 + last % 100 - first % 100 + 1;
 }
 
 std::string demoPayColumn(const DemoPayHead& head) {

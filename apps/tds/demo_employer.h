@@ -18,10 +18,17 @@
 
 namespace tds::app {
 
-// The payroll months the demo has processed: April to December 2015 of the
-// financial year 2015-16; January to March are left to the projection.
+// The demo's financial year 2015-16 runs from April 2015 to March 2016. The
+// payroll has processed its months from April on: nine of them (April to
+// December) unless asked otherwise, so January to March are projected.
 inline constexpr int kDemoFirstMonth = 201504;
-inline constexpr int kDemoLastMonth = 201512;
+inline constexpr int kDemoYearEnd = 201603;
+inline constexpr int kDefaultDemoMonths = 9;
+
+// The month `count` months after `yyyymm` (201512 and 1: 201601).
+int demoMonthAfter(int yyyymm, int count = 1);
+// The months from `first` to `last`, both counted (201504 to 201603: 12).
+int demoMonthsBetween(int first, int last);
 
 // A payroll head of the demo and the head code the income-tax settings map it to.
 struct DemoPayHead {
@@ -59,11 +66,11 @@ struct DemoEmployee {
     bool nonMetro = false;  // works outside Delhi, Mumbai, Kolkata and Chennai
     // Without a valid PAN the office has the tax projected at the higher rate.
     bool higherRateWithoutPan = false;
-    int firstMonth = kDemoFirstMonth;  // first payroll month (YYYYMM) of the year
-    int lastMonth = kDemoLastMonth;    // last processed payroll month that pays him
+    int firstMonth = kDemoFirstMonth;  // first month (YYYYMM) of the year that pays him
+    int lastMonth = kDemoYearEnd;      // last month of the year that pays him
     // The monthly salary structure by pay column (earnings and deductions, TDS aside).
     std::vector<std::pair<std::string, double>> structure;
-    double monthlyTds = 0;  // what the payroll deducts each month
+    double monthlyTds = 0;  // what the payroll deducts each month he is paid
     std::vector<DemoDeclaration> declarations;
     std::vector<std::pair<int, double>> medicalBills;  // month YYYYMM, bills raised
     std::string note;                                  // what makes him a case worth showing, or ""

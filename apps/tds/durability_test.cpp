@@ -13,7 +13,7 @@
 #include <string>
 
 #include "apps/tds/demo_data.h"
-#include "apps/tds/host_session.h"
+#include "apps/tds/host_connection.h"
 #include "apps/tds/projection_table.h"
 #include "core/context.h"
 #include "host/tds_main.h"
@@ -54,7 +54,7 @@ RunResult project(const std::string& folder, bool refreshSettings = false,
     {
         HostDatabases dbs = openHostDatabases(files);
         auto main = std::make_unique<TDSMain>();
-        connectHost(*main, files, dbs, kDemoAssessmentYear, "");
+        connectComponent(*main, files, dbs, kDemoAssessmentYear, HostSettings{});
         auto label = std::make_shared<ui::Label>(nullptr, "lblProjection");
         vb::Variant lbl(std::static_pointer_cast<vb::Object>(label));
         bool projected = true;

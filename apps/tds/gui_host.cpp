@@ -1,20 +1,12 @@
 // The stand-in host's window: its menu of the component's windows.
 #include "apps/tds/gui_host.h"
 
-#include <filesystem>
-#include <regex>
-#include <stdexcept>
-
-#include "apps/tds/host_folder.h"
-#include "apps/tds/host_session.h"
 #include "certificates/frm_certificates.h"
 #include "challans/frm_challans.h"
 #include "core/context.h"
 #include "declarations/frm_declaration_employee_list.h"
 #include "heads/frm_income_tax_settings.h"
 #include "host/tds_main.h"
-#include "platform/db/database.h"
-#include "platform/os/component_folder.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/qt/qt_frontend.h"
@@ -26,8 +18,6 @@
 namespace tds::app {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // A window still being built is an empty shell: nothing but its Close button.
 template <class Window>
@@ -43,15 +33,6 @@ GuiAction action(std::string caption, std::string method, void (TDSMain::*show)(
     return GuiAction{std::move(caption), std::move(method), isBuilt<Window>(),
                      [show](TDSMain& t) { (t.*show)(); },
                      [] { return static_cast<ui::Form*>(&ui::defaultInstance<Window>()); }};
-}
-
-std::string columnText(db::Recordset& rs, const char* name) {
-    try {
-        const vb::Variant v = rs[name];
-        return v.isNull() ? "" : v.toString();
-    } catch (const std::exception&) {
-        return "";
-    }
 }
 
 }  // namespace
@@ -81,66 +62,6 @@ const std::vector<GuiAction>& guiActions() {
         return a;
     }();
     return all;
-}
-
-OpenedFolder openDataFolder(const std::string& folder, const std::string& year) {
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec))
-        throw std::runtime_error("there is no folder '" + folder + "'");
-    std::string chosen = year;
-    if (chosen.empty()) {
-        const std::regex name("tds([0-9]{8})\\.db");
-        for (const auto& entry : fs::directory_iterator(folder, ec)) {
-            std::smatch m;
-            const std::string file = entry.path().filename().string();
-            if (std::regex_match(file, m, name) && isAssessmentYear(m[1].str()) &&
-                m[1].str() > chosen)
-                chosen = m[1].str();
-        }
-        if (chosen.empty())
-            throw std::runtime_error(
-                "the folder '" + folder +
-                "' holds no TDS database; make one with 'tds init' or 'tds demo'");
-    }
-    OpenedFolder opened;
-    opened.assessmentYear = chosen;
-#ifdef TDS_TEMPLATE_DIR
-    if (fs::is_directory(TDS_TEMPLATE_DIR, ec)) opened.reportFolder = TDS_TEMPLATE_DIR;
-#endif
-    opened.files = hostFiles(folder, chosen);
-    for (const auto& path : {opened.files.company, opened.files.tds, opened.files.temp})
-        if (!fs::exists(path, ec))
-            throw std::runtime_error("the database '" + path + "' is missing");
-    opened.databases = openHostDatabases(opened.files);
-    auto rs = opened.databases.company->OpenRecordset("SELECT * FROM Company");
-    if (!rs.Eof()) {
-        opened.companyName = columnText(rs, "Name");
-        for (const char* part : {"Flat", "Premise", "Road", "Area", "Town", "State", "Pincode"}) {
-            const std::string text = columnText(rs, part);
-            if (!text.empty())
-                opened.companyAddress += (opened.companyAddress.empty() ? "" : ", ") + text;
-        }
-    }
-    return opened;
-}
-
-void connectComponent(TDSMain& tdsMain, const OpenedFolder& opened) {
-    const std::string reports = (fs::path(opened.files.folder) / "reports").string();
-    if (std::string problem = makeWritableFolder(reports); !problem.empty())
-        throw std::runtime_error(problem);
-    const std::string templates = opened.reportFolder.empty() ? reports : opened.reportFolder;
-    tdsMain.AssignCompanyDB(opened.databases.company);
-    tdsMain.AssignTDSDB(opened.databases.tds);
-    tdsMain.AssignTempDB(opened.databases.temp);
-    tdsMain.AssignAssessmentYear(opened.assessmentYear);
-    tdsMain.mCompanyName(opened.companyName);
-    tdsMain.mCompanyAddress(opened.companyAddress);
-    tdsMain.mReportPath(templates);
-    tdsMain.DirWithDataPath(opened.files.folder);
-    tdsMain.PassedEmps("");
-    tdsMain.AssignSortKeys(" order by EmpId");
-    tdsMain.AssignSortKeysOnlyEmpIdName(" order by Employee.EmpId");
-    tdsMain.SetFinancialYear();
 }
 
 void runGuiWindow(TDSMain& tdsMain, const OpenedFolder& opened) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/tds/demo_data.h"
+#include "apps/tds/host_connection.h"
 
 namespace tds {
 class TDSMain;
@@ -29,25 +29,6 @@ struct GuiAction {
 };
 // The host's actions in menu order.
 const std::vector<GuiAction>& guiActions();
-
-// A data folder made by "tds init" or "tds demo", opened for the component.
-struct OpenedFolder {
-    HostFiles files;
-    std::string assessmentYear;
-    std::string companyName;
-    std::string companyAddress;
-    HostDatabases databases;
-    // Where the component finds its report templates: the templates shipped
-    // with tds when they are there, else the folder's "reports".
-    std::string reportFolder;
-};
-// Opens the databases of `folder`: the TDS database of `year`, or the only (or
-// latest) one there when `year` is empty. Throws std::runtime_error naming
-// what is missing.
-OpenedFolder openDataFolder(const std::string& folder, const std::string& year = "");
-// Hands the folder to the component as the host does (databases, year,
-// company, report folder) and sets the financial year.
-void connectComponent(TDSMain& tdsMain, const OpenedFolder& opened);
 
 // Shows the host window on `tdsMain` until the person closes it.
 void runGuiWindow(TDSMain& tdsMain, const OpenedFolder& opened);

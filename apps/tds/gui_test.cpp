@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "apps/tds/demo_data.h"
 #include "apps/tds/gui_host.h"
 #include "apps/tds/gui_test_support.h"
 #include "core/context.h"
@@ -213,6 +212,7 @@ TEST_F(GuiTest, TheReportPreviewShowsTheComponentsReport) {
     const OpenedFolder opened = openDataFolder(folder.string());
     TDSMain tdsMain;
     connectComponent(tdsMain, opened);
+    fs::create_directories(folder / "reports");
     std::ofstream(folder / "reports" / "rptEmployeeList.rpt") << kEmployeeList;
     context().ReportPath = (folder / "reports").string();
     std::string failure = kit::runScript(

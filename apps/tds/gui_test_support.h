@@ -1,36 +1,27 @@
 #pragma once
-// What the tests of tds gui share: a demo employer in a folder of the test's
+// What the tests of tds gui share: the demo folder in a folder of the test's
 // own, and where their screenshots go.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <vector>
 
-#include "apps/tds/demo_data.h"
+#include "apps/tds/demo_folder_fixture_test.h"
 
 namespace tds::app {
 
-// Makes a new folder named after the running test and fills the demo employer
-// of `employees` people into it; returns the folder and, in `months`, the
-// payroll months loaded.
+// A copy of the folder tds demo makes (its employer of 40 people, `months`
+// payroll months processed), in a new folder named after the running test.
 inline std::filesystem::path makeDemoFolder(const std::string& prefix,
-                                            int employees = kDefaultDemoEmployees,
-                                            std::vector<std::string>* months = nullptr) {
+                                            int months = kDefaultDemoMonths) {
     namespace fs = std::filesystem;
     const fs::path folder = fs::path(::testing::TempDir()) /
                             (prefix + std::to_string(::getpid()) + "-" +
                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder);
-    fs::create_directories(folder);
-    const HostFiles files = hostFiles(folder.string(), kDemoAssessmentYear);
-    std::ofstream(files.settings) << demoSettingsText();
-    HostDatabases dbs = createHostDatabases(files, kDemoAssessmentYear);
-    std::vector<std::string> loaded = fillDemoEmployer(dbs, employees);
-    if (months) *months = std::move(loaded);
+    demotest::copyDemoFolder(months, folder.string());
     return folder;
 }
 

@@ -403,19 +403,16 @@ class LayoutTest : public ::testing::Test {
   protected:
     void SetUp() override {
         if (std::string why = kit::startDisplay(); !why.empty()) GTEST_SKIP() << why;
-        std::vector<std::string> months;
-        folder = makeDemoFolder("tds-layout-", 40, &months);
-        placeWhatTheDemoWillPlace(months);
+        folder = makeDemoFolder("tds-layout-");
         os::setComponentFolder(folder.string());
         ui::resetDefaultInstances();
         resetContext();
         ui::setUserInterface(std::make_shared<ui::qt::QtDriver>());
         opened = openDataFolder(folder.string());
         host = std::make_unique<TDSMain>();
+        // The demo's tds.ini turns on every switch of the host, so every
+        // control the switches can show is shown.
         connectComponent(*host, opened);
-        // Every control the host's switches can show is shown.
-        host->EnableTDSReturnDates(true);
-        host->EnableModifyMonthsWhileQR(true);
     }
     void TearDown() override {
         host.reset();
@@ -425,19 +422,6 @@ class LayoutTest : public ::testing::Test {
         opened = {};
         std::error_code ec;
         fs::remove_all(folder, ec);
-    }
-
-    // TO DELETE once `tds demo` itself places them: the payroll month files
-    // db<YYYYMM>.mdb that mark a month as present, and the return workbook
-    // template, in the demo folder.
-    void placeWhatTheDemoWillPlace(const std::vector<std::string>& months) {
-        for (const std::string& m : months) {
-            const fs::path file = folder / ("db" + m + ".mdb");
-            if (!fs::exists(file)) std::ofstream{file};
-        }
-        const fs::path workbook = folder / "FormatQ4.ss7";
-        if (!fs::exists(workbook))
-            fs::copy_file(fs::path(TDS_SOURCE_DIR) / "templates" / "FormatQ4.ss7", workbook);
     }
 
     void walk(const Visit& top, const std::function<void()>& show,

@@ -17,14 +17,15 @@
 #include <unistd.h>
 
 #include "apps/tds/demo_data.h"
+#include "apps/tds/demo_folder.h"
 #include "apps/tds/folder_lock.h"
 #include "apps/tds/host_check.h"
+#include "apps/tds/host_connection.h"
 #ifdef TDS_HAVE_QT
 #include "apps/tds/gui_host.h"
 #include "platform/ui/qt/qt_frontend.h"
 #endif
 #include "apps/tds/host_folder.h"
-#include "apps/tds/host_session.h"
 #include "apps/tds/projection_table.h"
 #include "apps/tds/text_table.h"
 #include "core/context.h"
@@ -107,24 +108,30 @@ const std::vector<Command>& commands() {
          runInit},
         {"demo",
          {},
-         "[<folder>] [--employees N] [--year 20162017]",
+         "[<folder>] [--employees N] [--months N] [--year 20162017]",
          "fill a fictional employer into <folder> (default ./demo-data) and project its tax",
          "Fills a fictional employer into <folder> (./demo-data when not given): N\n"
          "employees (200 when not given; the same people every time for the same N) with\n"
          "Indian salary structures, the pay heads and the year's income-tax settings that\n"
          "map them to head codes, the employees' declarations (80C savings, mediclaim,\n"
-         "rent, housing-loan interest, income from a previous employer), and nine\n"
-         "processed payroll months, April to December 2015. Among the employees are a\n"
-         "director above one crore, senior and very senior citizens, employees without a\n"
-         "valid PAN, joiners and leavers. Then it creates the component on those\n"
-         "databases as a payroll program would, has it project the year's tax\n"
-         "(ShowESSModule) and prints the result.\n"
+         "rent, housing-loan interest, income from a previous employer), the deductor's\n"
+         "particulars of the return, and the payroll months processed from April 2015\n"
+         "with a challan for each closed month. Among the employees are a director above\n"
+         "one crore, senior and very senior citizens, employees without a valid PAN,\n"
+         "joiners and leavers. Like a payroll program's data folder, the folder gets a\n"
+         "payroll month file db<YYYYMM>.mdb for every month processed, the return\n"
+         "workbook template FormatQ4.ss7 and the host's settings file tds.ini. Then it\n"
+         "creates the component on those databases as a payroll program would, has it\n"
+         "project the year's tax (ShowESSModule) and prints the result.\n"
          "\n"
-         "The folder must be new, empty, or one an earlier 'tds demo' made: the demo\n"
-         "databases and settings file there are then replaced. Any other folder is\n"
-         "refused, so nobody's data is overwritten.\n"
+         "The folder must be new, empty, or one an earlier 'tds demo' made: the files an\n"
+         "earlier demo wrote there are then replaced. Any other folder is refused, so\n"
+         "nobody's data is overwritten.\n"
          "\n"
          "  --employees N    the size of the employer, 1 to 100000\n"
+         "  --months N       the payroll months processed from April 2015, 1 to 12: 9\n"
+         "                   when not given (April to December, the rest projected); 12\n"
+         "                   processes the whole year\n"
          "  --year 20162017  the demo's assessment year, the only one it holds\n",
          runDemo},
         {"project",
@@ -136,11 +143,13 @@ const std::vector<Command>& commands() {
          "name, gross salary, taxable income, tax with surcharge and cess, tax deducted\n"
          "so far, the balance to deduct, the months left and the balance per month, then\n"
          "the totals. The run replaces the projection results in the Temp DB and the\n"
-         "employees' tax information rows in the company database.\n"
+         "employees' tax information rows in the company database. The host's values\n"
+         "come from the folder's tds.ini, as for 'tds gui'; --emp replaces its PassedEmps.\n"
          "\n"
          "Before anything is opened for writing the folder is checked: it must hold the\n"
-         "company, TDS and Temp databases, each sound and with its tables, and every\n"
-         "employee asked for must exist. A folder that fails is left as it was.\n"
+         "company, TDS and Temp databases, each sound and with its tables, its tds.ini\n"
+         "must be usable, and every employee asked for must exist. A folder that fails is\n"
+         "left as it was.\n"
          "\n"
          "  --emp <code> ...  only these employees (codes up to the next option)\n"
          "  --csv             the same columns as CSV with a header line, no totals\n"
@@ -156,6 +165,12 @@ const std::vector<Command>& commands() {
          "return, certificates and the declaration report); entries whose windows are not\n"
          "built yet are greyed. Needs a graphical display (DISPLAY); the program ends when\n"
          "the main window is closed.\n"
+         "\n"
+         "What the host hands the component besides the databases (company name and\n"
+         "address, report folder, employee filter, sort orders, disabled grades, deductor\n"
+         "type and the two return switches) comes from the [Host] section of tds.ini in\n"
+         "<folder>; 'tds demo' writes one that names every key. Without the file the host\n"
+         "takes the Company row and the report templates installed with tds.\n"
          "\n"
          "  --year <assessment year>  the year whose TDS database to open, when the folder\n"
          "                            holds more than one (the latest is taken otherwise)\n",
@@ -361,12 +376,17 @@ void useDataFolder(const std::string& folder) {
 
 // ------------------------------------------------------------------ init
 
-// Writes the settings file with `text`, replacing what was there.
-void makeSettingsFile(const std::string& path, std::string_view text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) throw Failure{"cannot write the settings file '" + path + "'"};
+// Runs `work`, turning the stand-in host's folder errors into failures of the
+// command, said in the same words.
+template <class Work>
+auto inFolder(Work&& work) {
+    try {
+        return work();
+    } catch (const app::HostFolderError& e) {
+        throw Failure{e.what()};
+    } catch (const app::HostSettingsError& e) {
+        throw Failure{e.what()};
+    }
 }
 
 void runInit(const Arguments& arguments) {
@@ -386,19 +406,11 @@ void runInit(const Arguments& arguments) {
     useDataFolder(files.folder);
     app::createHostDatabases(files, year);
     const bool settingsExisted = fs::exists(files.settings);
-    if (!settingsExisted) makeSettingsFile(files.settings, "");
+    if (!settingsExisted) inFolder([&] { app::writeHostFile(files.settings, ""); });
     // The return workbook's template sits in the component's folder, as an
     // installation puts it there.
-    const std::string workbookTemplate = (fs::path(files.folder) / "FormatQ4.ss7").string();
-    std::error_code copyError;
-    // A copy takes the installed file's mode, whatever the umask.
-    if (fs::copy_file(fs::path(TDS_TEMPLATE_DIR) / "FormatQ4.ss7", workbookTemplate,
-                      fs::copy_options::skip_existing, copyError))
-        fs::permissions(workbookTemplate, fs::perms::owner_read | fs::perms::owner_write,
-                        copyError);
-    if (copyError)
-        throw Failure{"cannot place the return workbook template in '" + files.folder +
-                      "': " + copyError.message()};
+    const std::string workbookTemplate =
+        inFolder([&] { return app::placeWorkbookTemplate(files.folder); });
 
     std::cout << "Created the databases of assessment year " << yearText(year) << " in "
               << files.folder << ":\n"
@@ -433,14 +445,11 @@ std::unique_ptr<app::FolderLock> prepareDemoFolder(const app::HostFiles& files) 
     useDataFolder(files.folder);
     auto lock = lockFolder(files.folder);
     if (earlierDemo)
-        std::cerr << kPrefix << "replacing the demo databases and settings file that an earlier "
+        std::cerr << kPrefix << "replacing the demo databases and files that an earlier "
                   << "'tds demo' made in '" << files.folder << "'\n";
 
-    std::vector<std::string> ours = {files.settings, (folder / kDemoMarker).string()};
-    for (const auto& db : {files.company, files.tds, files.temp}) {
-        ours.push_back(db);
-        for (const auto& side : app::databaseSideFiles(db)) ours.push_back(side);
-    }
+    std::vector<std::string> ours = app::demoFolderFiles(files);
+    ours.push_back((folder / kDemoMarker).string());
     for (const auto& path : ours) {
         fs::remove(path, ec);
         if (ec)
@@ -448,8 +457,8 @@ std::unique_ptr<app::FolderLock> prepareDemoFolder(const app::HostFiles& files) 
     }
     fs::remove(folder / "reports", ec);  // only when the component left it empty
     std::ofstream marker(folder / kDemoMarker);
-    marker << "Made by 'tds demo'. Running it again on this folder replaces the databases\n"
-              "and the settings file it wrote here.\n";
+    marker << "Made by 'tds demo'. Running it again on this folder replaces the files it\n"
+              "wrote here.\n";
     marker.close();
     if (!marker) throw Failure{"cannot write in the folder '" + files.folder + "'"};
     return lock;
@@ -467,7 +476,8 @@ void printHeader(const app::HostFiles& files, const std::string& year) {
               << vb::Format(c.FinancialYearStart, "dd/MMM/yyyy") << " to "
               << vb::Format(c.FinancialYearEnd, "dd/MMM/yyyy") << "\n"
               << "Data folder:    " << files.folder << "\n"
-              << "Settings file:  " << files.settings << "\n";
+              << "Settings file:  " << files.settings << "\n"
+              << "Templates:      " << (c.ReportPath.empty() ? "none found" : c.ReportPath) << "\n";
 }
 
 // The employees by the cases a payroll office meets, with a few codes of each
@@ -589,20 +599,21 @@ void printSettingsCopy(db::Database& company, db::Database& temp, const std::str
 
 // ------------------------------------------------------------------ the host
 
-// The component as the host payroll program sets it up: the three databases,
-// the year, the company and the folders, the employee filter and the sort
-// orders. The component lives in the data folder (its settings file is
-// there) and talks to nobody but the terminal.
+// The component as the host payroll program sets it up (see
+// host_connection.h), the employee filter of the command line standing in for
+// the host's own when one is given. The component lives in the data folder
+// (its settings file is there) and talks to nobody but the terminal.
 struct HostSession {
     std::shared_ptr<TerminalDriver> driver = std::make_shared<TerminalDriver>();
     std::unique_ptr<TDSMain> tdsMain;
 
     HostSession(const app::HostFiles& files, const app::HostDatabases& dbs, const std::string& year,
-                const std::string& employeeFilter) {
+                const app::HostSettings& settings, const std::string& employeeFilter = "") {
         ui::setUserInterface(driver);
         resetContext();
         tdsMain = std::make_unique<TDSMain>();
-        app::connectHost(*tdsMain, files, dbs, year, employeeFilter);
+        app::connectComponent(*tdsMain, files, dbs, year, settings);
+        if (!employeeFilter.empty()) tdsMain->PassedEmps(employeeFilter);
     }
     ~HostSession() {
         tdsMain.reset();
@@ -660,26 +671,29 @@ void printProjection(db::Database& company, db::Database& temp, bool csv) {
         app::printProjectionTable(company, temp, std::cout);
 }
 
-// Takes "--employees N" or "--employees=N" out of the arguments.
-std::optional<int> takeEmployeeCount(Arguments& args) {
+// Takes "<option> N" or "<option>=N" out of the arguments; N must be a whole
+// number from `low` to `high`, `what` saying what it counts.
+std::optional<int> takeCount(Arguments& args, const std::string& option, int low, int high,
+                             const std::string& what) {
     std::optional<int> count;
     for (size_t i = 0; i < args.size();) {
         std::string value;
         size_t used = 1;
-        if (args[i] == "--employees") {
-            if (i + 1 >= args.size()) throw UsageError{"--employees needs a number"};
+        if (args[i] == option) {
+            if (i + 1 >= args.size()) throw UsageError{option + " needs a number"};
             value = args[i + 1];
             used = 2;
-        } else if (args[i].rfind("--employees=", 0) == 0) {
-            value = args[i].substr(12);
+        } else if (args[i].rfind(option + "=", 0) == 0) {
+            value = args[i].substr(option.size() + 1);
         } else {
             ++i;
             continue;
         }
         if (value.empty() || value.size() > 6 ||
-            value.find_first_not_of("0123456789") != std::string::npos || std::stoi(value) < 1 ||
-            std::stoi(value) > 100000)
-            throw UsageError{"'" + value + "' is not a number of employees from 1 to 100000"};
+            value.find_first_not_of("0123456789") != std::string::npos || std::stoi(value) < low ||
+            std::stoi(value) > high)
+            throw UsageError{"'" + value + "' is not a number of " + what + " from " +
+                             std::to_string(low) + " to " + std::to_string(high)};
         count = std::stoi(value);
         args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i + used));
     }
@@ -692,7 +706,10 @@ void runDemo(const Arguments& arguments) {
     if (const auto asked = takeYear(args); asked && *asked != year)
         throw UsageError{"the demo holds the assessment year " + yearText(year) + " only (--year " +
                          year + "), not " + yearText(*asked)};
-    const int employees = takeEmployeeCount(args).value_or(app::kDefaultDemoEmployees);
+    const int employees =
+        takeCount(args, "--employees", 1, 100000, "employees").value_or(app::kDefaultDemoEmployees);
+    const int monthCount =
+        takeCount(args, "--months", 1, 12, "months").value_or(app::kDefaultDemoMonths);
     rejectOptions(args);
     if (args.size() > 1) throw UsageError{"demo takes at most one folder"};
     const app::HostFiles files =
@@ -700,14 +717,13 @@ void runDemo(const Arguments& arguments) {
 
     app::keepNewFilesPrivate();
     const auto lock = prepareDemoFolder(files);
-    makeSettingsFile(files.settings, app::demoSettingsText());
-    app::HostDatabases dbs = app::createHostDatabases(files, year);
-    const std::vector<std::string> months = app::fillDemoEmployer(dbs, employees);
-    const std::string reports = (fs::path(files.folder) / "reports").string();
-    if (std::string problem = app::makeWritableFolder(reports); !problem.empty())
-        throw Failure{problem};
+    const app::DemoFolder demo =
+        inFolder([&] { return app::writeDemoFolder(files, employees, monthCount); });
+    const app::HostDatabases& dbs = demo.databases;
 
-    HostSession host(files, dbs, year, "");
+    // The host reads back the settings the demo wrote, as tds gui does.
+    HostSession host(files, dbs, year,
+                     inFolder([&] { return app::folderHostSettings(files.folder); }));
     printHeader(files, year);
     printEmployees(*dbs.company);
     printPayrollMonths(*dbs.company, *dbs.temp);
@@ -719,9 +735,20 @@ void runDemo(const Arguments& arguments) {
     host.project();
     printProjection(*dbs.company, *dbs.temp, false);
 
-    std::cout << "\nThe demo databases are in " << files.folder << " (" << months.size()
-              << " payroll months processed, January to March projected).\n"
-              << "'tds project " << files.folder << "' runs the projection on them again.\n";
+    const auto monthName = [](const std::string& yyyymm) {
+        return vb::Format(vb::DateSerial(std::stoi(yyyymm) / 100, std::stoi(yyyymm) % 100, 1),
+                          "mmmm yyyy");
+    };
+    std::cout << "\nThe demo databases are in " << files.folder << " (" << demo.months.size()
+              << " payroll months processed, " << monthName(demo.months.front()) << " to "
+              << monthName(demo.months.back());
+    if (demo.months.size() < 12)
+        std::cout << "; "
+                  << monthName(std::to_string(app::demoMonthAfter(std::stoi(demo.months.back()))))
+                  << " to " << monthName(std::to_string(app::kDemoYearEnd)) << " projected";
+    std::cout << ").\n"
+              << "'tds project " << files.folder << "' runs the projection on them again;\n"
+              << "'tds gui " << files.folder << "' opens the payroll program's window on them.\n";
     host.failOnProblems();
 }
 
@@ -766,10 +793,17 @@ void runProject(const Arguments& arguments) {
         throw Failure{"no employee " + list + " in '" + check.files.company +
                       "'; nothing was changed"};
     }
+    const app::HostSettings settings = [&] {
+        try {
+            return app::folderHostSettings(check.files.folder);
+        } catch (const app::HostSettingsError& e) {
+            throw Failure{std::string(e.what()) + "; nothing was changed"};
+        }
+    }();
 
     useDataFolder(check.files.folder);
     app::HostDatabases dbs = app::openHostDatabases(check.files);
-    HostSession host(check.files, dbs, check.assessmentYear, employeeFilter(ids));
+    HostSession host(check.files, dbs, check.assessmentYear, settings, employeeFilter(ids));
     if (!csv) {
         printHeader(check.files, check.assessmentYear);
         heading("Tax projection for the year (ShowESSModule, projected figures, in rupees)");
@@ -795,6 +829,15 @@ void runGui(const Arguments& arguments) {
     } catch (const std::exception& e) {
         throw Failure{e.what()};
     }
+    std::error_code ec;
+    if (opened.reportFolder.empty())
+        throw Failure{
+            "no report templates: an installed tds keeps them in share/kestrum/templates "
+            "beside its bin folder; name a folder with mReportPath in " +
+            (fs::path(folder) / app::kHostSettingsFile).string()};
+    if (!fs::is_directory(opened.reportFolder, ec))
+        throw Failure{"the report folder '" + opened.reportFolder + "' of " +
+                      (fs::path(folder) / app::kHostSettingsFile).string() + " is not a folder"};
     if (!ui::qt::startApplication())
         throw Failure{"no graphical display to open the window on (DISPLAY is not set)"};
     useDataFolder(opened.files.folder);

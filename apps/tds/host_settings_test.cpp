@@ -1,0 +1,126 @@
+// The stand-in host's settings file tds.ini: what it reads, what it refuses in
+// words, and what the host hands the component from it.
+#include "apps/tds/host_settings.h"
+
+#include <gtest/gtest.h>
+
+#include "apps/tds/demo_folder_fixture_test.h"
+#include "core/context.h"
+#include "platform/os/files.h"
+
+namespace tds::app {
+namespace {
+
+class HostSettingsTest : public demotest::DemoFolderTest {
+  protected:
+    HostSettings read(const std::string& text) {
+        const std::string path = folder.file("tds.ini");
+        os::writeText(path, text);
+        return readHostSettings(path);
+    }
+};
+
+TEST_F(HostSettingsTest, EveryKeyIsReadAndAMissingFileGivesTheDefaults) {
+    const HostSettings defaults = readHostSettings(folder.file("absent.ini"));
+    EXPECT_FALSE(defaults.companyName);
+    EXPECT_FALSE(defaults.reportPath);
+    EXPECT_EQ(defaults.sortKeys, " order by EmpId");
+    EXPECT_EQ(defaults.sortKeysOnlyEmpIdName, " order by Employee.EmpId");
+    EXPECT_FALSE(defaults.tdsReturnDates);
+
+    const HostSettings s = read(
+        "# a comment\r\n"
+        "[host]\n"
+        "; another\n"
+        "MCOMPANYNAME =  Kestrel Mills \n"
+        "mCompanyAddress=12, MG Road, Pune\n"
+        "mReportPath=reports\n"
+        "PassedEmps=where EmpId in ('E1')\n"
+        "AssignSortKeys=ORDER BY EmpId DESC\n"
+        "AssignSortKeysOnlyEmpIdName=order by Employee.FName\n"
+        "AssignDisabledGrades=and GCode <> 'G5'\n"
+        "tdscompanytype=f\n"
+        "EnableTDSReturnDates=yes\n"
+        "EnableModifyMonthsWhileQR=1\n");
+    EXPECT_EQ(s.companyName, "Kestrel Mills");
+    EXPECT_EQ(s.companyAddress, "12, MG Road, Pune");
+    EXPECT_EQ(s.reportPath, "reports");
+    // The fragments get the blank the component's SQL needs in front of them.
+    EXPECT_EQ(s.passedEmps, " where EmpId in ('E1')");
+    EXPECT_EQ(s.sortKeys, " ORDER BY EmpId DESC");
+    EXPECT_EQ(s.sortKeysOnlyEmpIdName, " order by Employee.FName");
+    EXPECT_EQ(s.disabledGrades, " and GCode <> 'G5'");
+    EXPECT_EQ(s.deductorType, "F");
+    EXPECT_TRUE(s.tdsReturnDates);
+    EXPECT_TRUE(s.modifyMonthsWhileQR);
+
+    // What tds demo writes reads back as it was written.
+    const HostSettings demo = demoHostSettings();
+    const HostSettings back = read(hostSettingsText(demo));
+    EXPECT_EQ(back.companyName, demo.companyName);
+    EXPECT_EQ(back.passedEmps, demo.passedEmps);
+    EXPECT_EQ(back.sortKeys, demo.sortKeys);
+    EXPECT_EQ(back.sortKeysOnlyEmpIdName, demo.sortKeysOnlyEmpIdName);
+    EXPECT_EQ(back.disabledGrades, demo.disabledGrades);
+    EXPECT_EQ(back.deductorType, "K");
+    EXPECT_TRUE(back.tdsReturnDates);
+    EXPECT_TRUE(back.modifyMonthsWhileQR);
+}
+
+TEST_F(HostSettingsTest, AFileThatCannotBeUsedIsRefusedWithItsLine) {
+    struct Case {
+        const char* text;
+        const char* words;
+    } cases[] = {
+        {"[Host]\nEnableTDSReturnDates=maybe\n",
+         "line 2: EnableTDSReturnDates takes Yes or No, not 'maybe'"},
+        {"[Host]\n\nAssignSortKey=order by EmpId\n", "line 3: there is no setting 'AssignSortKey'"},
+        {"AssignSortKeys=order by EmpId\n", "line 1: settings go below the line [Host]"},
+        {"[Host]\n[Other]\n", "line 2: the file has one section, [Host], not [Other]"},
+        {"[Host]\nEnableTDSReturnDates\n", "line 2: a setting is written Key=Value"},
+        {"[Host]\nAssignSortKeys=EmpId\n",
+         "AssignSortKeys must begin with 'order by', not 'EmpId'"},
+        {"[Host]\nAssignDisabledGrades=GCode <> 'G5'\n",
+         "AssignDisabledGrades must begin with 'and'"},
+        {"[Host]\nPassedEmps=EmpId = 'E1'\n", "PassedEmps must begin with 'where'"},
+        {"[Host]\ntdscompanytype=Company-K\n", "not 'Company-K'"},
+        {"[Host]\nmReportPath=\n", "mReportPath names a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            read(c.text);
+            ADD_FAILURE() << "read";
+        } catch (const HostSettingsError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.words), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(folder.file("tds.ini")), std::string::npos);
+        }
+    }
+}
+
+// The host hands the component what the folder's tds.ini says.
+TEST_F(HostSettingsTest, TheHostHandsTheComponentTheFoldersSettings) {
+    openDemo();
+    EXPECT_TRUE(context().TdsReturnDatesEnabled);
+    EXPECT_TRUE(context().ModifyMonthsWhileQrEnabled);
+    EXPECT_EQ(context().DeductorType, "K");
+    EXPECT_EQ(context().CompanyName, kDemoCompanyName);
+    EXPECT_EQ(context().ReportPath, shippedTemplateFolder());
+    EXPECT_EQ(context().DataPath, data);
+
+    os::writeText(os::joinPath(data, kHostSettingsFile),
+                  "[Host]\nmCompanyName=Kestrel Mills\nmReportPath=reports\n"
+                  "AssignDisabledGrades=and GCode <> 'G5'\nEnableTDSReturnDates=No\n");
+    const OpenedFolder again = openDataFolder(data);
+    resetContext();
+    connectComponent(*main, again);
+    EXPECT_EQ(context().CompanyName, "Kestrel Mills");
+    EXPECT_EQ(context().CompanyAddress, again.companyAddress);
+    EXPECT_EQ(context().ReportPath, os::joinPath(data, "reports"));
+    EXPECT_EQ(context().DisabledGradesFilter, " and GCode <> 'G5'");
+    EXPECT_FALSE(context().TdsReturnDatesEnabled);
+    EXPECT_EQ(context().SortKeys, " order by EmpId");
+}
+
+}  // namespace
+}  // namespace tds::app
