@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "apps/tds/demo_data.h"
+#include "apps/tds/gui_fixture_test.h"
 #include "apps/tds/gui_host.h"
 #include "core/context.h"
 #include "core/frm_crystal_report_preview.h"
@@ -98,40 +99,6 @@ ui::Form* openPreview() {
     return nullptr;
 }
 
-class GuiTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        if (std::string why = kit::startDisplay(); !why.empty()) GTEST_SKIP() << why;
-        folder = fs::path(::testing::TempDir()) /
-                 ("tds-gui-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        const HostFiles files = hostFiles(folder.string(), kDemoAssessmentYear);
-        std::ofstream(files.settings) << demoSettingsText();
-        HostDatabases dbs = createHostDatabases(files, kDemoAssessmentYear);
-        fillDemoEmployer(dbs);
-        os::setComponentFolder(folder.string());
-        ui::resetDefaultInstances();
-        resetContext();
-        ui::setUserInterface(std::make_shared<ui::qt::QtDriver>());
-    }
-    void TearDown() override {
-        ui::resetDefaultInstances();
-        resetContext();
-        ui::setUserInterface(nullptr);
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-    }
-    static std::string screenshot(const std::string& name) {
-        const char* dir = std::getenv("TDS_SCREENSHOTS");
-        fs::path out = dir ? fs::path(dir) : fs::temp_directory_path();
-        fs::create_directories(out);
-        return (out / (name + ".png")).string();
-    }
-    fs::path folder;
-};
-
 TEST_F(GuiTest, TheMenuOpensEveryBuiltWindowDrawnAsItsModelSays) {
     const OpenedFolder opened = openDataFolder(folder.string());
     EXPECT_EQ(opened.assessmentYear, kDemoAssessmentYear);
@@ -182,7 +149,7 @@ TEST_F(GuiTest, TheMenuOpensEveryBuiltWindowDrawnAsItsModelSays) {
         steps.push_back({"choose " + a.caption, {}, [caption = a.caption] {
                              EXPECT_TRUE(kit::chooseHostMenuEntry(caption));
                          }});
-        steps.push_back({form->Name() + " is up", [form] { return kit::windowOpen(*form); },
+        steps.push_back({form->Name() + " is up", [form] { return kit::windowReady(*form); },
                          [form, &opened_windows] {
                              expectDrawnAsModelled(*form);
                              EXPECT_TRUE(kit::grab(form, screenshot("gui_" + form->Name())));
@@ -264,13 +231,15 @@ TEST_F(GuiTest, AClerkTypesACapInTheSettingsGridAndSaves) {
     std::string failure = kit::runScript(
         {{"the host window is up", [] { return kit::hostWindowOpen(); },
           [] { kit::chooseHostMenuEntry("Income-tax &Settings..."); }},
-         {"the settings are up", [&] { return kit::windowOpen(settings); },
+         {"the settings are up", [&] { return kit::windowReady(settings); },
           [&] {
               kit::clickGridCell(settings, grid, cap, 2);
               kit::typeText("50x00");
               kit::pressKey(ui::vbKeyReturn);
-              ui::DoEvents();
-              EXPECT_EQ(grid.GetText(cap, 2), "5000");
+          }},
+         // The table commits its editor from the event loop.
+         {"the cell took the cap", [&] { return grid.GetText(cap, 2) == "5000"; },
+          [&] {
               EXPECT_EQ(kit::gridCell(settings, grid, cap, 2)->text, "5000");
               kit::click(settings, settings.cmdSave);
           }},

@@ -20,6 +20,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/qt/colours.h"
 #include "platform/ui/qt/grid_widget.h"
 #include "platform/ui/qt/more_widgets.h"
 #include "platform/ui/qt/qt_frontend.h"
@@ -539,23 +540,20 @@ void FormWindow::syncCommon(Binding& b) {
         b.widget->setFont(font);
     }
     // Colours the model sets itself; system colours keep the desktop's palette.
-    auto colour = [](long ole) {
-        return QColor(ole & 0xFF, (ole >> 8) & 0xFF, (ole >> 16) & 0xFF);
-    };
     QPalette palette = b.widget->palette();
     bool changed = false;
-    if (!(c.ForeColor() & 0x80000000L) &&
-        palette.color(QPalette::WindowText) != colour(c.ForeColor())) {
-        palette.setColor(QPalette::WindowText, colour(c.ForeColor()));
-        palette.setColor(QPalette::Text, colour(c.ForeColor()));
-        palette.setColor(QPalette::ButtonText, colour(c.ForeColor()));
+    if (!isSystemColour(c.ForeColor()) &&
+        palette.color(QPalette::WindowText) != qtColour(c.ForeColor())) {
+        palette.setColor(QPalette::WindowText, qtColour(c.ForeColor()));
+        palette.setColor(QPalette::Text, qtColour(c.ForeColor()));
+        palette.setColor(QPalette::ButtonText, qtColour(c.ForeColor()));
         changed = true;
     }
-    if (!(c.BackColor() & 0x80000000L) &&
-        palette.color(QPalette::Window) != colour(c.BackColor())) {
-        palette.setColor(QPalette::Window, colour(c.BackColor()));
-        palette.setColor(QPalette::Base, colour(c.BackColor()));
-        palette.setColor(QPalette::Button, colour(c.BackColor()));
+    if (!isSystemColour(c.BackColor()) &&
+        palette.color(QPalette::Window) != qtColour(c.BackColor())) {
+        palette.setColor(QPalette::Window, qtColour(c.BackColor()));
+        palette.setColor(QPalette::Base, qtColour(c.BackColor()));
+        palette.setColor(QPalette::Button, qtColour(c.BackColor()));
         b.widget->setAutoFillBackground(true);
         changed = true;
     }

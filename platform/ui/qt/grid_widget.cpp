@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "platform/grid/spread.h"
+#include "platform/ui/qt/colours.h"
 #include "platform/ui/qt/form_window.h"
 #include "platform/ui/qt/grid_widget.h"
 #include "platform/ui/qt/qt_frontend.h"
@@ -24,10 +25,6 @@ namespace {
 
 using grid::CellFormat;
 using grid::Spread;
-
-QColor colourOf(long ole) {
-    return QColor(ole & 0xFF, (ole >> 8) & 0xFF, (ole >> 16) & 0xFF);
-}
 
 // Reads the sheet the grid shows, whichever sheet the code addresses.
 class ShownSheet {
@@ -84,9 +81,9 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
             if (f.type != grid::CellTypeCheckBox) return {};
             return spread_.GetText(col, row) == "1" ? Qt::Checked : Qt::Unchecked;
         case Qt::BackgroundRole:
-            return colourOf(f.backColor);
+            return qtColour(f.backColor);
         case Qt::ForegroundRole:
-            return colourOf(f.foreColor);
+            return qtColour(f.foreColor);
         case Qt::FontRole: {
             if (!f.bold) return {};
             QFont font;
@@ -172,7 +169,7 @@ class GridDelegate : public QStyledItemDelegate {
         for (int side = 0; side < 4; ++side) {
             const grid::Border& b = f.borders[side];
             if (b.style == grid::BorderStyleNone) continue;
-            QPen pen(colourOf(b.color));
+            QPen pen(qtColour(b.color));
             pen.setStyle(b.style == grid::BorderStyleDash  ? Qt::DashLine
                          : b.style == grid::BorderStyleDot ? Qt::DotLine
                                                            : Qt::SolidLine);

@@ -12,6 +12,7 @@
 #include "platform/ui/qt/form_window.h"
 #include "platform/ui/qt/more_widgets.h"
 #include "platform/ui/qt/qt_frontend.h"
+#include "platform/ui/qt/view_rows.h"
 #include "platform/ui/record_list.h"
 
 namespace tds::ui::qt {
@@ -20,6 +21,10 @@ namespace {
 
 QString q(const std::string& s) {
     return QString::fromStdString(s);
+}
+
+void setCellText(QTreeWidgetItem* row, int column, const QString& text) {
+    if (row->text(column) != text) row->setText(column, text);
 }
 
 // The shown column of a multi-column list (0-based).
@@ -56,12 +61,7 @@ std::unique_ptr<Binding> formsComboBinding(FormWindow& w, FormsComboBox& c, QWid
     b->sync = [widget, &c] {
         QStringList texts;
         for (int i = 0; i < c.ListCount(); ++i) texts << q(c.List(i, shownColumn(c)));
-        QStringList current;
-        for (int i = 0; i < widget->count(); ++i) current << widget->itemText(i);
-        if (current != texts) {
-            widget->clear();
-            widget->addItems(texts);
-        }
+        syncComboItems(*widget, texts);
         if (widget->currentIndex() != c.ListIndex()) widget->setCurrentIndex(c.ListIndex());
     };
     return b;
@@ -82,17 +82,10 @@ std::unique_ptr<Binding> formsListBinding(FormWindow& w, FormsListBox& c, QWidge
     b->sync = [widget, &c] {
         const int columns = std::max(1, c.ColumnCount());
         if (widget->columnCount() != columns) widget->setColumnCount(columns);
-        bool same = widget->topLevelItemCount() == c.ListCount();
-        for (int r = 0; same && r < c.ListCount(); ++r)
-            for (int col = 0; same && col < columns; ++col)
-                same = widget->topLevelItem(r)->text(col) == q(c.List(r, col));
-        if (!same) {
-            widget->clear();
-            for (int r = 0; r < c.ListCount(); ++r) {
-                auto* item = new QTreeWidgetItem(widget);
-                for (int col = 0; col < columns; ++col) item->setText(col, q(c.List(r, col)));
-            }
-        }
+        resizeRows(*widget, nullptr, c.ListCount());
+        for (int r = 0; r < c.ListCount(); ++r)
+            for (int col = 0; col < columns; ++col)
+                setCellText(widget->topLevelItem(r), col, q(c.List(r, col)));
         const std::vector<int> widths = columnWidths(c, widget->logicalDpiX());
         for (int col = 0; col < columns; ++col) {
             const bool hidden = col < static_cast<int>(widths.size()) && widths[col] == 0;
@@ -187,17 +180,10 @@ std::unique_ptr<Binding> recordListBinding(FormWindow& w, RecordList& c, QWidget
                                        twipsToPixels(columns[i].width, widget->logicalDpiX()));
         }
         const int count = static_cast<int>(headers.size());
-        bool same = widget->topLevelItemCount() == c.rowCount();
-        for (int r = 0; same && r < c.rowCount(); ++r)
-            for (int col = 0; same && col < count; ++col)
-                same = widget->topLevelItem(r)->text(col) == q(c.cellText(r, col));
-        if (!same) {
-            widget->clear();
-            for (int r = 0; r < c.rowCount(); ++r) {
-                auto* item = new QTreeWidgetItem(widget);
-                for (int col = 0; col < count; ++col) item->setText(col, q(c.cellText(r, col)));
-            }
-        }
+        resizeRows(*widget, nullptr, c.rowCount());
+        for (int r = 0; r < c.rowCount(); ++r)
+            for (int col = 0; col < count; ++col)
+                setCellText(widget->topLevelItem(r), col, q(c.cellText(r, col)));
         const int current = c.currentRow();
         QTreeWidgetItem* chosen = current >= 0 ? widget->topLevelItem(current) : nullptr;
         if (widget->currentItem() != chosen) widget->setCurrentItem(chosen);

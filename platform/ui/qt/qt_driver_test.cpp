@@ -216,7 +216,7 @@ TEST_F(QtFrontendTest, EveryKindOfControlHasAVisibleWidgetWithItsCaption) {
     FrmEveryKind form;
     std::string failure = kit::runScript(
         {when(
-            "the window is up", [&] { return kit::windowOpen(form); },
+            "the window is up", [&] { return kit::windowReady(form); },
             [&] {
                 EXPECT_TRUE(kit::grab(&form, screenshot("every_kind")));
                 EXPECT_EQ(kit::windowTitle(form), "Every kind");
@@ -236,8 +236,9 @@ TEST_F(QtFrontendTest, EveryKindOfControlHasAVisibleWidgetWithItsCaption) {
                     EXPECT_LE(view->x + view->width, width);
                     EXPECT_LE(view->y + view->height, height);
                     const std::string caption = captionOf(*c);
-                    if (!caption.empty())
+                    if (!caption.empty()) {
                         EXPECT_EQ(shownCaption(view->text), shownCaption(caption));
+                    }
                     if (c->Container() == nullptr && c != &form.picStrip)
                         placed.emplace_back(c, *view);
                 }
@@ -268,7 +269,7 @@ TEST_F(QtFrontendTest, ModelPlacesBecomePixels) {
     FrmPlaced form;
     std::string failure =
         kit::runScript({when(
-                           "the window is up", [&] { return kit::windowOpen(form); },
+                           "the window is up", [&] { return kit::windowReady(form); },
                            [&] {
                                // The private X server runs at 96 dots per inch: 15 twips a pixel.
                                auto code = kit::widgetOf(form, form.txtCode);
@@ -296,7 +297,7 @@ TEST_F(QtFrontendTest, ScriptedEntryTypesClicksAndAnswersTheQuestion) {
     FrmEntry form;
     std::string failure = kit::runScript(
         {when(
-             "the window is up", [&] { return kit::windowOpen(form); },
+             "the window is up", [&] { return kit::windowReady(form); },
              [&] {
                  EXPECT_EQ(kit::focusedControl(form), &form.txtName);
                  kit::typeText("Asha");
@@ -338,7 +339,7 @@ TEST_F(QtFrontendTest, KeyboardOnlyUse) {
     form.refuseEmptyAmount = true;
     std::string failure = kit::runScript(
         {when(
-             "the window is up", [&] { return kit::windowOpen(form); },
+             "the window is up", [&] { return kit::windowReady(form); },
              [&] {
                  // KeyDown may swallow a key; Change fires only for what reaches the box.
                  kit::pressKey(vbKeyF2);
@@ -385,6 +386,57 @@ TEST_F(QtFrontendTest, KeyboardOnlyUse) {
     EXPECT_EQ(failure, "");
     EXPECT_TRUE(form.cancelled);
     EXPECT_FALSE(form.Loaded());
+}
+
+// Typing over a selected value replaces it, whether the selection came from
+// the Tab that entered the box or from code that selected a refused value.
+TEST_F(QtFrontendTest, TypingOverASelectedValueReplacesIt) {
+    class FrmMargins : public Form {
+      public:
+        FrmMargins() : Form("FrmMargins") {
+            Width(4440);
+            Height(1665);
+            txtTop.Move(1350, 90, 1215, 300);
+            txtLeft.Move(1350, 480, 1215, 300);
+            txtLeft.MaxLength(8);
+            cmdCheck.Caption("Check");
+            cmdCheck.Move(3240, 90, 1125, 375);
+            // A value refused: selected and focused, for the person to type over.
+            cmdCheck.onClick = [this] {
+                txtLeft.SelStart(0);
+                txtLeft.SelLength(static_cast<int>(txtLeft.Text().size()));
+                txtLeft.SetFocus();
+            };
+            onLoad = [this] {
+                txtTop.Text("0.5");
+                txtLeft.Text("0.5");
+            };
+        }
+        TextBox txtTop{this, "txtTop"};
+        TextBox txtLeft{this, "txtLeft"};
+        CommandButton cmdCheck{this, "cmdCheck"};
+    } form;
+    std::string failure = kit::runScript(
+        {when(
+             "the window is up", [&] { return kit::windowReady(form); },
+             [&] {
+                 kit::pressKey(vbKeyTab);
+                 kit::typeText("1");
+                 EXPECT_EQ(form.txtLeft.Text(), "1");
+                 EXPECT_EQ(kit::widgetOf(form, form.txtLeft)->text, "1");
+                 kit::click(form, form.cmdCheck);
+             }),
+         when(
+             "the refused value has the focus",
+             [&] { return kit::windowReady(form) && form.ActiveControl() == &form.txtLeft; },
+             [&] {
+                 kit::typeText("2.25");
+                 EXPECT_EQ(form.txtLeft.Text(), "2.25");
+                 EXPECT_EQ(form.txtTop.Text(), "0.5");
+                 kit::closeWindow(form);
+             })},
+        [&] { form.ShowModal(); });
+    EXPECT_EQ(failure, "");
 }
 
 TEST_F(QtFrontendTest, MessageBoxesShowTheModelsButtonsIconsAndTitles) {
@@ -554,7 +606,7 @@ TEST_F(QtFrontendTest, MenusAndMultiColumnLists) {
     } form;
     std::string failure = kit::runScript(
         {when(
-             "the window is up", [&] { return kit::windowOpen(form); },
+             "the window is up", [&] { return kit::windowReady(form); },
              [&] {
                  EXPECT_EQ(kit::menuBarMenus(form), std::vector<std::string>{"&File"});
                  EXPECT_TRUE(kit::chooseMenuBarEntry(form, "&File", "&Refresh"));
@@ -620,7 +672,7 @@ TEST_F(QtFrontendTest, ListsTellThePersonsTicksAndChoices) {
     } form;
     std::string failure = kit::runScript(
         {when(
-            "the lists are up", [&] { return kit::windowOpen(form); },
+            "the lists are up", [&] { return kit::windowReady(form); },
             [&] {
                 EXPECT_TRUE(kit::listItemTicked(form, form.lstHeads, 0));
                 EXPECT_TRUE(kit::listItemTicked(form, form.lvwEmployees, 0));
@@ -671,7 +723,7 @@ TEST_F(QtFrontendTest, MouseEventsDragAPanel) {
     } form;
     std::string failure =
         kit::runScript({when(
-                           "the window is up", [&] { return kit::windowOpen(form); },
+                           "the window is up", [&] { return kit::windowReady(form); },
                            [&] {
                                kit::dragControl(form, form.picPanel, {10, 10}, {40, 30});
                                EXPECT_EQ(form.events, "down;up;");
@@ -782,6 +834,8 @@ class FrmGrid : public Form {
             g.CellType(grid::CellTypeNumber);
             g.CellNote("Sum of the column");
             g.SetCellBorder(2, 2, 2, 2, grid::BorderOutline, vbBlack, grid::BorderStyleSolid);
+            at(4, 2);
+            g.BackColor(vbButtonFace);  // a system colour: the desktop's button face
             g.AddCellSpan(1, 4, 3, 1);
             g.SetText(1, 4, "A heading over three columns");
             g.RowHidden(5, true);
@@ -820,7 +874,7 @@ TEST_F(QtFrontendTest, FrozenRowsAndColumnsStayWhileTheRestScrolls) {
     FrmLongGrid form;
     std::string failure = kit::runScript(
         {when(
-            "the grid is up", [&] { return kit::windowOpen(form); },
+            "the grid is up", [&] { return kit::windowReady(form); },
             [&] {
                 const auto name = *kit::gridCell(form, form.grd, 1, 50);
                 const auto corner = *kit::gridCell(form, form.grd, 1, 1);
@@ -849,7 +903,7 @@ TEST_F(QtFrontendTest, GridDrawsItsCellsAndTakesAPersonsEdits) {
     FrmGrid form;
     std::string failure = kit::runScript(
         {when(
-            "the grid is up", [&] { return kit::windowOpen(form); },
+            "the grid is up", [&] { return kit::windowReady(form); },
             [&] {
                 auto basic = kit::gridCell(form, form.grd, 1, 1);
                 ASSERT_TRUE(basic);
@@ -867,6 +921,10 @@ TEST_F(QtFrontendTest, GridDrawsItsCellsAndTakesAPersonsEdits) {
                 EXPECT_TRUE(total->bold);
                 EXPECT_EQ(total->backColor, RGB(255, 255, 192));
                 EXPECT_EQ(kit::gridCell(form, form.grd, 2, 2)->toolTip, "Sum of the column");
+                // The button face of a light desktop, not the colour's low byte as red.
+                const long face = kit::gridCell(form, form.grd, 4, 2)->backColor;
+                EXPECT_GT(face & 0xFF, 150);
+                EXPECT_GT((face >> 8) & 0xFF, 150);
                 EXPECT_EQ(kit::gridCell(form, form.grd, 1, 4)->spanCols, 3);
                 EXPECT_TRUE(kit::gridCell(form, form.grd, 1, 5)->rowHidden);
                 EXPECT_TRUE(kit::grab(&form, screenshot("grid")));
@@ -878,8 +936,11 @@ TEST_F(QtFrontendTest, GridDrawsItsCellsAndTakesAPersonsEdits) {
                 kit::clickGridCell(form, form.grd, 1, 3);
                 kit::typeText("42");
                 kit::pressKey(vbKeyReturn);
-                DoEvents();  // the table commits its editor from the event loop
-                EXPECT_EQ(form.grd.GetText(1, 3), "42");
+            }),
+         // The table commits its editor from the event loop.
+         when(
+             "the cell took the text", [&] { return form.grd.GetText(1, 3) == "42"; },
+             [&] {
                 EXPECT_EQ(kit::gridCell(form, form.grd, 1, 3)->text, "42");
                 // LeaveCell refuses: the current cell stays where it was.
                 kit::clickGridCell(form, form.grd, 2, 3);
@@ -940,7 +1001,7 @@ TEST_F(QtFrontendTest, ReportPreviewShowsRenderedPagesWithNavigationAndZoom) {
     const std::string lastStatus = form.CRView.pageStatus();
     std::string failure = kit::runScript(
         {when(
-            "the preview is up", [&] { return kit::windowOpen(form); },
+            "the preview is up", [&] { return kit::windowReady(form); },
             [&] {
                 EXPECT_EQ(kit::reportStatus(form, form.CRView), form.CRView.pageStatus());
                 EXPECT_EQ(form.CRView.CurrentPageNumber(), 1);

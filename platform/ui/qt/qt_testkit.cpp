@@ -35,6 +35,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeView>
+#include <QWindow>
 #include <cstdlib>
 #include <memory>
 
@@ -48,6 +49,11 @@ namespace tds::ui::qt::testkit {
 namespace {
 
 pid_t xvfbPid = 0;
+
+// How long a script waits for a state before it gives up. Generous: on a
+// loaded machine under a sanitizer a window may take seconds to come up, and
+// the limit only ever ends a session that is failing anyway.
+constexpr qint64 kPatienceMs = 60000;
 
 void stopXvfb() {
     if (xvfbPid > 0) {
@@ -228,7 +234,7 @@ std::string runScript(std::vector<Step> steps, const std::function<void()>& main
         // only return when it closes; the script goes on inside it.
         QTimer::singleShot(20, qApp, [self] { (*self)(); });
         if (state->next >= state->steps.size()) {
-            if (state->since.elapsed() > 10000) {
+            if (state->since.elapsed() > kPatienceMs) {
                 state->failure = "windows were left open after the last step";
                 state->since.restart();
                 closeEverything();
@@ -237,7 +243,7 @@ std::string runScript(std::vector<Step> steps, const std::function<void()>& main
         }
         Step& step = state->steps[state->next];
         if (step.ready && !step.ready()) {
-            if (state->since.elapsed() > 10000) {
+            if (state->since.elapsed() > kPatienceMs) {
                 if (state->failure.empty())
                     state->failure = "step '" + step.what + "' never became ready";
                 state->next = state->steps.size();
@@ -272,6 +278,24 @@ std::string runScript(std::vector<Step> steps, const std::function<void()>& main
 bool windowOpen(const Form& form) {
     FormWindow* w = FormWindow::windowOf(form);
     return w && w->isVisible() && w->formOpen();
+}
+
+bool windowReady(const Form& form) {
+    FormWindow* w = FormWindow::windowOf(form);
+    if (!w || !w->isVisible() || !w->formOpen()) return false;
+    if (!w->windowHandle() || !w->windowHandle()->isExposed()) return false;
+    // A window in front of it (a message box) keeps the keys.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != w) return false;
+    if (!w->isActiveWindow()) {
+        // Without a window manager nobody activates a new window: ask, and
+        // look again at the next poll.
+        w->activateWindow();
+        return false;
+    }
+    const Binding* active = w->bindingOf(form.ActiveControl());
+    if (!active || !active->focus) return true;
+    QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == active->focus || active->focus->isAncestorOf(focus));
 }
 
 std::string windowTitle(const Form& form) {
@@ -510,9 +534,9 @@ QAbstractItemView* listWidget(const Form& form, const Control& list) {
 
 }  // namespace
 
-void clickListItem(const Form& form, const Control& list, int index, bool onCheckBox) {
+bool clickListItem(const Form& form, const Control& list, int index, bool onCheckBox) {
     QAbstractItemView* view = listWidget(form, list);
-    if (!view) return;
+    if (!view) return false;
     int column = 0;  // the first column shown
     if (auto* tree = qobject_cast<QTreeView*>(view))
         while (column + 1 < view->model()->columnCount() && tree->isColumnHidden(column)) ++column;
@@ -530,7 +554,10 @@ void clickListItem(const Form& form, const Control& list, int index, bool onChec
                  ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view)
                  .center();
     }
+    // A row dropped and added again leaves this index invalid; a row kept keeps it.
+    const QPersistentModelIndex clicked(item);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    return clicked.isValid();
 }
 
 bool listItemTicked(const Form& form, const Control& list, int index) {

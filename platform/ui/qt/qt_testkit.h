@@ -35,9 +35,9 @@ struct Step {
 };
 // Runs `main` (which opens windows and returns when they are closed) while
 // the steps run one after the other inside its event loop. A step that is not
-// ready within 10 seconds, or windows left open 10 seconds after the last
-// step, end the session: every window is closed and the failure is returned
-// ("" when every step ran).
+// ready within a minute, or windows left open a minute after the last step,
+// end the session: every window is closed and the failure is returned ("" when
+// every step ran).
 std::string runScript(std::vector<Step> steps, const std::function<void()>& main);
 
 // What the window of a form shows.
@@ -53,6 +53,10 @@ struct WidgetView {
     bool unknownKind = false;                 // a kind the frontend does not draw (a framed name)
 };
 bool windowOpen(const Form& form);
+// Open, exposed on the screen, the active window, and the keyboard focus on
+// the widget of the model's active control: keys sent now reach that control.
+// A script step that types or clicks waits for this, never for time.
+bool windowReady(const Form& form);
 std::string windowTitle(const Form& form);
 // The window's inside size, pixels.
 std::pair<int, int> windowSize(const Form& form);
@@ -114,7 +118,10 @@ void clickGridCell(const Form& form, const Control& grid, int col, int row);
 
 // A mouse click on item `index` (from 0, in the order shown) of a list box,
 // list view or tree view (top-level items), on its check box when `onCheckBox`.
-void clickListItem(const Form& form, const Control& list, int index, bool onCheckBox = false);
+// False when the click made the view drop the very row it was handling (and
+// build it anew): Qt still reads that row after the click's signal, so a view
+// must never be rebuilt from inside its own signal.
+bool clickListItem(const Form& form, const Control& list, int index, bool onCheckBox = false);
 // Whether item `index` shows a tick.
 bool listItemTicked(const Form& form, const Control& list, int index);
 

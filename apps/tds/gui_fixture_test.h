@@ -1,0 +1,58 @@
+#pragma once
+// The tests of tds gui: a folder with the demo employer's three databases, the
+// component's context reset, the desktop frontend on a private X server, and
+// where screenshots go.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "apps/tds/demo_data.h"
+#include "core/context.h"
+#include "platform/os/component_folder.h"
+#include "platform/ui/form.h"
+#include "platform/ui/qt/qt_frontend.h"
+#include "platform/ui/qt/qt_testkit.h"
+
+namespace tds::app {
+
+class GuiTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (std::string why = ui::qt::testkit::startDisplay(); !why.empty()) GTEST_SKIP() << why;
+        folder = std::filesystem::path(::testing::TempDir()) /
+                 ("tds-gui-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        const HostFiles files = hostFiles(folder.string(), kDemoAssessmentYear);
+        std::ofstream(files.settings) << demoSettingsText();
+        HostDatabases dbs = createHostDatabases(files, kDemoAssessmentYear);
+        // The payroll program keeps a file per processed month beside its data.
+        for (const std::string& month : fillDemoEmployer(dbs))
+            std::ofstream(folder / ("db" + month + ".mdb"));
+        os::setComponentFolder(folder.string());
+        ui::resetDefaultInstances();
+        resetContext();
+        ui::setUserInterface(std::make_shared<ui::qt::QtDriver>());
+    }
+    void TearDown() override {
+        ui::resetDefaultInstances();
+        resetContext();
+        ui::setUserInterface(nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+    static std::string screenshot(const std::string& name) {
+        const char* dir = std::getenv("TDS_SCREENSHOTS");
+        std::filesystem::path out = dir ? std::filesystem::path(dir)
+                                        : std::filesystem::temp_directory_path();
+        std::filesystem::create_directories(out);
+        return (out / (name + ".png")).string();
+    }
+    std::filesystem::path folder;
+};
+
+}  // namespace tds::app

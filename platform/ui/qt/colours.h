@@ -1,0 +1,12 @@
+#pragma once
+// The model's colours as Qt draws them. Internal to the frontend.
+#include <QColor>
+
+namespace tds::ui::qt {
+
+// A VB OLE colour: 0x00BBGGRR, or a system colour 0x800000nn (button face,
+// window background ...) taken from the desktop's palette.
+QColor qtColour(long ole);
+bool isSystemColour(long ole);
+
+}  // namespace tds::ui::qt
