@@ -27,6 +27,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/qt/form_window.h"
 #include "platform/ui/qt/grid_widget.h"
+#include "platform/ui/qt/look.h"
 #include "platform/ui/qt/more_widgets.h"
 #include "platform/ui/qt/qt_frontend.h"
 #include "platform/ui/qt/report_widget.h"
@@ -40,17 +41,6 @@ namespace {
 
 QString q(const std::string& s) {
     return QString::fromStdString(s);
-}
-
-Qt::Alignment alignmentOf(int vb) {
-    switch (vb) {
-        case vbRightJustify:
-            return Qt::AlignRight;
-        case vbCenter:
-            return Qt::AlignHCenter;
-        default:
-            return Qt::AlignLeft;
-    }
 }
 
 QDate qdateOf(vb::Date d) {
@@ -168,7 +158,7 @@ std::unique_ptr<Binding> label(FormWindow& w, Label& c, QWidget* parent) {
         // With a buddy the label draws its access key itself.
         const QString text = widget->buddy() ? q(c.Caption()) : q(shownCaption(c.Caption()));
         setTextIfChanged(widget, text);
-        widget->setAlignment(alignmentOf(c.Alignment()) | Qt::AlignTop);
+        widget->setAlignment(qtAlignment(c.Alignment()) | Qt::AlignTop);
         widget->setWordWrap(c.WordWrap());
         widget->setFrameStyle(c.BorderStyle() ? (QFrame::Panel | QFrame::Sunken) : QFrame::NoFrame);
     };
@@ -186,7 +176,7 @@ std::unique_ptr<Binding> textBox(FormWindow& w, TextBox& c, QWidget* parent) {
         });
         b->sync = [edit, &c] {
             if (edit->toPlainText().toStdString() != c.Text()) edit->setPlainText(q(c.Text()));
-            edit->setReadOnly(c.Locked());
+            if (edit->isReadOnly() != c.Locked()) edit->setReadOnly(c.Locked());
         };
         return b;
     }
@@ -217,7 +207,7 @@ std::unique_ptr<Binding> textBox(FormWindow& w, TextBox& c, QWidget* parent) {
         const int maxLength = c.MaxLength() > 0 ? c.MaxLength() : 32767;
         if (edit->maxLength() != maxLength) edit->setMaxLength(maxLength);
         if (edit->isReadOnly() != c.Locked()) edit->setReadOnly(c.Locked());
-        const Qt::Alignment alignment = alignmentOf(c.Alignment()) | Qt::AlignVCenter;
+        const Qt::Alignment alignment = qtAlignment(c.Alignment()) | Qt::AlignVCenter;
         if (edit->alignment() != alignment) edit->setAlignment(alignment);
         const auto echo = c.PasswordChar().empty() ? QLineEdit::Normal : QLineEdit::Password;
         if (edit->echoMode() != echo) edit->setEchoMode(echo);
@@ -434,12 +424,17 @@ std::unique_ptr<Binding> dtPicker(FormWindow& w, DTPicker& c, QWidget* parent) {
         if (!w.syncing()) FormWindow::act([&] { c.userTick(ticked); });
     });
     b->sync = [date, tick, &c] {
-        tick->setVisible(c.CheckBox());
-        tick->setChecked(c.checked());
-        date->setEnabled(c.checked());
-        date->setDisplayFormat(qtDateFormat(c));
-        date->setMinimumDate(c.MinDate() ? qdateOf(*c.MinDate()) : QDate(100, 1, 1));
-        date->setMaximumDate(c.MaxDate() ? qdateOf(*c.MaxDate()) : QDate(9999, 12, 31));
+        // Each property only when it differs: a new display format or range
+        // sets the date edit's text again and drops the section being typed in.
+        if (tick->isVisibleTo(tick->parentWidget()) != c.CheckBox()) tick->setVisible(c.CheckBox());
+        if (tick->isChecked() != c.checked()) tick->setChecked(c.checked());
+        if (date->isEnabled() != c.checked()) date->setEnabled(c.checked());
+        const QString format = qtDateFormat(c);
+        if (date->displayFormat() != format) date->setDisplayFormat(format);
+        const QDate low = c.MinDate() ? qdateOf(*c.MinDate()) : QDate(100, 1, 1);
+        const QDate high = c.MaxDate() ? qdateOf(*c.MaxDate()) : QDate(9999, 12, 31);
+        if (date->minimumDate() != low) date->setMinimumDate(low);
+        if (date->maximumDate() != high) date->setMaximumDate(high);
         const QDate shown = qdateOf(c.date());
         if (date->date() != shown) date->setDate(shown);
     };
@@ -455,7 +450,7 @@ std::unique_ptr<Binding> maskEdBox(FormWindow& w, MaskEdBox& c, QWidget* parent)
     });
     b->sync = [edit, &c] {
         if (edit->text().toStdString() != c.Text()) edit->setText(q(c.Text()));
-        edit->setReadOnly(c.Locked());
+        if (edit->isReadOnly() != c.Locked()) edit->setReadOnly(c.Locked());
         if (edit->cursorPosition() != c.SelStart()) edit->setCursorPosition(c.SelStart());
     };
     return b;
@@ -475,7 +470,7 @@ std::unique_ptr<Binding> richTextBox(FormWindow& w, RichTextBox& c, QWidget* par
         QString text = q(c.Text());
         text.replace("\r\n", "\n");
         if (edit->toPlainText() != text) edit->setPlainText(text);
-        edit->setReadOnly(c.Locked());
+        if (edit->isReadOnly() != c.Locked()) edit->setReadOnly(c.Locked());
     };
     return b;
 }
@@ -543,7 +538,7 @@ std::unique_ptr<Binding> listView(FormWindow& w, ListView& c, QWidget* parent) {
                 const QString text = q(s == 0 ? item.Text() : item.SubItems(s));
                 if (row->text(s) != text) row->setText(s, text);
                 const auto align = QVariant::fromValue(
-                    (s == 0 ? Qt::AlignLeft : alignmentOf(c.column(s + 1).alignment)) |
+                    (s == 0 ? Qt::AlignLeft : qtAlignment(c.column(s + 1).alignment)) |
                     Qt::AlignVCenter);
                 if (row->data(s, Qt::TextAlignmentRole) != align)
                     row->setData(s, Qt::TextAlignmentRole, align);
@@ -680,9 +675,7 @@ std::unique_ptr<Binding> makeBinding(FormWindow& w, Control& control, QWidget* p
     else if (auto* c = dynamic_cast<FlexGrid*>(&control))
         b = flexGridBinding(w, *c, parent);
     else if (auto* c = dynamic_cast<EmployeeGrid*>(&control))
-        b = employeeGridBinding(w, *c, parent);
-    else if (auto* c = dynamic_cast<RecordList*>(&control))
-        b = recordListBinding(w, *c, parent);
+        b = employeeListBinding(w, *c, parent);
     else if (auto* c = dynamic_cast<Menu*>(&control))
         b = menuBinding(w, *c, parent);
     else if (auto* c = dynamic_cast<grid::Spread*>(&control))

@@ -20,7 +20,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/menu.h"
-#include "platform/ui/qt/colours.h"
+#include "platform/ui/qt/look.h"
 #include "platform/ui/qt/grid_widget.h"
 #include "platform/ui/qt/more_widgets.h"
 #include "platform/ui/qt/qt_frontend.h"

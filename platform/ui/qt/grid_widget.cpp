@@ -14,7 +14,7 @@
 #include <functional>
 
 #include "platform/grid/spread.h"
-#include "platform/ui/qt/colours.h"
+#include "platform/ui/qt/look.h"
 #include "platform/ui/qt/form_window.h"
 #include "platform/ui/qt/grid_widget.h"
 #include "platform/ui/qt/qt_frontend.h"

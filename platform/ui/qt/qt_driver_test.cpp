@@ -697,6 +697,66 @@ TEST_F(QtFrontendTest, ListsTellThePersonsTicksAndChoices) {
     EXPECT_EQ(form.employeeChecks, std::vector<std::string>{"E1"});
 }
 
+// An employee list shows the rows of the recordset it is handed, in the
+// columns of its field list (amounts right-aligned where the window says so);
+// a click on a row moves the recordset there and raises RowChange.
+TEST_F(QtFrontendTest, EmployeeListsDrawTheirRecordsetsRows) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("kestrum-list-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    auto database = db::Database::Create((folder / "list.db").string());
+    database->Execute("CREATE TABLE Emp (EmpId TEXT, Name TEXT, Tax DOUBLE)");
+    for (int i = 1; i <= 3; ++i)
+        database->Execute("INSERT INTO Emp VALUES (?, ?, ?)", "E" + std::to_string(i),
+                          "Employee " + std::to_string(i), i * 1250.0);
+    class FrmList : public Form {
+      public:
+        explicit FrmList(db::Database& db) : Form("FrmList") {
+            Width(7200);
+            Height(3600);
+            lstEmployees.Move(120, 120, 6800, 2600);
+            onLoad = [this, &db] {
+                lstEmployees.setRecordset(db.OpenRecordset("SELECT * FROM Emp ORDER BY EmpId"));
+                lstEmployees.FieldList("EmpId,Name,Tax;900,2400,1200;Emp Code,Name,Tax");
+                lstEmployees.column("Tax").alignment = vbRightJustify;
+            };
+            lstEmployees.onRowChange = [this] {
+                changes.push_back(lstEmployees.recordset()["EmpId"].toString());
+            };
+        }
+        EmployeeList lstEmployees{this, "lstEmployees"};
+        std::vector<std::string> changes;
+    } form(*database);
+    std::string failure = kit::runScript(
+        {when(
+            "the list is up", [&] { return kit::windowReady(form); },
+            [&] {
+                EXPECT_EQ(kit::gridCell(form, form.lstEmployees, 1, 1)->text, "E1");
+                EXPECT_EQ(kit::gridCell(form, form.lstEmployees, 2, 3)->text, "Employee 3");
+                const auto tax = kit::gridCell(form, form.lstEmployees, 3, 2);
+                EXPECT_EQ(tax->text, "2500");
+                EXPECT_EQ(tax->align, "right");
+                EXPECT_EQ(kit::gridCell(form, form.lstEmployees, 1, 2)->align, "left");
+                EXPECT_FALSE(kit::gridCell(form, form.lstEmployees, 1, 4)) << "three rows";
+                EXPECT_TRUE(kit::gridCell(form, form.lstEmployees, 1, 1)->current);
+                EXPECT_TRUE(kit::grab(&form, screenshot("employee_list")));
+                EXPECT_TRUE(kit::clickListItem(form, form.lstEmployees, 1));
+                EXPECT_EQ(form.changes, std::vector<std::string>{"E2"});
+                EXPECT_TRUE(kit::gridCell(form, form.lstEmployees, 1, 2)->current);
+                // A column hidden in code is hidden at the next redraw.
+                form.lstEmployees.column(0).visible = false;
+                DoEvents();
+                EXPECT_TRUE(kit::gridCell(form, form.lstEmployees, 1, 1)->colHidden);
+                kit::closeWindow(form);
+            })},
+        [&] { form.ShowModal(); });
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(form.lstEmployees.recordset()["EmpId"].toString(), "E2");
+    form.lstEmployees.Recordset(nullptr);
+    database.reset();
+    std::filesystem::remove_all(folder);
+}
+
 // A panel dragged by its background: MouseDown, MouseMove with the button
 // held, MouseUp, in twips from the control's corner; the panel moves.
 TEST_F(QtFrontendTest, MouseEventsDragAPanel) {

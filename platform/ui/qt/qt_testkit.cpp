@@ -485,6 +485,8 @@ std::optional<GridCellView> gridCell(const Form& form, const Control& grid, int 
     v.backColor = oleOf(index.data(Qt::BackgroundRole));
     v.foreColor = oleOf(index.data(Qt::ForegroundRole));
     v.toolTip = index.data(Qt::ToolTipRole).toString().toStdString();
+    const auto align = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
+    v.align = align & Qt::AlignRight ? "right" : align & Qt::AlignHCenter ? "center" : "left";
     v.rowHidden = view->isRowHidden(row - 1);
     v.colHidden = view->isColumnHidden(col - 1);
     v.spanCols = view->columnSpan(row - 1, col - 1);
@@ -492,6 +494,14 @@ std::optional<GridCellView> gridCell(const Form& form, const Control& grid, int 
     v.current = view->currentIndex() == index;
     v.width = view->columnWidth(col - 1);
     v.height = view->rowHeight(row - 1);
+    // What the cell's text needs, as the table's own delegate measures it.
+    QStyleOptionViewItem option;
+    option.initFrom(view->viewport());
+    option.font = index.data(Qt::FontRole).canConvert<QFont>() ? index.data(Qt::FontRole).value<QFont>()
+                                                                : view->font();
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    v.textFits = v.spanCols > 1 || v.text.empty() ||
+                 view->itemDelegateForIndex(index)->sizeHint(option, index).width() <= v.width;
     // The topmost table that draws the cell: a frozen pane over the table, or the table.
     QTableView* drawer = view;
     for (auto* pane : view->findChildren<QTableView*>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -538,8 +548,12 @@ bool clickListItem(const Form& form, const Control& list, int index, bool onChec
     QAbstractItemView* view = listWidget(form, list);
     if (!view) return false;
     int column = 0;  // the first column shown
-    if (auto* tree = qobject_cast<QTreeView*>(view))
-        while (column + 1 < view->model()->columnCount() && tree->isColumnHidden(column)) ++column;
+    auto hidden = [view](int c) {
+        if (auto* tree = qobject_cast<QTreeView*>(view)) return tree->isColumnHidden(c);
+        if (auto* table = qobject_cast<QTableView*>(view)) return table->isColumnHidden(c);
+        return false;
+    };
+    while (column + 1 < view->model()->columnCount() && hidden(column)) ++column;
     const QModelIndex item = view->model()->index(index, column);
     view->scrollTo(item);
     QRect r = view->visualRect(item);

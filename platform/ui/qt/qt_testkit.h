@@ -96,6 +96,7 @@ bool clickDialogButton(const std::string& caption);
 bool setInputText(const std::string& text);
 
 // A cell of a grid as its table shows it (col and row from 1, as the grid counts).
+// An employee list is read the same way (its columns and rows from 1 too).
 struct GridCellView {
     std::string text;
     bool checkBox = false, checked = false;
@@ -103,11 +104,13 @@ struct GridCellView {
     bool bold = false;
     long backColor = 0, foreColor = 0;  // 0x00BBGGRR
     std::string toolTip;
+    std::string align;  // "left", "right" or "center"
     bool rowHidden = false, colHidden = false;
     int spanCols = 1, spanRows = 1;
     bool current = false;
     int width = 0, height = 0;
-    int x = 0, y = 0;    // where it is drawn in the window (the frozen panes included)
+    bool textFits = true;  // the column is wide enough for the text (not cut short)
+    int x = 0, y = 0;      // where it is drawn in the window (the frozen panes included)
     bool shown = false;  // inside the visible part of the table
 };
 std::optional<GridCellView> gridCell(const Form& form, const Control& grid, int col, int row);

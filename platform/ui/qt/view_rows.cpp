@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QListWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <memory>
@@ -46,6 +47,15 @@ void resizeRows(QListWidget& list, int count) {
     while (list.count() > count) gone.push_back(list.takeItem(list.count() - 1));
     deleteLater(std::move(gone));
     while (list.count() < count) new QListWidgetItem(&list);
+}
+
+void resizeRows(QTableWidget& table, int count) {
+    std::vector<QTableWidgetItem*> gone;
+    for (int r = count; r < table.rowCount(); ++r)
+        for (int c = 0; c < table.columnCount(); ++c)
+            if (QTableWidgetItem* item = table.takeItem(r, c)) gone.push_back(item);
+    deleteLater(std::move(gone));
+    if (table.rowCount() != count) table.setRowCount(count);
 }
 
 void syncComboItems(QComboBox& combo, const QStringList& texts) {

@@ -12,6 +12,7 @@
 
 class QComboBox;
 class QListWidget;
+class QTableWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -20,6 +21,7 @@ namespace tds::ui::qt {
 // `count` top-level rows of `tree`, or children of `parent` when it is given.
 void resizeRows(QTreeWidget& tree, QTreeWidgetItem* parent, int count);
 void resizeRows(QListWidget& list, int count);
+void resizeRows(QTableWidget& table, int count);
 // The combo box's entries become `texts`, entry by entry.
 void syncComboItems(QComboBox& combo, const QStringList& texts);
 

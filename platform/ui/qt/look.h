@@ -1,6 +1,7 @@
 #pragma once
-// The model's colours as Qt draws them. Internal to the frontend.
+// The model's colours and alignments as Qt draws them. Internal to the frontend.
 #include <QColor>
+#include <Qt>
 
 namespace tds::ui::qt {
 
@@ -8,5 +9,8 @@ namespace tds::ui::qt {
 // window background ...) taken from the desktop's palette.
 QColor qtColour(long ole);
 bool isSystemColour(long ole);
+
+// VB's horizontal alignment (vbLeftJustify, vbRightJustify, vbCenter).
+Qt::Alignment qtAlignment(int vbAlignment);
 
 }  // namespace tds::ui::qt

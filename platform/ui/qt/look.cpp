@@ -1,9 +1,11 @@
 // VB's system colours are the desktop's: each index maps to the palette role
-// that plays its part on this desktop.
-#include "platform/ui/qt/colours.h"
+// that plays its part on this desktop. Alignments map one to one.
+#include "platform/ui/qt/look.h"
 
 #include <QApplication>
 #include <QPalette>
+
+#include "platform/ui/control.h"
 
 namespace tds::ui::qt {
 
@@ -46,6 +48,17 @@ QColor qtColour(long ole) {
             return palette.color(QPalette::ToolTipBase);
         default:  // menus, captions, borders and the desktop: the window's colour
             return palette.color(QPalette::Window);
+    }
+}
+
+Qt::Alignment qtAlignment(int vbAlignment) {
+    switch (vbAlignment) {
+        case vbRightJustify:
+            return Qt::AlignRight;
+        case vbCenter:
+            return Qt::AlignHCenter;
+        default:
+            return Qt::AlignLeft;
     }
 }
 
