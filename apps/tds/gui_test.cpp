@@ -233,6 +233,30 @@ TEST_F(GuiTest, AClerkTypesACapInTheSettingsGridAndSaves) {
           [] { kit::chooseHostMenuEntry("Income-tax &Settings..."); }},
          {"the settings are up", [&] { return kit::windowReady(settings); },
           [&] {
+              // Every caption whole, the row numbers' caption over them.
+              EXPECT_EQ(kit::gridHeader(settings, grid, 0)->text, "Srlno");
+              for (int col = 0; col <= grid.MaxCols(); ++col) {
+                  if (auto header = kit::gridHeader(settings, grid, col)) {
+                      EXPECT_TRUE(header->textFits) << header->text;
+                  }
+              }
+              EXPECT_EQ(kit::gridCell(settings, grid, cap, 1)->align, "right");
+              // A matching head chosen from the list: the program moves on a row.
+              kit::clickGridCell(settings, grid, frmIncomeTaxSettings::colMatchingHead, 1);
+              kit::typeText("T");  // the list opens on "TDS"
+              kit::pressKey(ui::vbKeyReturn);
+          }},
+         {"the highlight moved on with the program",
+          [&] {
+              return grid.ActiveRow() == 2 &&
+                     kit::gridCell(settings, grid, frmIncomeTaxSettings::colMatchingHead, 2)
+                         ->current;
+          },
+          [&] {
+              const int matching = frmIncomeTaxSettings::colMatchingHead;
+              EXPECT_TRUE(kit::gridCell(settings, grid, matching, 2)->selected);
+              EXPECT_FALSE(kit::gridCell(settings, grid, matching, 1)->selected);
+              EXPECT_TRUE(kit::grab(&settings, screenshot("settings_after_choice")));
               kit::clickGridCell(settings, grid, cap, 2);
               kit::typeText("50x00");
               kit::pressKey(ui::vbKeyReturn);

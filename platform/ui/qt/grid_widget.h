@@ -1,9 +1,14 @@
 #pragma once
 // The grid's Qt item model and widget. Internal to the frontend.
 #include <QAbstractTableModel>
+#include <QRect>
+#include <QString>
 #include <memory>
+#include <optional>
 
 #include "platform/ui/qt/form_window.h"
+
+class QTableView;
 
 namespace tds::grid {
 class Spread;
@@ -33,6 +38,16 @@ class GridModel : public QAbstractTableModel {
 };
 
 std::unique_ptr<Binding> gridBinding(FormWindow& window, grid::Spread& spread, QWidget* parent);
+
+// A header cell as the grid draws it (the test kit reads it): column from 1
+// (0: the corner over the row headers), header row from 0; its place in the
+// window, its text, and whether the text fits (no word cut, no line lost).
+struct DrawnHeaderCell {
+    QRect rect;
+    QString text;
+    bool textFits = true;
+};
+std::optional<DrawnHeaderCell> drawnHeaderCell(QTableView& view, int col, int headerRow);
 // A key on the grid: true when the grid took it.
 bool gridKey(grid::Spread& spread, int code, int shift);
 

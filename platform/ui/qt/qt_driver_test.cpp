@@ -1017,6 +1017,130 @@ TEST_F(QtFrontendTest, GridDrawsItsCellsAndTakesAPersonsEdits) {
     EXPECT_EQ(form.changes, (std::vector<std::pair<int, int>>{{3, 1}, {1, 3}}));
 }
 
+// Two header rows with a caption over three columns, the corner's caption,
+// a caption too long for its narrow column, amounts wider than their columns
+// and alignment set in code: nothing drawn is cut short.
+TEST_F(QtFrontendTest, GridHeadersSpansAlignmentAndWholeFigures) {
+    class FrmHeads : public Form {
+      public:
+        FrmHeads() : Form("FrmHeads") {
+            Width(10000);
+            Height(4200);
+            grd.Move(120, 120, 9600, 3400);
+            onLoad = [this] {
+                grid::Spread& g = grd;
+                const int header = grid::Spread::SpreadHeader;
+                g.MaxCols(7);
+                g.MaxRows(3);
+                g.ColHeaderRows(2);
+                g.SetText(0, header, "Empid");
+                g.SetText(1, header, "Emp Name");
+                g.AddCellSpan(2, header, 3, 1);
+                g.SetText(2, header, "Life Insurance Premium");
+                const char* second[] = {"Declared", "Made", "Remarks"};
+                for (int c = 2; c <= 4; ++c) g.SetText(c, header + 1, second[c - 2]);
+                g.SetText(5, header, "Repeat Last Month Amount");
+                g.ColWidth(5, 900);
+                g.BlockMode(true);
+                g.Col(6);
+                g.Col2(6);
+                g.Row(-1);
+                g.CellType(grid::CellTypeNumber);
+                g.Col(7);
+                g.Col2(7);
+                g.TypeHAlign(grid::TypeHAlignRight);
+                g.BlockMode(false);
+                g.ColWidth(6, 450);  // sized for a narrower font than any desktop's
+                g.ColWidth(7, 400);
+                g.SetText(1, 1, "Asha Rao");
+                g.SetText(6, 1, "3027360");
+                g.SetText(7, 1, "674761");
+                g.SetText(6, 2, "12");
+            };
+        }
+        grid::Spread grd{this, "grd"};
+    } form;
+    std::string failure = kit::runScript(
+        {when(
+            "the grid is up", [&] { return kit::windowReady(form); },
+            [&] {
+                EXPECT_TRUE(kit::grab(&form, screenshot("grid_headers")));
+                EXPECT_EQ(kit::gridHeader(form, form.grd, 0, 0)->text, "Empid");
+                EXPECT_EQ(kit::gridHeader(form, form.grd, 1, 0)->text, "Emp Name");
+                // One cell over the three columns of the head, their captions below it.
+                const auto head = *kit::gridHeader(form, form.grd, 3, 0);
+                EXPECT_EQ(head.text, "Life Insurance Premium");
+                const auto first = *kit::gridHeader(form, form.grd, 2, 1);
+                const auto third = *kit::gridHeader(form, form.grd, 4, 1);
+                EXPECT_EQ(head.x, first.x);
+                EXPECT_EQ(head.x + head.width, third.x + third.width);
+                EXPECT_EQ(head.y + head.height, first.y);
+                EXPECT_EQ(kit::gridHeader(form, form.grd, 3, 1)->text, "Made");
+                EXPECT_TRUE(head.textFits);
+                const auto repeat = *kit::gridHeader(form, form.grd, 5, 0);
+                EXPECT_EQ(repeat.text, "Repeat Last Month Amount");
+                EXPECT_TRUE(repeat.textFits) << repeat.width << "x" << repeat.height;
+                // Whole figures, to the right.
+                for (int col : {6, 7}) {
+                    const auto amount = *kit::gridCell(form, form.grd, col, 1);
+                    EXPECT_TRUE(amount.textFits) << amount.text << " in " << amount.width;
+                    EXPECT_EQ(amount.align, "right") << col;
+                }
+                EXPECT_EQ(kit::gridCell(form, form.grd, 1, 1)->align, "left");
+                kit::closeWindow(form);
+            })},
+        [&] { form.ShowModal(); });
+    EXPECT_EQ(failure, "");
+}
+
+// A choice from a drop-down cell, after which the program moves the active
+// cell on: the highlight follows the program.
+TEST_F(QtFrontendTest, TheHighlightFollowsTheProgramAfterADropDownChoice) {
+    class FrmChoice : public Form {
+      public:
+        FrmChoice() : Form("FrmChoice") {
+            Width(6000);
+            Height(3000);
+            grd.Move(120, 120, 5600, 2200);
+            grd.onComboCloseUp = [this](int col, int row, int) {
+                grd.SetActiveCell(col, row + 1);
+            };
+            onLoad = [this] {
+                grd.MaxCols(2);
+                grd.MaxRows(3);
+                grd.BlockMode(true);
+                grd.Col(1);
+                grd.Col2(1);
+                grd.Row(-1);
+                grd.CellType(grid::CellTypeComboBox);
+                grd.TypeComboBoxList("None\tHRA Exemption\tLTA");
+                grd.BlockMode(false);
+            };
+        }
+        grid::Spread grd{this, "grd"};
+    } form;
+    std::string failure = kit::runScript(
+        {when(
+             "the grid is up", [&] { return kit::windowReady(form); },
+             [&] {
+                 kit::clickGridCell(form, form.grd, 1, 1);
+                 kit::typeText("H");  // opens the cell's list on its entry
+                 kit::pressKey(vbKeyReturn);
+             }),
+         when(
+             "the highlight moved with the program",
+             [&] { return form.grd.ActiveRow() == 2 && kit::gridCell(form, form.grd, 1, 2)->current; },
+             [&] {
+                 EXPECT_EQ(form.grd.GetText(1, 1), "HRA Exemption");
+                 EXPECT_TRUE(kit::gridCell(form, form.grd, 1, 2)->selected);
+                 EXPECT_FALSE(kit::gridCell(form, form.grd, 1, 1)->current);
+                 EXPECT_FALSE(kit::gridCell(form, form.grd, 1, 1)->selected);
+                 kit::closeWindow(form);
+             })},
+        [&] { form.ShowModal(); });
+    EXPECT_EQ(failure, "");
+}
+
 // A viewer showing a report of 60 lines, 20 to a page.
 class FrmPreview : public Form {
   public:

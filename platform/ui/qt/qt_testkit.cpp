@@ -40,6 +40,7 @@
 #include <memory>
 
 #include "platform/ui/qt/form_window.h"
+#include "platform/ui/qt/grid_widget.h"
 #include "platform/ui/qt/qt_frontend.h"
 
 extern char** environ;
@@ -492,6 +493,7 @@ std::optional<GridCellView> gridCell(const Form& form, const Control& grid, int 
     v.spanCols = view->columnSpan(row - 1, col - 1);
     v.spanRows = view->rowSpan(row - 1, col - 1);
     v.current = view->currentIndex() == index;
+    v.selected = view->selectionModel()->isSelected(index);
     v.width = view->columnWidth(col - 1);
     v.height = view->rowHeight(row - 1);
     // What the cell's text needs, as the table's own delegate measures it.
@@ -516,6 +518,16 @@ std::optional<GridCellView> gridCell(const Form& form, const Control& grid, int 
     v.x = at.x();
     v.y = at.y();
     return v;
+}
+
+std::optional<GridHeaderView> gridHeader(const Form& form, const Control& grid, int col,
+                                         int headerRow) {
+    QTableView* view = gridView(form, grid);
+    if (!view) return std::nullopt;
+    auto drawn = drawnHeaderCell(*view, col, headerRow);
+    if (!drawn) return std::nullopt;
+    return GridHeaderView{drawn->text.toStdString(), drawn->rect.x(),     drawn->rect.y(),
+                          drawn->rect.width(),       drawn->rect.height(), drawn->textFits};
 }
 
 void scrollGridTo(const Form& form, const Control& grid, int col, int row) {

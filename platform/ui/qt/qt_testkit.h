@@ -108,12 +108,23 @@ struct GridCellView {
     bool rowHidden = false, colHidden = false;
     int spanCols = 1, spanRows = 1;
     bool current = false;
+    bool selected = false;  // drawn highlighted
     int width = 0, height = 0;
     bool textFits = true;  // the column is wide enough for the text (not cut short)
     int x = 0, y = 0;      // where it is drawn in the window (the frozen panes included)
     bool shown = false;  // inside the visible part of the table
 };
 std::optional<GridCellView> gridCell(const Form& form, const Control& grid, int col, int row);
+// A column-header cell of a grid as drawn: col from 1 (0: the corner over
+// the row headers), header row from 0. A cell joined over several columns is
+// the same cell from each of them.
+struct GridHeaderView {
+    std::string text;
+    int x = 0, y = 0, width = 0, height = 0;  // in the window
+    bool textFits = true;                     // every word and line of the text shown
+};
+std::optional<GridHeaderView> gridHeader(const Form& form, const Control& grid, int col,
+                                         int headerRow = 0);
 // Scrolls the grid's table so that the cell is in view (as a person scrolls).
 void scrollGridTo(const Form& form, const Control& grid, int col, int row);
 // A mouse click on a grid cell.
