@@ -18,6 +18,15 @@
 
 namespace tds::app {
 
+// The loaded window of that name once it is ready for a person's keys and
+// clicks, as its class; nullptr until then.
+template <class F = ui::Form>
+F* readyWindow(const std::string& name) {
+    for (ui::Form* f : ui::Form::loadedForms())
+        if (f->Name() == name && ui::qt::testkit::windowReady(*f)) return dynamic_cast<F*>(f);
+    return nullptr;
+}
+
 class GuiTest : public ::testing::Test {
   protected:
     void SetUp() override {

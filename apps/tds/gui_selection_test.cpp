@@ -18,13 +18,6 @@ namespace {
 
 namespace kit = ui::qt::testkit;
 
-template <class F>
-F* openDialog(const std::string& name) {
-    for (ui::Form* f : ui::Form::loadedForms())
-        if (f->Name() == name && kit::windowReady(*f)) return dynamic_cast<F*>(f);
-    return nullptr;
-}
-
 // Every row's tick as drawn is the model's, and the All row (row 1) is never
 // ticked together with another row.
 void expectTicksAsModelled(const ui::Form& form, ui::ListView& list) {
@@ -58,9 +51,9 @@ TEST_F(GuiTest, TickingRowsOfBothSelectionDialogsAgainAndAgainKeepsTheListsSound
     EmployeeSelection selection;
     std::string failure = kit::runScript(
         {{"the constraint dialog is up",
-          [] { return openDialog<FrmSelectConstraints>("FrmSelectConstraints") != nullptr; },
+          [] { return readyWindow<FrmSelectConstraints>("FrmSelectConstraints") != nullptr; },
           [&] {
-              auto& d = *openDialog<FrmSelectConstraints>("FrmSelectConstraints");
+              auto& d = *readyWindow<FrmSelectConstraints>("FrmSelectConstraints");
               for (ui::ListView* list : {&d.LstRegion, &d.LstBranches, &d.LstDepartments,
                                          &d.LstGrades, &d.LstDesignations})
                   tickRows(d, *list, 10, constraintTicks);
@@ -73,9 +66,9 @@ TEST_F(GuiTest, TickingRowsOfBothSelectionDialogsAgainAndAgainKeepsTheListsSound
               kit::click(d, d.CmdSubmit);
           }},
          {"the employee dialog is up",
-          [] { return openDialog<FrmSelectEmployees>("FrmSelectEmployees") != nullptr; },
+          [] { return readyWindow<FrmSelectEmployees>("FrmSelectEmployees") != nullptr; },
           [&] {
-              auto& d = *openDialog<FrmSelectEmployees>("FrmSelectEmployees");
+              auto& d = *readyWindow<FrmSelectEmployees>("FrmSelectEmployees");
               kit::click(d, d.txtSearchEmpCode);  // the placeholder goes
               kit::typeText(wanted);
               kit::click(d, d.cmdSearch);

@@ -10,6 +10,7 @@
 #include "apps/tds/gui_host.h"
 #include "core/context.h"
 #include "core/frm_crystal_report_preview.h"
+#include "core/report_margins.h"
 #include "core/report_output.h"
 #include "heads/frm_income_tax_settings.h"
 #include "host/tds_main.h"
@@ -195,20 +196,55 @@ TEST_F(GuiTest, TheReportPreviewShowsTheComponentsReport) {
     std::ofstream(folder / "reports" / "rptEmployeeList.rpt") << kEmployeeList;
     context().ReportPath = (folder / "reports").string();
     std::string failure = kit::runScript(
-        {{"the preview is up", [] { return openPreview() != nullptr; },
+        {{"the preview is up",
+          [] { return openPreview() != nullptr && kit::windowReady(*openPreview()); },
           [] {
               auto& preview = static_cast<FrmCrystalReportPreview&>(*openPreview());
               expectDrawnAsModelled(preview);
+              // At its designed size, and a person may resize and maximise it.
+              EXPECT_EQ(kit::windowSize(preview), std::make_pair(742 - 8, 476 - 30));
+              EXPECT_TRUE(kit::windowStyle(preview).resizable);
+              EXPECT_TRUE(kit::windowStyle(preview).maximizable);
               const long pages = preview.CRView.PageCount();
               EXPECT_GT(pages, 1) << "the demo employer lists over one page";
               EXPECT_EQ(kit::reportStatus(preview, preview.CRView),
                         "Page 1 of " + std::to_string(pages));
-              EXPECT_GT(kit::reportPageSize(preview, preview.CRView).first, 700);
               EXPECT_TRUE(kit::grab(&preview, screenshot("gui_FrmCrystalReportPreview")));
               kit::clickReportTool(preview, preview.CRView, "NextPage");
               EXPECT_EQ(preview.CRView.CurrentPageNumber(), 2);
               EXPECT_EQ(kit::reportStatus(preview, preview.CRView),
                         "Page 2 of " + std::to_string(pages));
+              // Made as large as a 1280 by 800 screen allows: the viewer and its page follow.
+              kit::resizeWindow(preview, 1272, 740);
+          }},
+         {"the page follows the larger window",
+          [] {
+              auto* preview = static_cast<FrmCrystalReportPreview*>(openPreview());
+              return preview && kit::reportPageSize(*preview, preview->CRView).first > 1100;
+          },
+          [] {
+              auto& preview = static_cast<FrmCrystalReportPreview&>(*openPreview());
+              EXPECT_EQ(kit::widgetOf(preview, preview.CRView)->width,
+                        ui::qt::twipsToPixels(preview.Width() - 150, 96));
+              EXPECT_EQ(kit::widgetOf(preview, preview.PicLeft)->width,
+                        kit::windowSize(preview).first);
+              EXPECT_TRUE(kit::grab(&preview, screenshot("gui_FrmCrystalReportPreview_large")));
+              kit::click(preview, preview.cmdMargingSetup);
+          }},
+         // The page setup: the clerk tabs to the left margin and types over it.
+         {"the page setup is up", [] { return readyWindow("frmrptMarginSetup") != nullptr; },
+          [] {
+              auto& margins = *readyWindow<frmrptMarginSetup>("frmrptMarginSetup");
+              EXPECT_EQ(kit::focusedControl(margins), &margins.txtTop);
+              kit::pressKey(ui::vbKeyTab);
+              kit::typeText("1");
+              EXPECT_EQ(margins.txtLeft.Text(), "1");
+              kit::click(margins, margins.cmdOk);
+          }},
+         {"the preview is back", [] { return openPreview() && kit::windowReady(*openPreview()); },
+          [] {
+              auto& preview = static_cast<FrmCrystalReportPreview&>(*openPreview());
+              EXPECT_EQ(preview.CRView.ReportSource()->LeftMargin(), 1440);
               kit::click(preview, preview.CmdClose);
           }}},
         [&] {
@@ -217,6 +253,11 @@ TEST_F(GuiTest, TheReportPreviewShowsTheComponentsReport) {
         });
     EXPECT_EQ(failure, "");
     EXPECT_EQ(openPreview(), nullptr);
+    // One inch, stored in twips, under the report's name.
+    auto rs = opened.databases.company->OpenRecordset(
+        "SELECT LeftMargin FROM PageMarginMaster WHERE ReportName = 'rptEmployeeList'");
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs["LeftMargin"].toDouble(), 1440);
 }
 
 // A clerk types a cap into the settings grid (the number cell takes no
@@ -254,7 +295,7 @@ TEST_F(GuiTest, AClerkTypesACapInTheSettingsGridAndSaves) {
           },
           [&] {
               const int matching = frmIncomeTaxSettings::colMatchingHead;
-              EXPECT_TRUE(kit::gridCell(settings, grid, matching, 2)->selected);
+              EXPECT_FALSE(kit::gridCell(settings, grid, matching, 1)->current);
               EXPECT_FALSE(kit::gridCell(settings, grid, matching, 1)->selected);
               EXPECT_TRUE(kit::grab(&settings, screenshot("settings_after_choice")));
               kit::clickGridCell(settings, grid, cap, 2);

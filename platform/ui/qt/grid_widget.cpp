@@ -696,8 +696,7 @@ std::unique_ptr<Binding> gridBinding(FormWindow& w, Spread& spread, QWidget* par
     // What the sheet's texts need is measured again only when the sheet changed.
     auto measured = std::make_shared<Measured>();
     auto spans = std::make_shared<std::vector<grid::Span>>();
-    auto selected = std::make_shared<std::vector<grid::Block>>();
-    b->sync = [view, model, &spread, spans, measured, selected] {
+    b->sync = [view, model, &spread, spans, measured] {
         if (!spread.ReDraw()) return;  // painting is suspended: the next redraw shows all
         // A cell being edited keeps the person's text until the edit ends.
         if (view->editing()) return;
@@ -737,23 +736,18 @@ std::unique_ptr<Binding> gridBinding(FormWindow& w, Spread& spread, QWidget* par
                     view->setSpan(s.row - 1, s.col - 1, s.numRows, s.numCols);
         }
         view->freeze(sheet.colsFrozen(), sheet.rowsFrozen(), sheet.spans());
-        // The highlight is the grid's: its selected blocks, or the active cell
-        // alone. Drawn anew when the program changed it, so that a block a
-        // person drags stays until then.
+        // The grid's selected blocks are drawn highlighted, and only they: a
+        // cell a person clicked is the active cell, framed where the program
+        // keeps it, not left highlighted where it no longer is.
         const QModelIndex active = model->index(spread.ActiveRow() - 1, spread.ActiveCol() - 1);
-        std::vector<grid::Block> blocks;
-        for (int i = 0; i < spread.SelectionCount(); ++i) blocks.push_back(spread.GetSelection(i));
-        if (blocks.empty() && active.isValid())
-            blocks.push_back({active.column() + 1, active.row() + 1, active.column() + 1,
-                              active.row() + 1});
-        if (blocks != *selected) {
-            *selected = blocks;
-            QItemSelection selection;
-            for (const grid::Block& block : blocks)
-                selection.select(model->index(block.row - 1, block.col - 1),
-                                 model->index(block.row2 - 1, block.col2 - 1));
-            view->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+        QItemSelection blocks;
+        for (int i = 0; i < spread.SelectionCount(); ++i) {
+            const grid::Block block = spread.GetSelection(i);
+            blocks.select(model->index(block.row - 1, block.col - 1),
+                          model->index(block.row2 - 1, block.col2 - 1));
         }
+        if (view->selectionModel()->selection() != blocks)
+            view->selectionModel()->select(blocks, QItemSelectionModel::ClearAndSelect);
         if (active.isValid() && view->currentIndex() != active)
             view->selectionModel()->setCurrentIndex(active, QItemSelectionModel::NoUpdate);
     };

@@ -2,6 +2,7 @@
 // a person's keys and clicks reaching the model, message and input boxes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -797,6 +798,101 @@ TEST_F(QtFrontendTest, MouseEventsDragAPanel) {
     EXPECT_EQ(failure, "");
 }
 
+// A sizable window is resized by the person and lays its controls out anew;
+// a fixed dialog keeps its size, offers no maximising and shows no icon; a
+// click on a window's face (not on a control) is the form's own Click.
+TEST_F(QtFrontendTest, WindowFramesResizingAndTheBackgroundClick) {
+    class FrmSizable : public Form {
+      public:
+        FrmSizable() : Form("FrmSizable") {
+            BorderStyle(vbSizable);
+            Width(6000);
+            Height(4000);
+            picPage.Move(0, 0, 5850, 3000);
+            onResize = [this] { picPage.Move(0, 0, Width() - 150, Height() - 1000); };
+        }
+        PictureBox picPage{this, "picPage"};
+    } sizable;
+    class FrmDialog : public Form {
+      public:
+        FrmDialog() : Form("FrmDialog") {
+            BorderStyle(vbFixedDialog);
+            ShowIcon(false);
+            Width(4000);
+            Height(2400);
+            lblNote.Caption("Click anywhere");
+            lblNote.Move(120, 120, 2000, 300);
+            onClick = [this] { ++clicks; };
+        }
+        Label lblNote{this, "lblNote"};
+        int clicks = 0;
+    } dialog;
+    EXPECT_THROW(sizable.BorderStyle(6), vb::VbError);
+    std::string failure = kit::runScript(
+        {when(
+            "the sizable window is up", [&] { return kit::windowReady(sizable); },
+            [&] {
+                const auto style = kit::windowStyle(sizable);
+                EXPECT_TRUE(style.resizable);
+                EXPECT_TRUE(style.maximizable);
+                // Opens at its designed size: 6000 by 4000 twips, frame included.
+                EXPECT_EQ(kit::windowSize(sizable), std::make_pair(400 - 8, 267 - 30));
+                kit::resizeWindow(sizable, 900, 600);
+                EXPECT_NEAR(sizable.Width(), (900 + 8) * 15, 15);
+                EXPECT_NEAR(sizable.Height(), (600 + 30) * 15, 15);
+                EXPECT_EQ(kit::widgetOf(sizable, sizable.picPage)->width,
+                          twipsToPixels(sizable.Width() - 150, 96));
+                kit::closeWindow(sizable);
+            })},
+        [&] { sizable.ShowModal(); });
+    EXPECT_EQ(failure, "");
+    failure = kit::runScript(
+        {when(
+            "the dialog is up", [&] { return kit::windowReady(dialog); },
+            [&] {
+                const auto style = kit::windowStyle(dialog);
+                EXPECT_FALSE(style.resizable);
+                EXPECT_FALSE(style.maximizable);
+                EXPECT_FALSE(style.iconShown);
+                kit::click(dialog, dialog.lblNote);  // a control: not the window's click
+                EXPECT_EQ(dialog.clicks, 0);
+                EXPECT_TRUE(kit::clickWindowBackground(dialog));
+                EXPECT_EQ(dialog.clicks, 1);
+                kit::closeWindow(dialog);
+            })},
+        [&] { dialog.ShowModal(); });
+    EXPECT_EQ(failure, "");
+}
+
+// A label the frontend lays out keeps room for the texts the program gives it
+// later, not only for its first one.
+TEST_F(QtFrontendTest, ALaidOutLabelShowsTheLongerTextsItIsGivenLater) {
+    class FrmRun : public Form {
+      public:
+        FrmRun() : Form("FrmRun") {
+            lblCaption.Caption(".");
+            lstHeads.AddItem("Basic");
+            cmdRun.Caption("&Process Projection");
+            cmdRun.onClick = [this] { lblCaption.Caption("Calculating 17/200. Empid - E0017"); };
+        }
+        Label lblCaption{this, "lblCaption"};
+        ListBox lstHeads{this, "lstHeads"};
+        CommandButton cmdRun{this, "cmdRun"};
+    } form;
+    std::string failure = kit::runScript(
+        {when(
+            "the window is up", [&] { return kit::windowReady(form); },
+            [&] {
+                kit::click(form, form.cmdRun);
+                const auto label = kit::widgetOf(form, form.lblCaption);
+                EXPECT_EQ(label->text, "Calculating 17/200. Empid - E0017");
+                EXPECT_TRUE(label->textFits) << label->width;
+                kit::closeWindow(form);
+            })},
+        [&] { form.ShowModal(); });
+    EXPECT_EQ(failure, "");
+}
+
 // A timer and a DoEvents loop change the model; the widgets follow.
 TEST_F(QtFrontendTest, ModelChangesRedrawTheWidgets) {
     class FrmTicking : public Form {
@@ -1132,9 +1228,9 @@ TEST_F(QtFrontendTest, TheHighlightFollowsTheProgramAfterADropDownChoice) {
              [&] { return form.grd.ActiveRow() == 2 && kit::gridCell(form, form.grd, 1, 2)->current; },
              [&] {
                  EXPECT_EQ(form.grd.GetText(1, 1), "HRA Exemption");
-                 EXPECT_TRUE(kit::gridCell(form, form.grd, 1, 2)->selected);
                  EXPECT_FALSE(kit::gridCell(form, form.grd, 1, 1)->current);
-                 EXPECT_FALSE(kit::gridCell(form, form.grd, 1, 1)->selected);
+                 EXPECT_FALSE(kit::gridCell(form, form.grd, 1, 1)->selected)
+                     << "no highlight left where the program no longer is";
                  kit::closeWindow(form);
              })},
         [&] { form.ShowModal(); });
@@ -1153,15 +1249,18 @@ class FrmPreview : public Form {
     report::ReportViewer CRView{this, "CRView"};
 };
 
-TEST_F(QtFrontendTest, ReportPreviewShowsRenderedPagesWithNavigationAndZoom) {
+TEST_F(QtFrontendTest, ReportPreviewShowsRenderedPagesWithNavigationZoomSearchExportAndRefresh) {
     const auto folder =
         std::filesystem::temp_directory_path() / ("kestrum-preview-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     auto database = db::Database::Create((folder / "lines.db").string());
     database->Execute("CREATE TABLE Lines (Srno INTEGER, Heading TEXT, Total DOUBLE)");
-    for (int i = 1; i <= 60; ++i)
-        database->Execute("INSERT INTO Lines VALUES (?, ?, ?)", i, "Line " + std::to_string(i),
-                          i * 1000.5);
+    auto addLines = [&](int from, int to) {
+        for (int i = from; i <= to; ++i)
+            database->Execute("INSERT INTO Lines VALUES (?, ?, ?)", i,
+                              "Line " + std::to_string(i), i * 1000.5);
+    };
+    addLines(1, 60);
     const char* json = R"j({
       "page": {"width": 11906, "height": 6000, "margins": {"top": 360, "left": 720, "bottom": 360, "right": 720}},
       "data": {"source": "Lines", "sort": ["Srno"]},
@@ -1182,30 +1281,74 @@ TEST_F(QtFrontendTest, ReportPreviewShowsRenderedPagesWithNavigationAndZoom) {
     form.CRView.ViewReport();
     const long pages = form.CRView.PageCount();
     ASSERT_GT(pages, 2);
-    const std::string lastStatus = form.CRView.pageStatus();
+    const std::string exported = (folder / "lines.pdf").string();
     std::string failure = kit::runScript(
         {when(
-            "the preview is up", [&] { return kit::windowReady(form); },
-            [&] {
-                EXPECT_EQ(kit::reportStatus(form, form.CRView), form.CRView.pageStatus());
-                EXPECT_EQ(form.CRView.CurrentPageNumber(), 1);
-                const auto [width, height] = kit::reportPageSize(form, form.CRView);
-                EXPECT_EQ(width, twipsToPixels(11906, 96));
-                EXPECT_EQ(height, twipsToPixels(6000, 96));
-                EXPECT_TRUE(kit::grab(&form, screenshot("report_preview")));
-                kit::clickReportTool(form, form.CRView, "NextPage");
-                EXPECT_EQ(form.CRView.CurrentPageNumber(), 2);
-                EXPECT_EQ(kit::reportStatus(form, form.CRView), form.CRView.pageStatus());
-                kit::clickReportTool(form, form.CRView, "LastPage");
-                EXPECT_EQ(form.CRView.CurrentPageNumber(), pages);
-                kit::clickReportTool(form, form.CRView, "FirstPage");
-                EXPECT_EQ(form.CRView.CurrentPageNumber(), 1);
-                kit::zoomReport(form, form.CRView, 200);
-                EXPECT_EQ(kit::reportPageSize(form, form.CRView).first, twipsToPixels(11906, 192));
-                kit::closeWindow(form);
-            })},
+             "the preview is up", [&] { return kit::windowReady(form); },
+             [&] {
+                 EXPECT_EQ(kit::reportStatus(form, form.CRView), form.CRView.pageStatus());
+                 EXPECT_EQ(form.CRView.CurrentPageNumber(), 1);
+             }),
+         // The page is drawn as wide as the viewer once the viewer has its size.
+         when(
+             "the page fits the viewer's width",
+             [&] {
+                 const int view = kit::reportViewSize(form, form.CRView).first;
+                 return std::abs(kit::reportPageSize(form, form.CRView).first - (view - 4)) <= 2;
+             },
+             [&] {
+                 EXPECT_TRUE(kit::grab(&form, screenshot("report_preview")));
+                 kit::clickReportTool(form, form.CRView, "NextPage");
+                 EXPECT_EQ(form.CRView.CurrentPageNumber(), 2);
+                 EXPECT_EQ(kit::reportStatus(form, form.CRView), form.CRView.pageStatus());
+                 kit::clickReportTool(form, form.CRView, "LastPage");
+                 EXPECT_EQ(form.CRView.CurrentPageNumber(), pages);
+                 kit::clickReportTool(form, form.CRView, "FirstPage");
+                 EXPECT_EQ(form.CRView.CurrentPageNumber(), 1);
+                 kit::zoomReport(form, form.CRView, 100);
+                 EXPECT_EQ(kit::reportPageSize(form, form.CRView).first, twipsToPixels(11906, 96));
+                 kit::zoomReport(form, form.CRView, 200);
+                 EXPECT_EQ(kit::reportPageSize(form, form.CRView).first,
+                           twipsToPixels(11906, 192));
+                 // The search shows the page that holds the text, then the next one.
+                 kit::searchReport(form, form.CRView, "line 45");
+                 EXPECT_EQ(form.CRView.CurrentPageNumber(), 3);
+                 kit::searchReport(form, form.CRView, "Statement of lines");
+                 EXPECT_EQ(form.CRView.CurrentPageNumber(), 3) << "on the page shown";
+                 kit::clickReportTool(form, form.CRView, "Search");
+                 EXPECT_EQ(form.CRView.CurrentPageNumber(), 4 > pages ? 1 : 4);
+                 kit::searchReport(form, form.CRView, "Line 999");
+             }),
+         when(
+             "the search says it found nothing",
+             [] { return kit::messageBox().has_value(); },
+             [&] {
+                 EXPECT_EQ(kit::messageBox()->text,
+                           "The text \"Line 999\" was not found in the report.");
+                 kit::pressKey(vbKeyReturn);
+             }),
+         when(
+             "the message is gone", [&] { return kit::windowReady(form); },
+             [&] { kit::clickReportTool(form, form.CRView, "Export"); }),
+         when(
+             "the export asks for a file", [] { return kit::fileDialog().has_value(); },
+             [&] { kit::acceptFileDialog(exported); }),
+         when(
+             "the report is exported", [&] { return std::filesystem::exists(exported); },
+             [&] {
+                 // The rows behind the report grow: the refresh reads them again.
+                 addLines(61, 120);
+                 kit::clickReportTool(form, form.CRView, "Refresh");
+                 EXPECT_GT(form.CRView.PageCount(), pages);
+                 EXPECT_EQ(kit::reportStatus(form, form.CRView), form.CRView.pageStatus());
+                 kit::closeWindow(form);
+             })},
         [&] { form.ShowModal(); });
     EXPECT_EQ(failure, "");
+    std::ifstream pdf(exported, std::ios::binary);
+    std::string magic(4, ' ');
+    pdf.read(magic.data(), 4);
+    EXPECT_EQ(magic, "%PDF");
     database.reset();
     std::filesystem::remove_all(folder);
 }

@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTableView>
@@ -295,8 +296,9 @@ bool windowReady(const Form& form) {
     }
     const Binding* active = w->bindingOf(form.ActiveControl());
     if (!active || !active->focus) return true;
+    // Anywhere inside the control's widget (a viewer's search box, a grid's editor).
     QWidget* focus = QApplication::focusWidget();
-    return focus && (focus == active->focus || active->focus->isAncestorOf(focus));
+    return focus && (focus == active->widget || active->widget->isAncestorOf(focus));
 }
 
 std::string windowTitle(const Form& form) {
@@ -339,6 +341,41 @@ std::optional<WidgetView> widgetOf(const Form& form, const Control& control) {
         v.textFits = v.width >= textWidth;
     }
     return v;
+}
+
+WindowStyleView windowStyle(const Form& form) {
+    WindowStyleView v;
+    FormWindow* w = FormWindow::windowOf(form);
+    if (!w) return v;
+    v.resizable = w->minimumSize() != w->maximumSize();
+    v.maximizable = w->windowFlags() & Qt::WindowMaximizeButtonHint;
+    const QImage icon = w->windowIcon().pixmap(16, 16).toImage();
+    for (int y = 0; y < icon.height() && !v.iconShown; ++y)
+        for (int x = 0; x < icon.width() && !v.iconShown; ++x)
+            v.iconShown = qAlpha(icon.pixel(x, y)) != 0;
+    return v;
+}
+
+void resizeWindow(const Form& form, int width, int height) {
+    if (FormWindow* w = FormWindow::windowOf(form)) {
+        w->resize(width, height);
+        QApplication::processEvents();
+    }
+}
+
+bool clickWindowBackground(const Form& form) {
+    FormWindow* w = FormWindow::windowOf(form);
+    if (!w) return false;
+    for (int y = 2; y < w->height(); y += 4) {
+        for (int x = 2; x < w->width(); x += 4) {
+            if (!w->onBackground(QPointF(x, y))) continue;
+            QWidget* hit = w->childAt(x, y);  // the body under a menu bar, or none
+            QTest::mouseClick(hit ? hit : w, Qt::LeftButton, {},
+                              hit ? hit->mapFrom(w, QPoint(x, y)) : QPoint(x, y));
+            return true;
+        }
+    }
+    return false;
 }
 
 void closeWindow(const Form& form) {
@@ -607,9 +644,25 @@ std::pair<int, int> reportPageSize(const Form& form, const Control& viewer) {
     return {page->pixmap().width(), page->pixmap().height()};
 }
 
-void zoomReport(const Form& form, const Control& viewer, int percent) {
-    if (auto* zoom = qobject_cast<QComboBox*>(reportPart(form, viewer, "Zoom")))
-        zoom->setCurrentIndex(zoom->findData(percent));
+std::pair<int, int> reportViewSize(const Form& form, const Control& viewer) {
+    auto* page = reportPart(form, viewer, "Page");
+    auto* area = page ? qobject_cast<QScrollArea*>(page->parentWidget()->parentWidget()) : nullptr;
+    if (!area) return {0, 0};
+    return {area->viewport()->width(), area->viewport()->height()};
+}
+
+void searchReport(const Form& form, const Control& viewer, const std::string& text) {
+    auto* box = qobject_cast<QLineEdit*>(reportPart(form, viewer, "SearchText"));
+    if (!box) return;
+    QTest::mouseClick(box, Qt::LeftButton);
+    box->selectAll();
+    QTest::keyClicks(box, QString::fromStdString(text));
+    clickReportTool(form, viewer, "Search");
+}
+
+void zoomReport(const Form& form, const Control& viewer, int zoom) {
+    if (auto* box = qobject_cast<QComboBox*>(reportPart(form, viewer, "Zoom")))
+        box->setCurrentIndex(box->findData(zoom));
 }
 
 std::vector<std::string> popupMenuEntries() {

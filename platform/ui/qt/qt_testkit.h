@@ -61,6 +61,20 @@ std::string windowTitle(const Form& form);
 // The window's inside size, pixels.
 std::pair<int, int> windowSize(const Form& form);
 std::optional<WidgetView> widgetOf(const Form& form, const Control& control);
+// The frame of the form's window: whether a person can resize it, whether
+// its title bar offers maximising, and whether it shows an icon of its own.
+struct WindowStyleView {
+    bool resizable = false;
+    bool maximizable = false;
+    bool iconShown = false;
+};
+WindowStyleView windowStyle(const Form& form);
+// Resizes the window to `width` by `height` pixels inside its frame, as a
+// person dragging its border (or maximising it) does.
+void resizeWindow(const Form& form, int width, int height);
+// A click on the window's face, where no control is; false when the controls
+// leave no such place.
+bool clickWindowBackground(const Form& form);
 // Closes the form's window with its title bar's close box.
 void closeWindow(const Form& form);
 // The control whose widget has the keyboard focus, nullptr for none.
@@ -140,12 +154,20 @@ bool clickListItem(const Form& form, const Control& list, int index, bool onChec
 bool listItemTicked(const Form& form, const Control& list, int index);
 
 // The report viewer's toolbar: the page status shown, and a click on one of
-// its buttons ("FirstPage", "PreviousPage", "NextPage", "LastPage", "Print").
+// its buttons ("FirstPage", "PreviousPage", "NextPage", "LastPage", "Print",
+// "Export", "Refresh", "Search").
 std::string reportStatus(const Form& form, const Control& viewer);
 void clickReportTool(const Form& form, const Control& viewer, const std::string& tool);
-// The size of the page image shown.
+// Types `text` into the toolbar's search box and clicks "Search".
+void searchReport(const Form& form, const Control& viewer, const std::string& text);
+// The size of the page image shown, and the size of the area that shows it.
 std::pair<int, int> reportPageSize(const Form& form, const Control& viewer);
-void zoomReport(const Form& form, const Control& viewer, int percent);
+std::pair<int, int> reportViewSize(const Form& form, const Control& viewer);
+// A zoom of the toolbar: a percentage, or kZoomPageWidth (the page as wide
+// as the viewer: the viewer's first choice) or kZoomWholePage.
+inline constexpr int kZoomPageWidth = -1;
+inline constexpr int kZoomWholePage = -2;
+void zoomReport(const Form& form, const Control& viewer, int zoom);
 
 // The entries of the pop-up menu that is open ("" for a separator), and a
 // pick of one of them by its caption.
