@@ -12,8 +12,7 @@ int anchorOf(const grid::Sheet& sheet, int col, int headerRow) {
 
 }  // namespace
 
-DeclarationGrid::DeclarationGrid(ui::Form* form, std::string name)
-    : Spread(form, std::move(name)) {
+DeclarationGrid::DeclarationGrid(ui::Form* form, std::string name) : Spread(form, std::move(name)) {
     ColHeaderRows(2);
 }
 

@@ -4,10 +4,10 @@
 // employee's tax computation (as on date, projected).
 #include <string>
 
-#include "platform/ui/record_list.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/record_list.h"
 
 namespace tds {
 

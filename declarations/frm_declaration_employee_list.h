@@ -5,9 +5,9 @@
 // employees at once, and the declaration report.
 #include <string>
 
-#include "platform/ui/record_list.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "platform/ui/record_list.h"
 
 namespace tds {
 

@@ -526,8 +526,7 @@ TEST_F(ReturnBuild, ExportedWorkbookReadsBackTheSameCells) {
     w.userClick();
     std::string path;
     for (const std::string& name : os::listFiles(os::privateTempFolder()))
-        if (name.ends_with(".xls") &&
-            std::find(before.begin(), before.end(), name) == before.end())
+        if (name.ends_with(".xls") && std::find(before.begin(), before.end(), name) == before.end())
             path = os::joinPath(os::privateTempFolder(), name);
     ASSERT_FALSE(path.empty()) << "the click exported nothing";
     testing::TempFolder folder;

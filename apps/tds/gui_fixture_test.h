@@ -15,6 +15,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/qt/qt_frontend.h"
 #include "platform/ui/qt/qt_testkit.h"
+#include "selection/frm_select_employees.h"
 
 namespace tds::app {
 
@@ -25,6 +26,22 @@ F* readyWindow(const std::string& name) {
     for (ui::Form* f : ui::Form::loadedForms())
         if (f->Name() == name && ui::qt::testkit::windowReady(*f)) return dynamic_cast<F*>(f);
     return nullptr;
+}
+
+// In the employee dialog, as a clerk finds an employee: the id typed into
+// "<< Emp ID >>" and Find clicked. The row Find chose; when it chose none,
+// the test fails and the dialog is cancelled (nullptr).
+inline ui::ListItem* findEmployee(FrmSelectEmployees& dialog, const std::string& id) {
+    namespace kit = ui::qt::testkit;
+    kit::click(dialog, dialog.txtSearchEmpCode);  // the placeholder goes
+    kit::typeText(id);
+    kit::click(dialog, dialog.cmdSearch);
+    ui::ListItem* found = dialog.LstEmployees.SelectedItem();
+    if (!found) {
+        ADD_FAILURE() << "Find chose no row for " << id;
+        kit::click(dialog, dialog.CmdCancel);
+    }
+    return found;
 }
 
 class GuiTest : public ::testing::Test {
@@ -56,8 +73,8 @@ class GuiTest : public ::testing::Test {
     }
     static std::string screenshot(const std::string& name) {
         const char* dir = std::getenv("TDS_SCREENSHOTS");
-        std::filesystem::path out = dir ? std::filesystem::path(dir)
-                                        : std::filesystem::temp_directory_path();
+        std::filesystem::path out =
+            dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path();
         std::filesystem::create_directories(out);
         return (out / (name + ".png")).string();
     }

@@ -69,14 +69,8 @@ TEST_F(GuiTest, TickingRowsOfBothSelectionDialogsAgainAndAgainKeepsTheListsSound
           [] { return readyWindow<FrmSelectEmployees>("FrmSelectEmployees") != nullptr; },
           [&] {
               auto& d = *readyWindow<FrmSelectEmployees>("FrmSelectEmployees");
-              kit::click(d, d.txtSearchEmpCode);  // the placeholder goes
-              kit::typeText(wanted);
-              kit::click(d, d.cmdSearch);
-              ui::ListItem* found = d.LstEmployees.SelectedItem();
-              if (!found) {
-                  ADD_FAILURE() << "Find chose no row";
-                  return kit::click(d, d.CmdCancel);
-              }
+              ui::ListItem* found = findEmployee(d, wanted);
+              if (!found) return;
               EXPECT_EQ(found->SubItems(1), wanted);
               const int row = found->Index() - 1;
               for (int i = 0; i < 50; ++i, ++employeeTicks) {
@@ -88,7 +82,9 @@ TEST_F(GuiTest, TickingRowsOfBothSelectionDialogsAgainAndAgainKeepsTheListsSound
               EXPECT_TRUE(found->Checked());
               kit::click(d, d.CmdOk);
           }}},
-        [&] { selection = SelectEmployeesForRun({"'P'", "", false}); });
+        [&] {
+            selection = SelectEmployeesForRun({"'P'", "", false});
+        });
     EXPECT_EQ(failure, "");
     EXPECT_EQ(constraintTicks, 50);
     EXPECT_EQ(employeeTicks, 50);

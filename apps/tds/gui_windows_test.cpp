@@ -43,14 +43,8 @@ TEST_F(GuiTest, AProjectionForOneEmployeeEndsInASummaryAClerkCanRead) {
           [] { return readyWindow<FrmSelectEmployees>("FrmSelectEmployees") != nullptr; },
           [&] {
               auto& d = *readyWindow<FrmSelectEmployees>("FrmSelectEmployees");
-              kit::click(d, d.txtSearchEmpCode);
-              kit::typeText(wanted);
-              kit::click(d, d.cmdSearch);
-              ui::ListItem* found = d.LstEmployees.SelectedItem();
-              if (!found) {
-                  ADD_FAILURE() << "Find chose no row";
-                  return kit::click(d, d.CmdCancel);
-              }
+              ui::ListItem* found = findEmployee(d, wanted);
+              if (!found) return;
               kit::clickListItem(d, d.LstEmployees, found->Index() - 1, true);
               kit::click(d, d.CmdOk);
           }},

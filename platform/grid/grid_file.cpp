@@ -267,7 +267,8 @@ void Spread::loadFromText(const std::string& content) {
                 refuse("a header is not [col, headerRow, text]");
             json named = {{"c", hj[0]}, {"h", hj[1]}};
             sh.headerText(whole(named, "c", 0, sh.maxCols(), 0),
-                          whole(named, "h", 1, std::max(1, lastHeader), 1), hj[2].get<std::string>());
+                          whole(named, "h", 1, std::max(1, lastHeader), 1),
+                          hj[2].get<std::string>());
         }
         for (const json& hj : list(sj, "headerHeights")) {
             if (!hj.is_array() || hj.size() != 2 || !hj[1].is_number() ||

@@ -515,7 +515,8 @@ std::unique_ptr<Binding> listView(FormWindow& w, ListView& c, QWidget* parent) {
         for (int i = 1; i <= c.columnCount(); ++i) headers << q(c.column(i).text);
         if (headers.isEmpty()) headers << QString();
         QStringList shownHeaders;
-        for (int i = 0; i < widget->columnCount(); ++i) shownHeaders << widget->headerItem()->text(i);
+        for (int i = 0; i < widget->columnCount(); ++i)
+            shownHeaders << widget->headerItem()->text(i);
         if (shownHeaders != headers) {
             widget->setColumnCount(static_cast<int>(headers.size()));
             widget->setHeaderLabels(headers);

@@ -23,8 +23,8 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/menu.h"
-#include "platform/ui/qt/look.h"
 #include "platform/ui/qt/grid_widget.h"
+#include "platform/ui/qt/look.h"
 #include "platform/ui/qt/more_widgets.h"
 #include "platform/ui/qt/qt_frontend.h"
 #include "platform/ui/tree_view.h"
@@ -240,8 +240,8 @@ FormWindow::FormWindow(Form& form, bool modal) : form_(form), modal_(modal) {
     setModal(modal);
     setAttribute(Qt::WA_DeleteOnClose, false);
     // The frame the form asks for: only a sizable window can be maximised.
-    Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                            Qt::WindowCloseButtonHint;
+    Qt::WindowFlags flags =
+        Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (form.sizable()) flags |= Qt::WindowMinMaxButtonsHint;
     setWindowFlags(flags);
     // A window without its icon (a fixed dialog) draws an empty one.
@@ -556,8 +556,7 @@ void FormWindow::resizeEvent(QResizeEvent* event) {
     const double k = 1440.0 / screenDpi();
     const double twipsWide = (width() + 2 * kFrameSide) * k;
     const double twipsHigh = (height() + kFrameSide + kFrameTitle) * k;
-    if (std::abs(twipsWide - form_.Width()) < k && std::abs(twipsHigh - form_.Height()) < k)
-        return;
+    if (std::abs(twipsWide - form_.Width()) < k && std::abs(twipsHigh - form_.Height()) < k) return;
     act([&] { form_.userResize(twipsWide, twipsHigh); });
 }
 
@@ -567,8 +566,8 @@ void FormWindow::mousePressEvent(QMouseEvent* event) {
 }
 
 void FormWindow::mouseReleaseEvent(QMouseEvent* event) {
-    const bool clicked = backgroundPressed_ && event->button() == Qt::LeftButton &&
-                         onBackground(event->position());
+    const bool clicked =
+        backgroundPressed_ && event->button() == Qt::LeftButton && onBackground(event->position());
     backgroundPressed_ = false;
     QDialog::mouseReleaseEvent(event);
     if (clicked && formOpen()) act([this] { form_.userClick(); });

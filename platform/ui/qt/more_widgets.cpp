@@ -157,7 +157,8 @@ std::unique_ptr<Binding> employeeListBinding(FormWindow& w, EmployeeGrid& c, QWi
         const double dpi = widget->logicalDpiX();
         QFont heading = widget->horizontalHeader()->font();
         heading.setPointSizeF(c.headingFontSize > 0 ? c.headingFontSize : 8.25);
-        if (widget->horizontalHeader()->font() != heading) widget->horizontalHeader()->setFont(heading);
+        if (widget->horizontalHeader()->font() != heading)
+            widget->horizontalHeader()->setFont(heading);
         for (int col = 0; col < count; ++col) {
             const auto& column = columns[static_cast<std::size_t>(col)];
             QTableWidgetItem* head = widget->horizontalHeaderItem(col);

@@ -879,17 +879,17 @@ TEST_F(QtFrontendTest, ALaidOutLabelShowsTheLongerTextsItIsGivenLater) {
         ListBox lstHeads{this, "lstHeads"};
         CommandButton cmdRun{this, "cmdRun"};
     } form;
-    std::string failure = kit::runScript(
-        {when(
-            "the window is up", [&] { return kit::windowReady(form); },
-            [&] {
-                kit::click(form, form.cmdRun);
-                const auto label = kit::widgetOf(form, form.lblCaption);
-                EXPECT_EQ(label->text, "Calculating 17/200. Empid - E0017");
-                EXPECT_TRUE(label->textFits) << label->width;
-                kit::closeWindow(form);
-            })},
-        [&] { form.ShowModal(); });
+    std::string failure =
+        kit::runScript({when(
+                           "the window is up", [&] { return kit::windowReady(form); },
+                           [&] {
+                               kit::click(form, form.cmdRun);
+                               const auto label = kit::widgetOf(form, form.lblCaption);
+                               EXPECT_EQ(label->text, "Calculating 17/200. Empid - E0017");
+                               EXPECT_TRUE(label->textFits) << label->width;
+                               kit::closeWindow(form);
+                           })},
+                       [&] { form.ShowModal(); });
     EXPECT_EQ(failure, "");
 }
 
@@ -1059,55 +1059,55 @@ TEST_F(QtFrontendTest, GridDrawsItsCellsAndTakesAPersonsEdits) {
     FrmGrid form;
     std::string failure = kit::runScript(
         {when(
-            "the grid is up", [&] { return kit::windowReady(form); },
-            [&] {
-                auto basic = kit::gridCell(form, form.grd, 1, 1);
-                ASSERT_TRUE(basic);
-                EXPECT_EQ(basic->text, "Basic");
-                EXPECT_TRUE(basic->editable);
-                EXPECT_TRUE(basic->current);
-                auto locked = kit::gridCell(form, form.grd, 2, 1);
-                EXPECT_EQ(locked->text, "1500");
-                EXPECT_FALSE(locked->editable) << "locked on a protected sheet";
-                auto check = kit::gridCell(form, form.grd, 3, 1);
-                EXPECT_TRUE(check->checkBox);
-                EXPECT_FALSE(check->checked);
-                EXPECT_EQ(check->text, "Actual");
-                auto total = kit::gridCell(form, form.grd, 1, 2);
-                EXPECT_TRUE(total->bold);
-                EXPECT_EQ(total->backColor, RGB(255, 255, 192));
-                EXPECT_EQ(kit::gridCell(form, form.grd, 2, 2)->toolTip, "Sum of the column");
-                // The button face of a light desktop, not the colour's low byte as red.
-                const long face = kit::gridCell(form, form.grd, 4, 2)->backColor;
-                EXPECT_GT(face & 0xFF, 150);
-                EXPECT_GT((face >> 8) & 0xFF, 150);
-                EXPECT_EQ(kit::gridCell(form, form.grd, 1, 4)->spanCols, 3);
-                EXPECT_TRUE(kit::gridCell(form, form.grd, 1, 5)->rowHidden);
-                EXPECT_TRUE(kit::grab(&form, screenshot("grid")));
-                // A click ticks the check box (Change, as the grid's own click does).
-                kit::clickGridCell(form, form.grd, 3, 1);
-                EXPECT_TRUE(kit::gridCell(form, form.grd, 3, 1)->checked);
-                EXPECT_EQ(form.grd.GetText(3, 1), "1");
-                // Typing into a cell and Enter: the grid takes the text, Change fires.
-                kit::clickGridCell(form, form.grd, 1, 3);
-                kit::typeText("42");
-                kit::pressKey(vbKeyReturn);
-            }),
+             "the grid is up", [&] { return kit::windowReady(form); },
+             [&] {
+                 auto basic = kit::gridCell(form, form.grd, 1, 1);
+                 ASSERT_TRUE(basic);
+                 EXPECT_EQ(basic->text, "Basic");
+                 EXPECT_TRUE(basic->editable);
+                 EXPECT_TRUE(basic->current);
+                 auto locked = kit::gridCell(form, form.grd, 2, 1);
+                 EXPECT_EQ(locked->text, "1500");
+                 EXPECT_FALSE(locked->editable) << "locked on a protected sheet";
+                 auto check = kit::gridCell(form, form.grd, 3, 1);
+                 EXPECT_TRUE(check->checkBox);
+                 EXPECT_FALSE(check->checked);
+                 EXPECT_EQ(check->text, "Actual");
+                 auto total = kit::gridCell(form, form.grd, 1, 2);
+                 EXPECT_TRUE(total->bold);
+                 EXPECT_EQ(total->backColor, RGB(255, 255, 192));
+                 EXPECT_EQ(kit::gridCell(form, form.grd, 2, 2)->toolTip, "Sum of the column");
+                 // The button face of a light desktop, not the colour's low byte as red.
+                 const long face = kit::gridCell(form, form.grd, 4, 2)->backColor;
+                 EXPECT_GT(face & 0xFF, 150);
+                 EXPECT_GT((face >> 8) & 0xFF, 150);
+                 EXPECT_EQ(kit::gridCell(form, form.grd, 1, 4)->spanCols, 3);
+                 EXPECT_TRUE(kit::gridCell(form, form.grd, 1, 5)->rowHidden);
+                 EXPECT_TRUE(kit::grab(&form, screenshot("grid")));
+                 // A click ticks the check box (Change, as the grid's own click does).
+                 kit::clickGridCell(form, form.grd, 3, 1);
+                 EXPECT_TRUE(kit::gridCell(form, form.grd, 3, 1)->checked);
+                 EXPECT_EQ(form.grd.GetText(3, 1), "1");
+                 // Typing into a cell and Enter: the grid takes the text, Change fires.
+                 kit::clickGridCell(form, form.grd, 1, 3);
+                 kit::typeText("42");
+                 kit::pressKey(vbKeyReturn);
+             }),
          // The table commits its editor from the event loop.
          when(
              "the cell took the text", [&] { return form.grd.GetText(1, 3) == "42"; },
              [&] {
-                EXPECT_EQ(kit::gridCell(form, form.grd, 1, 3)->text, "42");
-                // LeaveCell refuses: the current cell stays where it was.
-                kit::clickGridCell(form, form.grd, 2, 3);
-                EXPECT_FALSE(kit::gridCell(form, form.grd, 2, 3)->current);
-                EXPECT_NE(form.grd.ActiveCol() * 10 + form.grd.ActiveRow(), 23);
-                // A change in code is drawn at the next redraw, with no Change.
-                form.grd.SetText(1, 1, "Dearness Allowance");
-                DoEvents();
-                EXPECT_EQ(kit::gridCell(form, form.grd, 1, 1)->text, "Dearness Allowance");
-                kit::pressKey(vbKeyEscape);
-            })},
+                 EXPECT_EQ(kit::gridCell(form, form.grd, 1, 3)->text, "42");
+                 // LeaveCell refuses: the current cell stays where it was.
+                 kit::clickGridCell(form, form.grd, 2, 3);
+                 EXPECT_FALSE(kit::gridCell(form, form.grd, 2, 3)->current);
+                 EXPECT_NE(form.grd.ActiveCol() * 10 + form.grd.ActiveRow(), 23);
+                 // A change in code is drawn at the next redraw, with no Change.
+                 form.grd.SetText(1, 1, "Dearness Allowance");
+                 DoEvents();
+                 EXPECT_EQ(kit::gridCell(form, form.grd, 1, 1)->text, "Dearness Allowance");
+                 kit::pressKey(vbKeyEscape);
+             })},
         [&] { form.ShowModal(); });
     EXPECT_EQ(failure, "");
     EXPECT_EQ(form.changes, (std::vector<std::pair<int, int>>{{3, 1}, {1, 3}}));
@@ -1198,9 +1198,7 @@ TEST_F(QtFrontendTest, TheHighlightFollowsTheProgramAfterADropDownChoice) {
             Width(6000);
             Height(3000);
             grd.Move(120, 120, 5600, 2200);
-            grd.onComboCloseUp = [this](int col, int row, int) {
-                grd.SetActiveCell(col, row + 1);
-            };
+            grd.onComboCloseUp = [this](int col, int row, int) { grd.SetActiveCell(col, row + 1); };
             onLoad = [this] {
                 grd.MaxCols(2);
                 grd.MaxRows(3);
@@ -1225,7 +1223,9 @@ TEST_F(QtFrontendTest, TheHighlightFollowsTheProgramAfterADropDownChoice) {
              }),
          when(
              "the highlight moved with the program",
-             [&] { return form.grd.ActiveRow() == 2 && kit::gridCell(form, form.grd, 1, 2)->current; },
+             [&] {
+                 return form.grd.ActiveRow() == 2 && kit::gridCell(form, form.grd, 1, 2)->current;
+             },
              [&] {
                  EXPECT_EQ(form.grd.GetText(1, 1), "HRA Exemption");
                  EXPECT_FALSE(kit::gridCell(form, form.grd, 1, 1)->current);
@@ -1257,8 +1257,8 @@ TEST_F(QtFrontendTest, ReportPreviewShowsRenderedPagesWithNavigationZoomSearchEx
     database->Execute("CREATE TABLE Lines (Srno INTEGER, Heading TEXT, Total DOUBLE)");
     auto addLines = [&](int from, int to) {
         for (int i = from; i <= to; ++i)
-            database->Execute("INSERT INTO Lines VALUES (?, ?, ?)", i,
-                              "Line " + std::to_string(i), i * 1000.5);
+            database->Execute("INSERT INTO Lines VALUES (?, ?, ?)", i, "Line " + std::to_string(i),
+                              i * 1000.5);
     };
     addLines(1, 60);
     const char* json = R"j({
@@ -1308,8 +1308,7 @@ TEST_F(QtFrontendTest, ReportPreviewShowsRenderedPagesWithNavigationZoomSearchEx
                  kit::zoomReport(form, form.CRView, 100);
                  EXPECT_EQ(kit::reportPageSize(form, form.CRView).first, twipsToPixels(11906, 96));
                  kit::zoomReport(form, form.CRView, 200);
-                 EXPECT_EQ(kit::reportPageSize(form, form.CRView).first,
-                           twipsToPixels(11906, 192));
+                 EXPECT_EQ(kit::reportPageSize(form, form.CRView).first, twipsToPixels(11906, 192));
                  // The search shows the page that holds the text, then the next one.
                  kit::searchReport(form, form.CRView, "line 45");
                  EXPECT_EQ(form.CRView.CurrentPageNumber(), 3);
@@ -1320,8 +1319,7 @@ TEST_F(QtFrontendTest, ReportPreviewShowsRenderedPagesWithNavigationZoomSearchEx
                  kit::searchReport(form, form.CRView, "Line 999");
              }),
          when(
-             "the search says it found nothing",
-             [] { return kit::messageBox().has_value(); },
+             "the search says it found nothing", [] { return kit::messageBox().has_value(); },
              [&] {
                  EXPECT_EQ(kit::messageBox()->text,
                            "The text \"Line 999\" was not found in the report.");

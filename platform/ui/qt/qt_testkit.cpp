@@ -536,8 +536,9 @@ std::optional<GridCellView> gridCell(const Form& form, const Control& grid, int 
     // What the cell's text needs, as the table's own delegate measures it.
     QStyleOptionViewItem option;
     option.initFrom(view->viewport());
-    option.font = index.data(Qt::FontRole).canConvert<QFont>() ? index.data(Qt::FontRole).value<QFont>()
-                                                                : view->font();
+    option.font = index.data(Qt::FontRole).canConvert<QFont>()
+                      ? index.data(Qt::FontRole).value<QFont>()
+                      : view->font();
     option.features |= QStyleOptionViewItem::HasDisplay;
     v.textFits = v.spanCols > 1 || v.text.empty() ||
                  view->itemDelegateForIndex(index)->sizeHint(option, index).width() <= v.width;
@@ -563,7 +564,7 @@ std::optional<GridHeaderView> gridHeader(const Form& form, const Control& grid, 
     if (!view) return std::nullopt;
     auto drawn = drawnHeaderCell(*view, col, headerRow);
     if (!drawn) return std::nullopt;
-    return GridHeaderView{drawn->text.toStdString(), drawn->rect.x(),     drawn->rect.y(),
+    return GridHeaderView{drawn->text.toStdString(), drawn->rect.x(),      drawn->rect.y(),
                           drawn->rect.width(),       drawn->rect.height(), drawn->textFits};
 }
 

@@ -126,7 +126,7 @@ struct GridCellView {
     int width = 0, height = 0;
     bool textFits = true;  // the column is wide enough for the text (not cut short)
     int x = 0, y = 0;      // where it is drawn in the window (the frozen panes included)
-    bool shown = false;  // inside the visible part of the table
+    bool shown = false;    // inside the visible part of the table
 };
 std::optional<GridCellView> gridCell(const Form& form, const Control& grid, int col, int row);
 // A column-header cell of a grid as drawn: col from 1 (0: the corner over

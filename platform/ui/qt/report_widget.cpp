@@ -48,8 +48,8 @@ QImage renderPage(report::Report& r, long page, double dpi) {
 
 // What the shown page depends on: when none of it changed, the page is not
 // drawn again. The refresh count stands for rows read again.
-using PageKey = std::tuple<const report::Report*, long, long, int, long, long, long, long,
-                           std::string, int>;
+using PageKey =
+    std::tuple<const report::Report*, long, long, int, long, long, long, long, std::string, int>;
 
 PageKey keyOf(const ReportViewer& v, int centiDpi) {
     report::Report* r = v.ReportSource();
@@ -122,8 +122,7 @@ class ResizeWatcher : public QObject {
     ResizeWatcher(QObject* watched, std::function<void()> then)
         : QObject(watched), then_(std::move(then)) {}
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Resize)
-            QTimer::singleShot(0, this, [this] { then_(); });
+        if (event->type() == QEvent::Resize) QTimer::singleShot(0, this, [this] { then_(); });
         return false;
     }
 
@@ -142,13 +141,20 @@ std::unique_ptr<Binding> reportBinding(FormWindow&, ReportViewer& viewer, QWidge
     auto* toolbar = new QWidget(box);
     auto* row = new QHBoxLayout(toolbar);
     row->setContentsMargins(4, 2, 4, 2);
-    auto tool = [toolbar, row](const char* name, const char* text, const char* tip) {
-        auto* button = new QToolButton(toolbar);
+    auto add = [toolbar, row]<class Button>(Button* button, const char* name, const char* text,
+                                            const char* tip) {
+        button->setParent(toolbar);
         button->setObjectName(name);
         button->setText(text);
         button->setToolTip(tip);
         row->addWidget(button);
         return button;
+    };
+    auto tool = [add](const char* name, const char* text, const char* tip) {
+        return add(new QToolButton, name, text, tip);
+    };
+    auto button = [add](const char* name, const char* text, const char* tip) {
+        return add(new QPushButton, name, text, tip);
     };
     QToolButton* first = tool("FirstPage", "|<", "First page");
     QToolButton* previous = tool("PreviousPage", "<", "Previous page");
@@ -167,13 +173,6 @@ std::unique_ptr<Binding> reportBinding(FormWindow&, ReportViewer& viewer, QWidge
         zoom->addItem(QString("%1%").arg(percent), percent);
     zoom->setCurrentIndex(0);
     row->addWidget(zoom);
-    auto button = [toolbar, row](const char* name, const char* text, const char* tip) {
-        auto* b = new QPushButton(text, toolbar);
-        b->setObjectName(name);
-        b->setToolTip(tip);
-        row->addWidget(b);
-        return b;
-    };
     QPushButton* print = button("Print", "Print...", "Print the report");
     QPushButton* exporter = button("Export", "Export...", "Export the report to a file");
     QPushButton* refresh = button("Refresh", "Refresh", "Read the report's data again");
