@@ -47,6 +47,16 @@ const char* const kMonthCaptions[12] = {"&April",    "&May",       "&June",    "
 constexpr long kReadOnlyBack = ui::RGB(212, 208, 200);  // grey of the cells nobody types in
 constexpr long kSplitBack = ui::RGB(255, 255, 225);     // light background of the split
 
+// The amount columns (deducted to cess) to the right, rows added later too.
+void alignAmountsRight(grid::Spread& grid) {
+    grid.Col(ColDeducted);
+    grid.Col2(ColCess);
+    grid.Row(-1);
+    grid.BlockMode(true);
+    grid.TypeHAlign(grid::TypeHAlignRight);
+    grid.BlockMode(false);
+}
+
 // Sets the background of one cell of a grid.
 void paint(grid::Spread& grid, int col, int row, long color) {
     grid.Col(col);
@@ -147,6 +157,7 @@ void frmChallanAddEdit::FillDistributionGrid() {
     }
     fpSpread1.ColWidth(ColSurchargeApplicable, 0);
     fpSpread1.ColHidden(ColSurchargeApplicable, true);
+    alignAmountsRight(fpSpread1);
 
     DistributionFilter filter;
     for (int k = 0; k < 12; ++k)
@@ -191,6 +202,7 @@ void frmChallanAddEdit::SetTotalsGrid() {
     fpSpread2.SetText(1, 1, "Total");
     for (int col = 1; col <= fpSpread1.MaxCols(); ++col)
         fpSpread2.ColWidth(col, fpSpread1.ColWidth(col));
+    alignAmountsRight(fpSpread2);
 }
 
 double frmChallanAddEdit::RecalculateTotals(bool BDontPut) {

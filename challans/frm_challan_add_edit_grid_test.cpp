@@ -62,6 +62,12 @@ TEST_F(DistributionGridTest, TheFillListsTheYearAndTheTotalsFollow) {
         EXPECT_EQ(f.fpSpread2.GetText(1, 1), "Total");
         EXPECT_EQ(f.fpSpread2.GetText(ColDeducted, 1), "36000");
         EXPECT_EQ(f.fpSpread2.GetText(ColDepositing, 1), "0");
+        // Amounts to the right, in the rows and in their totals; texts to the left.
+        for (auto* grid : {&f.fpSpread1, &f.fpSpread2}) {
+            EXPECT_EQ(grid->cellFormat(ColDeducted, 1).hAlign, grid::TypeHAlignRight);
+            EXPECT_EQ(grid->cellFormat(ColCess, 1).hAlign, grid::TypeHAlignRight);
+        }
+        EXPECT_EQ(f.fpSpread1.cellFormat(ColName, 1).hAlign, grid::TypeHAlignByKind);
         EXPECT_EQ(f.txtIncomeTax.Text(), "0");
         EXPECT_EQ(f.TxtAmount.Text(), "0");
     });

@@ -21,6 +21,7 @@ void step(const std::function<void()>& action) {
 
 FrmCrystalReportPreview::FrmCrystalReportPreview() : Form("FrmCrystalReportPreview") {
     Caption("Report Preview");
+    BorderStyle(ui::vbSizable);
     Width(11130);
     Height(7140);
     PicLeft.Align(ui::vbAlignTop);

@@ -2,39 +2,45 @@
 
 namespace tds {
 
+namespace {
+
+// The column whose header cell shows the text of `col` in that header row.
+int anchorOf(const grid::Sheet& sheet, int col, int headerRow) {
+    const grid::Span* span = sheet.headerSpanAt(col, headerRow);
+    return span ? span->col : col;
+}
+
+}  // namespace
+
+DeclarationGrid::DeclarationGrid(ui::Form* form, std::string name) : Spread(form, std::move(name)) {
+    ColHeaderRows(2);
+}
+
 std::string DeclarationGrid::headerText(int col, int headerRow) const {
-    if (headerRow == 1) {
-        auto it = second_.find(col);
-        return it == second_.end() ? "" : it->second;
-    }
-    auto span = spanStart_.find(col);
-    const int anchor = span == spanStart_.end() ? col : span->second;
-    const vb::Variant& v = sheet().value(anchor, 0);
-    return v.isEmpty() || v.isNull() ? "" : v.toString();
+    return sheet().headerText(anchorOf(sheet(), col, headerRow), headerRow);
 }
 
 void DeclarationGrid::headerText(int col, int headerRow, const std::string& text) {
-    if (headerRow == 1) {
-        second_[col] = text;
-        return;
-    }
-    auto span = spanStart_.find(col);
-    sheet().value(span == spanStart_.end() ? col : span->second, 0, vb::Variant(text));
+    sheet().headerText(anchorOf(sheet(), col, headerRow), headerRow, text);
 }
 
 void DeclarationGrid::spanHeader(int col, int count) {
-    for (int c = col; c < col + count; ++c) spanStart_[c] = col;
+    AddCellSpan(col, SpreadHeader, count, 1);
 }
 
 void DeclarationGrid::clearHeaders() {
-    second_.clear();
-    spanStart_.clear();
-    alignment_.clear();
+    ColHeaderRows(2);
+    sheet().clearHeaderRows();
+}
+
+void DeclarationGrid::alignColumn(int col, int alignment) {
+    sheet().editFormat(grid::Block{col, -1, col, -1}, [alignment](grid::CellFormat& f) {
+        f.hAlign = alignment == 1 ? grid::TypeHAlignRight : grid::TypeHAlignLeft;
+    });
 }
 
 int DeclarationGrid::columnAlignment(int col) const {
-    auto it = alignment_.find(col);
-    return it == alignment_.end() ? 0 : it->second;
+    return sheet().columnFormat(col).hAlign == grid::TypeHAlignRight ? 1 : 0;
 }
 
 }  // namespace tds

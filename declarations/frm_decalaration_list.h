@@ -4,10 +4,10 @@
 // employee's tax computation (as on date, projected).
 #include <string>
 
-#include "declarations/record_list.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/record_list.h"
 
 namespace tds {
 
@@ -17,7 +17,7 @@ class frmDecalarationList : public ui::Form {
 
     std::string prpEmpid;
 
-    RecordList EmpList1{this, "EmpList1"};
+    ui::EmployeeList EmpList1{this, "EmpList1"};
     ui::CommandButton CmdNew{this, "CmdNew"};
     ui::CommandButton CmdModify{this, "CmdModify"};
     ui::CommandButton CmdDelete{this, "CmdDelete"};

@@ -5,9 +5,9 @@
 // employees at once, and the declaration report.
 #include <string>
 
-#include "declarations/record_list.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "platform/ui/record_list.h"
 
 namespace tds {
 
@@ -17,7 +17,7 @@ class FrmDeclarationEmployeeList : public ui::Form {
     // The employee filter of the list (the form of PassedEmpsFilter); empty for all.
     std::string prpALLEmpids;
 
-    RecordList EmployeeList1{this, "EmployeeList1"};
+    ui::EmployeeList EmployeeList1{this, "EmployeeList1"};
     ui::Label lblversion{this, "lblversion"};
     ui::CommandButton cmdShowDetails{this, "cmdShowDetails"};
     ui::CommandButton cmdShowAllDetails{this, "cmdShowAllDetails"};

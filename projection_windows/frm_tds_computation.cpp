@@ -196,6 +196,14 @@ void frmTDSComputation::fillGrid(const std::string& empId, const std::string& na
         fpGrid.FontBold(bold);
         fpGrid.BlockMode(false);
     }
+    // The amounts to the right.
+    fpGrid.Col(2);
+    fpGrid.Col2(2);
+    fpGrid.Row(1);
+    fpGrid.Row2(fpGrid.MaxRows());
+    fpGrid.BlockMode(true);
+    fpGrid.TypeHAlign(grid::TypeHAlignRight);
+    fpGrid.BlockMode(false);
     fpGrid.ReDraw(true);
 }
 

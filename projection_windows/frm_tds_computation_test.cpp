@@ -88,6 +88,7 @@ TEST_F(ComputationTest, EachRowChangeComputesThatEmployeeAlone) {
                      (cell(f, 2, r).empty() ? "Null" : cell(f, 2, r)) + "|" +
                      (f.fpGrid.cellFormat(1, r).bold ? "True" : "False");
             EXPECT_EQ(f.fpGrid.cellFormat(1, r).bold, f.fpGrid.cellFormat(2, r).bold);
+            EXPECT_EQ(f.fpGrid.cellFormat(2, r).hAlign, grid::TypeHAlignRight) << "row " << r;
         }
         EXPECT_EQ(shown, lines);
 

@@ -66,6 +66,7 @@ FrmQuarterlyReturn::FrmQuarterlyReturn() : Form("FrmQuarterlyReturn") {
         if (keyCode == ui::vbKeyF6 && shift == ui::vbCtrlMask) ChkDeleteAllowed.Visible(true);
     };
     CmdCancel.onClick = [this] { Unload(); };
+    onClick = [this] { backgroundClick(); };
     wireEditing();
 }
 

@@ -3,6 +3,7 @@
 // the grid and from the exported Excel file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/context.h"
@@ -532,9 +533,16 @@ TEST_F(ReturnBuild, ExportedWorkbookReadsBackTheSameCells) {
     testing::addPayrollMonth(dbs, "201505", {{"E1", {{"DT30", 10000}, {"GrossSalary", 90000}}}});
     challan(1, 10000, {detail("E1", 5, 10000, 9709, 291)});
     FrmQuarterlyReturn& w = build(1);
-    const std::string path = w.backgroundClick();
-    ASSERT_FALSE(path.empty());
-    EXPECT_EQ(path.rfind(os::privateTempFolder(), 0), 0u);  // never a shared fixed path
+    // A click on the window's face exports the whole workbook, to a private
+    // temporary file (never a shared fixed path).
+    w.Show();
+    const std::vector<std::string> before = os::listFiles(os::privateTempFolder());
+    w.userClick();
+    std::string path;
+    for (const std::string& name : os::listFiles(os::privateTempFolder()))
+        if (name.ends_with(".xls") && std::find(before.begin(), before.end(), name) == before.end())
+            path = os::joinPath(os::privateTempFolder(), name);
+    ASSERT_FALSE(path.empty()) << "the click exported nothing";
     testing::TempFolder folder;
     auto sheets = grid::xlstest::readWithXlrd(path, folder.path());
     ASSERT_GE(sheets.size(), 4u);

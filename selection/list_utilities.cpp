@@ -227,6 +227,8 @@ std::string withoutLeadingAnd(std::string_view condition) {
 }
 
 void ShowDialogForm(ui::Form& form, bool modal) {
+    form.BorderStyle(ui::vbFixedDialog);
+    form.ShowIcon(false);
     FormatGridsOnForm(form);
     form.KeyPreview(true);
     if (modal)

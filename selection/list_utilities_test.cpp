@@ -147,6 +147,8 @@ TEST_F(ListUtilitiesTest, EmployeeGridsGetTheirLookUnlessTaggedOut) {
     EXPECT_TRUE(form.Loaded());
     EXPECT_FALSE(form.Visible());
     EXPECT_TRUE(form.KeyPreview());
+    EXPECT_EQ(form.BorderStyle(), ui::vbFixedDialog);
+    EXPECT_FALSE(form.ShowIcon());
     EXPECT_DOUBLE_EQ(form.Left(), 0);
     EXPECT_EQ(form.Employees.MarqueeStyle(), 2);
     EXPECT_EQ(form.Employees.BorderStyle(), 1);

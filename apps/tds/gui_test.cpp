@@ -5,10 +5,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "apps/tds/gui_fixture_test.h"
 #include "apps/tds/gui_host.h"
-#include "apps/tds/gui_test_support.h"
 #include "core/context.h"
 #include "core/frm_crystal_report_preview.h"
+#include "core/report_margins.h"
 #include "core/report_output.h"
 #include "heads/frm_income_tax_settings.h"
 #include "host/tds_main.h"
@@ -98,27 +99,6 @@ ui::Form* openPreview() {
     return nullptr;
 }
 
-class GuiTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        if (std::string why = kit::startDisplay(); !why.empty()) GTEST_SKIP() << why;
-        folder = makeDemoFolder("tds-gui-");
-        os::setComponentFolder(folder.string());
-        ui::resetDefaultInstances();
-        resetContext();
-        ui::setUserInterface(std::make_shared<ui::qt::QtDriver>());
-    }
-    void TearDown() override {
-        ui::resetDefaultInstances();
-        resetContext();
-        ui::setUserInterface(nullptr);
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-    }
-    static std::string screenshot(const std::string& name) { return screenshotFile(name); }
-    fs::path folder;
-};
-
 TEST_F(GuiTest, TheMenuOpensEveryBuiltWindowDrawnAsItsModelSays) {
     const OpenedFolder opened = openDataFolder(folder.string());
     EXPECT_EQ(opened.assessmentYear, kDemoAssessmentYear);
@@ -169,7 +149,7 @@ TEST_F(GuiTest, TheMenuOpensEveryBuiltWindowDrawnAsItsModelSays) {
         steps.push_back({"choose " + a.caption, {}, [caption = a.caption] {
                              EXPECT_TRUE(kit::chooseHostMenuEntry(caption));
                          }});
-        steps.push_back({form->Name() + " is up", [form] { return kit::windowOpen(*form); },
+        steps.push_back({form->Name() + " is up", [form] { return kit::windowReady(*form); },
                          [form, &opened_windows] {
                              expectDrawnAsModelled(*form);
                              EXPECT_TRUE(kit::grab(form, screenshot("gui_" + form->Name())));
@@ -216,20 +196,55 @@ TEST_F(GuiTest, TheReportPreviewShowsTheComponentsReport) {
     std::ofstream(folder / "reports" / "rptEmployeeList.rpt") << kEmployeeList;
     context().ReportPath = (folder / "reports").string();
     std::string failure = kit::runScript(
-        {{"the preview is up", [] { return openPreview() != nullptr; },
+        {{"the preview is up",
+          [] { return openPreview() != nullptr && kit::windowReady(*openPreview()); },
           [] {
               auto& preview = static_cast<FrmCrystalReportPreview&>(*openPreview());
               expectDrawnAsModelled(preview);
+              // At its designed size, and a person may resize and maximise it.
+              EXPECT_EQ(kit::windowSize(preview), std::make_pair(742 - 8, 476 - 30));
+              EXPECT_TRUE(kit::windowStyle(preview).resizable);
+              EXPECT_TRUE(kit::windowStyle(preview).maximizable);
               const long pages = preview.CRView.PageCount();
               EXPECT_GT(pages, 1) << "the demo employer lists over one page";
               EXPECT_EQ(kit::reportStatus(preview, preview.CRView),
                         "Page 1 of " + std::to_string(pages));
-              EXPECT_GT(kit::reportPageSize(preview, preview.CRView).first, 700);
               EXPECT_TRUE(kit::grab(&preview, screenshot("gui_FrmCrystalReportPreview")));
               kit::clickReportTool(preview, preview.CRView, "NextPage");
               EXPECT_EQ(preview.CRView.CurrentPageNumber(), 2);
               EXPECT_EQ(kit::reportStatus(preview, preview.CRView),
                         "Page 2 of " + std::to_string(pages));
+              // Made as large as a 1280 by 800 screen allows: the viewer and its page follow.
+              kit::resizeWindow(preview, 1272, 740);
+          }},
+         {"the page follows the larger window",
+          [] {
+              auto* preview = static_cast<FrmCrystalReportPreview*>(openPreview());
+              return preview && kit::reportPageSize(*preview, preview->CRView).first > 1100;
+          },
+          [] {
+              auto& preview = static_cast<FrmCrystalReportPreview&>(*openPreview());
+              EXPECT_EQ(kit::widgetOf(preview, preview.CRView)->width,
+                        ui::qt::twipsToPixels(preview.Width() - 150, 96));
+              EXPECT_EQ(kit::widgetOf(preview, preview.PicLeft)->width,
+                        kit::windowSize(preview).first);
+              EXPECT_TRUE(kit::grab(&preview, screenshot("gui_FrmCrystalReportPreview_large")));
+              kit::click(preview, preview.cmdMargingSetup);
+          }},
+         // The page setup: the clerk tabs to the left margin and types over it.
+         {"the page setup is up", [] { return readyWindow("frmrptMarginSetup") != nullptr; },
+          [] {
+              auto& margins = *readyWindow<frmrptMarginSetup>("frmrptMarginSetup");
+              EXPECT_EQ(kit::focusedControl(margins), &margins.txtTop);
+              kit::pressKey(ui::vbKeyTab);
+              kit::typeText("1");
+              EXPECT_EQ(margins.txtLeft.Text(), "1");
+              kit::click(margins, margins.cmdOk);
+          }},
+         {"the preview is back", [] { return openPreview() && kit::windowReady(*openPreview()); },
+          [] {
+              auto& preview = static_cast<FrmCrystalReportPreview&>(*openPreview());
+              EXPECT_EQ(preview.CRView.ReportSource()->LeftMargin(), 1440);
               kit::click(preview, preview.CmdClose);
           }}},
         [&] {
@@ -238,6 +253,11 @@ TEST_F(GuiTest, TheReportPreviewShowsTheComponentsReport) {
         });
     EXPECT_EQ(failure, "");
     EXPECT_EQ(openPreview(), nullptr);
+    // One inch, stored in twips, under the report's name.
+    auto rs = opened.databases.company->OpenRecordset(
+        "SELECT LeftMargin FROM PageMarginMaster WHERE ReportName = 'rptEmployeeList'");
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs["LeftMargin"].toDouble(), 1440);
 }
 
 // A clerk types a cap into the settings grid (the number cell takes no
@@ -252,13 +272,39 @@ TEST_F(GuiTest, AClerkTypesACapInTheSettingsGridAndSaves) {
     std::string failure = kit::runScript(
         {{"the host window is up", [] { return kit::hostWindowOpen(); },
           [] { kit::chooseHostMenuEntry("Income-tax &Settings..."); }},
-         {"the settings are up", [&] { return kit::windowOpen(settings); },
+         {"the settings are up", [&] { return kit::windowReady(settings); },
           [&] {
+              // Every caption whole, the row numbers' caption over them.
+              EXPECT_EQ(kit::gridHeader(settings, grid, 0)->text, "Srlno");
+              for (int col = 0; col <= grid.MaxCols(); ++col) {
+                  if (auto header = kit::gridHeader(settings, grid, col)) {
+                      EXPECT_TRUE(header->textFits) << header->text;
+                  }
+              }
+              EXPECT_EQ(kit::gridCell(settings, grid, cap, 1)->align, "right");
+              // A matching head chosen from the list: the program moves on a row.
+              kit::clickGridCell(settings, grid, frmIncomeTaxSettings::colMatchingHead, 1);
+              kit::typeText("T");  // the list opens on "TDS"
+              kit::pressKey(ui::vbKeyReturn);
+          }},
+         {"the highlight moved on with the program",
+          [&] {
+              return grid.ActiveRow() == 2 &&
+                     kit::gridCell(settings, grid, frmIncomeTaxSettings::colMatchingHead, 2)
+                         ->current;
+          },
+          [&] {
+              const int matching = frmIncomeTaxSettings::colMatchingHead;
+              EXPECT_FALSE(kit::gridCell(settings, grid, matching, 1)->current);
+              EXPECT_FALSE(kit::gridCell(settings, grid, matching, 1)->selected);
+              EXPECT_TRUE(kit::grab(&settings, screenshot("settings_after_choice")));
               kit::clickGridCell(settings, grid, cap, 2);
               kit::typeText("50x00");
               kit::pressKey(ui::vbKeyReturn);
-              ui::DoEvents();
-              EXPECT_EQ(grid.GetText(cap, 2), "5000");
+          }},
+         // The table commits its editor from the event loop.
+         {"the cell took the cap", [&] { return grid.GetText(cap, 2) == "5000"; },
+          [&] {
               EXPECT_EQ(kit::gridCell(settings, grid, cap, 2)->text, "5000");
               kit::click(settings, settings.cmdSave);
           }},

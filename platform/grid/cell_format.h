@@ -1,7 +1,7 @@
 #pragma once
 // What a grid cell looks like and accepts, apart from its value: its kind
-// (cell type), lock, colours, font weight, note, borders, and the settings of
-// its kind (the entries of a drop-down list, the text beside a check box, a
+// (cell type), lock, colours, font weight, alignment, note, borders, and the
+// settings of its kind (the entries of a drop-down list, the text beside a check box, a
 // button's caption).
 //
 // Formats are shared: cells with the same format point at one immutable
@@ -50,6 +50,15 @@ struct Border {
 
 enum BorderSide : int { SideLeft = 0, SideRight = 1, SideTop = 2, SideBottom = 3 };
 
+// Horizontal alignment of a cell's text. By its kind: numbers to the right,
+// everything else to the left.
+enum TypeHAlign : int {
+    TypeHAlignByKind = -1,
+    TypeHAlignLeft = 0,
+    TypeHAlignRight = 1,
+    TypeHAlignCenter = 2,
+};
+
 inline constexpr long kDefaultBackColor = 0xFFFFFF;  // white
 inline constexpr long kDefaultForeColor = 0x000000;  // black
 
@@ -60,6 +69,7 @@ struct CellFormat {
     long backColor = kDefaultBackColor;
     long foreColor = kDefaultForeColor;
     bool bold = false;
+    int hAlign = TypeHAlignByKind;
     std::string note;
     Border borders[4];
     std::vector<std::string> comboItems;  // CellTypeComboBox

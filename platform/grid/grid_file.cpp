@@ -3,7 +3,10 @@
 //   {"format": "kestrum-grid", "version": 1, "activeSheet": 1,
 //    "formats": [ {cell format}, ... ],            shared by index
 //    "sheets": [ {"name", "visible", "protect", "maxRows", "maxCols",
-//                 "colsFrozen", "rowsFrozen",
+//                 "colsFrozen", "rowsFrozen", "colHeaderRows"?,
+//                 "headers": [[col, headerRow, text]],    header rows below row 0
+//                 "headerHeights": [[headerRow, twips]],
+//                 "headerSpans": [[col, headerRow, numCols, numRows]],
 //                 "columns": [{"col", "width"?, "hidden"?, "format"?}],
 //                 "rows": [{"row", "height"?, "hidden"?}],
 //                 "spans": [[col, row, numCols, numRows]],
@@ -51,6 +54,7 @@ json formatJson(const CellFormat& f) {
               {"backColor", f.backColor},
               {"foreColor", f.foreColor},
               {"bold", f.bold},
+              {"hAlign", f.hAlign},
               {"note", f.note},
               {"borders", json::array({borderJson(f.borders[0]), borderJson(f.borders[1]),
                                        borderJson(f.borders[2]), borderJson(f.borders[3])})},
@@ -112,6 +116,7 @@ CellFormat readFormat(const json& j) {
     if (j.contains("backColor")) f.backColor = colour(j.at("backColor"));
     if (j.contains("foreColor")) f.foreColor = colour(j.at("foreColor"));
     f.bold = flag(j, "bold", false);
+    f.hAlign = whole(j, "hAlign", TypeHAlignByKind, TypeHAlignCenter, TypeHAlignByKind);
     f.note = text(j, "note");
     const json& borders = list(j, "borders");
     if (borders.size() > 4) refuse("a format has more than four borders");
@@ -184,6 +189,13 @@ std::string Spread::saveToText() const {
         }
         for (const Span& s : sh.spans_)
             spans.push_back(json::array({s.col, s.row, s.numCols, s.numRows}));
+        json headers = json::array(), headerHeights = json::array(), headerSpans = json::array();
+        for (const auto& [at, headerText] : sh.headerTexts_)
+            headers.push_back(json::array({at.second, at.first, headerText}));
+        for (const auto& [h, twips] : sh.headerHeights_)
+            headerHeights.push_back(json::array({h, twips}));
+        for (const Span& s : sh.headerSpans_)
+            headerSpans.push_back(json::array({s.col, s.row, s.numCols, s.numRows}));
         for (std::size_t r = 0; r < sh.rows_.size(); ++r) {
             for (std::size_t c = 0; c < sh.rows_[r].size(); ++c) {
                 const Cell& cell = sh.rows_[r][c];
@@ -203,6 +215,10 @@ std::string Spread::saveToText() const {
                           {"maxCols", sh.maxCols()},
                           {"colsFrozen", sh.colsFrozen()},
                           {"rowsFrozen", sh.rowsFrozen()},
+                          {"colHeaderRows", sh.colHeaderRows()},
+                          {"headers", headers},
+                          {"headerHeights", headerHeights},
+                          {"headerSpans", headerSpans},
                           {"columns", columns},
                           {"rows", rows},
                           {"spans", spans},
@@ -244,6 +260,32 @@ void Spread::loadFromText(const std::string& content) {
         sh.protect(flag(sj, "protect", false));
         sh.colsFrozen(whole(sj, "colsFrozen", 0, sh.maxCols(), 0));
         sh.rowsFrozen(whole(sj, "rowsFrozen", 0, sh.maxRows(), 0));
+        sh.colHeaderRows(whole(sj, "colHeaderRows", 1, grid::Sheet::kMaxHeaderRows, 1));
+        const int lastHeader = sh.colHeaderRows() - 1;
+        for (const json& hj : list(sj, "headers")) {
+            if (!hj.is_array() || hj.size() != 3 || !hj[2].is_string())
+                refuse("a header is not [col, headerRow, text]");
+            json named = {{"c", hj[0]}, {"h", hj[1]}};
+            sh.headerText(whole(named, "c", 0, sh.maxCols(), 0),
+                          whole(named, "h", 1, std::max(1, lastHeader), 1),
+                          hj[2].get<std::string>());
+        }
+        for (const json& hj : list(sj, "headerHeights")) {
+            if (!hj.is_array() || hj.size() != 2 || !hj[1].is_number() ||
+                !(hj[1].get<double>() >= 0))
+                refuse("a header height is not [headerRow, twips]");
+            json named = {{"h", hj[0]}};
+            sh.headerRowHeight(whole(named, "h", 1, std::max(1, lastHeader), 1),
+                               hj[1].get<double>());
+        }
+        for (const json& span : list(sj, "headerSpans")) {
+            if (!span.is_array() || span.size() != 4)
+                refuse("a header span is not [col, headerRow, numCols, numRows]");
+            json named = {{"c", span[0]}, {"h", span[1]}, {"nc", span[2]}, {"nr", span[3]}};
+            int c = whole(named, "c", 0, sh.maxCols(), 0), h = whole(named, "h", 0, lastHeader, 0);
+            sh.addHeaderSpan(Span{c, h, whole(named, "nc", 1, sh.maxCols() - c + 1, 1),
+                                  whole(named, "nr", 1, lastHeader - h + 1, 1)});
+        }
         for (const json& cj : list(sj, "columns")) {
             if (!cj.is_object()) refuse("a column is not an object");
             int c = whole(cj, "col", 0, sh.maxCols(), 0);

@@ -41,6 +41,13 @@ void fill(Spread& g) {
     g.RowHeight(0, 500);
     g.RowHidden(29, true);
     g.RowsFrozen(2);
+    g.ColHeaderRows(2);
+    g.SetText(2, Spread::SpreadHeader + 1, "Declared");
+    g.RowHeight(Spread::SpreadHeader + 1, 300);
+    g.AddCellSpan(2, Spread::SpreadHeader, 3, 1);
+    g.Col(3);
+    g.Row(-1);
+    g.TypeHAlign(TypeHAlignRight);
     g.Protect(true);
     g.Sheet(2);
     g.SheetName("Challan");
@@ -79,6 +86,12 @@ TEST(GridFile, WhatIsSavedComesBack) {
     EXPECT_EQ(loaded.RowHeight(0), 500);
     EXPECT_TRUE(loaded.RowHidden(29));
     EXPECT_EQ(loaded.RowsFrozen(), 2);
+    EXPECT_EQ(loaded.ColHeaderRows(), 2);
+    EXPECT_EQ(loaded.GetText(2, Spread::SpreadHeader + 1), "Declared");
+    EXPECT_EQ(loaded.RowHeight(Spread::SpreadHeader + 1), 300);
+    ASSERT_NE(loaded.sheet().headerSpanAt(4, 0), nullptr);
+    EXPECT_EQ(loaded.sheet().headerSpanAt(4, 0)->col, 2);
+    EXPECT_EQ(loaded.cellFormat(3, 30).hAlign, TypeHAlignRight);
     loaded.Sheet(2);
     EXPECT_FALSE(loaded.SheetVisible());
     EXPECT_EQ(loaded.GetText(3, 3), "रुपये");

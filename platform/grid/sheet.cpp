@@ -19,6 +19,13 @@ const vb::Variant& emptyValue() {
     return empty;
 }
 
+// One counter for every sheet: a revision is never seen twice, even across a
+// workbook loaded anew.
+std::uint64_t nextRevision() {
+    static std::uint64_t revision = 0;
+    return ++revision;
+}
+
 bool holdsData(const vb::Variant& v) {
     if (v.isEmpty() || v.isNull()) return false;
     return !(v.isString() && v.stringRef().empty());
@@ -31,7 +38,12 @@ Sheet::Sheet(std::string name, int maxRows, int maxCols) : name_(std::move(name)
     this->maxRows(maxRows);
 }
 
+void Sheet::touch() {
+    revision_ = nextRevision();
+}
+
 void Sheet::maxRows(int n) {
+    touch();
     maxRows_ = std::max(0, n);
     if (static_cast<int>(rows_.size()) > maxRows_ + 1)
         rows_.resize(static_cast<std::size_t>(maxRows_) + 1);
@@ -39,6 +51,7 @@ void Sheet::maxRows(int n) {
 }
 
 void Sheet::maxCols(int n) {
+    touch();
     maxCols_ = std::max(0, n);
     colFormats_.resize(static_cast<std::size_t>(maxCols_) + 1);
     for (auto& row : rows_) {
@@ -46,6 +59,8 @@ void Sheet::maxCols(int n) {
             row.resize(static_cast<std::size_t>(maxCols_) + 1);
     }
     std::erase_if(spans_, [&](const Span& s) { return s.col > maxCols_; });
+    std::erase_if(headerSpans_, [&](const Span& s) { return s.col > maxCols_; });
+    std::erase_if(headerTexts_, [&](const auto& t) { return t.first.second > maxCols_; });
 }
 
 const Cell* Sheet::findCell(int col, int row) const {
@@ -68,6 +83,7 @@ const vb::Variant& Sheet::value(int col, int row) const {
 }
 
 void Sheet::value(int col, int row, vb::Variant v) {
+    touch();
     if (Cell* c = cellFor(col, row)) {
         c->value = std::move(v);
         c->comboIndex = -1;
@@ -128,6 +144,7 @@ void Sheet::editFormat(const Block& block, const std::function<void(CellFormat&)
     };
     Block b = resolve(block);
     if (b.col > b.col2 || b.row > b.row2) return;
+    touch();
     bool wholeColumns = block.row == -1;
     for (int c = b.col; c <= b.col2; ++c) {
         auto& colFormat = colFormats_[static_cast<std::size_t>(c)];
@@ -151,6 +168,65 @@ std::string Sheet::columnHeader(int col) const {
 std::string Sheet::rowHeader(int row) const {
     const vb::Variant& v = value(0, row);
     return holdsData(v) ? v.toString() : std::to_string(row);
+}
+
+void Sheet::colHeaderRows(int n) {
+    colHeaderRows_ = std::clamp(n, 1, kMaxHeaderRows);
+    std::erase_if(headerTexts_, [&](const auto& t) { return t.first.first >= colHeaderRows_; });
+    std::erase_if(headerSpans_, [&](const Span& s) { return s.row >= colHeaderRows_; });
+}
+
+std::string Sheet::headerText(int col, int headerRow) const {
+    if (headerRow == 0) {
+        const vb::Variant& v = value(col, 0);
+        return holdsData(v) ? v.toString() : std::string();
+    }
+    auto it = headerTexts_.find({headerRow, col});
+    return it == headerTexts_.end() ? std::string() : it->second;
+}
+
+void Sheet::headerText(int col, int headerRow, std::string text) {
+    if (col < 0 || col > maxCols_ || headerRow < 0 || headerRow >= colHeaderRows_) return;
+    if (headerRow == 0) return value(col, 0, vb::Variant(std::move(text)));
+    touch();
+    headerTexts_[{headerRow, col}] = std::move(text);
+}
+
+double Sheet::headerRowHeight(int headerRow) const {
+    if (headerRow == 0) return rowHeight(0);
+    auto it = headerHeights_.find(headerRow);
+    return it == headerHeights_.end() ? rowHeight(0) : it->second;
+}
+
+void Sheet::headerRowHeight(int headerRow, double twips) {
+    if (headerRow == 0)
+        rowHeight(0, twips);
+    else if (headerRow > 0 && headerRow < colHeaderRows_)
+        headerHeights_[headerRow] = twips;
+}
+
+void Sheet::addHeaderSpan(const Span& span) {
+    if (span.numCols < 1 || span.numRows < 1 || span.col < 0 || span.col > maxCols_ ||
+        span.row < 0 || span.row >= colHeaderRows_)
+        return;
+    std::erase_if(headerSpans_,
+                  [&](const Span& s) { return s.col == span.col && s.row == span.row; });
+    headerSpans_.push_back(span);
+}
+
+const Span* Sheet::headerSpanAt(int col, int headerRow) const {
+    for (const auto& s : headerSpans_) {
+        if (col >= s.col && col < s.col + s.numCols && headerRow >= s.row &&
+            headerRow < s.row + s.numRows)
+            return &s;
+    }
+    return nullptr;
+}
+
+void Sheet::clearHeaderRows() {
+    touch();
+    headerTexts_.clear();
+    headerSpans_.clear();
 }
 
 double Sheet::colWidth(int col) const {
@@ -198,6 +274,7 @@ int Sheet::lastDataCol() const {
 }
 
 void Sheet::copyRows(int row1, int row2, int destRow) {
+    touch();
     if (row1 > row2) std::swap(row1, row2);
     row1 = std::max(row1, 1);
     row2 = std::min(row2, maxRows_);
@@ -220,6 +297,7 @@ void Sheet::copyRows(int row1, int row2, int destRow) {
 }
 
 void Sheet::clear(const Block& block, bool dataOnly) {
+    touch();
     Block b = resolve(block);
     for (int r = b.row; r <= b.row2; ++r) {
         for (int c = b.col; c <= b.col2; ++c) {
@@ -234,6 +312,7 @@ void Sheet::clear(const Block& block, bool dataOnly) {
 }
 
 void Sheet::insertRows(int row, int n) {
+    touch();
     if (n <= 0 || row < 1 || row > maxRows_) return;
     if (static_cast<int>(rows_.size()) <= maxRows_)
         rows_.resize(static_cast<std::size_t>(maxRows_) + 1);
@@ -242,6 +321,7 @@ void Sheet::insertRows(int row, int n) {
 }
 
 void Sheet::deleteRows(int row, int n) {
+    touch();
     if (n <= 0 || row < 1 || row > maxRows_) return;
     if (static_cast<int>(rows_.size()) <= maxRows_)
         rows_.resize(static_cast<std::size_t>(maxRows_) + 1);
@@ -251,6 +331,7 @@ void Sheet::deleteRows(int row, int n) {
 }
 
 void Sheet::insertCols(int col, int n) {
+    touch();
     if (n <= 0 || col < 1 || col > maxCols_) return;
     for (auto& row : rows_) {
         if (static_cast<int>(row.size()) <= col) continue;
@@ -263,6 +344,7 @@ void Sheet::insertCols(int col, int n) {
 }
 
 void Sheet::deleteCols(int col, int n) {
+    touch();
     if (n <= 0 || col < 1 || col > maxCols_) return;
     for (auto& row : rows_) {
         if (static_cast<int>(row.size()) <= col) continue;

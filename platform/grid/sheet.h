@@ -5,6 +5,12 @@
 // 1..maxRows and columns 1..maxCols. Reads outside the sheet give an empty cell
 // with the column's format; writes outside it are ignored. No events here: the
 // grid control (spread.h) decides which operation raises which.
+//
+// Column headers may take several rows (colHeaderRows): header row 0 is row 0
+// of the sheet, the rows below it hold texts of their own, and header cells
+// may be joined across columns (a caption over three columns) by header spans,
+// whose row counts header rows from 0.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -59,6 +65,22 @@ class Sheet {
     std::string columnHeader(int col) const;
     std::string rowHeader(int row) const;
 
+    // Column header rows (1 to kMaxHeaderRows), their texts as set ("" when
+    // none: no letters) and their heights (row 0's is the sheet's row 0).
+    static constexpr int kMaxHeaderRows = 8;
+    int colHeaderRows() const { return colHeaderRows_; }
+    void colHeaderRows(int n);
+    std::string headerText(int col, int headerRow) const;
+    void headerText(int col, int headerRow, std::string text);
+    double headerRowHeight(int headerRow) const;
+    void headerRowHeight(int headerRow, double twips);
+    // Joined header cells; a span's row is its header row.
+    void addHeaderSpan(const Span& span);
+    const Span* headerSpanAt(int col, int headerRow) const;
+    const std::vector<Span>& headerSpans() const { return headerSpans_; }
+    // Forgets the texts of the header rows below row 0 and every header span.
+    void clearHeaderRows();
+
     double colWidth(int col) const;
     void colWidth(int col, double v) { colWidths_[col] = v; }
     double rowHeight(int row) const;
@@ -99,6 +121,10 @@ class Sheet {
     // A block with -1 corners resolved to the sheet's data area and clamped to it.
     Block resolve(const Block& block) const;
 
+    // Changes with every write of a value, a format or the sheet's size: a
+    // frontend measures the cells again only when it changed.
+    std::uint64_t revision() const { return revision_; }
+
   private:
     friend class Spread;              // the grid file writes and reads the storage as it is
     Cell* cellFor(int col, int row);  // creates the row's storage
@@ -115,6 +141,12 @@ class Sheet {
     std::map<int, bool> colHidden_, rowHidden_;
     int colsFrozen_ = 0, rowsFrozen_ = 0;
     std::vector<Span> spans_;
+    int colHeaderRows_ = 1;
+    std::map<std::pair<int, int>, std::string> headerTexts_;  // (header row >= 1, col)
+    std::map<int, double> headerHeights_;                     // header row >= 1
+    std::vector<Span> headerSpans_;
+    std::uint64_t revision_ = 0;
+    void touch();
 };
 
 }  // namespace tds::grid

@@ -125,6 +125,30 @@ void Spread::MaxCols(int n) {
     if (s_.activeCol > std::max(1, n)) s_.activeCol = std::max(1, n);
 }
 
+void Spread::ColHeaderRows(int n) {
+    if (n < 1 || n > grid::Sheet::kMaxHeaderRows) throw invalidValue();
+    sheet().colHeaderRows(n);
+}
+
+int Spread::headerRowOf(int row) const {
+    if (row == 0) return 0;
+    const int h = row - SpreadHeader;
+    return h >= 0 && h < ColHeaderRows() ? h : -1;
+}
+
+double Spread::RowHeight(int row) const {
+    const int h = headerRowOf(row);
+    return h >= 0 ? sheet().headerRowHeight(h) : sheet().rowHeight(row);
+}
+
+void Spread::RowHeight(int row, double twips) {
+    const int h = headerRowOf(row);
+    if (h >= 0)
+        sheet().headerRowHeight(h, twips);
+    else
+        sheet().rowHeight(row, twips);
+}
+
 void Spread::SetActiveCell(int col, int row) {
     s_.activeCol = std::clamp(col, 1, std::max(1, MaxCols()));
     s_.activeRow = std::clamp(row, 1, std::max(1, MaxRows()));
@@ -144,6 +168,10 @@ std::string Spread::Text() const {
 }
 
 void Spread::Text(const std::string& v) {
+    if (!s_.blockMode && headerRowOf(s_.row) >= 0) {
+        writeText(s_.col, s_.row, v);
+        return;
+    }
     Block b = sheet().resolve(addressed());
     for (int r = b.row; r <= b.row2; ++r) {
         for (int c = b.col; c <= b.col2; ++c) writeText(c, r, v);
@@ -201,6 +229,15 @@ void Spread::FontBold(bool v) {
     editAddressed([v](CellFormat& f) { f.bold = v; });
 }
 
+int Spread::TypeHAlign() const {
+    return cellFormat(s_.col, s_.row).hAlign;
+}
+
+void Spread::TypeHAlign(int v) {
+    if (v < TypeHAlignByKind || v > TypeHAlignCenter) throw invalidValue();
+    editAddressed([v](CellFormat& f) { f.hAlign = v; });
+}
+
 std::string Spread::CellNote() const {
     return cellFormat(s_.col, s_.row).note;
 }
@@ -241,6 +278,8 @@ void Spread::TypeButtonText(std::string v) {
 }
 
 std::string Spread::GetText(int col, int row) const {
+    // Header cells hold plain texts, whatever kind the column's cells are.
+    if (const int h = headerRowOf(row); h >= 0) return sheet().headerText(col, h);
     if (s_.editing && col == s_.activeCol && row == s_.activeRow) return s_.editText;
     return textOf(sheet().value(col, row), cellType(col, row));
 }
@@ -251,6 +290,11 @@ void Spread::SetText(int col, int row, const std::string& v) {
 
 bool Spread::writeText(int col, int row, const std::string& text) {
     grid::Sheet& sh = sheet();
+    if (const int h = headerRowOf(row); h >= 0) {
+        if (col < 0 || col > sh.maxCols()) return false;
+        sh.headerText(col, h, text);
+        return true;
+    }
     if (!sh.inside(col, row)) return false;
     if (text.empty()) {
         sh.value(col, row, vb::Variant());
@@ -346,6 +390,11 @@ Border Spread::cellBorder(int col, int row, BorderSide side) const {
 }
 
 void Spread::AddCellSpan(int col, int row, int numCols, int numRows) {
+    if (row < 0) {
+        if (const int h = headerRowOf(row); h >= 0)
+            sheet().addHeaderSpan(Span{col, h, numCols, numRows});
+        return;
+    }
     sheet().addSpan(Span{col, row, numCols, numRows});
 }
 

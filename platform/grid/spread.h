@@ -8,7 +8,10 @@
 // property write goes to the whole block Col..Col2 x Row..Row2. A Col or Row of
 // -1 addresses every column or every row. Row 0 is the column-header row and
 // column 0 the row-header column. The coordinate-taking helpers (GetText,
-// SetText, cellText, ...) do the same on the addressed sheet.
+// SetText, cellText, ...) do the same on the addressed sheet. With several
+// column-header rows (ColHeaderRows), header row h is addressed as row
+// SpreadHeader + h (SpreadHeader itself is row 0): its texts, its height and
+// header cells joined by AddCellSpan.
 //
 // Values. A cell holds a Variant; its Text is that value as its kind shows it:
 // number cells the plain number text, date cells "dd/MM/yyyy", check boxes "1"
@@ -60,6 +63,9 @@ enum ExcelSaveFlags : int {
 
 class Spread : public ui::Control {
   public:
+    // Rows SpreadHeader .. SpreadHeader + ColHeaderRows - 1 are the column headers.
+    static constexpr int SpreadHeader = -1000;
+
     Spread(ui::Form* form, std::string name, int index = -1);
     std::string typeName() const override { return "fpSpread"; }
 
@@ -89,6 +95,8 @@ class Spread : public ui::Control {
     bool BlockMode() const { return s_.blockMode; }
     void BlockMode(bool v) { s_.blockMode = v; }
 
+    int ColHeaderRows() const { return sheet().colHeaderRows(); }
+    void ColHeaderRows(int n);  // 1..8, else error 380
     int MaxRows() const { return sheet().maxRows(); }
     void MaxRows(int n);
     int MaxCols() const { return sheet().maxCols(); }
@@ -117,6 +125,10 @@ class Spread : public ui::Control {
     void ForeColor(long v);
     bool FontBold() const;
     void FontBold(bool v);
+    // TypeHAlignLeft, TypeHAlignRight, TypeHAlignCenter or TypeHAlignByKind
+    // (else error 380).
+    int TypeHAlign() const;
+    void TypeHAlign(int v);
     std::string CellNote() const;
     void CellNote(std::string v);
     // The entries of a drop-down list, separated by tabs.
@@ -134,8 +146,8 @@ class Spread : public ui::Control {
     // The width as shown: 0 while the column is hidden (its width is kept).
     double ColWidth(int col) const { return sheet().colHidden(col) ? 0 : sheet().colWidth(col); }
     void ColWidth(int col, double twips) { sheet().colWidth(col, twips); }
-    double RowHeight(int row) const { return sheet().rowHeight(row); }
-    void RowHeight(int row, double twips) { sheet().rowHeight(row, twips); }
+    double RowHeight(int row) const;
+    void RowHeight(int row, double twips);
     bool ColHidden(int col) const { return sheet().colHidden(col); }
     void ColHidden(int col, bool v) { sheet().colHidden(col, v); }
     bool RowHidden(int row) const { return sheet().rowHidden(row); }
@@ -162,6 +174,7 @@ class Spread : public ui::Control {
     // Sets a border on the given sides (BorderIndex) of every cell of the block.
     void SetCellBorder(int col, int row, int col2, int row2, int index, long color, int style);
     Border cellBorder(int col, int row, BorderSide side) const;
+    // A span in the header rows (row SpreadHeader + h) joins header cells.
     void AddCellSpan(int col, int row, int numCols, int numRows);
     void RemoveCellSpan(int col, int row);
     void CopyRowRange(int row1, int row2, int destRow);
@@ -273,6 +286,8 @@ class Spread : public ui::Control {
     bool userWrite(int col, int row, const std::string& text);
     bool moveActive(int col, int row);  // a person's move, with LeaveCell
     bool commitEdit();
+    // The header row a row number addresses (0 for row 0), -1 for a data row.
+    int headerRowOf(int row) const;
     void toggleCheck(int col, int row);
     bool exportSheets(const std::vector<int>& sheets, const std::string& path,
                       const std::string& sheetName, const std::string& logPath, int flags);

@@ -262,6 +262,41 @@ TEST_F(SpreadTest, DataRowCountRowsAndColumnsAndSpans) {
               (std::vector<std::vector<vb::Variant>>{{vb::Variant(), vb::Variant()}}));
 }
 
+// Header rows are addressed from SpreadHeader: row SpreadHeader is row 0, the
+// rows below it hold texts of their own; a span there joins header cells, not
+// data cells; alignment is kept per cell and per column.
+TEST_F(SpreadTest, HeaderRowsSpansAndAlignment) {
+    const int header = Spread::SpreadHeader;
+    EXPECT_THROW(g.ColHeaderRows(0), vb::VbError);
+    g.ColHeaderRows(2);
+    g.SetText(2, header, "Life Insurance Premium");
+    g.SetText(2, header + 1, "Declared");
+    g.Col(3);
+    g.Row(header + 1);
+    g.Text("Made");
+    g.AddCellSpan(2, header, 3, 1);
+    EXPECT_EQ(g.GetText(3, header + 1), "Made");
+    EXPECT_EQ(g.sheet().headerSpanAt(4, 0)->col, 2);
+    EXPECT_EQ(g.sheet().headerSpanAt(4, 1), nullptr);
+    EXPECT_EQ(g.sheet().spanAt(4, 1), nullptr) << "no data cell joined";
+    EXPECT_EQ(g.GetText(3, 1), "") << "no data cell written";
+    // Header cells hold texts whatever the column's kind (column 2 takes only
+    // its drop-down entries).
+    EXPECT_EQ(g.GetText(2, header), "Life Insurance Premium");
+    // Fewer header rows drop what the rows beyond held.
+    g.ColHeaderRows(1);
+    g.ColHeaderRows(2);
+    EXPECT_EQ(g.GetText(3, header + 1), "");
+
+    EXPECT_EQ(g.cellFormat(2, 1).hAlign, TypeHAlignByKind);
+    g.Col(2);
+    g.Row(-1);
+    g.TypeHAlign(TypeHAlignRight);
+    EXPECT_EQ(g.cellFormat(2, 5).hAlign, TypeHAlignRight);
+    EXPECT_EQ(g.cellFormat(3, 5).hAlign, TypeHAlignByKind);
+    EXPECT_THROW(g.TypeHAlign(7), vb::VbError);
+}
+
 TEST(ColumnLetters, BothWays) {
     struct Case {
         int number;

@@ -185,6 +185,10 @@ double Report::PageHeight() const {
     return s_->def.pageHeight;
 }
 
+void Report::DiscardSavedData() {
+    s_->invalidate();
+}
+
 long Report::PageCount() {
     s_->ensureLayout();
     return static_cast<long>(s_->pages.size());

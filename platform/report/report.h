@@ -183,6 +183,10 @@ class Report {
     void BottomMargin(long twips);
     void RightMargin(long twips);
 
+    // Forgets the layout: the next page asked for reads the tables again
+    // (the viewer's refresh, after the rows behind the report changed).
+    void DiscardSavedData();
+
     // The layout (made when needed).
     long PageCount();
     const Page& page(long number);  // 1-based; out of range raises ReportError

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/report/report_error.h"
+#include "platform/ui/user_interface.h"
+#include "platform/vb/strings.h"
 
 namespace tds::report {
 
@@ -51,6 +53,54 @@ std::string ReportViewer::pageStatus() const {
 void ReportViewer::renderCurrentPage(const std::string& pngPath, double dpi) const {
     if (!report_ || current_ == 0) throw ReportError("The report viewer shows no page");
     report_->RenderPng(current_, pngPath, dpi);
+}
+
+long ReportViewer::findText(const std::string& text) {
+    if (!report_ || pages_ == 0 || text.empty()) return 0;
+    // A new text is looked for from the page shown; the same text again, after it.
+    const long start = text == searched_ ? current_ % pages_ + 1 : std::max(current_, 1L);
+    searched_ = text;
+    for (long i = 0; i < pages_; ++i) {
+        const long page = (start - 1 + i) % pages_ + 1;
+        for (const PageItem& item : report_->page(page).items)
+            if (item.kind == PageItem::Text && vb::InStr(item.text, text, true) > 0) return page;
+    }
+    return 0;
+}
+
+void ReportViewer::userExport() {
+    userAction("export", [this] {
+        if (!report_ || pages_ == 0) return;
+        const std::optional<std::string> chosen = ui::userInterface().saveFile(
+            {"Export", "Portable Document Format (*.pdf)|*.pdf|Rich Text Format (*.rtf)|*.rtf", "",
+             ""});
+        if (!chosen) return;
+        std::string path = *chosen;
+        const std::string lower = vb::LCase(path);
+        const bool rtf = lower.ends_with(".rtf");
+        if (!rtf && !lower.ends_with(".pdf")) path += ".pdf";
+        report_->Export(rtf ? ExportFormat::Rtf : ExportFormat::Pdf, 1, pages_, path);
+    });
+}
+
+void ReportViewer::userSearch(const std::string& text) {
+    userAction("search", [this, &text] {
+        if (!report_ || pages_ == 0 || text.empty()) return;
+        if (const long page = findText(text)) {
+            ShowNthPage(page);
+            return;
+        }
+        ui::MsgBox("The text \"" + text + "\" was not found in the report.", ui::vbInformation,
+                   "Search");
+    });
+}
+
+void ReportViewer::userRefresh() {
+    userAction("refresh", [this] {
+        if (!report_) return;
+        report_->DiscardSavedData();
+        Refresh();
+    });
 }
 
 }  // namespace tds::report

@@ -1,8 +1,9 @@
 #pragma once
 // The report viewer of a preview window: a control of the window model that
 // shows one page of a report at a time, with the page navigation of its
-// toolbar ("Page 2 of 12"). A frontend draws the current page from
-// renderCurrentPage(); headless tests read CurrentPageNumber and PageCount.
+// toolbar ("Page 2 of 12") and its export, text search and refresh. A
+// frontend draws the current page from renderCurrentPage(); headless tests
+// read CurrentPageNumber and PageCount.
 //
 // The viewer does not own its report: ReportSource hands it the report that
 // the caller keeps. Laying out is synchronous, so the viewer is never busy.
@@ -46,10 +47,25 @@ class ReportViewer : public ui::Control {
     // Draws the current page as a PNG file at `dpi` (a frontend shows it).
     void renderCurrentPage(const std::string& pngPath, double dpi = 96) const;
 
+    // The next page, after the current one and round to it, whose text holds
+    // `text` (letter case ignored); 0 when no page does. Searching again for
+    // the same text goes on after the page found last.
+    long findText(const std::string& text);
+
+    // What a person does with the toolbar's own buttons.
+    // Export: asks for a file (PDF, or rich text for a ".rtf" name) and writes
+    // every page there; a failure rises as the report's error.
+    void userExport();
+    // Search: shows the next page holding the text, or says it found none.
+    void userSearch(const std::string& text);
+    // Refresh: the report reads its tables again; the viewer stays on its page.
+    void userRefresh();
+
   private:
     Report* report_ = nullptr;
     long current_ = 0;
     long pages_ = 0;
+    std::string searched_;  // the text searched last
 };
 
 }  // namespace tds::report

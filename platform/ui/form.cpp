@@ -291,6 +291,27 @@ void Form::userClose() {
     dispatch([this] { Unload(vbFormControlMenu); });
 }
 
+void Form::userClick() {
+    requireInteractive("click");
+    dispatch([this] { raise(onClick); });
+}
+
+void Form::userResize(double width, double height) {
+    requireInteractive("resize");
+    if (!sizable()) throw ScriptError("window " + name_ + " has a fixed size");
+    dispatch([this, width, height] {
+        props_.width = width;
+        props_.height = height;
+        raise(onResize);
+    });
+}
+
+void Form::BorderStyle(int v) {
+    if (v < vbBSNone || v > vbSizableToolWindow)
+        throw vb::VbError(kInvalidPropertyValue, "Invalid property value");
+    props_.borderStyle = v;
+}
+
 std::vector<Form*> Form::allForms() {
     return registry();
 }

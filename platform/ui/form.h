@@ -54,6 +54,17 @@
 namespace tds::ui {
 
 enum WindowState : int { vbNormal = 0, vbMinimized = 1, vbMaximized = 2 };
+// The frame of a window (VB's BorderStyle). Only the sizable ones can be
+// resized and maximised by the person; a fixed dialog has no minimise or
+// maximise button.
+enum FormBorderStyle : int {
+    vbBSNone = 0,
+    vbFixedSingle = 1,
+    vbSizable = 2,
+    vbFixedDialog = 3,
+    vbFixedToolWindow = 4,
+    vbSizableToolWindow = 5
+};
 
 class Form {
   public:
@@ -91,6 +102,16 @@ class Form {
     void Height(double v) { props_.height = v; }
     int WindowState() const { return props_.windowState; }
     void WindowState(int v) { props_.windowState = v; }
+    // The windows of this system keep the size they were designed with
+    // (vbFixedSingle) unless they say otherwise. Error 380 outside 0..5.
+    int BorderStyle() const { return props_.borderStyle; }
+    void BorderStyle(int v);
+    bool sizable() const {
+        return props_.borderStyle == vbSizable || props_.borderStyle == vbSizableToolWindow;
+    }
+    // Whether the title bar shows the window's icon (false: VB's Icon = Nothing).
+    bool ShowIcon() const { return props_.showIcon; }
+    void ShowIcon(bool v) { props_.showIcon = v; }
     // With KeyPreview the form sees KeyDown and KeyPress before the control.
     bool KeyPreview() const { return props_.keyPreview; }
     void KeyPreview(bool v) { props_.keyPreview = v; }
@@ -108,6 +129,8 @@ class Form {
     std::function<void()> onLoad;
     std::function<void()> onActivate;
     std::function<void()> onResize;
+    // A click on the window's background (on no control).
+    std::function<void()> onClick;
     std::function<void(bool& cancel, int unloadMode)> onQueryUnload;
     std::function<void(bool& cancel)> onUnload;
     std::function<void(int& keyCode, int shift)> onKeyDown;  // with KeyPreview
@@ -130,6 +153,12 @@ class Form {
     // What a person does to the window itself.
     // Closes it with the title bar's close box (QueryUnload with vbFormControlMenu).
     void userClose();
+    // Clicks the window's background.
+    void userClick();
+    // Resizes or maximises a sizable window to `width` by `height` twips (the
+    // frame included): Resize runs, so the window lays its controls out anew.
+    // ScriptError for a window the person cannot resize.
+    void userResize(double width, double height);
     // Presses a key in the window: it goes to the control with the focus.
     void pressKey(int keyCode, int shift = 0);
     // Alt + the access key of a button ("&OK": 'o'): clicks it.
@@ -164,6 +193,8 @@ class Form {
         bool enabled = true;
         double left = 0, top = 0, width = 4800, height = 3600;
         int windowState = vbNormal;
+        int borderStyle = vbFixedSingle;
+        bool showIcon = true;
         bool keyPreview = false;
         long backColor = vbButtonFace;
         int mousePointer = 0;

@@ -1,12 +1,14 @@
 #pragma once
 // Multi-column list controls: the Forms 2.0 combo box and list box (rows of
-// several columns, one of which is shown and one of which is the value), the
-// flex grid (a plain table of texts with fixed header rows and columns), and
-// the look of the employee grids the windows that list employees carry.
+// several columns, one of which is shown and one of which is the value) and
+// the flex grid (a plain table of texts with fixed header rows and columns).
+// The employee grids the windows that list employees carry are in
+// record_list.h.
 #include <string>
 #include <vector>
 
 #include "platform/ui/control.h"
+#include "platform/ui/record_list.h"
 
 namespace tds::ui {
 
@@ -100,44 +102,6 @@ class FlexGrid : public StatefulControl<FlexGridData> {
 
   private:
     void requireCell(int row, int col) const;
-};
-
-struct EmployeeGridData {
-    int marqueeStyle = 0;
-    int borderStyle = 0;
-    double rowHeight = 225;
-    int headLines = 1;
-    int appearance = 0;
-};
-
-// The look of an employee grid (the maker's TolvanaList.EmpList and
-// TolvanaEmployeeList.EmployeeList): the properties the component sets on
-// every such grid of a window. What a grid lists is the window's business.
-class EmployeeGrid : public StatefulControl<EmployeeGridData> {
-  public:
-    using StatefulControl::StatefulControl;
-    int MarqueeStyle() const { return d_.marqueeStyle; }
-    void MarqueeStyle(int v) { d_.marqueeStyle = v; }
-    int BorderStyle() const { return d_.borderStyle; }
-    void BorderStyle(int v) { d_.borderStyle = v; }
-    double RowHeight() const { return d_.rowHeight; }
-    void RowHeight(double v) { d_.rowHeight = v; }
-    int HeadLines() const { return d_.headLines; }
-    void HeadLines(int v) { d_.headLines = v; }
-    int Appearance() const { return d_.appearance; }
-    void Appearance(int v) { d_.appearance = v; }
-};
-
-class EmpList : public EmployeeGrid {
-  public:
-    using EmployeeGrid::EmployeeGrid;
-    std::string typeName() const override { return "EmpList"; }
-};
-
-class EmployeeList : public EmployeeGrid {
-  public:
-    using EmployeeGrid::EmployeeGrid;
-    std::string typeName() const override { return "EmployeeList"; }
 };
 
 }  // namespace tds::ui

@@ -17,15 +17,31 @@ std::string shown(const vb::Variant& v) {
 
 }  // namespace
 
-RecordList::RecordList(Form* form, std::string name, int index)
-    : Control(form, std::move(name), index) {}
+EmployeeGrid::EmployeeGrid(Form* form, std::string name, int index)
+    : StatefulControl(form, std::move(name), index) {}
 
-void RecordList::Recordset(db::Recordset* rs) {
+EmployeeGrid::~EmployeeGrid() = default;
+
+void EmployeeGrid::Recordset(db::Recordset* rs) {
+    owned_.reset();
     rs_ = rs;
     FieldListUpdate();
 }
 
-void RecordList::FieldList(const std::string& text) {
+void EmployeeGrid::setRecordset(db::Recordset rs) {
+    // The new one first: the old one may be what rs_ points at.
+    auto kept = std::make_unique<db::Recordset>(std::move(rs));
+    rs_ = kept.get();
+    owned_ = std::move(kept);
+    FieldListUpdate();
+}
+
+db::Recordset& EmployeeGrid::recordset() const {
+    if (!rs_) throw vb::VbError(91, "Object variable or With block variable not set");
+    return *rs_;
+}
+
+void EmployeeGrid::FieldList(const std::string& text) {
     fieldList_ = text;
     columns_.clear();
     const auto parts = vb::Split(text, ";");
@@ -42,7 +58,7 @@ void RecordList::FieldList(const std::string& text) {
     FieldListUpdate();
 }
 
-void RecordList::FieldListUpdate() {
+void EmployeeGrid::FieldListUpdate() {
     rows_.clear();
     if (!rs_ || !rs_->IsOpen()) return;
     const long position = rs_->AbsolutePosition();
@@ -64,19 +80,31 @@ void RecordList::FieldListUpdate() {
     Refresh();
 }
 
-std::string RecordList::cellText(int row, int column) const {
+RecordListColumn& EmployeeGrid::column(int position) {
+    if (position < 0 || position >= columnCount())
+        throw vb::VbError(db::kDbItemNotFound, "Item not found in this collection.");
+    return columns_[static_cast<std::size_t>(position)];
+}
+
+RecordListColumn& EmployeeGrid::column(const std::string& field) {
+    for (RecordListColumn& c : columns_)
+        if (vb::EqualsIgnoreCase(c.field, field)) return c;
+    throw vb::VbError(db::kDbItemNotFound, "Item not found in this collection.");
+}
+
+std::string EmployeeGrid::cellText(int row, int column) const {
     if (row < 0 || row >= rowCount() || column < 0 ||
         column >= static_cast<int>(rows_[static_cast<std::size_t>(row)].size()))
         return {};
     return rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
 }
 
-int RecordList::currentRow() const {
+int EmployeeGrid::currentRow() const {
     if (!rs_ || !rs_->IsOpen()) return -1;
     return static_cast<int>(rs_->AbsolutePosition());
 }
 
-void RecordList::userSelectRow(int row) {
+void EmployeeGrid::userSelectRow(int row) {
     if (row < 0 || row >= rowCount())
         throw ScriptError("list " + Name() + " has no row " + std::to_string(row));
     userAction("choose a row of", [this, row] {

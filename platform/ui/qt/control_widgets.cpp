@@ -27,9 +27,11 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/qt/form_window.h"
 #include "platform/ui/qt/grid_widget.h"
+#include "platform/ui/qt/look.h"
 #include "platform/ui/qt/more_widgets.h"
 #include "platform/ui/qt/qt_frontend.h"
 #include "platform/ui/qt/report_widget.h"
+#include "platform/ui/qt/view_rows.h"
 #include "platform/ui/record_list.h"
 #include "platform/ui/tree_view.h"
 
@@ -39,17 +41,6 @@ namespace {
 
 QString q(const std::string& s) {
     return QString::fromStdString(s);
-}
-
-Qt::Alignment alignmentOf(int vb) {
-    switch (vb) {
-        case vbRightJustify:
-            return Qt::AlignRight;
-        case vbCenter:
-            return Qt::AlignHCenter;
-        default:
-            return Qt::AlignLeft;
-    }
 }
 
 QDate qdateOf(vb::Date d) {
@@ -167,7 +158,7 @@ std::unique_ptr<Binding> label(FormWindow& w, Label& c, QWidget* parent) {
         // With a buddy the label draws its access key itself.
         const QString text = widget->buddy() ? q(c.Caption()) : q(shownCaption(c.Caption()));
         setTextIfChanged(widget, text);
-        widget->setAlignment(alignmentOf(c.Alignment()) | Qt::AlignTop);
+        widget->setAlignment(qtAlignment(c.Alignment()) | Qt::AlignTop);
         widget->setWordWrap(c.WordWrap());
         widget->setFrameStyle(c.BorderStyle() ? (QFrame::Panel | QFrame::Sunken) : QFrame::NoFrame);
     };
@@ -185,7 +176,7 @@ std::unique_ptr<Binding> textBox(FormWindow& w, TextBox& c, QWidget* parent) {
         });
         b->sync = [edit, &c] {
             if (edit->toPlainText().toStdString() != c.Text()) edit->setPlainText(q(c.Text()));
-            edit->setReadOnly(c.Locked());
+            if (edit->isReadOnly() != c.Locked()) edit->setReadOnly(c.Locked());
         };
         return b;
     }
@@ -211,10 +202,15 @@ std::unique_ptr<Binding> textBox(FormWindow& w, TextBox& c, QWidget* parent) {
     auto shown = std::make_shared<std::pair<int, int>>(-1, -1);
     b->sync = [edit, &c, shown] {
         if (edit->text().toStdString() != c.Text()) edit->setText(q(c.Text()));
-        edit->setMaxLength(c.MaxLength() > 0 ? c.MaxLength() : 32767);
-        edit->setReadOnly(c.Locked());
-        edit->setAlignment(alignmentOf(c.Alignment()) | Qt::AlignVCenter);
-        edit->setEchoMode(c.PasswordChar().empty() ? QLineEdit::Normal : QLineEdit::Password);
+        // Each property only when it differs: QLineEdit sets its text again on
+        // a new maximum length, which drops the selection a person is typing over.
+        const int maxLength = c.MaxLength() > 0 ? c.MaxLength() : 32767;
+        if (edit->maxLength() != maxLength) edit->setMaxLength(maxLength);
+        if (edit->isReadOnly() != c.Locked()) edit->setReadOnly(c.Locked());
+        const Qt::Alignment alignment = qtAlignment(c.Alignment()) | Qt::AlignVCenter;
+        if (edit->alignment() != alignment) edit->setAlignment(alignment);
+        const auto echo = c.PasswordChar().empty() ? QLineEdit::Normal : QLineEdit::Password;
+        if (edit->echoMode() != echo) edit->setEchoMode(echo);
         // The caret and selection the model set in code.
         if (shown->first != c.SelStart() || shown->second != c.SelLength()) {
             *shown = {c.SelStart(), c.SelLength()};
@@ -320,17 +316,12 @@ std::unique_ptr<Binding> comboBox(FormWindow& w, ComboBox& c, QWidget* parent) {
     b->sync = [widget, &c, editable] {
         std::vector<std::string> items;
         for (int i = 0; i < c.ListCount(); ++i) items.push_back(c.List(i));
-        QStringList texts = itemTexts(items);
-        QStringList current;
-        for (int i = 0; i < widget->count(); ++i) current << widget->itemText(i);
-        if (current != texts) {
-            widget->clear();
-            widget->addItems(texts);
-        }
+        syncComboItems(*widget, itemTexts(items));
         if (widget->currentIndex() != c.ListIndex()) widget->setCurrentIndex(c.ListIndex());
         if (editable && widget->lineEdit()->text().toStdString() != c.Text())
             widget->lineEdit()->setText(q(c.Text()));
-        if (editable) widget->lineEdit()->setReadOnly(c.Locked());
+        if (editable && widget->lineEdit()->isReadOnly() != c.Locked())
+            widget->lineEdit()->setReadOnly(c.Locked());
     };
     return b;
 }
@@ -362,20 +353,17 @@ std::unique_ptr<Binding> listBox(FormWindow& w, ListBox& c, QWidget* parent) {
                          FormWindow::act([&] { c.userCheck(row, ticked); });
                      });
     b->sync = [widget, &c] {
-        QStringList current;
-        for (int i = 0; i < widget->count(); ++i) current << widget->item(i)->text();
-        QStringList texts;
-        for (int i = 0; i < c.ListCount(); ++i) texts << q(c.List(i));
-        if (current != texts) {
-            widget->clear();
-            widget->addItems(texts);
-        }
+        resizeRows(*widget, c.ListCount());
         for (int i = 0; i < widget->count(); ++i) {
             QListWidgetItem* item = widget->item(i);
+            setTextIfChanged(item, q(c.List(i)));
             if (c.Style() == 1) {
-                item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-                item->setCheckState(c.Selected(i) ? Qt::Checked : Qt::Unchecked);
-            } else {
+                if (!(item->flags() & Qt::ItemIsUserCheckable))
+                    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+                const Qt::CheckState tick = c.Selected(i) ? Qt::Checked : Qt::Unchecked;
+                if (item->data(Qt::CheckStateRole).isNull() || item->checkState() != tick)
+                    item->setCheckState(tick);
+            } else if (item->isSelected() != c.Selected(i)) {
                 item->setSelected(c.Selected(i));
             }
         }
@@ -439,12 +427,17 @@ std::unique_ptr<Binding> dtPicker(FormWindow& w, DTPicker& c, QWidget* parent) {
         if (!w.syncing()) FormWindow::act([&] { c.userTick(ticked); });
     });
     b->sync = [date, tick, &c] {
-        tick->setVisible(c.CheckBox());
-        tick->setChecked(c.checked());
-        date->setEnabled(c.checked());
-        date->setDisplayFormat(qtDateFormat(c));
-        date->setMinimumDate(c.MinDate() ? qdateOf(*c.MinDate()) : QDate(100, 1, 1));
-        date->setMaximumDate(c.MaxDate() ? qdateOf(*c.MaxDate()) : QDate(9999, 12, 31));
+        // Each property only when it differs: a new display format or range
+        // sets the date edit's text again and drops the section being typed in.
+        if (tick->isVisibleTo(tick->parentWidget()) != c.CheckBox()) tick->setVisible(c.CheckBox());
+        if (tick->isChecked() != c.checked()) tick->setChecked(c.checked());
+        if (date->isEnabled() != c.checked()) date->setEnabled(c.checked());
+        const QString format = qtDateFormat(c);
+        if (date->displayFormat() != format) date->setDisplayFormat(format);
+        const QDate low = c.MinDate() ? qdateOf(*c.MinDate()) : QDate(100, 1, 1);
+        const QDate high = c.MaxDate() ? qdateOf(*c.MaxDate()) : QDate(9999, 12, 31);
+        if (date->minimumDate() != low) date->setMinimumDate(low);
+        if (date->maximumDate() != high) date->setMaximumDate(high);
         const QDate shown = qdateOf(c.date());
         if (date->date() != shown) date->setDate(shown);
     };
@@ -460,7 +453,7 @@ std::unique_ptr<Binding> maskEdBox(FormWindow& w, MaskEdBox& c, QWidget* parent)
     });
     b->sync = [edit, &c] {
         if (edit->text().toStdString() != c.Text()) edit->setText(q(c.Text()));
-        edit->setReadOnly(c.Locked());
+        if (edit->isReadOnly() != c.Locked()) edit->setReadOnly(c.Locked());
         if (edit->cursorPosition() != c.SelStart()) edit->setCursorPosition(c.SelStart());
     };
     return b;
@@ -480,7 +473,7 @@ std::unique_ptr<Binding> richTextBox(FormWindow& w, RichTextBox& c, QWidget* par
         QString text = q(c.Text());
         text.replace("\r\n", "\n");
         if (edit->toPlainText() != text) edit->setPlainText(text);
-        edit->setReadOnly(c.Locked());
+        if (edit->isReadOnly() != c.Locked()) edit->setReadOnly(c.Locked());
     };
     return b;
 }
@@ -524,48 +517,50 @@ std::unique_ptr<Binding> listView(FormWindow& w, ListView& c, QWidget* parent) {
         QStringList headers;
         for (int i = 1; i <= c.columnCount(); ++i) headers << q(c.column(i).text);
         if (headers.isEmpty()) headers << QString();
-        if (widget->columnCount() != headers.size() || widget->headerItem()->text(0) != headers[0])
+        QStringList shownHeaders;
+        for (int i = 0; i < widget->columnCount(); ++i)
+            shownHeaders << widget->headerItem()->text(i);
+        if (shownHeaders != headers) {
+            widget->setColumnCount(static_cast<int>(headers.size()));
             widget->setHeaderLabels(headers);
+        }
         for (int i = 1; i <= c.columnCount(); ++i) {
             const int px = twipsToPixels(c.column(i).width, widget->logicalDpiX());
             if (widget->columnWidth(i - 1) != px) widget->setColumnWidth(i - 1, px);
         }
-        widget->setSelectionMode(c.MultiSelect() ? QAbstractItemView::ExtendedSelection
-                                                 : QAbstractItemView::SingleSelection);
-        // Rows: rebuilt when their texts or ticks differ from the model's.
-        bool same = widget->topLevelItemCount() == c.count();
-        for (int i = 1; same && i <= c.count(); ++i) {
-            QTreeWidgetItem* row = widget->topLevelItem(i - 1);
-            ListItem& item = c.item(i);
-            same = row->text(0) == q(item.Text()) &&
-                   (!c.Checkboxes() || (row->checkState(0) == Qt::Checked) == item.Checked());
-            for (int s = 1; same && s < c.columnCount(); ++s)
-                same = row->text(s) == q(item.SubItems(s));
-        }
-        if (!same) {
-            widget->clear();
-            for (int i = 1; i <= c.count(); ++i) {
-                ListItem& item = c.item(i);
-                auto* row = new QTreeWidgetItem(widget);
-                row->setData(0, Qt::UserRole, i);
-                row->setText(0, q(item.Text()));
-                for (int s = 1; s < c.columnCount(); ++s) {
-                    row->setText(s, q(item.SubItems(s)));
-                    row->setTextAlignment(
-                        s, alignmentOf(c.column(s + 1).alignment) | Qt::AlignVCenter);
-                }
-                if (c.Checkboxes())
-                    row->setCheckState(0, item.Checked() ? Qt::Checked : Qt::Unchecked);
-                if (item.Bold()) {
-                    QFont f = row->font(0);
-                    f.setBold(true);
-                    for (int s = 0; s < std::max(1, c.columnCount()); ++s) row->setFont(s, f);
-                }
-            }
-        }
+        const auto mode = c.MultiSelect() ? QAbstractItemView::ExtendedSelection
+                                          : QAbstractItemView::SingleSelection;
+        if (widget->selectionMode() != mode) widget->setSelectionMode(mode);
+        // Rows in place: each keeps its item and takes the model's texts and tick.
+        resizeRows(*widget, nullptr, c.count());
+        const int columns = std::max(1, c.columnCount());
         for (int i = 1; i <= c.count(); ++i) {
             QTreeWidgetItem* row = widget->topLevelItem(i - 1);
-            const bool selected = c.SelectedItem() == &c.item(i);
+            ListItem& item = c.item(i);
+            if (row->data(0, Qt::UserRole).toInt() != i) row->setData(0, Qt::UserRole, i);
+            for (int s = 0; s < columns; ++s) {
+                const QString text = q(s == 0 ? item.Text() : item.SubItems(s));
+                if (row->text(s) != text) row->setText(s, text);
+                const auto align = QVariant::fromValue(
+                    (s == 0 ? Qt::AlignLeft : qtAlignment(c.column(s + 1).alignment)) |
+                    Qt::AlignVCenter);
+                if (row->data(s, Qt::TextAlignmentRole) != align)
+                    row->setData(s, Qt::TextAlignmentRole, align);
+                if (row->font(s).bold() != item.Bold()) {
+                    QFont f = row->font(s);
+                    f.setBold(item.Bold());
+                    row->setFont(s, f);
+                }
+            }
+            if (!c.Checkboxes()) {
+                if (!row->data(0, Qt::CheckStateRole).isNull())
+                    row->setData(0, Qt::CheckStateRole, QVariant());
+            } else {
+                const Qt::CheckState tick = item.Checked() ? Qt::Checked : Qt::Unchecked;
+                if (row->data(0, Qt::CheckStateRole).isNull() || row->checkState(0) != tick)
+                    row->setCheckState(0, tick);
+            }
+            const bool selected = c.SelectedItem() == &item;
             if (row->isSelected() != selected) row->setSelected(selected);
             if (selected && widget->currentItem() != row)
                 widget->setCurrentItem(row, 0, QItemSelectionModel::NoUpdate);
@@ -609,45 +604,25 @@ std::unique_ptr<Binding> treeView(FormWindow& w, TreeView& c, QWidget* parent) {
                      [expand](QTreeWidgetItem* r) { expand(r, true); });
     QObject::connect(widget, &QTreeWidget::itemCollapsed, widget,
                      [expand](QTreeWidgetItem* r) { expand(r, false); });
-    // Nodes are matched to rows by key; nodes without a key by their place.
+    // Rows in place, level by level: the row at each place takes the node at
+    // that place (its text, key, tick, expansion, selection and weight).
     b->sync = [widget, &c] {
-        std::function<bool(QTreeWidgetItem*, const std::vector<Node*>&)> same =
+        std::function<void(QTreeWidgetItem*, const std::vector<Node*>&)> rows =
             [&](QTreeWidgetItem* parentRow, const std::vector<Node*>& nodes) {
-                const int count = parentRow ? parentRow->childCount() : widget->topLevelItemCount();
-                if (count != static_cast<int>(nodes.size())) return false;
-                for (int i = 0; i < count; ++i) {
-                    QTreeWidgetItem* row =
-                        parentRow ? parentRow->child(i) : widget->topLevelItem(i);
-                    Node* n = nodes[static_cast<std::size_t>(i)];
-                    if (row->text(0) != q(n->Text()) ||
-                        row->data(0, Qt::UserRole).toString() != q(n->Key()))
-                        return false;
-                    if (!same(row, n->children())) return false;
-                }
-                return true;
-            };
-        if (!same(nullptr, c.roots())) {
-            widget->clear();
-            std::function<void(QTreeWidgetItem*, const std::vector<Node*>&)> add =
-                [&](QTreeWidgetItem* parentRow, const std::vector<Node*>& nodes) {
-                    for (Node* n : nodes) {
-                        auto* row = parentRow ? new QTreeWidgetItem(parentRow)
-                                              : new QTreeWidgetItem(widget);
-                        row->setText(0, q(n->Text()));
-                        row->setData(0, Qt::UserRole, q(n->Key()));
-                        add(row, n->children());
-                    }
-                };
-            add(nullptr, c.roots());
-        }
-        std::function<void(QTreeWidgetItem*, const std::vector<Node*>&)> state =
-            [&](QTreeWidgetItem* parentRow, const std::vector<Node*>& nodes) {
+                resizeRows(*widget, parentRow, static_cast<int>(nodes.size()));
                 for (std::size_t i = 0; i < nodes.size(); ++i) {
                     QTreeWidgetItem* row = parentRow ? parentRow->child(static_cast<int>(i))
                                                      : widget->topLevelItem(static_cast<int>(i));
                     Node* n = nodes[i];
-                    if (c.Checkboxes())
-                        row->setCheckState(0, n->Checked() ? Qt::Checked : Qt::Unchecked);
+                    if (row->text(0) != q(n->Text())) row->setText(0, q(n->Text()));
+                    if (row->data(0, Qt::UserRole).toString() != q(n->Key()))
+                        row->setData(0, Qt::UserRole, q(n->Key()));
+                    if (c.Checkboxes()) {
+                        const Qt::CheckState tick = n->Checked() ? Qt::Checked : Qt::Unchecked;
+                        if (row->data(0, Qt::CheckStateRole).isNull() || row->checkState(0) != tick)
+                            row->setCheckState(0, tick);
+                    }
+                    rows(row, n->children());
                     if (row->isExpanded() != n->Expanded()) row->setExpanded(n->Expanded());
                     if (row->isSelected() != (c.SelectedItem() == n))
                         row->setSelected(c.SelectedItem() == n);
@@ -656,10 +631,9 @@ std::unique_ptr<Binding> treeView(FormWindow& w, TreeView& c, QWidget* parent) {
                         f.setBold(n->Bold());
                         row->setFont(0, f);
                     }
-                    state(row, n->children());
                 }
             };
-        state(nullptr, c.roots());
+        rows(nullptr, c.roots());
     };
     return b;
 }
@@ -705,9 +679,7 @@ std::unique_ptr<Binding> makeBinding(FormWindow& w, Control& control, QWidget* p
     else if (auto* c = dynamic_cast<FlexGrid*>(&control))
         b = flexGridBinding(w, *c, parent);
     else if (auto* c = dynamic_cast<EmployeeGrid*>(&control))
-        b = employeeGridBinding(w, *c, parent);
-    else if (auto* c = dynamic_cast<RecordList*>(&control))
-        b = recordListBinding(w, *c, parent);
+        b = employeeListBinding(w, *c, parent);
     else if (auto* c = dynamic_cast<Menu*>(&control))
         b = menuBinding(w, *c, parent);
     else if (auto* c = dynamic_cast<grid::Spread*>(&control))

@@ -11,9 +11,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QPixmap>
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/grid/spread.h"
@@ -21,6 +24,7 @@
 #include "platform/ui/list_view.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/qt/grid_widget.h"
+#include "platform/ui/qt/look.h"
 #include "platform/ui/qt/more_widgets.h"
 #include "platform/ui/qt/qt_frontend.h"
 #include "platform/ui/tree_view.h"
@@ -41,6 +45,9 @@ constexpr int kGap = 8;
 // include it, Qt's client size does not.
 constexpr int kFrameSide = 4;
 constexpr int kFrameTitle = 26;
+// The least a person can make a sizable window, in pixels.
+constexpr int kMinimumWidth = 240;
+constexpr int kMinimumHeight = 160;
 
 double screenDpi() {
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -232,8 +239,17 @@ FormWindow::FormWindow(Form& form, bool modal) : form_(form), modal_(modal) {
     setObjectName(QString::fromStdString(form.Name()));
     setModal(modal);
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    // The frame the form asks for: only a sizable window can be maximised.
+    Qt::WindowFlags flags =
+        Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (form.sizable()) flags |= Qt::WindowMinMaxButtonsHint;
+    setWindowFlags(flags);
+    // A window without its icon (a fixed dialog) draws an empty one.
+    if (!form.ShowIcon()) {
+        QPixmap none(16, 16);
+        none.fill(Qt::transparent);
+        setWindowIcon(QIcon(none));
+    }
     windows().push_back(this);
     build();
 }
@@ -402,7 +418,7 @@ void FormWindow::layout() {
             right = std::max(right, b->widget->geometry().right() + 1);
             y = std::max(y, b->widget->geometry().bottom() + 1 + kGap);
         }
-        std::vector<Binding*> buttons;
+        std::vector<Binding*> buttons, rowLabels;
         for (std::size_t i = 0; i < kids.size(); ++i) {
             Binding* b = kids[i];
             if (!b->autoPlaced) continue;
@@ -437,6 +453,7 @@ void FormWindow::layout() {
             b->widget->setGeometry(kMargin, y, size.width(), size.height());
             right = std::max(right, kMargin + size.width());
             y += size.height() + kGap;
+            if (dynamic_cast<Label*>(c)) rowLabels.push_back(b);
         }
         if (!buttons.empty()) {
             int total = 0, height = 0;
@@ -456,6 +473,11 @@ void FormWindow::layout() {
             }
             y += height + kGap;
         }
+        // A label alone on its row takes the row's width: its text changes as
+        // the program runs ("Calculating 17/200 ...") and must not be cut
+        // to the width of the text it first had.
+        for (Binding* b : rowLabels)
+            b->widget->resize(std::max(b->widget->width(), right - kMargin), b->widget->height());
         QSize needed(right + kMargin, y - kGap + kMargin);
         if (container) {
             if (Binding* holder = bindingOf(container); holder && holder->autoPlaced)
@@ -468,7 +490,6 @@ void FormWindow::layout() {
     QSize content = flow(nullptr);
     // Docked picture boxes: along the bottom or top edge, the form's full width.
     int docked = 0;
-    std::vector<Binding*> docks;
     for (auto& b : bindings_) {
         if (!isDocked(b->control)) continue;
         QSize inside = flow(b->control);
@@ -477,21 +498,37 @@ void FormWindow::layout() {
         b->widget->resize(b->widget->width(), h);
         docked += h;
         content.setWidth(std::max(content.width(), inside.width()));
-        docks.push_back(b.get());
     }
-    const bool modelSized = std::any_of(bindings_.begin(), bindings_.end(),
-                                        [](const auto& b) { return b->widget && !b->autoPlaced; });
     int width = twipsToPixels(form_.Width(), dpi) - 2 * kFrameSide;
     int height = twipsToPixels(form_.Height(), dpi) - kFrameSide - kFrameTitle;
-    if (!modelSized) {
-        width = std::max(width, content.width());
-        height = std::max(height, content.height() + docked);
-    } else {
+    // A sizable window opens at its designed size and its controls follow
+    // it; a fixed one is as large as its controls need.
+    if (!form_.sizable()) {
         width = std::max(width, content.width());
         height = std::max(height, content.height() + docked);
     }
+    const int bar = menuBar_ ? menuBar_->sizeHint().height() : 0;
+    if (form_.sizable()) {
+        setMinimumSize(kMinimumWidth, kMinimumHeight);
+        resize(width, height + bar);
+    } else {
+        setFixedSize(width, height + bar);
+    }
+    placeBody(width, height);
+    if (form_.Left() != 0 || form_.Top() != 0) {
+        move(twipsToPixels(form_.Left(), dpi), twipsToPixels(form_.Top(), dpi));
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width / 2, height / 2));
+    }
+    laidOut_ = true;
+}
+
+void FormWindow::placeBody(int width, int height) {
+    // Docked picture boxes: along the bottom or top edge, the form's full width.
     int bottom = height, top = 0;
-    for (Binding* b : docks) {
+    for (auto& b : bindings_) {
+        if (!isDocked(b->control)) continue;
         const int h = b->widget->height();
         if (static_cast<PictureBox*>(b->control)->Align() == vbAlignTop) {
             b->widget->setGeometry(0, top, width, h);
@@ -501,19 +538,46 @@ void FormWindow::layout() {
             b->widget->setGeometry(0, bottom, width, h);
         }
     }
-    const int bar = menuBar_ ? menuBar_->sizeHint().height() : 0;
     if (menuBar_) {
+        const int bar = menuBar_->sizeHint().height();
         menuBar_->setGeometry(0, 0, width, bar);
         body_->setGeometry(0, bar, width, height);
     }
-    setFixedSize(width, height + bar);
-    if (form_.Left() != 0 || form_.Top() != 0) {
-        move(twipsToPixels(form_.Left(), dpi), twipsToPixels(form_.Top(), dpi));
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width / 2, height / 2));
-    }
-    laidOut_ = true;
+}
+
+void FormWindow::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (!laidOut_ || !form_.sizable()) return;
+    const int bar = menuBar_ ? menuBar_->height() : 0;
+    placeBody(width(), height() - bar);
+    if (syncing_ || !formOpen() || !isVisible()) return;
+    // The person resized or maximised the window: the form's size (its frame
+    // included, as the form counts it) and its Resize, which lays it out anew.
+    const double k = 1440.0 / screenDpi();
+    const double twipsWide = (width() + 2 * kFrameSide) * k;
+    const double twipsHigh = (height() + kFrameSide + kFrameTitle) * k;
+    if (std::abs(twipsWide - form_.Width()) < k && std::abs(twipsHigh - form_.Height()) < k) return;
+    act([&] { form_.userResize(twipsWide, twipsHigh); });
+}
+
+void FormWindow::mousePressEvent(QMouseEvent* event) {
+    backgroundPressed_ = event->button() == Qt::LeftButton && onBackground(event->position());
+    QDialog::mousePressEvent(event);
+}
+
+void FormWindow::mouseReleaseEvent(QMouseEvent* event) {
+    const bool clicked =
+        backgroundPressed_ && event->button() == Qt::LeftButton && onBackground(event->position());
+    backgroundPressed_ = false;
+    QDialog::mouseReleaseEvent(event);
+    if (clicked && formOpen()) act([this] { form_.userClick(); });
+}
+
+bool FormWindow::onBackground(const QPointF& at) const {
+    // Clicks a control does not take come up to the window: only the window's
+    // own face counts.
+    const QWidget* hit = childAt(at.toPoint());
+    return !hit || hit == body_;
 }
 
 void FormWindow::syncCommon(Binding& b) {
@@ -539,23 +603,20 @@ void FormWindow::syncCommon(Binding& b) {
         b.widget->setFont(font);
     }
     // Colours the model sets itself; system colours keep the desktop's palette.
-    auto colour = [](long ole) {
-        return QColor(ole & 0xFF, (ole >> 8) & 0xFF, (ole >> 16) & 0xFF);
-    };
     QPalette palette = b.widget->palette();
     bool changed = false;
-    if (!(c.ForeColor() & 0x80000000L) &&
-        palette.color(QPalette::WindowText) != colour(c.ForeColor())) {
-        palette.setColor(QPalette::WindowText, colour(c.ForeColor()));
-        palette.setColor(QPalette::Text, colour(c.ForeColor()));
-        palette.setColor(QPalette::ButtonText, colour(c.ForeColor()));
+    if (!isSystemColour(c.ForeColor()) &&
+        palette.color(QPalette::WindowText) != qtColour(c.ForeColor())) {
+        palette.setColor(QPalette::WindowText, qtColour(c.ForeColor()));
+        palette.setColor(QPalette::Text, qtColour(c.ForeColor()));
+        palette.setColor(QPalette::ButtonText, qtColour(c.ForeColor()));
         changed = true;
     }
-    if (!(c.BackColor() & 0x80000000L) &&
-        palette.color(QPalette::Window) != colour(c.BackColor())) {
-        palette.setColor(QPalette::Window, colour(c.BackColor()));
-        palette.setColor(QPalette::Base, colour(c.BackColor()));
-        palette.setColor(QPalette::Button, colour(c.BackColor()));
+    if (!isSystemColour(c.BackColor()) &&
+        palette.color(QPalette::Window) != qtColour(c.BackColor())) {
+        palette.setColor(QPalette::Window, qtColour(c.BackColor()));
+        palette.setColor(QPalette::Base, qtColour(c.BackColor()));
+        palette.setColor(QPalette::Button, qtColour(c.BackColor()));
         b.widget->setAutoFillBackground(true);
         changed = true;
     }

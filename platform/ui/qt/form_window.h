@@ -56,6 +56,9 @@ class FormWindow : public QDialog {
     // escaping error becomes one message box), then every window is redrawn.
     static void act(const std::function<void()>& action);
 
+    // Whether a point of the window is its face, where no control is.
+    bool onBackground(const QPointF& at) const;
+
     // A focus change inside the window, as Qt reports it.
     void focusMoved(QWidget* from, QWidget* to);
     // The control whose click must be skipped: its focus move was refused.
@@ -65,11 +68,17 @@ class FormWindow : public QDialog {
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    // A click on the window's face (on no control) is the form's Click.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void reject() override {}  // Escape belongs to the model's Cancel button
 
   private:
     void build();
     void layout();
+    // Docked picture boxes and the body under the menu bar, for the window's inside size.
+    void placeBody(int width, int height);
     void applyGeometry(Binding& b);
     void syncCommon(Binding& b);
 
@@ -78,6 +87,7 @@ class FormWindow : public QDialog {
     bool syncing_ = false;
     bool restoringFocus_ = false;
     bool laidOut_ = false;
+    bool backgroundPressed_ = false;
     std::vector<std::unique_ptr<Binding>> bindings_;
     std::map<const Control*, Binding*> byControl_;
     std::map<const QWidget*, Binding*> byWidget_;

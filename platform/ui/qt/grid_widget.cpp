@@ -3,6 +3,7 @@
 // person's clicks, ticks, edits and keys handed to the grid's own actions.
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -11,11 +12,15 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <functional>
+#include <optional>
 
 #include "platform/grid/spread.h"
 #include "platform/ui/qt/form_window.h"
+#include "platform/ui/qt/grid_header.h"
 #include "platform/ui/qt/grid_widget.h"
+#include "platform/ui/qt/look.h"
 #include "platform/ui/qt/qt_frontend.h"
 
 namespace tds::ui::qt {
@@ -25,24 +30,19 @@ namespace {
 using grid::CellFormat;
 using grid::Spread;
 
-QColor colourOf(long ole) {
-    return QColor(ole & 0xFF, (ole >> 8) & 0xFF, (ole >> 16) & 0xFF);
+// A cell's own alignment, or by its kind: numbers to the right.
+Qt::Alignment alignmentOf(const CellFormat& f) {
+    switch (f.hAlign) {
+        case grid::TypeHAlignRight:
+            return Qt::AlignRight;
+        case grid::TypeHAlignCenter:
+            return Qt::AlignHCenter;
+        case grid::TypeHAlignLeft:
+            return Qt::AlignLeft;
+        default:
+            return f.type == grid::CellTypeNumber ? Qt::AlignRight : Qt::AlignLeft;
+    }
 }
-
-// Reads the sheet the grid shows, whichever sheet the code addresses.
-class ShownSheet {
-  public:
-    explicit ShownSheet(const Spread& s) : s_(const_cast<Spread&>(s)), saved_(s.Sheet()) {
-        if (saved_ != s_.ActiveSheet()) s_.Sheet(s_.ActiveSheet());
-    }
-    ~ShownSheet() {
-        if (s_.Sheet() != saved_) s_.Sheet(saved_);
-    }
-
-  private:
-    Spread& s_;
-    int saved_;
-};
 
 bool editableKind(int type) {
     switch (type) {
@@ -84,9 +84,9 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
             if (f.type != grid::CellTypeCheckBox) return {};
             return spread_.GetText(col, row) == "1" ? Qt::Checked : Qt::Unchecked;
         case Qt::BackgroundRole:
-            return colourOf(f.backColor);
+            return qtColour(f.backColor);
         case Qt::ForegroundRole:
-            return colourOf(f.foreColor);
+            return qtColour(f.foreColor);
         case Qt::FontRole: {
             if (!f.bold) return {};
             QFont font;
@@ -96,9 +96,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
         case Qt::ToolTipRole:
             return f.note.empty() ? QVariant() : QVariant(QString::fromStdString(f.note));
         case Qt::TextAlignmentRole:
-            return QVariant::fromValue(
-                Qt::AlignVCenter |
-                (f.type == grid::CellTypeNumber ? Qt::AlignRight : Qt::AlignLeft));
+            return QVariant::fromValue(Qt::AlignVCenter | alignmentOf(f));
         default:
             return {};
     }
@@ -140,15 +138,29 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
 void GridModel::refresh() {
     ShownSheet shown(spread_);
     const int rows = spread_.MaxRows(), cols = spread_.MaxCols();
-    if (rows != rows_ || cols != cols_) {
-        beginResetModel();
+    // Rows and columns added or taken away at the end, never a reset: the
+    // table may be handling a person's click on one of its cells right now.
+    if (rows > rows_) {
+        beginInsertRows({}, rows_, rows - 1);
         rows_ = rows;
-        cols_ = cols;
-        endResetModel();
-    } else if (rows_ > 0 && cols_ > 0) {
-        Q_EMIT dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1));
-        Q_EMIT headerDataChanged(Qt::Horizontal, 0, cols_ - 1);
+        endInsertRows();
+    } else if (rows < rows_) {
+        beginRemoveRows({}, rows, rows_ - 1);
+        rows_ = rows;
+        endRemoveRows();
     }
+    if (cols > cols_) {
+        beginInsertColumns({}, cols_, cols - 1);
+        cols_ = cols;
+        endInsertColumns();
+    } else if (cols < cols_) {
+        beginRemoveColumns({}, cols, cols_ - 1);
+        cols_ = cols;
+        endRemoveColumns();
+    }
+    if (rows_ > 0 && cols_ > 0) Q_EMIT dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1));
+    if (cols_ > 0) Q_EMIT headerDataChanged(Qt::Horizontal, 0, cols_ - 1);
+    if (rows_ > 0) Q_EMIT headerDataChanged(Qt::Vertical, 0, rows_ - 1);
 }
 
 namespace {
@@ -172,7 +184,7 @@ class GridDelegate : public QStyledItemDelegate {
         for (int side = 0; side < 4; ++side) {
             const grid::Border& b = f.borders[side];
             if (b.style == grid::BorderStyleNone) continue;
-            QPen pen(colourOf(b.color));
+            QPen pen(qtColour(b.color));
             pen.setStyle(b.style == grid::BorderStyleDash  ? Qt::DashLine
                          : b.style == grid::BorderStyleDot ? Qt::DotLine
                                                            : Qt::SolidLine);
@@ -239,7 +251,10 @@ namespace {
 // The table of a grid; it tells whether a cell's editor is open.
 class GridView : public QTableView {
   public:
-    using QTableView::QTableView;
+    GridView(QWidget* parent, Spread& spread) : QTableView(parent), spread_(spread) {}
+    // Makes the headers the sheet's (after the model is set: they need it).
+    void dressHeaders() { header_ = giveSheetHeaders(*this, spread_); }
+    GridHeader& header() const { return *header_; }
     bool editing() const {
         if (state() == QAbstractItemView::EditingState) return true;
         for (GridView* pane : panes_)
@@ -280,8 +295,9 @@ class GridView : public QTableView {
   private:
     // Pane 0 holds the frozen columns, 1 the frozen rows, 2 the corner of both.
     GridView* makePane(int k) {
-        auto* pane = new GridView(this);
+        auto* pane = new GridView(this, spread_);
         pane->setModel(model());
+        pane->dressHeaders();
         pane->setSelectionModel(selectionModel());
         pane->setItemDelegate(itemDelegate());
         pane->setEditTriggers(editTriggers());
@@ -319,7 +335,7 @@ class GridView : public QTableView {
     // and only its frozen part.
     void copyInto(GridView& pane, int k, const std::vector<grid::Span>& spans) {
         const int columns = model()->columnCount(), rows = model()->rowCount();
-        pane.horizontalHeader()->setFixedHeight(horizontalHeader()->height());
+        pane.header().rowHeights(header().rowHeights());
         pane.verticalHeader()->setFixedWidth(verticalHeader()->width());
         for (int c = 0; c < columns; ++c) {
             const bool hidden = isColumnHidden(c) || (k != 1 && c >= cols_);
@@ -353,6 +369,8 @@ class GridView : public QTableView {
         if (panes_[2]) panes_[2]->setGeometry(f, f, width, height);
     }
 
+    Spread& spread_;
+    GridHeader* header_ = nullptr;
     GridView* panes_[3] = {nullptr, nullptr, nullptr};
     int cols_ = 0, rows_ = 0;
 };
@@ -361,17 +379,15 @@ class GridView : public QTableView {
 
 std::unique_ptr<Binding> gridBinding(FormWindow& w, Spread& spread, QWidget* parent) {
     auto b = std::make_unique<Binding>();
-    auto* view = new GridView(parent);
+    auto* view = new GridView(parent, spread);
     auto* model = new GridModel(w, spread);
     model->setParent(view);
     view->setModel(model);
+    view->dressHeaders();
     view->setItemDelegate(new GridDelegate(view, spread));
     view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed |
                           QAbstractItemView::EditKeyPressed);
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    // Header rows the grid makes tall hold captions of two lines.
-    view->horizontalHeader()->setDefaultAlignment(
-        Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
     b->widget = b->focus = view;
     // A click is the grid's click: the active cell moves (LeaveCell may
     // refuse), a check box ticks, a button cell is pressed.
@@ -384,8 +400,10 @@ std::unique_ptr<Binding> gridBinding(FormWindow& w, Spread& spread, QWidget* par
     };
     QObject::connect(view, &QTableView::clicked, view,
                      [view](const QModelIndex& index) { view->onCellClicked(index); });
+    // What the sheet's texts need is measured again only when the sheet changed.
+    auto measured = std::make_shared<Measured>();
     auto spans = std::make_shared<std::vector<grid::Span>>();
-    b->sync = [view, model, &spread, spans] {
+    b->sync = [view, model, &spread, spans, measured] {
         if (!spread.ReDraw()) return;  // painting is suspended: the next redraw shows all
         // A cell being edited keeps the person's text until the edit ends.
         if (view->editing()) return;
@@ -393,10 +411,19 @@ std::unique_ptr<Binding> gridBinding(FormWindow& w, Spread& spread, QWidget* par
         ShownSheet shown(spread);
         const grid::Sheet& sheet = spread.sheet();
         const int dpi = view->logicalDpiY();
+        if (measured->revision != sheet.revision() || measured->sheet != spread.ActiveSheet()) {
+            measured->revision = sheet.revision();
+            measured->sheet = spread.ActiveSheet();
+            measured->columns = neededWidths(*view, spread);
+        }
+        // The model's widths, but no figure or caption word cut short: the
+        // windows were sized for a narrower font than this desktop's.
         for (int col = 1; col <= spread.MaxCols(); ++col) {
             const bool hidden = sheet.colHidden(col);
             if (view->isColumnHidden(col - 1) != hidden) view->setColumnHidden(col - 1, hidden);
-            const int px = twipsToPixels(sheet.colWidth(col), dpi);
+            int px = twipsToPixels(sheet.colWidth(col), dpi);
+            if (px > 0 && col < static_cast<int>(measured->columns.size()))
+                px = std::max(px, measured->columns[static_cast<std::size_t>(col)]);
             if (!hidden && view->columnWidth(col - 1) != px) view->setColumnWidth(col - 1, px);
         }
         for (int row = 1; row <= spread.MaxRows(); ++row) {
@@ -405,8 +432,7 @@ std::unique_ptr<Binding> gridBinding(FormWindow& w, Spread& spread, QWidget* par
             const int px = twipsToPixels(sheet.rowHeight(row), dpi);
             if (!hidden && view->rowHeight(row - 1) != px) view->setRowHeight(row - 1, px);
         }
-        const int headerHeight = twipsToPixels(sheet.rowHeight(0), dpi);
-        if (headerHeight > 0) view->horizontalHeader()->setFixedHeight(headerHeight);
+        view->header().rowHeights(headerHeights(*view, sheet));
         const int headerWidth = twipsToPixels(sheet.colWidth(0), dpi);
         if (headerWidth > 0) view->verticalHeader()->setFixedWidth(headerWidth);
         if (*spans != sheet.spans()) {
@@ -417,10 +443,28 @@ std::unique_ptr<Binding> gridBinding(FormWindow& w, Spread& spread, QWidget* par
                     view->setSpan(s.row - 1, s.col - 1, s.numRows, s.numCols);
         }
         view->freeze(sheet.colsFrozen(), sheet.rowsFrozen(), sheet.spans());
+        // The grid's selected blocks are drawn highlighted, and only they: a
+        // cell a person clicked is the active cell, framed where the program
+        // keeps it, not left highlighted where it no longer is.
         const QModelIndex active = model->index(spread.ActiveRow() - 1, spread.ActiveCol() - 1);
+        QItemSelection blocks;
+        for (int i = 0; i < spread.SelectionCount(); ++i) {
+            const grid::Block block = spread.GetSelection(i);
+            blocks.select(model->index(block.row - 1, block.col - 1),
+                          model->index(block.row2 - 1, block.col2 - 1));
+        }
+        if (view->selectionModel()->selection() != blocks)
+            view->selectionModel()->select(blocks, QItemSelectionModel::ClearAndSelect);
         if (active.isValid() && view->currentIndex() != active)
             view->selectionModel()->setCurrentIndex(active, QItemSelectionModel::NoUpdate);
     };
+    // A choice from a cell's drop-down list, or a typed text, reaches the
+    // model while the editor is still open, and the program may move the
+    // active cell then: once the editor has closed, the table shows where the
+    // program now is.
+    QObject::connect(view->itemDelegate(), &QAbstractItemDelegate::closeEditor, view, [] {
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { FormWindow::syncAll(); });
+    });
     return b;
 }
 

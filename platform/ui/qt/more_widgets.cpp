@@ -10,8 +10,10 @@
 #include "platform/ui/grid_controls.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/qt/form_window.h"
+#include "platform/ui/qt/look.h"
 #include "platform/ui/qt/more_widgets.h"
 #include "platform/ui/qt/qt_frontend.h"
+#include "platform/ui/qt/view_rows.h"
 #include "platform/ui/record_list.h"
 
 namespace tds::ui::qt {
@@ -20,6 +22,10 @@ namespace {
 
 QString q(const std::string& s) {
     return QString::fromStdString(s);
+}
+
+void setCellText(QTreeWidgetItem* row, int column, const QString& text) {
+    if (row->text(column) != text) row->setText(column, text);
 }
 
 // The shown column of a multi-column list (0-based).
@@ -56,12 +62,7 @@ std::unique_ptr<Binding> formsComboBinding(FormWindow& w, FormsComboBox& c, QWid
     b->sync = [widget, &c] {
         QStringList texts;
         for (int i = 0; i < c.ListCount(); ++i) texts << q(c.List(i, shownColumn(c)));
-        QStringList current;
-        for (int i = 0; i < widget->count(); ++i) current << widget->itemText(i);
-        if (current != texts) {
-            widget->clear();
-            widget->addItems(texts);
-        }
+        syncComboItems(*widget, texts);
         if (widget->currentIndex() != c.ListIndex()) widget->setCurrentIndex(c.ListIndex());
     };
     return b;
@@ -82,17 +83,10 @@ std::unique_ptr<Binding> formsListBinding(FormWindow& w, FormsListBox& c, QWidge
     b->sync = [widget, &c] {
         const int columns = std::max(1, c.ColumnCount());
         if (widget->columnCount() != columns) widget->setColumnCount(columns);
-        bool same = widget->topLevelItemCount() == c.ListCount();
-        for (int r = 0; same && r < c.ListCount(); ++r)
-            for (int col = 0; same && col < columns; ++col)
-                same = widget->topLevelItem(r)->text(col) == q(c.List(r, col));
-        if (!same) {
-            widget->clear();
-            for (int r = 0; r < c.ListCount(); ++r) {
-                auto* item = new QTreeWidgetItem(widget);
-                for (int col = 0; col < columns; ++col) item->setText(col, q(c.List(r, col)));
-            }
-        }
+        resizeRows(*widget, nullptr, c.ListCount());
+        for (int r = 0; r < c.ListCount(); ++r)
+            for (int col = 0; col < columns; ++col)
+                setCellText(widget->topLevelItem(r), col, q(c.List(r, col)));
         const std::vector<int> widths = columnWidths(c, widget->logicalDpiX());
         for (int col = 0; col < columns; ++col) {
             const bool hidden = col < static_cast<int>(widths.size()) && widths[col] == 0;
@@ -136,71 +130,77 @@ std::unique_ptr<Binding> flexGridBinding(FormWindow&, FlexGrid& c, QWidget* pare
     return b;
 }
 
-std::unique_ptr<Binding> employeeGridBinding(FormWindow&, EmployeeGrid& c, QWidget* parent) {
-    // The rows of an employee grid are its window's business; the frontend
-    // draws the grid's frame and row height.
+// The employee lists: a grid of the recordset's rows in the field list's
+// columns (hidden and aligned as the model says), the current row marked as a
+// whole, its record selector at the left; rows kept and changed in place.
+std::unique_ptr<Binding> employeeListBinding(FormWindow& w, EmployeeGrid& c, QWidget* parent) {
     auto b = std::make_unique<Binding>();
     auto* widget = new QTableWidget(parent);
-    // Its Tag holds the field list "fields;widths;captions": the captions head the columns.
-    const QStringList parts = q(c.Tag()).split(';');
-    const QStringList captions = parts.size() >= 3 ? parts[2].split(',') : QStringList{q(c.Tag())};
-    const QStringList widths = parts.size() >= 2 ? parts[1].split(',') : QStringList{};
-    widget->setColumnCount(static_cast<int>(captions.size()));
-    widget->setHorizontalHeaderLabels(captions);
-    for (int i = 0; i < widths.size() && i < captions.size(); ++i)
-        widget->setColumnWidth(i, twipsToPixels(widths[i].toDouble(), widget->logicalDpiX()));
-    widget->horizontalHeader()->setStretchLastSection(true);
     widget->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    widget->setSelectionBehavior(QAbstractItemView::SelectRows);
+    widget->setSelectionMode(QAbstractItemView::SingleSelection);
+    widget->setWordWrap(false);
+    widget->horizontalHeader()->setDefaultAlignment(
+        Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+    widget->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     b->widget = b->focus = widget;
-    b->sync = [widget, &c] {
-        widget->verticalHeader()->setDefaultSectionSize(
-            std::max(12, twipsToPixels(c.RowHeight(), widget->logicalDpiY())));
-        widget->setFrameShape(c.BorderStyle() ? QFrame::Box : QFrame::StyledPanel);
-    };
-    return b;
-}
-
-std::unique_ptr<Binding> recordListBinding(FormWindow& w, RecordList& c, QWidget* parent) {
-    auto b = std::make_unique<Binding>();
-    auto* widget = new QTreeWidget(parent);
-    widget->setRootIsDecorated(false);
-    widget->setUniformRowHeights(true);
-    b->widget = b->focus = widget;
-    QObject::connect(widget, &QTreeWidget::itemClicked, widget,
-                     [&w, widget, &c](QTreeWidgetItem* item, int) {
-                         if (w.syncing()) return;
-                         const int row = widget->indexOfTopLevelItem(item);
+    // A click on a row, or the arrow keys moving to another row: the list's row change.
+    QObject::connect(widget, &QTableWidget::currentCellChanged, widget,
+                     [&w, &c](int row, int, int previous, int) {
+                         if (w.syncing() || row < 0 || row == previous) return;
                          if (row != c.currentRow()) FormWindow::act([&] { c.userSelectRow(row); });
                      });
     b->sync = [widget, &c] {
         const auto& columns = c.columns();
-        QStringList headers;
-        for (const auto& col : columns) headers << q(col.caption);
-        if (headers.isEmpty()) headers << QString();
-        QStringList shown;
-        for (int i = 0; i < widget->columnCount(); ++i) shown << widget->headerItem()->text(i);
-        if (shown != headers) {
-            widget->setColumnCount(static_cast<int>(headers.size()));
-            widget->setHeaderLabels(headers);
-            for (std::size_t i = 0; i < columns.size(); ++i)
-                widget->setColumnWidth(static_cast<int>(i),
-                                       twipsToPixels(columns[i].width, widget->logicalDpiX()));
+        const int count = static_cast<int>(columns.size());
+        if (widget->columnCount() != count) widget->setColumnCount(count);
+        const double dpi = widget->logicalDpiX();
+        QFont heading = widget->horizontalHeader()->font();
+        heading.setPointSizeF(c.headingFontSize > 0 ? c.headingFontSize : 8.25);
+        if (widget->horizontalHeader()->font() != heading)
+            widget->horizontalHeader()->setFont(heading);
+        for (int col = 0; col < count; ++col) {
+            const auto& column = columns[static_cast<std::size_t>(col)];
+            QTableWidgetItem* head = widget->horizontalHeaderItem(col);
+            if (!head) widget->setHorizontalHeaderItem(col, head = new QTableWidgetItem);
+            if (head->text() != q(column.caption)) head->setText(q(column.caption));
+            if (widget->isColumnHidden(col) == column.visible)
+                widget->setColumnHidden(col, !column.visible);
+            const int px = twipsToPixels(column.width, dpi);
+            if (column.visible && widget->columnWidth(col) != px) widget->setColumnWidth(col, px);
         }
-        const int count = static_cast<int>(headers.size());
-        bool same = widget->topLevelItemCount() == c.rowCount();
-        for (int r = 0; same && r < c.rowCount(); ++r)
-            for (int col = 0; same && col < count; ++col)
-                same = widget->topLevelItem(r)->text(col) == q(c.cellText(r, col));
-        if (!same) {
-            widget->clear();
-            for (int r = 0; r < c.rowCount(); ++r) {
-                auto* item = new QTreeWidgetItem(widget);
-                for (int col = 0; col < count; ++col) item->setText(col, q(c.cellText(r, col)));
+        // Heading lines and row height, in the look the window gave the list.
+        const int lines = std::max(1, c.HeadLines());
+        const int headerHeight = lines * QFontMetrics(heading).lineSpacing() + 8;
+        if (widget->horizontalHeader()->height() != headerHeight)
+            widget->horizontalHeader()->setFixedHeight(headerHeight);
+        const int rowHeight = std::max(QFontMetrics(widget->font()).height() + 2,
+                                       twipsToPixels(c.RowHeight(), widget->logicalDpiY()));
+        if (widget->verticalHeader()->defaultSectionSize() != rowHeight)
+            widget->verticalHeader()->setDefaultSectionSize(rowHeight);
+        const auto frame = c.BorderStyle() ? QFrame::Box : QFrame::StyledPanel;
+        if (widget->frameShape() != frame) widget->setFrameShape(frame);
+        resizeRows(*widget, c.rowCount());
+        for (int r = 0; r < c.rowCount(); ++r) {
+            for (int col = 0; col < count; ++col) {
+                QTableWidgetItem* item = widget->item(r, col);
+                if (!item) widget->setItem(r, col, item = new QTableWidgetItem);
+                const QString text = q(c.cellText(r, col));
+                if (item->text() != text) item->setText(text);
+                const auto alignment = QVariant::fromValue(
+                    qtAlignment(columns[static_cast<std::size_t>(col)].alignment) |
+                    Qt::AlignVCenter);
+                if (item->data(Qt::TextAlignmentRole) != alignment)
+                    item->setData(Qt::TextAlignmentRole, alignment);
             }
         }
         const int current = c.currentRow();
-        QTreeWidgetItem* chosen = current >= 0 ? widget->topLevelItem(current) : nullptr;
-        if (widget->currentItem() != chosen) widget->setCurrentItem(chosen);
+        if (current != widget->currentRow()) {
+            if (current >= 0)
+                widget->selectRow(current);
+            else
+                widget->clearSelection();
+        }
     };
     return b;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Widgets of the multi-column lists, flex grid, employee grids and menus.
+// Widgets of the multi-column lists, flex grid, employee lists and menus.
 // Internal to the frontend.
 #include <memory>
 
@@ -13,7 +13,6 @@ class FormsListBox;
 class FlexGrid;
 class EmployeeGrid;
 class Menu;
-class RecordList;
 }  // namespace tds::ui
 
 namespace tds::ui::qt {
@@ -21,8 +20,8 @@ namespace tds::ui::qt {
 std::unique_ptr<Binding> formsComboBinding(FormWindow& w, FormsComboBox& c, QWidget* parent);
 std::unique_ptr<Binding> formsListBinding(FormWindow& w, FormsListBox& c, QWidget* parent);
 std::unique_ptr<Binding> flexGridBinding(FormWindow& w, FlexGrid& c, QWidget* parent);
-std::unique_ptr<Binding> employeeGridBinding(FormWindow& w, EmployeeGrid& c, QWidget* parent);
-std::unique_ptr<Binding> recordListBinding(FormWindow& w, RecordList& c, QWidget* parent);
+// The employee lists (and the browse windows' record lists, the same control).
+std::unique_ptr<Binding> employeeListBinding(FormWindow& w, EmployeeGrid& c, QWidget* parent);
 // A menu gets no widget of its own: top-level menus go in the window's menu
 // bar; popping one up in code opens it.
 std::unique_ptr<Binding> menuBinding(FormWindow& w, Menu& menu, QWidget* parent);

@@ -2,6 +2,7 @@
 // a person's keys and clicks reaching the model, message and input boxes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -216,7 +217,7 @@ TEST_F(QtFrontendTest, EveryKindOfControlHasAVisibleWidgetWithItsCaption) {
     FrmEveryKind form;
     std::string failure = kit::runScript(
         {when(
-            "the window is up", [&] { return kit::windowOpen(form); },
+            "the window is up", [&] { return kit::windowReady(form); },
             [&] {
                 EXPECT_TRUE(kit::grab(&form, screenshot("every_kind")));
                 EXPECT_EQ(kit::windowTitle(form), "Every kind");
@@ -236,8 +237,9 @@ TEST_F(QtFrontendTest, EveryKindOfControlHasAVisibleWidgetWithItsCaption) {
                     EXPECT_LE(view->x + view->width, width);
                     EXPECT_LE(view->y + view->height, height);
                     const std::string caption = captionOf(*c);
-                    if (!caption.empty())
+                    if (!caption.empty()) {
                         EXPECT_EQ(shownCaption(view->text), shownCaption(caption));
+                    }
                     if (c->Container() == nullptr && c != &form.picStrip)
                         placed.emplace_back(c, *view);
                 }
@@ -268,7 +270,7 @@ TEST_F(QtFrontendTest, ModelPlacesBecomePixels) {
     FrmPlaced form;
     std::string failure =
         kit::runScript({when(
-                           "the window is up", [&] { return kit::windowOpen(form); },
+                           "the window is up", [&] { return kit::windowReady(form); },
                            [&] {
                                // The private X server runs at 96 dots per inch: 15 twips a pixel.
                                auto code = kit::widgetOf(form, form.txtCode);
@@ -296,7 +298,7 @@ TEST_F(QtFrontendTest, ScriptedEntryTypesClicksAndAnswersTheQuestion) {
     FrmEntry form;
     std::string failure = kit::runScript(
         {when(
-             "the window is up", [&] { return kit::windowOpen(form); },
+             "the window is up", [&] { return kit::windowReady(form); },
              [&] {
                  EXPECT_EQ(kit::focusedControl(form), &form.txtName);
                  kit::typeText("Asha");
@@ -338,7 +340,7 @@ TEST_F(QtFrontendTest, KeyboardOnlyUse) {
     form.refuseEmptyAmount = true;
     std::string failure = kit::runScript(
         {when(
-             "the window is up", [&] { return kit::windowOpen(form); },
+             "the window is up", [&] { return kit::windowReady(form); },
              [&] {
                  // KeyDown may swallow a key; Change fires only for what reaches the box.
                  kit::pressKey(vbKeyF2);
@@ -385,6 +387,57 @@ TEST_F(QtFrontendTest, KeyboardOnlyUse) {
     EXPECT_EQ(failure, "");
     EXPECT_TRUE(form.cancelled);
     EXPECT_FALSE(form.Loaded());
+}
+
+// Typing over a selected value replaces it, whether the selection came from
+// the Tab that entered the box or from code that selected a refused value.
+TEST_F(QtFrontendTest, TypingOverASelectedValueReplacesIt) {
+    class FrmMargins : public Form {
+      public:
+        FrmMargins() : Form("FrmMargins") {
+            Width(4440);
+            Height(1665);
+            txtTop.Move(1350, 90, 1215, 300);
+            txtLeft.Move(1350, 480, 1215, 300);
+            txtLeft.MaxLength(8);
+            cmdCheck.Caption("Check");
+            cmdCheck.Move(3240, 90, 1125, 375);
+            // A value refused: selected and focused, for the person to type over.
+            cmdCheck.onClick = [this] {
+                txtLeft.SelStart(0);
+                txtLeft.SelLength(static_cast<int>(txtLeft.Text().size()));
+                txtLeft.SetFocus();
+            };
+            onLoad = [this] {
+                txtTop.Text("0.5");
+                txtLeft.Text("0.5");
+            };
+        }
+        TextBox txtTop{this, "txtTop"};
+        TextBox txtLeft{this, "txtLeft"};
+        CommandButton cmdCheck{this, "cmdCheck"};
+    } form;
+    std::string failure = kit::runScript(
+        {when(
+             "the window is up", [&] { return kit::windowReady(form); },
+             [&] {
+                 kit::pressKey(vbKeyTab);
+                 kit::typeText("1");
+                 EXPECT_EQ(form.txtLeft.Text(), "1");
+                 EXPECT_EQ(kit::widgetOf(form, form.txtLeft)->text, "1");
+                 kit::click(form, form.cmdCheck);
+             }),
+         when(
+             "the refused value has the focus",
+             [&] { return kit::windowReady(form) && form.ActiveControl() == &form.txtLeft; },
+             [&] {
+                 kit::typeText("2.25");
+                 EXPECT_EQ(form.txtLeft.Text(), "2.25");
+                 EXPECT_EQ(form.txtTop.Text(), "0.5");
+                 kit::closeWindow(form);
+             })},
+        [&] { form.ShowModal(); });
+    EXPECT_EQ(failure, "");
 }
 
 TEST_F(QtFrontendTest, MessageBoxesShowTheModelsButtonsIconsAndTitles) {
@@ -554,7 +607,7 @@ TEST_F(QtFrontendTest, MenusAndMultiColumnLists) {
     } form;
     std::string failure = kit::runScript(
         {when(
-             "the window is up", [&] { return kit::windowOpen(form); },
+             "the window is up", [&] { return kit::windowReady(form); },
              [&] {
                  EXPECT_EQ(kit::menuBarMenus(form), std::vector<std::string>{"&File"});
                  EXPECT_TRUE(kit::chooseMenuBarEntry(form, "&File", "&Refresh"));
@@ -620,7 +673,7 @@ TEST_F(QtFrontendTest, ListsTellThePersonsTicksAndChoices) {
     } form;
     std::string failure = kit::runScript(
         {when(
-            "the lists are up", [&] { return kit::windowOpen(form); },
+            "the lists are up", [&] { return kit::windowReady(form); },
             [&] {
                 EXPECT_TRUE(kit::listItemTicked(form, form.lstHeads, 0));
                 EXPECT_TRUE(kit::listItemTicked(form, form.lvwEmployees, 0));
@@ -643,6 +696,66 @@ TEST_F(QtFrontendTest, ListsTellThePersonsTicksAndChoices) {
     EXPECT_EQ(failure, "");
     EXPECT_EQ(form.headChecks, std::vector<int>{1});
     EXPECT_EQ(form.employeeChecks, std::vector<std::string>{"E1"});
+}
+
+// An employee list shows the rows of the recordset it is handed, in the
+// columns of its field list (amounts right-aligned where the window says so);
+// a click on a row moves the recordset there and raises RowChange.
+TEST_F(QtFrontendTest, EmployeeListsDrawTheirRecordsetsRows) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("kestrum-list-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    auto database = db::Database::Create((folder / "list.db").string());
+    database->Execute("CREATE TABLE Emp (EmpId TEXT, Name TEXT, Tax DOUBLE)");
+    for (int i = 1; i <= 3; ++i)
+        database->Execute("INSERT INTO Emp VALUES (?, ?, ?)", "E" + std::to_string(i),
+                          "Employee " + std::to_string(i), i * 1250.0);
+    class FrmList : public Form {
+      public:
+        explicit FrmList(db::Database& db) : Form("FrmList") {
+            Width(7200);
+            Height(3600);
+            lstEmployees.Move(120, 120, 6800, 2600);
+            onLoad = [this, &db] {
+                lstEmployees.setRecordset(db.OpenRecordset("SELECT * FROM Emp ORDER BY EmpId"));
+                lstEmployees.FieldList("EmpId,Name,Tax;900,2400,1200;Emp Code,Name,Tax");
+                lstEmployees.column("Tax").alignment = vbRightJustify;
+            };
+            lstEmployees.onRowChange = [this] {
+                changes.push_back(lstEmployees.recordset()["EmpId"].toString());
+            };
+        }
+        EmployeeList lstEmployees{this, "lstEmployees"};
+        std::vector<std::string> changes;
+    } form(*database);
+    std::string failure = kit::runScript(
+        {when(
+            "the list is up", [&] { return kit::windowReady(form); },
+            [&] {
+                EXPECT_EQ(kit::gridCell(form, form.lstEmployees, 1, 1)->text, "E1");
+                EXPECT_EQ(kit::gridCell(form, form.lstEmployees, 2, 3)->text, "Employee 3");
+                const auto tax = kit::gridCell(form, form.lstEmployees, 3, 2);
+                EXPECT_EQ(tax->text, "2500");
+                EXPECT_EQ(tax->align, "right");
+                EXPECT_EQ(kit::gridCell(form, form.lstEmployees, 1, 2)->align, "left");
+                EXPECT_FALSE(kit::gridCell(form, form.lstEmployees, 1, 4)) << "three rows";
+                EXPECT_TRUE(kit::gridCell(form, form.lstEmployees, 1, 1)->current);
+                EXPECT_TRUE(kit::grab(&form, screenshot("employee_list")));
+                EXPECT_TRUE(kit::clickListItem(form, form.lstEmployees, 1));
+                EXPECT_EQ(form.changes, std::vector<std::string>{"E2"});
+                EXPECT_TRUE(kit::gridCell(form, form.lstEmployees, 1, 2)->current);
+                // A column hidden in code is hidden at the next redraw.
+                form.lstEmployees.column(0).visible = false;
+                DoEvents();
+                EXPECT_TRUE(kit::gridCell(form, form.lstEmployees, 1, 1)->colHidden);
+                kit::closeWindow(form);
+            })},
+        [&] { form.ShowModal(); });
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(form.lstEmployees.recordset()["EmpId"].toString(), "E2");
+    form.lstEmployees.Recordset(nullptr);
+    database.reset();
+    std::filesystem::remove_all(folder);
 }
 
 // A panel dragged by its background: MouseDown, MouseMove with the button
@@ -671,7 +784,7 @@ TEST_F(QtFrontendTest, MouseEventsDragAPanel) {
     } form;
     std::string failure =
         kit::runScript({when(
-                           "the window is up", [&] { return kit::windowOpen(form); },
+                           "the window is up", [&] { return kit::windowReady(form); },
                            [&] {
                                kit::dragControl(form, form.picPanel, {10, 10}, {40, 30});
                                EXPECT_EQ(form.events, "down;up;");
@@ -679,6 +792,101 @@ TEST_F(QtFrontendTest, MouseEventsDragAPanel) {
                                EXPECT_EQ(form.picPanel.Left(), 1050);
                                EXPECT_EQ(form.picPanel.Top(), 900);
                                EXPECT_EQ(kit::widgetOf(form, form.picPanel)->x, 70);
+                               kit::closeWindow(form);
+                           })},
+                       [&] { form.ShowModal(); });
+    EXPECT_EQ(failure, "");
+}
+
+// A sizable window is resized by the person and lays its controls out anew;
+// a fixed dialog keeps its size, offers no maximising and shows no icon; a
+// click on a window's face (not on a control) is the form's own Click.
+TEST_F(QtFrontendTest, WindowFramesResizingAndTheBackgroundClick) {
+    class FrmSizable : public Form {
+      public:
+        FrmSizable() : Form("FrmSizable") {
+            BorderStyle(vbSizable);
+            Width(6000);
+            Height(4000);
+            picPage.Move(0, 0, 5850, 3000);
+            onResize = [this] { picPage.Move(0, 0, Width() - 150, Height() - 1000); };
+        }
+        PictureBox picPage{this, "picPage"};
+    } sizable;
+    class FrmDialog : public Form {
+      public:
+        FrmDialog() : Form("FrmDialog") {
+            BorderStyle(vbFixedDialog);
+            ShowIcon(false);
+            Width(4000);
+            Height(2400);
+            lblNote.Caption("Click anywhere");
+            lblNote.Move(120, 120, 2000, 300);
+            onClick = [this] { ++clicks; };
+        }
+        Label lblNote{this, "lblNote"};
+        int clicks = 0;
+    } dialog;
+    EXPECT_THROW(sizable.BorderStyle(6), vb::VbError);
+    std::string failure = kit::runScript(
+        {when(
+            "the sizable window is up", [&] { return kit::windowReady(sizable); },
+            [&] {
+                const auto style = kit::windowStyle(sizable);
+                EXPECT_TRUE(style.resizable);
+                EXPECT_TRUE(style.maximizable);
+                // Opens at its designed size: 6000 by 4000 twips, frame included.
+                EXPECT_EQ(kit::windowSize(sizable), std::make_pair(400 - 8, 267 - 30));
+                kit::resizeWindow(sizable, 900, 600);
+                EXPECT_NEAR(sizable.Width(), (900 + 8) * 15, 15);
+                EXPECT_NEAR(sizable.Height(), (600 + 30) * 15, 15);
+                EXPECT_EQ(kit::widgetOf(sizable, sizable.picPage)->width,
+                          twipsToPixels(sizable.Width() - 150, 96));
+                kit::closeWindow(sizable);
+            })},
+        [&] { sizable.ShowModal(); });
+    EXPECT_EQ(failure, "");
+    failure = kit::runScript(
+        {when(
+            "the dialog is up", [&] { return kit::windowReady(dialog); },
+            [&] {
+                const auto style = kit::windowStyle(dialog);
+                EXPECT_FALSE(style.resizable);
+                EXPECT_FALSE(style.maximizable);
+                EXPECT_FALSE(style.iconShown);
+                kit::click(dialog, dialog.lblNote);  // a control: not the window's click
+                EXPECT_EQ(dialog.clicks, 0);
+                EXPECT_TRUE(kit::clickWindowBackground(dialog));
+                EXPECT_EQ(dialog.clicks, 1);
+                kit::closeWindow(dialog);
+            })},
+        [&] { dialog.ShowModal(); });
+    EXPECT_EQ(failure, "");
+}
+
+// A label the frontend lays out keeps room for the texts the program gives it
+// later, not only for its first one.
+TEST_F(QtFrontendTest, ALaidOutLabelShowsTheLongerTextsItIsGivenLater) {
+    class FrmRun : public Form {
+      public:
+        FrmRun() : Form("FrmRun") {
+            lblCaption.Caption(".");
+            lstHeads.AddItem("Basic");
+            cmdRun.Caption("&Process Projection");
+            cmdRun.onClick = [this] { lblCaption.Caption("Calculating 17/200. Empid - E0017"); };
+        }
+        Label lblCaption{this, "lblCaption"};
+        ListBox lstHeads{this, "lstHeads"};
+        CommandButton cmdRun{this, "cmdRun"};
+    } form;
+    std::string failure =
+        kit::runScript({when(
+                           "the window is up", [&] { return kit::windowReady(form); },
+                           [&] {
+                               kit::click(form, form.cmdRun);
+                               const auto label = kit::widgetOf(form, form.lblCaption);
+                               EXPECT_EQ(label->text, "Calculating 17/200. Empid - E0017");
+                               EXPECT_TRUE(label->textFits) << label->width;
                                kit::closeWindow(form);
                            })},
                        [&] { form.ShowModal(); });
@@ -782,6 +990,8 @@ class FrmGrid : public Form {
             g.CellType(grid::CellTypeNumber);
             g.CellNote("Sum of the column");
             g.SetCellBorder(2, 2, 2, 2, grid::BorderOutline, vbBlack, grid::BorderStyleSolid);
+            at(4, 2);
+            g.BackColor(vbButtonFace);  // a system colour: the desktop's button face
             g.AddCellSpan(1, 4, 3, 1);
             g.SetText(1, 4, "A heading over three columns");
             g.RowHidden(5, true);
@@ -820,7 +1030,7 @@ TEST_F(QtFrontendTest, FrozenRowsAndColumnsStayWhileTheRestScrolls) {
     FrmLongGrid form;
     std::string failure = kit::runScript(
         {when(
-            "the grid is up", [&] { return kit::windowOpen(form); },
+            "the grid is up", [&] { return kit::windowReady(form); },
             [&] {
                 const auto name = *kit::gridCell(form, form.grd, 1, 50);
                 const auto corner = *kit::gridCell(form, form.grd, 1, 1);
@@ -849,51 +1059,182 @@ TEST_F(QtFrontendTest, GridDrawsItsCellsAndTakesAPersonsEdits) {
     FrmGrid form;
     std::string failure = kit::runScript(
         {when(
-            "the grid is up", [&] { return kit::windowOpen(form); },
-            [&] {
-                auto basic = kit::gridCell(form, form.grd, 1, 1);
-                ASSERT_TRUE(basic);
-                EXPECT_EQ(basic->text, "Basic");
-                EXPECT_TRUE(basic->editable);
-                EXPECT_TRUE(basic->current);
-                auto locked = kit::gridCell(form, form.grd, 2, 1);
-                EXPECT_EQ(locked->text, "1500");
-                EXPECT_FALSE(locked->editable) << "locked on a protected sheet";
-                auto check = kit::gridCell(form, form.grd, 3, 1);
-                EXPECT_TRUE(check->checkBox);
-                EXPECT_FALSE(check->checked);
-                EXPECT_EQ(check->text, "Actual");
-                auto total = kit::gridCell(form, form.grd, 1, 2);
-                EXPECT_TRUE(total->bold);
-                EXPECT_EQ(total->backColor, RGB(255, 255, 192));
-                EXPECT_EQ(kit::gridCell(form, form.grd, 2, 2)->toolTip, "Sum of the column");
-                EXPECT_EQ(kit::gridCell(form, form.grd, 1, 4)->spanCols, 3);
-                EXPECT_TRUE(kit::gridCell(form, form.grd, 1, 5)->rowHidden);
-                EXPECT_TRUE(kit::grab(&form, screenshot("grid")));
-                // A click ticks the check box (Change, as the grid's own click does).
-                kit::clickGridCell(form, form.grd, 3, 1);
-                EXPECT_TRUE(kit::gridCell(form, form.grd, 3, 1)->checked);
-                EXPECT_EQ(form.grd.GetText(3, 1), "1");
-                // Typing into a cell and Enter: the grid takes the text, Change fires.
-                kit::clickGridCell(form, form.grd, 1, 3);
-                kit::typeText("42");
-                kit::pressKey(vbKeyReturn);
-                DoEvents();  // the table commits its editor from the event loop
-                EXPECT_EQ(form.grd.GetText(1, 3), "42");
-                EXPECT_EQ(kit::gridCell(form, form.grd, 1, 3)->text, "42");
-                // LeaveCell refuses: the current cell stays where it was.
-                kit::clickGridCell(form, form.grd, 2, 3);
-                EXPECT_FALSE(kit::gridCell(form, form.grd, 2, 3)->current);
-                EXPECT_NE(form.grd.ActiveCol() * 10 + form.grd.ActiveRow(), 23);
-                // A change in code is drawn at the next redraw, with no Change.
-                form.grd.SetText(1, 1, "Dearness Allowance");
-                DoEvents();
-                EXPECT_EQ(kit::gridCell(form, form.grd, 1, 1)->text, "Dearness Allowance");
-                kit::pressKey(vbKeyEscape);
-            })},
+             "the grid is up", [&] { return kit::windowReady(form); },
+             [&] {
+                 auto basic = kit::gridCell(form, form.grd, 1, 1);
+                 ASSERT_TRUE(basic);
+                 EXPECT_EQ(basic->text, "Basic");
+                 EXPECT_TRUE(basic->editable);
+                 EXPECT_TRUE(basic->current);
+                 auto locked = kit::gridCell(form, form.grd, 2, 1);
+                 EXPECT_EQ(locked->text, "1500");
+                 EXPECT_FALSE(locked->editable) << "locked on a protected sheet";
+                 auto check = kit::gridCell(form, form.grd, 3, 1);
+                 EXPECT_TRUE(check->checkBox);
+                 EXPECT_FALSE(check->checked);
+                 EXPECT_EQ(check->text, "Actual");
+                 auto total = kit::gridCell(form, form.grd, 1, 2);
+                 EXPECT_TRUE(total->bold);
+                 EXPECT_EQ(total->backColor, RGB(255, 255, 192));
+                 EXPECT_EQ(kit::gridCell(form, form.grd, 2, 2)->toolTip, "Sum of the column");
+                 // The button face of a light desktop, not the colour's low byte as red.
+                 const long face = kit::gridCell(form, form.grd, 4, 2)->backColor;
+                 EXPECT_GT(face & 0xFF, 150);
+                 EXPECT_GT((face >> 8) & 0xFF, 150);
+                 EXPECT_EQ(kit::gridCell(form, form.grd, 1, 4)->spanCols, 3);
+                 EXPECT_TRUE(kit::gridCell(form, form.grd, 1, 5)->rowHidden);
+                 EXPECT_TRUE(kit::grab(&form, screenshot("grid")));
+                 // A click ticks the check box (Change, as the grid's own click does).
+                 kit::clickGridCell(form, form.grd, 3, 1);
+                 EXPECT_TRUE(kit::gridCell(form, form.grd, 3, 1)->checked);
+                 EXPECT_EQ(form.grd.GetText(3, 1), "1");
+                 // Typing into a cell and Enter: the grid takes the text, Change fires.
+                 kit::clickGridCell(form, form.grd, 1, 3);
+                 kit::typeText("42");
+                 kit::pressKey(vbKeyReturn);
+             }),
+         // The table commits its editor from the event loop.
+         when(
+             "the cell took the text", [&] { return form.grd.GetText(1, 3) == "42"; },
+             [&] {
+                 EXPECT_EQ(kit::gridCell(form, form.grd, 1, 3)->text, "42");
+                 // LeaveCell refuses: the current cell stays where it was.
+                 kit::clickGridCell(form, form.grd, 2, 3);
+                 EXPECT_FALSE(kit::gridCell(form, form.grd, 2, 3)->current);
+                 EXPECT_NE(form.grd.ActiveCol() * 10 + form.grd.ActiveRow(), 23);
+                 // A change in code is drawn at the next redraw, with no Change.
+                 form.grd.SetText(1, 1, "Dearness Allowance");
+                 DoEvents();
+                 EXPECT_EQ(kit::gridCell(form, form.grd, 1, 1)->text, "Dearness Allowance");
+                 kit::pressKey(vbKeyEscape);
+             })},
         [&] { form.ShowModal(); });
     EXPECT_EQ(failure, "");
     EXPECT_EQ(form.changes, (std::vector<std::pair<int, int>>{{3, 1}, {1, 3}}));
+}
+
+// Two header rows with a caption over three columns, the corner's caption,
+// a caption too long for its narrow column, amounts wider than their columns
+// and alignment set in code: nothing drawn is cut short.
+TEST_F(QtFrontendTest, GridHeadersSpansAlignmentAndWholeFigures) {
+    class FrmHeads : public Form {
+      public:
+        FrmHeads() : Form("FrmHeads") {
+            Width(10000);
+            Height(4200);
+            grd.Move(120, 120, 9600, 3400);
+            onLoad = [this] {
+                grid::Spread& g = grd;
+                const int header = grid::Spread::SpreadHeader;
+                g.MaxCols(7);
+                g.MaxRows(3);
+                g.ColHeaderRows(2);
+                g.SetText(0, header, "Empid");
+                g.SetText(1, header, "Emp Name");
+                g.AddCellSpan(2, header, 3, 1);
+                g.SetText(2, header, "Life Insurance Premium");
+                const char* second[] = {"Declared", "Made", "Remarks"};
+                for (int c = 2; c <= 4; ++c) g.SetText(c, header + 1, second[c - 2]);
+                g.SetText(5, header, "Repeat Last Month Amount");
+                g.ColWidth(5, 900);
+                g.BlockMode(true);
+                g.Col(6);
+                g.Col2(6);
+                g.Row(-1);
+                g.CellType(grid::CellTypeNumber);
+                g.Col(7);
+                g.Col2(7);
+                g.TypeHAlign(grid::TypeHAlignRight);
+                g.BlockMode(false);
+                g.ColWidth(6, 450);  // sized for a narrower font than any desktop's
+                g.ColWidth(7, 400);
+                g.SetText(1, 1, "Asha Rao");
+                g.SetText(6, 1, "3027360");
+                g.SetText(7, 1, "674761");
+                g.SetText(6, 2, "12");
+            };
+        }
+        grid::Spread grd{this, "grd"};
+    } form;
+    std::string failure = kit::runScript(
+        {when(
+            "the grid is up", [&] { return kit::windowReady(form); },
+            [&] {
+                EXPECT_TRUE(kit::grab(&form, screenshot("grid_headers")));
+                EXPECT_EQ(kit::gridHeader(form, form.grd, 0, 0)->text, "Empid");
+                EXPECT_EQ(kit::gridHeader(form, form.grd, 1, 0)->text, "Emp Name");
+                // One cell over the three columns of the head, their captions below it.
+                const auto head = *kit::gridHeader(form, form.grd, 3, 0);
+                EXPECT_EQ(head.text, "Life Insurance Premium");
+                const auto first = *kit::gridHeader(form, form.grd, 2, 1);
+                const auto third = *kit::gridHeader(form, form.grd, 4, 1);
+                EXPECT_EQ(head.x, first.x);
+                EXPECT_EQ(head.x + head.width, third.x + third.width);
+                EXPECT_EQ(head.y + head.height, first.y);
+                EXPECT_EQ(kit::gridHeader(form, form.grd, 3, 1)->text, "Made");
+                EXPECT_TRUE(head.textFits);
+                const auto repeat = *kit::gridHeader(form, form.grd, 5, 0);
+                EXPECT_EQ(repeat.text, "Repeat Last Month Amount");
+                EXPECT_TRUE(repeat.textFits) << repeat.width << "x" << repeat.height;
+                // Whole figures, to the right.
+                for (int col : {6, 7}) {
+                    const auto amount = *kit::gridCell(form, form.grd, col, 1);
+                    EXPECT_TRUE(amount.textFits) << amount.text << " in " << amount.width;
+                    EXPECT_EQ(amount.align, "right") << col;
+                }
+                EXPECT_EQ(kit::gridCell(form, form.grd, 1, 1)->align, "left");
+                kit::closeWindow(form);
+            })},
+        [&] { form.ShowModal(); });
+    EXPECT_EQ(failure, "");
+}
+
+// A choice from a drop-down cell, after which the program moves the active
+// cell on: the highlight follows the program.
+TEST_F(QtFrontendTest, TheHighlightFollowsTheProgramAfterADropDownChoice) {
+    class FrmChoice : public Form {
+      public:
+        FrmChoice() : Form("FrmChoice") {
+            Width(6000);
+            Height(3000);
+            grd.Move(120, 120, 5600, 2200);
+            grd.onComboCloseUp = [this](int col, int row, int) { grd.SetActiveCell(col, row + 1); };
+            onLoad = [this] {
+                grd.MaxCols(2);
+                grd.MaxRows(3);
+                grd.BlockMode(true);
+                grd.Col(1);
+                grd.Col2(1);
+                grd.Row(-1);
+                grd.CellType(grid::CellTypeComboBox);
+                grd.TypeComboBoxList("None\tHRA Exemption\tLTA");
+                grd.BlockMode(false);
+            };
+        }
+        grid::Spread grd{this, "grd"};
+    } form;
+    std::string failure = kit::runScript(
+        {when(
+             "the grid is up", [&] { return kit::windowReady(form); },
+             [&] {
+                 kit::clickGridCell(form, form.grd, 1, 1);
+                 kit::typeText("H");  // opens the cell's list on its entry
+                 kit::pressKey(vbKeyReturn);
+             }),
+         when(
+             "the highlight moved with the program",
+             [&] {
+                 return form.grd.ActiveRow() == 2 && kit::gridCell(form, form.grd, 1, 2)->current;
+             },
+             [&] {
+                 EXPECT_EQ(form.grd.GetText(1, 1), "HRA Exemption");
+                 EXPECT_FALSE(kit::gridCell(form, form.grd, 1, 1)->current);
+                 EXPECT_FALSE(kit::gridCell(form, form.grd, 1, 1)->selected)
+                     << "no highlight left where the program no longer is";
+                 kit::closeWindow(form);
+             })},
+        [&] { form.ShowModal(); });
+    EXPECT_EQ(failure, "");
 }
 
 // A viewer showing a report of 60 lines, 20 to a page.
@@ -908,15 +1249,18 @@ class FrmPreview : public Form {
     report::ReportViewer CRView{this, "CRView"};
 };
 
-TEST_F(QtFrontendTest, ReportPreviewShowsRenderedPagesWithNavigationAndZoom) {
+TEST_F(QtFrontendTest, ReportPreviewShowsRenderedPagesWithNavigationZoomSearchExportAndRefresh) {
     const auto folder =
         std::filesystem::temp_directory_path() / ("kestrum-preview-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     auto database = db::Database::Create((folder / "lines.db").string());
     database->Execute("CREATE TABLE Lines (Srno INTEGER, Heading TEXT, Total DOUBLE)");
-    for (int i = 1; i <= 60; ++i)
-        database->Execute("INSERT INTO Lines VALUES (?, ?, ?)", i, "Line " + std::to_string(i),
-                          i * 1000.5);
+    auto addLines = [&](int from, int to) {
+        for (int i = from; i <= to; ++i)
+            database->Execute("INSERT INTO Lines VALUES (?, ?, ?)", i, "Line " + std::to_string(i),
+                              i * 1000.5);
+    };
+    addLines(1, 60);
     const char* json = R"j({
       "page": {"width": 11906, "height": 6000, "margins": {"top": 360, "left": 720, "bottom": 360, "right": 720}},
       "data": {"source": "Lines", "sort": ["Srno"]},
@@ -937,30 +1281,72 @@ TEST_F(QtFrontendTest, ReportPreviewShowsRenderedPagesWithNavigationAndZoom) {
     form.CRView.ViewReport();
     const long pages = form.CRView.PageCount();
     ASSERT_GT(pages, 2);
-    const std::string lastStatus = form.CRView.pageStatus();
+    const std::string exported = (folder / "lines.pdf").string();
     std::string failure = kit::runScript(
         {when(
-            "the preview is up", [&] { return kit::windowOpen(form); },
-            [&] {
-                EXPECT_EQ(kit::reportStatus(form, form.CRView), form.CRView.pageStatus());
-                EXPECT_EQ(form.CRView.CurrentPageNumber(), 1);
-                const auto [width, height] = kit::reportPageSize(form, form.CRView);
-                EXPECT_EQ(width, twipsToPixels(11906, 96));
-                EXPECT_EQ(height, twipsToPixels(6000, 96));
-                EXPECT_TRUE(kit::grab(&form, screenshot("report_preview")));
-                kit::clickReportTool(form, form.CRView, "NextPage");
-                EXPECT_EQ(form.CRView.CurrentPageNumber(), 2);
-                EXPECT_EQ(kit::reportStatus(form, form.CRView), form.CRView.pageStatus());
-                kit::clickReportTool(form, form.CRView, "LastPage");
-                EXPECT_EQ(form.CRView.CurrentPageNumber(), pages);
-                kit::clickReportTool(form, form.CRView, "FirstPage");
-                EXPECT_EQ(form.CRView.CurrentPageNumber(), 1);
-                kit::zoomReport(form, form.CRView, 200);
-                EXPECT_EQ(kit::reportPageSize(form, form.CRView).first, twipsToPixels(11906, 192));
-                kit::closeWindow(form);
-            })},
+             "the preview is up", [&] { return kit::windowReady(form); },
+             [&] {
+                 EXPECT_EQ(kit::reportStatus(form, form.CRView), form.CRView.pageStatus());
+                 EXPECT_EQ(form.CRView.CurrentPageNumber(), 1);
+             }),
+         // The page is drawn as wide as the viewer once the viewer has its size.
+         when(
+             "the page fits the viewer's width",
+             [&] {
+                 const int view = kit::reportViewSize(form, form.CRView).first;
+                 return std::abs(kit::reportPageSize(form, form.CRView).first - (view - 4)) <= 2;
+             },
+             [&] {
+                 EXPECT_TRUE(kit::grab(&form, screenshot("report_preview")));
+                 kit::clickReportTool(form, form.CRView, "NextPage");
+                 EXPECT_EQ(form.CRView.CurrentPageNumber(), 2);
+                 EXPECT_EQ(kit::reportStatus(form, form.CRView), form.CRView.pageStatus());
+                 kit::clickReportTool(form, form.CRView, "LastPage");
+                 EXPECT_EQ(form.CRView.CurrentPageNumber(), pages);
+                 kit::clickReportTool(form, form.CRView, "FirstPage");
+                 EXPECT_EQ(form.CRView.CurrentPageNumber(), 1);
+                 kit::zoomReport(form, form.CRView, 100);
+                 EXPECT_EQ(kit::reportPageSize(form, form.CRView).first, twipsToPixels(11906, 96));
+                 kit::zoomReport(form, form.CRView, 200);
+                 EXPECT_EQ(kit::reportPageSize(form, form.CRView).first, twipsToPixels(11906, 192));
+                 // The search shows the page that holds the text, then the next one.
+                 kit::searchReport(form, form.CRView, "line 45");
+                 EXPECT_EQ(form.CRView.CurrentPageNumber(), 3);
+                 kit::searchReport(form, form.CRView, "Statement of lines");
+                 EXPECT_EQ(form.CRView.CurrentPageNumber(), 3) << "on the page shown";
+                 kit::clickReportTool(form, form.CRView, "Search");
+                 EXPECT_EQ(form.CRView.CurrentPageNumber(), 4 > pages ? 1 : 4);
+                 kit::searchReport(form, form.CRView, "Line 999");
+             }),
+         when(
+             "the search says it found nothing", [] { return kit::messageBox().has_value(); },
+             [&] {
+                 EXPECT_EQ(kit::messageBox()->text,
+                           "The text \"Line 999\" was not found in the report.");
+                 kit::pressKey(vbKeyReturn);
+             }),
+         when(
+             "the message is gone", [&] { return kit::windowReady(form); },
+             [&] { kit::clickReportTool(form, form.CRView, "Export"); }),
+         when(
+             "the export asks for a file", [] { return kit::fileDialog().has_value(); },
+             [&] { kit::acceptFileDialog(exported); }),
+         when(
+             "the report is exported", [&] { return std::filesystem::exists(exported); },
+             [&] {
+                 // The rows behind the report grow: the refresh reads them again.
+                 addLines(61, 120);
+                 kit::clickReportTool(form, form.CRView, "Refresh");
+                 EXPECT_GT(form.CRView.PageCount(), pages);
+                 EXPECT_EQ(kit::reportStatus(form, form.CRView), form.CRView.pageStatus());
+                 kit::closeWindow(form);
+             })},
         [&] { form.ShowModal(); });
     EXPECT_EQ(failure, "");
+    std::ifstream pdf(exported, std::ios::binary);
+    std::string magic(4, ' ');
+    pdf.read(magic.data(), 4);
+    EXPECT_EQ(magic, "%PDF");
     database.reset();
     std::filesystem::remove_all(folder);
 }

@@ -30,6 +30,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTableView>
@@ -38,10 +39,12 @@
 #include <QThread>
 #include <QTimer>
 #include <QTreeView>
+#include <QWindow>
 #include <cstdlib>
 #include <memory>
 
 #include "platform/ui/qt/form_window.h"
+#include "platform/ui/qt/grid_widget.h"
 #include "platform/ui/qt/qt_frontend.h"
 
 extern char** environ;
@@ -51,6 +54,11 @@ namespace tds::ui::qt::testkit {
 namespace {
 
 pid_t xvfbPid = 0;
+
+// How long a script waits for a state before it gives up. Generous: on a
+// loaded machine under a sanitizer a window may take seconds to come up, and
+// the limit only ever ends a session that is failing anyway.
+constexpr qint64 kPatienceMs = 60000;
 
 void stopXvfb() {
     if (xvfbPid > 0) {
@@ -237,7 +245,7 @@ std::string runScript(std::vector<Step> steps, const std::function<void()>& main
         if (!state->acting.empty() && QThread::currentThread()->loopLevel() <= state->acting.back())
             return;
         if (state->next >= state->steps.size()) {
-            if (state->since.elapsed() > 10000) {
+            if (state->since.elapsed() > kPatienceMs) {
                 state->failure = "windows were left open after the last step";
                 state->since.restart();
                 closeEverything();
@@ -246,7 +254,7 @@ std::string runScript(std::vector<Step> steps, const std::function<void()>& main
         }
         Step& step = state->steps[state->next];
         if (step.ready && !step.ready()) {
-            if (state->since.elapsed() > 10000) {
+            if (state->since.elapsed() > kPatienceMs) {
                 if (state->failure.empty())
                     state->failure = "step '" + step.what + "' never became ready";
                 state->next = state->steps.size();
@@ -294,6 +302,25 @@ std::string runScript(std::vector<Step> steps, const std::function<void()>& main
 bool windowOpen(const Form& form) {
     FormWindow* w = FormWindow::windowOf(form);
     return w && w->isVisible() && w->formOpen();
+}
+
+bool windowReady(const Form& form) {
+    FormWindow* w = FormWindow::windowOf(form);
+    if (!w || !w->isVisible() || !w->formOpen()) return false;
+    if (!w->windowHandle() || !w->windowHandle()->isExposed()) return false;
+    // A window in front of it (a message box) keeps the keys.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != w) return false;
+    if (!w->isActiveWindow()) {
+        // Without a window manager nobody activates a new window: ask, and
+        // look again at the next poll.
+        w->activateWindow();
+        return false;
+    }
+    const Binding* active = w->bindingOf(form.ActiveControl());
+    if (!active || !active->focus) return true;
+    // Anywhere inside the control's widget (a viewer's search box, a grid's editor).
+    QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == active->widget || active->widget->isAncestorOf(focus));
 }
 
 std::string windowTitle(const Form& form) {
@@ -350,6 +377,41 @@ ScreenRect screenArea() {
     if (!screen) return {};
     const QRect r = screen->availableGeometry();
     return {r.x(), r.y(), r.width(), r.height()};
+}
+
+WindowStyleView windowStyle(const Form& form) {
+    WindowStyleView v;
+    FormWindow* w = FormWindow::windowOf(form);
+    if (!w) return v;
+    v.resizable = w->minimumSize() != w->maximumSize();
+    v.maximizable = w->windowFlags() & Qt::WindowMaximizeButtonHint;
+    const QImage icon = w->windowIcon().pixmap(16, 16).toImage();
+    for (int y = 0; y < icon.height() && !v.iconShown; ++y)
+        for (int x = 0; x < icon.width() && !v.iconShown; ++x)
+            v.iconShown = qAlpha(icon.pixel(x, y)) != 0;
+    return v;
+}
+
+void resizeWindow(const Form& form, int width, int height) {
+    if (FormWindow* w = FormWindow::windowOf(form)) {
+        w->resize(width, height);
+        QApplication::processEvents();
+    }
+}
+
+bool clickWindowBackground(const Form& form) {
+    FormWindow* w = FormWindow::windowOf(form);
+    if (!w) return false;
+    for (int y = 2; y < w->height(); y += 4) {
+        for (int x = 2; x < w->width(); x += 4) {
+            if (!w->onBackground(QPointF(x, y))) continue;
+            QWidget* hit = w->childAt(x, y);  // the body under a menu bar, or none
+            QTest::mouseClick(hit ? hit : w, Qt::LeftButton, {},
+                              hit ? hit->mapFrom(w, QPoint(x, y)) : QPoint(x, y));
+            return true;
+        }
+    }
+    return false;
 }
 
 void closeWindow(const Form& form) {
@@ -497,13 +559,25 @@ std::optional<GridCellView> gridCell(const Form& form, const Control& grid, int 
     v.backColor = oleOf(index.data(Qt::BackgroundRole));
     v.foreColor = oleOf(index.data(Qt::ForegroundRole));
     v.toolTip = index.data(Qt::ToolTipRole).toString().toStdString();
+    const auto align = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
+    v.align = align & Qt::AlignRight ? "right" : align & Qt::AlignHCenter ? "center" : "left";
     v.rowHidden = view->isRowHidden(row - 1);
     v.colHidden = view->isColumnHidden(col - 1);
     v.spanCols = view->columnSpan(row - 1, col - 1);
     v.spanRows = view->rowSpan(row - 1, col - 1);
     v.current = view->currentIndex() == index;
+    v.selected = view->selectionModel()->isSelected(index);
     v.width = view->columnWidth(col - 1);
     v.height = view->rowHeight(row - 1);
+    // What the cell's text needs, as the table's own delegate measures it.
+    QStyleOptionViewItem option;
+    option.initFrom(view->viewport());
+    option.font = index.data(Qt::FontRole).canConvert<QFont>()
+                      ? index.data(Qt::FontRole).value<QFont>()
+                      : view->font();
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    v.textFits = v.spanCols > 1 || v.text.empty() ||
+                 view->itemDelegateForIndex(index)->sizeHint(option, index).width() <= v.width;
     // The topmost table that draws the cell: a frozen pane over the table, or the table.
     QTableView* drawer = view;
     for (auto* pane : view->findChildren<QTableView*>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -518,6 +592,16 @@ std::optional<GridCellView> gridCell(const Form& form, const Control& grid, int 
     v.x = at.x();
     v.y = at.y();
     return v;
+}
+
+std::optional<GridHeaderView> gridHeader(const Form& form, const Control& grid, int col,
+                                         int headerRow) {
+    QTableView* view = gridView(form, grid);
+    if (!view) return std::nullopt;
+    auto drawn = drawnHeaderCell(*view, col, headerRow);
+    if (!drawn) return std::nullopt;
+    return GridHeaderView{drawn->text.toStdString(), drawn->rect.x(),      drawn->rect.y(),
+                          drawn->rect.width(),       drawn->rect.height(), drawn->textFits};
 }
 
 void scrollGridTo(const Form& form, const Control& grid, int col, int row) {
@@ -585,12 +669,16 @@ std::vector<ColumnView> tableColumns(const Form& form, const Control& control) {
     return columns;
 }
 
-void clickListItem(const Form& form, const Control& list, int index, bool onCheckBox) {
+bool clickListItem(const Form& form, const Control& list, int index, bool onCheckBox) {
     QAbstractItemView* view = listWidget(form, list);
-    if (!view) return;
+    if (!view) return false;
     int column = 0;  // the first column shown
-    if (auto* tree = qobject_cast<QTreeView*>(view))
-        while (column + 1 < view->model()->columnCount() && tree->isColumnHidden(column)) ++column;
+    auto hidden = [view](int c) {
+        if (auto* tree = qobject_cast<QTreeView*>(view)) return tree->isColumnHidden(c);
+        if (auto* table = qobject_cast<QTableView*>(view)) return table->isColumnHidden(c);
+        return false;
+    };
+    while (column + 1 < view->model()->columnCount() && hidden(column)) ++column;
     const QModelIndex item = view->model()->index(index, column);
     view->scrollTo(item);
     QRect r = view->visualRect(item);
@@ -605,7 +693,10 @@ void clickListItem(const Form& form, const Control& list, int index, bool onChec
                  ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view)
                  .center();
     }
+    // A row dropped and added again leaves this index invalid; a row kept keeps it.
+    const QPersistentModelIndex clicked(item);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    return clicked.isValid();
 }
 
 bool listItemTicked(const Form& form, const Control& list, int index) {
@@ -629,9 +720,25 @@ std::pair<int, int> reportPageSize(const Form& form, const Control& viewer) {
     return {page->pixmap().width(), page->pixmap().height()};
 }
 
-void zoomReport(const Form& form, const Control& viewer, int percent) {
-    if (auto* zoom = qobject_cast<QComboBox*>(reportPart(form, viewer, "Zoom")))
-        zoom->setCurrentIndex(zoom->findData(percent));
+std::pair<int, int> reportViewSize(const Form& form, const Control& viewer) {
+    auto* page = reportPart(form, viewer, "Page");
+    auto* area = page ? qobject_cast<QScrollArea*>(page->parentWidget()->parentWidget()) : nullptr;
+    if (!area) return {0, 0};
+    return {area->viewport()->width(), area->viewport()->height()};
+}
+
+void searchReport(const Form& form, const Control& viewer, const std::string& text) {
+    auto* box = qobject_cast<QLineEdit*>(reportPart(form, viewer, "SearchText"));
+    if (!box) return;
+    QTest::mouseClick(box, Qt::LeftButton);
+    box->selectAll();
+    QTest::keyClicks(box, QString::fromStdString(text));
+    clickReportTool(form, viewer, "Search");
+}
+
+void zoomReport(const Form& form, const Control& viewer, int zoom) {
+    if (auto* box = qobject_cast<QComboBox*>(reportPart(form, viewer, "Zoom")))
+        box->setCurrentIndex(box->findData(zoom));
 }
 
 std::vector<std::string> popupMenuEntries() {

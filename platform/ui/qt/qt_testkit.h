@@ -35,9 +35,9 @@ struct Step {
 };
 // Runs `main` (which opens windows and returns when they are closed) while
 // the steps run one after the other inside its event loop. A step that is not
-// ready within 10 seconds, or windows left open 10 seconds after the last
-// step, end the session: every window is closed and the failure is returned
-// ("" when every step ran).
+// ready within a minute, or windows left open a minute after the last step,
+// end the session: every window is closed and the failure is returned ("" when
+// every step ran).
 std::string runScript(std::vector<Step> steps, const std::function<void()>& main);
 
 // What the window of a form shows.
@@ -53,6 +53,10 @@ struct WidgetView {
     bool unknownKind = false;                 // a kind the frontend does not draw (a framed name)
 };
 bool windowOpen(const Form& form);
+// Open, exposed on the screen, the active window, and the keyboard focus on
+// the widget of the model's active control: keys sent now reach that control.
+// A script step that types or clicks waits for this, never for time.
+bool windowReady(const Form& form);
 std::string windowTitle(const Form& form);
 // The window's inside size, pixels.
 std::pair<int, int> windowSize(const Form& form);
@@ -64,6 +68,21 @@ struct ScreenRect {
 };
 ScreenRect windowOnScreen(const Form& form);
 ScreenRect screenArea();
+
+// The frame of the form's window: whether a person can resize it, whether
+// its title bar offers maximising, and whether it shows an icon of its own.
+struct WindowStyleView {
+    bool resizable = false;
+    bool maximizable = false;
+    bool iconShown = false;
+};
+WindowStyleView windowStyle(const Form& form);
+// Resizes the window to `width` by `height` pixels inside its frame, as a
+// person dragging its border (or maximising it) does.
+void resizeWindow(const Form& form, int width, int height);
+// A click on the window's face, where no control is; false when the controls
+// leave no such place.
+bool clickWindowBackground(const Form& form);
 // Closes the form's window with its title bar's close box.
 void closeWindow(const Form& form);
 // The control whose widget has the keyboard focus, nullptr for none.
@@ -99,6 +118,7 @@ bool clickDialogButton(const std::string& caption);
 bool setInputText(const std::string& text);
 
 // A cell of a grid as its table shows it (col and row from 1, as the grid counts).
+// An employee list is read the same way (its columns and rows from 1 too).
 struct GridCellView {
     std::string text;
     bool checkBox = false, checked = false;
@@ -106,14 +126,27 @@ struct GridCellView {
     bool bold = false;
     long backColor = 0, foreColor = 0;  // 0x00BBGGRR
     std::string toolTip;
+    std::string align;  // "left", "right" or "center"
     bool rowHidden = false, colHidden = false;
     int spanCols = 1, spanRows = 1;
     bool current = false;
+    bool selected = false;  // drawn highlighted
     int width = 0, height = 0;
-    int x = 0, y = 0;    // where it is drawn in the window (the frozen panes included)
-    bool shown = false;  // inside the visible part of the table
+    bool textFits = true;  // the column is wide enough for the text (not cut short)
+    int x = 0, y = 0;      // where it is drawn in the window (the frozen panes included)
+    bool shown = false;    // inside the visible part of the table
 };
 std::optional<GridCellView> gridCell(const Form& form, const Control& grid, int col, int row);
+// A column-header cell of a grid as drawn: col from 1 (0: the corner over
+// the row headers), header row from 0. A cell joined over several columns is
+// the same cell from each of them.
+struct GridHeaderView {
+    std::string text;
+    int x = 0, y = 0, width = 0, height = 0;  // in the window
+    bool textFits = true;                     // every word and line of the text shown
+};
+std::optional<GridHeaderView> gridHeader(const Form& form, const Control& grid, int col,
+                                         int headerRow = 0);
 // Scrolls the grid's table so that the cell is in view (as a person scrolls).
 void scrollGridTo(const Form& form, const Control& grid, int col, int row);
 // A mouse click on a grid cell.
@@ -133,17 +166,28 @@ std::vector<ColumnView> tableColumns(const Form& form, const Control& control);
 
 // A mouse click on item `index` (from 0, in the order shown) of a list box,
 // list view or tree view (top-level items), on its check box when `onCheckBox`.
-void clickListItem(const Form& form, const Control& list, int index, bool onCheckBox = false);
+// False when the click made the view drop the very row it was handling (and
+// build it anew): Qt still reads that row after the click's signal, so a view
+// must never be rebuilt from inside its own signal.
+bool clickListItem(const Form& form, const Control& list, int index, bool onCheckBox = false);
 // Whether item `index` shows a tick.
 bool listItemTicked(const Form& form, const Control& list, int index);
 
 // The report viewer's toolbar: the page status shown, and a click on one of
-// its buttons ("FirstPage", "PreviousPage", "NextPage", "LastPage", "Print").
+// its buttons ("FirstPage", "PreviousPage", "NextPage", "LastPage", "Print",
+// "Export", "Refresh", "Search").
 std::string reportStatus(const Form& form, const Control& viewer);
 void clickReportTool(const Form& form, const Control& viewer, const std::string& tool);
-// The size of the page image shown.
+// Types `text` into the toolbar's search box and clicks "Search".
+void searchReport(const Form& form, const Control& viewer, const std::string& text);
+// The size of the page image shown, and the size of the area that shows it.
 std::pair<int, int> reportPageSize(const Form& form, const Control& viewer);
-void zoomReport(const Form& form, const Control& viewer, int percent);
+std::pair<int, int> reportViewSize(const Form& form, const Control& viewer);
+// A zoom of the toolbar: a percentage, or kZoomPageWidth (the page as wide
+// as the viewer: the viewer's first choice) or kZoomWholePage.
+inline constexpr int kZoomPageWidth = -1;
+inline constexpr int kZoomWholePage = -2;
+void zoomReport(const Form& form, const Control& viewer, int zoom);
 
 // The entries of the pop-up menu that is open ("" for a separator), and a
 // pick of one of them by its caption.

@@ -1,19 +1,25 @@
 // The report viewer drawn by Qt: the current page as the report engine renders
-// it, the toolbar's page navigation and zoom, and printing through Qt's print
-// dialog.
+// it, the toolbar's page navigation, zoom (by default the page as wide as the
+// viewer, so that it grows with the window), printing through Qt's print
+// dialog, and the viewer's own export, text search and refresh.
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryFile>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
 #include <tuple>
 
 #include "platform/report/report.h"
@@ -40,22 +46,44 @@ QImage renderPage(report::Report& r, long page, double dpi) {
     return QImage(file.fileName());
 }
 
-// What the shown page depends on: when none of it changed, the page is not drawn again.
+// What the shown page depends on: when none of it changed, the page is not
+// drawn again. The refresh count stands for rows read again.
 using PageKey =
-    std::tuple<const report::Report*, long, long, int, long, long, long, long, std::string>;
+    std::tuple<const report::Report*, long, long, int, long, long, long, long, std::string, int>;
 
-PageKey keyOf(const ReportViewer& v, int zoom) {
+PageKey keyOf(const ReportViewer& v, int centiDpi) {
     report::Report* r = v.ReportSource();
     if (!r) return {};
     return {r,
             v.CurrentPageNumber(),
             v.PageCount(),
-            zoom,
+            centiDpi,
             r->TopMargin(),
             r->LeftMargin(),
             r->BottomMargin(),
             r->RightMargin(),
-            r->PrinterName()};
+            r->PrinterName(),
+            v.refreshCount()};
+}
+
+// Zoom entries: a percentage, or the page fitted to the viewer.
+constexpr int kPageWidth = -1;
+constexpr int kWholePage = -2;
+
+// The resolution that draws the page at the zoom chosen in a viewer of
+// `area` pixels (the page fitted to the width, or whole, or a percentage).
+double zoomDpi(int zoom, const report::Report& r, const QSize& area) {
+    const double widthInches = r.PageWidth() / 1440.0, heightInches = r.PageHeight() / 1440.0;
+    const double byWidth = widthInches > 0 ? (area.width() - 4) / widthInches : 96;
+    const double byHeight = heightInches > 0 ? (area.height() - 4) / heightInches : 96;
+    switch (zoom) {
+        case kPageWidth:
+            return std::max(24.0, byWidth);
+        case kWholePage:
+            return std::max(24.0, std::min(byWidth, byHeight));
+        default:
+            return 96.0 * zoom / 100.0;
+    }
 }
 
 // Prints the pages the person chooses, each drawn at the printer's resolution.
@@ -88,6 +116,20 @@ void printReport(QWidget* owner, ReportViewer& viewer) {
     painter.end();
 }
 
+// Runs `then` from the event loop after the watched widget was resized.
+class ResizeWatcher : public QObject {
+  public:
+    ResizeWatcher(QObject* watched, std::function<void()> then)
+        : QObject(watched), then_(std::move(then)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) QTimer::singleShot(0, this, [this] { then_(); });
+        return false;
+    }
+
+  private:
+    std::function<void()> then_;
+};
+
 }  // namespace
 
 std::unique_ptr<Binding> reportBinding(FormWindow&, ReportViewer& viewer, QWidget* parent) {
@@ -99,13 +141,20 @@ std::unique_ptr<Binding> reportBinding(FormWindow&, ReportViewer& viewer, QWidge
     auto* toolbar = new QWidget(box);
     auto* row = new QHBoxLayout(toolbar);
     row->setContentsMargins(4, 2, 4, 2);
-    auto tool = [toolbar, row](const char* name, const char* text, const char* tip) {
-        auto* button = new QToolButton(toolbar);
+    auto add = [toolbar, row]<class Button>(Button* button, const char* name, const char* text,
+                                            const char* tip) {
+        button->setParent(toolbar);
         button->setObjectName(name);
         button->setText(text);
         button->setToolTip(tip);
         row->addWidget(button);
         return button;
+    };
+    auto tool = [add](const char* name, const char* text, const char* tip) {
+        return add(new QToolButton, name, text, tip);
+    };
+    auto button = [add](const char* name, const char* text, const char* tip) {
+        return add(new QPushButton, name, text, tip);
     };
     QToolButton* first = tool("FirstPage", "|<", "First page");
     QToolButton* previous = tool("PreviousPage", "<", "Previous page");
@@ -118,13 +167,21 @@ std::unique_ptr<Binding> reportBinding(FormWindow&, ReportViewer& viewer, QWidge
     QToolButton* last = tool("LastPage", ">|", "Last page");
     auto* zoom = new QComboBox(toolbar);
     zoom->setObjectName("Zoom");
+    zoom->addItem("Page Width", kPageWidth);
+    zoom->addItem("Whole Page", kWholePage);
     for (int percent : {50, 75, 100, 125, 150, 200})
         zoom->addItem(QString("%1%").arg(percent), percent);
-    zoom->setCurrentIndex(2);
+    zoom->setCurrentIndex(0);
     row->addWidget(zoom);
-    auto* print = new QPushButton("Print...", toolbar);
-    print->setObjectName("Print");
-    row->addWidget(print);
+    QPushButton* print = button("Print", "Print...", "Print the report");
+    QPushButton* exporter = button("Export", "Export...", "Export the report to a file");
+    QPushButton* refresh = button("Refresh", "Refresh", "Read the report's data again");
+    auto* searchText = new QLineEdit(toolbar);
+    searchText->setObjectName("SearchText");
+    searchText->setPlaceholderText("Find text");
+    searchText->setMaximumWidth(160);
+    row->addWidget(searchText);
+    QPushButton* search = button("Search", "Search", "Show the next page holding the text");
     row->addStretch(1);
     column->addWidget(toolbar);
     auto* scroll = new QScrollArea(box);
@@ -150,12 +207,48 @@ std::unique_ptr<Binding> reportBinding(FormWindow&, ReportViewer& viewer, QWidge
                      [=] { navigate(&ReportViewer::ShowNextPage); });
     QObject::connect(last, &QToolButton::clicked, box,
                      [=] { navigate(&ReportViewer::ShowLastPage); });
-    QObject::connect(zoom, &QComboBox::currentIndexChanged, box, [] { FormWindow::syncAll(); });
     QObject::connect(print, &QPushButton::clicked, box,
                      [box, &viewer] { printReport(box->window(), viewer); });
+    QObject::connect(exporter, &QPushButton::clicked, box,
+                     [&viewer] { FormWindow::act([&viewer] { viewer.userExport(); }); });
+    QObject::connect(refresh, &QPushButton::clicked, box,
+                     [&viewer] { FormWindow::act([&viewer] { viewer.userRefresh(); }); });
+    auto find = [&viewer, searchText] {
+        const std::string text = searchText->text().toStdString();
+        FormWindow::act([&viewer, &text] { viewer.userSearch(text); });
+    };
+    QObject::connect(search, &QPushButton::clicked, box, find);
+    QObject::connect(searchText, &QLineEdit::returnPressed, box, find);
 
+    // The page, drawn again when what it shows changed: its report, page,
+    // margins, printer or data, or the resolution the zoom and the viewer's
+    // size ask for.
     auto shown = std::make_shared<PageKey>();
-    b->sync = [&viewer, toolbar, status, page, zoom, first, previous, next, last, print, shown] {
+    auto draw = [&viewer, scroll, page, zoom, shown] {
+        report::Report* r = viewer.ReportSource();
+        const long current = viewer.CurrentPageNumber(), count = viewer.PageCount();
+        const double dpi =
+            r ? zoomDpi(zoom->currentData().toInt(), *r, scroll->viewport()->size()) : 96;
+        const PageKey key = keyOf(viewer, static_cast<int>(dpi * 100));
+        if (key == *shown) return;
+        *shown = key;
+        if (!r || count < 1 || current < 1) {
+            page->setPixmap({});
+            page->setText("No report");
+            page->adjustSize();
+            return;
+        }
+        const QImage image = renderPage(*r, current, dpi);
+        page->setPixmap(QPixmap::fromImage(image));
+        page->adjustSize();
+    };
+    QObject::connect(zoom, &QComboBox::currentIndexChanged, box, draw);
+    // A viewer made larger or smaller (its window resized or maximised) draws
+    // the page to its new width, once the resize has been handled.
+    scroll->viewport()->installEventFilter(new ResizeWatcher(scroll->viewport(), draw));
+
+    b->sync = [&viewer, toolbar, status, first, previous, next, last, print, exporter, refresh,
+               search, draw] {
         toolbar->setVisible(viewer.DisplayToolbar);
         status->setText(QString::fromStdString(viewer.pageStatus()));
         const long current = viewer.CurrentPageNumber(), count = viewer.PageCount();
@@ -163,21 +256,9 @@ std::unique_ptr<Binding> reportBinding(FormWindow&, ReportViewer& viewer, QWidge
         previous->setEnabled(current > 1);
         next->setEnabled(current < count);
         last->setEnabled(current < count);
-        print->setEnabled(count > 0);
-        const int percent = zoom->currentData().toInt();
-        const PageKey key = keyOf(viewer, percent);
-        if (key == *shown) return;
-        *shown = key;
-        report::Report* r = viewer.ReportSource();
-        if (!r || count < 1 || current < 1) {
-            page->setPixmap({});
-            page->setText("No report");
-            page->adjustSize();
-            return;
-        }
-        const QImage image = renderPage(*r, current, 96.0 * percent / 100.0);
-        page->setPixmap(QPixmap::fromImage(image));
-        page->adjustSize();
+        for (QPushButton* b : {print, exporter, search}) b->setEnabled(count > 0);
+        refresh->setEnabled(viewer.ReportSource() != nullptr);
+        draw();
     };
     return b;
 }

@@ -1,0 +1,67 @@
+#pragma once
+// The tests of tds gui: a copy of the folder tds demo makes, the
+// component's context reset, the desktop frontend on a private X server, and
+// where screenshots go.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "apps/tds/gui_test_support.h"
+#include "core/context.h"
+#include "platform/os/component_folder.h"
+#include "platform/ui/form.h"
+#include "platform/ui/qt/qt_frontend.h"
+#include "platform/ui/qt/qt_testkit.h"
+#include "selection/frm_select_employees.h"
+
+namespace tds::app {
+
+// The loaded window of that name once it is ready for a person's keys and
+// clicks, as its class; nullptr until then.
+template <class F = ui::Form>
+F* readyWindow(const std::string& name) {
+    for (ui::Form* f : ui::Form::loadedForms())
+        if (f->Name() == name && ui::qt::testkit::windowReady(*f)) return dynamic_cast<F*>(f);
+    return nullptr;
+}
+
+// In the employee dialog, as a clerk finds an employee: the id typed into
+// "<< Emp ID >>" and Find clicked. The row Find chose; when it chose none,
+// the test fails and the dialog is cancelled (nullptr).
+inline ui::ListItem* findEmployee(FrmSelectEmployees& dialog, const std::string& id) {
+    namespace kit = ui::qt::testkit;
+    kit::click(dialog, dialog.txtSearchEmpCode);  // the placeholder goes
+    kit::typeText(id);
+    kit::click(dialog, dialog.cmdSearch);
+    ui::ListItem* found = dialog.LstEmployees.SelectedItem();
+    if (!found) {
+        ADD_FAILURE() << "Find chose no row for " << id;
+        kit::click(dialog, dialog.CmdCancel);
+    }
+    return found;
+}
+
+class GuiTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (std::string why = ui::qt::testkit::startDisplay(); !why.empty()) GTEST_SKIP() << why;
+        folder = makeDemoFolder("tds-gui-");
+        os::setComponentFolder(folder.string());
+        ui::resetDefaultInstances();
+        resetContext();
+        ui::setUserInterface(std::make_shared<ui::qt::QtDriver>());
+    }
+    void TearDown() override {
+        ui::resetDefaultInstances();
+        resetContext();
+        ui::setUserInterface(nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+    static std::string screenshot(const std::string& name) { return screenshotFile(name); }
+    std::filesystem::path folder;
+};
+
+}  // namespace tds::app

@@ -1,0 +1,97 @@
+// The two employee-selection dialogs on the demo folder, used through their
+// drawn widgets: ticks in every list, again and again, as a clerk clicks them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "apps/tds/gui_fixture_test.h"
+#include "apps/tds/gui_host.h"
+#include "host/tds_main.h"
+#include "platform/ui/list_view.h"
+#include "selection/employee_selection.h"
+#include "selection/frm_select_constraints.h"
+#include "selection/frm_select_employees.h"
+
+namespace tds::app {
+namespace {
+
+namespace kit = ui::qt::testkit;
+
+// Every row's tick as drawn is the model's, and the All row (row 1) is never
+// ticked together with another row.
+void expectTicksAsModelled(const ui::Form& form, ui::ListView& list) {
+    SCOPED_TRACE(list.Name());
+    bool other = false;
+    for (int i = 1; i <= list.count(); ++i) {
+        EXPECT_EQ(kit::listItemTicked(form, list, i - 1), list.item(i).Checked()) << "row " << i;
+        other = other || (i > 1 && list.item(i).Checked());
+    }
+    if (list.count() > 0) {
+        EXPECT_FALSE(list.item(1).Checked() && other);
+    }
+}
+
+// Ticks a clerk makes: row after row of a list, the All row among them, each
+// tick redrawing the list it came from (and, for a region, the branches).
+void tickRows(ui::Form& form, ui::ListView& list, int ticks, int& made) {
+    for (int i = 0; i < ticks && list.count() > 0; ++i, ++made) {
+        EXPECT_TRUE(kit::clickListItem(form, list, (i * 3) % list.count(), true))
+            << "the list was rebuilt under the tick";
+        expectTicksAsModelled(form, list);
+    }
+}
+
+TEST_F(GuiTest, TickingRowsOfBothSelectionDialogsAgainAndAgainKeepsTheListsSound) {
+    const OpenedFolder opened = openDataFolder(folder.string());
+    TDSMain tdsMain;
+    connectComponent(tdsMain, opened);
+    const std::string wanted = "E0007";
+    int constraintTicks = 0, employeeTicks = 0;
+    EmployeeSelection selection;
+    std::string failure = kit::runScript(
+        {{"the constraint dialog is up",
+          [] { return readyWindow<FrmSelectConstraints>("FrmSelectConstraints") != nullptr; },
+          [&] {
+              auto& d = *readyWindow<FrmSelectConstraints>("FrmSelectConstraints");
+              for (ui::ListView* list : {&d.LstRegion, &d.LstBranches, &d.LstDepartments,
+                                         &d.LstGrades, &d.LstDesignations})
+                  tickRows(d, *list, 10, constraintTicks);
+              // Back to every employee: the All row of each list, as the dialog opened.
+              for (ui::ListView* list : {&d.LstRegion, &d.LstBranches, &d.LstDepartments,
+                                         &d.LstGrades, &d.LstDesignations})
+                  if (list->count() > 0 && !list->item(1).Checked())
+                      kit::clickListItem(d, *list, 0, true);
+              EXPECT_TRUE(kit::grab(&d, screenshot("selection_constraints_ticked")));
+              kit::click(d, d.CmdSubmit);
+          }},
+         {"the employee dialog is up",
+          [] { return readyWindow<FrmSelectEmployees>("FrmSelectEmployees") != nullptr; },
+          [&] {
+              auto& d = *readyWindow<FrmSelectEmployees>("FrmSelectEmployees");
+              ui::ListItem* found = findEmployee(d, wanted);
+              if (!found) return;
+              EXPECT_EQ(found->SubItems(1), wanted);
+              const int row = found->Index() - 1;
+              for (int i = 0; i < 50; ++i, ++employeeTicks) {
+                  EXPECT_TRUE(kit::clickListItem(d, d.LstEmployees, i % 5 == 4 ? 0 : row, true))
+                      << "the list was rebuilt under the tick";
+                  expectTicksAsModelled(d, d.LstEmployees);
+              }
+              if (!found->Checked()) kit::clickListItem(d, d.LstEmployees, row, true);
+              EXPECT_TRUE(found->Checked());
+              kit::click(d, d.CmdOk);
+          }}},
+        [&] {
+            selection = SelectEmployeesForRun({"'P'", "", false});
+        });
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(constraintTicks, 50);
+    EXPECT_EQ(employeeTicks, 50);
+    EXPECT_FALSE(selection.cancelled);
+    EXPECT_NE(selection.employees.find("'" + wanted + "'"), std::string::npos)
+        << selection.employees;
+}
+
+}  // namespace
+}  // namespace tds::app

@@ -1,0 +1,155 @@
+// Windows of the demo folder used through their drawn widgets as a clerk uses
+// them: a projection from the projection window to its summary, and the
+// declaration windows' employee list and multiple-entry grid.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "apps/tds/gui_fixture_test.h"
+#include "apps/tds/gui_host.h"
+#include "declarations/frm_declaration_employee_list.h"
+#include "declarations/frm_multiple_entry_declaration.h"
+#include "host/tds_main.h"
+#include "projection_windows/frm_projection.h"
+#include "projection_windows/frm_tds_summary.h"
+#include "selection/frm_select_employees.h"
+
+namespace tds::app {
+namespace {
+
+namespace kit = ui::qt::testkit;
+
+// Process Projection, Enter in the constraint dialog, one employee found by
+// his id and ticked: the summary opens on him with every amount whole and to
+// the right, every caption whole, and the adjustment band in the desktop's
+// button face.
+TEST_F(GuiTest, AProjectionForOneEmployeeEndsInASummaryAClerkCanRead) {
+    const OpenedFolder opened = openDataFolder(folder.string());
+    TDSMain tdsMain;
+    connectComponent(tdsMain, opened);
+    const std::string wanted = "E0007";
+    std::string failure = kit::runScript(
+        {{"the host window is up", [] { return kit::hostWindowOpen(); },
+          [] { kit::chooseHostMenuEntry("&Projection..."); }},
+         {"the projection window is up",
+          [] { return readyWindow<FrmProjection>("FrmProjection") != nullptr; },
+          [] {
+              auto& w = *readyWindow<FrmProjection>("FrmProjection");
+              kit::click(w, w.CmdProjection);
+          }},
+         {"the constraint dialog is up", [] { return readyWindow("FrmSelectConstraints"); },
+          [] { kit::pressKey(ui::vbKeyReturn); }},
+         {"the employee dialog is up",
+          [] { return readyWindow<FrmSelectEmployees>("FrmSelectEmployees") != nullptr; },
+          [&] {
+              auto& d = *readyWindow<FrmSelectEmployees>("FrmSelectEmployees");
+              ui::ListItem* found = findEmployee(d, wanted);
+              if (!found) return;
+              kit::clickListItem(d, d.LstEmployees, found->Index() - 1, true);
+              kit::click(d, d.CmdOk);
+          }},
+         {"the summary is up",
+          [] { return readyWindow<frmTDSSummary>("frmTDSSummary") != nullptr; },
+          [&] {
+              auto& summary = *readyWindow<frmTDSSummary>("frmTDSSummary");
+              auto& grid = summary.fpGrid;
+              EXPECT_TRUE(kit::grab(&summary, screenshot("gui_frmTDSSummary")));
+              EXPECT_EQ(grid.MaxRows(), 3) << "the band and one employee";
+              EXPECT_EQ(kit::gridCell(summary, grid, 2, 3)->text, wanted);
+              for (int col = 4; col <= 16; ++col) {
+                  const auto amount = *kit::gridCell(summary, grid, col, 3);
+                  EXPECT_TRUE(amount.textFits) << "column " << col << ": " << amount.text;
+                  EXPECT_EQ(amount.align, "right") << "column " << col;
+              }
+              for (int col = 1; col <= 16; ++col) {
+                  const auto header = *kit::gridHeader(summary, grid, col);
+                  EXPECT_TRUE(header.textFits) << header.text;
+              }
+              const long face = kit::gridCell(summary, grid, 14, 1)->backColor;
+              EXPECT_GT(face & 0xFF, 150) << "the band is the button face, not near black";
+              kit::click(summary, summary.cmdClose);
+          }},
+         {"the projection window is back",
+          [] { return readyWindow<FrmProjection>("FrmProjection") != nullptr; },
+          [] {
+              auto& w = *readyWindow<FrmProjection>("FrmProjection");
+              kit::click(w, w.cmdCancel);
+          }},
+         {"the projection window is closed", [] { return !readyWindow("FrmProjection"); },
+          [] { kit::closeHostWindow(); }}},
+        [&] { runGuiWindow(tdsMain, opened); });
+    EXPECT_EQ(failure, "");
+}
+
+// The declaration employee list shows its employees and follows a click; the
+// multiple-entry grid draws its two header rows, the head captions over their
+// three columns, and its amount columns to the right.
+TEST_F(GuiTest, TheDeclarationWindowsDrawTheirListAndTheirHeaderRows) {
+    const OpenedFolder opened = openDataFolder(folder.string());
+    TDSMain tdsMain;
+    connectComponent(tdsMain, opened);
+    std::string failure = kit::runScript(
+        {{"the host window is up", [] { return kit::hostWindowOpen(); },
+          [] { kit::chooseHostMenuEntry("&Declarations..."); }},
+         {"the employee list is up",
+          [] {
+              return readyWindow<FrmDeclarationEmployeeList>("FrmDeclarationEmployeeList") !=
+                     nullptr;
+          },
+          [] {
+              auto& w = *readyWindow<FrmDeclarationEmployeeList>("FrmDeclarationEmployeeList");
+              auto& list = w.EmployeeList1;
+              ASSERT_GT(list.rowCount(), 3);
+              EXPECT_EQ(kit::gridCell(w, list, 1, 1)->text, list.cellText(0, 0));
+              EXPECT_EQ(kit::gridCell(w, list, 2, 3)->text, list.cellText(2, 1));
+              EXPECT_TRUE(kit::clickListItem(w, list, 2));
+              EXPECT_EQ(list.currentRow(), 2);
+              EXPECT_TRUE(kit::gridCell(w, list, 1, 3)->current);
+              kit::click(w, w.cmdShowAllDetails);
+          }},
+         {"the multiple-entry grid is up",
+          [] {
+              return readyWindow<frmMultipleEntryDeclaration>("frmMultipleEntryDeclaration") !=
+                     nullptr;
+          },
+          [] {
+              auto& w = *readyWindow<frmMultipleEntryDeclaration>("frmMultipleEntryDeclaration");
+              auto& grid = w.fpGrid;
+              EXPECT_TRUE(kit::grab(&w, screenshot("gui_frmMultipleEntryDeclaration")));
+              EXPECT_EQ(kit::gridHeader(w, grid, 0, 0)->text, "Empid");
+              EXPECT_EQ(kit::gridHeader(w, grid, 1, 0)->text, "Emp Name");
+              // The first head: its caption over columns 2 to 4, their captions below.
+              const auto head = *kit::gridHeader(w, grid, 3, 0);
+              EXPECT_EQ(head.text, grid.headerText(2, 0));
+              const auto declared = *kit::gridHeader(w, grid, 2, 1);
+              const auto remarks = *kit::gridHeader(w, grid, 4, 1);
+              EXPECT_EQ(declared.text, "Declared");
+              EXPECT_EQ(kit::gridHeader(w, grid, 3, 1)->text, "Made");
+              EXPECT_EQ(remarks.text, "Remarks");
+              EXPECT_EQ(head.x, declared.x);
+              EXPECT_EQ(head.x + head.width, remarks.x + remarks.width);
+              EXPECT_TRUE(head.textFits) << head.text;
+              if (grid.MaxRows() > 0) {
+                  EXPECT_EQ(kit::gridCell(w, grid, 2, 1)->align, "right");
+                  EXPECT_EQ(kit::gridCell(w, grid, 3, 1)->align, "right");
+                  EXPECT_EQ(kit::gridCell(w, grid, 4, 1)->align, "left");
+              }
+              kit::click(w, w.cmdClose);
+          }},
+         {"the employee list is back",
+          [] {
+              return readyWindow<FrmDeclarationEmployeeList>("FrmDeclarationEmployeeList") !=
+                     nullptr;
+          },
+          [] {
+              auto& w = *readyWindow<FrmDeclarationEmployeeList>("FrmDeclarationEmployeeList");
+              kit::click(w, w.cmdClose);
+          }},
+         {"the employee list is closed", [] { return !readyWindow("FrmDeclarationEmployeeList"); },
+          [] { kit::closeHostWindow(); }}},
+        [&] { runGuiWindow(tdsMain, opened); });
+    EXPECT_EQ(failure, "");
+}
+
+}  // namespace
+}  // namespace tds::app
