@@ -1,6 +1,7 @@
 #include "challans/frm_online_payment.h"
 
 #include <cctype>
+#include <functional>
 #include <utility>
 
 #include "core/context.h"
@@ -142,6 +143,14 @@ bool isHostName(const std::string& host) {
     return true;
 }
 
+// Runs one step of driving the page; a step that fails is passed over.
+void skipFailure(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const vb::VbError&) {
+    }
+}
+
 std::string text(const vb::Variant& v) {
     return v.isNull() || v.isEmpty() ? std::string() : v.toString();
 }
@@ -214,13 +223,23 @@ void FrmOnlinePaymentProcedure::cmdBankPayment_Click() {
     try {
         Ie1 = automation::createBrowser();
         Ie1->navigate(paymentAddress);
-        Ie1_DocumentComplete();
+        if (!waitForPage()) return;  // closed meanwhile
     } catch (const vb::VbError& e) {
         Ie1.reset();
         restoreButton();
         ui::MsgBox("The online payment page could not be opened.\n" + e.description(),
                    ui::vbCritical, title);
+        return;
     }
+    Ie1_DocumentComplete();
+}
+
+bool FrmOnlinePaymentProcedure::waitForPage() {
+    while (Ie1) {
+        if (Ie1->pageComplete()) return true;
+        ui::DoEvents();
+    }
+    return false;
 }
 
 void FrmOnlinePaymentProcedure::Ie1_DocumentComplete() {
@@ -228,20 +247,29 @@ void FrmOnlinePaymentProcedure::Ie1_DocumentComplete() {
     if (!pageFlag_) {
         // The first page: challan 281 chosen, its form sent.
         pageFlag_ = true;
-        try {
-            Ie1->setValueByName("R2", "281");
-        } catch (const vb::VbError&) {
-        }
-        bool nextPage = false;
-        try {
-            nextPage = Ie1->submitForm("selectform");
-        } catch (const vb::VbError&) {
-        }
+        skipFailure([&] { Ie1->setValueByName("R2", "281"); });
+        bool sent = false;
+        skipFailure([&] { sent = Ie1->submitForm("selectform"); });
         ui::DoEvents();
-        if (nextPage) Ie1_DocumentComplete();
+        bool nextPage = false;
+        if (sent) skipFailure([&] { nextPage = waitForPage(); });
+        if (!Ie1) return;  // closed meanwhile
+        if (nextPage) {
+            Ie1_DocumentComplete();
+        } else {
+            // A first page of another shape, or a next page that never came:
+            // the person carries on from what could be filled.
+            handOverBrowser();
+            Unload();
+        }
         return;
     }
     fillSecondPage();
+}
+
+void FrmOnlinePaymentProcedure::handOverBrowser() {
+    skipFailure([&] { Ie1->handOver(); });
+    Ie1.reset();  // the browser now belongs to the person
 }
 
 void FrmOnlinePaymentProcedure::fillSecondPage() {
@@ -249,17 +277,7 @@ void FrmOnlinePaymentProcedure::fillSecondPage() {
     const bool otherThanCompany = vb::EqualsIgnoreCase(txtpnoncorporate.Text(), "True");
     std::vector<std::string> notOffered;
     std::vector<automation::PageElement> elements;
-    try {
-        elements = Ie1->formElements();
-    } catch (const vb::VbError&) {
-    }
-    // Each step that fails is skipped: the person sees what could be filled.
-    auto step = [](const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const vb::VbError&) {
-        }
-    };
+    skipFailure([&] { elements = Ie1->formElements(); });
     auto chooseOption = [&](const automation::PageElement& e, const std::string& wanted,
                             bool ignoreBlanksAndCase, const std::string& what) {
         int found = -1;
@@ -274,7 +292,7 @@ void FrmOnlinePaymentProcedure::fillSecondPage() {
         // An option the page does not offer is left for the person to choose:
         // nothing is chosen in its place.
         if (found < 0) notOffered.push_back(what + " \"" + wanted + "\"");
-        step([&] { Ie1->selectIndex(e, found); });
+        skipFailure([&] { Ie1->selectIndex(e, found); });
     };
     const std::pair<const char*, const ui::TextBox*> plain[] = {
         {"tan", &txttan},         {"name", &txtpname},      {"add_line1", &txtpadd1},
@@ -287,7 +305,7 @@ void FrmOnlinePaymentProcedure::fillSecondPage() {
         bool done = false;
         for (const auto& [field, box] : plain) {
             if (name == field) {
-                step([&, box = box] { Ie1->setValue(e, box->Text()); });
+                skipFailure([&, box = box] { Ie1->setValue(e, box->Text()); });
                 done = true;
                 break;
             }
@@ -297,16 +315,16 @@ void FrmOnlinePaymentProcedure::fillSecondPage() {
             chooseOption(e, txtpstate.Text(), true, "the state");
         } else if (name == "majorhead") {
             if (e.value == "0020" && company) {
-                step([&] { Ie1->setChecked(e, true); });
-                step([&] { Ie1->setValueByName("MajorHeadRadio", "1"); });
+                skipFailure([&] { Ie1->setChecked(e, true); });
+                skipFailure([&] { Ie1->setValueByName("MajorHeadRadio", "1"); });
             } else if (e.value == "0021" && otherThanCompany) {
-                step([&] { Ie1->setChecked(e, true); });
-                step([&] { Ie1->setValueByName("MajorHeadRadio", "2"); });
+                skipFailure([&] { Ie1->setChecked(e, true); });
+                skipFailure([&] { Ie1->setValueByName("MajorHeadRadio", "2"); });
             }
         } else if (name == "minorhead") {
             if (e.value == "200") {
-                step([&] { Ie1->setChecked(e, true); });
-                step([&] { Ie1->setValueByName("MinorHeadRadio", "1"); });
+                skipFailure([&] { Ie1->setChecked(e, true); });
+                skipFailure([&] { Ie1->setValueByName("MinorHeadRadio", "1"); });
             }
         } else if (name == "naturepayment") {
             const std::string option = GetText(txtnatureofpayment.Text());
@@ -314,15 +332,14 @@ void FrmOnlinePaymentProcedure::fillSecondPage() {
             for (std::size_t i = 0; i < e.options.size(); ++i)
                 if (e.options[i] == option) found = static_cast<int>(i);
             if (found >= 0)
-                step([&] { Ie1->selectIndex(e, found); });
+                skipFailure([&] { Ie1->selectIndex(e, found); });
             else
-                step([&] { Ie1->setValue(e, option); });
+                skipFailure([&] { Ie1->setValue(e, option); });
         } else if (name == "assessyear") {
             chooseOption(e, txtpassesmentyear.Text(), false, "the assessment year");
         }
     }
-    step([&] { Ie1->handOver(); });
-    Ie1.reset();  // the browser now belongs to the person
+    handOverBrowser();
     if (!notOffered.empty()) {
         std::string list;
         for (const auto& n : notOffered) list += (list.empty() ? "" : ", ") + n;
