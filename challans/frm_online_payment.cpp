@@ -66,7 +66,9 @@ const std::pair<const char*, const char*> kNatureOptions[] = {
      "96D - Income of Foreign Institutional investors from securities"},
 };
 
-const char* const kFaq =
+// The questions and answers, around the help desk's contacts in the answer
+// on whom to contact.
+const char* const kFaqBeforeHelpDesk =
     "1. What is online payment of taxes?\r\n"
     "It is paying direct taxes through the Internet: the challan is filled in on the tax "
     "information network's pages and the amount is paid from a net-banking account.\r\n"
@@ -103,7 +105,9 @@ const char* const kFaq =
     "----------------------------------------------------------------------\r\n"
     "10. Whom do I contact about a problem with the payment?\r\n"
     "Your bank, for a problem with the debit of your account; the tax information network's "
-    "help desk (tininfo@nsdl.co.in, 020 2721 8080) for a problem with its pages.\r\n"
+    "help desk";
+const char* const kFaqAfterHelpDesk =
+    " for a problem with its pages.\r\n"
     "----------------------------------------------------------------------\r\n"
     "11. Where do I inquire about the status of a challan?\r\n"
     "On the tax information network's challan status inquiry, with the CIN.\r\n"
@@ -119,6 +123,20 @@ const char* const kFaq =
     "----------------------------------------------------------------------\r\n"
     "15. What are the benefits of paying online?\r\n"
     "No queue at the bank, payment at any time and place, and the CIN at once as proof.\r\n";
+
+// The FAQ with the help desk's e-mail address and telephone number from the
+// settings file; either is left out when the file names none.
+std::string faqText() {
+    std::vector<std::string> contacts;
+    if (std::string email = vb::LCase(vb::Trim(GetPayValue("HELPDESKEMAIL"))); !email.empty())
+        contacts.push_back(email);
+    if (std::string phone = vb::Trim(GetPayValue("HELPDESKPHONE")); !phone.empty())
+        contacts.push_back(phone);
+    std::string helpDesk;
+    for (const auto& c : contacts) helpDesk += (helpDesk.empty() ? " (" : ", ") + c;
+    if (!helpDesk.empty()) helpDesk += ")";
+    return kFaqBeforeHelpDesk + helpDesk + kFaqAfterHelpDesk;
+}
 
 // A state as the page's list is compared with it: blanks dropped, upper case.
 std::string stateKey(const std::string& text) {
@@ -357,7 +375,7 @@ FrmOnlinePaymentFAQ::FrmOnlinePaymentFAQ() : Form("FrmOnlinePaymentFAQ") {
     onQueryUnload = [](bool& cancel, int mode) { cancel = mode == ui::vbFormControlMenu; };
     Text1.MultiLine(true);
     Text1.Locked(true);
-    Text1.Text(kFaq);
+    onLoad = [this] { Text1.Text(faqText()); };
     CmdClose.Caption("&Close");
     CmdClose.Cancel(true);
     CmdClose.onClick = [this] { Unload(); };

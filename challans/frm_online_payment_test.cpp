@@ -255,6 +255,32 @@ TEST_F(OnlinePaymentTest, CloseWhileThePageLoadsEndsTheWaitAndClosesTheBrowser) 
     EXPECT_TRUE(prompts().empty());
 }
 
+TEST_F(OnlinePaymentTest, TheFaqNamesTheHelpDeskOfTheSettingsFile) {
+    struct Case {
+        const char* email;
+        const char* phone;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"", "", "the tax information network's help desk for a problem with its pages."},
+        {" Help@Example.org ", "", "help desk (help@example.org) for a problem"},
+        {"", "020 1234 5678", "help desk (020 1234 5678) for a problem"},
+        {"help@example.org", "020 1234 5678", "help desk (help@example.org, 020 1234 5678) for"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(dbs.folder.file("Qelvarpayvalues.ini"))
+            << "HELPDESKEMAIL=" << c.email << "\nHELPDESKPHONE=" << c.phone << "\n";
+        FrmOnlinePaymentFAQ faq;
+        faq.Load();
+        const std::string text = faq.Text1.Text();
+        EXPECT_NE(text.find(c.answer), std::string::npos) << c.email << c.phone;
+        if (!*c.email) {
+            EXPECT_EQ(text.find('@'), std::string::npos) << text;
+        }
+        faq.Unload();
+    }
+}
+
 TEST_F(OnlinePaymentTest, AnAddressThatIsNotHttpsIsNeverOpened) {
     setHost("http://pay.example.org");
     bool made = false;
