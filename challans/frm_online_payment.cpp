@@ -1,6 +1,7 @@
 #include "challans/frm_online_payment.h"
 
 #include <cctype>
+#include <functional>
 #include <utility>
 
 #include "core/context.h"
@@ -66,7 +67,9 @@ const std::pair<const char*, const char*> kNatureOptions[] = {
      "96D - Income of Foreign Institutional investors from securities"},
 };
 
-const char* const kFaq =
+// The questions and answers, around the help desk's contacts in the answer
+// on whom to contact.
+const char* const kFaqBeforeHelpDesk =
     "1. What is online payment of taxes?\r\n"
     "It is paying direct taxes through the Internet: the challan is filled in on the tax "
     "information network's pages and the amount is paid from a net-banking account.\r\n"
@@ -103,7 +106,9 @@ const char* const kFaq =
     "----------------------------------------------------------------------\r\n"
     "10. Whom do I contact about a problem with the payment?\r\n"
     "Your bank, for a problem with the debit of your account; the tax information network's "
-    "help desk (tininfo@nsdl.co.in, 020 2721 8080) for a problem with its pages.\r\n"
+    "help desk";
+const char* const kFaqAfterHelpDesk =
+    " for a problem with its pages.\r\n"
     "----------------------------------------------------------------------\r\n"
     "11. Where do I inquire about the status of a challan?\r\n"
     "On the tax information network's challan status inquiry, with the CIN.\r\n"
@@ -119,6 +124,20 @@ const char* const kFaq =
     "----------------------------------------------------------------------\r\n"
     "15. What are the benefits of paying online?\r\n"
     "No queue at the bank, payment at any time and place, and the CIN at once as proof.\r\n";
+
+// The FAQ with the help desk's e-mail address and telephone number from the
+// settings file; either is left out when the file names none.
+std::string faqText() {
+    std::vector<std::string> contacts;
+    if (std::string email = vb::LCase(vb::Trim(GetPayValue("HELPDESKEMAIL"))); !email.empty())
+        contacts.push_back(email);
+    if (std::string phone = vb::Trim(GetPayValue("HELPDESKPHONE")); !phone.empty())
+        contacts.push_back(phone);
+    std::string helpDesk;
+    for (const auto& c : contacts) helpDesk += (helpDesk.empty() ? " (" : ", ") + c;
+    if (!helpDesk.empty()) helpDesk += ")";
+    return kFaqBeforeHelpDesk + helpDesk + kFaqAfterHelpDesk;
+}
 
 // A state as the page's list is compared with it: blanks dropped, upper case.
 std::string stateKey(const std::string& text) {
@@ -141,6 +160,14 @@ bool isHostName(const std::string& host) {
     for (char c : port)
         if (!std::isdigit(static_cast<unsigned char>(c))) return false;
     return true;
+}
+
+// Runs one step of driving the page; a step that fails is passed over.
+void skipFailure(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const vb::VbError&) {
+    }
 }
 
 std::string text(const vb::Variant& v) {
@@ -226,13 +253,23 @@ void FrmOnlinePaymentProcedure::cmdBankPayment_Click() {
     try {
         Ie1 = automation::createBrowser();
         Ie1->navigate(paymentAddress);
-        Ie1_DocumentComplete();
+        if (!waitForPage()) return;  // closed meanwhile
     } catch (const vb::VbError& e) {
         Ie1.reset();
         restoreButton();
         ui::MsgBox("The online payment page could not be opened.\n" + e.description(),
                    ui::vbCritical, title);
+        return;
     }
+    Ie1_DocumentComplete();
+}
+
+bool FrmOnlinePaymentProcedure::waitForPage() {
+    while (Ie1) {
+        if (Ie1->pageComplete()) return true;
+        ui::DoEvents();
+    }
+    return false;
 }
 
 void FrmOnlinePaymentProcedure::Ie1_DocumentComplete() {
@@ -240,20 +277,29 @@ void FrmOnlinePaymentProcedure::Ie1_DocumentComplete() {
     if (!pageFlag_) {
         // The first page: challan 281 chosen, its form sent.
         pageFlag_ = true;
-        try {
-            Ie1->setValueByName("R2", "281");
-        } catch (const vb::VbError&) {
-        }
-        bool nextPage = false;
-        try {
-            nextPage = Ie1->submitForm("selectform");
-        } catch (const vb::VbError&) {
-        }
+        skipFailure([&] { Ie1->setValueByName("R2", "281"); });
+        bool sent = false;
+        skipFailure([&] { sent = Ie1->submitForm("selectform"); });
         ui::DoEvents();
-        if (nextPage) Ie1_DocumentComplete();
+        bool nextPage = false;
+        if (sent) skipFailure([&] { nextPage = waitForPage(); });
+        if (!Ie1) return;  // closed meanwhile
+        if (nextPage) {
+            Ie1_DocumentComplete();
+        } else {
+            // A first page of another shape, or a next page that never came:
+            // the person carries on from what could be filled.
+            handOverBrowser();
+            Unload();
+        }
         return;
     }
     fillSecondPage();
+}
+
+void FrmOnlinePaymentProcedure::handOverBrowser() {
+    skipFailure([&] { Ie1->handOver(); });
+    Ie1.reset();  // the browser now belongs to the person
 }
 
 void FrmOnlinePaymentProcedure::fillSecondPage() {
@@ -261,17 +307,7 @@ void FrmOnlinePaymentProcedure::fillSecondPage() {
     const bool otherThanCompany = vb::EqualsIgnoreCase(txtpnoncorporate.Text(), "True");
     std::vector<std::string> notOffered;
     std::vector<automation::PageElement> elements;
-    try {
-        elements = Ie1->formElements();
-    } catch (const vb::VbError&) {
-    }
-    // Each step that fails is skipped: the person sees what could be filled.
-    auto step = [](const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const vb::VbError&) {
-        }
-    };
+    skipFailure([&] { elements = Ie1->formElements(); });
     auto chooseOption = [&](const automation::PageElement& e, const std::string& wanted,
                             bool ignoreBlanksAndCase, const std::string& what) {
         int found = -1;
@@ -286,7 +322,7 @@ void FrmOnlinePaymentProcedure::fillSecondPage() {
         // An option the page does not offer is left for the person to choose:
         // nothing is chosen in its place.
         if (found < 0) notOffered.push_back(what + " \"" + wanted + "\"");
-        step([&] { Ie1->selectIndex(e, found); });
+        skipFailure([&] { Ie1->selectIndex(e, found); });
     };
     const std::pair<const char*, const ui::TextBox*> plain[] = {
         {"tan", &txttan},         {"name", &txtpname},      {"add_line1", &txtpadd1},
@@ -299,7 +335,7 @@ void FrmOnlinePaymentProcedure::fillSecondPage() {
         bool done = false;
         for (const auto& [field, box] : plain) {
             if (name == field) {
-                step([&, box = box] { Ie1->setValue(e, box->Text()); });
+                skipFailure([&, box = box] { Ie1->setValue(e, box->Text()); });
                 done = true;
                 break;
             }
@@ -309,16 +345,16 @@ void FrmOnlinePaymentProcedure::fillSecondPage() {
             chooseOption(e, txtpstate.Text(), true, "the state");
         } else if (name == "majorhead") {
             if (e.value == "0020" && company) {
-                step([&] { Ie1->setChecked(e, true); });
-                step([&] { Ie1->setValueByName("MajorHeadRadio", "1"); });
+                skipFailure([&] { Ie1->setChecked(e, true); });
+                skipFailure([&] { Ie1->setValueByName("MajorHeadRadio", "1"); });
             } else if (e.value == "0021" && otherThanCompany) {
-                step([&] { Ie1->setChecked(e, true); });
-                step([&] { Ie1->setValueByName("MajorHeadRadio", "2"); });
+                skipFailure([&] { Ie1->setChecked(e, true); });
+                skipFailure([&] { Ie1->setValueByName("MajorHeadRadio", "2"); });
             }
         } else if (name == "minorhead") {
             if (e.value == "200") {
-                step([&] { Ie1->setChecked(e, true); });
-                step([&] { Ie1->setValueByName("MinorHeadRadio", "1"); });
+                skipFailure([&] { Ie1->setChecked(e, true); });
+                skipFailure([&] { Ie1->setValueByName("MinorHeadRadio", "1"); });
             }
         } else if (name == "naturepayment") {
             const std::string option = GetText(txtnatureofpayment.Text());
@@ -326,15 +362,14 @@ void FrmOnlinePaymentProcedure::fillSecondPage() {
             for (std::size_t i = 0; i < e.options.size(); ++i)
                 if (e.options[i] == option) found = static_cast<int>(i);
             if (found >= 0)
-                step([&] { Ie1->selectIndex(e, found); });
+                skipFailure([&] { Ie1->selectIndex(e, found); });
             else
-                step([&] { Ie1->setValue(e, option); });
+                skipFailure([&] { Ie1->setValue(e, option); });
         } else if (name == "assessyear") {
             chooseOption(e, txtpassesmentyear.Text(), false, "the assessment year");
         }
     }
-    step([&] { Ie1->handOver(); });
-    Ie1.reset();  // the browser now belongs to the person
+    handOverBrowser();
     if (!notOffered.empty()) {
         std::string list;
         for (const auto& n : notOffered) list += (list.empty() ? "" : ", ") + n;
@@ -352,7 +387,7 @@ FrmOnlinePaymentFAQ::FrmOnlinePaymentFAQ() : Form("FrmOnlinePaymentFAQ") {
     onQueryUnload = [](bool& cancel, int mode) { cancel = mode == ui::vbFormControlMenu; };
     Text1.MultiLine(true);
     Text1.Locked(true);
-    Text1.Text(kFaq);
+    onLoad = [this] { Text1.Text(faqText()); };
     CmdClose.Caption("&Close");
     CmdClose.Cancel(true);
     // The questions and answers fill the window above Close.

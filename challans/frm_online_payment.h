@@ -61,7 +61,11 @@ class FrmOnlinePaymentProcedure : public ui::Form {
     void Ie1_DocumentComplete();
 
   private:
+    // Waits for the page being loaded, yielding to the message loop on every
+    // pass; false when Close let go of the browser meanwhile.
+    bool waitForPage();
     void fillSecondPage();
+    void handOverBrowser();
     void restoreButton();
     std::unique_ptr<automation::Browser> Ie1;
     bool pageFlag_ = false;

@@ -1,24 +1,29 @@
 // The online payment: the service's address, the page's nature-of-payment
 // options, and the filling of the page, first against a scripted page, then
-// in headless Chromium against a page of ours served over https on the
-// loopback.
+// in Chromium against pages of ours served over https on the loopback.
 #include "challans/frm_online_payment.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <thread>
 
-#include <signal.h>
-#include <unistd.h>
-
 #include "challans/challan_fixture_test.h"
-#include "platform/automation/webdriver_browser.h"
+#include "platform/automation/chromium_browser.h"
 #include "platform/os/component_folder.h"
 #include "platform/os/process.h"
+#include "platform/vb/vb_error.h"
+#include "testing/private_display.h"
 
 namespace tds::challantest {
 namespace {
@@ -60,15 +65,25 @@ struct ScriptedPage {
     std::map<std::string, bool> checked;
     std::map<std::string, int> selected;
     std::string submitted;
+    bool hasSelectForm = true;     // false: a first page of another shape
+    bool firstPageLoads = true;    // false: the first page never completes
+    bool secondPageFails = false;  // the second page never comes
     bool handedOver = false;
+    bool closed = false;  // the browser went without being handed over
 };
 
 class ScriptedBrowser : public automation::Browser {
   public:
     explicit ScriptedBrowser(std::shared_ptr<ScriptedPage> p) : p_(std::move(p)) {}
+    ~ScriptedBrowser() override { p_->closed = !p_->handedOver; }
     void navigate(const std::string& url) override {
         p_->urls.push_back(url);
         p_->page = 1;
+    }
+    bool pageComplete() override {
+        if (p_->page == 2 && p_->secondPageFails)
+            throw vb::VbError(440, "the page did not complete in time");
+        return p_->page != 1 || p_->firstPageLoads;
     }
     std::vector<PageElement> formElements() override {
         return p_->page == 2 ? p_->second : p_->first;
@@ -81,6 +96,7 @@ class ScriptedBrowser : public automation::Browser {
         return true;
     }
     bool submitForm(const std::string& name) override {
+        if (!p_->hasSelectForm) return false;
         p_->submitted = name;
         p_->page = 2;
         return true;
@@ -192,6 +208,79 @@ TEST_F(OnlinePaymentTest, AStateOrYearThePageLacksIsLeftUnchosenAndTheUserIsTold
               "assessment year \"2016-17\". Please choose it on the page yourself.");
 }
 
+TEST_F(OnlinePaymentTest, WithoutASecondPageThePersonGetsTheBrowserAsFilled) {
+    setHost("pay.example.org");
+    // A first page of another shape, and a second page that never comes.
+    for (const bool formMissing : {true, false}) {
+        auto page = std::make_shared<ScriptedPage>();
+        page->first = {element("r2", "INPUT", "text", "R2")};
+        page->hasSelectForm = !formMissing;
+        page->secondPageFails = !formMissing;
+        automation::setBrowserFactory([page] { return std::make_unique<ScriptedBrowser>(page); });
+        bool loadedAfterClick = true;
+        driver->whenModal<FrmOnlinePaymentProcedure>(
+            "FrmOnlinePaymentProcedure",
+            [&](FrmOnlinePaymentProcedure& f) {
+                f.cmdBankPayment.click();
+                loadedAfterClick = f.Loaded();
+                if (f.Loaded()) f.CmdClose.click();
+            },
+            1);
+        ShowOnlinePaymentProcedure();
+        EXPECT_FALSE(loadedAfterClick) << formMissing;
+        EXPECT_EQ(page->values["name:R2"], "281");
+        EXPECT_TRUE(page->handedOver) << formMissing;
+        EXPECT_TRUE(prompts().empty());
+    }
+}
+
+TEST_F(OnlinePaymentTest, CloseWhileThePageLoadsEndsTheWaitAndClosesTheBrowser) {
+    setHost("pay.example.org");
+    auto page = std::make_shared<ScriptedPage>();
+    page->firstPageLoads = false;
+    automation::setBrowserFactory([page] { return std::make_unique<ScriptedBrowser>(page); });
+    bool loadedAfterClick = true;
+    driver->whenModal<FrmOnlinePaymentProcedure>(
+        "FrmOnlinePaymentProcedure",
+        [&](FrmOnlinePaymentProcedure& f) {
+            driver->injectEvent([&f] { f.CmdClose.click(); }, 2);
+            f.cmdBankPayment.click();
+            loadedAfterClick = f.Loaded();
+        },
+        1);
+    ShowOnlinePaymentProcedure();
+    EXPECT_FALSE(loadedAfterClick);
+    EXPECT_TRUE(page->closed);
+    EXPECT_FALSE(page->handedOver);
+    EXPECT_TRUE(prompts().empty());
+}
+
+TEST_F(OnlinePaymentTest, TheFaqNamesTheHelpDeskOfTheSettingsFile) {
+    struct Case {
+        const char* email;
+        const char* phone;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"", "", "the tax information network's help desk for a problem with its pages."},
+        {" Help@Example.org ", "", "help desk (help@example.org) for a problem"},
+        {"", "020 1234 5678", "help desk (020 1234 5678) for a problem"},
+        {"help@example.org", "020 1234 5678", "help desk (help@example.org, 020 1234 5678) for"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(dbs.folder.file("Qelvarpayvalues.ini"))
+            << "HELPDESKEMAIL=" << c.email << "\nHELPDESKPHONE=" << c.phone << "\n";
+        FrmOnlinePaymentFAQ faq;
+        faq.Load();
+        const std::string text = faq.Text1.Text();
+        EXPECT_NE(text.find(c.answer), std::string::npos) << c.email << c.phone;
+        if (!*c.email) {
+            EXPECT_EQ(text.find('@'), std::string::npos) << text;
+        }
+        faq.Unload();
+    }
+}
+
 TEST_F(OnlinePaymentTest, AnAddressThatIsNotHttpsIsNeverOpened) {
     setHost("http://pay.example.org");
     bool made = false;
@@ -215,12 +304,15 @@ TEST_F(OnlinePaymentTest, AnAddressThatIsNotHttpsIsNeverOpened) {
 
 // ---------------------------------------------------------------- real Chromium
 
+// The department's two pages, served over https on the loopback. The second
+// page tells the server, ten times a second, that it is still shown and what
+// its TAN box holds. With "hold" the first page is never answered.
 const char* const kServer = R"PY(
-import http.server, ssl, sys, urllib.parse, os
-folder, portfile = sys.argv[1], sys.argv[2]
+import http.server, ssl, sys, urllib.parse, os, time
+folder, portfile, mode = sys.argv[1], sys.argv[2], sys.argv[3]
 FIRST = b'''<html><body><form name="selectform" action="/etaxnew/challan.html" method="get">
 <input type="text" name="R2" value=""><input type="submit" value="Proceed"></form></body></html>'''
-SECOND = '''<html><body><form name="challanform">
+SECOND = '''<html><head><title>Challan 281</title></head><body><form name="challanform">
 <input type="hidden" name="tan" value="HIDDEN">
 <input type="hidden" name="R2seen" value="%s">
 TAN <input type="text" name="tan"> Name <input type="text" name="name">
@@ -233,17 +325,30 @@ TAN <input type="text" name="tan"> Name <input type="text" name="name">
 <input type="hidden" name="MinorHeadRadio" value="0">
 <select name="NaturePayment"><option value="">Select</option><option value="92A">92A - Payment to Govt. Employees other than Union Govt. employees</option><option value="92B">92B - Payment of Employees other than Govt. Employees</option></select>
 <select name="AssessYear"><option>2015-16</option><option>2016-17</option><option>2017-18</option></select>
-</form></body></html>'''
+</form><script>
+var n = 0;
+setInterval(function () {
+  var tan = document.getElementsByName('tan')[1].value;
+  fetch('/alive?n=' + (n++) + '&shown=' + document.visibilityState + '&tan=' + encodeURIComponent(tan));
+}, 100);
+</script></body></html>'''
 class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
     def do_GET(self):
         url = urllib.parse.urlparse(self.path)
         if url.path == '/etaxnew/tdsnontds.jsp':
+            open(os.path.join(folder, 'asked'), 'w').close()
+            while mode == 'hold':
+                time.sleep(1)
             body = FIRST
         elif url.path == '/etaxnew/challan.html':
             r2 = urllib.parse.parse_qs(url.query).get('R2', [''])[0]
             body = (SECOND % r2.replace('"', '')).encode()
+        elif url.path == '/alive':
+            with open(os.path.join(folder, 'alive'), 'a') as f:
+                f.write(url.query + '\n')
+            body = b''
         else:
             self.send_error(404)
             return
@@ -252,7 +357,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header('Content-Length', str(len(body)))
         self.end_headers()
         self.wfile.write(body)
-server = http.server.HTTPServer(('127.0.0.1', 0), Handler)
+http.server.ThreadingHTTPServer.daemon_threads = True
+server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
 context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
 context.load_cert_chain(os.path.join(folder, 'cert.pem'), os.path.join(folder, 'key.pem'))
 server.socket = context.wrap_socket(server.socket, server_side=True)
@@ -271,12 +377,98 @@ bool programAvailable(const std::string& program) {
     return false;
 }
 
-// Hands the window a browser whose session outlives the window, so the test
-// can read the page back after the window has handed it over.
-class SharedBrowser : public automation::Browser {
+std::vector<std::string> lines(const std::string& file) {
+    std::vector<std::string> all;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) all.push_back(line);
+    return all;
+}
+
+// The processes of a session that are still running (an ended one waiting to
+// be reaped counts as gone).
+std::vector<pid_t> sessionProcesses(pid_t session) {
+    std::vector<pid_t> found;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(entry.path() / "stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos || close + 2 > stat.size()) continue;
+        std::istringstream fields(stat.substr(close + 2));
+        char state = 0;
+        pid_t parent = 0, group = 0, sid = 0;
+        fields >> state >> parent >> group >> sid;
+        if (sid == session && state != 'Z') found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+// What a process could be reached through: each socket it holds that listens
+// for other processes (on TCP, or on an abstract or other users' named Unix
+// socket), and each socket another process could open again through /proc.
+std::vector<std::string> waysIn(pid_t pid) {
+    std::vector<std::string> ways;
+    std::map<std::string, std::string> sockets;  // inode -> descriptor
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator(proc + "/fd", ec)) {
+        const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+        if (target.rfind("socket:[", 0) != 0) continue;
+        sockets[target.substr(8, target.size() - 9)] = fd.path().string();
+        const int reopened = ::open(fd.path().c_str(), O_RDWR | O_CLOEXEC);
+        if (reopened >= 0) {
+            ::close(reopened);
+            ways.push_back("reopened " + fd.path().string());
+        }
+    }
+    for (const char* table : {"/net/tcp", "/net/tcp6"}) {
+        const auto rows = lines(proc + table);
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            std::istringstream row(rows[i]);
+            std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+            row >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >>
+                timeout >> inode;
+            if (state == "0A" && sockets.count(inode)) ways.push_back("TCP port " + local);
+        }
+    }
+    const auto rows = lines(proc + "/net/unix");
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        std::istringstream row(rows[i]);
+        std::string slot, references, protocol, flags, type, state, inode, path;
+        row >> slot >> references >> protocol >> flags >> type >> state >> inode >> path;
+        if (flags.empty() || !sockets.count(inode)) continue;
+        const bool listening = (std::stoul(flags, nullptr, 16) & 0x10000) != 0;
+        if (!listening) continue;
+        struct stat folder {};
+        const std::string parent = path.substr(0, path.rfind('/'));
+        const bool ownersOnly = !path.empty() && path[0] == '/' &&
+                                ::stat(parent.c_str(), &folder) == 0 &&
+                                folder.st_uid == ::geteuid() && (folder.st_mode & 0077) == 0;
+        if (!ownersOnly) ways.push_back("Unix socket " + (path.empty() ? "(unnamed)" : path));
+    }
+    return ways;
+}
+
+// Waits for a state, failing the test after a generous bound.
+bool waitUntil(const std::function<bool()>& state) {
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!state()) {
+        if (std::chrono::steady_clock::now() > bound) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// Reads the filled page back before the window hands the browser over: after
+// that nothing, the test included, can reach it.
+class ReadBackBrowser : public automation::Browser {
   public:
-    explicit SharedBrowser(std::shared_ptr<automation::WebDriverBrowser> b) : b_(std::move(b)) {}
+    ReadBackBrowser(std::unique_ptr<automation::ChromiumBrowser> b, nlohmann::json& filled)
+        : b_(std::move(b)), filled_(filled) {}
     void navigate(const std::string& url) override { b_->navigate(url); }
+    bool pageComplete() override { return b_->pageComplete(); }
     std::vector<PageElement> formElements() override { return b_->formElements(); }
     void setValue(const PageElement& e, const std::string& v) override { b_->setValue(e, v); }
     void setChecked(const PageElement& e, bool c) override { b_->setChecked(e, c); }
@@ -285,68 +477,99 @@ class SharedBrowser : public automation::Browser {
         return b_->setValueByName(n, v);
     }
     bool submitForm(const std::string& n) override { return b_->submitForm(n); }
-    void handOver() override { b_->handOver(); }
+    void handOver() override {
+        filled_ = b_->callInPage(
+            "function () {"
+            "  function v(n, i) { return document.getElementsByName(n)[i || 0].value; }"
+            "  function chosen(n) { var s = document.getElementsByName(n)[0];"
+            "    return s.selectedIndex < 0 ? '' : s.options[s.selectedIndex].text; }"
+            "  function checked(n) { var r = Array.from(document.getElementsByName(n))"
+            "    .filter(function (e) { return e.checked; }); return r.length ? r[0].value : ''; }"
+            "  return [v('R2seen'), v('tan', 0), v('tan', 1), v('name'), v('Add_Line1'),"
+            "    v('Add_Line5'), v('Add_Pin'), chosen('Add_State'), checked('MajorHead'),"
+            "    v('MajorHeadRadio'), checked('MinorHead'), v('MinorHeadRadio'),"
+            "    chosen('NaturePayment'), chosen('AssessYear')];"
+            "}");
+        b_->handOver();
+    }
 
   private:
-    std::shared_ptr<automation::WebDriverBrowser> b_;
+    std::unique_ptr<automation::ChromiumBrowser> b_;
+    nlohmann::json& filled_;
 };
 
-TEST_F(OnlinePaymentTest, HeadlessChromiumFillsOurPageServedOverHttps) {
-    if (!programAvailable("chromium") || !programAvailable("chromedriver"))
-        GTEST_SKIP() << "chromium or chromium-driver is not installed";
-    const std::string folder = dbs.folder.path();
-    const auto cert = os::spawnProcess(
-        {"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", folder + "/key.pem",
-         "-out", folder + "/cert.pem", "-days", "1", "-subj", "/CN=127.0.0.1"});
-    ASSERT_EQ(cert.exitStatus, 0);
-    std::ofstream(folder + "/server.py") << kServer;
-    os::SpawnOptions background;
-    background.wait = false;
-    const auto server = os::spawnProcess(
-        {"/usr/bin/python3", folder + "/server.py", folder, folder + "/port"}, background);
-    ASSERT_TRUE(server.started);
-    std::string port;
-    for (int i = 0; i < 200 && port.empty(); ++i) {
-        std::ifstream(folder + "/port") >> port;
-        if (port.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+// Chromium against our pages: a server on the loopback and a browser with a
+// profile in the test's folder, whose processes are ended with the test.
+class RealBrowserTest : public OnlinePaymentTest {
+  protected:
+    void SetUp() override {
+        OnlinePaymentTest::SetUp();
+        if (!programAvailable("chromium")) GTEST_SKIP() << "chromium is not installed";
+        folder = dbs.folder.path();
+        options.profileFolder = folder + "/profile";
+        options.arguments = {"--no-sandbox",
+                             "--disable-gpu",
+                             "--disable-background-networking",
+                             "--disable-component-update",
+                             "--disable-sync",
+                             "--no-first-run",
+                             "--disable-dev-shm-usage",
+                             "--no-proxy-server",
+                             "--ignore-certificate-errors"};
     }
-    ASSERT_FALSE(port.empty());
-    setHost("127.0.0.1:" + port);
+    void TearDown() override {
+        if (session > 0) {
+            ::kill(-session, SIGKILL);
+            EXPECT_TRUE(waitUntil([&] { return sessionProcesses(session).empty(); }));
+        }
+        if (server.pid > 0) {
+            ::kill(server.pid, SIGTERM);
+            os::waitProcess(server.pid);
+        }
+        OnlinePaymentTest::TearDown();
+    }
+    void serve(const std::string& mode) {
+        const auto cert =
+            os::spawnProcess({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
+                              folder + "/key.pem", "-out", folder + "/cert.pem", "-days", "1",
+                              "-subj", "/CN=127.0.0.1"});
+        ASSERT_EQ(cert.exitStatus, 0);
+        std::ofstream(folder + "/server.py") << kServer;
+        os::SpawnOptions background;
+        background.wait = false;
+        server = os::spawnProcess(
+            {"/usr/bin/python3", folder + "/server.py", folder, folder + "/port", mode},
+            background);
+        ASSERT_TRUE(server.started);
+        std::string port;
+        ASSERT_TRUE(waitUntil([&] {
+            std::ifstream(folder + "/port") >> port;
+            return !port.empty();
+        }));
+        setHost("127.0.0.1:" + port);
+    }
+    // The browser the window makes; its session is noted for the checks.
+    std::unique_ptr<automation::ChromiumBrowser> startBrowser() {
+        auto browser = std::make_unique<automation::ChromiumBrowser>(options);
+        session = ::getsid(browser->processId());
+        return browser;
+    }
 
-    automation::WebDriverOptions options;
-    options.browserBinary = "/usr/bin/chromium";
-    options.pageTimeoutSeconds = 30;
-    options.arguments = {"--headless",
-                         "--no-sandbox",
-                         "--disable-gpu",
-                         "--disable-background-networking",
-                         "--disable-component-update",
-                         "--disable-sync",
-                         "--no-first-run",
-                         "--disable-dev-shm-usage",
-                         "--no-proxy-server",
-                         "--ignore-certificate-errors",
-                         "--user-data-dir=" + folder + "/profile"};
-    std::shared_ptr<automation::WebDriverBrowser> browser;
-    automation::setBrowserFactory([&] {
-        browser = std::make_shared<automation::WebDriverBrowser>(options);
-        return std::make_unique<SharedBrowser>(browser);
-    });
+    std::string folder;
+    automation::ChromiumOptions options;
+    os::SpawnResult server;
+    pid_t session = -1;
+};
+
+TEST_F(RealBrowserTest, ChromiumIsFilledAndHandedOverWithNoWayLeftIntoIt) {
+    if (const std::string why = tds::testing::startPrivateDisplay(); !why.empty())
+        GTEST_SKIP() << why;
+    serve("answer");
+    nlohmann::json filled;
+    automation::setBrowserFactory(
+        [&] { return std::make_unique<ReadBackBrowser>(startBrowser(), filled); });
     pay();
-    ASSERT_TRUE(browser);
-    const auto filled = browser->executeScript(
-        "function v(n, i) { return document.getElementsByName(n)[i || 0].value; }"
-        "function chosen(n) { var s = document.getElementsByName(n)[0];"
-        "  return s.selectedIndex < 0 ? '' : s.options[s.selectedIndex].text; }"
-        "function checked(n) { var r = Array.from(document.getElementsByName(n))"
-        "  .filter(function (e) { return e.checked; }); return r.length ? r[0].value : ''; }"
-        "return [v('R2seen'), v('tan', 0), v('tan', 1), v('name'), v('Add_Line1'),"
-        "  v('Add_Line5'), v('Add_Pin'), chosen('Add_State'), checked('MajorHead'),"
-        "  v('MajorHeadRadio'), checked('MinorHead'), v('MinorHeadRadio'),"
-        "  chosen('NaturePayment'), chosen('AssessYear')];");
-    browser->quit();
-    ::kill(server.pid, SIGTERM);
-    os::waitProcess(server.pid);
+    ASSERT_GT(session, 0);
     const std::vector<std::string> expected = {
         "281",
         "HIDDEN",
@@ -362,8 +585,49 @@ TEST_F(OnlinePaymentTest, HeadlessChromiumFillsOurPageServedOverHttps) {
         "1",
         "92B - Payment of Employees other than Govt. Employees",
         "2016-17"};
-    EXPECT_EQ(filled.get<std::vector<std::string>>(), expected);
+    EXPECT_EQ(filled, nlohmann::json(expected));
+    EXPECT_EQ(prompts(), std::vector<std::string>());
+
+    // The page the person now has stays shown and keeps running: it reports
+    // again after the hand-over, with what was filled.
+    const std::size_t reportsAtHandOver = lines(folder + "/alive").size();
+    ASSERT_TRUE(waitUntil([&] { return lines(folder + "/alive").size() > reportsAtHandOver + 1; }));
+    const std::string report = lines(folder + "/alive").back();
+    EXPECT_NE(report.find("shown=visible"), std::string::npos) << report;
+    EXPECT_NE(report.find("tan=PNED01234F"), std::string::npos) << report;
+
+    // No process of the browser can be reached by another one.
+    const std::vector<pid_t> processes = sessionProcesses(session);
+    EXPECT_FALSE(processes.empty());
+    for (const pid_t pid : processes) EXPECT_EQ(waysIn(pid), std::vector<std::string>()) << pid;
+}
+
+TEST_F(RealBrowserTest, CloseWhileThePageLoadsClosesTheBrowser) {
+    serve("hold");
+    options.arguments.push_back("--headless");
+    automation::setBrowserFactory([&] { return startBrowser(); });
+    bool loadedAfterClick = true;
+    driver->whenModal<FrmOnlinePaymentProcedure>(
+        "FrmOnlinePaymentProcedure",
+        [&](FrmOnlinePaymentProcedure& f) {
+            // Close is pressed once the server has been asked for the page,
+            // which it never sends.
+            std::function<void()> closeOnceAsked = [&] {
+                if (std::ifstream(folder + "/asked"))
+                    f.CmdClose.click();
+                else
+                    driver->injectEvent(closeOnceAsked);
+            };
+            driver->injectEvent(closeOnceAsked);
+            f.cmdBankPayment.click();
+            loadedAfterClick = f.Loaded();
+        },
+        1);
+    ShowOnlinePaymentProcedure();
+    EXPECT_FALSE(loadedAfterClick);
     EXPECT_TRUE(prompts().empty());
+    ASSERT_GT(session, 0);
+    EXPECT_TRUE(waitUntil([&] { return sessionProcesses(session).empty(); }));
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ packages=(
   poppler-utils qpdf unrtf
   python3-aiosmtpd
   python3-xlrd libreoffice-calc-nogui
-  chromium chromium-driver
+  chromium
   qt6-base-dev xvfb xauth fonts-dejavu-extra
 )
 

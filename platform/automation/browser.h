@@ -4,9 +4,13 @@
 // set values, tick radio buttons, choose list options, submit a form, then
 // hand the visible browser over to the person.
 //
-// Each call returns when the page is loaded (or raises vb::VbError when it
-// cannot be driven: the browser is gone, a page never completes, an element
-// has disappeared). The component never drives a browser it handed over.
+// Loading a page (navigate, submitForm) only starts it: the caller asks
+// pageComplete() in a loop, yielding to its own message loop between the
+// questions, so the person can still use the window meanwhile. The other calls
+// act on the page at once. A call raises vb::VbError when the browser cannot
+// be driven: it is gone, a page does not complete within the time limit or
+// fails to load, an element has disappeared. After the hand-over the
+// component has no way left to drive the browser, and neither has anybody else.
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,9 +30,13 @@ struct PageElement {
 
 class Browser {
   public:
+    // Closes the browser unless it was handed over.
     virtual ~Browser() = default;
-    // Loads the address and returns once the page is complete.
+    // Starts loading the address.
     virtual void navigate(const std::string& url) = 0;
+    // Whether the page being loaded is complete. When it is not, the call
+    // returns after a short pause, so asking in a loop does not spin.
+    virtual bool pageComplete() = 0;
     // The input and select elements of the page, in document order.
     virtual std::vector<PageElement> formElements() = 0;
     virtual void setValue(const PageElement& element, const std::string& value) = 0;
@@ -37,16 +45,16 @@ class Browser {
     virtual void selectIndex(const PageElement& element, int index) = 0;
     // Sets the value of the first element named `name`; false when there is none.
     virtual bool setValueByName(const std::string& name, const std::string& value) = 0;
-    // Submits the form named `name` and returns once the next page is
-    // complete; false when there is no such form.
+    // Submits the form named `name`, starting to load the next page; false
+    // when there is no such form.
     virtual bool submitForm(const std::string& name) = 0;
-    // Makes the browser visible and leaves it to the person: it stays open
-    // after this object goes.
+    // Shows the browser and leaves it to the person: it stays open after this
+    // object goes, and no way to drive it remains.
     virtual void handOver() = 0;
 };
 
-// Makes the browser the windows drive. The default starts Chromium through
-// chromium-driver; tests install their own.
+// Makes the browser the windows drive. The default starts Chromium (see
+// chromium_browser.h); tests install their own.
 using BrowserFactory = std::function<std::unique_ptr<Browser>()>;
 std::unique_ptr<Browser> createBrowser();
 void setBrowserFactory(BrowserFactory factory);  // empty: the default again

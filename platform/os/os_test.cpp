@@ -363,6 +363,31 @@ TEST_F(OsTest, SpawnPassesArgumentsLiterallyAndReportsExitStatus) {
     EXPECT_FALSE(spawnProcess({}).started);
 }
 
+TEST_F(OsTest, ADetachedProgramGetsTheHandedDescriptorsInASessionOfItsOwn) {
+    int out[2], hold[2];
+    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(hold, O_CLOEXEC), 0);
+    // The program says its id on descriptor 5 and runs until descriptor 6 ends.
+    const auto started =
+        spawnDetached({"sh", "-c", "echo $$ >&5; read x <&6"}, {{5, out[1]}, {6, hold[0]}});
+    ::close(out[1]);
+    ::close(hold[0]);
+    ASSERT_TRUE(started.started);
+    char said[32] = {};
+    ASSERT_GT(::read(out[0], said, sizeof said - 1), 0);
+    EXPECT_EQ(std::atoi(said), started.pid);
+    EXPECT_NE(::getsid(started.pid), ::getsid(0));
+    EXPECT_EQ(::waitpid(started.pid, nullptr, WNOHANG), -1);  // not this process's child
+    ::close(hold[1]);
+    char rest;
+    EXPECT_EQ(::read(out[0], &rest, 1), 0);  // it has ended
+    ::close(out[0]);
+
+    const auto missing = spawnDetached({"no-such-program-kestrum"});
+    EXPECT_FALSE(missing.started);
+    EXPECT_EQ(missing.error, ENOENT);
+}
+
 TEST_F(OsTest, ShellOpenHandsTheTargetToTheOpener) {
     const std::string target = path("report $(touch bad).pdf");
     setShellOpenProgram({"touch"});

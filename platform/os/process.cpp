@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,11 @@ extern char** environ;
 
 namespace tds::os {
 namespace {
+
+// A detached start hands over at most this many descriptors, moved above
+// kFirstFreeFile on their way.
+constexpr std::size_t kMaxHandedFiles = 16;
+constexpr int kFirstFreeFile = 64;
 
 std::vector<std::string>& shellOpenProgram() {
     static std::vector<std::string> program;
@@ -29,54 +35,6 @@ std::vector<char*> argumentPointers(const std::vector<std::string>& arguments) {
     for (const auto& argument : arguments) pointers.push_back(const_cast<char*>(argument.c_str()));
     pointers.push_back(nullptr);
     return pointers;
-}
-
-// Starts the program as a grandchild whose parent ends at once, so nothing is
-// left for this process to wait for; a pipe closed on exec tells whether the
-// start succeeded.
-SpawnResult startDetached(const std::vector<std::string>& arguments) {
-    SpawnResult result;
-    auto argv = argumentPointers(arguments);
-    int errorPipe[2];
-    if (::pipe2(errorPipe, O_CLOEXEC) != 0) {
-        result.error = errno;
-        return result;
-    }
-    pid_t child = ::fork();
-    if (child < 0) {
-        result.error = errno;
-        ::close(errorPipe[0]);
-        ::close(errorPipe[1]);
-        return result;
-    }
-    if (child == 0) {
-        ::close(errorPipe[0]);
-        ::setsid();
-        pid_t grandchild = ::fork();
-        if (grandchild == 0) {
-            ::execvp(argv[0], argv.data());
-            int error = errno;
-            (void)!::write(errorPipe[1], &error, sizeof error);
-            ::_exit(127);
-        }
-        if (grandchild < 0) {
-            int error = errno;
-            (void)!::write(errorPipe[1], &error, sizeof error);
-        }
-        ::_exit(0);
-    }
-    ::close(errorPipe[1]);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    int error = 0;
-    ssize_t got;
-    while ((got = ::read(errorPipe[0], &error, sizeof error)) < 0 && errno == EINTR) {
-    }
-    ::close(errorPipe[0]);
-    result.started = got == 0;
-    result.error = got == 0 ? 0 : error;
-    return result;
 }
 
 }  // namespace
@@ -106,6 +64,91 @@ SpawnResult spawnProcess(const std::vector<std::string>& arguments, const SpawnO
     return result;
 }
 
+SpawnResult spawnDetached(const std::vector<std::string>& arguments,
+                          const std::vector<std::pair<int, int>>& files) {
+    SpawnResult result;
+    if (arguments.empty() || arguments.front().empty()) {
+        result.error = EINVAL;
+        return result;
+    }
+    if (files.size() > kMaxHandedFiles) {
+        result.error = EINVAL;
+        return result;
+    }
+    auto argv = argumentPointers(arguments);
+    // The grandchild's id comes back through one pipe; a failed exec's errno
+    // through the other, which closes unread when the exec succeeds.
+    int idPipe[2];
+    int errorPipe[2];
+    if (::pipe2(idPipe, O_CLOEXEC) != 0) {
+        result.error = errno;
+        return result;
+    }
+    if (::pipe2(errorPipe, O_CLOEXEC) != 0) {
+        result.error = errno;
+        ::close(idPipe[0]);
+        ::close(idPipe[1]);
+        return result;
+    }
+    // Only async-signal-safe calls between fork and exec: this process may
+    // have other threads.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setsid();
+        const pid_t grandchild = ::fork();
+        if (grandchild == 0) {
+            // Everything moved out of the way first, so no descriptor is
+            // overwritten by another's new number before it is copied.
+            const int report = ::fcntl(errorPipe[1], F_DUPFD_CLOEXEC, kFirstFreeFile);
+            int moved[kMaxHandedFiles];
+            for (std::size_t i = 0; i < files.size(); ++i)
+                moved[i] = ::fcntl(files[i].second, F_DUPFD_CLOEXEC, kFirstFreeFile);
+            bool handed = report >= 0;
+            for (std::size_t i = 0; handed && i < files.size(); ++i)
+                handed = moved[i] >= 0 && ::dup2(moved[i], files[i].first) >= 0;
+            if (handed) ::execvp(argv[0], argv.data());
+            int error = errno;
+            (void)!::write(report >= 0 ? report : errorPipe[1], &error, sizeof error);
+            ::_exit(127);
+        }
+        (void)!::write(idPipe[1], &grandchild, sizeof grandchild);
+        if (grandchild < 0) {
+            int error = errno;
+            (void)!::write(errorPipe[1], &error, sizeof error);
+        }
+        ::_exit(0);
+    }
+    ::close(idPipe[1]);
+    ::close(errorPipe[1]);
+    if (child < 0) {
+        result.error = errno;
+        ::close(idPipe[0]);
+        ::close(errorPipe[0]);
+        return result;
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_t grandchild = -1;
+    while (::read(idPipe[0], &grandchild, sizeof grandchild) < 0 && errno == EINTR) {
+    }
+    ::close(idPipe[0]);
+    int error = 0;
+    ssize_t got;
+    while ((got = ::read(errorPipe[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    ::close(errorPipe[0]);
+    result.started = got == 0 && grandchild > 0;
+    result.error = result.started ? 0 : (got > 0 ? error : ECHILD);
+    result.pid = result.started ? grandchild : -1;
+    return result;
+}
+
+int processHandle(pid_t pid) {
+    // Called directly: Debian 12's C library declares pidfd_open without C linkage.
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+
 int waitProcess(pid_t pid) {
     int status = 0;
     for (;;) {
@@ -118,7 +161,7 @@ bool shellOpen(const std::string& target) {
     std::vector<std::string> arguments = shellOpenProgram();
     if (arguments.empty()) arguments = {"xdg-open"};
     arguments.push_back(target);
-    return startDetached(arguments).started;
+    return spawnDetached(arguments).started;
 }
 
 void setShellOpenProgram(std::vector<std::string> program) {

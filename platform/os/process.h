@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tds::os {
@@ -24,6 +25,21 @@ struct SpawnResult {
 // vector as its arguments. An empty vector does not start anything.
 SpawnResult spawnProcess(const std::vector<std::string>& arguments,
                          const SpawnOptions& options = {});
+
+// Starts arguments[0] in a session of its own, as a grandchild whose parent
+// ends at once: the program outlives this process, a terminal's interrupt
+// does not reach it, and nothing is left for this process to wait for.
+// `files` hands open descriptors over as {number in the program, descriptor
+// here}; every other descriptor of this process that is marked close-on-exec
+// stays behind. `started` tells whether the program itself was started (its
+// `error` the errno of a failed start); `pid` is its id.
+SpawnResult spawnDetached(const std::vector<std::string>& arguments,
+                          const std::vector<std::pair<int, int>>& files = {});
+
+// A handle on a running process (a pidfd, closed by the caller) that becomes
+// readable when the process ends and never refers to another process that
+// is later given the same id; -1 when there is none.
+int processHandle(pid_t pid);
 
 // Waits for a child started without waiting; its exit status as above, -1
 // when there is no such child.
