@@ -224,8 +224,10 @@ TEST_F(GuiTest, TheReportPreviewShowsTheComponentsReport) {
           },
           [] {
               auto& preview = static_cast<FrmCrystalReportPreview&>(*openPreview());
-              EXPECT_EQ(kit::widgetOf(preview, preview.CRView)->width,
-                        ui::qt::twipsToPixels(preview.Width() - 150, 96));
+              // The viewer fills the window below the strip.
+              const auto viewer = kit::widgetOf(preview, preview.CRView);
+              EXPECT_EQ(viewer->width, kit::windowSize(preview).first);
+              EXPECT_EQ(viewer->y + viewer->height, kit::windowSize(preview).second);
               EXPECT_EQ(kit::widgetOf(preview, preview.PicLeft)->width,
                         kit::windowSize(preview).first);
               EXPECT_TRUE(kit::grab(&preview, screenshot("gui_FrmCrystalReportPreview_large")));
