@@ -237,8 +237,13 @@ TEST_F(GuiTest, TheReportPreviewShowsTheComponentsReport) {
          {"the page setup is up", [] { return readyWindow("frmrptMarginSetup") != nullptr; },
           [] {
               auto& margins = *readyWindow<frmrptMarginSetup>("frmrptMarginSetup");
+              // Tab runs row by row: past the Ok button at the end of the first row.
               EXPECT_EQ(kit::focusedControl(margins), &margins.txtTop);
               kit::pressKey(ui::vbKeyTab);
+              EXPECT_EQ(kit::focusedControl(margins), &margins.cmdOk);
+              kit::pressKey(ui::vbKeyTab);
+              EXPECT_EQ(kit::focusedControl(margins), &margins.txtLeft);
+              EXPECT_EQ(margins.txtLeft.Text(), "0.5");
               kit::typeText("1");
               EXPECT_EQ(margins.txtLeft.Text(), "1");
               kit::click(margins, margins.cmdOk);
