@@ -62,9 +62,12 @@ void FrmCrystalReportPreview::layoutViewer() {
     double top = PicLeft.Top() + PicLeft.Height();
     CRView.Top(top);
     CRView.Left(0);
-    // A window made too small keeps the viewer's last good size.
-    if (Width() - 150 >= 0) CRView.Width(Width() - 150);
-    if (Height() - top - 400 >= 0) CRView.Height(Height() - top - 400);
+    // The viewer fills the window's inside below the strip, whatever frame the
+    // desktop draws: an allowance fixed in twips would hide its bottom edge
+    // and scroll bar under a taller title bar. A window made too small keeps
+    // the viewer's last good size.
+    if (ScaleWidth() > 0) CRView.Width(ScaleWidth());
+    if (ScaleHeight() - top > 0) CRView.Height(ScaleHeight() - top);
 }
 
 void FrmCrystalReportPreview::choosePrinter() {

@@ -382,12 +382,14 @@ TEST_F(ReportOutputTest, ChoosingAPrinterRefreshesEvenWhenCancelled) {
             f.CmdPageSetup.click();
             EXPECT_EQ(f.CRView.ReportSource()->PrinterName(), "Accounts LaserJet");
             EXPECT_TRUE(f.CmdPageSetup.Enabled());
-            EXPECT_EQ(f.CRView.Height(), 7140 - 855 - 400);
+            // The inside of VB's sizable frame, below the strip.
+            EXPECT_EQ(f.CRView.Width(), 11130 - 120);
+            EXPECT_EQ(f.CRView.Height(), 7140 - 405 - 855);
             f.Width(100);
             f.Height(100);
             f.onResize();
             EXPECT_EQ(f.CRView.Top(), 855);
-            EXPECT_EQ(f.CRView.Height(), 7140 - 855 - 400);  // would be negative: kept
+            EXPECT_EQ(f.CRView.Height(), 7140 - 405 - 855);  // would be negative: kept
             f.CmdClose.click();
         },
         1);

@@ -101,6 +101,8 @@ class DemoEmployees {
     iterator begin() const { return iterator(1, count_); }
     iterator end() const { return iterator(count_ + 1, count_); }
     int size() const { return count_; }
+    // The first of them (E0001, the director who signs the returns).
+    DemoEmployee front() const { return *begin(); }
 
   private:
     int count_;

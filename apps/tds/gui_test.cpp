@@ -224,8 +224,10 @@ TEST_F(GuiTest, TheReportPreviewShowsTheComponentsReport) {
           },
           [] {
               auto& preview = static_cast<FrmCrystalReportPreview&>(*openPreview());
-              EXPECT_EQ(kit::widgetOf(preview, preview.CRView)->width,
-                        ui::qt::twipsToPixels(preview.Width() - 150, 96));
+              // The viewer fills the window below the strip.
+              const auto viewer = kit::widgetOf(preview, preview.CRView);
+              EXPECT_EQ(viewer->width, kit::windowSize(preview).first);
+              EXPECT_EQ(viewer->y + viewer->height, kit::windowSize(preview).second);
               EXPECT_EQ(kit::widgetOf(preview, preview.PicLeft)->width,
                         kit::windowSize(preview).first);
               EXPECT_TRUE(kit::grab(&preview, screenshot("gui_FrmCrystalReportPreview_large")));
@@ -235,8 +237,13 @@ TEST_F(GuiTest, TheReportPreviewShowsTheComponentsReport) {
          {"the page setup is up", [] { return readyWindow("frmrptMarginSetup") != nullptr; },
           [] {
               auto& margins = *readyWindow<frmrptMarginSetup>("frmrptMarginSetup");
+              // Tab runs row by row: past the Ok button at the end of the first row.
               EXPECT_EQ(kit::focusedControl(margins), &margins.txtTop);
               kit::pressKey(ui::vbKeyTab);
+              EXPECT_EQ(kit::focusedControl(margins), &margins.cmdOk);
+              kit::pressKey(ui::vbKeyTab);
+              EXPECT_EQ(kit::focusedControl(margins), &margins.txtLeft);
+              EXPECT_EQ(margins.txtLeft.Text(), "0.5");
               kit::typeText("1");
               EXPECT_EQ(margins.txtLeft.Text(), "1");
               kit::click(margins, margins.cmdOk);

@@ -403,7 +403,7 @@ class LayoutTest : public ::testing::Test {
   protected:
     void SetUp() override {
         if (std::string why = kit::startDisplay(); !why.empty()) GTEST_SKIP() << why;
-        folder = makeDemoFolder("tds-layout-");
+        folder = makeDemoFolder("tds-layout-", months());
         os::setComponentFolder(folder.string());
         ui::resetDefaultInstances();
         resetContext();
@@ -414,6 +414,8 @@ class LayoutTest : public ::testing::Test {
         // control the switches can show is shown.
         connectComponent(*host, opened);
     }
+    // How many payroll months the demo folder has processed.
+    virtual int months() const { return kDefaultDemoMonths; }
     void TearDown() override {
         host.reset();
         ui::resetDefaultInstances();
@@ -438,6 +440,13 @@ class LayoutTest : public ::testing::Test {
     OpenedFolder opened;
     std::unique_ptr<TDSMain> host;
     std::vector<std::string> seen;
+};
+
+// At the year's end, when the fourth quarter has deductees and tax still to
+// deduct to list.
+class YearEndLayoutTest : public LayoutTest {
+  protected:
+    int months() const override { return 12; }
 };
 
 // ---------------------------------------------------------------- the windows
@@ -602,7 +611,10 @@ TEST_F(LayoutTest, IncomeTaxSettings) {
     walk({"frmIncomeTaxSettings"}, [&] { host->ShowIncomeTaxSettings(); });
 }
 
-TEST_F(LayoutTest, ReturnWindows) {
+// The fourth quarter at the year's end: the tax still to deduct is listed,
+// and the quarter's deductees include the PAN the office keyed in a letter
+// short, so Proceed opens the error panel.
+TEST_F(YearEndLayoutTest, ReturnWindows) {
     walk({"FrmReturnInfo",
           {},
           [](ui::Form& self) { choose(self, "CmbQuarter", "Quarter 4 (January-March)"); },

@@ -296,6 +296,14 @@ void Form::userClick() {
     dispatch([this] { raise(onClick); });
 }
 
+double Form::ScaleWidth() const {
+    return std::max(0.0, Width() - userInterface().windowFrame().width);
+}
+
+double Form::ScaleHeight() const {
+    return std::max(0.0, Height() - userInterface().windowFrame().height);
+}
+
 void Form::userResize(double width, double height) {
     requireInteractive("resize");
     if (!sizable()) throw ScriptError("window " + name_ + " has a fixed size");

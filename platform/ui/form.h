@@ -100,6 +100,10 @@ class Form {
     void Width(double v) { props_.width = v; }
     double Height() const { return props_.height; }
     void Height(double v) { props_.height = v; }
+    // The inside of the window, where its controls stand: its Width and Height
+    // less the frame the desktop draws round it (never below 0).
+    double ScaleWidth() const;
+    double ScaleHeight() const;
     int WindowState() const { return props_.windowState; }
     void WindowState(int v) { props_.windowState = v; }
     // The windows of this system keep the size they were designed with

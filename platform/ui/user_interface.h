@@ -64,6 +64,15 @@ struct FileDialogRequest {
 
 enum MousePointer : int { vbDefault = 0, vbHourglass = 11 };
 
+// What the frame round a window takes of its Width and Height, in twips: the
+// edges left and right together, and the title bar with the edges above and
+// below. A form's inside (ScaleWidth, ScaleHeight) is its size less this.
+struct WindowFrame {
+    // VB's sizable frame: 4-pixel edges and a 19-pixel caption at 15 twips a pixel.
+    double width = 120;
+    double height = 405;
+};
+
 class UserInterface {
   public:
     virtual ~UserInterface() = default;
@@ -81,6 +90,8 @@ class UserInterface {
     // Lets pending events run (a click on Cancel during a long run arrives here).
     virtual void doEvents() = 0;
     virtual void setMousePointer(int pointer) = 0;
+    // The frame this desktop draws round a window.
+    virtual WindowFrame windowFrame() const { return {}; }
 };
 
 // The installed driver. Without one installed, a non-interactive driver that

@@ -524,6 +524,11 @@ void FormWindow::layout() {
     laidOut_ = true;
 }
 
+WindowFrame windowFrameTwips() {
+    const double k = 1440.0 / screenDpi();
+    return {2 * kFrameSide * k, (kFrameSide + kFrameTitle) * k};
+}
+
 void FormWindow::placeBody(int width, int height) {
     // Docked picture boxes: along the bottom or top edge, the form's full width.
     int bottom = height, top = 0;

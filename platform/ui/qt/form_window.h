@@ -102,6 +102,9 @@ class FormWindow : public QDialog {
 // to the model's user actions). Defined in control_widgets.cpp.
 std::unique_ptr<Binding> makeBinding(FormWindow& window, Control& control, QWidget* parent);
 
+// The frame a window manager draws round a window, in twips at the screen's DPI.
+WindowFrame windowFrameTwips();
+
 // Key codes between Qt and the model.
 int vbKeyOf(int qtKey);
 int vbShiftOf(Qt::KeyboardModifiers modifiers);

@@ -213,6 +213,10 @@ void QtDriver::doEvents() {
     QApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
+WindowFrame QtDriver::windowFrame() const {
+    return windowFrameTwips();
+}
+
 void QtDriver::setMousePointer(int pointer) {
     if (pointer == vbHourglass) {
         if (overrideCursors_ == 0) {

@@ -50,6 +50,7 @@ class QtDriver : public UserInterface {
     std::optional<std::string> choosePrinter() override;
     void doEvents() override;
     void setMousePointer(int pointer) override;
+    WindowFrame windowFrame() const override;
 
   private:
     int overrideCursors_ = 0;
