@@ -49,7 +49,8 @@ frmTDStobededucted::frmTDStobededucted() : Form("frmTDStobededucted") {
     Label.FontBold(true);
     Label.WordWrap(true);
     Label.BackColor(ui::RGB(255, 128, 128));
-    Label.Move(45, 90, 14145, 735);
+    // Three lines of its bold text, above the grid.
+    Label.Move(45, 45, 14145, 1005);
     fpGrid.FontName("MS Sans Serif");
     fpGrid.Move(45, 1065, 13815, 5175);
     CmdExportToExcel.Caption("E&xport to Excel");
