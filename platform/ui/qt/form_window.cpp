@@ -638,7 +638,13 @@ void FormWindow::syncFromModel() {
     syncing_ = true;
     const QString title = QString::fromStdString(form_.Caption());
     if (windowTitle() != title) setWindowTitle(title);
-    if (isEnabled() != form_.Enabled()) setEnabled(form_.Enabled());
+    if (isEnabled() != form_.Enabled()) {
+        setEnabled(form_.Enabled());
+        // Disabling the window took the keyboard focus off its controls (a
+        // window busy with a computation); enabled again, its active control
+        // has the focus back, so the person's next key reaches it.
+        if (form_.Enabled()) shownActive_ = nullptr;
+    }
     for (auto& b : bindings_) {
         syncCommon(*b);
         if (b->sync) b->sync();
