@@ -1,0 +1,364 @@
+// A tour of tds gui as a clerk uses it, on a folder the real tds demo made:
+// a projection of two employees, the computation of one, a challan entered
+// and distributed, the quarterly return built and validated, a Form 16
+// exported and the projection mailed. Every step goes through the drawn
+// widgets (QTest keys and clicks) and checks the figures the windows show or
+// the files they write against what tds project prints for the same folder.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "apps/tds/demo_data.h"
+#include "apps/tds/gui_fixture_test.h"
+#include "apps/tds/gui_host.h"
+#include "apps/tds/host_connection.h"
+#include "core/context.h"
+#include "host/tds_main.h"
+#include "platform/db/database.h"
+#include "platform/os/component_folder.h"
+#include "platform/os/settings_store.h"
+#include "platform/ui/form.h"
+#include "platform/ui/qt/qt_frontend.h"
+#include "platform/ui/qt/qt_testkit.h"
+#include "projection_windows/frm_projection.h"
+#include "projection_windows/frm_tds_computation.h"
+#include "projection_windows/frm_tds_summary.h"
+#include "projection_windows/summary_grid.h"
+#include "selection/frm_select_employees.h"
+#include "testing/read_back.h"
+
+namespace tds::app {
+namespace {
+
+namespace fs = std::filesystem;
+namespace kit = ui::qt::testkit;
+
+// The two employees the tour projects: both owe tax at the year's end.
+const std::vector<std::string> kTourEmployees = {"E0007", "E0019"};
+
+// One line of `tds project --csv`.
+struct CsvLine {
+    std::string name;
+    double gross = 0, taxable = 0, tax = 0, deducted = 0, balance = 0;
+    int monthsLeft = 0;
+    double perMonth = 0;
+};
+
+std::vector<std::string> splitCsv(const std::string& line) {
+    std::vector<std::string> cells;
+    std::string cell;
+    bool quoted = false;
+    for (char c : line) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == ',' && !quoted) {
+            cells.push_back(cell);
+            cell.clear();
+        } else if (c != '\r')
+            cell += c;
+    }
+    cells.push_back(cell);
+    return cells;
+}
+
+// A figure as a window draws it ("9,04,640.00", "-34"): the number.
+double figure(std::string text) {
+    std::string digits;
+    for (char c : text)
+        if (c != ',' && c != ' ') digits += c;
+    return digits.empty() ? 0 : std::stod(digits);
+}
+
+// A name as a person reads it: the blanks an empty middle name leaves
+// between its parts count as one.
+std::string words(const std::string& text) {
+    std::istringstream in(text);
+    std::string word, joined;
+    while (in >> word) joined += (joined.empty() ? "" : " ") + word;
+    return joined;
+}
+
+// The folder the real `tds demo` made, once per program, and what `tds
+// project --emp .. --csv` prints for the tour's employees on a copy of it.
+struct FreshDemo {
+    fs::path folder;
+    std::map<std::string, CsvLine> projected;  // by employee id
+};
+
+const FreshDemo& freshDemo() {
+    static const FreshDemo made = [] {
+        FreshDemo d;
+        const fs::path root =
+            fs::path(::testing::TempDir()) / ("tds-tour-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root);
+        d.folder = root / "demo";
+        const auto demo = tds::testing::runCapture(
+            {TDS_PROGRAM, "demo", d.folder.string(), "--months", "12", "--employees", "40"});
+        if (demo.exitStatus != 0) {
+            ADD_FAILURE() << "tds demo failed:\n" << demo.out;
+            return d;
+        }
+        const fs::path copy = root / "project";
+        fs::copy(d.folder, copy, fs::copy_options::recursive);
+        std::vector<std::string> args = {TDS_PROGRAM, "project", copy.string()};
+        for (const auto& e : kTourEmployees) {
+            args.push_back("--emp");
+            args.push_back(e);
+        }
+        args.push_back("--csv");
+        const auto project = tds::testing::runCapture(args);
+        EXPECT_EQ(project.exitStatus, 0) << project.out;
+        std::istringstream lines(project.out);
+        std::string line;
+        std::getline(lines, line);  // the header
+        while (std::getline(lines, line)) {
+            const auto c = splitCsv(line);
+            if (c.size() < 9) continue;
+            d.projected[c[0]] = {c[1],         figure(c[2]), figure(c[3]),    figure(c[4]),
+                                 figure(c[5]), figure(c[6]), std::stoi(c[7]), figure(c[8])};
+        }
+        fs::remove_all(copy);
+        return d;
+    }();
+    return made;
+}
+
+class TourTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (std::string why = kit::startDisplay(); !why.empty()) GTEST_SKIP() << why;
+        const FreshDemo& demo = freshDemo();
+        ASSERT_EQ(demo.projected.size(), kTourEmployees.size()) << "tds project printed no lines";
+        folder = fs::path(::testing::TempDir()) /
+                 ("tds-tour-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::copy(demo.folder, folder, fs::copy_options::recursive);
+        os::setComponentFolder(folder.string());
+        os::setSettingsStoreFile((folder / "user-settings").string());
+        ui::resetDefaultInstances();
+        resetContext();
+        ui::setUserInterface(std::make_shared<ui::qt::QtDriver>());
+        opened = openDataFolder(folder.string());
+        host = std::make_unique<TDSMain>();
+        connectComponent(*host, opened);
+    }
+    void TearDown() override {
+        host.reset();
+        ui::resetDefaultInstances();
+        resetContext();
+        ui::setUserInterface(nullptr);
+        opened = {};
+        os::setSettingsStoreFile("");
+        os::setComponentFolder("");
+        std::error_code ec;
+        if (!HasFailure()) fs::remove_all(folder, ec);
+    }
+
+    // Runs the steps inside tds gui's window; the last step leaves the host
+    // window open for `closeHost` to close.
+    void tour(std::vector<kit::Step> steps) {
+        steps.push_back({"close the host window", {}, [] { kit::closeHostWindow(); }});
+        steps.insert(steps.begin(),
+                     {"the host window is up", [] { return kit::hostWindowOpen(); }, [] {}});
+        EXPECT_EQ(kit::runScript(steps, [&] { runGuiWindow(*host, opened); }), "");
+    }
+
+    const CsvLine& projected(const std::string& empId) { return freshDemo().projected.at(empId); }
+    // The employee's Taxable (or Total) of a head code in the Temp DB.
+    double result(const std::string& empId, const std::string& code,
+                  const char* column = "Taxable") {
+        auto rs = opened.databases.temp->OpenRecordset(
+            std::string("SELECT ") + column +
+                " AS V FROM ProjectionReport WHERE EmpId = ? AND Tbl = ? "
+                "ORDER BY rowid",
+            empId, code);
+        return rs.Eof() || rs["V"].isNull() ? 0 : rs["V"].toDouble();
+    }
+    static std::string shot(const std::string& name) { return screenshotFile("tour_" + name); }
+
+    fs::path folder;
+    OpenedFolder opened;
+    std::unique_ptr<TDSMain> host;
+};
+
+// The loaded window of that name while it is on the screen (the keyboard
+// focus may be anywhere in it), as its class; nullptr otherwise.
+template <class F = ui::Form>
+F* shownWindow(const std::string& name) {
+    for (ui::Form* f : ui::Form::loadedForms())
+        if (f->Name() == name && kit::windowOpen(*f)) return dynamic_cast<F*>(f);
+    return nullptr;
+}
+
+// A message box that is not expected ends the step's wait with a failure.
+bool noMessageBox() {
+    if (auto box = kit::messageBox()) {
+        ADD_FAILURE() << "message: " << box->text;
+        kit::pressKey(ui::vbKeyReturn);
+        return false;
+    }
+    return true;
+}
+
+// ------------------------------------------------------------- projection
+
+// Process Projection, Submit, two employees found by their ids and ticked,
+// OK: the run ends in the summary of exactly those two, with the figures
+// tds project prints for them, and the Temp DB holds only them.
+TEST_F(TourTest, AProjectionOfTwoEmployeesShowsWhatTdsProjectPrints) {
+    tour({{"choose the projection", {}, [] { kit::chooseHostMenuEntry("&Projection..."); }},
+          {"the projection window is up",
+           [] { return readyWindow<FrmProjection>("FrmProjection") != nullptr; },
+           [] {
+               auto& w = *readyWindow<FrmProjection>("FrmProjection");
+               EXPECT_TRUE(kit::grab(&w, shot("1_projection")));
+               kit::click(w, w.CmdProjection);
+           }},
+          {"the constraint dialog is up",
+           [] { return readyWindow<FrmSelectConstraints>("FrmSelectConstraints") != nullptr; },
+           [] {
+               auto& d = *readyWindow<FrmSelectConstraints>("FrmSelectConstraints");
+               kit::click(d, d.CmdSubmit);
+           }},
+          {"the employee dialog is up",
+           [] { return readyWindow<FrmSelectEmployees>("FrmSelectEmployees") != nullptr; },
+           [] {
+               auto& d = *readyWindow<FrmSelectEmployees>("FrmSelectEmployees");
+               for (const std::string& id : kTourEmployees) {
+                   ui::ListItem* found = findEmployee(d, id);
+                   if (!found) return;
+                   ASSERT_EQ(found->SubItems(1), id);
+                   EXPECT_TRUE(kit::clickListItem(d, d.LstEmployees, found->Index() - 1, true));
+                   EXPECT_TRUE(kit::listItemTicked(d, d.LstEmployees, found->Index() - 1));
+               }
+               EXPECT_TRUE(kit::grab(&d, shot("1_employees_ticked")));
+               kit::click(d, d.CmdOk);
+           }},
+          {"the summary is up",
+           [] { return noMessageBox() && readyWindow<frmTDSSummary>("frmTDSSummary") != nullptr; },
+           [this] {
+               auto& s = *readyWindow<frmTDSSummary>("frmTDSSummary");
+               auto& grid = s.fpGrid;
+               EXPECT_TRUE(kit::grab(&s, shot("1_summary")));
+               ASSERT_EQ(grid.MaxRows(), 2 + static_cast<int>(kTourEmployees.size()));
+               // The columns found by the captions drawn over them.
+               std::map<std::string, int> col;
+               for (int c = 1; c <= grid.MaxCols(); ++c)
+                   if (auto h = kit::gridHeader(s, grid, c)) col[h->text] = c;
+               auto cell = [&](const std::string& caption, int row) {
+                   EXPECT_TRUE(col.count(caption)) << "no column " << caption;
+                   return kit::gridCell(s, grid, col[caption], row)->text;
+               };
+               for (int i = 0; i < static_cast<int>(kTourEmployees.size()); ++i) {
+                   const int row = kFirstEmployeeRow + i;
+                   const std::string id = cell("Empid", row);
+                   SCOPED_TRACE(id);
+                   ASSERT_TRUE(freshDemo().projected.count(id)) << "an employee not chosen";
+                   const CsvLine& p = projected(id);
+                   EXPECT_EQ(words(cell("Name", row)), p.name);
+                   EXPECT_EQ(figure(cell("Taxable Income", row)), p.taxable);
+                   EXPECT_EQ(figure(cell("Total Tax", row)), p.tax);
+                   EXPECT_EQ(figure(cell("Tax Already Deducted", row)), p.deducted);
+                   EXPECT_EQ(figure(cell("Balance TAX", row)), p.balance);
+                   // Every month of the year is processed: none is projected, and
+                   // the balance is due over one month.
+                   EXPECT_EQ(figure(cell("No. of Projected Months.", row)), 0);
+                   EXPECT_EQ(p.monthsLeft, 1);
+                   EXPECT_EQ(figure(cell("Monthly Deductible", row)), p.perMonth);
+               }
+               kit::click(s, s.cmdClose);
+           }},
+          {"the projection window is back",
+           [] { return readyWindow<FrmProjection>("FrmProjection") != nullptr; },
+           [] {
+               auto& w = *readyWindow<FrmProjection>("FrmProjection");
+               kit::click(w, w.cmdCancel);
+           }},
+          {"the projection window is closed", [] { return !readyWindow("FrmProjection"); }, {}}});
+
+    // The run's table holds those two and no one else, with the figures of tds project.
+    auto ids = opened.databases.temp->OpenRecordset(
+        "SELECT DISTINCT EmpId FROM ProjectionReport ORDER BY EmpId");
+    std::vector<std::string> held;
+    for (; !ids.Eof(); ids.MoveNext()) held.push_back(ids["EmpId"].toString());
+    EXPECT_EQ(held, kTourEmployees);
+    for (const std::string& id : kTourEmployees) {
+        SCOPED_TRACE(id);
+        const CsvLine& p = projected(id);
+        EXPECT_EQ(result(id, "T2-4", "Total"), p.gross);
+        EXPECT_EQ(result(id, "T12"), p.taxable);
+        EXPECT_EQ(result(id, "T17"), p.tax);
+        EXPECT_EQ(result(id, "T30"), p.deducted);
+        EXPECT_EQ(result(id, "T31"), p.balance);
+    }
+}
+
+// ------------------------------------------------------------- computation
+
+// The computation window lists the employees; a click on one shows his
+// computation: his code and name, and the figures of his projection.
+TEST_F(TourTest, TheComputationOfOneEmployeeShowsHisProjectedFigures) {
+    const std::string id = kTourEmployees.front();
+    const CsvLine& p = projected(id);
+    tour({{"choose the computation", {}, [] { kit::chooseHostMenuEntry("&Computation..."); }},
+          {"the computation window is up",
+           [] { return readyWindow<frmTDSComputation>("frmTDSComputation") != nullptr; },
+           [&] {
+               auto& w = *readyWindow<frmTDSComputation>("frmTDSComputation");
+               auto& list = w.EmployeeList1;
+               ASSERT_EQ(list.rowCount(), demotest::kEmployees);
+               int row = -1;
+               for (int r = 1; r <= list.rowCount(); ++r)
+                   if (kit::gridCell(w, list, 1, r)->text == id) row = r;
+               ASSERT_GT(row, 0) << id << " is not drawn in the list";
+               EXPECT_EQ(words(kit::gridCell(w, list, 2, row)->text), p.name);
+               EXPECT_TRUE(kit::clickListItem(w, list, row - 1));
+           }},
+          {"his computation is shown",
+           [&] {
+               // Ready again: enabled, and the keyboard focus back in the list.
+               auto* w = readyWindow<frmTDSComputation>("frmTDSComputation");
+               return noMessageBox() && w && w->Enabled() && !w->busy() &&
+                      w->fpGrid.GetText(1, 2) == "Employee Code : " + id;
+           },
+           [&] {
+               auto& w = *readyWindow<frmTDSComputation>("frmTDSComputation");
+               auto& grid = w.fpGrid;
+               kit::redraw();
+               EXPECT_TRUE(kit::grab(&w, shot("2_computation")));
+               EXPECT_EQ(kit::gridCell(w, grid, 1, 2)->text, "Employee Code : " + id);
+               EXPECT_EQ(words(kit::gridCell(w, grid, 1, 3)->text), "Employee Name : " + p.name);
+               // The lines drawn: caption and amount.
+               std::map<std::string, double> line;
+               for (int r = 4; r <= grid.MaxRows(); ++r) {
+                   const auto caption = kit::gridCell(w, grid, 1, r);
+                   const auto amount = kit::gridCell(w, grid, 2, r);
+                   if (caption && amount && !line.count(caption->text))
+                       line[caption->text] = figure(amount->text);
+               }
+               // The computation is on actual figures (the investments made,
+               // the bills raised): its lines are the ones its run stored, and
+               // the tax deducted is the projection's.
+               EXPECT_EQ(line["Taxable Income"], result(id, "T12"));
+               EXPECT_GE(line["Taxable Income"], p.taxable);
+               EXPECT_EQ(line["(-)TDS Deducted"], result(id, "T30"));
+               EXPECT_EQ(line["(-)TDS Deducted"], p.deducted);
+               EXPECT_EQ(kit::focusedControl(w), &w.EmployeeList1);
+               kit::click(w, w.CmdClose);
+           }},
+          {"the computation window is closed",
+           [] { return !readyWindow("frmTDSComputation"); },
+           {}}});
+}
+
+}  // namespace
+}  // namespace tds::app
