@@ -19,6 +19,8 @@
 #include "apps/tds/gui_fixture_test.h"
 #include "apps/tds/gui_host.h"
 #include "apps/tds/host_connection.h"
+#include "challans/frm_challan_add_edit.h"
+#include "challans/frm_challans.h"
 #include "core/context.h"
 #include "host/tds_main.h"
 #include "platform/db/database.h"
@@ -358,6 +360,158 @@ TEST_F(TourTest, TheComputationOfOneEmployeeShowsHisProjectedFigures) {
           {"the computation window is closed",
            [] { return !readyWindow("frmTDSComputation"); },
            {}}});
+}
+
+// ------------------------------------------------------------- challans
+
+// A click into a box and the text typed over what it holds.
+void typeInto(ui::Form& form, ui::Control& box, const std::string& text) {
+    kit::click(form, box);
+    kit::pressKey(ui::vbKeyHome);
+    kit::pressKey(ui::vbKeyEnd, ui::vbShiftMask);
+    kit::typeText(text);
+}
+
+// A new challan paid in cash: its date of deposit, minor head, bank and tax
+// typed in, the tax distributed over the employees' balances with
+// Distribute, OK and Yes: the register shows it, and the TDS database holds
+// the distribution the grid showed.
+TEST_F(TourTest, AChallanEnteredAndDistributedIsInTheRegister) {
+    const double tax = 6000;
+    int registered = 0;
+    std::map<std::string, double> shown;  // employee and month -> depositing, as drawn
+    tour({{"choose the challans", {}, [] { kit::chooseHostMenuEntry("C&hallans..."); }},
+          {"the register is up", [] { return readyWindow<frmChallans>("frmChallans") != nullptr; },
+           [&] {
+               auto& w = *readyWindow<frmChallans>("frmChallans");
+               registered = w.EmpList1.rowCount();
+               kit::click(w, w.CmdNew);
+           }},
+          {"the challan entry is up",
+           [] { return readyWindow<frmChallanAddEdit>("frmChallanAddEdit") != nullptr; },
+           [&] {
+               auto& w = *readyWindow<frmChallanAddEdit>("frmChallanAddEdit");
+               ASSERT_GT(w.fpSpread1.MaxRows(), 0) << "no tax deducted is waiting for a challan";
+               kit::click(w, w.OptCash);
+               // The date box takes digits into its mask from its start.
+               kit::click(w, w.TxtDateDeposit);
+               kit::pressKey(ui::vbKeyHome);
+               kit::typeText("07032016");
+               EXPECT_EQ(kit::widgetOf(w, w.TxtDateDeposit)->text, "07/03/2016");
+               EXPECT_TRUE(kit::chooseComboItem(w, w.cmbMinorHead, w.cmbMinorHead.List(0)));
+               ASSERT_GT(w.CmbBank.ListCount(), 0);
+               EXPECT_TRUE(kit::chooseComboItem(w, w.CmbBank, w.CmbBank.List(0)));
+               typeInto(w, w.txtIncomeTax, "6000");
+               EXPECT_EQ(kit::widgetOf(w, w.TxtAmount)->text, "6000");
+               // Distribute: row after row, each takes what it still owes.
+               typeInto(w, w.TxtDistributionAmount, "5000");
+               kit::click(w, w.CmdRedistribute);
+           }},
+          {"the amount is distributed",
+           [] {
+               auto* w = readyWindow<frmChallanAddEdit>("frmChallanAddEdit");
+               return noMessageBox() && w && w->distributedTotal() == 5000;
+           },
+           [&] {
+               auto& w = *readyWindow<frmChallanAddEdit>("frmChallanAddEdit");
+               auto& grid = w.fpSpread1;
+               double left = 5000;
+               for (int r = 1; r <= grid.MaxRows(); ++r) {
+                   const double owed = figure(kit::gridCell(w, grid, ColBalance, r)->text);
+                   const double depositing = figure(kit::gridCell(w, grid, ColDepositing, r)->text);
+                   EXPECT_EQ(depositing, std::min(left, std::max(0.0, owed))) << "row " << r;
+                   left -= depositing;
+               }
+               // The rest typed into the tour's employee's row by hand.
+               int row = 0;
+               for (int r = 1; r <= grid.MaxRows() && !row; ++r)
+                   if (kit::gridCell(w, grid, ColEmpId, r)->text == kTourEmployees.front()) row = r;
+               ASSERT_GT(row, 0);
+               ASSERT_GE(figure(kit::gridCell(w, grid, ColBalance, row)->text), 1000);
+               kit::scrollGridTo(w, grid, ColDepositing, row);
+               kit::clickGridCell(w, grid, ColDepositing, row);
+               kit::typeText("1000");
+               kit::pressKey(ui::vbKeyReturn);
+           }},
+          {"the tax is distributed",
+           [] {
+               auto* w = readyWindow<frmChallanAddEdit>("frmChallanAddEdit");
+               return noMessageBox() && w && w->distributedTotal() == 6000;
+           },
+           [&] {
+               auto& w = *readyWindow<frmChallanAddEdit>("frmChallanAddEdit");
+               auto& grid = w.fpSpread1;
+               kit::redraw();
+               EXPECT_TRUE(kit::grab(&w, shot("3_challan_distributed")));
+               double drawn = 0;
+               for (int r = 1; r <= grid.MaxRows(); ++r) {
+                   const double depositing = figure(kit::gridCell(w, grid, ColDepositing, r)->text);
+                   drawn += depositing;
+                   if (depositing > 0)
+                       shown[kit::gridCell(w, grid, ColEmpId, r)->text + "/" +
+                             kit::gridCell(w, grid, ColMonthNo, r)->text] += depositing;
+               }
+               EXPECT_EQ(drawn, tax);
+               EXPECT_EQ(shown.size(), 2u) << "the first employee's row and the tour's";
+               kit::click(w, w.CmdOk);
+           }},
+          {"the deposit is to be confirmed", [] { return kit::messageBox().has_value(); },
+           [] {
+               EXPECT_EQ(kit::messageBox()->text,
+                         "Do you want to continue with deposit procedure?");
+               EXPECT_TRUE(kit::clickDialogButton("&Yes") || kit::clickDialogButton("Yes"));
+           }},
+          {"the challan is deposited",
+           [] {
+               auto box = kit::messageBox();
+               return box && box->text != "Do you want to continue with deposit procedure?";
+           },
+           [] {
+               EXPECT_EQ(kit::messageBox()->text, "Challan Successfully deposited.");
+               kit::pressKey(ui::vbKeyReturn);
+           }},
+          {"the register shows it",
+           [&] {
+               auto* w = readyWindow<frmChallans>("frmChallans");
+               return !kit::messageBox() && !readyWindow("frmChallanAddEdit") && w &&
+                      w->EmpList1.rowCount() == registered + 1;
+           },
+           [&] {
+               auto& w = *readyWindow<frmChallans>("frmChallans");
+               auto& list = w.EmpList1;
+               kit::redraw();
+               EXPECT_TRUE(kit::grab(&w, shot("3_register")));
+               std::map<std::string, int> col;
+               const auto columns = kit::tableColumns(w, list);
+               for (int c = 0; c < static_cast<int>(columns.size()); ++c)
+                   col[columns[static_cast<std::size_t>(c)].header] = c + 1;
+               int row = 0;
+               for (int r = 1; r <= list.rowCount(); ++r)
+                   if (kit::gridCell(w, list, col["Deposit Date"], r)->text == "07/03/2016")
+                       row = r;
+               ASSERT_GT(row, 0) << "no challan of 07/03/2016 drawn in the register";
+               // The tax is split into income tax, surcharge and cess as the
+               // distribution split it.
+               auto amount = [&](const char* caption) {
+                   EXPECT_TRUE(col.count(caption)) << "no column " << caption;
+                   return figure(kit::gridCell(w, list, col[caption], row)->text);
+               };
+               EXPECT_EQ(amount("IncomeTax") + amount("Surcharge") + amount("ECess"), tax);
+               EXPECT_GT(amount("ECess"), 0);
+               EXPECT_EQ(amount("Gross Amount"), tax);
+               kit::click(w, w.CmdClose);
+           }},
+          {"the register is closed", [] { return !readyWindow("frmChallans"); }, {}}});
+
+    // The distribution stored is the one the grid showed.
+    auto rs = opened.databases.tds->OpenRecordset(
+        "SELECT EmpId, MonthNo, Sum(Amount) AS A FROM DepositSalaryDetails" +
+        opened.assessmentYear + " WHERE DepositId = (SELECT Max(DepositId) FROM DepositSalary" +
+        opened.assessmentYear + ") AND Amount <> 0 GROUP BY EmpId, MonthNo");
+    std::map<std::string, double> stored;
+    for (; !rs.Eof(); rs.MoveNext())
+        stored[rs["EmpId"].toString() + "/" + rs["MonthNo"].toString()] = rs["A"].toDouble();
+    EXPECT_EQ(stored, shown);
 }
 
 }  // namespace
