@@ -676,10 +676,20 @@ void FormWindow::syncFromModel() {
         }
     }
     syncing_ = false;
+    // The active control was hidden or disabled and Qt gave the focus to the
+    // next control: the model's focus moves there too, as VB moves it on.
+    if (QWidget* to = focusMovedWhileSyncing_; to) {
+        focusMovedWhileSyncing_ = nullptr;
+        if (to->hasFocus()) focusMoved(nullptr, to);
+    }
 }
 
 void FormWindow::focusMoved(QWidget* from, QWidget* to) {
-    if (syncing_ || restoringFocus_ || !formOpen()) return;
+    if (restoringFocus_ || !formOpen()) return;
+    if (syncing_) {
+        focusMovedWhileSyncing_ = to;
+        return;
+    }
     Binding* target = bindingOfWidget(to);
     if (!target || !target->control->focusable()) return;
     Control* control = target->control;
