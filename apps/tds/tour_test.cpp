@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "apps/tds/demo_data.h"
+#include "apps/tds/demo_employer.h"
 #include "apps/tds/gui_fixture_test.h"
 #include "apps/tds/gui_host.h"
 #include "apps/tds/host_connection.h"
@@ -29,10 +32,15 @@
 #include "platform/ui/form.h"
 #include "platform/ui/qt/qt_frontend.h"
 #include "platform/ui/qt/qt_testkit.h"
+#include "platform/ui/tree_view.h"
 #include "projection_windows/frm_projection.h"
 #include "projection_windows/frm_tds_computation.h"
 #include "projection_windows/frm_tds_summary.h"
+#include "projection_windows/frm_tds_tobe_deducted.h"
 #include "projection_windows/summary_grid.h"
+#include "return_support/frm_return_info.h"
+#include "return_workbook/frm_quarterly_return.h"
+#include "return_workbook/return_program.h"
 #include "selection/frm_select_employees.h"
 #include "testing/read_back.h"
 
@@ -199,6 +207,10 @@ F* shownWindow(const std::string& name) {
     for (ui::Form* f : ui::Form::loadedForms())
         if (f->Name() == name && kit::windowOpen(*f)) return dynamic_cast<F*>(f);
     return nullptr;
+}
+
+bool shownWindowOf(const std::string& name) {
+    return shownWindow(name) != nullptr;
 }
 
 // A message box that is not expected ends the step's wait with a failure.
@@ -512,6 +524,202 @@ TEST_F(TourTest, AChallanEnteredAndDistributedIsInTheRegister) {
     for (; !rs.Eof(); rs.MoveNext())
         stored[rs["EmpId"].toString() + "/" + rs["MonthNo"].toString()] = rs["A"].toDouble();
     EXPECT_EQ(stored, shown);
+}
+
+// ------------------------------------------------------------- return
+
+// The rows of a sheet (from 1) of an .xls workbook as xlrd reads them: the
+// name in column `nameCol` and the number in column `valueCol` (from 1), for
+// every row from `firstRow` whose value cell holds a number.
+std::vector<std::pair<std::string, double>> workbookColumn(const std::string& path, int sheet,
+                                                           int firstRow, int nameCol,
+                                                           int valueCol) {
+    const std::string script =
+        "import sys, xlrd\n"
+        "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(int(sys.argv[2]) - 1)\n"
+        "for r in range(int(sys.argv[3]) - 1, s.nrows):\n"
+        "    row = s.row_values(r)\n"
+        "    n, v = int(sys.argv[4]) - 1, int(sys.argv[5]) - 1\n"
+        "    if v < len(row) and isinstance(row[v], float):\n"
+        "        print('%s\\t%r' % (row[n], row[v]))\n";
+    const auto out = tds::testing::runCapture({"/usr/bin/python3", "-c", script, path,
+                                               std::to_string(sheet), std::to_string(firstRow),
+                                               std::to_string(nameCol), std::to_string(valueCol)});
+    EXPECT_EQ(out.exitStatus, 0) << "xlrd could not read " << path;
+    std::vector<std::pair<std::string, double>> rows;
+    std::istringstream lines(out.out);
+    for (std::string line; std::getline(lines, line);) {
+        const auto tab = line.find('\t');
+        if (tab != std::string::npos)
+            rows.emplace_back(words(line.substr(0, tab)), std::stod(line.substr(tab + 1)));
+    }
+    return rows;
+}
+
+// The return dialog opened from the host's menu, a quarter chosen, OK.
+std::vector<kit::Step> openReturn(const std::string& quarter) {
+    return {{"choose the return", {}, [] { kit::chooseHostMenuEntry("Re&turn..."); }},
+            {"the quarter dialog is up",
+             [] { return readyWindow<FrmReturnInfo>("FrmReturnInfo") != nullptr; },
+             [quarter] {
+                 auto& d = *readyWindow<FrmReturnInfo>("FrmReturnInfo");
+                 EXPECT_TRUE(kit::chooseComboItem(d, d.CmbQuarter, quarter));
+                 kit::click(d, d.CmdOk);
+             }}};
+}
+
+FrmQuarterlyReturn* builtReturn() {
+    auto* w = readyWindow<FrmQuarterlyReturn>("FrmQuarterlyReturn");
+    return w && w->BuildCompleted() ? w : nullptr;
+}
+
+// The first quarter: Proceed lists the faults of the workbook, and they are
+// the PANs the demo leaves invalid on purpose; with those rows marked for
+// deletion, Proceed hands the workbook to the return preparation program (a
+// stub that records how it was started). The fourth quarter: its Annexure II,
+// saved as a workbook, holds each employee's taxable income of the projection.
+TEST_F(TourTest, TheReturnIsValidatedHandedOverAndItsAnnexureIIIsTheProjection) {
+    const fs::path record = folder / "handed-over.txt";
+    const fs::path stub = folder / "Dunmarel.exe";
+    std::ofstream(stub) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << record.string() << "'\n";
+    fs::permissions(stub, fs::perms::owner_all);
+    ASSERT_EQ(returnProgramFolder(), folder.string()) << "the program is looked for elsewhere";
+
+    int invalidPans = 0;
+    for (const DemoEmployee& e : demoEmployees(demotest::kEmployees))
+        if (e.higherRateWithoutPan) ++invalidPans;
+    ASSERT_EQ(invalidPans, 4);
+
+    const fs::path q4 = folder / "Form24Q-Q4.xls";
+    std::vector<kit::Step> steps = openReturn("Quarter 1 (April-June)");
+    std::vector<kit::Step> rest = {
+        {"the first quarter is built", [] { return builtReturn() != nullptr; },
+         [] {
+             auto& w = *builtReturn();
+             EXPECT_TRUE(kit::grab(&w, shot("4_return_q1")));
+             kit::click(w, w.CmdOk);  // Proceed for eReturn
+         }},
+        {"the faults are told", [] { return kit::messageBox().has_value(); },
+         [] {
+             EXPECT_EQ(kit::messageBox()->text,
+                       "Few errors have been found while creating TDS return. Please rectify "
+                       "these errors. All errors have been highlighted.");
+             kit::pressKey(ui::vbKeyReturn);
+         }},
+        {"the faults are listed",
+         [] {
+             auto* w = builtReturn();
+             return w && !kit::messageBox() && kit::widgetOf(*w, w->PicErrors)->visible;
+         },
+         [&] {
+             auto& w = *builtReturn();
+             kit::redraw();
+             EXPECT_TRUE(kit::grab(&w, shot("4_return_q1_errors")));
+             // Every fault listed is a deductee's PAN (the demo keys one in a
+             // letter short); at most the demo's four employees, a row a month.
+             int faults = 0;
+             for (ui::Node* n : w.TVErrors.nodes()) {
+                 if (!n->Parent()) continue;
+                 SCOPED_TRACE(n->Text());
+                 ++faults;
+                 EXPECT_EQ(n->Parent()->Text(), "Deductee errors");
+                 EXPECT_NE(n->Text().find("Invalid PAN"), std::string::npos);
+             }
+             EXPECT_GE(faults, 1);
+             EXPECT_LE(faults, 3 * invalidPans);
+             kit::click(w, w.CmdErrorClose);
+             // Deleting rows is offered to whoever knows Ctrl+F6.
+             kit::pressKey(ui::vbKeyF6, ui::vbCtrlMask);
+         }},
+        {"deleting rows is offered",
+         [] {
+             auto* w = builtReturn();
+             return w && kit::widgetOf(*w, w->ChkDeleteAllowed)->visible;
+         },
+         [] {
+             auto& w = *builtReturn();
+             kit::click(w, w.ChkDeleteAllowed);
+         }},
+        {"rows can be marked for deletion",
+         [] {
+             auto* w = builtReturn();
+             return w && kit::widgetOf(*w, w->CmdMarkNoPAN)->visible;
+         },
+         [] {
+             auto& w = *builtReturn();
+             kit::click(w, w.CmdMarkNoPAN);
+             kit::click(w, w.CmdOk);  // Proceed again
+         }},
+        {"the workbook is handed over",
+         [&] { return noMessageBox() && fs::exists(record) && fs::file_size(record) > 0; },
+         [&] {
+             std::ifstream in(record);
+             std::string first;
+             std::getline(in, first);
+             ASSERT_EQ(first.rfind("-s", 0), 0u) << first;
+             const std::string workbook = first.substr(2);
+             EXPECT_EQ(fs::path(workbook).filename(), "Form24Q.xls");
+             EXPECT_TRUE(fs::exists(workbook));
+             EXPECT_GT(fs::file_size(workbook), 0u);
+             // Those rows are gone: the handed-over deductees all have a valid PAN.
+             auto& w = *builtReturn();
+             EXPECT_FALSE(kit::widgetOf(w, w.PicErrors)->visible);
+             kit::click(w, w.CmdCancel);
+         }},
+        {"the first quarter is closed",
+         [] { return !shownWindowOf("FrmQuarterlyReturn") && !shownWindowOf("FrmReturnInfo"); },
+         {}}};
+    steps.insert(steps.end(), rest.begin(), rest.end());
+    rest = openReturn("Quarter 4 (January-March)");
+    steps.insert(steps.end(), rest.begin(), rest.end());
+    rest = {
+        // Employees still owe tax at the year's end: their list comes first.
+        {"the tax still to deduct is listed",
+         [] { return readyWindow<frmTDStobededucted>("frmTDStobededucted") != nullptr; },
+         [] {
+             auto& w = *readyWindow<frmTDStobededucted>("frmTDStobededucted");
+             kit::click(w, w.cmdClose);
+         }},
+        {"the fourth quarter is built", [] { return builtReturn() != nullptr; },
+         [] {
+             auto& w = *builtReturn();
+             EXPECT_TRUE(kit::grab(&w, shot("4_return_q4")));
+             kit::click(w, w.CmdSave);
+         }},
+        {"the save dialog is up", [] { return kit::fileDialog().has_value(); },
+         [&] { EXPECT_TRUE(kit::acceptFileDialog(q4.string())); }},
+        {"the workbook is saved", [&] { return noMessageBox() && builtReturn() && fs::exists(q4); },
+         [] {
+             auto& w = *builtReturn();
+             kit::click(w, w.CmdCancel);
+         }},
+        {"the fourth quarter is closed",
+         [] { return !shownWindowOf("FrmQuarterlyReturn") && !shownWindowOf("FrmReturnInfo"); },
+         {}}};
+    steps.insert(steps.end(), rest.begin(), rest.end());
+    tour(steps);
+
+    // Annexure II: one row per employee, his taxable income (column AV) the
+    // one the year-end projection the build ran stored (on the investments
+    // made, so never below what tds project prints on those declared).
+    std::map<std::string, std::string> idOf;  // name -> id
+    auto names = opened.databases.company->OpenRecordset(
+        "SELECT EmpId, FName & ' ' & MName & ' ' & LName AS N FROM Employee");
+    for (; !names.Eof(); names.MoveNext())
+        idOf[words(names["N"].toString())] = names["EmpId"].toString();
+    const auto rows = workbookColumn(q4.string(), 5, 5, 3, 48);
+    EXPECT_GE(static_cast<int>(rows.size()), demotest::kEmployees - invalidPans);
+    std::map<std::string, double> taxable;
+    for (const auto& [name, amount] : rows) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(idOf.count(name)) << "not an employee of the demo";
+        taxable[idOf[name]] = amount;
+        EXPECT_EQ(amount, result(idOf[name], "T12"));
+    }
+    for (const std::string& id : kTourEmployees) {
+        EXPECT_GE(taxable[id], projected(id).taxable) << id;
+        EXPECT_LE(taxable[id], projected(id).gross) << id;
+    }
 }
 
 }  // namespace
