@@ -22,6 +22,7 @@
 #include "apps/tds/gui_fixture_test.h"
 #include "apps/tds/gui_host.h"
 #include "apps/tds/host_connection.h"
+#include "certificates/frm_certificates.h"
 #include "challans/frm_challan_add_edit.h"
 #include "challans/frm_challans.h"
 #include "core/context.h"
@@ -194,6 +195,23 @@ class TourTest : public ::testing::Test {
         return rs.Eof() || rs["V"].isNull() ? 0 : rs["V"].toDouble();
     }
     static std::string shot(const std::string& name) { return screenshotFile("tour_" + name); }
+    // Sets a key of the folder's settings file (Qelvarpayvalues.ini), as the
+    // office configures the program.
+    void setPayValue(const std::string& key, const std::string& value) {
+        const fs::path ini = folder / "Qelvarpayvalues.ini";
+        std::ifstream in(ini);
+        std::string text, line;
+        bool set = false;
+        while (std::getline(in, line)) {
+            if (line.rfind(key + "=", 0) == 0) {
+                line = key + "=" + value;
+                set = true;
+            }
+            text += line + "\n";
+        }
+        ASSERT_TRUE(set) << key << " is not in " << ini;
+        std::ofstream(ini, std::ios::trunc) << text;
+    }
 
     fs::path folder;
     OpenedFolder opened;
@@ -720,6 +738,88 @@ TEST_F(TourTest, TheReturnIsValidatedHandedOverAndItsAnnexureIIIsTheProjection) 
         EXPECT_GE(taxable[id], projected(id).taxable) << id;
         EXPECT_LE(taxable[id], projected(id).gross) << id;
     }
+}
+
+// ------------------------------------------------------------- certificates
+
+// The last amount on the first line of a PDF's text that holds the label.
+double figureAfter(const std::string& text, const std::string& label) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(label) == std::string::npos) continue;
+        const std::size_t end = line.find_last_not_of(' ');
+        const std::size_t start = line.find_last_of(' ', end);
+        return figure(line.substr(start + 1, end - start));
+    }
+    return -1;
+}
+
+// Form 16 of one employee exported for digital signing into a folder typed
+// into the window: one PDF, whose total income (item 11) is his taxable
+// income of the year-end projection the run made.
+TEST_F(TourTest, Form16OfOneEmployeeIsExportedWithHisTotalIncome) {
+    const std::string id = kTourEmployees.front();
+    const fs::path out = folder / "signing";
+    fs::create_directories(out);
+    // The office signs its certificates digitally: its settings file says so.
+    setPayValue("DigitalSign", "YES");
+    std::string summary;
+    tour({{"choose the certificates", {}, [] { kit::chooseHostMenuEntry("C&ertificates..."); }},
+          {"the certificate window is up",
+           [] { return readyWindow<frmCertificates>("frmCertificates") != nullptr; },
+           [&] {
+               auto& w = *readyWindow<frmCertificates>("frmCertificates");
+               ASSERT_TRUE(kit::widgetOf(w, w.chkDigitalSign)->visible);
+               if (w.chkDigitalSign.Value() != ui::vbChecked) kit::click(w, w.chkDigitalSign);
+               if (w.chkIssueOnlyPartB.Value() == ui::vbChecked) kit::click(w, w.chkIssueOnlyPartB);
+               typeInto(w, w.txtExportPath, out.string());
+               EXPECT_EQ(kit::widgetOf(w, w.txtExportPath)->text, out.string());
+               EXPECT_TRUE(kit::grab(&w, shot("5_certificates")));
+               kit::click(w, w.cmdProcess);
+           }},
+          {"the constraint dialog is up",
+           [] { return readyWindow<FrmSelectConstraints>("FrmSelectConstraints") != nullptr; },
+           [] {
+               auto& d = *readyWindow<FrmSelectConstraints>("FrmSelectConstraints");
+               kit::click(d, d.CmdSubmit);
+           }},
+          {"the employee dialog is up",
+           [] { return readyWindow<FrmSelectEmployees>("FrmSelectEmployees") != nullptr; },
+           [&] {
+               auto& d = *readyWindow<FrmSelectEmployees>("FrmSelectEmployees");
+               ui::ListItem* found = findEmployee(d, id);
+               if (!found) return;
+               kit::clickListItem(d, d.LstEmployees, found->Index() - 1, true);
+               kit::click(d, d.CmdOk);
+           }},
+          {"the export is summed up", [] { return kit::messageBox().has_value(); },
+           [&] {
+               summary = kit::messageBox()->text;
+               kit::pressKey(ui::vbKeyReturn);
+           }},
+          {"the certificate window is back",
+           [] { return !kit::messageBox() && readyWindow<frmCertificates>("frmCertificates"); },
+           [] {
+               auto& w = *readyWindow<frmCertificates>("frmCertificates");
+               kit::click(w, w.cmdClose);
+           }},
+          {"the certificate window is closed",
+           [] { return !shownWindowOf("frmCertificates"); },
+           {}}});
+    EXPECT_NE(summary.find("1 certificate file(s) written"), std::string::npos) << summary;
+
+    std::vector<fs::path> pdfs;
+    for (const auto& entry : fs::directory_iterator(out))
+        if (entry.path().extension() == ".PDF") pdfs.push_back(entry.path());
+    ASSERT_EQ(pdfs.size(), 1u);
+    EXPECT_NE(pdfs.front().filename().string().find("_" + id + "-"), std::string::npos);
+    EXPECT_NE(pdfs.front().filename().string().find("_Form16"), std::string::npos);
+    const std::string text = tds::testing::pdfText(pdfs.front().string());
+    EXPECT_NE(words(text).find(projected(id).name), std::string::npos) << "not his certificate";
+    const double total = figureAfter(text, "Total Income (8 - 10)");
+    EXPECT_EQ(total, result(id, "T12"));
+    EXPECT_GE(total, projected(id).taxable);
+    EXPECT_EQ(figureAfter(text, "(a) by this employer"), projected(id).deducted);
 }
 
 }  // namespace
