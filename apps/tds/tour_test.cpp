@@ -7,14 +7,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "apps/tds/demo_data.h"
@@ -27,8 +31,11 @@
 #include "challans/frm_challans.h"
 #include "core/context.h"
 #include "host/tds_main.h"
+#include "mail/mail_dispatch.h"
+#include "mail/mail_encodings.h"
 #include "platform/db/database.h"
 #include "platform/os/component_folder.h"
+#include "platform/os/process.h"
 #include "platform/os/settings_store.h"
 #include "platform/ui/form.h"
 #include "platform/ui/qt/qt_frontend.h"
@@ -243,79 +250,88 @@ bool noMessageBox() {
 
 // ------------------------------------------------------------- projection
 
+// The projection window from the host's menu, Process Projection, Submit,
+// the tour's two employees found by their ids and ticked, OK.
+std::vector<kit::Step> projectTourEmployees() {
+    return {{"choose the projection", {}, [] { kit::chooseHostMenuEntry("&Projection..."); }},
+            {"the projection window is up",
+             [] { return readyWindow<FrmProjection>("FrmProjection") != nullptr; },
+             [] {
+                 auto& w = *readyWindow<FrmProjection>("FrmProjection");
+                 EXPECT_TRUE(kit::grab(&w, screenshotFile("tour_1_projection")));
+                 kit::click(w, w.CmdProjection);
+             }},
+            {"the constraint dialog is up",
+             [] { return readyWindow<FrmSelectConstraints>("FrmSelectConstraints") != nullptr; },
+             [] {
+                 auto& d = *readyWindow<FrmSelectConstraints>("FrmSelectConstraints");
+                 kit::click(d, d.CmdSubmit);
+             }},
+            {"the employee dialog is up",
+             [] { return readyWindow<FrmSelectEmployees>("FrmSelectEmployees") != nullptr; },
+             [] {
+                 auto& d = *readyWindow<FrmSelectEmployees>("FrmSelectEmployees");
+                 for (const std::string& id : kTourEmployees) {
+                     ui::ListItem* found = findEmployee(d, id);
+                     if (!found) return;
+                     ASSERT_EQ(found->SubItems(1), id);
+                     EXPECT_TRUE(kit::clickListItem(d, d.LstEmployees, found->Index() - 1, true));
+                     EXPECT_TRUE(kit::listItemTicked(d, d.LstEmployees, found->Index() - 1));
+                 }
+                 EXPECT_TRUE(kit::grab(&d, screenshotFile("tour_1_employees_ticked")));
+                 kit::click(d, d.CmdOk);
+             }}};
+}
+
 // Process Projection, Submit, two employees found by their ids and ticked,
 // OK: the run ends in the summary of exactly those two, with the figures
 // tds project prints for them, and the Temp DB holds only them.
 TEST_F(TourTest, AProjectionOfTwoEmployeesShowsWhatTdsProjectPrints) {
-    tour({{"choose the projection", {}, [] { kit::chooseHostMenuEntry("&Projection..."); }},
-          {"the projection window is up",
-           [] { return readyWindow<FrmProjection>("FrmProjection") != nullptr; },
-           [] {
-               auto& w = *readyWindow<FrmProjection>("FrmProjection");
-               EXPECT_TRUE(kit::grab(&w, shot("1_projection")));
-               kit::click(w, w.CmdProjection);
-           }},
-          {"the constraint dialog is up",
-           [] { return readyWindow<FrmSelectConstraints>("FrmSelectConstraints") != nullptr; },
-           [] {
-               auto& d = *readyWindow<FrmSelectConstraints>("FrmSelectConstraints");
-               kit::click(d, d.CmdSubmit);
-           }},
-          {"the employee dialog is up",
-           [] { return readyWindow<FrmSelectEmployees>("FrmSelectEmployees") != nullptr; },
-           [] {
-               auto& d = *readyWindow<FrmSelectEmployees>("FrmSelectEmployees");
-               for (const std::string& id : kTourEmployees) {
-                   ui::ListItem* found = findEmployee(d, id);
-                   if (!found) return;
-                   ASSERT_EQ(found->SubItems(1), id);
-                   EXPECT_TRUE(kit::clickListItem(d, d.LstEmployees, found->Index() - 1, true));
-                   EXPECT_TRUE(kit::listItemTicked(d, d.LstEmployees, found->Index() - 1));
-               }
-               EXPECT_TRUE(kit::grab(&d, shot("1_employees_ticked")));
-               kit::click(d, d.CmdOk);
-           }},
-          {"the summary is up",
-           [] { return noMessageBox() && readyWindow<frmTDSSummary>("frmTDSSummary") != nullptr; },
-           [this] {
-               auto& s = *readyWindow<frmTDSSummary>("frmTDSSummary");
-               auto& grid = s.fpGrid;
-               EXPECT_TRUE(kit::grab(&s, shot("1_summary")));
-               ASSERT_EQ(grid.MaxRows(), 2 + static_cast<int>(kTourEmployees.size()));
-               // The columns found by the captions drawn over them.
-               std::map<std::string, int> col;
-               for (int c = 1; c <= grid.MaxCols(); ++c)
-                   if (auto h = kit::gridHeader(s, grid, c)) col[h->text] = c;
-               auto cell = [&](const std::string& caption, int row) {
-                   EXPECT_TRUE(col.count(caption)) << "no column " << caption;
-                   return kit::gridCell(s, grid, col[caption], row)->text;
-               };
-               for (int i = 0; i < static_cast<int>(kTourEmployees.size()); ++i) {
-                   const int row = kFirstEmployeeRow + i;
-                   const std::string id = cell("Empid", row);
-                   SCOPED_TRACE(id);
-                   ASSERT_TRUE(freshDemo().projected.count(id)) << "an employee not chosen";
-                   const CsvLine& p = projected(id);
-                   EXPECT_EQ(words(cell("Name", row)), p.name);
-                   EXPECT_EQ(figure(cell("Taxable Income", row)), p.taxable);
-                   EXPECT_EQ(figure(cell("Total Tax", row)), p.tax);
-                   EXPECT_EQ(figure(cell("Tax Already Deducted", row)), p.deducted);
-                   EXPECT_EQ(figure(cell("Balance TAX", row)), p.balance);
-                   // Every month of the year is processed: none is projected, and
-                   // the balance is due over one month.
-                   EXPECT_EQ(figure(cell("No. of Projected Months.", row)), 0);
-                   EXPECT_EQ(p.monthsLeft, 1);
-                   EXPECT_EQ(figure(cell("Monthly Deductible", row)), p.perMonth);
-               }
-               kit::click(s, s.cmdClose);
-           }},
-          {"the projection window is back",
-           [] { return readyWindow<FrmProjection>("FrmProjection") != nullptr; },
-           [] {
-               auto& w = *readyWindow<FrmProjection>("FrmProjection");
-               kit::click(w, w.cmdCancel);
-           }},
-          {"the projection window is closed", [] { return !readyWindow("FrmProjection"); }, {}}});
+    std::vector<kit::Step> steps = projectTourEmployees();
+    std::vector<kit::Step> rest = {
+        {"the summary is up",
+         [] { return noMessageBox() && readyWindow<frmTDSSummary>("frmTDSSummary") != nullptr; },
+         [this] {
+             auto& s = *readyWindow<frmTDSSummary>("frmTDSSummary");
+             auto& grid = s.fpGrid;
+             EXPECT_TRUE(kit::grab(&s, shot("1_summary")));
+             ASSERT_EQ(grid.MaxRows(), 2 + static_cast<int>(kTourEmployees.size()));
+             // The columns found by the captions drawn over them.
+             std::map<std::string, int> col;
+             for (int c = 1; c <= grid.MaxCols(); ++c)
+                 if (auto h = kit::gridHeader(s, grid, c)) col[h->text] = c;
+             auto cell = [&](const std::string& caption, int row) {
+                 EXPECT_TRUE(col.count(caption)) << "no column " << caption;
+                 return kit::gridCell(s, grid, col[caption], row)->text;
+             };
+             for (int i = 0; i < static_cast<int>(kTourEmployees.size()); ++i) {
+                 const int row = kFirstEmployeeRow + i;
+                 const std::string id = cell("Empid", row);
+                 SCOPED_TRACE(id);
+                 ASSERT_TRUE(freshDemo().projected.count(id)) << "an employee not chosen";
+                 const CsvLine& p = projected(id);
+                 EXPECT_EQ(words(cell("Name", row)), p.name);
+                 EXPECT_EQ(figure(cell("Taxable Income", row)), p.taxable);
+                 EXPECT_EQ(figure(cell("Total Tax", row)), p.tax);
+                 EXPECT_EQ(figure(cell("Tax Already Deducted", row)), p.deducted);
+                 EXPECT_EQ(figure(cell("Balance TAX", row)), p.balance);
+                 // Every month of the year is processed: none is projected, and
+                 // the balance is due over one month.
+                 EXPECT_EQ(figure(cell("No. of Projected Months.", row)), 0);
+                 EXPECT_EQ(p.monthsLeft, 1);
+                 EXPECT_EQ(figure(cell("Monthly Deductible", row)), p.perMonth);
+             }
+             kit::click(s, s.cmdClose);
+         }},
+        {"the projection window is back",
+         [] { return readyWindow<FrmProjection>("FrmProjection") != nullptr; },
+         [] {
+             auto& w = *readyWindow<FrmProjection>("FrmProjection");
+             kit::click(w, w.cmdCancel);
+         }},
+        {"the projection window is closed", [] { return !readyWindow("FrmProjection"); }, {}}};
+    steps.insert(steps.end(), rest.begin(), rest.end());
+    tour(steps);
 
     // The run's table holds those two and no one else, with the figures of tds project.
     auto ids = opened.databases.temp->OpenRecordset(
@@ -820,6 +836,146 @@ TEST_F(TourTest, Form16OfOneEmployeeIsExportedWithHisTotalIncome) {
     EXPECT_EQ(total, result(id, "T12"));
     EXPECT_GE(total, projected(id).taxable);
     EXPECT_EQ(figureAfter(text, "(a) by this employer"), projected(id).deducted);
+}
+
+// ------------------------------------------------------------- mail
+
+// The mail tests' SMTP server on the loopback (aiosmtpd): every message it
+// takes is saved as <n>.eml with its recipients in <n>.rcpt.
+class LocalSmtpServer {
+  public:
+    explicit LocalSmtpServer(const fs::path& folder) : maildir_(folder / "received") {
+        fs::create_directories(maildir_);
+        const fs::path portFile = folder / "smtp-port";
+        pid_ = os::spawnProcess(
+                   {"/usr/bin/python3", TDS_SOURCE_DIR "/mail/smtp_test_server.py", "--port-file",
+                    portFile.string(), "--maildir", maildir_.string(), "--lifetime", "240"},
+                   {.wait = false})
+                   .pid;
+        // The server writes its port once it accepts.
+        for (int i = 0; i < 600 && !fs::exists(portFile); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (fs::exists(portFile)) std::ifstream(portFile) >> port_;
+    }
+    ~LocalSmtpServer() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            os::waitProcess(pid_);
+        }
+    }
+    int port() const { return port_; }
+    int count() const {
+        int n = 0;
+        while (fs::exists(maildir_ / (std::to_string(n + 1) + ".eml"))) ++n;
+        return n;
+    }
+    std::string read(int n, const char* extension) const {
+        std::ifstream in(maildir_ / (std::to_string(n) + extension), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+  private:
+    fs::path maildir_;
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+// The PDF attached to a received message, decoded.
+std::string attachedPdf(const std::string& message) {
+    const std::size_t part = message.find("Content-Transfer-Encoding: base64");
+    if (part == std::string::npos) return {};
+    const std::size_t start = message.find("\r\n\r\n", part);
+    const std::size_t end = message.find("\r\n\r\n", start + 4);
+    std::string body;
+    for (char c : message.substr(start + 4, end - start - 4))
+        if (c != '\r' && c != '\n') body += c;
+    return mail::DecodeBase64String(body);
+}
+
+// The projection of the tour's two employees mailed from its summary with
+// "Send E-mails to All Employees" through the office's SMTP server: each
+// receives one message at his own address, with his own page only.
+TEST_F(TourTest, TheProjectionIsMailedEachEmployeeHisOwnPage) {
+    if (tds::testing::runCapture({"/usr/bin/python3", "-c", "import aiosmtpd"}).exitStatus != 0)
+        GTEST_SKIP() << "python3-aiosmtpd is not installed";
+    LocalSmtpServer server(folder);
+    ASSERT_GT(server.port(), 0) << "the SMTP server did not start";
+    // The office's mail settings: its server, sender and texts.
+    setPayValue("SMTPPORT", std::to_string(server.port()));
+    opened.databases.company->Execute(
+        "UPDATE Company SET SMTPServer = '127.0.0.1', SenderEmail = 'payroll@demo.example', "
+        "SenderName = 'Payroll Desk', EmailSubject1 = 'Income tax projection', "
+        "EmailMessage1 = 'Please find your projection attached.', EncodeTypeMIME = True, "
+        "EmailLogin = False");
+    std::map<std::string, std::string> address;  // employee -> e-mail
+    for (const std::string& id : kTourEmployees) {
+        auto rs =
+            opened.databases.company->OpenRecordset("SELECT Email FROM EmpPP WHERE EmpId = ?", id);
+        ASSERT_FALSE(rs.Eof()) << id << " has no e-mail address";
+        address[id] = rs["Email"].toString();
+    }
+
+    std::string processed;
+    std::vector<kit::Step> steps = projectTourEmployees();
+    std::vector<kit::Step> rest = {
+        {"the summary is up",
+         [] { return noMessageBox() && readyWindow<frmTDSSummary>("frmTDSSummary") != nullptr; },
+         [] {
+             auto& s = *readyWindow<frmTDSSummary>("frmTDSSummary");
+             kit::click(s, s.CmdMailAllProjections);
+         }},
+        {"the mail run reports",
+         [] {
+             return noMessageBox() &&
+                    readyWindow<mail::FrmGeneratePayReport>("FrmGeneratePayReport") != nullptr;
+         },
+         [&] {
+             auto& r = *readyWindow<mail::FrmGeneratePayReport>("FrmGeneratePayReport");
+             processed = kit::widgetOf(r, r.txtreport)->text;
+             EXPECT_TRUE(kit::grab(&r, shot("6_mail_report")));
+             kit::click(r, r.CmdCancel);
+         }},
+        {"the summary is back",
+         [] { return noMessageBox() && readyWindow<frmTDSSummary>("frmTDSSummary") != nullptr; },
+         [] {
+             auto& s = *readyWindow<frmTDSSummary>("frmTDSSummary");
+             kit::click(s, s.cmdClose);
+         }},
+        {"the projection window is back",
+         [] { return readyWindow<FrmProjection>("FrmProjection") != nullptr; },
+         [] {
+             auto& w = *readyWindow<FrmProjection>("FrmProjection");
+             kit::click(w, w.cmdCancel);
+         }},
+        {"the projection window is closed", [] { return !readyWindow("FrmProjection"); }, {}}};
+    steps.insert(steps.end(), rest.begin(), rest.end());
+    tour(steps);
+
+    for (const std::string& id : kTourEmployees)
+        EXPECT_NE(processed.find("Send Mail to EmpId : " + id), std::string::npos) << processed;
+    ASSERT_EQ(server.count(), static_cast<int>(kTourEmployees.size())) << processed;
+    std::set<std::string> mailed;
+    for (int m = 1; m <= server.count(); ++m) {
+        const std::string rcpt = server.read(m, ".rcpt");
+        std::string id;
+        for (const auto& [e, a] : address)
+            if (rcpt == a + "\n") id = e;
+        ASSERT_FALSE(id.empty()) << "mailed to " << rcpt;
+        SCOPED_TRACE(id);
+        mailed.insert(id);
+        const fs::path pdf = folder / ("received-" + id + ".pdf");
+        std::ofstream(pdf, std::ios::binary) << attachedPdf(server.read(m, ".eml"));
+        const std::string page = words(tds::testing::pdfText(pdf.string()));
+        // His own name and figures, nobody else's.
+        EXPECT_NE(page.find(projected(id).name), std::string::npos) << page.substr(0, 400);
+        EXPECT_NE(page.find(id), std::string::npos);
+        for (const std::string& other : kTourEmployees) {
+            if (other == id) continue;
+            EXPECT_EQ(page.find(other), std::string::npos);
+            EXPECT_EQ(page.find(projected(other).name), std::string::npos);
+        }
+    }
+    EXPECT_EQ(mailed.size(), kTourEmployees.size());
 }
 
 }  // namespace
