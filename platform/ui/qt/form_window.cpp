@@ -680,7 +680,10 @@ void FormWindow::syncFromModel() {
     // next control: the model's focus moves there too, as VB moves it on.
     if (QWidget* to = focusMovedWhileSyncing_; to) {
         focusMovedWhileSyncing_ = nullptr;
-        if (to->hasFocus()) focusMoved(nullptr, to);
+        const Binding* active = bindingOf(form_.ActiveControl());
+        const bool lost = !active || !active->focus || !active->focus->isVisible() ||
+                          !active->focus->isEnabled();
+        if (lost && to->hasFocus()) focusMoved(nullptr, to);
     }
 }
 
