@@ -108,11 +108,16 @@ std::string words(const std::string& text) {
 struct FreshDemo {
     fs::path folder;
     std::map<std::string, CsvLine> projected;  // by employee id
+    // The folder goes when the program ends.
+    ~FreshDemo() {
+        std::error_code ec;
+        if (!folder.empty()) fs::remove_all(folder.parent_path(), ec);
+    }
 };
 
 const FreshDemo& freshDemo() {
-    static const FreshDemo made = [] {
-        FreshDemo d;
+    static FreshDemo d;
+    static const bool made = [] {
         const fs::path root =
             fs::path(::testing::TempDir()) / ("tds-tour-" + std::to_string(::getpid()));
         fs::remove_all(root);
@@ -122,7 +127,7 @@ const FreshDemo& freshDemo() {
             {TDS_PROGRAM, "demo", d.folder.string(), "--months", "12", "--employees", "40"});
         if (demo.exitStatus != 0) {
             ADD_FAILURE() << "tds demo failed:\n" << demo.out;
-            return d;
+            return false;
         }
         const fs::path copy = root / "project";
         fs::copy(d.folder, copy, fs::copy_options::recursive);
@@ -144,9 +149,10 @@ const FreshDemo& freshDemo() {
                                  figure(c[5]), figure(c[6]), std::stoi(c[7]), figure(c[8])};
         }
         fs::remove_all(copy);
-        return d;
+        return true;
     }();
-    return made;
+    (void)made;
+    return d;
 }
 
 class TourTest : public ::testing::Test {
@@ -181,8 +187,8 @@ class TourTest : public ::testing::Test {
         if (!HasFailure()) fs::remove_all(folder, ec);
     }
 
-    // Runs the steps inside tds gui's window; the last step leaves the host
-    // window open for `closeHost` to close.
+    // Runs the steps inside tds gui's window, once it is up; the host window
+    // is closed after the last of them.
     void tour(std::vector<kit::Step> steps) {
         steps.push_back({"close the host window", {}, [] { kit::closeHostWindow(); }});
         steps.insert(steps.begin(),
