@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <ctime>
 #include <functional>
 
@@ -22,7 +23,18 @@ namespace tds::mail {
 
 namespace {
 
-constexpr int kYieldsAfterMail = 50000;
+// After each mail the run yields for a moment, so the client's last events
+// and the person's clicks are handled between two mails. A time, not a count
+// of yields: a desktop's yield redraws its windows, and fifty thousand of
+// them held the run for minutes after every mail.
+constexpr auto kPauseAfterMail = std::chrono::milliseconds(100);
+
+void pauseAfterMail() {
+    const auto until = std::chrono::steady_clock::now() + kPauseAfterMail;
+    do {
+        ui::DoEvents();
+    } while (std::chrono::steady_clock::now() < until);
+}
 
 std::string upper(std::string_view s) {
     std::string out(s);
@@ -340,7 +352,7 @@ bool FrmSendingMails::SendThroughCDO(clsSendMail& client, std::string& errorText
             errorText = error;
             return false;
         }
-        for (int i = 0; i < kYieldsAfterMail; ++i) ui::DoEvents();
+        pauseAfterMail();
         return true;
     } catch (const std::exception& e) {
         errorText = e.what();
@@ -413,7 +425,7 @@ void FrmSendingMails::SendThroughSMTP(db::Recordset& RecMails, db::Recordset& Re
         } else {
             m.Send();
         }
-        for (int i = 0; i < kYieldsAfterMail; ++i) ui::DoEvents();
+        pauseAfterMail();
     });
     RecMails.Close();
     EndProgress();

@@ -341,6 +341,23 @@ TEST_F(Proceed, TickedRowsAreDeletedWithoutRenumbering) {
     });
 }
 
+// A PAN keyed in a letter short is one the checks list as invalid: the
+// button marks its row too, and a row with a well-formed PAN stays.
+TEST_F(Proceed, APanALetterShortIsMarkedForDeletion) {
+    shown(build(), [&](FrmQuarterlyReturn& wb) {
+        wb.ChkDeleteAllowed.Visible(true);
+        wb.ChkDeleteAllowed.Value(ui::vbChecked);
+        wb.fpSpread1.Sheet(ret::sheet::Deductees);
+        const std::string pan = wb.fpSpread1.GetText(ret::deductee::Pan + 1, 2);
+        ASSERT_EQ(pan.size(), 10u);
+        wb.fpSpread1.SetText(ret::deductee::Pan + 1, 2, pan.substr(0, 9));
+        wb.CmdMarkNoPAN.click();
+        wb.fpSpread1.Sheet(ret::sheet::Deductees);
+        EXPECT_EQ(wb.fpSpread1.GetText(1, 2), "1");
+        EXPECT_NE(wb.fpSpread1.GetText(1, 3), "1");
+    });
+}
+
 TEST_F(Proceed, PasteDeleteF2AndEnter) {
     shown(build(), [&](FrmQuarterlyReturn& wb) {
         grid::Spread& g = wb.fpSpread1;

@@ -149,6 +149,32 @@ QStringList itemTexts(const std::vector<std::string>& items) {
     return list;
 }
 
+// A click that brings the focus to a text box: its GotFocus may select the
+// text (a search box, so the next id typed replaces the last), and Qt's own
+// press then drops that selection to put the caret at the click. The
+// selection the box had once the focus arrived is kept.
+class SelectionOnFocusClick : public QObject {
+  public:
+    SelectionOnFocusClick(QLineEdit* edit, TextBox& control)
+        : QObject(edit), edit_(edit), control_(control) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn &&
+            static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
+            focusByClick_ = true;
+        if (event->type() != QEvent::MouseButtonPress || !focusByClick_) return false;
+        focusByClick_ = false;
+        const int start = control_.SelStart(), length = control_.SelLength();
+        edit_->event(event);  // the press itself: the caret goes to the click
+        if (length > 0) edit_->setSelection(start, length);
+        return true;
+    }
+
+  private:
+    QLineEdit* edit_;
+    TextBox& control_;
+    bool focusByClick_ = false;
+};
+
 std::unique_ptr<Binding> label(FormWindow& w, Label& c, QWidget* parent) {
     auto b = std::make_unique<Binding>();
     auto* widget = new QLabel(parent);
@@ -182,6 +208,7 @@ std::unique_ptr<Binding> textBox(FormWindow& w, TextBox& c, QWidget* parent) {
     }
     auto* edit = new QLineEdit(parent);
     b->widget = b->focus = edit;
+    edit->installEventFilter(new SelectionOnFocusClick(edit, c));
     QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, &c](const QString& text) {
         const int caret = edit->cursorPosition();
         FormWindow::act([&] {

@@ -643,7 +643,13 @@ void FormWindow::syncFromModel() {
     syncing_ = true;
     const QString title = QString::fromStdString(form_.Caption());
     if (windowTitle() != title) setWindowTitle(title);
-    if (isEnabled() != form_.Enabled()) setEnabled(form_.Enabled());
+    if (isEnabled() != form_.Enabled()) {
+        setEnabled(form_.Enabled());
+        // Disabling the window took the keyboard focus off its controls (a
+        // window busy with a computation); enabled again, its active control
+        // has the focus back, so the person's next key reaches it.
+        if (form_.Enabled()) shownActive_ = nullptr;
+    }
     for (auto& b : bindings_) {
         syncCommon(*b);
         if (b->sync) b->sync();
@@ -675,10 +681,23 @@ void FormWindow::syncFromModel() {
         }
     }
     syncing_ = false;
+    // The active control was hidden or disabled and Qt gave the focus to the
+    // next control: the model's focus moves there too, as VB moves it on.
+    if (QWidget* to = focusMovedWhileSyncing_; to) {
+        focusMovedWhileSyncing_ = nullptr;
+        const Binding* active = bindingOf(form_.ActiveControl());
+        const bool lost = !active || !active->focus || !active->focus->isVisible() ||
+                          !active->focus->isEnabled();
+        if (lost && to->hasFocus()) focusMoved(nullptr, to);
+    }
 }
 
 void FormWindow::focusMoved(QWidget* from, QWidget* to) {
-    if (syncing_ || restoringFocus_ || !formOpen()) return;
+    if (restoringFocus_ || !formOpen()) return;
+    if (syncing_) {
+        focusMovedWhileSyncing_ = to;
+        return;
+    }
     Binding* target = bindingOfWidget(to);
     if (!target || !target->control->focusable()) return;
     Control* control = target->control;

@@ -86,6 +86,9 @@ class FormWindow : public QDialog {
     bool modal_;
     bool syncing_ = false;
     bool restoringFocus_ = false;
+    // Where Qt moved the focus while the window was being redrawn (off a
+    // control the model hid or disabled); the model follows once it is done.
+    QPointer<QWidget> focusMovedWhileSyncing_;
     bool laidOut_ = false;
     bool backgroundPressed_ = false;
     std::vector<std::unique_ptr<Binding>> bindings_;

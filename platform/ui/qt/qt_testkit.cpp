@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,6 +33,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTest>
@@ -499,6 +501,30 @@ void dragControl(const Form& form, const Control& control, std::pair<int, int> f
                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &move);
     QTest::mouseRelease(target, Qt::LeftButton, {}, end);
+}
+
+bool chooseComboItem(const Form& form, const Control& combo, const std::string& item) {
+    FormWindow* w = FormWindow::windowOf(form);
+    Binding* b = w ? w->bindingOf(&combo) : nullptr;
+    auto* box = b ? qobject_cast<QComboBox*>(b->widget) : nullptr;
+    if (!box || !box->isEnabled()) return false;
+    const int wanted = box->findText(QString::fromStdString(item), Qt::MatchExactly);
+    if (wanted < 0) return false;
+    // The arrow drops the list down, in an editable box as in a list.
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    const QRect arrow =
+        box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box);
+    QTest::mouseClick(box, Qt::LeftButton, {},
+                      arrow.isValid() ? arrow.center() : box->rect().center());
+    QAbstractItemView* list = box->view();
+    if (!list->isVisible() && !QTest::qWaitForWindowExposed(list->window(), 5000)) return false;
+    QTest::keyClick(list, Qt::Key_Home);
+    for (int i = 0; i < box->count() && list->currentIndex().row() < wanted; ++i)
+        QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    return box->currentIndex() == wanted;
 }
 
 bool clickDialogButton(const std::string& caption) {

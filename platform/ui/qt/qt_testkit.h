@@ -112,6 +112,10 @@ void click(const Form& form, const Control& control);
 // holding it, and lets go there.
 void dragControl(const Form& form, const Control& control, std::pair<int, int> from,
                  std::pair<int, int> to);
+// Chooses `item` in a combo box as a person does: a click drops its list
+// down, the arrow keys walk the list to the item, Enter takes it. False when
+// the list has no such item.
+bool chooseComboItem(const Form& form, const Control& combo, const std::string& item);
 // Clicks the button of that caption ("&Yes" or "Yes") in the dialog in front.
 bool clickDialogButton(const std::string& caption);
 // Sets the text of the input box in front.

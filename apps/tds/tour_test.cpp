@@ -1,0 +1,988 @@
+// A tour of tds gui as a clerk uses it, on a folder the real tds demo made:
+// a projection of two employees, the computation of one, a challan entered
+// and distributed, the quarterly return built and validated, a Form 16
+// exported and the projection mailed. Every step goes through the drawn
+// widgets (QTest keys and clicks) and checks the figures the windows show or
+// the files they write against what tds project prints for the same folder.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "apps/tds/demo_data.h"
+#include "apps/tds/demo_employer.h"
+#include "apps/tds/gui_fixture_test.h"
+#include "apps/tds/gui_host.h"
+#include "apps/tds/host_connection.h"
+#include "certificates/frm_certificates.h"
+#include "challans/frm_challan_add_edit.h"
+#include "challans/frm_challans.h"
+#include "core/context.h"
+#include "host/tds_main.h"
+#include "mail/mail_dispatch.h"
+#include "mail/mail_encodings.h"
+#include "platform/db/database.h"
+#include "platform/os/component_folder.h"
+#include "platform/os/process.h"
+#include "platform/os/settings_store.h"
+#include "platform/ui/form.h"
+#include "platform/ui/qt/qt_frontend.h"
+#include "platform/ui/qt/qt_testkit.h"
+#include "platform/ui/tree_view.h"
+#include "projection_windows/frm_projection.h"
+#include "projection_windows/frm_tds_computation.h"
+#include "projection_windows/frm_tds_summary.h"
+#include "projection_windows/frm_tds_tobe_deducted.h"
+#include "projection_windows/summary_grid.h"
+#include "return_support/frm_return_info.h"
+#include "return_workbook/frm_quarterly_return.h"
+#include "return_workbook/return_program.h"
+#include "selection/frm_select_employees.h"
+#include "testing/read_back.h"
+
+namespace tds::app {
+namespace {
+
+namespace fs = std::filesystem;
+namespace kit = ui::qt::testkit;
+
+// The two employees the tour projects: both owe tax at the year's end.
+const std::vector<std::string> kTourEmployees = {"E0007", "E0019"};
+
+// One line of `tds project --csv`.
+struct CsvLine {
+    std::string name;
+    double gross = 0, taxable = 0, tax = 0, deducted = 0, balance = 0;
+    int monthsLeft = 0;
+    double perMonth = 0;
+};
+
+std::vector<std::string> splitCsv(const std::string& line) {
+    std::vector<std::string> cells;
+    std::string cell;
+    bool quoted = false;
+    for (char c : line) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == ',' && !quoted) {
+            cells.push_back(cell);
+            cell.clear();
+        } else if (c != '\r')
+            cell += c;
+    }
+    cells.push_back(cell);
+    return cells;
+}
+
+// A figure as a window draws it ("9,04,640.00", "-34"): the number.
+double figure(std::string text) {
+    std::string digits;
+    for (char c : text)
+        if (c != ',' && c != ' ') digits += c;
+    return digits.empty() ? 0 : std::stod(digits);
+}
+
+// A name as a person reads it: the blanks an empty middle name leaves
+// between its parts count as one.
+std::string words(const std::string& text) {
+    std::istringstream in(text);
+    std::string word, joined;
+    while (in >> word) joined += (joined.empty() ? "" : " ") + word;
+    return joined;
+}
+
+// The folder the real `tds demo` made, once per program, and what `tds
+// project --emp .. --csv` prints for the tour's employees on a copy of it.
+struct FreshDemo {
+    fs::path folder;
+    std::map<std::string, CsvLine> projected;  // by employee id
+    // The folder goes when the program ends.
+    ~FreshDemo() {
+        std::error_code ec;
+        if (!folder.empty()) fs::remove_all(folder.parent_path(), ec);
+    }
+};
+
+const FreshDemo& freshDemo() {
+    static FreshDemo d;
+    static const bool made = [] {
+        const fs::path root =
+            fs::path(::testing::TempDir()) / ("tds-tour-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root);
+        d.folder = root / "demo";
+        const auto demo = tds::testing::runCapture(
+            {TDS_PROGRAM, "demo", d.folder.string(), "--months", "12", "--employees", "40"});
+        if (demo.exitStatus != 0) {
+            ADD_FAILURE() << "tds demo failed:\n" << demo.out;
+            return false;
+        }
+        const fs::path copy = root / "project";
+        fs::copy(d.folder, copy, fs::copy_options::recursive);
+        std::vector<std::string> args = {TDS_PROGRAM, "project", copy.string()};
+        for (const auto& e : kTourEmployees) {
+            args.push_back("--emp");
+            args.push_back(e);
+        }
+        args.push_back("--csv");
+        const auto project = tds::testing::runCapture(args);
+        EXPECT_EQ(project.exitStatus, 0) << project.out;
+        std::istringstream lines(project.out);
+        std::string line;
+        std::getline(lines, line);  // the header
+        while (std::getline(lines, line)) {
+            const auto c = splitCsv(line);
+            if (c.size() < 9) continue;
+            d.projected[c[0]] = {c[1],         figure(c[2]), figure(c[3]),    figure(c[4]),
+                                 figure(c[5]), figure(c[6]), std::stoi(c[7]), figure(c[8])};
+        }
+        fs::remove_all(copy);
+        return true;
+    }();
+    (void)made;
+    return d;
+}
+
+class TourTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (std::string why = kit::startDisplay(); !why.empty()) GTEST_SKIP() << why;
+        const FreshDemo& demo = freshDemo();
+        ASSERT_EQ(demo.projected.size(), kTourEmployees.size()) << "tds project printed no lines";
+        folder = fs::path(::testing::TempDir()) /
+                 ("tds-tour-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::copy(demo.folder, folder, fs::copy_options::recursive);
+        os::setComponentFolder(folder.string());
+        os::setSettingsStoreFile((folder / "user-settings").string());
+        ui::resetDefaultInstances();
+        resetContext();
+        ui::setUserInterface(std::make_shared<ui::qt::QtDriver>());
+        opened = openDataFolder(folder.string());
+        host = std::make_unique<TDSMain>();
+        connectComponent(*host, opened);
+    }
+    void TearDown() override {
+        host.reset();
+        ui::resetDefaultInstances();
+        resetContext();
+        ui::setUserInterface(nullptr);
+        opened = {};
+        os::setSettingsStoreFile("");
+        os::setComponentFolder("");
+        std::error_code ec;
+        if (!HasFailure()) fs::remove_all(folder, ec);
+    }
+
+    // Runs the steps inside tds gui's window, once it is up; the host window
+    // is closed after the last of them.
+    void tour(std::vector<kit::Step> steps) {
+        steps.push_back({"close the host window", {}, [] { kit::closeHostWindow(); }});
+        steps.insert(steps.begin(),
+                     {"the host window is up", [] { return kit::hostWindowOpen(); }, [] {}});
+        EXPECT_EQ(kit::runScript(steps, [&] { runGuiWindow(*host, opened); }), "");
+    }
+
+    const CsvLine& projected(const std::string& empId) { return freshDemo().projected.at(empId); }
+    // The employee's Taxable (or Total) of a head code in the Temp DB.
+    double result(const std::string& empId, const std::string& code,
+                  const char* column = "Taxable") {
+        auto rs = opened.databases.temp->OpenRecordset(
+            std::string("SELECT ") + column +
+                " AS V FROM ProjectionReport WHERE EmpId = ? AND Tbl = ? "
+                "ORDER BY rowid",
+            empId, code);
+        return rs.Eof() || rs["V"].isNull() ? 0 : rs["V"].toDouble();
+    }
+    static std::string shot(const std::string& name) { return screenshotFile("tour_" + name); }
+    // Sets a key of the folder's settings file (Qelvarpayvalues.ini), as the
+    // office configures the program.
+    void setPayValue(const std::string& key, const std::string& value) {
+        const fs::path ini = folder / "Qelvarpayvalues.ini";
+        std::ifstream in(ini);
+        std::string text, line;
+        bool set = false;
+        while (std::getline(in, line)) {
+            if (line.rfind(key + "=", 0) == 0) {
+                line = key + "=" + value;
+                set = true;
+            }
+            text += line + "\n";
+        }
+        ASSERT_TRUE(set) << key << " is not in " << ini;
+        std::ofstream(ini, std::ios::trunc) << text;
+    }
+
+    fs::path folder;
+    OpenedFolder opened;
+    std::unique_ptr<TDSMain> host;
+};
+
+// The loaded window of that name while it is on the screen (the keyboard
+// focus may be anywhere in it), as its class; nullptr otherwise.
+template <class F = ui::Form>
+F* shownWindow(const std::string& name) {
+    for (ui::Form* f : ui::Form::loadedForms())
+        if (f->Name() == name && kit::windowOpen(*f)) return dynamic_cast<F*>(f);
+    return nullptr;
+}
+
+bool shownWindowOf(const std::string& name) {
+    return shownWindow(name) != nullptr;
+}
+
+// A message box that is not expected ends the step's wait with a failure.
+bool noMessageBox() {
+    if (auto box = kit::messageBox()) {
+        ADD_FAILURE() << "message: " << box->text;
+        kit::pressKey(ui::vbKeyReturn);
+        return false;
+    }
+    return true;
+}
+
+// ------------------------------------------------------------- projection
+
+// The projection window from the host's menu, Process Projection, Submit,
+// the tour's two employees found by their ids and ticked, OK.
+std::vector<kit::Step> projectTourEmployees() {
+    return {{"choose the projection", {}, [] { kit::chooseHostMenuEntry("&Projection..."); }},
+            {"the projection window is up",
+             [] { return readyWindow<FrmProjection>("FrmProjection") != nullptr; },
+             [] {
+                 auto& w = *readyWindow<FrmProjection>("FrmProjection");
+                 EXPECT_TRUE(kit::grab(&w, screenshotFile("tour_1_projection")));
+                 kit::click(w, w.CmdProjection);
+             }},
+            {"the constraint dialog is up",
+             [] { return readyWindow<FrmSelectConstraints>("FrmSelectConstraints") != nullptr; },
+             [] {
+                 auto& d = *readyWindow<FrmSelectConstraints>("FrmSelectConstraints");
+                 kit::click(d, d.CmdSubmit);
+             }},
+            {"the employee dialog is up",
+             [] { return readyWindow<FrmSelectEmployees>("FrmSelectEmployees") != nullptr; },
+             [] {
+                 auto& d = *readyWindow<FrmSelectEmployees>("FrmSelectEmployees");
+                 for (const std::string& id : kTourEmployees) {
+                     ui::ListItem* found = findEmployee(d, id);
+                     if (!found) return;
+                     ASSERT_EQ(found->SubItems(1), id);
+                     EXPECT_TRUE(kit::clickListItem(d, d.LstEmployees, found->Index() - 1, true));
+                     EXPECT_TRUE(kit::listItemTicked(d, d.LstEmployees, found->Index() - 1));
+                 }
+                 EXPECT_TRUE(kit::grab(&d, screenshotFile("tour_1_employees_ticked")));
+                 kit::click(d, d.CmdOk);
+             }}};
+}
+
+// Process Projection, Submit, two employees found by their ids and ticked,
+// OK: the run ends in the summary of exactly those two, with the figures
+// tds project prints for them, and the Temp DB holds only them.
+TEST_F(TourTest, AProjectionOfTwoEmployeesShowsWhatTdsProjectPrints) {
+    std::vector<kit::Step> steps = projectTourEmployees();
+    std::vector<kit::Step> rest = {
+        {"the summary is up",
+         [] { return noMessageBox() && readyWindow<frmTDSSummary>("frmTDSSummary") != nullptr; },
+         [this] {
+             auto& s = *readyWindow<frmTDSSummary>("frmTDSSummary");
+             auto& grid = s.fpGrid;
+             EXPECT_TRUE(kit::grab(&s, shot("1_summary")));
+             ASSERT_EQ(grid.MaxRows(), 2 + static_cast<int>(kTourEmployees.size()));
+             // The columns found by the captions drawn over them.
+             std::map<std::string, int> col;
+             for (int c = 1; c <= grid.MaxCols(); ++c)
+                 if (auto h = kit::gridHeader(s, grid, c)) col[h->text] = c;
+             auto cell = [&](const std::string& caption, int row) {
+                 EXPECT_TRUE(col.count(caption)) << "no column " << caption;
+                 return kit::gridCell(s, grid, col[caption], row)->text;
+             };
+             for (int i = 0; i < static_cast<int>(kTourEmployees.size()); ++i) {
+                 const int row = kFirstEmployeeRow + i;
+                 const std::string id = cell("Empid", row);
+                 SCOPED_TRACE(id);
+                 ASSERT_TRUE(freshDemo().projected.count(id)) << "an employee not chosen";
+                 const CsvLine& p = projected(id);
+                 EXPECT_EQ(words(cell("Name", row)), p.name);
+                 EXPECT_EQ(figure(cell("Taxable Income", row)), p.taxable);
+                 EXPECT_EQ(figure(cell("Total Tax", row)), p.tax);
+                 EXPECT_EQ(figure(cell("Tax Already Deducted", row)), p.deducted);
+                 EXPECT_EQ(figure(cell("Balance TAX", row)), p.balance);
+                 // Every month of the year is processed: none is projected, and
+                 // the balance is due over one month.
+                 EXPECT_EQ(figure(cell("No. of Projected Months.", row)), 0);
+                 EXPECT_EQ(p.monthsLeft, 1);
+                 EXPECT_EQ(figure(cell("Monthly Deductible", row)), p.perMonth);
+             }
+             kit::click(s, s.cmdClose);
+         }},
+        {"the projection window is back",
+         [] { return readyWindow<FrmProjection>("FrmProjection") != nullptr; },
+         [] {
+             auto& w = *readyWindow<FrmProjection>("FrmProjection");
+             kit::click(w, w.cmdCancel);
+         }},
+        {"the projection window is closed", [] { return !readyWindow("FrmProjection"); }, {}}};
+    steps.insert(steps.end(), rest.begin(), rest.end());
+    tour(steps);
+
+    // The run's table holds those two and no one else, with the figures of tds project.
+    auto ids = opened.databases.temp->OpenRecordset(
+        "SELECT DISTINCT EmpId FROM ProjectionReport ORDER BY EmpId");
+    std::vector<std::string> held;
+    for (; !ids.Eof(); ids.MoveNext()) held.push_back(ids["EmpId"].toString());
+    EXPECT_EQ(held, kTourEmployees);
+    for (const std::string& id : kTourEmployees) {
+        SCOPED_TRACE(id);
+        const CsvLine& p = projected(id);
+        EXPECT_EQ(result(id, "T2-4", "Total"), p.gross);
+        EXPECT_EQ(result(id, "T12"), p.taxable);
+        EXPECT_EQ(result(id, "T17"), p.tax);
+        EXPECT_EQ(result(id, "T30"), p.deducted);
+        EXPECT_EQ(result(id, "T31"), p.balance);
+    }
+}
+
+// ------------------------------------------------------------- computation
+
+// The computation window lists the employees; a click on one shows his
+// computation: his code and name, and the figures of his projection.
+TEST_F(TourTest, TheComputationOfOneEmployeeShowsHisProjectedFigures) {
+    const std::string id = kTourEmployees.front();
+    const CsvLine& p = projected(id);
+    tour({{"choose the computation", {}, [] { kit::chooseHostMenuEntry("&Computation..."); }},
+          {"the computation window is up",
+           [] { return readyWindow<frmTDSComputation>("frmTDSComputation") != nullptr; },
+           [&] {
+               auto& w = *readyWindow<frmTDSComputation>("frmTDSComputation");
+               auto& list = w.EmployeeList1;
+               ASSERT_EQ(list.rowCount(), demotest::kEmployees);
+               int row = -1;
+               for (int r = 1; r <= list.rowCount(); ++r)
+                   if (kit::gridCell(w, list, 1, r)->text == id) row = r;
+               ASSERT_GT(row, 0) << id << " is not drawn in the list";
+               EXPECT_EQ(words(kit::gridCell(w, list, 2, row)->text), p.name);
+               EXPECT_TRUE(kit::clickListItem(w, list, row - 1));
+           }},
+          {"his computation is shown",
+           [&] {
+               // Ready again: enabled, and the keyboard focus back in the list.
+               auto* w = readyWindow<frmTDSComputation>("frmTDSComputation");
+               return noMessageBox() && w && w->Enabled() && !w->busy() &&
+                      w->fpGrid.GetText(1, 2) == "Employee Code : " + id;
+           },
+           [&] {
+               auto& w = *readyWindow<frmTDSComputation>("frmTDSComputation");
+               auto& grid = w.fpGrid;
+               kit::redraw();
+               EXPECT_TRUE(kit::grab(&w, shot("2_computation")));
+               EXPECT_EQ(kit::gridCell(w, grid, 1, 2)->text, "Employee Code : " + id);
+               EXPECT_EQ(words(kit::gridCell(w, grid, 1, 3)->text), "Employee Name : " + p.name);
+               // The lines drawn: caption and amount.
+               std::map<std::string, double> line;
+               for (int r = 4; r <= grid.MaxRows(); ++r) {
+                   const auto caption = kit::gridCell(w, grid, 1, r);
+                   const auto amount = kit::gridCell(w, grid, 2, r);
+                   if (caption && amount && !line.count(caption->text))
+                       line[caption->text] = figure(amount->text);
+               }
+               // The computation is on actual figures (the investments made,
+               // the bills raised): its lines are the ones its run stored, and
+               // the tax deducted is the projection's.
+               EXPECT_EQ(line["Taxable Income"], result(id, "T12"));
+               EXPECT_GE(line["Taxable Income"], p.taxable);
+               EXPECT_EQ(line["(-)TDS Deducted"], result(id, "T30"));
+               EXPECT_EQ(line["(-)TDS Deducted"], p.deducted);
+               EXPECT_EQ(kit::focusedControl(w), &w.EmployeeList1);
+               kit::click(w, w.CmdClose);
+           }},
+          {"the computation window is closed",
+           [] { return !readyWindow("frmTDSComputation"); },
+           {}}});
+}
+
+// ------------------------------------------------------------- challans
+
+// A click into a box and the text typed over what it holds.
+void typeInto(ui::Form& form, ui::Control& box, const std::string& text) {
+    kit::click(form, box);
+    kit::pressKey(ui::vbKeyHome);
+    kit::pressKey(ui::vbKeyEnd, ui::vbShiftMask);
+    kit::typeText(text);
+}
+
+// A new challan paid in cash: its date of deposit, minor head, bank and tax
+// typed in, the tax distributed over the employees' balances with
+// Distribute, OK and Yes: the register shows it, and the TDS database holds
+// the distribution the grid showed.
+TEST_F(TourTest, AChallanEnteredAndDistributedIsInTheRegister) {
+    const double tax = 6000;
+    int registered = 0;
+    std::map<std::string, double> shown;  // employee and month -> depositing, as drawn
+    tour({{"choose the challans", {}, [] { kit::chooseHostMenuEntry("C&hallans..."); }},
+          {"the register is up", [] { return readyWindow<frmChallans>("frmChallans") != nullptr; },
+           [&] {
+               auto& w = *readyWindow<frmChallans>("frmChallans");
+               registered = w.EmpList1.rowCount();
+               kit::click(w, w.CmdNew);
+           }},
+          {"the challan entry is up",
+           [] { return readyWindow<frmChallanAddEdit>("frmChallanAddEdit") != nullptr; },
+           [&] {
+               auto& w = *readyWindow<frmChallanAddEdit>("frmChallanAddEdit");
+               ASSERT_GT(w.fpSpread1.MaxRows(), 0) << "no tax deducted is waiting for a challan";
+               kit::click(w, w.OptCash);
+               // The date box takes digits into its mask from its start.
+               kit::click(w, w.TxtDateDeposit);
+               kit::pressKey(ui::vbKeyHome);
+               kit::typeText("07032016");
+               EXPECT_EQ(kit::widgetOf(w, w.TxtDateDeposit)->text, "07/03/2016");
+               EXPECT_TRUE(kit::chooseComboItem(w, w.cmbMinorHead, w.cmbMinorHead.List(0)));
+               ASSERT_GT(w.CmbBank.ListCount(), 0);
+               EXPECT_TRUE(kit::chooseComboItem(w, w.CmbBank, w.CmbBank.List(0)));
+               typeInto(w, w.txtIncomeTax, "6000");
+               EXPECT_EQ(kit::widgetOf(w, w.TxtAmount)->text, "6000");
+               // Distribute: row after row, each takes what it still owes.
+               typeInto(w, w.TxtDistributionAmount, "5000");
+               kit::click(w, w.CmdRedistribute);
+           }},
+          {"the amount is distributed",
+           [] {
+               auto* w = readyWindow<frmChallanAddEdit>("frmChallanAddEdit");
+               return noMessageBox() && w && w->distributedTotal() == 5000;
+           },
+           [&] {
+               auto& w = *readyWindow<frmChallanAddEdit>("frmChallanAddEdit");
+               auto& grid = w.fpSpread1;
+               double left = 5000;
+               for (int r = 1; r <= grid.MaxRows(); ++r) {
+                   const double owed = figure(kit::gridCell(w, grid, ColBalance, r)->text);
+                   const double depositing = figure(kit::gridCell(w, grid, ColDepositing, r)->text);
+                   EXPECT_EQ(depositing, std::min(left, std::max(0.0, owed))) << "row " << r;
+                   left -= depositing;
+               }
+               // The rest typed into the tour's employee's row by hand.
+               int row = 0;
+               for (int r = 1; r <= grid.MaxRows() && !row; ++r)
+                   if (kit::gridCell(w, grid, ColEmpId, r)->text == kTourEmployees.front()) row = r;
+               ASSERT_GT(row, 0);
+               ASSERT_GE(figure(kit::gridCell(w, grid, ColBalance, row)->text), 1000);
+               kit::scrollGridTo(w, grid, ColDepositing, row);
+               kit::clickGridCell(w, grid, ColDepositing, row);
+               kit::typeText("1000");
+               kit::pressKey(ui::vbKeyReturn);
+           }},
+          {"the tax is distributed",
+           [] {
+               auto* w = readyWindow<frmChallanAddEdit>("frmChallanAddEdit");
+               return noMessageBox() && w && w->distributedTotal() == 6000;
+           },
+           [&] {
+               auto& w = *readyWindow<frmChallanAddEdit>("frmChallanAddEdit");
+               auto& grid = w.fpSpread1;
+               kit::redraw();
+               EXPECT_TRUE(kit::grab(&w, shot("3_challan_distributed")));
+               double drawn = 0;
+               for (int r = 1; r <= grid.MaxRows(); ++r) {
+                   const double depositing = figure(kit::gridCell(w, grid, ColDepositing, r)->text);
+                   drawn += depositing;
+                   if (depositing > 0)
+                       shown[kit::gridCell(w, grid, ColEmpId, r)->text + "/" +
+                             kit::gridCell(w, grid, ColMonthNo, r)->text] += depositing;
+               }
+               EXPECT_EQ(drawn, tax);
+               EXPECT_EQ(shown.size(), 2u) << "the first employee's row and the tour's";
+               kit::click(w, w.CmdOk);
+           }},
+          {"the deposit is to be confirmed", [] { return kit::messageBox().has_value(); },
+           [] {
+               EXPECT_EQ(kit::messageBox()->text,
+                         "Do you want to continue with deposit procedure?");
+               EXPECT_TRUE(kit::clickDialogButton("&Yes") || kit::clickDialogButton("Yes"));
+           }},
+          {"the challan is deposited",
+           [] {
+               auto box = kit::messageBox();
+               return box && box->text != "Do you want to continue with deposit procedure?";
+           },
+           [] {
+               EXPECT_EQ(kit::messageBox()->text, "Challan Successfully deposited.");
+               kit::pressKey(ui::vbKeyReturn);
+           }},
+          {"the register shows it",
+           [&] {
+               auto* w = readyWindow<frmChallans>("frmChallans");
+               return !kit::messageBox() && !readyWindow("frmChallanAddEdit") && w &&
+                      w->EmpList1.rowCount() == registered + 1;
+           },
+           [&] {
+               auto& w = *readyWindow<frmChallans>("frmChallans");
+               auto& list = w.EmpList1;
+               kit::redraw();
+               EXPECT_TRUE(kit::grab(&w, shot("3_register")));
+               std::map<std::string, int> col;
+               const auto columns = kit::tableColumns(w, list);
+               for (int c = 0; c < static_cast<int>(columns.size()); ++c)
+                   col[columns[static_cast<std::size_t>(c)].header] = c + 1;
+               int row = 0;
+               for (int r = 1; r <= list.rowCount(); ++r)
+                   if (kit::gridCell(w, list, col["Deposit Date"], r)->text == "07/03/2016")
+                       row = r;
+               ASSERT_GT(row, 0) << "no challan of 07/03/2016 drawn in the register";
+               // The tax is split into income tax, surcharge and cess as the
+               // distribution split it.
+               auto amount = [&](const char* caption) {
+                   EXPECT_TRUE(col.count(caption)) << "no column " << caption;
+                   return figure(kit::gridCell(w, list, col[caption], row)->text);
+               };
+               EXPECT_EQ(amount("IncomeTax") + amount("Surcharge") + amount("ECess"), tax);
+               EXPECT_GT(amount("ECess"), 0);
+               EXPECT_EQ(amount("Gross Amount"), tax);
+               kit::click(w, w.CmdClose);
+           }},
+          {"the register is closed", [] { return !readyWindow("frmChallans"); }, {}}});
+
+    // The distribution stored is the one the grid showed.
+    auto rs = opened.databases.tds->OpenRecordset(
+        "SELECT EmpId, MonthNo, Sum(Amount) AS A FROM DepositSalaryDetails" +
+        opened.assessmentYear + " WHERE DepositId = (SELECT Max(DepositId) FROM DepositSalary" +
+        opened.assessmentYear + ") AND Amount <> 0 GROUP BY EmpId, MonthNo");
+    std::map<std::string, double> stored;
+    for (; !rs.Eof(); rs.MoveNext())
+        stored[rs["EmpId"].toString() + "/" + rs["MonthNo"].toString()] = rs["A"].toDouble();
+    EXPECT_EQ(stored, shown);
+}
+
+// ------------------------------------------------------------- return
+
+// The rows of a sheet (from 1) of an .xls workbook as xlrd reads them: the
+// name in column `nameCol` and the number in column `valueCol` (from 1), for
+// every row from `firstRow` whose value cell holds a number.
+std::vector<std::pair<std::string, double>> workbookColumn(const std::string& path, int sheet,
+                                                           int firstRow, int nameCol,
+                                                           int valueCol) {
+    const std::string script =
+        "import sys, xlrd\n"
+        "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(int(sys.argv[2]) - 1)\n"
+        "for r in range(int(sys.argv[3]) - 1, s.nrows):\n"
+        "    row = s.row_values(r)\n"
+        "    n, v = int(sys.argv[4]) - 1, int(sys.argv[5]) - 1\n"
+        "    if v < len(row) and isinstance(row[v], float):\n"
+        "        print('%s\\t%r' % (row[n], row[v]))\n";
+    const auto out = tds::testing::runCapture({"/usr/bin/python3", "-c", script, path,
+                                               std::to_string(sheet), std::to_string(firstRow),
+                                               std::to_string(nameCol), std::to_string(valueCol)});
+    EXPECT_EQ(out.exitStatus, 0) << "xlrd could not read " << path;
+    std::vector<std::pair<std::string, double>> rows;
+    std::istringstream lines(out.out);
+    for (std::string line; std::getline(lines, line);) {
+        const auto tab = line.find('\t');
+        if (tab != std::string::npos)
+            rows.emplace_back(words(line.substr(0, tab)), std::stod(line.substr(tab + 1)));
+    }
+    return rows;
+}
+
+// The return dialog opened from the host's menu, a quarter chosen, OK.
+std::vector<kit::Step> openReturn(const std::string& quarter) {
+    return {{"choose the return", {}, [] { kit::chooseHostMenuEntry("Re&turn..."); }},
+            {"the quarter dialog is up",
+             [] { return readyWindow<FrmReturnInfo>("FrmReturnInfo") != nullptr; },
+             [quarter] {
+                 auto& d = *readyWindow<FrmReturnInfo>("FrmReturnInfo");
+                 EXPECT_TRUE(kit::chooseComboItem(d, d.CmbQuarter, quarter));
+                 kit::click(d, d.CmdOk);
+             }}};
+}
+
+FrmQuarterlyReturn* builtReturn() {
+    auto* w = readyWindow<FrmQuarterlyReturn>("FrmQuarterlyReturn");
+    return w && w->BuildCompleted() ? w : nullptr;
+}
+
+// The first quarter: Proceed lists the faults of the workbook, and they are
+// the PANs the demo leaves invalid on purpose; with those rows marked for
+// deletion, Proceed hands the workbook to the return preparation program (a
+// stub that records how it was started). The fourth quarter: its Annexure II,
+// saved as a workbook, holds each employee's taxable income of the projection.
+TEST_F(TourTest, TheReturnIsValidatedHandedOverAndItsAnnexureIIIsTheProjection) {
+    const fs::path record = folder / "handed-over.txt";
+    const fs::path stub = folder / "Dunmarel.exe";
+    std::ofstream(stub) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << record.string() << "'\n";
+    fs::permissions(stub, fs::perms::owner_all);
+    ASSERT_EQ(returnProgramFolder(), folder.string()) << "the program is looked for elsewhere";
+
+    int invalidPans = 0;
+    for (const DemoEmployee& e : demoEmployees(demotest::kEmployees))
+        if (e.higherRateWithoutPan) ++invalidPans;
+    ASSERT_EQ(invalidPans, 4);
+
+    const fs::path q4 = folder / "Form24Q-Q4.xls";
+    std::vector<kit::Step> steps = openReturn("Quarter 1 (April-June)");
+    std::vector<kit::Step> rest = {
+        {"the first quarter is built", [] { return builtReturn() != nullptr; },
+         [] {
+             auto& w = *builtReturn();
+             EXPECT_TRUE(kit::grab(&w, shot("4_return_q1")));
+             kit::click(w, w.CmdOk);  // Proceed for eReturn
+         }},
+        {"the faults are told", [] { return kit::messageBox().has_value(); },
+         [] {
+             EXPECT_EQ(kit::messageBox()->text,
+                       "Few errors have been found while creating TDS return. Please rectify "
+                       "these errors. All errors have been highlighted.");
+             kit::pressKey(ui::vbKeyReturn);
+         }},
+        {"the faults are listed",
+         [] {
+             auto* w = builtReturn();
+             return w && !kit::messageBox() && kit::widgetOf(*w, w->PicErrors)->visible;
+         },
+         [&] {
+             auto& w = *builtReturn();
+             kit::redraw();
+             EXPECT_TRUE(kit::grab(&w, shot("4_return_q1_errors")));
+             // Every fault listed is a deductee's PAN (the demo keys one in a
+             // letter short); at most the demo's four employees, a row a month.
+             int faults = 0;
+             for (ui::Node* n : w.TVErrors.nodes()) {
+                 if (!n->Parent()) continue;
+                 SCOPED_TRACE(n->Text());
+                 ++faults;
+                 EXPECT_EQ(n->Parent()->Text(), "Deductee errors");
+                 EXPECT_NE(n->Text().find("Invalid PAN"), std::string::npos);
+             }
+             EXPECT_GE(faults, 1);
+             EXPECT_LE(faults, 3 * invalidPans);
+             kit::click(w, w.CmdErrorClose);
+             // Deleting rows is offered to whoever knows Ctrl+F6.
+             kit::pressKey(ui::vbKeyF6, ui::vbCtrlMask);
+         }},
+        {"deleting rows is offered",
+         [] {
+             auto* w = builtReturn();
+             return w && kit::widgetOf(*w, w->ChkDeleteAllowed)->visible;
+         },
+         [] {
+             auto& w = *builtReturn();
+             kit::click(w, w.ChkDeleteAllowed);
+         }},
+        {"rows can be marked for deletion",
+         [] {
+             auto* w = builtReturn();
+             return w && kit::widgetOf(*w, w->CmdMarkNoPAN)->visible;
+         },
+         [] {
+             auto& w = *builtReturn();
+             kit::click(w, w.CmdMarkNoPAN);
+             kit::click(w, w.CmdOk);  // Proceed again
+         }},
+        {"the workbook is handed over",
+         [&] { return noMessageBox() && fs::exists(record) && fs::file_size(record) > 0; },
+         [&] {
+             std::ifstream in(record);
+             std::string first;
+             std::getline(in, first);
+             ASSERT_EQ(first.rfind("-s", 0), 0u) << first;
+             const std::string workbook = first.substr(2);
+             EXPECT_EQ(fs::path(workbook).filename(), "Form24Q.xls");
+             EXPECT_TRUE(fs::exists(workbook));
+             EXPECT_GT(fs::file_size(workbook), 0u);
+             // Those rows are gone: the handed-over deductees all have a valid PAN.
+             auto& w = *builtReturn();
+             EXPECT_FALSE(kit::widgetOf(w, w.PicErrors)->visible);
+             kit::click(w, w.CmdCancel);
+         }},
+        {"the first quarter is closed",
+         [] { return !shownWindowOf("FrmQuarterlyReturn") && !shownWindowOf("FrmReturnInfo"); },
+         {}}};
+    steps.insert(steps.end(), rest.begin(), rest.end());
+    rest = openReturn("Quarter 4 (January-March)");
+    steps.insert(steps.end(), rest.begin(), rest.end());
+    rest = {
+        // Employees still owe tax at the year's end: their list comes first.
+        {"the tax still to deduct is listed",
+         [] { return readyWindow<frmTDStobededucted>("frmTDStobededucted") != nullptr; },
+         [] {
+             auto& w = *readyWindow<frmTDStobededucted>("frmTDStobededucted");
+             kit::click(w, w.cmdClose);
+         }},
+        {"the fourth quarter is built", [] { return builtReturn() != nullptr; },
+         [] {
+             auto& w = *builtReturn();
+             EXPECT_TRUE(kit::grab(&w, shot("4_return_q4")));
+             kit::click(w, w.CmdSave);
+         }},
+        {"the save dialog is up", [] { return kit::fileDialog().has_value(); },
+         [&] { EXPECT_TRUE(kit::acceptFileDialog(q4.string())); }},
+        {"the workbook is saved", [&] { return noMessageBox() && builtReturn() && fs::exists(q4); },
+         [] {
+             auto& w = *builtReturn();
+             kit::click(w, w.CmdCancel);
+         }},
+        {"the fourth quarter is closed",
+         [] { return !shownWindowOf("FrmQuarterlyReturn") && !shownWindowOf("FrmReturnInfo"); },
+         {}}};
+    steps.insert(steps.end(), rest.begin(), rest.end());
+    tour(steps);
+
+    // Annexure II: one row per employee, his taxable income (column AV) the
+    // one the year-end projection the build ran stored (on the investments
+    // made, so never below what tds project prints on those declared).
+    std::map<std::string, std::string> idOf;  // name -> id
+    auto names = opened.databases.company->OpenRecordset(
+        "SELECT EmpId, FName & ' ' & MName & ' ' & LName AS N FROM Employee");
+    for (; !names.Eof(); names.MoveNext())
+        idOf[words(names["N"].toString())] = names["EmpId"].toString();
+    const auto rows = workbookColumn(q4.string(), 5, 5, 3, 48);
+    EXPECT_GE(static_cast<int>(rows.size()), demotest::kEmployees - invalidPans);
+    std::map<std::string, double> taxable;
+    for (const auto& [name, amount] : rows) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(idOf.count(name)) << "not an employee of the demo";
+        taxable[idOf[name]] = amount;
+        EXPECT_EQ(amount, result(idOf[name], "T12"));
+    }
+    for (const std::string& id : kTourEmployees) {
+        EXPECT_GE(taxable[id], projected(id).taxable) << id;
+        EXPECT_LE(taxable[id], projected(id).gross) << id;
+    }
+}
+
+// ------------------------------------------------------------- certificates
+
+// The last amount on the first line of a PDF's text that holds the label.
+double figureAfter(const std::string& text, const std::string& label) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(label) == std::string::npos) continue;
+        const std::size_t end = line.find_last_not_of(' ');
+        const std::size_t start = line.find_last_of(' ', end);
+        return figure(line.substr(start + 1, end - start));
+    }
+    return -1;
+}
+
+// Form 16 of one employee exported for digital signing into a folder typed
+// into the window: one PDF, whose total income (item 11) is his taxable
+// income of the year-end projection the run made.
+TEST_F(TourTest, Form16OfOneEmployeeIsExportedWithHisTotalIncome) {
+    const std::string id = kTourEmployees.front();
+    const fs::path out = folder / "signing";
+    fs::create_directories(out);
+    // The office signs its certificates digitally: its settings file says so.
+    setPayValue("DigitalSign", "YES");
+    std::string summary;
+    tour({{"choose the certificates", {}, [] { kit::chooseHostMenuEntry("C&ertificates..."); }},
+          {"the certificate window is up",
+           [] { return readyWindow<frmCertificates>("frmCertificates") != nullptr; },
+           [&] {
+               auto& w = *readyWindow<frmCertificates>("frmCertificates");
+               ASSERT_TRUE(kit::widgetOf(w, w.chkDigitalSign)->visible);
+               if (w.chkDigitalSign.Value() != ui::vbChecked) kit::click(w, w.chkDigitalSign);
+               if (w.chkIssueOnlyPartB.Value() == ui::vbChecked) kit::click(w, w.chkIssueOnlyPartB);
+               typeInto(w, w.txtExportPath, out.string());
+               EXPECT_EQ(kit::widgetOf(w, w.txtExportPath)->text, out.string());
+               EXPECT_TRUE(kit::grab(&w, shot("5_certificates")));
+               kit::click(w, w.cmdProcess);
+           }},
+          {"the constraint dialog is up",
+           [] { return readyWindow<FrmSelectConstraints>("FrmSelectConstraints") != nullptr; },
+           [] {
+               auto& d = *readyWindow<FrmSelectConstraints>("FrmSelectConstraints");
+               kit::click(d, d.CmdSubmit);
+           }},
+          {"the employee dialog is up",
+           [] { return readyWindow<FrmSelectEmployees>("FrmSelectEmployees") != nullptr; },
+           [&] {
+               auto& d = *readyWindow<FrmSelectEmployees>("FrmSelectEmployees");
+               ui::ListItem* found = findEmployee(d, id);
+               if (!found) return;
+               kit::clickListItem(d, d.LstEmployees, found->Index() - 1, true);
+               kit::click(d, d.CmdOk);
+           }},
+          {"the export is summed up", [] { return kit::messageBox().has_value(); },
+           [&] {
+               summary = kit::messageBox()->text;
+               kit::pressKey(ui::vbKeyReturn);
+           }},
+          {"the certificate window is back",
+           [] { return !kit::messageBox() && readyWindow<frmCertificates>("frmCertificates"); },
+           [] {
+               auto& w = *readyWindow<frmCertificates>("frmCertificates");
+               kit::click(w, w.cmdClose);
+           }},
+          {"the certificate window is closed",
+           [] { return !shownWindowOf("frmCertificates"); },
+           {}}});
+    EXPECT_NE(summary.find("1 certificate file(s) written"), std::string::npos) << summary;
+
+    std::vector<fs::path> pdfs;
+    for (const auto& entry : fs::directory_iterator(out))
+        if (entry.path().extension() == ".PDF") pdfs.push_back(entry.path());
+    ASSERT_EQ(pdfs.size(), 1u);
+    EXPECT_NE(pdfs.front().filename().string().find("_" + id + "-"), std::string::npos);
+    EXPECT_NE(pdfs.front().filename().string().find("_Form16"), std::string::npos);
+    const std::string text = tds::testing::pdfText(pdfs.front().string());
+    EXPECT_NE(words(text).find(projected(id).name), std::string::npos) << "not his certificate";
+    const double total = figureAfter(text, "Total Income (8 - 10)");
+    EXPECT_EQ(total, result(id, "T12"));
+    EXPECT_GE(total, projected(id).taxable);
+    EXPECT_EQ(figureAfter(text, "(a) by this employer"), projected(id).deducted);
+}
+
+// ------------------------------------------------------------- mail
+
+// The mail tests' SMTP server on the loopback (aiosmtpd): every message it
+// takes is saved as <n>.eml with its recipients in <n>.rcpt.
+class LocalSmtpServer {
+  public:
+    explicit LocalSmtpServer(const fs::path& folder) : maildir_(folder / "received") {
+        fs::create_directories(maildir_);
+        const fs::path portFile = folder / "smtp-port";
+        pid_ = os::spawnProcess(
+                   {"/usr/bin/python3", TDS_SOURCE_DIR "/mail/smtp_test_server.py", "--port-file",
+                    portFile.string(), "--maildir", maildir_.string(), "--lifetime", "240"},
+                   {.wait = false})
+                   .pid;
+        // The server writes its port once it accepts.
+        for (int i = 0; i < 600 && !fs::exists(portFile); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (fs::exists(portFile)) std::ifstream(portFile) >> port_;
+    }
+    ~LocalSmtpServer() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            os::waitProcess(pid_);
+        }
+    }
+    int port() const { return port_; }
+    int count() const {
+        int n = 0;
+        while (fs::exists(maildir_ / (std::to_string(n + 1) + ".eml"))) ++n;
+        return n;
+    }
+    std::string read(int n, const char* extension) const {
+        std::ifstream in(maildir_ / (std::to_string(n) + extension), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+  private:
+    fs::path maildir_;
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+// The PDF attached to a received message, decoded.
+std::string attachedPdf(const std::string& message) {
+    const std::size_t part = message.find("Content-Transfer-Encoding: base64");
+    if (part == std::string::npos) return {};
+    const std::size_t start = message.find("\r\n\r\n", part);
+    const std::size_t end = message.find("\r\n\r\n", start + 4);
+    std::string body;
+    for (char c : message.substr(start + 4, end - start - 4))
+        if (c != '\r' && c != '\n') body += c;
+    return mail::DecodeBase64String(body);
+}
+
+// The projection of the tour's two employees mailed from its summary with
+// "Send E-mails to All Employees" through the office's SMTP server: each
+// receives one message at his own address, with his own page only.
+TEST_F(TourTest, TheProjectionIsMailedEachEmployeeHisOwnPage) {
+    if (tds::testing::runCapture({"/usr/bin/python3", "-c", "import aiosmtpd"}).exitStatus != 0)
+        GTEST_SKIP() << "python3-aiosmtpd is not installed";
+    LocalSmtpServer server(folder);
+    ASSERT_GT(server.port(), 0) << "the SMTP server did not start";
+    // The office's mail settings: its server, sender and texts.
+    setPayValue("SMTPPORT", std::to_string(server.port()));
+    opened.databases.company->Execute(
+        "UPDATE Company SET SMTPServer = '127.0.0.1', SenderEmail = 'payroll@demo.example', "
+        "SenderName = 'Payroll Desk', EmailSubject1 = 'Income tax projection', "
+        "EmailMessage1 = 'Please find your projection attached.', EncodeTypeMIME = True, "
+        "EmailLogin = False");
+    std::map<std::string, std::string> address;  // employee -> e-mail
+    for (const std::string& id : kTourEmployees) {
+        auto rs =
+            opened.databases.company->OpenRecordset("SELECT Email FROM EmpPP WHERE EmpId = ?", id);
+        ASSERT_FALSE(rs.Eof()) << id << " has no e-mail address";
+        address[id] = rs["Email"].toString();
+    }
+
+    std::string processed;
+    std::vector<kit::Step> steps = projectTourEmployees();
+    std::vector<kit::Step> rest = {
+        {"the summary is up",
+         [] { return noMessageBox() && readyWindow<frmTDSSummary>("frmTDSSummary") != nullptr; },
+         [] {
+             auto& s = *readyWindow<frmTDSSummary>("frmTDSSummary");
+             kit::click(s, s.CmdMailAllProjections);
+         }},
+        {"the mail run reports",
+         [] {
+             return noMessageBox() &&
+                    readyWindow<mail::FrmGeneratePayReport>("FrmGeneratePayReport") != nullptr;
+         },
+         [&] {
+             auto& r = *readyWindow<mail::FrmGeneratePayReport>("FrmGeneratePayReport");
+             processed = kit::widgetOf(r, r.txtreport)->text;
+             EXPECT_TRUE(kit::grab(&r, shot("6_mail_report")));
+             kit::click(r, r.CmdCancel);
+         }},
+        {"the summary is back",
+         [] { return noMessageBox() && readyWindow<frmTDSSummary>("frmTDSSummary") != nullptr; },
+         [] {
+             auto& s = *readyWindow<frmTDSSummary>("frmTDSSummary");
+             kit::click(s, s.cmdClose);
+         }},
+        {"the projection window is back",
+         [] { return readyWindow<FrmProjection>("FrmProjection") != nullptr; },
+         [] {
+             auto& w = *readyWindow<FrmProjection>("FrmProjection");
+             kit::click(w, w.cmdCancel);
+         }},
+        {"the projection window is closed", [] { return !readyWindow("FrmProjection"); }, {}}};
+    steps.insert(steps.end(), rest.begin(), rest.end());
+    tour(steps);
+
+    for (const std::string& id : kTourEmployees)
+        EXPECT_NE(processed.find("Send Mail to EmpId : " + id), std::string::npos) << processed;
+    ASSERT_EQ(server.count(), static_cast<int>(kTourEmployees.size())) << processed;
+    std::set<std::string> mailed;
+    for (int m = 1; m <= server.count(); ++m) {
+        const std::string rcpt = server.read(m, ".rcpt");
+        std::string id;
+        for (const auto& [e, a] : address)
+            if (rcpt == a + "\n") id = e;
+        ASSERT_FALSE(id.empty()) << "mailed to " << rcpt;
+        SCOPED_TRACE(id);
+        mailed.insert(id);
+        const fs::path pdf = folder / ("received-" + id + ".pdf");
+        std::ofstream(pdf, std::ios::binary) << attachedPdf(server.read(m, ".eml"));
+        const std::string page = words(tds::testing::pdfText(pdf.string()));
+        // His own name and figures, nobody else's.
+        EXPECT_NE(page.find(projected(id).name), std::string::npos) << page.substr(0, 400);
+        EXPECT_NE(page.find(id), std::string::npos);
+        for (const std::string& other : kTourEmployees) {
+            if (other == id) continue;
+            EXPECT_EQ(page.find(other), std::string::npos);
+            EXPECT_EQ(page.find(projected(other).name), std::string::npos);
+        }
+    }
+    EXPECT_EQ(mailed.size(), kTourEmployees.size());
+}
+
+}  // namespace
+}  // namespace tds::app
