@@ -462,8 +462,8 @@ std::vector<std::string> fillDemoEmployer(HostDatabases& dbs, int employeeCount,
     db::inTransaction(*dbs.tds, [&] {
         addSettings(*dbs.tds, kDemoAssessmentYear);
         addDeclarations(*dbs.tds, kDemoAssessmentYear, employees);
-        addReturnParticulars(*dbs.tds, *employees.begin(), months);
-        addCertificateParticulars(*dbs.tds, *employees.begin(), months);
+        addReturnParticulars(*dbs.tds, employees.front(), months);
+        addCertificateParticulars(*dbs.tds, employees.front(), months);
         // The host's version mark of the year's TDS tables.
         addRow(*dbs.tds, "TDSVersion" + std::string(kDemoAssessmentYear), {{"TDSVersion", 1}});
     });

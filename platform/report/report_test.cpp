@@ -116,6 +116,9 @@ TEST(TemplateFiles, MalformedTemplatesNameFileAndPlace) {
         {R"j({"data": {"source": "T"}, "sections": [{"kind": "detail",
              "items": [{"type": "box", "canGrow": true}]}]})j",
          "only a text or a field can grow"},
+        {R"j({"data": {"source": "T"}, "sections": [{"kind": "detail",
+             "items": [{"type": "box", "fill": "#zz0000"}]}]})j",
+         "must be #RRGGBB"},
     };
     for (const auto& c : cases) {
         try {

@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -137,7 +139,10 @@ class Reader {
             it.kind = ItemDef::Box;
             std::string fill = text(obj, "fill", place);
             if (!fill.empty()) {
-                if (fill.size() != 7 || fill[0] != '#') fail(place, "\"fill\" must be #RRGGBB");
+                if (fill.size() != 7 || fill[0] != '#' ||
+                    !std::all_of(fill.begin() + 1, fill.end(),
+                                 [](unsigned char c) { return std::isxdigit(c) != 0; }))
+                    fail(place, "\"fill\" must be #RRGGBB");
                 it.fill = static_cast<unsigned>(std::stoul(fill.substr(1), nullptr, 16));
             }
         } else if (type == "subreport") {
