@@ -3,16 +3,13 @@
 // employee with his own page; the SSL mailer over implicit TLS; a
 // certificate that fails verification.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdlib.h>
-
-#include <chrono>
-#include <thread>
 
 #include "core/context.h"
 #include "mail/mail_dispatch.h"
 #include "mail/mail_encodings.h"
 #include "mail/send_mail.h"
+#include "mail/smtp_server_fixture_test.h"
 #include "platform/db/database.h"
 #include "platform/os/component_folder.h"
 #include "platform/os/files.h"
@@ -31,76 +28,32 @@ bool havePeer() {
            os::spawnProcess({"openssl", "version"}).exitStatus == 0;
 }
 
-class LocalSmtpServer {
+using smtptest::attachmentOf;
+
+// The test server on `folder`, with STARTTLS (or, with `implicitTls`, TLS
+// from the start) on the folder's certificate "server" and AUTH for `user`.
+class LocalSmtpServer : public smtptest::LocalSmtpServer {
   public:
     LocalSmtpServer(const std::string& folder, bool implicitTls,
                     const std::string& user = "payroll")
-        : maildir_(os::joinPath(folder, "received")) {
-        os::createFolders(maildir_);
-        std::string portFile = os::joinPath(folder, implicitTls ? "port-tls" : "port");
-        std::string script =
-            std::string(std::getenv("TDS_SOURCE_DIR") ? std::getenv("TDS_SOURCE_DIR") : ".") +
-            "/mail/smtp_test_server.py";
-        std::vector<std::string> args{"/usr/bin/python3",
-                                      script,
-                                      "--port-file",
-                                      portFile,
-                                      "--maildir",
-                                      maildir_,
-                                      "--cert",
-                                      os::joinPath(folder, "server.pem"),
-                                      "--key",
-                                      os::joinPath(folder, "server.key"),
-                                      "--user",
-                                      user,
-                                      "--password",
-                                      "s3cret word",
-                                      "--lifetime",
-                                      "240"};
-        if (implicitTls) args.push_back("--implicit-tls");
-        pid_ = os::spawnProcess(args, {.wait = false}).pid;
-        for (int i = 0; i < 300 && !os::fileExists(portFile); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        if (os::fileExists(portFile)) port_ = std::stoi(os::readAllText(portFile));
-    }
-    ~LocalSmtpServer() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            os::waitProcess(pid_);
-        }
-    }
-    int port() const { return port_; }
-    int count() const {
-        int n = 0;
-        while (os::fileExists(os::joinPath(maildir_, std::to_string(n + 1) + ".eml"))) ++n;
-        return n;
-    }
-    std::string message(int n) const {
-        return os::readAllText(os::joinPath(maildir_, std::to_string(n) + ".eml"));
-    }
-    std::string recipients(int n) const {
-        return os::readAllText(os::joinPath(maildir_, std::to_string(n) + ".rcpt"));
-    }
+        : smtptest::LocalSmtpServer(script(), folder, options(folder, implicitTls, user),
+                                    implicitTls ? "port-tls" : "port") {}
 
   private:
-    std::string maildir_;
-    pid_t pid_ = -1;
-    int port_ = 0;
-};
-
-// The attachment of a received message, decoded.
-std::string attachmentOf(const std::string& message) {
-    std::size_t part = message.find("Content-Transfer-Encoding: base64");
-    if (part == std::string::npos) return {};
-    std::size_t start = message.find("\r\n\r\n", part);
-    std::size_t end = message.find("\r\n\r\n", start + 4);
-    std::string body;
-    for (char c : message.substr(start + 4, end - start - 4)) {
-        if (c != '\r' && c != '\n') body += c;
+    static std::string script() {
+        const char* source = std::getenv("TDS_SOURCE_DIR");
+        return std::string(source ? source : ".") + "/mail/smtp_test_server.py";
     }
-    return DecodeBase64String(body);
-}
+    static std::vector<std::string> options(const std::string& folder, bool implicitTls,
+                                            const std::string& user) {
+        std::vector<std::string> o{"--cert",     os::joinPath(folder, "server.pem"),
+                                   "--key",      os::joinPath(folder, "server.key"),
+                                   "--user",     user,
+                                   "--password", "s3cret word"};
+        if (implicitTls) o.push_back("--implicit-tls");
+        return o;
+    }
+};
 
 class DeliveryTest : public uitest::UiFixture {
   protected:
@@ -195,7 +148,7 @@ TEST_F(DeliveryTest, TypedTextsArriveAsTyped) {
     trust("server");
     os::writeText(dbs.folder.file("Qelvarpayvalues.ini"),
                   "SMTPPORT=" + std::to_string(server.port()) + "\n");
-    const std::string desk = "Payroll D\xC3\xA9sk";                 // all in ISO-8859-1
+    const std::string desk = "Payroll D\xC3\xA9sk";                // all in ISO-8859-1
     const std::string subject = "Projection <<AY>> \xE2\x82\xB9";  // a rupee sign: UTF-8
     const std::string body = "Regards,\r\n" + desk;
     db::insertRow(*dbs.company, "Company",

@@ -382,6 +382,14 @@ def table_digests(database):
             for t, rows in table_rows(database).items()}
 
 
+def fresh_copy(source, name):
+    """A copy of the folder `source` as WORK/name, replacing an earlier one."""
+    folder = WORK / name
+    shutil.rmtree(folder, ignore_errors=True)
+    shutil.copytree(source, folder)
+    return folder
+
+
 def folder_state(folder):
     """Name -> digest of every file in the folder, side files of SQLite included."""
     return {p.name: hashlib.sha256(p.read_bytes()).hexdigest()
@@ -560,12 +568,6 @@ class BadInput(CliCase):
         if not self.good.exists():
             self.tds(0, "demo", self.good, "--employees", "5")
 
-    def copy_of_good(self, name):
-        folder = WORK / name
-        shutil.rmtree(folder, ignore_errors=True)
-        shutil.copytree(self.good, folder)
-        return folder
-
     def check_refused(self, folder, args, words):
         before = folder_state(folder) if folder.is_dir() else None
         err = self.tds(1, "project", folder, *args).stderr
@@ -577,32 +579,32 @@ class BadInput(CliCase):
     def test_bad_folders_and_databases(self):
         empty = WORK / "empty"
         empty.mkdir(exist_ok=True)
-        no_tables = self.copy_of_good("no-tables")
+        no_tables = fresh_copy(self.good, "no-tables")
         (no_tables / "temp.db").unlink()
         db = sqlite3.connect(no_tables / "temp.db")  # a database, but not the Temp DB
         db.execute("CREATE TABLE Other (x)")
         db.commit()
         db.close()
-        one_missing = self.copy_of_good("one-missing")
+        one_missing = fresh_copy(self.good, "one-missing")
         for folder, table in ((one_missing, "NewProjection1"),
-                              (month_missing := self.copy_of_good("month-missing"),
+                              (month_missing := fresh_copy(self.good, "month-missing"),
                                "PayDetails201507")):
             db = sqlite3.connect(folder / "temp.db")
             db.execute(f"DROP TABLE {table}")
             db.commit()
             db.close()
-        corrupt = self.copy_of_good("corrupt")
+        corrupt = fresh_copy(self.good, "corrupt")
         data = bytearray((corrupt / "company.db").read_bytes())
         data[0:16] = b"not a database!!"
         (corrupt / "company.db").write_bytes(bytes(data))
-        damaged = self.copy_of_good("damaged")
+        damaged = fresh_copy(self.good, "damaged")
         data = bytearray((damaged / "tds20162017.db").read_bytes())
         page = 4096
         data[2 * page:3 * page] = bytes([0x5A]) * page  # a page of rubbish inside the file
         (damaged / "tds20162017.db").write_bytes(bytes(data))
-        zero = self.copy_of_good("zero")
+        zero = fresh_copy(self.good, "zero")
         (zero / "temp.db").write_bytes(b"")
-        typo = self.copy_of_good("typo")
+        typo = fresh_copy(self.good, "typo")
         (typo / "tds.ini").write_text("[Host]\nEnableTDSReturnDates=Yse\n")
 
         cases = [
@@ -657,14 +659,8 @@ class Failures(CliCase):
         result = run("demo", cls.good, "--employees", "5")
         assert result.returncode == 0, result.stderr
 
-    def copy_of_good(self, name):
-        folder = WORK / name
-        shutil.rmtree(folder, ignore_errors=True)
-        shutil.copytree(self.good, folder)
-        return folder
-
     def test_a_database_another_program_holds_locked_fails_the_run(self):
-        folder = self.copy_of_good("locked")
+        folder = fresh_copy(self.good, "locked")
         before = {db.name: table_rows(db) for db in every_database(folder)}
         holder = sqlite3.connect(folder / "company.db", isolation_level=None)
         holder.execute("BEGIN EXCLUSIVE")  # held past the run's wait for the lock
@@ -678,7 +674,7 @@ class Failures(CliCase):
 
     def test_the_components_messages_go_to_standard_error(self):
         # Sheet lines the Temp DB cannot take: every employee's months fail.
-        folder = self.copy_of_good("messages")
+        folder = fresh_copy(self.good, "messages")
         drop_columns(folder / "temp.db", "NewProjection1", {"ProjectedMonth", "ActualMonth"})
         result = self.tds(1, "project", folder, "--csv")
         lines = result.stdout.splitlines()
@@ -739,12 +735,6 @@ class Interruptions(CliCase):
         cls.demo_table = projection_section(result.stdout)
         cls.rows = {db.name: table_digests(db) for db in every_database(cls.pristine)}
 
-    def copy_of_pristine(self):
-        folder = WORK / "run"
-        shutil.rmtree(folder, ignore_errors=True)
-        shutil.copytree(self.pristine, folder)
-        return folder
-
     def start(self, folder):
         """A projection on a terminal (so it shows its captions): pid, terminal."""
         pid, fd = pty.fork()
@@ -768,7 +758,7 @@ class Interruptions(CliCase):
         ]
         for caption, how in cases:
             with self.subTest(caption=caption, how=how):
-                folder = self.copy_of_pristine()
+                folder = fresh_copy(self.pristine, "run")
                 pid, fd = self.start(folder)
                 caption_seen(fd, caption)
                 if how == "Ctrl-C":
@@ -789,7 +779,7 @@ class Interruptions(CliCase):
             self.assertEqual(integrity(db), "ok", db)
 
     def test_a_second_run_on_the_folder_is_told_it_is_in_use(self):
-        folder = self.copy_of_pristine()
+        folder = fresh_copy(self.pristine, "run")
         pid, fd = self.start(folder)
         caption_seen(fd, "Calculating 1/2000")
         os.kill(pid, signal.SIGSTOP)  # the first run holds the folder, mid-way

@@ -7,10 +7,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <signal.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,7 +16,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "apps/tds/demo_data.h"
@@ -32,7 +29,7 @@
 #include "core/context.h"
 #include "host/tds_main.h"
 #include "mail/mail_dispatch.h"
-#include "mail/mail_encodings.h"
+#include "mail/smtp_server_fixture_test.h"
 #include "platform/db/database.h"
 #include "platform/os/component_folder.h"
 #include "platform/os/process.h"
@@ -256,18 +253,11 @@ bool noMessageBox() {
 
 // ------------------------------------------------------------- projection
 
-// The projection window from the host's menu, Process Projection, Submit,
-// the tour's two employees found by their ids and ticked, OK.
-std::vector<kit::Step> projectTourEmployees() {
-    return {{"choose the projection", {}, [] { kit::chooseHostMenuEntry("&Projection..."); }},
-            {"the projection window is up",
-             [] { return readyWindow<FrmProjection>("FrmProjection") != nullptr; },
-             [] {
-                 auto& w = *readyWindow<FrmProjection>("FrmProjection");
-                 EXPECT_TRUE(kit::grab(&w, screenshotFile("tour_1_projection")));
-                 kit::click(w, w.CmdProjection);
-             }},
-            {"the constraint dialog is up",
+// The selection dialogs of a run: Submit, then `ids` found by their ids and
+// ticked, OK (the dialog drawn to `screenshot` when one is named).
+std::vector<kit::Step> chooseEmployees(const std::vector<std::string>& ids,
+                                       const std::string& screenshot = "") {
+    return {{"the constraint dialog is up",
              [] { return readyWindow<FrmSelectConstraints>("FrmSelectConstraints") != nullptr; },
              [] {
                  auto& d = *readyWindow<FrmSelectConstraints>("FrmSelectConstraints");
@@ -275,18 +265,36 @@ std::vector<kit::Step> projectTourEmployees() {
              }},
             {"the employee dialog is up",
              [] { return readyWindow<FrmSelectEmployees>("FrmSelectEmployees") != nullptr; },
-             [] {
+             [ids, screenshot] {
                  auto& d = *readyWindow<FrmSelectEmployees>("FrmSelectEmployees");
-                 for (const std::string& id : kTourEmployees) {
+                 for (const std::string& id : ids) {
                      ui::ListItem* found = findEmployee(d, id);
                      if (!found) return;
                      ASSERT_EQ(found->SubItems(1), id);
                      EXPECT_TRUE(kit::clickListItem(d, d.LstEmployees, found->Index() - 1, true));
                      EXPECT_TRUE(kit::listItemTicked(d, d.LstEmployees, found->Index() - 1));
                  }
-                 EXPECT_TRUE(kit::grab(&d, screenshotFile("tour_1_employees_ticked")));
+                 if (!screenshot.empty()) EXPECT_TRUE(kit::grab(&d, screenshotFile(screenshot)));
                  kit::click(d, d.CmdOk);
              }}};
+}
+
+// The projection window from the host's menu, Process Projection, Submit,
+// the tour's two employees found by their ids and ticked, OK.
+std::vector<kit::Step> projectTourEmployees() {
+    std::vector<kit::Step> steps = {
+        {"choose the projection", {}, [] { kit::chooseHostMenuEntry("&Projection..."); }},
+        {"the projection window is up",
+         [] { return readyWindow<FrmProjection>("FrmProjection") != nullptr; },
+         [] {
+             auto& w = *readyWindow<FrmProjection>("FrmProjection");
+             EXPECT_TRUE(kit::grab(&w, screenshotFile("tour_1_projection")));
+             kit::click(w, w.CmdProjection);
+         }}};
+    const std::vector<kit::Step> choice =
+        chooseEmployees(kTourEmployees, "tour_1_employees_ticked");
+    steps.insert(steps.end(), choice.begin(), choice.end());
+    return steps;
 }
 
 // Process Projection, Submit, two employees found by their ids and ticked,
@@ -786,48 +794,37 @@ TEST_F(TourTest, Form16OfOneEmployeeIsExportedWithHisTotalIncome) {
     // The office signs its certificates digitally: its settings file says so.
     setPayValue("DigitalSign", "YES");
     std::string summary;
-    tour({{"choose the certificates", {}, [] { kit::chooseHostMenuEntry("C&ertificates..."); }},
-          {"the certificate window is up",
-           [] { return readyWindow<frmCertificates>("frmCertificates") != nullptr; },
-           [&] {
-               auto& w = *readyWindow<frmCertificates>("frmCertificates");
-               ASSERT_TRUE(kit::widgetOf(w, w.chkDigitalSign)->visible);
-               if (w.chkDigitalSign.Value() != ui::vbChecked) kit::click(w, w.chkDigitalSign);
-               if (w.chkIssueOnlyPartB.Value() == ui::vbChecked) kit::click(w, w.chkIssueOnlyPartB);
-               typeInto(w, w.txtExportPath, out.string());
-               EXPECT_EQ(kit::widgetOf(w, w.txtExportPath)->text, out.string());
-               EXPECT_TRUE(kit::grab(&w, shot("5_certificates")));
-               kit::click(w, w.cmdProcess);
-           }},
-          {"the constraint dialog is up",
-           [] { return readyWindow<FrmSelectConstraints>("FrmSelectConstraints") != nullptr; },
-           [] {
-               auto& d = *readyWindow<FrmSelectConstraints>("FrmSelectConstraints");
-               kit::click(d, d.CmdSubmit);
-           }},
-          {"the employee dialog is up",
-           [] { return readyWindow<FrmSelectEmployees>("FrmSelectEmployees") != nullptr; },
-           [&] {
-               auto& d = *readyWindow<FrmSelectEmployees>("FrmSelectEmployees");
-               ui::ListItem* found = findEmployee(d, id);
-               if (!found) return;
-               kit::clickListItem(d, d.LstEmployees, found->Index() - 1, true);
-               kit::click(d, d.CmdOk);
-           }},
-          {"the export is summed up", [] { return kit::messageBox().has_value(); },
-           [&] {
-               summary = kit::messageBox()->text;
-               kit::pressKey(ui::vbKeyReturn);
-           }},
-          {"the certificate window is back",
-           [] { return !kit::messageBox() && readyWindow<frmCertificates>("frmCertificates"); },
-           [] {
-               auto& w = *readyWindow<frmCertificates>("frmCertificates");
-               kit::click(w, w.cmdClose);
-           }},
-          {"the certificate window is closed",
-           [] { return !shownWindowOf("frmCertificates"); },
-           {}}});
+    std::vector<kit::Step> steps = {
+        {"choose the certificates", {}, [] { kit::chooseHostMenuEntry("C&ertificates..."); }},
+        {"the certificate window is up",
+         [] { return readyWindow<frmCertificates>("frmCertificates") != nullptr; },
+         [&] {
+             auto& w = *readyWindow<frmCertificates>("frmCertificates");
+             ASSERT_TRUE(kit::widgetOf(w, w.chkDigitalSign)->visible);
+             if (w.chkDigitalSign.Value() != ui::vbChecked) kit::click(w, w.chkDigitalSign);
+             if (w.chkIssueOnlyPartB.Value() == ui::vbChecked) kit::click(w, w.chkIssueOnlyPartB);
+             typeInto(w, w.txtExportPath, out.string());
+             EXPECT_EQ(kit::widgetOf(w, w.txtExportPath)->text, out.string());
+             EXPECT_TRUE(kit::grab(&w, shot("5_certificates")));
+             kit::click(w, w.cmdProcess);
+         }}};
+    const std::vector<kit::Step> choice = chooseEmployees({id});
+    steps.insert(steps.end(), choice.begin(), choice.end());
+    const std::vector<kit::Step> rest = {
+        {"the export is summed up", [] { return kit::messageBox().has_value(); },
+         [&] {
+             summary = kit::messageBox()->text;
+             kit::pressKey(ui::vbKeyReturn);
+         }},
+        {"the certificate window is back",
+         [] { return !kit::messageBox() && readyWindow<frmCertificates>("frmCertificates"); },
+         [] {
+             auto& w = *readyWindow<frmCertificates>("frmCertificates");
+             kit::click(w, w.cmdClose);
+         }},
+        {"the certificate window is closed", [] { return !shownWindowOf("frmCertificates"); }, {}}};
+    steps.insert(steps.end(), rest.begin(), rest.end());
+    tour(steps);
     EXPECT_NE(summary.find("1 certificate file(s) written"), std::string::npos) << summary;
 
     std::vector<fs::path> pdfs;
@@ -846,65 +843,14 @@ TEST_F(TourTest, Form16OfOneEmployeeIsExportedWithHisTotalIncome) {
 
 // ------------------------------------------------------------- mail
 
-// The mail tests' SMTP server on the loopback (aiosmtpd): every message it
-// takes is saved as <n>.eml with its recipients in <n>.rcpt.
-class LocalSmtpServer {
-  public:
-    explicit LocalSmtpServer(const fs::path& folder) : maildir_(folder / "received") {
-        fs::create_directories(maildir_);
-        const fs::path portFile = folder / "smtp-port";
-        pid_ = os::spawnProcess(
-                   {"/usr/bin/python3", TDS_SOURCE_DIR "/mail/smtp_test_server.py", "--port-file",
-                    portFile.string(), "--maildir", maildir_.string(), "--lifetime", "240"},
-                   {.wait = false})
-                   .pid;
-        // The server writes its port once it accepts.
-        for (int i = 0; i < 600 && !fs::exists(portFile); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (fs::exists(portFile)) std::ifstream(portFile) >> port_;
-    }
-    ~LocalSmtpServer() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            os::waitProcess(pid_);
-        }
-    }
-    int port() const { return port_; }
-    int count() const {
-        int n = 0;
-        while (fs::exists(maildir_ / (std::to_string(n + 1) + ".eml"))) ++n;
-        return n;
-    }
-    std::string read(int n, const char* extension) const {
-        std::ifstream in(maildir_ / (std::to_string(n) + extension), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-
-  private:
-    fs::path maildir_;
-    pid_t pid_ = -1;
-    int port_ = 0;
-};
-
-// The PDF attached to a received message, decoded.
-std::string attachedPdf(const std::string& message) {
-    const std::size_t part = message.find("Content-Transfer-Encoding: base64");
-    if (part == std::string::npos) return {};
-    const std::size_t start = message.find("\r\n\r\n", part);
-    const std::size_t end = message.find("\r\n\r\n", start + 4);
-    std::string body;
-    for (char c : message.substr(start + 4, end - start - 4))
-        if (c != '\r' && c != '\n') body += c;
-    return mail::DecodeBase64String(body);
-}
-
 // The projection of the tour's two employees mailed from its summary with
 // "Send E-mails to All Employees" through the office's SMTP server: each
 // receives one message at his own address, with his own page only.
 TEST_F(TourTest, TheProjectionIsMailedEachEmployeeHisOwnPage) {
     if (tds::testing::runCapture({"/usr/bin/python3", "-c", "import aiosmtpd"}).exitStatus != 0)
         GTEST_SKIP() << "python3-aiosmtpd is not installed";
-    LocalSmtpServer server(folder);
+    mail::smtptest::LocalSmtpServer server(TDS_SOURCE_DIR "/mail/smtp_test_server.py",
+                                           folder.string(), {}, "smtp-port");
     ASSERT_GT(server.port(), 0) << "the SMTP server did not start";
     // The office's mail settings: its server, sender and texts.
     setPayValue("SMTPPORT", std::to_string(server.port()));
@@ -962,7 +908,7 @@ TEST_F(TourTest, TheProjectionIsMailedEachEmployeeHisOwnPage) {
     ASSERT_EQ(server.count(), static_cast<int>(kTourEmployees.size())) << processed;
     std::set<std::string> mailed;
     for (int m = 1; m <= server.count(); ++m) {
-        const std::string rcpt = server.read(m, ".rcpt");
+        const std::string rcpt = server.recipients(m);
         std::string id;
         for (const auto& [e, a] : address)
             if (rcpt == a + "\n") id = e;
@@ -970,7 +916,7 @@ TEST_F(TourTest, TheProjectionIsMailedEachEmployeeHisOwnPage) {
         SCOPED_TRACE(id);
         mailed.insert(id);
         const fs::path pdf = folder / ("received-" + id + ".pdf");
-        std::ofstream(pdf, std::ios::binary) << attachedPdf(server.read(m, ".eml"));
+        std::ofstream(pdf, std::ios::binary) << mail::smtptest::attachmentOf(server.message(m));
         const std::string page = words(tds::testing::pdfText(pdf.string()));
         // His own name and figures, nobody else's.
         EXPECT_NE(page.find(projected(id).name), std::string::npos) << page.substr(0, 400);
