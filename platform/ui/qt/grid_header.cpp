@@ -163,8 +163,9 @@ GridHeader* giveSheetHeaders(QTableView& view, Spread& spread) {
     return header;
 }
 
-// The least width of each column: its widest figure, as the table's delegate
-// measures the cell, and the longest word of its own header captions.
+// The least width of each column: its widest figure or button caption, as the
+// table's delegate measures the cell, and the longest word of its own header
+// captions.
 std::vector<int> neededWidths(QTableView& view, const Spread& spread) {
     const grid::Sheet& sheet = spread.sheet();
     std::vector<int> widths(static_cast<std::size_t>(sheet.maxCols()) + 1, 0);
@@ -181,8 +182,11 @@ std::vector<int> neededWidths(QTableView& view, const Spread& spread) {
         std::map<std::string, int> candidates;  // text -> a row holding it
         for (int row = 1; row <= sheet.maxRows(); ++row) {
             if (sheet.rowHidden(row)) continue;
-            const std::string text = spread.GetText(col, row);
-            if (text.size() + 1 < longest || !isFigure(text)) continue;
+            // A button's caption is drawn whole like a figure.
+            const grid::CellFormat& format = spread.cellFormat(col, row);
+            const bool button = format.type == grid::CellTypeButton;
+            const std::string text = button ? format.buttonText : spread.GetText(col, row);
+            if (text.size() + 1 < longest || !(button || isFigure(text))) continue;
             if (text.size() > longest) {
                 longest = text.size();
                 std::erase_if(candidates,

@@ -1126,7 +1126,7 @@ TEST_F(QtFrontendTest, GridHeadersSpansAlignmentAndWholeFigures) {
             onLoad = [this] {
                 grid::Spread& g = grd;
                 const int header = grid::Spread::SpreadHeader;
-                g.MaxCols(7);
+                g.MaxCols(8);
                 g.MaxRows(3);
                 g.ColHeaderRows(2);
                 g.SetText(0, header, "Empid");
@@ -1145,9 +1145,14 @@ TEST_F(QtFrontendTest, GridHeadersSpansAlignmentAndWholeFigures) {
                 g.Col(7);
                 g.Col2(7);
                 g.TypeHAlign(grid::TypeHAlignRight);
+                g.Col(8);
+                g.Col2(8);
+                g.CellType(grid::CellTypeButton);
+                g.TypeButtonText("Detail");
                 g.BlockMode(false);
                 g.ColWidth(6, 450);  // sized for a narrower font than any desktop's
                 g.ColWidth(7, 400);
+                g.ColWidth(8, 300);
                 g.SetText(1, 1, "Asha Rao");
                 g.SetText(6, 1, "3027360");
                 g.SetText(7, 1, "674761");
@@ -1183,6 +1188,10 @@ TEST_F(QtFrontendTest, GridHeadersSpansAlignmentAndWholeFigures) {
                     EXPECT_EQ(amount.align, "right") << col;
                 }
                 EXPECT_EQ(kit::gridCell(form, form.grd, 1, 1)->align, "left");
+                // A button's caption is whole too.
+                const auto button = *kit::gridCell(form, form.grd, 8, 1);
+                EXPECT_EQ(button.text, "Detail");
+                EXPECT_TRUE(button.textFits) << button.width;
                 kit::closeWindow(form);
             })},
         [&] { form.ShowModal(); });
