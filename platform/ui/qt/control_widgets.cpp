@@ -128,6 +128,13 @@ void setTextIfChanged(W* widget, const QString& text) {
     if (widget->text() != text) widget->setText(text);
 }
 
+// A sunken panel for a bordered label or picture box; set only when it
+// differs, as setting it repaints the widget.
+void setFrameIfChanged(QFrame* widget, int borderStyle) {
+    const int style = borderStyle ? (QFrame::Panel | QFrame::Sunken) : QFrame::NoFrame;
+    if (widget->frameStyle() != style) widget->setFrameStyle(style);
+}
+
 // A combo box that tells the model when its list drops down.
 class DropDownCombo : public QComboBox {
   public:
@@ -185,8 +192,9 @@ std::unique_ptr<Binding> label(FormWindow& w, Label& c, QWidget* parent) {
         const QString text = widget->buddy() ? q(c.Caption()) : q(shownCaption(c.Caption()));
         setTextIfChanged(widget, text);
         widget->setAlignment(qtAlignment(c.Alignment()) | Qt::AlignTop);
-        widget->setWordWrap(c.WordWrap());
-        widget->setFrameStyle(c.BorderStyle() ? (QFrame::Panel | QFrame::Sunken) : QFrame::NoFrame);
+        // Each only when it differs: setting either repaints the label.
+        if (widget->wordWrap() != c.WordWrap()) widget->setWordWrap(c.WordWrap());
+        setFrameIfChanged(widget, c.BorderStyle());
     };
     return b;
 }
@@ -270,12 +278,16 @@ std::unique_ptr<Binding> checkBox(FormWindow& w, CheckBox& c, QWidget* parent) {
     QObject::connect(widget, &QCheckBox::clicked, widget, [&w, &c] { clickUnlessRefused(w, c); });
     b->sync = [widget, &c] {
         setTextIfChanged(widget, q(c.Caption()));
-        widget->setTristate(c.Value() == vbGrayed);
-        widget->setCheckState(c.Value() == vbChecked  ? Qt::Checked
-                              : c.Value() == vbGrayed ? Qt::PartiallyChecked
-                                                      : Qt::Unchecked);
-        widget->setLayoutDirection(c.Alignment() == vbRightJustify ? Qt::RightToLeft
-                                                                   : Qt::LeftToRight);
+        // Each only when it differs: setting the state repaints the box.
+        if (widget->isTristate() != (c.Value() == vbGrayed))
+            widget->setTristate(c.Value() == vbGrayed);
+        const Qt::CheckState state = c.Value() == vbChecked  ? Qt::Checked
+                                     : c.Value() == vbGrayed ? Qt::PartiallyChecked
+                                                             : Qt::Unchecked;
+        if (widget->checkState() != state) widget->setCheckState(state);
+        const Qt::LayoutDirection direction =
+            c.Alignment() == vbRightJustify ? Qt::RightToLeft : Qt::LeftToRight;
+        if (widget->layoutDirection() != direction) widget->setLayoutDirection(direction);
     };
     return b;
 }
@@ -289,7 +301,7 @@ std::unique_ptr<Binding> optionButton(FormWindow& w, OptionButton& c, QWidget* p
                      [&w, &c] { clickUnlessRefused(w, c); });
     b->sync = [widget, &c] {
         setTextIfChanged(widget, q(c.Caption()));
-        widget->setChecked(c.Value());
+        if (widget->isChecked() != c.Value()) widget->setChecked(c.Value());
     };
     return b;
 }
@@ -316,7 +328,7 @@ std::unique_ptr<Binding> pictureBox(FormWindow&, PictureBox& c, QWidget* parent)
     routeMouse(widget, c, true);
     auto shown = std::make_shared<std::string>();
     b->sync = [widget, &c, shown] {
-        widget->setFrameStyle(c.BorderStyle() ? (QFrame::Panel | QFrame::Sunken) : QFrame::NoFrame);
+        setFrameIfChanged(widget, c.BorderStyle());
         if (*shown != c.Picture()) {
             *shown = c.Picture();
             widget->setPixmap(c.Picture().empty() ? QPixmap() : QPixmap(q(c.Picture())));

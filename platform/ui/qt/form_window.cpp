@@ -2,6 +2,7 @@
 // the keys and focus changes that go back to it.
 #include "platform/ui/qt/form_window.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
@@ -38,6 +39,11 @@ std::vector<FormWindow*>& windows() {
     return all;
 }
 
+std::uint64_t& turns() {
+    static std::uint64_t count = 0;
+    return count;
+}
+
 // Spacing of the frontend's own layout, in pixels.
 constexpr int kMargin = 12;
 constexpr int kGap = 8;
@@ -66,6 +72,16 @@ bool isContainer(const Control* c) {
 bool isDocked(const Control* c) {
     auto* p = dynamic_cast<const PictureBox*>(c);
     return p && p->Align() != vbAlignNone;
+}
+
+// Whether this desktop has the font of that name; asked once per name, as
+// matching a font is slow and every redraw asks it of every control.
+bool hasFont(const std::string& name) {
+    static std::map<std::string, bool> known;
+    auto it = known.find(name);
+    if (it == known.end())
+        it = known.emplace(name, QFontInfo(QFont(QString::fromStdString(name))).exactMatch()).first;
+    return it->second;
 }
 
 bool hasGeometry(const Control* c) {
@@ -385,9 +401,10 @@ void FormWindow::applyGeometry(Binding& b) {
     const Control& c = *b.control;
     if (b.autoPlaced || !b.widget || isDocked(&c)) return;
     const double dpi = screenDpi();
-    b.widget->setGeometry(twipsToPixels(c.Left(), dpi), twipsToPixels(c.Top(), dpi),
-                          std::max(1, twipsToPixels(c.Width(), dpi)),
-                          std::max(1, twipsToPixels(c.Height(), dpi)));
+    const QRect place(twipsToPixels(c.Left(), dpi), twipsToPixels(c.Top(), dpi),
+                      std::max(1, twipsToPixels(c.Width(), dpi)),
+                      std::max(1, twipsToPixels(c.Height(), dpi)));
+    if (b.widget->geometry() != place) b.widget->setGeometry(place);
 }
 
 void FormWindow::layout() {
@@ -598,9 +615,7 @@ void FormWindow::syncCommon(Binding& b) {
     const double points = c.FontSize() > 0 ? c.FontSize() : 8.25;
     // The windows were sized for a narrow bitmap font: where the model names
     // it (or a font this desktop lacks), the desktop's font is drawn condensed.
-    const int stretch = QFontInfo(QFont(QString::fromStdString(c.FontName()))).exactMatch()
-                            ? QFont::Unstretched
-                            : QFont::SemiCondensed;
+    const int stretch = hasFont(c.FontName()) ? QFont::Unstretched : QFont::SemiCondensed;
     if (font.pointSizeF() != points || font.bold() != c.FontBold() || font.stretch() != stretch) {
         font.setPointSizeF(points);
         font.setBold(c.FontBold());
@@ -667,9 +682,10 @@ void FormWindow::syncFromModel() {
             timer->stop();
         }
     }
-    if (form_.MousePointer() == vbHourglass)
+    const bool busy = form_.MousePointer() == vbHourglass;
+    if (busy && (!testAttribute(Qt::WA_SetCursor) || cursor().shape() != Qt::WaitCursor))
         setCursor(Qt::WaitCursor);
-    else
+    else if (!busy && testAttribute(Qt::WA_SetCursor))
         unsetCursor();
     Control* active = form_.ActiveControl();
     if (active != shownActive_) {
@@ -763,7 +779,20 @@ void FormWindow::syncAll() {
     }
 }
 
+std::uint64_t eventLoopTurns() {
+    static const bool watched = [] {
+        // The loop is about to wait: whatever ran before has ended.
+        if (auto* dispatcher = QAbstractEventDispatcher::instance(qApp->thread()))
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, qApp,
+                             [] { ++turns(); });
+        return true;
+    }();
+    (void)watched;
+    return turns();
+}
+
 void FormWindow::act(const std::function<void()>& action) {
+    ++turns();  // a person's action starts a run of its own
     try {
         Form::dispatch(action);
     } catch (const ScriptError& e) {

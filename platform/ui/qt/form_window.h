@@ -3,6 +3,7 @@
 // controls. Internal to the frontend.
 #include <QDialog>
 #include <QPointer>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -100,6 +101,11 @@ class FormWindow : public QDialog {
     QMenuBar* menuBar_ = nullptr;
     std::vector<std::pair<Menu*, QMenu*>> topMenus_;
 };
+
+// Counts the turns of the event loop: it goes up each time the loop waits
+// for events and each time a person's action starts. Code that pumps events
+// in a loop runs within one turn; DoEvents paces its redraws by it.
+std::uint64_t eventLoopTurns();
 
 // Builds the widget of one control (its kind's own widget, its events wired
 // to the model's user actions). Defined in control_widgets.cpp.

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "platform/ui/form.h"
 #include "platform/ui/qt/form_window.h"
@@ -132,12 +133,19 @@ bool startApplication() {
     return true;
 }
 
-QtDriver::QtDriver() = default;
+QtDriver::QtDriver(PumpPacing pacing) : pacing_(std::move(pacing)) {}
 QtDriver::~QtDriver() {
     while (overrideCursors_-- > 0) QApplication::restoreOverrideCursor();
 }
 
+void QtDriver::drawSkipped() {
+    if (!skipped_) return;
+    skipped_ = false;
+    FormWindow::syncAll();
+}
+
 void QtDriver::runModal(Form& form) {
+    skipped_ = false;  // the windows below are drawn with the new one
     auto window = std::make_unique<FormWindow>(form, true);
     FormWindow::syncAll();
     if (window->formOpen()) window->exec();
@@ -153,6 +161,7 @@ void QtDriver::runModal(Form& form) {
 }
 
 MsgBoxResult QtDriver::msgBox(const std::string& prompt, int style, const std::string& title) {
+    drawSkipped();
     VbMessageBox box(ownerWindow());
     box.setObjectName("MsgBox");
     box.setWindowTitle(q(title));
@@ -181,6 +190,7 @@ MsgBoxResult QtDriver::msgBox(const std::string& prompt, int style, const std::s
 
 std::optional<std::string> QtDriver::inputBox(const std::string& prompt, const std::string& title,
                                               const std::string& defaultText) {
+    drawSkipped();
     QInputDialog dialog(ownerWindow());
     dialog.setObjectName("InputBox");
     dialog.setWindowTitle(q(title));
@@ -191,14 +201,17 @@ std::optional<std::string> QtDriver::inputBox(const std::string& prompt, const s
 }
 
 std::optional<std::string> QtDriver::openFile(const FileDialogRequest& request) {
+    drawSkipped();
     return fileDialog(false, request);
 }
 
 std::optional<std::string> QtDriver::saveFile(const FileDialogRequest& request) {
+    drawSkipped();
     return fileDialog(true, request);
 }
 
 std::optional<std::string> QtDriver::choosePrinter() {
+    drawSkipped();
     QPrinter printer;
     QPrintDialog dialog(&printer, ownerWindow());
     dialog.setObjectName("PrintDialog");
@@ -209,6 +222,18 @@ std::optional<std::string> QtDriver::choosePrinter() {
 }
 
 void QtDriver::doEvents() {
+    // A run that pumps after every employee would otherwise redraw and paint
+    // thousands of times a second: the first pump of a run goes through, then
+    // one in every interval; the model the others leave is drawn by the next.
+    const PumpPacing::Clock::time_point now = pacing_.now();
+    const std::uint64_t turn = eventLoopTurns();
+    if (lastPump_ && turn == pumpTurn_ && now - *lastPump_ < pacing_.interval) {
+        skipped_ = true;
+        return;
+    }
+    lastPump_ = now;
+    pumpTurn_ = turn;
+    skipped_ = false;
     FormWindow::syncAll();
     QApplication::processEvents(QEventLoop::AllEvents, 50);
 }

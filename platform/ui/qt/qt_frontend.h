@@ -21,9 +21,19 @@
 //   to the window's Default and Cancel buttons; typing in a box raises Change.
 // - After every such action, every open window is redrawn from the model
 //   (captions, texts, values, items, visibility, enabled state, focus), and a
-//   window whose form has unloaded or hidden itself closes.
+//   window whose form has unloaded or hidden itself closes. A redraw touches
+//   only the widgets whose model differs from what they show.
+// - DoEvents during a long run (a caption per employee, events pumped after
+//   each) redraws and lets Qt paint at a person's pace: the first pump of a
+//   run, then at most one pump in every PumpPacing::interval; the pumps
+//   between return at once. What they left undrawn is drawn by the next pump
+//   that runs, when the run gives control back to the event loop, and before
+//   any message box or dialog opens. A click (Cancel) waits at most one
+//   interval.
 // - Message boxes, input boxes, file dialogs and the printer choice are Qt's
 //   dialogs with the model's titles, texts, buttons and icons.
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -37,9 +47,18 @@ namespace tds::ui::qt {
 // display can be opened (no DISPLAY, no X server): the caller falls back.
 bool startApplication();
 
+// How often DoEvents lets Qt run while code pumps events in a loop.
+struct PumpPacing {
+    using Clock = std::chrono::steady_clock;
+    // At most one redraw and paint in this time: some 25 a second.
+    std::chrono::milliseconds interval{40};
+    // The time; tests hand in a clock of their own.
+    std::function<Clock::time_point()> now = [] { return Clock::now(); };
+};
+
 class QtDriver : public UserInterface {
   public:
-    QtDriver();
+    explicit QtDriver(PumpPacing pacing = {});
     ~QtDriver() override;
     void runModal(Form& form) override;
     MsgBoxResult msgBox(const std::string& prompt, int style, const std::string& title) override;
@@ -53,7 +72,14 @@ class QtDriver : public UserInterface {
     WindowFrame windowFrame() const override;
 
   private:
+    // Draws what pumps skipped, before a dialog covers the windows.
+    void drawSkipped();
+
     int overrideCursors_ = 0;
+    PumpPacing pacing_;
+    std::optional<PumpPacing::Clock::time_point> lastPump_;  // none: no pump yet
+    std::uint64_t pumpTurn_ = 0;  // the event loop's turn of the last pump
+    bool skipped_ = false;        // a pump returned without drawing
 };
 
 // One entry of the host window's menu. A disabled entry is shown greyed.

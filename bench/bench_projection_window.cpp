@@ -1,0 +1,210 @@
+// The projection through its window against the same projection from the
+// command line. A demo employer of E employees is made with `tds demo`; then,
+// on that folder, `tds project` runs in a process of its own, and `tds gui`'s
+// window runs in this one on a private X server: the host's menu, "&Process
+// Projection", Submit in the constraint dialog and OK in the employee dialog
+// with every employee chosen. The window's time runs from that OK to the
+// summary on the screen; the command's is its whole run. Both reach the
+// projection with the same options (the window's defaults). Prints both
+// times, best of R runs, and their ratio.
+//
+//   bench_projection_window [employees] [runs]   (default 3000 3)
+//
+// Run it from a Release build; the folder is made in the private temp folder
+// and removed afterwards.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "apps/tds/gui_host.h"
+#include "apps/tds/host_connection.h"
+#include "core/context.h"
+#include "host/tds_main.h"
+#include "platform/os/component_folder.h"
+#include "platform/os/settings_store.h"
+#include "platform/os/temp_files.h"
+#include "platform/ui/form.h"
+#include "platform/ui/qt/qt_frontend.h"
+#include "platform/ui/qt/qt_testkit.h"
+#include "projection_windows/frm_projection.h"
+#include "projection_windows/frm_tds_summary.h"
+#include "selection/frm_select_constraints.h"
+#include "selection/frm_select_employees.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace kit = tds::ui::qt::testkit;
+using Clock = std::chrono::steady_clock;
+using namespace tds;
+
+// Runs the tds program with `arguments`, its output to /dev/null; the wall
+// time in seconds. Exits the benchmark when it fails.
+double runTds(const std::vector<std::string>& arguments) {
+    std::vector<std::string> all = {TDS_PROGRAM};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, all[0].c_str(), &files, nullptr, argv.data(), environ) != 0) {
+        std::fprintf(stderr, "cannot start %s\n", all[0].c_str());
+        std::exit(1);
+    }
+    posix_spawn_file_actions_destroy(&files);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "tds %s failed\n", arguments.front().c_str());
+        std::exit(1);
+    }
+    return seconds;
+}
+
+// The loaded window of that name while it is on the screen, as its class.
+template <class F>
+F* shown(const std::string& name) {
+    for (ui::Form* f : ui::Form::loadedForms())
+        if (f->Name() == name && kit::windowOpen(*f)) return dynamic_cast<F*>(f);
+    return nullptr;
+}
+template <class F>
+F* ready(const std::string& name) {
+    for (ui::Form* f : ui::Form::loadedForms())
+        if (f->Name() == name && kit::windowReady(*f)) return dynamic_cast<F*>(f);
+    return nullptr;
+}
+
+struct WindowRun {
+    double seconds = 0;
+    int rows = 0;  // employees the summary lists
+};
+
+// One run of the projection window in tds gui on `folder`.
+WindowRun runWindow(const std::string& folder) {
+    os::setComponentFolder(folder);
+    os::setSettingsStoreFile((fs::path(folder) / "user-settings").string());
+    ui::resetDefaultInstances();
+    resetContext();
+    ui::setUserInterface(std::make_shared<ui::qt::QtDriver>());
+    app::OpenedFolder opened = app::openDataFolder(folder);
+    auto host = std::make_unique<TDSMain>();
+    app::connectComponent(*host, opened);
+
+    WindowRun run;
+    Clock::time_point start;
+    std::optional<Clock::time_point> end;
+    const std::vector<kit::Step> steps = {
+        {"the host window is up", [] { return kit::hostWindowOpen(); }, [] {}},
+        {"choose the projection", {}, [] { kit::chooseHostMenuEntry("&Projection..."); }},
+        {"the projection window is up",
+         [] { return ready<FrmProjection>("FrmProjection") != nullptr; },
+         [] {
+             auto& w = *ready<FrmProjection>("FrmProjection");
+             kit::click(w, w.CmdProjection);
+         }},
+        {"the constraint dialog is up",
+         [] { return ready<FrmSelectConstraints>("FrmSelectConstraints") != nullptr; },
+         [] {
+             auto& d = *ready<FrmSelectConstraints>("FrmSelectConstraints");
+             kit::click(d, d.CmdSubmit);
+         }},
+        {"the employee dialog is up",
+         [] { return ready<FrmSelectEmployees>("FrmSelectEmployees") != nullptr; },
+         [&] {
+             auto& d = *ready<FrmSelectEmployees>("FrmSelectEmployees");
+             start = Clock::now();
+             kit::click(d, d.CmdOk);
+         }},
+        {"the summary is up",
+         [&] {
+             auto* s = shown<frmTDSSummary>("frmTDSSummary");
+             if (s && !end) end = Clock::now();
+             return s && ready<frmTDSSummary>("frmTDSSummary");
+         },
+         [&] {
+             auto& s = *ready<frmTDSSummary>("frmTDSSummary");
+             run.rows = s.fpGrid.MaxRows() - 2;
+             kit::click(s, s.cmdClose);
+         }},
+        {"the projection window is back",
+         [] { return ready<FrmProjection>("FrmProjection") != nullptr; },
+         [] {
+             auto& w = *ready<FrmProjection>("FrmProjection");
+             kit::click(w, w.cmdCancel);
+         }},
+        {"the projection window is closed", [] { return !shown<ui::Form>("FrmProjection"); }, {}},
+        {"close the host window", {}, [] { kit::closeHostWindow(); }}};
+    const std::string failure = kit::runScript(steps, [&] { app::runGuiWindow(*host, opened); });
+    if (!failure.empty() || !end) {
+        std::fprintf(stderr, "the window's run failed: %s\n", failure.c_str());
+        std::exit(1);
+    }
+    run.seconds = std::chrono::duration<double>(*end - start).count();
+    host.reset();
+    ui::resetDefaultInstances();
+    resetContext();
+    ui::setUserInterface(nullptr);
+    opened = {};
+    os::setSettingsStoreFile("");
+    os::setComponentFolder("");
+    return run;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int employees = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3000;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    if (std::string why = kit::startDisplay(); !why.empty()) {
+        std::fprintf(stderr, "bench_projection_window: no display: %s\n", why.c_str());
+        return 1;
+    }
+    const fs::path root = fs::path(os::privateTempFolder()) / "bench-projection-window";
+    fs::remove_all(root);
+    fs::create_directories(root);
+    const std::string folder = (root / "demo").string();
+    runTds({"demo", folder, "--employees", std::to_string(employees)});
+
+    std::printf("%-28s %9s %9s\n", "projection of the employer", "employees", "seconds");
+    double command = 1e9, window = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        const double c = runTds({"project", folder});
+        std::printf("%-28s %9d %9.2f\n", "tds project", employees, c);
+        std::fflush(stdout);
+        const WindowRun w = runWindow(folder);
+        std::printf("%-28s %9d %9.2f\n", "window, OK to the summary", w.rows, w.seconds);
+        std::fflush(stdout);
+        if (w.rows != employees) {
+            std::fprintf(stderr, "the summary lists %d employees, not %d\n", w.rows, employees);
+            return 1;
+        }
+        command = std::min(command, c);
+        window = std::min(window, w.seconds);
+    }
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    std::printf("best of %d: command %.2f s, window %.2f s, window / command %.2f"
+                " (load average %.1f)\n",
+                runs, command, window, window / command, load[0]);
+    fs::remove_all(root);
+    return 0;
+}

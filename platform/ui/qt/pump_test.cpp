@@ -1,0 +1,229 @@
+// DoEvents in a long run on the desktop frontend: the captions of the run
+// reach the screen at a person's pace and the last one always does, a pump
+// repaints only the widgets whose model changed, and Cancel stops the run.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "platform/ui/qt/qt_frontend.h"
+#include "platform/ui/qt/qt_testkit.h"
+
+namespace tds::ui::qt {
+namespace {
+
+namespace kit = testkit;
+using namespace std::chrono_literals;
+
+// A window that runs a long job: a caption per step and events pumped after
+// each, as the projection does per employee; a tick box and a note that the
+// run leaves alone; Cancel.
+class FrmRun : public Form {
+  public:
+    FrmRun() : Form("FrmRun") {
+        Caption("Run");
+        Width(6000);
+        Height(3600);
+        lblCaption.Move(120, 120, 5400, 300);
+        lblCaption.Caption(".");
+        chkMail.Move(120, 600, 3000, 300);
+        chkMail.Caption("&Email");
+        chkMail.Value(vbChecked);
+        lblNote.Move(120, 1080, 5400, 300);
+        lblNote.Caption("Stays as it is");
+        lblNote.WordWrap(true);
+        cmdRun.Move(120, 2280, 1200, 375);
+        cmdRun.Caption("&Run");
+        cmdCancel.Move(1440, 2280, 1200, 375);
+        cmdCancel.Caption("Cancel");
+        cmdCancel.onClick = [this] { cancelled = true; };
+    }
+    Label lblCaption{this, "lblCaption"};
+    CheckBox chkMail{this, "chkMail"};
+    Label lblNote{this, "lblNote"};
+    CommandButton cmdRun{this, "cmdRun"};
+    CommandButton cmdCancel{this, "cmdCancel"};
+    Timer tmrRun{this, "tmrRun"};
+    bool cancelled = false;
+};
+
+// Counts the paints a widget gets.
+class PaintCounter : public QObject {
+  public:
+    using QObject::QObject;
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// The widget that draws `control` of the window of `form`.
+QWidget* widgetOf(const Form& form, const Control& control) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() != QString::fromStdString(form.Name()) || !top->isVisible())
+            continue;
+        if (auto* w = top->findChild<QWidget*>(QString::fromStdString(control.Name()))) return w;
+    }
+    return nullptr;
+}
+
+std::string shown(const Form& form, const Control& control) {
+    auto view = kit::widgetOf(form, control);
+    return view ? view->text : "";
+}
+
+class PumpTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (std::string why = kit::startDisplay(); !why.empty()) GTEST_SKIP() << why;
+        resetDefaultInstances();
+    }
+    void TearDown() override {
+        resetDefaultInstances();
+        setUserInterface(nullptr);
+    }
+    // The driver on a clock the test moves.
+    void installWithTestClock() {
+        PumpPacing pacing;
+        pacing.interval = 40ms;
+        pacing.now = [this] { return clock; };
+        setUserInterface(std::make_shared<QtDriver>(pacing));
+    }
+    PumpPacing::Clock::time_point clock{};
+};
+
+// Twelve steps 10 ms apart: the first pump draws, then one in every 40 ms;
+// once the run is over the window shows its last caption.
+TEST_F(PumpTest, ARunsCaptionsReachTheScreenAtAPersonsPaceAndTheLastOneAlways) {
+    installWithTestClock();
+    FrmRun form;
+    std::vector<std::string> seen;
+    form.cmdRun.onClick = [&] {
+        for (int step = 1; step <= 12; ++step) {
+            form.lblCaption.Caption("Step " + std::to_string(step));
+            DoEvents();
+            seen.push_back(shown(form, form.lblCaption));
+            clock += 10ms;
+        }
+    };
+    const std::string failure = kit::runScript(
+        {{"the window is up", [&] { return kit::windowReady(form); },
+          [&] { kit::click(form, form.cmdRun); }},
+         {"the run is over", [&] { return seen.size() == 12; },
+          [&] {
+              const std::vector<std::string> paced = {
+                  "Step 1", "Step 1", "Step 1", "Step 1", "Step 5",  "Step 5",
+                  "Step 5", "Step 5", "Step 9", "Step 9", "Step 9", "Step 9"};
+              EXPECT_EQ(seen, paced);
+              EXPECT_EQ(shown(form, form.lblCaption), "Step 12");
+              kit::closeWindow(form);
+          }}},
+        [&] { form.ShowModal(); });
+    EXPECT_EQ(failure, "");
+}
+
+// A caption a pump skipped is drawn before a message box covers the window.
+TEST_F(PumpTest, AMessageBoxFindsTheWindowShowingTheModel) {
+    installWithTestClock();
+    FrmRun form;
+    std::string behindTheBox;
+    form.cmdRun.onClick = [&] {
+        form.lblCaption.Caption("Step 1");
+        DoEvents();
+        form.lblCaption.Caption("Step 2");
+        DoEvents();  // within the interval: not drawn
+        MsgBox("Step 2 failed.");
+    };
+    const std::string failure = kit::runScript(
+        {{"the window is up", [&] { return kit::windowReady(form); },
+          [&] { kit::click(form, form.cmdRun); }},
+         {"the message is up", [] { return kit::messageBox().has_value(); },
+          [&] {
+              behindTheBox = shown(form, form.lblCaption);
+              kit::pressKey(vbKeyReturn);
+          }},
+         {"the box is gone", [] { return !kit::messageBox(); }, [&] { kit::closeWindow(form); }}},
+        [&] { form.ShowModal(); });
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(behindTheBox, "Step 2");
+}
+
+// Every pump of the run draws (the clock moves past the interval each time),
+// but only the caption changes: the tick box and the note are not repainted.
+TEST_F(PumpTest, APumpRepaintsOnlyTheWidgetsWhoseModelChanged) {
+    installWithTestClock();
+    FrmRun form;
+    PaintCounter caption, tick, note;
+    form.cmdRun.onClick = [&] {
+        widgetOf(form, form.lblCaption)->installEventFilter(&caption);
+        widgetOf(form, form.chkMail)->installEventFilter(&tick);
+        widgetOf(form, form.lblNote)->installEventFilter(&note);
+        for (int step = 1; step <= 10; ++step) {
+            form.lblCaption.Caption("Calculating " + std::to_string(step) + "/10");
+            clock += 50ms;
+            DoEvents();
+        }
+        for (QObject* counter : {&caption, &tick, &note})
+            for (const Control* c :
+                 std::initializer_list<const Control*>{&form.lblCaption, &form.chkMail,
+                                                       &form.lblNote})
+                widgetOf(form, *c)->removeEventFilter(counter);
+    };
+    const std::string failure = kit::runScript(
+        {{"the window is up", [&] { return kit::windowReady(form); },
+          [&] { kit::click(form, form.cmdRun); }},
+         {"the run is over", [&] { return shown(form, form.lblCaption) == "Calculating 10/10"; },
+          [&] { kit::closeWindow(form); }}},
+        [&] { form.ShowModal(); });
+    EXPECT_EQ(failure, "");
+    EXPECT_GE(caption.paints, 5) << "the caption is painted as the run goes";
+    EXPECT_EQ(tick.paints, 0);
+    EXPECT_EQ(note.paints, 0);
+}
+
+// On the desktop's own clock: a run started from the event loop pumps until
+// Cancel is clicked in the window; the click reaches the model mid-run.
+TEST_F(PumpTest, CancelStopsARunThatPumpsEvents) {
+    setUserInterface(std::make_shared<QtDriver>());
+    FrmRun form;
+    constexpr long kMostSteps = 20'000'000;
+    long stoppedAt = 0;
+    form.tmrRun.Interval(1);
+    form.tmrRun.Enabled(false);
+    form.cmdRun.onClick = [&] { form.tmrRun.Enabled(true); };
+    form.tmrRun.onTimer = [&] {
+        form.tmrRun.Enabled(false);
+        long step = 1;
+        for (; step <= kMostSteps && !form.cancelled; ++step) {
+            form.lblCaption.Caption("Calculating " + std::to_string(step));
+            DoEvents();
+        }
+        stoppedAt = step;
+    };
+    const std::string failure = kit::runScript(
+        {{"the window is up", [&] { return kit::windowReady(form); },
+          [&] { kit::click(form, form.cmdRun); }},
+         {"the run's captions show",
+          [&] { return shown(form, form.lblCaption).rfind("Calculating ", 0) == 0; },
+          [&] { kit::click(form, form.cmdCancel); }},
+         {"the run stopped", [&] { return stoppedAt > 0; },
+          [&] {
+              EXPECT_TRUE(form.cancelled);
+              EXPECT_LT(stoppedAt, kMostSteps);
+              EXPECT_EQ(shown(form, form.lblCaption),
+                        "Calculating " + std::to_string(stoppedAt - 1));
+              kit::closeWindow(form);
+          }}},
+        [&] { form.ShowModal(); });
+    EXPECT_EQ(failure, "");
+}
+
+}  // namespace
+}  // namespace tds::ui::qt
