@@ -6,7 +6,10 @@
 // with every employee chosen. The window's time runs from that OK to the
 // summary on the screen; the command's is its whole run. Both reach the
 // projection with the same options (the window's defaults). Prints both
-// times, best of R runs, and their ratio.
+// times, best of R runs, and their ratio. Beside them, the command naming
+// every employee with --emp: the employee filter the window's selection
+// hands the run (the ids of every employee ticked), so what the filter costs
+// the run shows apart from what the window costs.
 //
 //   bench_projection_window [employees] [runs]   (default 3000 3)
 //
@@ -184,12 +187,23 @@ int main(int argc, char** argv) {
     const std::string folder = (root / "demo").string();
     runTds({"demo", folder, "--employees", std::to_string(employees)});
 
+    std::vector<std::string> named = {"project", folder};
+    for (int e = 1; e <= employees; ++e) {
+        char id[16];
+        std::snprintf(id, sizeof id, "E%04d", e);
+        named.insert(named.end(), {"--emp", id});
+    }
+
     std::printf("%-28s %9s %9s\n", "projection of the employer", "employees", "seconds");
-    double command = 1e9, window = 1e9;
+    double command = 1e9, window = 1e9, filtered = 1e9;
     for (int i = 0; i < runs; ++i) {
         const double c = runTds({"project", folder});
         std::printf("%-28s %9d %9.2f\n", "tds project", employees, c);
         std::fflush(stdout);
+        const double f = runTds(named);
+        std::printf("%-28s %9d %9.2f\n", "tds project --emp (each)", employees, f);
+        std::fflush(stdout);
+        filtered = std::min(filtered, f);
         const WindowRun w = runWindow(folder);
         std::printf("%-28s %9d %9.2f\n", "window, OK to the summary", w.rows, w.seconds);
         std::fflush(stdout);
@@ -202,9 +216,12 @@ int main(int argc, char** argv) {
     }
     double load[3] = {0, 0, 0};
     getloadavg(load, 3);
-    std::printf("best of %d: command %.2f s, window %.2f s, window / command %.2f"
-                " (load average %.1f)\n",
-                runs, command, window, window / command, load[0]);
+    std::printf(
+        "best of %d: command %.2f s, window %.2f s, window / command %.2f"
+        " (load average %.1f)\n",
+        runs, command, window, window / command, load[0]);
+    std::printf("the command naming every employee %.2f s: window / that %.2f\n", filtered,
+                window / filtered);
     fs::remove_all(root);
     return 0;
 }

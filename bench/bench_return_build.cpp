@@ -1,18 +1,24 @@
 // Building the fourth quarter's return workbook for E employees: the deductor
-// sheet, the year's projection for every employee, the challan passes with a
-// deductee row per employee and month, and the salary-row links. Timed with
-// and without the projection, so the cost of the passes shows on its own.
+// sheet, the year's employees read from the payroll months and their
+// projection, the challan passes with a deductee row per employee and month,
+// and the salary-row links. Timed with and without the projection, so the
+// cost of the passes shows on its own.
+// Before each build, the count of the rows the quarter needs that the
+// quarter dialog makes before it builds (the deductee sheet of an Excel
+// 97-2003 workbook holds 65536 rows), with its time.
 //
 //   bench_return_build [employees]   (default 5000)
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "bench/bench_databases.h"
 #include "core/context.h"
 #include "core/table_services.h"
 #include "platform/db/database.h"
+#include "platform/grid/xls_writer.h"
 #include "platform/os/component_folder.h"
 #include "platform/ui/headless_driver.h"
 #include "platform/vb/date.h"
@@ -97,33 +103,39 @@ Databases makeDatabases(const fs::path& folder, int employees) {
     return d;
 }
 
-// Lists every employee of the year, so the build projects all of them.
-struct EveryEmployee : AnnexureIIRoutines {
-    int employees = 0;
-    std::string ReturnYearlyEmpIds(FrmQuarterlyReturn&) override {
-        std::string ids;
-        for (int e = 0; e < employees; ++e) ids += (e ? ",'" : "'") + empId(e) + "'";
-        return ids;
-    }
+// Lists nobody, so the build runs no projection: the passes alone.
+struct NoEmployees : AnnexureIIRoutines {
+    std::string ReturnYearlyEmpIds(FrmQuarterlyReturn&) override { return ""; }
 };
 
-double build(bool project, int employees, int& deducteeRows) {
-    auto routines = std::make_shared<EveryEmployee>();
-    routines->employees = project ? employees : 0;
-    setAnnexureIIRoutines(routines);
+struct Built {
+    double seconds = 0;
+    int deducteeRows = 0;     // on the deductee sheet, its heading row included
+    long countedRows = 0;     // the deductee sheet's rows counted before the build
+    double countSeconds = 0;  // the time of that count
+};
+
+Built build(bool project) {
+    // With the projection, the year's employees are read as the build reads
+    // them: from the payroll months processed (every employee of the quarter).
+    setAnnexureIIRoutines(project ? nullptr : std::make_shared<NoEmployees>());
     context().ProjectionCancelled = false;
     FrmQuarterlyReturn window;
     window.QuarterNo = 4;
     window.vMonthString = "201601,201602,201603";
     window.vMonthStringForInQuery = "1,2,3";
+    Built built;
+    auto counting = Clock::now();
+    built.countedRows = window.rowsAtLeast().deductees;
+    built.countSeconds = std::chrono::duration<double>(Clock::now() - counting).count();
     auto start = Clock::now();
     window.Load();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    built.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     window.fpSpread1.Sheet(4);
-    deducteeRows = window.fpSpread1.MaxRows() - 1;
+    built.deducteeRows = window.fpSpread1.MaxRows();
     window.Unload();
     setAnnexureIIRoutines(nullptr);
-    return seconds;
+    return built;
 }
 
 }  // namespace
@@ -133,6 +145,9 @@ int main(int argc, char** argv) {
     const fs::path folder = freshFolder("bench_return_" + std::to_string(employees));
     Databases d = makeDatabases(folder, employees);
     Context& cx = useDatabases(d);
+    // The payroll program's month files: the quarter's months are processed.
+    cx.DataPath = folder.string();
+    for (int m : kMonths) std::ofstream(payrollMonthFile(cx.DataPath, std::to_string(m)));
     cx.CompanyName = "Bench Mills";
     cx.FinancialYearStart = vb::DateSerial(2015, 4, 1);
     cx.FinancialYearEnd = vb::DateSerial(2016, 3, 31);
@@ -142,12 +157,14 @@ int main(int argc, char** argv) {
     auto driver = std::make_shared<ui::HeadlessDriver>();
     ui::setUserInterface(driver);
 
-    std::printf("%10s %12s %14s %10s\n", "employees", "projection", "deductee rows", "seconds");
+    std::printf("%10s %12s %14s %10s %14s %10s\n", "employees", "projection", "deductee rows",
+                "seconds", "rows counted", "count s");
     for (bool project : {false, true}) {
-        int rows = 0;
-        const double s = build(project, employees, rows);
-        std::printf("%10d %12s %14d %10.3f\n", employees, project ? "yes" : "no", rows, s);
+        const Built b = build(project);
+        std::printf("%10d %12s %14d %10.3f %14ld %10.3f\n", employees, project ? "yes" : "no",
+                    b.deducteeRows, b.seconds, b.countedRows, b.countSeconds);
     }
+    std::printf("an Excel 97-2003 sheet holds %u rows\n", grid::kXlsMaxRows);
     for (const auto& m : driver->msgBoxes()) std::printf("message: %s\n", m.prompt.c_str());
     ui::setUserInterface(nullptr);
     resetContext();

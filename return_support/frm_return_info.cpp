@@ -21,6 +21,28 @@ namespace {
 const char* const kQuarters[] = {"Quarter 1 (April-June)", "Quarter 2 (July-September)",
                                  "Quarter 3 (October-December)", "Quarter 4 (January-March)"};
 
+// What the clerk is told when a sheet of the quarter's return would need
+// more rows than the handed-over workbook's sheets hold; "" when all fit.
+std::string rowsBeyondTheWorkbook(const FrmQuarterlyReturn::SheetRows& rows, long limit,
+                                  const std::string& quarter) {
+    const char* sheet = nullptr;
+    long needed = 0;
+    if (rows.deductees > limit) {
+        sheet = "deductee sheet (Annexure I: a row for each employee, month and challan)";
+        needed = rows.deductees;
+    } else if (rows.salaries > limit) {
+        sheet = "salary sheet (Annexure II: a row for each employee)";
+        needed = rows.salaries;
+    } else {
+        return "";
+    }
+    return "The return of " + quarter + " needs at least " + std::to_string(needed) +
+           " rows on its " + sheet + ", but a sheet of an Excel 97-2003 workbook, in which " +
+           "the return is handed to the return preparation program, holds at most " +
+           std::to_string(limit) + " rows. A return this large cannot be handed over as one " +
+           "workbook, so it is not built.";
+}
+
 // The calendar month at a position of the month lists (0 = the year's first month).
 int monthAt(int position, bool marchToFeb) {
     return (position + (marchToFeb ? 2 : 3)) % 12 + 1;
@@ -197,6 +219,15 @@ void FrmReturnInfo::ok() {
     workbook.BDontShowInvalidPAN = chkEmployeesWithInvalidPAN.Value() == ui::vbChecked;
     workbook.BTaxableEmployees = ChkTaxableEmployees.Value() == ui::vbChecked;
     workbook.QuarterNo = static_cast<std::int16_t>(CmbQuarter.ListIndex() + 1);
+    // A quarter whose rows cannot all go into the handed-over workbook is
+    // said so now, not by the export after the long build.
+    const std::string tooLarge = rowsBeyondTheWorkbook(workbook.rowsAtLeast(), sheetRowLimit,
+                                                       kQuarters[CmbQuarter.ListIndex()]);
+    if (!tooLarge.empty()) {
+        ui::userInterface().setMousePointer(ui::vbDefault);
+        ui::MsgBox(tooLarge, ui::vbCritical, kApplicationTitle);
+        return;
+    }
     // The build reads the higher-rate box as it was at "&Ok", even when the
     // dialog is cancelled while the projection yields.
     higherRateAtOk_ = chkHigherRateFlag.Value() == ui::vbChecked;

@@ -5,6 +5,7 @@
 // properties, lets it build while the dialog stays on screen, and shows it.
 #include <string>
 
+#include "platform/grid/xls_writer.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 
@@ -38,6 +39,11 @@ class FrmReturnInfo : public ui::Form {
     // The month texts of the chosen From..To months ("" when From is after To).
     std::string monthString() const;
     std::string monthStringForInQuery() const;
+
+    // The rows a sheet of the workbook the return is handed over in holds (an
+    // Excel 97-2003 sheet's); "&Ok" builds no return whose sheets would need
+    // more. Tests lower it.
+    long sheetRowLimit = grid::kXlsMaxRows;
 
   private:
     void layOut();

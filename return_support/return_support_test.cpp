@@ -142,6 +142,118 @@ TEST_F(ReturnDialogs, OkBuildsTheWorkbookOfTheChosenMonths) {
                                               "Quarter 1 (April-June)|PNEK01234E", ""}));
 }
 
+// The fourth quarter of three employees with deposited tax each month, one
+// of them with tax of February not all deposited, and two paid without tax
+// (one with a valid PAN). Its return's rows are counted before the build; a
+// sheet that needs more rows than the handed-over workbook holds (lowered
+// here, 65536 in an Excel 97-2003 sheet) is refused in words with nothing
+// built, and a quarter that fits is built with the rows counted.
+TEST_F(ReturnDialogs, OkRefusesAQuarterTooLargeForTheWorkbookBeforeTheBuild) {
+    const char* source = std::getenv("TDS_SOURCE_DIR");
+    os::setComponentFolder(std::string(source ? source : ".") + "/templates");
+    context().T30Column = "DT30";
+    context().ModifyMonthsWhileQrEnabled = true;
+    insertRow(*dbs.company, "Company", {{"Name", "Kestrel Mills"}, {"TAN", "PNEK01234E"}});
+    for (const auto& [id, pan] : std::vector<std::pair<const char*, const char*>>{
+             {"E1", "ABCPR1234K"},
+             {"E2", "ABCPS1234K"},
+             {"E3", "ABCPT1234K"},
+             {"E4", "ABCPU1234K"},
+             {"E5", "PANNOTAVBL"}})
+        for (auto* db : {dbs.company.get(), dbs.temp.get()})
+            insertRow(*db, "Employee", {{"EmpId", id}, {"FName", id}, {"PAN", pan}});
+    for (int month : {1, 2, 3}) {
+        std::vector<testing::PayLine> lines;
+        for (const char* id : {"E1", "E2", "E3"})
+            lines.push_back({id,
+                             {{"DT30", id == std::string("E1") && month == 2 ? 150 : 100},
+                              {"GrossSalary", 1000}}});
+        for (const char* id : {"E4", "E5"}) lines.push_back({id, {{"DT30", 0}, {"GrossSalary", 900}}});
+        testing::addPayrollMonth(dbs, "20160" + std::to_string(month), lines);
+        insertRow(*dbs.tds, "DepositSalary20162017",
+                  {{"DepositId", month}, {"IncomeTax", 300}, {"GrossAmount", 300}});
+        for (const char* id : {"E1", "E2", "E3"})
+            insertRow(*dbs.tds, "DepositSalaryDetails20162017",
+                      {{"DepositId", month},
+                       {"EmpId", id},
+                       {"MonthNo", month},
+                       {"Paycode", "P"},
+                       {"Amount", 100}});
+    }
+    insertRow(*dbs.temp, "ProjectionMaster", {{"EmpId", "E1"}, {"TblName", "T2-1-1"}});
+
+    struct Case {
+        long limit;
+        int from;  // list position of the From month: 9 January, 11 March
+        bool allInAnnexure1;
+        const char* refusal;  // "" when the quarter fits
+    };
+    // Deductee rows: 9 deposited, 1 not deposited (E1's February), 3 paid
+    // without tax (E4, not E5 without a PAN), under the heading row. Salary
+    // rows: 4 heading rows and one for each of those employees.
+    const Case cases[] = {
+        {13, 9, true, "needs at least 14 rows on its deductee sheet"},
+        {6, 11, false, "needs at least 7 rows on its salary sheet"},
+        {14, 9, true, ""},
+        {7, 11, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        const std::size_t promptsBefore = prompts().size();
+        bool built = false;
+        if (!*c.refusal) {
+            driver->whenModal<FrmQuarterlyReturn>(
+                "FrmQuarterlyReturn",
+                [&](FrmQuarterlyReturn& w) {
+                    built = true;
+                    EXPECT_TRUE(w.BuildCompleted());
+                    const FrmQuarterlyReturn::SheetRows counted = w.rowsAtLeast();
+                    w.fpSpread1.Sheet(4);
+                    EXPECT_EQ(w.fpSpread1.MaxRows(), counted.deductees);
+                    EXPECT_LE(counted.deductees, c.limit);
+                    EXPECT_EQ(w.SalaryLastRow, counted.salaries);
+                    w.CmdCancel.click();
+                },
+                1);
+        }
+        driver->whenModal<FrmReturnInfo>(
+            "FrmReturnInfo",
+            [&](FrmReturnInfo& d) {
+                d.sheetRowLimit = c.limit;
+                d.CmbQuarter.userSelect(3);
+                d.CmbFrom.userSelect(c.from);
+                if (c.allInAnnexure1) d.chkALLEmployeesAnnexure1.click();
+                d.CmdOk.click();
+                if (*c.refusal) {
+                    EXPECT_TRUE(d.Loaded());  // the clerk is back at the dialog
+                    d.CmdCancel.click();
+                }
+            },
+            1);
+        FrmReturnInfo dialog;
+        dialog.ShowModal();
+        EXPECT_EQ(built, !*c.refusal);
+        if (*c.refusal) {
+            ASSERT_EQ(prompts().size(), promptsBefore + 1);
+            const std::string said = prompts().back();
+            EXPECT_EQ(said.rfind("The return of Quarter 4 (January-March) " + std::string(c.refusal),
+                                 0),
+                      0u)
+                << said;
+            EXPECT_NE(said.find("Excel 97-2003 workbook"), std::string::npos) << said;
+            EXPECT_NE(said.find("holds at most " + std::to_string(c.limit) + " rows"),
+                      std::string::npos)
+                << said;
+            EXPECT_EQ(driver->msgBoxes().back().style, ui::vbCritical);
+            // Nothing was built: the build empties the projection tables first.
+            EXPECT_FALSE(dbs.temp->OpenRecordset("SELECT * FROM ProjectionMaster").Eof());
+        } else {
+            EXPECT_EQ(prompts().size(), promptsBefore);
+        }
+    }
+    os::setComponentFolder("");
+}
+
 TEST_F(ReturnDialogs, OkRefusesNoQuarterAndAFromMonthAfterTheTo) {
     context().ModifyMonthsWhileQrEnabled = true;
     driver->whenModal<FrmReturnInfo>("FrmReturnInfo", [](FrmReturnInfo& d) {

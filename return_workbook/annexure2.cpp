@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <unordered_set>
 
 #include "core/context.h"
 #include "core/value_helpers.h"
@@ -135,10 +136,10 @@ std::string AnnexureIIRoutines::ReturnYearlyEmpIds(FrmQuarterlyReturn&) {
         filter = " where " + filter;
     std::string query = "select EmpId from Employee where EmpId='000000'";
     std::vector<std::string> ids;
-    std::vector<std::string> seen;  // lower-case, ids compare without case
+    std::unordered_set<std::string> seen;  // lower-case, ids compare without case
     int year = last - 1, month = 4;
     for (int i = 0; i < 12; ++i) {
-        char ym[8];
+        char ym[16];
         std::snprintf(ym, sizeof ym, "%04d%02d", year, month);
         if (os::fileExists(payrollMonthFile(cx.DataPath, ym)))
             query = std::string("select EmpId from PayMaster") + ym + filter;
@@ -147,9 +148,7 @@ std::string AnnexureIIRoutines::ReturnYearlyEmpIds(FrmQuarterlyReturn&) {
             db::Recordset rs = cx.TempDatabase->OpenRecordset(sql);
             for (; !rs.Eof(); rs.MoveNext()) {
                 const std::string id = NZText(rs["EmpId"]);
-                if (std::find(seen.begin(), seen.end(), vb::LCase(id)) != seen.end()) continue;
-                seen.push_back(vb::LCase(id));
-                ids.push_back(id);
+                if (seen.insert(vb::LCase(id)).second) ids.push_back(id);
             }
         } catch (const std::exception&) {
             if (i == 0) throw;  // April's query must open; later months add nobody on failure

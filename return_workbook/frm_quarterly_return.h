@@ -64,6 +64,17 @@ class FrmQuarterlyReturn : public ui::Form, public ReturnErrorSink {
 
     // The build run: fills the sheets from the databases (once per load).
     void AttachData();
+    // The rows the build will write at the least, counted from the databases
+    // before it runs (no projection, no grid), from the properties above:
+    // the deductee sheet's rows, its heading row included, and in the fourth
+    // quarter the salary sheet's rows, its heading rows and one for each
+    // employee met as a deductee. So a quarter too large for the workbook
+    // it is handed over in is known before the long build.
+    struct SheetRows {
+        long deductees = 0;
+        long salaries = 0;
+    };
+    SheetRows rowsAtLeast() const;
     // One challan pass; exactly one flag is set and chooses the pass.
     void HandleChallan(bool BPaidDeductions, bool BNotPaidDeductions, bool BNilChallan,
                        bool BOnlyInterestPenalty, bool QuarterlyIntrestChallan,

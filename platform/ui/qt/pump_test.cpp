@@ -67,8 +67,7 @@ class PaintCounter : public QObject {
 // The widget that draws `control` of the window of `form`.
 QWidget* widgetOf(const Form& form, const Control& control) {
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->objectName() != QString::fromStdString(form.Name()) || !top->isVisible())
-            continue;
+        if (top->objectName() != QString::fromStdString(form.Name()) || !top->isVisible()) continue;
         if (auto* w = top->findChild<QWidget*>(QString::fromStdString(control.Name()))) return w;
     }
     return nullptr;
@@ -113,19 +112,19 @@ TEST_F(PumpTest, ARunsCaptionsReachTheScreenAtAPersonsPaceAndTheLastOneAlways) {
             clock += 10ms;
         }
     };
-    const std::string failure = kit::runScript(
-        {{"the window is up", [&] { return kit::windowReady(form); },
-          [&] { kit::click(form, form.cmdRun); }},
-         {"the run is over", [&] { return seen.size() == 12; },
-          [&] {
-              const std::vector<std::string> paced = {
-                  "Step 1", "Step 1", "Step 1", "Step 1", "Step 5",  "Step 5",
-                  "Step 5", "Step 5", "Step 9", "Step 9", "Step 9", "Step 9"};
-              EXPECT_EQ(seen, paced);
-              EXPECT_EQ(shown(form, form.lblCaption), "Step 12");
-              kit::closeWindow(form);
-          }}},
-        [&] { form.ShowModal(); });
+    const std::string failure =
+        kit::runScript({{"the window is up", [&] { return kit::windowReady(form); },
+                         [&] { kit::click(form, form.cmdRun); }},
+                        {"the run is over", [&] { return seen.size() == 12; },
+                         [&] {
+                             const std::vector<std::string> paced = {
+                                 "Step 1", "Step 1", "Step 1", "Step 1", "Step 5", "Step 5",
+                                 "Step 5", "Step 5", "Step 9", "Step 9", "Step 9", "Step 9"};
+                             EXPECT_EQ(seen, paced);
+                             EXPECT_EQ(shown(form, form.lblCaption), "Step 12");
+                             kit::closeWindow(form);
+                         }}},
+                       [&] { form.ShowModal(); });
     EXPECT_EQ(failure, "");
 }
 
@@ -171,9 +170,8 @@ TEST_F(PumpTest, APumpRepaintsOnlyTheWidgetsWhoseModelChanged) {
             DoEvents();
         }
         for (QObject* counter : {&caption, &tick, &note})
-            for (const Control* c :
-                 std::initializer_list<const Control*>{&form.lblCaption, &form.chkMail,
-                                                       &form.lblNote})
+            for (const Control* c : std::initializer_list<const Control*>{
+                     &form.lblCaption, &form.chkMail, &form.lblNote})
                 widgetOf(form, *c)->removeEventFilter(counter);
     };
     const std::string failure = kit::runScript(
@@ -207,21 +205,21 @@ TEST_F(PumpTest, CancelStopsARunThatPumpsEvents) {
         }
         stoppedAt = step;
     };
-    const std::string failure = kit::runScript(
-        {{"the window is up", [&] { return kit::windowReady(form); },
-          [&] { kit::click(form, form.cmdRun); }},
-         {"the run's captions show",
-          [&] { return shown(form, form.lblCaption).rfind("Calculating ", 0) == 0; },
-          [&] { kit::click(form, form.cmdCancel); }},
-         {"the run stopped", [&] { return stoppedAt > 0; },
-          [&] {
-              EXPECT_TRUE(form.cancelled);
-              EXPECT_LT(stoppedAt, kMostSteps);
-              EXPECT_EQ(shown(form, form.lblCaption),
-                        "Calculating " + std::to_string(stoppedAt - 1));
-              kit::closeWindow(form);
-          }}},
-        [&] { form.ShowModal(); });
+    const std::string failure =
+        kit::runScript({{"the window is up", [&] { return kit::windowReady(form); },
+                         [&] { kit::click(form, form.cmdRun); }},
+                        {"the run's captions show",
+                         [&] { return shown(form, form.lblCaption).rfind("Calculating ", 0) == 0; },
+                         [&] { kit::click(form, form.cmdCancel); }},
+                        {"the run stopped", [&] { return stoppedAt > 0; },
+                         [&] {
+                             EXPECT_TRUE(form.cancelled);
+                             EXPECT_LT(stoppedAt, kMostSteps);
+                             EXPECT_EQ(shown(form, form.lblCaption),
+                                       "Calculating " + std::to_string(stoppedAt - 1));
+                             kit::closeWindow(form);
+                         }}},
+                       [&] { form.ShowModal(); });
     EXPECT_EQ(failure, "");
 }
 

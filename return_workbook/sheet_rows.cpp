@@ -1,0 +1,187 @@
+// The rows a quarter's return will need, counted before the build. The
+// passes that write deductee rows are followed with grouped reads of the same
+// tables: the tax deposited under the quarter's challans, the tax deducted
+// but not deposited, and (when asked for) the salaries paid without
+// deduction. A row the pass would skip (an employee the company database
+// does not hold, an amount that is all deposited, a salary without a valid
+// PAN) is not counted. What only the build can know is left out: the salary
+// rows of employees no challan brings in come from the quarter's projection.
+// So the count never exceeds what the build writes. A read that fails counts
+// nothing: the build meets the same fault and reports it.
+#include <algorithm>
+#include <exception>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/context.h"
+#include "core/table_services.h"
+#include "core/value_helpers.h"
+#include "platform/vb/numeric.h"
+#include "platform/vb/strings.h"
+#include "projection/projection_master.h"
+#include "return_workbook/frm_quarterly_return.h"
+#include "return_workbook/return_lists.h"
+
+namespace tds {
+
+namespace {
+
+bool isMonthValue(const std::string& s) {
+    return s.size() == 6 && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+std::string lower(const std::string& s) {
+    return vb::LCase(s);
+}
+
+// "?,?,?" for n values.
+std::string placeholders(std::size_t n) {
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) s += i ? ",?" : "?";
+    return s;
+}
+
+// A sum of `amount` grouped by employee and pay code, by "id|code" in lower case.
+std::unordered_map<std::string, double> sumsByEmployeeAndCode(db::Database& database,
+                                                              const std::string& sql, int month) {
+    std::unordered_map<std::string, double> sums;
+    db::Recordset rs = database.OpenRecordset(sql, month);
+    for (; !rs.Eof(); rs.MoveNext())
+        sums[lower(NZText(rs.Fields(0).Value())) + "|" + lower(NZText(rs.Fields(1).Value()))] +=
+            NZNumber(rs.Fields(2).Value());
+    return sums;
+}
+
+// Runs one part of the count; a failure leaves its rows uncounted.
+template <class Fn>
+void quietly(Fn&& part) {
+    try {
+        part();
+    } catch (const ui::ScriptError&) {
+        throw;
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace
+
+FrmQuarterlyReturn::SheetRows FrmQuarterlyReturn::rowsAtLeast() const {
+    Context& cx = context();
+    const std::string ay = cx.AssessmentYear;
+    const std::string t30 = cx.T30Column;
+    // The company's employees by lower-case id, with their PANs: a detail of
+    // someone else gives no deductee row.
+    std::unordered_map<std::string, std::string> employees;
+    quietly([&] {
+        db::Recordset rs = cx.CompanyDatabase->OpenRecordset("Select EmpId, PAN from Employee");
+        for (; !rs.Eof(); rs.MoveNext())
+            employees.emplace(lower(NZText(rs["EmpId"])), NZText(rs["PAN"]));
+    });
+    bool companyHasRow = false;
+    quietly(
+        [&] { companyHasRow = !cx.CompanyDatabase->OpenRecordset("Select * from Company").Eof(); });
+    long rows = 0;
+    std::unordered_set<std::string> deductees;
+    auto count = [&](const std::string& empId, long n) {
+        const std::string key = lower(empId);
+        if (n <= 0 || !employees.count(key)) return;
+        rows += n;
+        deductees.insert(key);
+    };
+
+    std::vector<vb::Variant> months;
+    if (!vMonthStringForInQuery.empty())
+        for (const std::string& part : vb::Split(vMonthStringForInQuery, ","))
+            months.emplace_back(static_cast<std::int32_t>(vb::Val(part)));
+
+    // The tax deposited: a row for each detail of the quarter's months under
+    // a recorded challan.
+    if (!months.empty())
+        quietly([&] {
+            db::Recordset rs = cx.TdsDatabase->OpenRecordsetWith(
+                "Select EmpId, Count(*) AS N from DepositSalaryDetails" + ay +
+                    " where MonthNo in (" + placeholders(months.size()) +
+                    ") and DepositId in (Select DepositId from DepositSalary" + ay +
+                    ") group by EmpId",
+                months);
+            for (; !rs.Eof(); rs.MoveNext())
+                count(NZText(rs["EmpId"]), static_cast<long>(NZNumber(rs["N"])));
+        });
+
+    // The tax deducted but not deposited: in a month whose deductions exceed
+    // its deposits, a row for each pay row whose tax is not all deposited.
+    if (companyHasRow) {
+        for (const std::string& mv : vb::Split(vMonthString, ",")) {
+            if (!isMonthValue(mv) || !PayrollMonthExists(mv)) continue;
+            quietly([&] {
+                const int month = static_cast<int>(vb::Val(mv.substr(4)));
+                const double deducted = NZNumber(
+                    cx.TempDatabase->OpenRecordset("Select Sum(" + t30 + ") from PayDetails" + mv)
+                        .Fields(0)
+                        .Value());
+                const double deposited =
+                    NZNumber(cx.TdsDatabase
+                                 ->OpenRecordset("Select Sum(Amount) from DepositSalaryDetails" +
+                                                     ay + " where MonthNo=?",
+                                                 month)
+                                 .Fields(0)
+                                 .Value());
+                if (!(deposited < deducted)) return;
+                const auto already = sumsByEmployeeAndCode(
+                    *cx.TdsDatabase,
+                    "Select EmpId, Paycode, Sum(Amount) from DepositSalaryDetails" + ay +
+                        " where MonthNo=? group by EmpId, Paycode",
+                    month);
+                const auto refunds = sumsByEmployeeAndCode(
+                    *cx.TdsDatabase,
+                    "Select EmpId, PaymentCode, Sum(Amount) from tblTDSAdjustments" + ay +
+                        " where MonthNo=? group by EmpId, PaymentCode",
+                    month);
+                db::Recordset rs = cx.TempDatabase->OpenRecordset(
+                    "Select Employee.EmpId, " + t30 + ", PayCode from Paydetails" + mv +
+                    " inner join Employee on Paydetails" + mv + ".empid=Employee.Empid where " +
+                    t30 + ">0 " + cx.DisabledGradesFilter);
+                for (; !rs.Eof(); rs.MoveNext()) {
+                    const std::string key =
+                        lower(NZText(rs.Fields(0).Value())) + "|" + lower(NZText(rs["PayCode"]));
+                    auto sumOf = [&key](const std::unordered_map<std::string, double>& sums) {
+                        auto it = sums.find(key);
+                        return it == sums.end() ? 0.0 : it->second;
+                    };
+                    const double amount = std::max(
+                        0.0, NZNumber(rs.Fields(1).Value()) - sumOf(already) + sumOf(refunds));
+                    if (amount > 0) count(NZText(rs.Fields(0).Value()), 1);
+                }
+            });
+        }
+    }
+
+    // The salaries paid without deduction, when they are asked for: a row for
+    // each such pay row of an employee with a valid PAN.
+    if (BAllEmployeesinAnnexure1 && companyHasRow) {
+        const int ayFirst = ret::assessmentFirstYear(ay);
+        for (const vb::Variant& m : months) {
+            const int month = static_cast<int>(m.toLong());
+            const std::string mv = ret::monthValueText(month, ayFirst, cx.TdsMarchToFebSetting);
+            if (!isMonthValue(mv) || !TableExists(cx.TempDatabase, "Paydetails" + mv)) continue;
+            quietly([&] {
+                db::Recordset rs = cx.TempDatabase->OpenRecordset(
+                    "Select Employee.EmpId from Paydetails" + mv +
+                    " inner join Employee on Paydetails" + mv + ".empid=Employee.Empid where " +
+                    t30 + "=0 " + cx.DisabledGradesFilter);
+                for (; !rs.Eof(); rs.MoveNext()) {
+                    const std::string id = NZText(rs.Fields(0).Value());
+                    auto found = employees.find(lower(id));
+                    if (found != employees.end() && IsValidPAN(found->second)) count(id, 1);
+                }
+            });
+        }
+    }
+
+    SheetRows needed;
+    needed.deductees = 1 + rows;  // the heading row and the deductee rows
+    if (QuarterNo == 4) needed.salaries = SalaryHeaderRows + static_cast<long>(deductees.size());
+    return needed;
+}
+
+}  // namespace tds
