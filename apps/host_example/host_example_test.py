@@ -96,7 +96,9 @@ class InstalledPackage(unittest.TestCase):
         def shown(name):
             name = re.sub(r"^(?:typeinfo name for |typeinfo for |vtable for |VTT for |"
                           r"(?:non-)?virtual thunk to )", "", name)
-            return (name == "kestrum_version"
+            # The library's version, and in a sanitized build the leaks its
+            # sanitizer is not to count.
+            return (name in ("kestrum_version", "__lsan_default_suppressions")
                     or any(re.match(re.escape(c) + r"(?:::|<|$)", name) for c in classes)
                     or any(re.match(re.escape(f) + r"(?:\(|\[abi)", name) for f in functions))
 
