@@ -4,13 +4,23 @@
 // then one Show... method per user action.
 //
 // TDSMain holds no state of its own: every property reads or writes the
-// component-wide context (host/context.h), which every TDSMain shares, and
-// creating a TDSMain runs the creation steps again (settings re-read, the heads
-// cache marked for rebuilding). Nothing here traps an error: a failure reaches
-// the host as the failed call.
+// component-wide context, which every TDSMain shares, and creating a TDSMain
+// runs the creation steps again (settings re-read, the heads cache marked for
+// rebuilding). Nothing here traps an error: a failure reaches the host as the
+// exception that ended the call (a vb::VbError carries the error's number and
+// description).
+//
+// The databases are the host's: it opens them (platform/db/database.h) and
+// hands them over; the component holds on to them until the host hands over
+// others (or none) and never closes them itself. ShowESSModule takes the
+// host's label (platform/ui/label.h) in a Variant. The component's own files
+// (its settings file Qelvarpayvalues.ini, the Mails folder, the return
+// workbook template) are in the component's folder: the library's folder
+// unless the host chooses another (platform/os/component_folder.h).
 #include <memory>
 #include <string>
 
+#include "platform/vb/export.h"
 #include "platform/vb/variant.h"
 
 namespace tds::db {
@@ -19,7 +29,7 @@ class Database;
 
 namespace tds {
 
-class TDSMain {
+class KESTRUM_EXPORT TDSMain {
   public:
     TDSMain();
     ~TDSMain() = default;

@@ -30,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/vb/export.h"
 #include "platform/vb/variant.h"
 
 namespace tds::db {
@@ -84,7 +85,7 @@ struct RecordsetState;
 // How a column's stored values are read (from its declared type).
 enum class FieldKind : std::uint8_t { Any, Text, Long, Double, Boolean, Date };
 
-class Field {
+class KESTRUM_EXPORT Field {
   public:
     const std::string& Name() const;
     // The value of the current record (or of the record being edited/added).
@@ -109,7 +110,7 @@ class Field {
 // A snapshot of the rows of a query with DAO navigation. A recordset over one
 // table (SELECT ... FROM one table, no grouping or DISTINCT) is updatable by
 // rowid; changes go to the database at Update/Delete.
-class Recordset {
+class KESTRUM_EXPORT Recordset {
   public:
     Recordset();
     Recordset(Recordset&&) noexcept;
@@ -178,7 +179,7 @@ class Recordset {
 };
 
 // The tables of a database (stored queries are not tables).
-class TableDefs {
+class KESTRUM_EXPORT TableDefs {
   public:
     bool Exists(std::string_view name) const;  // without regard to case
     std::vector<std::string> Names() const;    // the user tables, by name
@@ -193,7 +194,7 @@ class TableDefs {
 };
 
 // A stored query: an SQLite view that keeps the Jet text it was made from.
-class QueryDef {
+class KESTRUM_EXPORT QueryDef {
   public:
     const std::string& Name() const { return name_; }
     // The Jet SQL of the query.
@@ -209,7 +210,7 @@ class QueryDef {
     std::string name_;
 };
 
-class QueryDefs {
+class KESTRUM_EXPORT QueryDefs {
   public:
     bool Exists(std::string_view name) const;
     std::vector<std::string> Names() const;
@@ -225,7 +226,7 @@ class QueryDefs {
     DatabaseImpl* d_;
 };
 
-class Database {
+class KESTRUM_EXPORT Database {
   public:
     // Opens an existing file. Missing: 3024; the user may not read or write it
     // (or reach it): 3051; not a database, an empty file included: 3343 (the
@@ -321,13 +322,13 @@ class Database {
 // missing value, Null -- a cell left empty is stored as the empty text it was
 // typed as, and readers take Null as 0. Every other value comes back as it is,
 // for Field::Value to convert (a text that is no number still raises 3421).
-vb::Variant valueForCopy(const vb::Variant& v, FieldKind kind);
+KESTRUM_EXPORT vb::Variant valueForCopy(const vb::Variant& v, FieldKind kind);
 
 // Column name -> value of one row.
 using ColumnValues = std::vector<std::pair<std::string, vb::Variant>>;
 
 // Inserts one row into `table`, the values bound as parameters.
-void insertRow(Database& db, std::string_view table, const ColumnValues& values);
+KESTRUM_EXPORT void insertRow(Database& db, std::string_view table, const ColumnValues& values);
 
 // Runs `work` inside BeginTrans/CommitTrans; any exception rolls back and rises.
 template <class F>

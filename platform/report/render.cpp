@@ -102,8 +102,9 @@ class Painter {
 
 // Fontconfig and pango keep their font configuration for the life of the
 // process, by design, and so does the desktop's D-Bus client under the
-// desktop frontend; sanitizer builds are told not to count it as a leak.
-extern "C" const char* __lsan_default_suppressions() {
+// desktop frontend; sanitizer builds are told not to count it as a leak. The
+// sanitizer's runtime looks the function up by name, so it stays visible.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
     return "leak:libfontconfig\nleak:libpango\nleak:libcairo\nleak:libglib\nleak:libgobject\n"
            "leak:libdbus-1\n";
 }

@@ -29,6 +29,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/vb/export.h"
 #include "platform/vb/variant.h"
 #include "platform/vb/vb_error.h"
 
@@ -109,7 +110,7 @@ inline constexpr int kTextPropertyReadOnly = 383;
 inline constexpr int kElementNotFound = 35601;
 inline constexpr int kKeyNotUnique = 35602;
 
-class Control : public vb::Object {
+class KESTRUM_EXPORT Control : public vb::Object {
   public:
     // `form` may be null for a control that lives outside any window (a label
     // the host hands over); such a control has no user actions.
@@ -259,7 +260,7 @@ class Control : public vb::Object {
 // A control whose own properties live in one copyable struct, so its designed
 // state is a copy of it.
 template <class Data>
-class StatefulControl : public Control {
+class KESTRUM_EXPORT StatefulControl : public Control {
   public:
     using Control::Control;
     void saveDesign() override {

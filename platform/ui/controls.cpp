@@ -1,4 +1,4 @@
-// The simple controls: labels, text boxes, buttons, check and option buttons,
+// The simple controls: text boxes, buttons, check and option buttons,
 // frames, picture boxes, combo and list boxes, progress bars, date choosers,
 // masked edit boxes, rich text boxes and timers.
 #include "platform/ui/controls.h"
@@ -184,42 +184,6 @@ int findItem(const ListData& d, const std::string& text) {
 }
 
 }  // namespace
-
-// ---- Label
-
-const std::string& Label::Caption() const {
-    return d_.caption;
-}
-void Label::Caption(std::string v) {
-    if (v == d_.caption) return;
-    d_.caption = std::move(v);
-    raise(onChange);
-}
-int Label::Alignment() const {
-    return d_.alignment;
-}
-void Label::Alignment(int v) {
-    requireAlignment(v);
-    d_.alignment = v;
-}
-bool Label::AutoSize() const {
-    return d_.autoSize;
-}
-void Label::AutoSize(bool v) {
-    d_.autoSize = v;
-}
-bool Label::WordWrap() const {
-    return d_.wordWrap;
-}
-void Label::WordWrap(bool v) {
-    d_.wordWrap = v;
-}
-int Label::BorderStyle() const {
-    return d_.borderStyle;
-}
-void Label::BorderStyle(int v) {
-    d_.borderStyle = v;
-}
 
 // ---- TextBox
 

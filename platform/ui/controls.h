@@ -1,43 +1,16 @@
 #pragma once
-// The controls of the window model (list view and tree view are in their own
-// headers). See control.h for the conventions every control follows.
+// The controls of the window model (the label, list view and tree view are in
+// their own headers). See control.h for the conventions every control follows.
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/ui/control.h"
+#include "platform/ui/label.h"
 #include "platform/vb/date.h"
 #include "platform/vb/variant.h"
 
 namespace tds::ui {
-
-struct LabelData {
-    std::string caption;
-    int alignment = vbLeftJustify;
-    bool autoSize = false;
-    bool wordWrap = false;
-    int borderStyle = 0;
-};
-
-class Label : public StatefulControl<LabelData> {
-  public:
-    using StatefulControl::StatefulControl;
-    std::string typeName() const override { return "Label"; }
-    bool focusable() const override { return false; }
-
-    const std::string& Caption() const;
-    void Caption(std::string v);  // fires Change when the caption changes
-    int Alignment() const;
-    void Alignment(int v);
-    bool AutoSize() const;
-    void AutoSize(bool v);
-    bool WordWrap() const;
-    void WordWrap(bool v);
-    int BorderStyle() const;
-    void BorderStyle(int v);
-
-    std::function<void()> onChange;
-};
 
 struct TextBoxData {
     std::string text;

@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "platform/vb/date.h"
+#include "platform/vb/export.h"
 #include "platform/vb/vb_error.h"
 
 namespace tds::vb {
@@ -20,7 +21,7 @@ struct Null {
 inline constexpr Null null{};
 
 // Currency: a fixed-point amount with four decimals (value * 10000).
-struct Currency {
+struct KESTRUM_EXPORT Currency {
     std::int64_t scaled = 0;
     static Currency fromDouble(double v);  // rounds half to even at 4 decimals; 6 on overflow
     double toDouble() const { return static_cast<double>(scaled) / 10000.0; }
@@ -29,10 +30,10 @@ struct Currency {
 
 // CStr of a Currency: every digit of the amount, up to its four decimals, no
 // trailing zeros ("123456789012.3456", "12.5", "-0.0001", "0").
-std::string CurrencyText(Currency c);
+KESTRUM_EXPORT std::string CurrencyText(Currency c);
 
 // Base of every object a Variant can refer to (a control, a collection item).
-class Object {
+class KESTRUM_EXPORT Object {
   public:
     virtual ~Object() = default;
     virtual std::string typeName() const = 0;  // VB TypeName, e.g. "Label"
@@ -51,7 +52,7 @@ enum class VarType : int {
     Boolean = 11
 };
 
-class Variant {
+class KESTRUM_EXPORT Variant {
   public:
     Variant() = default;  // Empty
     Variant(Null) : v_(Null{}) {}
@@ -112,23 +113,25 @@ class Variant {
 // text: the text is read as a number when it is one, otherwise the number is
 // less. Empty counts as 0 against a number and "" against a text. Booleans
 // count -1/0, dates by serial.
-std::optional<int> compare(const Variant& a, const Variant& b, bool textCompare = false);
+KESTRUM_EXPORT std::optional<int> compare(const Variant& a, const Variant& b,
+                                          bool textCompare = false);
 // A Variant compared with a numeric literal (as in "If v < 0"): a text is
 // converted with CDbl (error 13 when it is not numeric); Null gives nothing.
-std::optional<int> compareWithNumber(const Variant& a, double number);
+KESTRUM_EXPORT std::optional<int> compareWithNumber(const Variant& a, double number);
 
 // VB operators. Null in gives Null out (except Concat, where Null counts as "").
-Variant Add(const Variant& a, const Variant& b);  // "+": two texts concatenate
-Variant Subtract(const Variant& a, const Variant& b);
-Variant Multiply(const Variant& a, const Variant& b);  // Currency * Double is a Double
+KESTRUM_EXPORT Variant Add(const Variant& a, const Variant& b);  // "+": two texts concatenate
+KESTRUM_EXPORT Variant Subtract(const Variant& a, const Variant& b);
+// Currency * Double is a Double.
+KESTRUM_EXPORT Variant Multiply(const Variant& a, const Variant& b);
 // Always a Double; x/0 raises error 11 (division by zero), 0/0 error 6 (overflow),
 // Empty counting 0.
-Variant Divide(const Variant& a, const Variant& b);
-Variant Concat(const Variant& a, const Variant& b);  // "&"
+KESTRUM_EXPORT Variant Divide(const Variant& a, const Variant& b);
+KESTRUM_EXPORT Variant Concat(const Variant& a, const Variant& b);  // "&"
 
 // VB IsNumeric: numbers, Booleans, Empty and texts that CDbl accepts.
-bool IsNumeric(const Variant& v);
+KESTRUM_EXPORT bool IsNumeric(const Variant& v);
 // VB IsDate: dates and texts that parseDate accepts.
-bool IsDate(const Variant& v);
+KESTRUM_EXPORT bool IsDate(const Variant& v);
 
 }  // namespace tds::vb

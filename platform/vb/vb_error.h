@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/vb/export.h"
+
 namespace tds::vb {
 
 // The run-time error numbers the component raises or tests for.
@@ -27,9 +29,9 @@ enum VbErrorNumber : int {
 
 // The description VB gives a standard error number ("Application-defined or
 // object-defined error" for numbers it does not know).
-std::string standardErrorDescription(int number);
+KESTRUM_EXPORT std::string standardErrorDescription(int number);
 
-class VbError : public std::runtime_error {
+class KESTRUM_EXPORT VbError : public std::runtime_error {
   public:
     VbError(int number, std::string description);
     explicit VbError(int number);  // with the standard description
@@ -44,6 +46,6 @@ class VbError : public std::runtime_error {
 
 // Any exception as a VB run-time error: a VbError as it is, out of memory as
 // error 7, anything else as error 5 with the exception's text.
-VbError toVbError(const std::exception& e);
+KESTRUM_EXPORT VbError toVbError(const std::exception& e);
 
 }  // namespace tds::vb
