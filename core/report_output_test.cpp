@@ -162,9 +162,11 @@ TEST_F(ReportOutputTest, MailModeWritesEachEmployeesPagesAndHandsThemOver) {
                 EXPECT_NE(page.find("Investment declarations"), std::string::npos) << page;
                 EXPECT_NE(page.find("Mediclaim (80D)"), std::string::npos) << page;
             }
-            for (int other = 1; other <= 3; ++other)
-                if (other != n)
+            for (int other = 1; other <= 3; ++other) {
+                if (other != n) {
                     EXPECT_EQ(page.find(sampleEmployee(other - 1).empId), std::string::npos);
+                }
+            }
         }
     }
 }
