@@ -220,8 +220,21 @@ void RecordSource::start(std::optional<SqlCondition> where, Keep keep) {
         toFetched(j.shape, j.ownKeys);
         toFetched(main_, j.mainKeys);
     }
-    keyColumn_ =
-        def_.data.sort.empty() ? std::string() : sqlName(def_.data.sort[0], where_("data, sort"));
+    // Stretches are ranges of the first sort column's values, which must come
+    // back from the database as they are stored to bound a range exactly: a
+    // text or a number, not a date or a truth value (read as a Date or a
+    // Boolean). A main table sorted otherwise is read whole.
+    keyColumn_.clear();
+    if (!def_.data.sort.empty()) {
+        for (std::size_t c = 0; c < main_.columns.size(); ++c) {
+            if (!vb::EqualsIgnoreCase(main_.columns[c], def_.data.sort[0])) continue;
+            const db::FieldKind kind = main_.kinds[c];
+            if (kind == db::FieldKind::Text || kind == db::FieldKind::Long ||
+                kind == db::FieldKind::Double || kind == db::FieldKind::Any)
+                keyColumn_ = sqlName(def_.data.sort[0], where_("data, sort"));
+            break;
+        }
+    }
     order_.clear();
     for (std::size_t i = 0; i < def_.data.sort.size(); ++i)
         order_ += (i ? ", " : " ORDER BY ") + sqlName(def_.data.sort[i], where_("data, sort"));
