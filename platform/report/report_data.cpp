@@ -202,23 +202,19 @@ void RecordSource::start(std::optional<SqlCondition> where, Keep keep) {
     auto toFetched = [](const Shape& s, std::vector<int>& cols) {
         for (int& c : cols) c = s.fetched[c];
     };
-    for (Joined& j : links_) {
-        const db::FieldKind kind = j.shape.kinds[j.ownKeys.empty() ? 0 : j.ownKeys[0]];
-        j.byKeys = j.ownKeys.size() == 1 && !columnSqlOf(j.shape, j.ownKeys[0]).empty() &&
-                   (kind == db::FieldKind::Text || kind == db::FieldKind::Long);
-        j.ownSql = j.byKeys ? columnSqlOf(j.shape, j.ownKeys[0]) : std::string();
-        j.ownKind = kind;
-        toFetched(j.shape, j.ownKeys);
-        toFetched(main_, j.mainKeys);
-    }
-    for (Joined& j : subs_) {
-        const db::FieldKind kind = j.shape.kinds[j.ownKeys.empty() ? 0 : j.ownKeys[0]];
-        j.byKeys = j.ownKeys.size() == 1 && !columnSqlOf(j.shape, j.ownKeys[0]).empty() &&
-                   (kind == db::FieldKind::Text || kind == db::FieldKind::Long);
-        j.ownSql = j.byKeys ? columnSqlOf(j.shape, j.ownKeys[0]) : std::string();
-        j.ownKind = kind;
-        toFetched(j.shape, j.ownKeys);
-        toFetched(main_, j.mainKeys);
+    // A linked table or subreport is read for each stretch's keys when it is
+    // matched by one column that holds texts or whole numbers.
+    for (std::vector<Joined>* joined : {&links_, &subs_}) {
+        for (Joined& j : *joined) {
+            if (j.ownKeys.size() == 1) {
+                j.ownKind = j.shape.kinds[j.ownKeys[0]];
+                j.ownSql = columnSqlOf(j.shape, j.ownKeys[0]);
+                j.byKeys = !j.ownSql.empty() &&
+                           (j.ownKind == db::FieldKind::Text || j.ownKind == db::FieldKind::Long);
+            }
+            toFetched(j.shape, j.ownKeys);
+            toFetched(main_, j.mainKeys);
+        }
     }
     // Stretches are ranges of the first sort column's values, which must come
     // back from the database as they are stored to bound a range exactly: a
