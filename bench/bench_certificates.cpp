@@ -14,8 +14,8 @@
 //   bench_certificates --prepare <folder> <employees>; --print-child <folder>
 //                                    (the print alone, for a profiler)
 //
-// Sizes are employees (default 1000 5000 20000 for the export, 1000 10000 for
-// the print; a Form 16 with its Part A is two pages). --sample K exports K
+// Sizes are employees: by default 1000 5000 20000 for the export, and 667 6667
+// for the print (a Form 16 with its Part A is three pages: 2,001 and 20,001). --sample K exports K
 // certificates spread over the whole list instead of every one (a quick look;
 // the figures in the README export every certificate).
 //
@@ -373,7 +373,7 @@ int main(int argc, char** argv) {
                             last / first);
         }
         if (mode != "export") {
-            std::vector<int> printSizes = sizes.empty() ? std::vector<int>{1000, 10000} : sizes;
+            std::vector<int> printSizes = sizes.empty() ? std::vector<int>{667, 6667} : sizes;
             std::printf("The Form 16 of every employee as one report to one PDF (%s)\n",
                         kForm16Template);
             std::printf("%10s %9s %9s %9s %13s\n", "employees", "pages", "seconds", "pages/s",
