@@ -208,9 +208,9 @@ class Report {
 
     // Writes pages first..last (1-based, inclusive) to one file.
     void Export(ExportFormat format, long firstPage, long lastPage, const std::string& path);
-    // Lays pages first..last out once more and hands each to `visit` as soon as
-    // it is made; a page lives only for its call. What `visit` raises ends the
-    // pass and rises.
+    // Hands each of pages first..last to `visit` as soon as it is laid out (a
+    // short report's kept pages as they are); a page lives only for its call.
+    // What `visit` raises ends the pass and rises.
     void forEachPage(long first, long last, const std::function<void(long, const Page&)>& visit);
     // Draws one page as a PNG image at `dpi` dots per inch.
     void RenderPng(long pageNumber, const std::string& path, double dpi = 96);
