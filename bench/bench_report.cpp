@@ -1,6 +1,8 @@
 // The report engine on a realistic load: the projection report of 1,000
 // employees (one page group each) laid out and written to one PDF, timed on
-// one core, with pages per second for each template.
+// one core, with pages per second for each template. The templates print
+// "Page n of m", so the pages are counted first (a pass that keeps no page),
+// then laid out again and written.
 //
 //   bench_report [employees] [--out <folder>]   (keeps the PDFs in <folder>)
 #include <stdlib.h>
@@ -69,7 +71,7 @@ int main(int argc, char** argv) {
             report->Export(tds::report::ExportFormat::Pdf, 1, pages, pdf);
             double total = seconds(start);
             std::printf(
-                "%-18s %5ld pages  layout %.2f s  layout+PDF %.2f s  %.0f pages/s  (%.1f MB)\n",
+                "%-18s %5ld pages  counted %.2f s  counted+PDF %.2f s  %.0f pages/s  (%.1f MB)\n",
                 name, pages, laidOut, total, pages / total, std::filesystem::file_size(pdf) / 1e6);
         }
     } catch (const std::exception& e) {

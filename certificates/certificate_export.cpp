@@ -1,6 +1,7 @@
 #include "certificates/certificate_export.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "certificates/certificate_info.h"
 #include "core/context.h"
@@ -55,9 +56,16 @@ std::string cutUtf8(std::string text, std::size_t bytes) {
     return text;
 }
 
-// A text as a quoted literal of a search criteria, apostrophes doubled.
-std::string quoted(const std::string& value) {
-    return "'" + vb::Replace(value, "'", "''") + "'";
+// The place of each employee's first row in the employee source, by his id
+// without regard to case (as the source's search compares texts).
+std::unordered_map<std::string, long> firstRowOfEach(db::Recordset& employees) {
+    std::unordered_map<std::string, long> first;
+    long position = 0;
+    for (employees.MoveFirst(); !employees.Eof(); employees.MoveNext(), ++position) {
+        const vb::Variant& id = employees["empid"];
+        if (id.isString()) first.emplace(vb::UCase(id.stringRef()), position);
+    }
+    return first;
 }
 
 std::vector<std::string> splitList(std::string list) {
@@ -161,16 +169,22 @@ CertificateExportSummary CreatePDFFilesforDigitalSignature(const std::string& de
         return summary;
     }
 
+    // One look-up table for the whole list: a search per employee through the
+    // whole source would make the export quadratic in the employees.
+    const std::unordered_map<std::string, long> firstRow =
+        employees.RecordCount() > 0 ? firstRowOfEach(employees)
+                                    : std::unordered_map<std::string, long>{};
     std::string list;
     for (const std::string& entry : entries) {
         const std::size_t bar = entry.find('|');
         const std::string id = entry.substr(0, bar);
         const std::string empId = bar == std::string::npos ? std::string() : entry.substr(bar + 1);
-        if (employees.RecordCount() > 0) employees.FindFirst("empid = " + quoted(empId));
-        if (employees.RecordCount() == 0 || employees.NoMatch()) {
+        const auto found = firstRow.find(vb::UCase(empId));
+        if (found == firstRow.end()) {
             summary.notFound.push_back(empId);
             continue;
         }
+        employees.AbsolutePosition(found->second);
         auto text = [&](const char* column) { return NZ(employees[column], "").toString(); };
         const std::string fileName = certificateFileName(text("pan"), empId, text("Fname"),
                                                          text("Mname"), text("Lname"), tdsSection);

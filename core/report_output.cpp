@@ -95,25 +95,55 @@ void prepareMailFolder(const std::string& folder) {
                             "); the report was not mailed.");
 }
 
-// Every page group (one employee's pages) must carry exactly one employee
-// code, on each of its pages: the mail run sends a page to the code it finds.
-void checkOneEmployeePerGroup(report::Report& r, const std::vector<report::PageRange>& groups,
-                              const std::string& reportName) {
-    for (std::size_t g = 0; g < groups.size(); ++g) {
+// Writes each page group (one employee's pages) alone as a rich-text file and
+// as a PDF file of the same name followed by ".pdf", in one pass over the
+// report. Every page of a group must carry exactly one employee code, the
+// group's: the mail run sends a page to the code it finds. A page that does
+// not stops the writing with a message naming it.
+void writeMailPages(report::Report& r, const std::vector<report::PageRange>& groups,
+                    const std::string& folder, const std::string& prefix,
+                    const std::string& reportName) {
+    struct Open {
+        std::size_t group;
         std::string code;
-        for (long p = groups[g].first; p <= groups[g].last; ++p) {
-            const auto& marks = r.page(p).marks;
+        std::unique_ptr<report::PageFile> rtf, pdf;
+    };
+    std::vector<Open> open;  // the groups whose pages are being written
+    std::size_t nextGroup = 0;
+    r.forEachPage(1, r.PageCount(), [&](long p, const report::Page& page) {
+        for (; nextGroup < groups.size() && groups[nextGroup].first <= p; ++nextGroup) {
+            const std::string base = folder + "/" + prefix + std::to_string(nextGroup + 1) + ".rtf";
+            Open o{nextGroup, "",
+                   std::make_unique<report::PageFile>(r, report::ExportFormat::Rtf, base),
+                   std::make_unique<report::PageFile>(r, report::ExportFormat::Pdf, base + ".pdf")};
+            open.push_back(std::move(o));
+        }
+        for (Open& o : open) {
+            const auto& marks = page.marks;
             std::string where = "Page " + std::to_string(p) + " of the report " + reportName;
             if (marks.empty())
                 throw OutputFailure(where +
                                     " carries no employee code; the report was not mailed.");
-            if (marks.size() > 1 || (!code.empty() && marks[0] != code))
+            if (marks.size() > 1 || (!o.code.empty() && marks[0] != o.code))
                 throw OutputFailure(where + " carries more than one employee code (" +
-                                    (code.empty() ? marks[0] : code) + ", " + marks.back() +
+                                    (o.code.empty() ? marks[0] : o.code) + ", " + marks.back() +
                                     "); the report was not mailed.");
-            code = marks[0];
+            o.code = marks[0];
+            o.rtf->add(page);
+            o.pdf->add(page);
         }
-    }
+        for (auto o = open.begin(); o != open.end();) {
+            if (groups[o->group].last != p) {
+                ++o;
+                continue;
+            }
+            o->rtf->finish();
+            ui::DoEvents();
+            o->pdf->finish();
+            ui::DoEvents();
+            o = open.erase(o);
+        }
+    });
 }
 
 void showFailure(const std::string& text) {
@@ -233,15 +263,17 @@ void ShowReport(const std::string& companyName, const std::string& companyAddres
         std::string folder = reportMailFolder();
         prepareMailFolder(folder);
         preview->CRView.ShowLastPage();
-        std::vector<report::PageRange> groups = r.GroupPages();
-        checkOneEmployeePerGroup(r, groups, reportName);
-        std::string prefix = reportMailPrefix(reportName);
-        for (std::size_t g = 0; g < groups.size(); ++g) {
-            std::string base = folder + "/" + prefix + std::to_string(g + 1) + ".rtf";
-            r.Export(report::ExportFormat::Rtf, groups[g].first, groups[g].last, base);
-            ui::DoEvents();
-            r.Export(report::ExportFormat::Pdf, groups[g].first, groups[g].last, base + ".pdf");
-            ui::DoEvents();
+        const std::vector<report::PageRange> groups = r.GroupPages();
+        const std::string prefix = reportMailPrefix(reportName);
+        try {
+            writeMailPages(r, groups, folder, prefix, reportName);
+        } catch (...) {
+            // A report that is not mailed leaves none of its files.
+            try {
+                prepareMailFolder(folder);
+            } catch (const std::exception&) {
+            }
+            throw;
         }
         SendReportMails(prefix);
     } catch (const std::exception& e) {

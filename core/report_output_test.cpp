@@ -162,9 +162,11 @@ TEST_F(ReportOutputTest, MailModeWritesEachEmployeesPagesAndHandsThemOver) {
                 EXPECT_NE(page.find("Investment declarations"), std::string::npos) << page;
                 EXPECT_NE(page.find("Mediclaim (80D)"), std::string::npos) << page;
             }
-            for (int other = 1; other <= 3; ++other)
-                if (other != n)
+            for (int other = 1; other <= 3; ++other) {
+                if (other != n) {
                     EXPECT_EQ(page.find(sampleEmployee(other - 1).empId), std::string::npos);
+                }
+            }
         }
     }
 }
@@ -280,6 +282,24 @@ TEST_F(ReportOutputTest, PagesWithoutAnEmployeeCodeAreNotMailed) {
     EXPECT_NE(prompts().back().find("Page 1 of the report rptList carries no employee code"),
               std::string::npos)
         << prompts().back();
+    EXPECT_TRUE(mailer.prefixes.empty());
+
+    // The third employee's page lacks his code: the pages written before it
+    // go again, and nothing is mailed.
+    std::ofstream(reports.file("rptCodes.rpt")) << R"j({
+      "data": {"source": "rptNewProjection2", "sort": ["Empid", "Srno"]},
+      "groups": [{"by": "{Empid}", "newPagePerGroup": true}],
+      "sections": [
+        {"kind": "groupHeader", "group": 0, "height": 300, "items": [
+          {"type": "field", "value": "{Empid}", "w": 2000, "mark": true,
+           "visibleIf": "{Empid} <> 'E0003'"}]},
+        {"kind": "detail", "height": 240,
+         "items": [{"type": "field", "value": "{Heading}", "w": 4000}]}]})j";
+    show("rptCodes", true);
+    EXPECT_NE(prompts().back().find("Page 3 of the report rptCodes carries no employee code"),
+              std::string::npos)
+        << prompts().back();
+    EXPECT_EQ(mailFiles(), std::vector<std::string>{});
     EXPECT_TRUE(mailer.prefixes.empty());
 }
 

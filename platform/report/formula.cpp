@@ -433,6 +433,100 @@ void collectRefs(const FormulaNode& n, std::vector<int>& out) {
     for (const auto& a : n.args) collectRefs(*a, out);
 }
 
+bool nodeUsesTotal(const FormulaNode& n) {
+    if (n.kind == FormulaNode::Call && vb::EqualsIgnoreCase(n.a, "TotalPageCount")) return true;
+    for (const auto& a : n.args)
+        if (nodeUsesTotal(*a)) return true;
+    return false;
+}
+
+// ---- record selection as a database condition ----
+
+// What a part of a selection says of the records: it holds for all of them,
+// for none, or for those (and perhaps a few more) that meet a condition.
+struct Condition {
+    enum Kind { All, None, Sql } kind = All;
+    std::string sql;
+    std::vector<vb::Variant> params;
+};
+
+// A part whose value is the same for every record.
+bool constantNode(const FormulaNode& n, const SqlContext& context) {
+    switch (n.kind) {
+        case FormulaNode::Field:
+            return false;
+        case FormulaNode::FormulaRef:
+            return context.constant && context.constant(n.slot);
+        case FormulaNode::Call:
+            if (n.a == "PageNumber" || n.a == "TotalPageCount") return false;
+            break;
+        default:
+            break;
+    }
+    for (const auto& a : n.args)
+        if (!constantNode(*a, context)) return false;
+    return true;
+}
+
+// {column} = value, where the database compares as the formula does: a text
+// without regard to case (and only a text the formula could not read as a
+// number, a date or a truth value), a number only with a column of numbers.
+// Null is equal to nothing, in both.
+Condition equalTo(const SqlColumn& column, const vb::Variant& v) {
+    if (column.sql.empty()) return {};
+    if (v.isString()) {
+        const std::string& text = v.stringRef();
+        double ignored = 0;
+        if (text.empty() || vb::TryParseNumberStrict(text, ignored) || vb::parseDate(text) ||
+            vb::EqualsIgnoreCase(text, "true") || vb::EqualsIgnoreCase(text, "false"))
+            return {};
+        return {Condition::Sql, column.sql + " = ? COLLATE NOCASE", {v}};
+    }
+    if (v.isNumber() && column.numbers && !column.textOnly && std::isfinite(v.toDouble()))
+        return {Condition::Sql, column.sql + " = ?", {v}};
+    return {};
+}
+
+Condition conditionOf(const FormulaNode& n, const SqlContext& context, const FormulaScope& scope) {
+    if (constantNode(n, context)) {
+        try {
+            return truth(evalNode(n, scope)) ? Condition{} : Condition{Condition::None, {}, {}};
+        } catch (const std::exception&) {
+            return {};
+        }
+    }
+    if (n.kind != FormulaNode::Binary) return {};
+    if (n.a == "and" || n.a == "or") {
+        Condition a = conditionOf(*n.args[0], context, scope);
+        Condition b = conditionOf(*n.args[1], context, scope);
+        const bool both = n.a == "and";
+        // "and": None absorbs, All drops out; "or" the other way round.
+        const Condition::Kind absorbing = both ? Condition::None : Condition::All;
+        if (a.kind == absorbing || b.kind == absorbing) return {absorbing, {}, {}};
+        if (a.kind != Condition::Sql) return b;
+        if (b.kind != Condition::Sql) return a;
+        Condition c{Condition::Sql, "(" + a.sql + (both ? ") And (" : ") Or (") + b.sql + ")",
+                    std::move(a.params)};
+        c.params.insert(c.params.end(), b.params.begin(), b.params.end());
+        return c;
+    }
+    if (n.a == "=" && context.column) {
+        const FormulaNode* field = n.args[0]->kind == FormulaNode::Field   ? n.args[0].get()
+                                   : n.args[1]->kind == FormulaNode::Field ? n.args[1].get()
+                                                                           : nullptr;
+        const FormulaNode* other = field == n.args[0].get() ? n.args[1].get() : n.args[0].get();
+        if (!field || !constantNode(*other, context)) return {};
+        std::optional<SqlColumn> column = context.column(field->slot);
+        if (!column) return {};
+        try {
+            return equalTo(*column, evalNode(*other, scope));
+        } catch (const std::exception&) {
+            return {};
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 Formula::Formula() = default;
@@ -468,6 +562,19 @@ std::vector<int> Formula::formulaRefs() const {
     std::vector<int> refs;
     if (root_) collectRefs(*root_, refs);
     return refs;
+}
+
+bool Formula::usesTotalPageCount() const {
+    return root_ && nodeUsesTotal(*root_);
+}
+
+std::optional<SqlCondition> Formula::sqlCondition(const SqlContext& context,
+                                                  const FormulaScope& scope) const {
+    if (!root_) return std::nullopt;
+    Condition c = conditionOf(*root_, context, scope);
+    if (c.kind == Condition::All) return std::nullopt;
+    if (c.kind == Condition::None) return SqlCondition{"0 = 1", {}};
+    return SqlCondition{std::move(c.sql), std::move(c.params)};
 }
 
 std::string formulaText(const vb::Variant& v) {

@@ -17,6 +17,7 @@
 // data (bind), so an unknown field or formula is found before any page is made.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,25 @@ struct FormulaBinder {
     std::function<int(const std::string& name)> formula;
 };
 
+// A condition of a database query with its values (bound in order).
+struct SqlCondition {
+    std::string sql;
+    std::vector<vb::Variant> params;
+};
+
+// What a record selection may say to the database about the fields it names.
+struct SqlColumn {
+    std::string sql;        // the main table's column: "[ReportId]"
+    bool numbers = false;   // the column holds numbers, so a number may be compared
+    bool textOnly = false;  // only a text that is no number, date or truth value may
+};
+struct SqlContext {
+    // The column of a bound field slot; nothing when the database cannot answer for it.
+    std::function<std::optional<SqlColumn>(int slot)> column;
+    // Whether a formula field has the same value for every record.
+    std::function<bool(int index)> constant;
+};
+
 class Formula {
   public:
     Formula();  // the empty formula: evaluates to Empty
@@ -63,6 +83,17 @@ class Formula {
     bool usesRecord() const;
     // The formula indexes this one refers to (after bind).
     std::vector<int> formulaRefs() const;
+    // True when it calls TotalPageCount().
+    bool usesTotalPageCount() const;
+    // For a record selection (after bind): a condition the database can test
+    // that holds for every record the selection keeps, and perhaps for a few
+    // more (the selection still decides each record). Parts it cannot put so
+    // hold for every record: "{@f_Did} = 0 or {T.Id} = {@f_Did}" gives
+    // "[Id] = ?" with the formula's value, or nothing at all when that value
+    // is 0. Nothing when the whole selection holds for every record. Parts
+    // without a field are worked out with `scope` (the formula fields).
+    std::optional<SqlCondition> sqlCondition(const SqlContext& context,
+                                             const FormulaScope& scope) const;
     const std::string& text() const { return text_; }
 
   private:

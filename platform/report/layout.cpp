@@ -1,155 +1,116 @@
-// Reading a report's records and laying them out into pages.
+// Laying a report's records out into pages, one page after another.
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <unordered_map>
 
 #include "platform/db/database.h"
+#include "platform/report/layout.h"
+#include "platform/report/report_data.h"
 #include "platform/report/report_error.h"
-#include "platform/report/report_state.h"
 #include "platform/report/text_lines.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/strings.h"
 
 namespace tds::report {
 
-int TableData::column(const std::string& name) const {
-    for (std::size_t i = 0; i < columns.size(); ++i)
-        if (vb::EqualsIgnoreCase(columns[i], name)) return static_cast<int>(i);
-    return -1;
-}
-
 namespace {
 
-// A table or query name as SQL: brackets, never anything that could end them.
-std::string sqlName(const std::string& name, const std::string& place) {
-    if (name.empty() || name.find_first_of("[]") != std::string::npos)
-        throw ReportError(place + ": \"" + name + "\" is not a table name");
-    return "[" + name + "]";
-}
-
-TableData readTable(const DatabaseTable& table, const DataDef* data, const std::string& place) {
-    if (!table.Location().size())
-        throw ReportError(place + ": table " + table.Name() + " has no database");
-    std::string sql = "SELECT * FROM " + sqlName(table.Name(), place);
-    if (data && !data->sort.empty()) {
-        sql += " ORDER BY ";
-        for (std::size_t i = 0; i < data->sort.size(); ++i)
-            sql += (i ? ", " : "") + sqlName(data->sort[i], place + ", sort");
-    }
-    TableData t;
-    try {
-        db::Recordset rs = table.database()->OpenRecordset(sql);
-        for (int i = 0; i < rs.FieldCount(); ++i) t.columns.push_back(rs.Fields(i).Name());
-        t.rows.reserve(static_cast<std::size_t>(rs.RecordCount()));
-        while (!rs.Eof()) {
-            std::vector<vb::Variant> row;
-            row.reserve(t.columns.size());
-            for (int i = 0; i < rs.FieldCount(); ++i) row.push_back(rs.Fields(i).Value());
-            t.rows.push_back(std::move(row));
-            rs.MoveNext();
-        }
-    } catch (const vb::VbError& e) {
-        throw ReportError(place + ": table " + table.Name() +
-                          " cannot be read: " + e.description());
-    }
-    return t;
-}
-
-std::string keyText(const std::vector<vb::Variant>& row, const std::vector<int>& cols) {
-    std::string key;
-    for (int c : cols) {
-        key += vb::UCase(formulaText(row[c]));
-        key += '\x1f';
-    }
-    return key;
-}
-
-// Table slots: 0 the main table, 1.. the links, kSubBase + k subreport k.
-constexpr int kSubBase = 1000;
+// A record of the main table: its stretch (kept alive while a page or a
+// group still needs the record) and its place there.
+struct RecordRef {
+    std::shared_ptr<const RecordChunk> chunk;
+    int row = -1;
+    bool valid() const { return row >= 0; }
+};
 
 }  // namespace
 
-class Layouter : public FormulaScope {
+class Layouter : public LayoutPass, public FormulaScope {
   public:
-    explicit Layouter(ReportState& s) : s_(s) {}
-
-    void run() {
-        load();
+    Layouter(ReportState& s, Mode mode, long total, long keepLimit)
+        : s_(s), mode_(mode), total_(total), keepLimit_(keepLimit) {
+        std::vector<const DatabaseTable*> tables, subTables;
+        for (const DatabaseTable& t : s_.tables) tables.push_back(&t);
+        for (const Subreport& sub : s_.subreports) subTables.push_back(&sub.tables_[0]);
+        source_ = std::make_unique<RecordSource>(
+            s_.def, tables, subTables,
+            [this](const std::string& place) { return s_.where(place); });
         bindAll();
-        select();
-        paginate();
+        // Every column a formula reads is read, and no other.
+        for (const auto& [table, col] : slots_) source_->need(table, col);
+        std::optional<SqlCondition> narrow = s_.selection.sqlCondition(sqlContext(), *this);
+        RecordSource::Keep keep;
+        if (!s_.selection.empty()) {
+            keep = [this](const std::shared_ptr<const RecordChunk>& chunk, int row) {
+                const RecordRef saved = cur_;
+                cur_ = {chunk, row};
+                const bool kept = truth(s_.selection.evaluate(*this));
+                cur_ = saved;
+                return kept;
+            };
+        }
+        source_->start(std::move(narrow), std::move(keep));
+        for (auto& [table, col] : slots_) col = source_->fetched(table, col);
+        subKeyCols_.resize(s_.def.subreports.size());
+        for (std::size_t k = 0; k < subKeyCols_.size(); ++k)
+            subKeyCols_[k] = source_->subKeys(static_cast<int>(k));
+        groupKeys_.resize(s_.def.groups.size());
     }
 
     // FormulaScope
     vb::Variant fieldValue(int slot) const override {
         auto [table, col] = slots_[slot];
-        if (table == 0) return row_ < 0 ? vb::Variant(vb::null) : main().rows[row_][col];
+        if (!cur_.valid()) return vb::null;
+        const RecordChunk& c = *cur_.chunk;
+        if (table == 0) return c.main.rows[cur_.row][col];
         if (table >= kSubBase) {
-            const TableData& t = subData_[table - kSubBase];
-            return subRow_ < 0 ? vb::Variant(vb::null) : t.rows[subRow_][col];
+            return subRow_ < 0 ? vb::Variant(vb::null)
+                               : c.subs[table - kSubBase]->data.rows[subRow_][col];
         }
-        if (row_ < 0) return vb::null;
-        int lr = linkRows_[table - 1][row_];
-        return lr < 0 ? vb::Variant(vb::null) : linkData_[table - 1].rows[lr][col];
+        int lr = c.linkRows[table - 1][cur_.row];
+        return lr < 0 ? vb::Variant(vb::null) : c.links[table - 1]->rows[lr][col];
     }
     vb::Variant formulaValue(int index) const override {
         if (constant_[index]) return constValue_[index];
         return s_.formulas[index].formula_.evaluate(*this);
     }
     long pageNumber() const override { return pageNumber_; }
-    long totalPageCount() const override { return static_cast<long>(pages_.size()); }
+    long totalPageCount() const override { return finishing_ ? total_ : pagesBegun_; }
 
-    std::vector<Page> pages_;
-    std::vector<PageRange> ranges_;
+    bool next(Page& out) override {
+        while (ready_.empty() && phase_ != Phase::Done) step();
+        if (ready_.empty()) return false;
+        out = std::move(ready_.front());
+        ready_.pop_front();
+        return true;
+    }
+
+    void finish() override {
+        while (phase_ != Phase::Done) step();
+    }
+
+    long pagesMade() const override { return pagesBegun_; }
+
+    std::vector<PageRange> takeRanges() override {
+        if (s_.def.groups.empty() || ranges_.empty()) {
+            ranges_.clear();
+            for (long p = 1; p <= pagesBegun_; ++p) ranges_.push_back({p, p});
+        }
+        return std::move(ranges_);
+    }
+    bool keptAll() const override { return mode_ == Mode::Keep; }
+    std::vector<Page> takeKept() override { return std::move(kept_); }
 
   private:
-    const TableData& main() const { return mainData_; }
+    // ---- binding ----
 
-    void load() {
-        mainData_ = readTable(s_.tables[0], &s_.def.data, s_.where("data"));
-        for (std::size_t i = 1; i < s_.tables.size(); ++i) {
-            const LinkDef& link = s_.def.data.links[i - 1];
-            std::string place = s_.where("data, link " + link.table);
-            TableData t = readTable(s_.tables[i], nullptr, place);
-            std::vector<int> own, mainCols;
-            for (const auto& [ownField, mainField] : link.on) {
-                int a = t.column(ownField), b = mainData_.column(mainField);
-                if (a < 0) throw ReportError(place + ": unknown field " + ownField);
-                if (b < 0) throw ReportError(place + ": unknown field " + mainField);
-                own.push_back(a);
-                mainCols.push_back(b);
-            }
-            std::unordered_map<std::string, int> first;
-            for (std::size_t r = 0; r < t.rows.size(); ++r)
-                first.emplace(keyText(t.rows[r], own), static_cast<int>(r));
-            std::vector<int> rows(mainData_.rows.size(), -1);
-            for (std::size_t r = 0; r < mainData_.rows.size(); ++r) {
-                auto it = first.find(keyText(mainData_.rows[r], mainCols));
-                if (it != first.end()) rows[r] = it->second;
-            }
-            linkRows_.push_back(std::move(rows));
-            linkData_.push_back(std::move(t));
-        }
-        for (std::size_t k = 0; k < s_.subreports.size(); ++k) {
-            const SubreportDef& sd = s_.def.subreports[k];
-            std::string place = s_.where("subreport " + sd.name);
-            TableData t = readTable(s_.subreports[k].tables_[0], &sd.data, place);
-            std::vector<int> own, mainCols;
-            for (const auto& [ownField, mainField] : sd.link) {
-                int a = t.column(ownField), b = mainData_.column(mainField);
-                if (a < 0) throw ReportError(place + ": unknown field " + ownField);
-                if (b < 0) throw ReportError(place + ": unknown field " + mainField);
-                own.push_back(a);
-                mainCols.push_back(b);
-            }
-            std::unordered_map<std::string, std::vector<int>> byKey;
-            for (std::size_t r = 0; r < t.rows.size(); ++r)
-                byKey[keyText(t.rows[r], own)].push_back(static_cast<int>(r));
-            subKeyCols_.push_back(std::move(mainCols));
-            subRows_.push_back(std::move(byKey));
-            subData_.push_back(std::move(t));
-        }
+    int columnOf(int table, const std::string& name) const {
+        const auto& cols = source_->columns(table);
+        for (std::size_t i = 0; i < cols.size(); ++i)
+            if (vb::EqualsIgnoreCase(cols[i], name)) return static_cast<int>(i);
+        return -1;
     }
 
     int bindField(const std::string& table, const std::string& field, int sub) {
@@ -160,23 +121,49 @@ class Layouter : public FormulaScope {
             return static_cast<int>(slots_.size() - 1);
         };
         if (sub >= 0) {
-            const TableData& t = subData_[sub];
             if (table.empty() || vb::EqualsIgnoreCase(table, s_.def.subreports[sub].data.source)) {
-                int col = t.column(field);
+                int col = columnOf(kSubBase + sub, field);
                 if (col >= 0) return slotOf(kSubBase + sub, col);
                 if (!table.empty()) return -1;
             }
         }
         if (table.empty() || vb::EqualsIgnoreCase(table, s_.tables[0].Name())) {
-            int col = mainData_.column(field);
+            int col = columnOf(0, field);
             return col < 0 ? -1 : slotOf(0, col);
         }
         for (std::size_t i = 1; i < s_.tables.size(); ++i) {
             if (!vb::EqualsIgnoreCase(table, s_.tables[i].Name())) continue;
-            int col = linkData_[i - 1].column(field);
+            int col = columnOf(static_cast<int>(i), field);
             return col < 0 ? -1 : slotOf(static_cast<int>(i), col);
         }
         return -1;
+    }
+
+    // What the record selection may ask of the database: the main table's
+    // columns, and a linked table's key field through the main table's
+    // field it is matched with.
+    SqlContext sqlContext() const {
+        SqlContext c;
+        c.column = [this](int slot) -> std::optional<SqlColumn> {
+            auto [table, col] = slots_[slot];
+            if (table == 0) {
+                const db::FieldKind kind = source_->kind(0, col);
+                return SqlColumn{source_->columnSql(0, col),
+                                 kind == db::FieldKind::Long || kind == db::FieldKind::Double ||
+                                     kind == db::FieldKind::Boolean,
+                                 false};
+            }
+            if (table >= kSubBase) return std::nullopt;
+            const LinkDef& link = s_.def.data.links[table - 1];
+            for (const auto& [own, mainField] : link.on) {
+                if (columnOf(table, own) != col) continue;
+                const int mainCol = columnOf(0, mainField);
+                if (mainCol >= 0) return SqlColumn{source_->columnSql(0, mainCol), false, true};
+            }
+            return std::nullopt;
+        };
+        c.constant = [this](int index) { return static_cast<bool>(constant_[index]); };
+        return c;
     }
 
     FormulaBinder binder(int sub) {
@@ -252,15 +239,6 @@ class Layouter : public FormulaScope {
         return false;
     }
 
-    void select() {
-        for (std::size_t r = 0; r < mainData_.rows.size(); ++r) {
-            row_ = static_cast<int>(r);
-            if (s_.selection.empty() || truth(s_.selection.evaluate(*this)))
-                selected_.push_back(static_cast<int>(r));
-        }
-        row_ = -1;
-    }
-
     // ---- composing sections ----
 
     // What a section draws, before it is put on a page: its items placed
@@ -293,9 +271,10 @@ class Layouter : public FormulaScope {
     static constexpr double kNear = 0.5;  // twips: positions this close are equal
 
     std::vector<int> subreportRows(const ItemDef& it) const {
-        if (row_ < 0) return {};
-        const auto& byKey = subRows_[it.subreport];
-        auto found = byKey.find(keyText(main().rows[row_], subKeyCols_[it.subreport]));
+        if (!cur_.valid()) return {};
+        const auto& byKey = cur_.chunk->subs[it.subreport]->byKey;
+        auto found =
+            byKey.find(keyText(cur_.chunk->main.rows[cur_.row], subKeyCols_[it.subreport]));
         return found == byKey.end() ? std::vector<int>{} : found->second;
     }
 
@@ -497,6 +476,7 @@ class Layouter : public FormulaScope {
 
     // Puts composed pieces on the current page with the section's top at `y`.
     void draw(const Composed& c, double y, Page& page) {
+        if (mode_ == Mode::Count) return;
         for (const Piece& piece : c.pieces) {
             PageItem p = piece.item;
             p.y += y;
@@ -596,17 +576,19 @@ class Layouter : public FormulaScope {
     }
 
     void newPage() {
-        if (!pages_.empty()) finishPage();
-        pages_.emplace_back();
-        lastRowOfPage_.push_back(row_);
+        if (pagesBegun_ > 0) completePage();
+        ++pagesBegun_;
+        page_ = Page{};
+        headers_.clear();
         y_ = s_.margins[0];
-        if (pages_.size() == 1)
+        if (pagesBegun_ == 1)
             for (const SectionDef& sec : s_.def.sections)
                 if (sec.kind == SectionKind::ReportHeader) place(sec, false);
-        // Page headers are drawn at the end, when the page count is known.
+        // Page headers are drawn when the page is finished, when the page
+        // count is known.
         for (const SectionDef& sec : s_.def.sections) {
             if (sec.kind != SectionKind::PageHeader || suppressed(sec)) continue;
-            pageHeaders_.push_back({pages_.size() - 1, &sec, y_, row_});
+            headers_.push_back({&sec, y_, cur_});
             y_ += compose(sec.items, s_.margins[1], sec.height).height;
         }
         bodyTop_ = y_;
@@ -614,8 +596,6 @@ class Layouter : public FormulaScope {
             for (const SectionDef& sec : s_.def.sections)
                 if (repeatsOnNewPage(sec)) place(sec, false);
     }
-
-    void finishPage() { lastRowOfPage_.back() = lastRow_; }
 
     // Places a section at the cursor. A body section that does not fit in the
     // room left starts a new page when it fits on one and holds no list;
@@ -628,10 +608,10 @@ class Layouter : public FormulaScope {
         if (body) {
             flow(std::move(c));
         } else {
-            draw(c, y_, pages_.back());
+            draw(c, y_, page_);
             y_ += c.height;
         }
-        if (row_ >= 0) lastRow_ = row_;
+        if (cur_.valid()) last_ = cur_;
         if (sec.newPageAfter) pendingNewPage_ = true;
     }
 
@@ -655,12 +635,12 @@ class Layouter : public FormulaScope {
                 force = true;
             }
             Composed rest = splitAt(c, cut, force);
-            draw(c, y_, pages_.back());
-            if (row_ >= 0) lastRow_ = row_;
+            draw(c, y_, page_);
+            if (cur_.valid()) last_ = cur_;
             newPage();
             c = std::move(rest);
         }
-        draw(c, y_, pages_.back());
+        draw(c, y_, page_);
         y_ += c.height;
     }
 
@@ -680,126 +660,203 @@ class Layouter : public FormulaScope {
     void closeGroups(int from) {
         for (int g = openGroups_ - 1; g >= from; --g) {
             placeKind(SectionKind::GroupFooter, g, false);
-            if (g == 0) ranges_.back().last = static_cast<long>(pages_.size());
+            if (g == 0) ranges_.back().last = pagesBegun_;
         }
         openGroups_ = std::min(openGroups_, from);
     }
 
-    void paginate() {
-        row_ = selected_.empty() ? -1 : selected_.front();
-        newPage();
-        int groupCount = static_cast<int>(s_.def.groups.size());
-        std::vector<std::string> keys(groupCount);
-        int previous = -1;
-        for (int r : selected_) {
-            row_ = r;
-            int changed = groupCount;
-            for (int g = 0; g < groupCount; ++g) {
-                std::string k = formulaText(s_.def.groups[g].by.evaluate(*this));
-                if (changed == groupCount && (previous < 0 || !vb::EqualsIgnoreCase(k, keys[g])))
-                    changed = g;
-                keys[g] = std::move(k);
+    // ---- the pass, a record at a time ----
+
+    RecordRef nextRecord() {
+        while (!chunk_ || next_ >= static_cast<int>(chunk_->main.rows.size())) {
+            if (sourceDone_) return {};
+            chunk_ = source_->next();
+            next_ = 0;
+            if (!chunk_) {
+                sourceDone_ = true;
+                return {};
             }
-            if (changed < groupCount) {
-                row_ = previous;
-                if (previous >= 0) closeGroups(changed);
-                row_ = r;
-                for (int g = changed; g < groupCount; ++g) {
-                    if (previous >= 0 && s_.def.groups[g].newPagePerGroup) pendingNewPage_ = true;
-                    if (pendingNewPage_) {
-                        pendingNewPage_ = false;
-                        newPage();
-                    }
-                    placeKind(SectionKind::GroupHeader, g, true);
-                    if (g == 0) {
-                        long pageNo = static_cast<long>(pages_.size());
-                        ranges_.push_back({pageNo, pageNo});
-                    }
-                    openGroups_ = g + 1;
-                    inGroups_ = true;
-                }
-            }
-            placeKind(SectionKind::Detail, -1, true);
-            previous = r;
         }
-        row_ = previous;
-        closeGroups(0);
-        for (const SectionDef& sec : s_.def.sections)
-            if (sec.kind == SectionKind::ReportFooter) place(sec, true);
-        finishPage();
-        footers();
-        if (groupCount == 0 || ranges_.empty()) {
-            ranges_.clear();
-            for (long p = 1; p <= static_cast<long>(pages_.size()); ++p) ranges_.push_back({p, p});
+        return {chunk_, next_++};
+    }
+
+    void step() {
+        switch (phase_) {
+            case Phase::Start:
+                // The first page is begun with the first record current.
+                first_ = nextRecord();
+                cur_ = first_;
+                newPage();
+                phase_ = Phase::Records;
+                return;
+            case Phase::Records: {
+                RecordRef r = first_.valid() ? std::move(first_) : nextRecord();
+                first_ = {};
+                if (!r.valid()) {
+                    phase_ = Phase::End;
+                    return;
+                }
+                record(r);
+                return;
+            }
+            case Phase::End:
+                cur_ = previous_;
+                closeGroups(0);
+                for (const SectionDef& sec : s_.def.sections)
+                    if (sec.kind == SectionKind::ReportFooter) place(sec, true);
+                completePage();
+                if (mode_ == Mode::Keep) {
+                    total_ = pagesBegun_;
+                    for (HeldPage& h : held_) {
+                        finishPage(h.page, h.number, h.headers, h.last);
+                        kept_.push_back(std::move(h.page));
+                    }
+                    held_.clear();
+                }
+                chunk_.reset();
+                cur_ = previous_ = last_ = {};
+                phase_ = Phase::Done;
+                return;
+            case Phase::Done:
+                return;
         }
     }
 
-    void footers() {
-        std::vector<Page> headers(pages_.size());
-        for (const PendingHeader& h : pageHeaders_) {
-            pageNumber_ = static_cast<long>(h.page + 1);
-            row_ = h.row;
-            draw(compose(h.section->items, s_.margins[1], h.section->height), h.y, headers[h.page]);
+    void record(const RecordRef& r) {
+        const int groupCount = static_cast<int>(s_.def.groups.size());
+        cur_ = r;
+        int changed = groupCount;
+        for (int g = 0; g < groupCount; ++g) {
+            std::string k = formulaText(s_.def.groups[g].by.evaluate(*this));
+            if (changed == groupCount &&
+                (!previous_.valid() || !vb::EqualsIgnoreCase(k, groupKeys_[g])))
+                changed = g;
+            groupKeys_[g] = std::move(k);
         }
-        // Headers go first on their page, in reading order.
-        for (std::size_t p = 0; p < pages_.size(); ++p) {
-            auto& items = pages_[p].items;
-            items.insert(items.begin(), headers[p].items.begin(), headers[p].items.end());
-            auto& marks = pages_[p].marks;
-            for (const std::string& m : headers[p].marks)
-                if (std::find(marks.begin(), marks.end(), m) == marks.end()) marks.push_back(m);
-        }
-        for (std::size_t p = 0; p < pages_.size(); ++p) {
-            pageNumber_ = static_cast<long>(p + 1);
-            row_ = lastRowOfPage_[p];
-            double y = bodyBottom();
-            for (const SectionDef& sec : s_.def.sections) {
-                if (sec.kind != SectionKind::PageFooter || suppressed(sec)) continue;
-                draw(compose(sec.items, s_.margins[1], sec.height), y, pages_[p]);
-                y += sec.height;
+        if (changed < groupCount) {
+            cur_ = previous_;
+            if (previous_.valid()) closeGroups(changed);
+            cur_ = r;
+            for (int g = changed; g < groupCount; ++g) {
+                if (previous_.valid() && s_.def.groups[g].newPagePerGroup) pendingNewPage_ = true;
+                if (pendingNewPage_) {
+                    pendingNewPage_ = false;
+                    newPage();
+                }
+                placeKind(SectionKind::GroupHeader, g, true);
+                if (g == 0) ranges_.push_back({pagesBegun_, pagesBegun_});
+                openGroups_ = g + 1;
+                inGroups_ = true;
             }
+        }
+        placeKind(SectionKind::Detail, -1, true);
+        previous_ = r;
+    }
+
+    // ---- finishing pages ----
+
+    struct PendingHeader {
+        const SectionDef* section;
+        double y;
+        RecordRef record;
+    };
+    struct HeldPage {
+        Page page;
+        long number;
+        std::vector<PendingHeader> headers;
+        RecordRef last;
+    };
+
+    // The page being made is done: finished at once when the page count is
+    // known or not printed, else held until the end of the pass.
+    void completePage() {
+        if (mode_ == Mode::Count) return;
+        if (mode_ == Mode::Keep) {
+            held_.push_back({std::move(page_), pagesBegun_, std::move(headers_), last_});
+            if (static_cast<long>(held_.size()) > keepLimit_) {
+                // Too long to keep: the rest of the pass only counts.
+                held_.clear();
+                mode_ = Mode::Count;
+            }
+            return;
+        }
+        finishPage(page_, pagesBegun_, headers_, last_);
+        ready_.push_back(std::move(page_));
+    }
+
+    // Draws a page's headers (first on the page, in reading order) and its
+    // footers, with the page's number and the page count.
+    void finishPage(Page& page, long number, const std::vector<PendingHeader>& headers,
+                    const RecordRef& last) {
+        const RecordRef saved = cur_;
+        const int savedSub = subRow_;
+        subRow_ = -1;
+        finishing_ = true;
+        pageNumber_ = number;
+        Page head;
+        for (const PendingHeader& h : headers) {
+            cur_ = h.record;
+            draw(compose(h.section->items, s_.margins[1], h.section->height), h.y, head);
+        }
+        page.items.insert(page.items.begin(), std::make_move_iterator(head.items.begin()),
+                          std::make_move_iterator(head.items.end()));
+        for (const std::string& m : head.marks)
+            if (std::find(page.marks.begin(), page.marks.end(), m) == page.marks.end())
+                page.marks.push_back(m);
+        cur_ = last;
+        double y = bodyBottom();
+        for (const SectionDef& sec : s_.def.sections) {
+            if (sec.kind != SectionKind::PageFooter || suppressed(sec)) continue;
+            draw(compose(sec.items, s_.margins[1], sec.height), y, page);
+            y += sec.height;
         }
         pageNumber_ = 0;
+        finishing_ = false;
+        cur_ = saved;
+        subRow_ = savedSub;
     }
 
+    enum class Phase { Start, Records, End, Done };
+
     ReportState& s_;
-    TableData mainData_;
-    std::vector<TableData> linkData_;
-    std::vector<std::vector<int>> linkRows_;
-    std::vector<TableData> subData_;
+    Mode mode_;
+    long total_ = 0;
+    long keepLimit_ = 0;
+    std::unique_ptr<RecordSource> source_;
     std::vector<std::vector<int>> subKeyCols_;
-    std::vector<std::unordered_map<std::string, std::vector<int>>> subRows_;
     std::vector<std::pair<int, int>> slots_;
     std::vector<bool> constant_;
     std::vector<vb::Variant> constValue_;
-    std::vector<int> selected_;
-    std::vector<int> lastRowOfPage_;
-    struct PendingHeader {
-        std::size_t page;
-        const SectionDef* section;
-        double y;
-        int row;
-    };
-    std::vector<PendingHeader> pageHeaders_;
 
-    int row_ = -1, subRow_ = -1, lastRow_ = -1;
+    Phase phase_ = Phase::Start;
+    std::shared_ptr<const RecordChunk> chunk_;
+    int next_ = 0;
+    bool sourceDone_ = false;
+    RecordRef first_, cur_, previous_, last_;
+    std::vector<std::string> groupKeys_;
+    std::vector<PageRange> ranges_;
+
+    long pagesBegun_ = 0;
+    Page page_;
+    std::vector<PendingHeader> headers_;
+    std::deque<Page> ready_;
+    std::vector<HeldPage> held_;
+    std::vector<Page> kept_;
+
+    int subRow_ = -1;
     long pageNumber_ = 0;
+    bool finishing_ = false;
     double y_ = 0, bodyTop_ = 0;
     int openGroups_ = 0;
     bool inGroups_ = false;
     bool pendingNewPage_ = false;
 };
 
-void ReportState::ensureLayout() {
-    if (!dirty) return;
-    // Every layout binds the formulas afresh against the records it reads.
-    pages.clear();
-    groupRanges.clear();
-    Layouter l(*this);
-    l.run();
-    pages = std::move(l.pages_);
-    groupRanges = std::move(l.ranges_);
-    dirty = false;
+LayoutPass::~LayoutPass() = default;
+
+std::unique_ptr<LayoutPass> startLayout(ReportState& s, LayoutPass::Mode mode, long total,
+                                        long keepLimit) {
+    return std::make_unique<Layouter>(s, mode, total, keepLimit);
 }
 
 }  // namespace tds::report

@@ -4,10 +4,13 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <tuple>
+#include <unordered_map>
 
 #include "platform/report/report_error.h"
 #include "platform/report/report_state.h"
@@ -18,12 +21,16 @@ namespace tds::report {
 namespace {
 
 // Draws pages on one cairo context; a layout per font is made once and reused,
-// which is most of what keeps a thousand-page export fast.
+// which is most of what keeps a thousand-page export fast. A text drawn again
+// (a label or heading on every page) keeps a layout of its own, so that it is
+// shaped once.
 class Painter {
   public:
     Painter(cairo_t* cr, double unitsPerTwip) : cr_(cr), k_(unitsPerTwip) {}
     ~Painter() {
         for (auto& [key, f] : fonts_) g_object_unref(f.layout);
+        forgetTexts();
+        if (textContext_) g_object_unref(textContext_);
     }
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
@@ -82,20 +89,61 @@ class Painter {
 
     void text(const PageItem& it) {
         FontLayout& f = font(it.font);
-        PangoLayout* layout = f.layout;
-        pango_layout_set_width(layout, it.w > 0 ? static_cast<int>(it.w * k_ * PANGO_SCALE) : -1);
-        pango_layout_set_alignment(layout, it.align == Align::Right    ? PANGO_ALIGN_RIGHT
-                                           : it.align == Align::Center ? PANGO_ALIGN_CENTER
-                                                                       : PANGO_ALIGN_LEFT);
-        pango_layout_set_text(layout, it.text.data(), static_cast<int>(it.text.size()));
-        double top = it.y * k_ + std::max(0.0, (it.h * k_ - f.lineHeight) / 2);
+        const double top = it.y * k_ + std::max(0.0, (it.h * k_ - f.lineHeight) / 2);
+        PangoLayout* layout = textLayout(it, f);
+        if (!layout) {
+            layout = f.layout;
+            setBox(layout, it);
+            pango_layout_set_text(layout, it.text.data(), static_cast<int>(it.text.size()));
+        }
         cairo_move_to(cr_, it.x * k_, top);
         pango_cairo_show_layout(cr_, layout);
     }
 
+    void setBox(PangoLayout* layout, const PageItem& it) const {
+        pango_layout_set_width(layout, it.w > 0 ? static_cast<int>(it.w * k_ * PANGO_SCALE) : -1);
+        pango_layout_set_alignment(layout, it.align == Align::Right    ? PANGO_ALIGN_RIGHT
+                                           : it.align == Align::Center ? PANGO_ALIGN_CENTER
+                                                                       : PANGO_ALIGN_LEFT);
+    }
+
+    // The layout of a text seen before in the same font, box width and
+    // alignment; nullptr the first time (most texts of a page are drawn once).
+    PangoLayout* textLayout(const PageItem& it, const FontLayout& f) {
+        std::string key = std::to_string(it.font.size) + (it.font.bold ? "b" : "-") +
+                          (it.font.italic ? "i" : "-") + std::to_string(it.w) +
+                          static_cast<char>('0' + static_cast<int>(it.align)) + '\x1f' + it.text;
+        auto found = texts_.find(key);
+        if (found == texts_.end()) {
+            if (texts_.size() >= kTexts) forgetTexts();
+            texts_.emplace(std::move(key), nullptr);
+            return nullptr;
+        }
+        if (found->second) return found->second;
+        if (!textContext_) {
+            textContext_ = pango_cairo_create_context(cr_);
+            setReportContext(textContext_);
+        }
+        PangoLayout* layout = pango_layout_new(textContext_);
+        pango_layout_set_font_description(layout, pango_layout_get_font_description(f.layout));
+        setOneLine(layout);
+        setBox(layout, it);
+        pango_layout_set_text(layout, it.text.data(), static_cast<int>(it.text.size()));
+        return found->second = layout;
+    }
+
+    void forgetTexts() {
+        for (auto& [key, layout] : texts_)
+            if (layout) g_object_unref(layout);
+        texts_.clear();
+    }
+
+    static constexpr std::size_t kTexts = 2048;
     cairo_t* cr_;
     double k_;
     std::map<std::tuple<double, bool, bool>, FontLayout> fonts_;
+    PangoContext* textContext_ = nullptr;
+    std::unordered_map<std::string, PangoLayout*> texts_;
 };
 
 }  // namespace
@@ -117,32 +165,84 @@ void check(cairo_status_t status, const std::string& path, const std::string& te
                           "\": " + cairo_status_to_string(status));
 }
 
+// Cairo's output into a file the engine opened.
+cairo_status_t writeToFile(void* file, const unsigned char* data, unsigned int length) {
+    return std::fwrite(data, 1, length, static_cast<std::FILE*>(file)) == length
+               ? CAIRO_STATUS_SUCCESS
+               : CAIRO_STATUS_WRITE_ERROR;
+}
+
+// A PDF file written a page at a time.
+class PdfPages : public PageWriter {
+  public:
+    PdfPages(const std::string& path, double pageWidth, double pageHeight,
+             const std::string& templatePath)
+        : path_(path), templatePath_(templatePath) {
+        file_ = openOutputFile(path, templatePath);
+        surface_ = cairo_pdf_surface_create_for_stream(writeToFile, file_, pageWidth * kUnit,
+                                                       pageHeight * kUnit);
+        cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR,
+                                       "Kestrum report engine");
+        cr_ = cairo_create(surface_);
+        painter_ = std::make_unique<Painter>(cr_, kUnit);
+        failIfBroken(cairo_surface_status(surface_));
+    }
+    ~PdfPages() override { close(false); }
+
+    void add(const Page& page) override {
+        painter_->draw(page);
+        cairo_show_page(cr_);
+        failIfBroken(cairo_status(cr_));
+    }
+
+    void finish() override { close(true); }
+
+  private:
+    static constexpr double kUnit = 1.0 / 20;  // PDF units are points
+
+    void failIfBroken(cairo_status_t status) {
+        if (status == CAIRO_STATUS_SUCCESS) return;
+        close(false);
+        check(status, path_, templatePath_);
+    }
+
+    // Completes the file, or (not `complete`, or failing) removes it: a file
+    // cairo could not finish holds part of the report.
+    void close(bool complete) {
+        if (!file_) return;
+        painter_.reset();
+        cairo_status_t status = cairo_status(cr_);
+        cairo_destroy(cr_);
+        cairo_surface_finish(surface_);
+        if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface_);
+        cairo_surface_destroy(surface_);
+        const bool closed = std::fclose(file_) == 0;
+        file_ = nullptr;
+        if (status == CAIRO_STATUS_SUCCESS && !closed) status = CAIRO_STATUS_WRITE_ERROR;
+        if (!complete || status != CAIRO_STATUS_SUCCESS) std::remove(path_.c_str());
+        if (complete) check(status, path_, templatePath_);
+    }
+
+    std::string path_, templatePath_;
+    std::FILE* file_ = nullptr;
+    cairo_surface_t* surface_ = nullptr;
+    cairo_t* cr_ = nullptr;
+    std::unique_ptr<Painter> painter_;
+};
+
 }  // namespace
 
-void writePdf(const std::vector<const Page*>& pages, double pageWidth, double pageHeight,
-              const std::string& path, const std::string& templatePath) {
-    const double k = 1.0 / 20;  // PDF units are points
-    cairo_surface_t* surface =
-        cairo_pdf_surface_create(path.c_str(), pageWidth * k, pageHeight * k);
-    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> guard(surface,
-                                                                             cairo_surface_destroy);
-    check(cairo_surface_status(surface), path, templatePath);
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "Kestrum report engine");
-    cairo_t* cr = cairo_create(surface);
-    {
-        Painter painter(cr, k);
-        for (const Page* p : pages) {
-            painter.draw(*p);
-            cairo_show_page(cr);
-        }
-    }
-    cairo_status_t drawn = cairo_status(cr);
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    if (drawn == CAIRO_STATUS_SUCCESS) drawn = cairo_surface_status(surface);
-    // A file cairo could not finish holds part of the report: it goes.
-    if (drawn != CAIRO_STATUS_SUCCESS) std::remove(path.c_str());
-    check(drawn, path, templatePath);
+std::FILE* openOutputFile(const std::string& path, const std::string& templatePath) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        throw ReportError("Report template \"" + templatePath + "\": cannot write \"" + path +
+                          "\": " + std::strerror(errno));
+    return file;
+}
+
+std::unique_ptr<PageWriter> pdfWriter(const std::string& path, double pageWidth, double pageHeight,
+                                      const std::string& templatePath) {
+    return std::make_unique<PdfPages>(path, pageWidth, pageHeight, templatePath);
 }
 
 void writePng(const Page& page, double pageWidth, double pageHeight, double dpi,
@@ -163,7 +263,12 @@ void writePng(const Page& page, double pageWidth, double pageHeight, double dpi,
     cairo_status_t drawn = cairo_status(cr);
     cairo_destroy(cr);
     check(drawn, path, templatePath);
-    check(cairo_surface_write_to_png(surface, path.c_str()), path, templatePath);
+    std::FILE* file = openOutputFile(path, templatePath);
+    cairo_status_t written = cairo_surface_write_to_png_stream(surface, writeToFile, file);
+    if (std::fclose(file) != 0 && written == CAIRO_STATUS_SUCCESS)
+        written = CAIRO_STATUS_WRITE_ERROR;
+    if (written != CAIRO_STATUS_SUCCESS) std::remove(path.c_str());
+    check(written, path, templatePath);
 }
 
 }  // namespace tds::report

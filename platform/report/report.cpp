@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "platform/db/database.h"
+#include "platform/report/layout.h"
 #include "platform/report/report_error.h"
 #include "platform/report/report_state.h"
 #include "platform/vb/strings.h"
@@ -190,40 +191,149 @@ void Report::DiscardSavedData() {
 }
 
 long Report::PageCount() {
-    s_->ensureLayout();
-    return static_cast<long>(s_->pages.size());
+    s_->ensureCount();
+    return s_->pageCount;
 }
 
 const Page& Report::page(long number) {
-    s_->ensureLayout();
-    if (number < 1 || number > static_cast<long>(s_->pages.size()))
-        throw ReportError(s_->where("page " + std::to_string(number)) + ": no such page");
-    return s_->pages[number - 1];
+    return s_->page(number);
 }
 
 std::vector<PageRange> Report::GroupPages() {
-    s_->ensureLayout();
+    s_->ensureCount();
     return s_->groupRanges;
 }
 
+void Report::forEachPage(long first, long last,
+                         const std::function<void(long, const Page&)>& visit) {
+    s_->forEachPage(first, last, visit);
+}
+
 void Report::Export(ExportFormat format, long firstPage, long lastPage, const std::string& path) {
-    s_->ensureLayout();
-    long count = static_cast<long>(s_->pages.size());
-    if (firstPage < 1 || lastPage < firstPage || lastPage > count)
-        throw ReportError(s_->where("export") + ": pages " + std::to_string(firstPage) + " to " +
-                          std::to_string(lastPage) + " of " + std::to_string(count));
-    std::vector<const Page*> pages;
-    for (long n = firstPage; n <= lastPage; ++n) pages.push_back(&s_->pages[n - 1]);
-    if (format == ExportFormat::Pdf) {
-        writePdf(pages, s_->def.pageWidth, s_->def.pageHeight, path, s_->def.path);
-    } else {
-        writeRtf(pages, s_->def.pageWidth, s_->def.pageHeight, s_->margins, path, s_->def.path);
-    }
+    s_->ensureCount();
+    if (firstPage < 1 || lastPage < firstPage || lastPage > s_->pageCount)
+        s_->noSuchPages(firstPage, lastPage);
+    PageFile file(*this, format, path);
+    forEachPage(firstPage, lastPage, [&](long, const Page& p) { file.add(p); });
+    file.finish();
 }
 
 void Report::RenderPng(long pageNumber, const std::string& path, double dpi) {
     const Page& p = page(pageNumber);
     writePng(p, s_->def.pageWidth, s_->def.pageHeight, dpi, path, s_->def.path);
+}
+
+// ---- files of pages --------------------------------------------------------
+
+PageFile::PageFile(Report& report, ExportFormat format, const std::string& path) {
+    const ReportState& s = *report.s_;
+    writer_ = format == ExportFormat::Pdf
+                  ? pdfWriter(path, s.def.pageWidth, s.def.pageHeight, s.def.path)
+                  : rtfWriter(path, s.def.pageWidth, s.def.pageHeight, s.margins, s.def.path);
+}
+
+PageFile::~PageFile() = default;
+
+void PageFile::add(const Page& page) {
+    writer_->add(page);
+}
+
+void PageFile::finish() {
+    writer_->finish();
+}
+
+// ---- the passes ------------------------------------------------------------
+
+ReportState::ReportState() = default;
+ReportState::~ReportState() = default;
+
+void ReportState::invalidate() {
+    counted = false;
+    pageCount = 0;
+    groupRanges.clear();
+    keptWhole = false;
+    whole.clear();
+    cursor.reset();
+    cursorMade = 0;
+    window.clear();
+    windowFirst = 0;
+}
+
+bool ReportState::printsPageCount() const {
+    for (const FormulaField& f : formulas)
+        if (f.formula_.usesTotalPageCount()) return true;
+    for (const SectionDef& sec : def.sections) {
+        if (sec.kind != SectionKind::PageHeader && sec.kind != SectionKind::PageFooter) continue;
+        if (sec.suppressIf.usesTotalPageCount()) return true;
+        for (const ItemDef& it : sec.items)
+            if (it.value.usesTotalPageCount() || it.visibleIf.usesTotalPageCount() ||
+                it.boldIf.usesTotalPageCount())
+                return true;
+    }
+    return false;
+}
+
+void ReportState::ensureCount() {
+    if (counted) return;
+    // Every pass binds the template afresh against the columns it finds: a
+    // pass under way for the preview starts again.
+    cursor.reset();
+    window.clear();
+    auto pass = startLayout(*this, LayoutPass::Mode::Keep, 0, kKeptWhole);
+    pass->finish();
+    pageCount = pass->pagesMade();
+    groupRanges = pass->takeRanges();
+    keptWhole = pass->keptAll();
+    if (keptWhole) whole = pass->takeKept();
+    counted = true;
+}
+
+void ReportState::noSuchPages(long first, long last) {
+    throw ReportError(where("export") + ": pages " + std::to_string(first) + " to " +
+                      std::to_string(last) + " of " + std::to_string(pageCount));
+}
+
+void ReportState::forEachPage(long first, long last,
+                              const std::function<void(long, const Page&)>& visit) {
+    ensureCount();
+    if (first < 1 || last < first || last > pageCount) noSuchPages(first, last);
+    if (keptWhole) {
+        for (long n = first; n <= last; ++n) visit(n, whole[n - 1]);
+        return;
+    }
+    cursor.reset();
+    window.clear();
+    auto pass = startLayout(*this, LayoutPass::Mode::Draw, pageCount);
+    Page p;
+    for (long n = 1; n <= last; ++n) {
+        if (!pass->next(p)) noSuchPages(first, last);
+        if (n >= first) visit(n, p);
+    }
+}
+
+const Page& ReportState::page(long number) {
+    ensureCount();
+    if (number < 1 || number > pageCount)
+        throw ReportError(where("page " + std::to_string(number)) + ": no such page");
+    if (keptWhole) return whole[number - 1];
+    const long windowEnd = windowFirst + static_cast<long>(window.size());
+    if (number >= windowFirst && number < windowEnd) return window[number - windowFirst];
+    // Pages ahead are made by the pass under way; one behind it by a new pass.
+    if (!cursor || cursorMade >= number) {
+        cursor = startLayout(*this, LayoutPass::Mode::Draw, pageCount);
+        cursorMade = 0;
+        window.clear();
+    }
+    Page p;
+    while (cursorMade < number) {
+        if (!cursor->next(p))
+            throw ReportError(where("page " + std::to_string(number)) + ": no such page");
+        ++cursorMade;
+        window.push_back(std::move(p));
+        if (window.size() > kWindow) window.pop_front();
+    }
+    windowFirst = cursorMade - static_cast<long>(window.size()) + 1;
+    return window.back();
 }
 
 }  // namespace tds::report

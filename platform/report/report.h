@@ -10,11 +10,17 @@
 //   report->Export(ExportFormat::Pdf, 1, report->PageCount(), "/tmp/out.pdf");
 //
 // The report reads its tables through the database handle it is given, so it
-// sees every row the caller has written on that handle. The layout is made on
-// first need (PageCount, Export, page) and made again after any change to the
-// tables, formulas, selection, margins or section options. Every failure (an
-// unknown field, a selection that does not parse, a table that cannot be read,
-// a file that cannot be written) raises ReportError naming the template.
+// sees every row the caller has written on that handle. Pages are laid out as
+// they are written and let go: a report of any length is written in the memory
+// of a few pages. The page count and the pages of each group are found on
+// first need (PageCount, GroupPages, Export, page) by a pass that keeps no
+// page (a short report keeps all of its pages), and found again after any
+// change to the tables, formulas, selection, margins or section options. A
+// record selection the database can answer is put to it with the query; the
+// selection still decides each record. Every failure (an unknown field, a
+// selection that does not parse, a table that cannot be read, a file that
+// cannot be written) raises ReportError naming the template.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,6 +66,7 @@ enum class ExportFormat { Pdf, Rtf };
 class Report;
 struct ReportState;
 class Layouter;
+class PageWriter;
 
 // A table of the report or of a subreport, pointed at a database.
 class DatabaseTable {
@@ -189,7 +196,10 @@ class Report {
 
     // The layout (made when needed).
     long PageCount();
-    const Page& page(long number);  // 1-based; out of range raises ReportError
+    // Page `number` (1-based; out of range raises ReportError). The page stays
+    // valid until the next call that lays pages out; pages asked for in turn
+    // are made by one pass, so walking a long report costs one layout.
+    const Page& page(long number);
     // The page ranges of the outermost group's values; without groups, one
     // range per page.
     std::vector<PageRange> GroupPages();
@@ -198,12 +208,33 @@ class Report {
 
     // Writes pages first..last (1-based, inclusive) to one file.
     void Export(ExportFormat format, long firstPage, long lastPage, const std::string& path);
+    // Hands each of pages first..last to `visit` as soon as it is laid out (a
+    // short report's kept pages as they are); a page lives only for its call.
+    // What `visit` raises ends the pass and rises.
+    void forEachPage(long first, long last, const std::function<void(long, const Page&)>& visit);
     // Draws one page as a PNG image at `dpi` dots per inch.
     void RenderPng(long pageNumber, const std::string& path, double dpi = 96);
 
   private:
+    friend class PageFile;
     Report();
     std::unique_ptr<ReportState> s_;
+};
+
+// A file of a report's pages written one page at a time (with forEachPage):
+// made at once, complete after finish(); a file left unfinished, or one that
+// failed, is removed. ReportError when it cannot be written.
+class PageFile {
+  public:
+    PageFile(Report& report, ExportFormat format, const std::string& path);
+    ~PageFile();
+    PageFile(const PageFile&) = delete;
+    PageFile& operator=(const PageFile&) = delete;
+    void add(const Page& page);
+    void finish();
+
+  private:
+    std::unique_ptr<PageWriter> writer_;
 };
 
 }  // namespace tds::report

@@ -1,7 +1,19 @@
 #pragma once
-// The inside of a Report: the template, the objects handed out to callers, the
-// records read for a layout and the pages made from them. Not for callers.
+// The inside of a Report: the template, the objects handed out to callers,
+// what the latest layout found and the few pages kept from it. Not for
+// callers.
+//
+// Pages are made by a layout pass (layout.cpp) and let go once written: a
+// pass holds one stretch of records and the page it is making. What stays
+// between passes is small: the page count and the pages of each group, the
+// pages of a short report (all of them), and otherwise the pages a pass for
+// the preview made last. When the template prints the page count ("Page 1 of
+// 12") that count is found first by a pass that only counts.
 #include <cmath>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,14 +21,12 @@
 
 namespace tds::report {
 
-// The records of one table or stored query, read once per layout.
-struct TableData {
-    std::vector<std::string> columns;
-    std::vector<std::vector<vb::Variant>> rows;
-    int column(const std::string& name) const;  // -1 when absent
-};
+class LayoutPass;
 
 struct ReportState {
+    ReportState();
+    ~ReportState();
+
     TemplateDef def;
     std::vector<DatabaseTable> tables;  // [0] the main table, then the links
     std::vector<Subreport> subreports;
@@ -27,11 +37,26 @@ struct ReportState {
     long margins[4] = {0, 0, 0, 0};  // top, left, bottom, right
     std::string printerName;
 
-    bool dirty = true;
-    std::vector<Page> pages;
+    // What the latest complete pass found (valid while `counted`).
+    bool counted = false;
+    long pageCount = 0;
     std::vector<PageRange> groupRanges;
+    // Every page, for a report of at most kKeptWhole pages.
+    bool keptWhole = false;
+    std::vector<Page> whole;
+    // The preview's pass: the pages it made last, `windowFirst` the number of
+    // the first of them.
+    std::unique_ptr<LayoutPass> cursor;
+    long cursorMade = 0;
+    std::deque<Page> window;
+    long windowFirst = 0;
 
-    void invalidate() { dirty = true; }
+    // A report of this many pages or fewer is kept whole after its count.
+    static constexpr long kKeptWhole = 64;
+    // The pages a preview keeps of a longer report: those made last.
+    static constexpr std::size_t kWindow = 16;
+
+    void invalidate();
     void setMargin(int which, long twips) {
         if (margins[which] != twips) {
             margins[which] = twips;
@@ -42,16 +67,37 @@ struct ReportState {
     std::string where(const std::string& place) const {
         return "Report template \"" + def.path + "\": " + place;
     }
-    void ensureLayout();
+    // True when a page header or footer prints the page count, so that a
+    // page can only be finished once the count is known.
+    bool printsPageCount() const;
+    // Makes sure the page count and the groups' pages are known.
+    void ensureCount();
+    // Pages first..last, each handed to `visit` as it is made.
+    void forEachPage(long first, long last, const std::function<void(long, const Page&)>& visit);
+    // Page n, laid out when needed.
+    const Page& page(long number);
+    [[noreturn]] void noSuchPages(long first, long last);
 };
 
-// Writers (render.cpp, rtf_writer.cpp). Each raises ReportError naming the
-// template when the file cannot be written.
-void writePdf(const std::vector<const Page*>& pages, double pageWidth, double pageHeight,
-              const std::string& path, const std::string& templatePath);
+// Files of pages written one page at a time (render.cpp, rtf_writer.cpp).
+// The file is made when the writer is; finish() completes it. A writer that
+// is dropped unfinished, or fails, removes its file. Each raises ReportError
+// naming the template when the file cannot be written.
+class PageWriter {
+  public:
+    virtual ~PageWriter() = default;
+    virtual void add(const Page& page) = 0;
+    virtual void finish() = 0;
+};
+std::unique_ptr<PageWriter> pdfWriter(const std::string& path, double pageWidth, double pageHeight,
+                                      const std::string& templatePath);
+std::unique_ptr<PageWriter> rtfWriter(const std::string& path, double pageWidth, double pageHeight,
+                                      const long margins[4], const std::string& templatePath);
 void writePng(const Page& page, double pageWidth, double pageHeight, double dpi,
               const std::string& path, const std::string& templatePath);
-void writeRtf(const std::vector<const Page*>& pages, double pageWidth, double pageHeight,
-              const long margins[4], const std::string& path, const std::string& templatePath);
+
+// The one place where the engine creates an output file: `path` opened for
+// writing (made, or emptied), or ReportError naming the template.
+std::FILE* openOutputFile(const std::string& path, const std::string& templatePath);
 
 }  // namespace tds::report

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 
 #include "platform/report/report_error.h"
 #include "testing/db_fixture.h"
@@ -78,6 +79,83 @@ TEST(FormulaLanguage, RejectsBadTextNamingThePlace) {
     EXPECT_THROW(unknown.bind({}, "here"), ReportError);
     Formula wrongArgs = Formula::parse("Left('a')", "here");
     EXPECT_THROW(wrongArgs.bind({}, "here"), ReportError);
+}
+
+// The record selection put to the database: which parts of a selection become
+// a condition of the query, and which are left to the selection alone (the
+// query then reads more, never less, than the selection keeps).
+TEST(FormulaLanguage, SelectionPartsTheDatabaseCanAnswer) {
+    // Fields of the main table T (ReportId and Total hold numbers, Name
+    // texts) and the key Empid of a linked table L, matched with T's Empid.
+    const std::vector<std::string> fields = {"T.ReportId", "T.Name", "T.Total", "L.Empid"};
+    FormulaBinder binder;
+    binder.field = [&](const std::string& t, const std::string& f) {
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            if (fields[i] == t + "." + f) return static_cast<int>(i);
+        return -1;
+    };
+    binder.formula = [](const std::string& name) {
+        return name == "f_Did" ? 0 : name == "Other" ? 1 : -1;
+    };
+    SqlContext context;
+    context.column = [](int slot) -> std::optional<SqlColumn> {
+        switch (slot) {
+            case 0:
+                return SqlColumn{"[ReportId]", true, false};
+            case 1:
+                return SqlColumn{"[Name]", false, false};
+            case 2:
+                return SqlColumn{"[Total]", true, false};
+            default:
+                return SqlColumn{"[Empid]", false, true};
+        }
+    };
+    context.constant = [](int index) { return index == 0; };  // f_Did; Other depends on the record
+    struct Did : NoRecord {
+        vb::Variant value;
+        vb::Variant formulaValue(int) const override { return value; }
+    };
+    struct Case {
+        const char* selection;
+        vb::Variant did;
+        const char* sql;  // nullptr: no condition, every record is read
+        std::vector<vb::Variant> params;
+    } cases[] = {
+        // The certificates' selection: "0 means every record".
+        {"{@f_Did} = 0 or {T.ReportId} = {@f_Did}", 0, nullptr, {}},
+        {"{@f_Did} = 0 or {T.ReportId} = {@f_Did}", 3, "[ReportId] = ?", {3}},
+        {"{@f_Did} = '' or {T.Name} = {@f_Did}", "E001", "[Name] = ? COLLATE NOCASE", {"E001"}},
+        {"{@f_Did} = 1 and {T.ReportId} = 2", 0, "0 = 1", {}},
+        {"'e2' = {T.Name} and {T.Total} > 100", 0, "[Name] = ? COLLATE NOCASE", {"e2"}},
+        {"{T.ReportId} = 1 or {T.ReportId} = 2", 0, "([ReportId] = ?) Or ([ReportId] = ?)", {1, 2}},
+        {"{L.Empid} = 'e2'", 0, "[Empid] = ? COLLATE NOCASE", {"e2"}},
+        // Parts whose records the database might not find all of.
+        {"{T.ReportId} = 1 or {T.Total} > 100", 0, nullptr, {}},
+        {"not ({T.ReportId} <> 3)", 0, nullptr, {}},
+        {"{T.Name} = '12'", 0, nullptr, {}},  // the formula reads a number in the text
+        {"{T.Name} = '31/03/2016'", 0, nullptr, {}},
+        {"{T.Name} = 12", 0, nullptr, {}},
+        {"{L.Empid} = 12", 0, nullptr, {}},
+        {"{T.ReportId} = {T.Total}", 0, nullptr, {}},
+        {"{@Other} = 1", 0, nullptr, {}},
+        {"{T.ReportId} = 1 and PageNumber() = 1", 0, "[ReportId] = ?", {1}},
+    };
+    for (const Case& c : cases) {
+        Formula f = Formula::parse(c.selection, "test");
+        f.bind(binder, "test");
+        Did scope;
+        scope.value = c.did;
+        std::optional<SqlCondition> got = f.sqlCondition(context, scope);
+        if (!c.sql) {
+            EXPECT_FALSE(got) << c.selection << " gave " << got->sql;
+            continue;
+        }
+        ASSERT_TRUE(got) << c.selection;
+        EXPECT_EQ(got->sql, c.sql) << c.selection;
+        ASSERT_EQ(got->params.size(), c.params.size()) << c.selection;
+        for (std::size_t i = 0; i < c.params.size(); ++i)
+            EXPECT_EQ(formulaText(got->params[i]), formulaText(c.params[i])) << c.selection;
+    }
 }
 
 TEST(TemplateFiles, FoundWithoutRegardToCaseAndEnding) {
@@ -445,6 +523,164 @@ TEST_F(ReportTest, ListsRunOnOverPagesWithTheirHeadingsAndNeverOverTheFooter) {
     }
     EXPECT_EQ(seen.size(), 122u);
     for (const auto& [line, count] : seen) EXPECT_EQ(count, 1) << line;
+}
+
+// Certificates as the certificate templates print them: one report id to a
+// page, each with its lines, restricted to one report id by f_Did (0 shows
+// every one).
+constexpr const char* kCertificates = R"j({
+  "page": {"width": 11906, "height": 8000,
+           "margins": {"top": 720, "left": 720, "bottom": 720, "right": 720}},
+  "data": {"source": "form16", "sort": ["ReportId"]},
+  "formulas": {"f_Did": "0"},
+  "selection": "{@f_Did} = 0 or {form16.ReportId} = {@f_Did}",
+  "groups": [{"by": "{form16.ReportId}", "newPagePerGroup": true}],
+  "subreports": [{"name": "Lines", "data": {"source": "Form16F2", "sort": ["Id"]},
+    "link": {"reportid": "ReportId"}, "rowHeight": 250,
+    "items": [{"type": "field", "value": "{Head}", "w": 4000},
+              {"type": "field", "value": "{Amount}", "x": 5000, "w": 2000, "format": "amount"}]}],
+  "sections": [
+    {"kind": "pageHeader", "height": 300, "items": [
+      {"type": "field", "value": "'Page ' & PageNumber() & ' of ' & TotalPageCount()", "w": 4000}]},
+    {"kind": "groupHeader", "group": 0, "height": 300, "items": [
+      {"type": "field", "value": "{empid}", "w": 2000, "mark": true},
+      {"type": "field", "value": "{DeducteeName}", "x": 2500, "w": 4000}]},
+    {"kind": "detail", "height": 300, "items": [{"type": "subreport", "name": "Lines"}]}
+  ]
+})j";
+
+class CertificateReportTest : public ReportTest {
+  protected:
+    void SetUp() override {
+        ReportTest::SetUp();
+        for (int id = 1; id <= 3; ++id) {
+            const std::string emp = "E" + std::to_string(id);
+            insertRow(*dbs.temp, "form16",
+                      {{"ReportId", id},
+                       {"empid", emp},
+                       {"DeducteeName", "Employee " + emp},
+                       {"FromthePeriod", id == 3 ? "no date" : "01/04/2015"}});
+            for (int line = 1; line <= id; ++line)
+                insertRow(*dbs.temp, "Form16F2",
+                          {{"reportid", id},
+                           {"Id", std::to_string(line)},
+                           {"Head", emp + " line " + std::to_string(line)},
+                           {"Amount", 1000.0 * line}});
+        }
+    }
+    std::vector<std::string> pages(Report& r) {
+        std::vector<std::string> texts;
+        for (long p = 1; p <= r.PageCount(); ++p) texts.push_back(pageText(r, p));
+        return texts;
+    }
+};
+
+TEST_F(CertificateReportTest, ASelectionPutToTheDatabaseKeepsTheSelectionsPages) {
+    // The same selection in a form the database is not asked about: "not"
+    // is never put to it.
+    const std::string alone = "{@f_Did} = 0 or not ({form16.ReportId} <> {@f_Did})";
+    struct Case {
+        int did;
+        std::vector<std::string> pages;
+    } cases[] = {
+        {0,
+         {"Page 1 of 3|E1|Employee E1|E1 line 1|1,000.00|",
+          "Page 2 of 3|E2|Employee E2|E2 line 1|1,000.00|E2 line 2|2,000.00|",
+          "Page 3 of 3|E3|Employee E3|E3 line 1|1,000.00|E3 line 2|2,000.00|E3 line 3|3,000.00|"}},
+        {2, {"Page 1 of 1|E2|Employee E2|E2 line 1|1,000.00|E2 line 2|2,000.00|"}},
+        {9, {"Page 1 of 1|"}},
+    };
+    for (const Case& c : cases) {
+        auto asked = sheet(kCertificates);
+        asked->FormulaFieldByName("f_Did")->Value(c.did);
+        auto decided = sheet(kCertificates);
+        decided->RecordSelectionFormula(alone);
+        decided->FormulaFieldByName("f_Did")->Value(c.did);
+        EXPECT_EQ(pages(*asked), c.pages) << "f_Did " << c.did;
+        EXPECT_EQ(pages(*decided), c.pages) << "f_Did " << c.did;
+    }
+
+    // The database reads only the rows asked for: a row it leaves out is
+    // never read, here one whose computed column cannot be.
+    dbs.temp->QueryDefs().Create(
+        "qryCheckedForm16", "SELECT form16.*, CDate(form16.FromthePeriod) AS FromDate FROM form16");
+    std::string checked = kCertificates;
+    auto replaceAll = [&](const std::string& from, const std::string& to) {
+        for (std::size_t at = checked.find(from); at != std::string::npos;
+             at = checked.find(from, at + to.size()))
+            checked.replace(at, from.size(), to);
+    };
+    replaceAll("form16.ReportId", "qryCheckedForm16.ReportId");
+    replaceAll("\"source\": \"form16\"", "\"source\": \"qryCheckedForm16\"");
+    replaceAll("{DeducteeName}", "{DeducteeName} & ' ' & ToText({FromDate})");
+    auto one = sheet(checked);
+    one->FormulaFieldByName("f_Did")->Value(2);
+    EXPECT_EQ(pages(*one), std::vector<std::string>{
+                               "Page 1 of 1|E2|Employee E2 2015-04-01|E2 line 1|1,000.00|E2 line "
+                               "2|2,000.00|"});
+    for (const std::string& selection :
+         {std::string("{@f_Did} = 0 or {qryCheckedForm16.ReportId} = {@f_Did}"),
+          std::string("{@f_Did} = 0 or not ({qryCheckedForm16.ReportId} <> {@f_Did})")}) {
+        auto all = sheet(checked);
+        all->RecordSelectionFormula(selection);
+        all->FormulaFieldByName("f_Did")->Value(selection.find("not") == std::string::npos ? 0 : 2);
+        EXPECT_THROW(all->PageCount(), ReportError) << selection;
+    }
+}
+
+// A report longer than the pages a report keeps: every page is laid out
+// again where it is asked for, and still counts the pages of the whole.
+TEST_F(ReportTest, PageNOfMIsRightOnEveryPageOfALongReport) {
+    dbs.temp->Execute("DELETE FROM NewProjection1");
+    dbs.temp->Execute("DELETE FROM Employee");
+    const int count = 150;
+    char id[8];
+    for (int e = 1; e <= count; ++e) {
+        std::snprintf(id, sizeof id, "E%03d", e);
+        addEmployee(dbs, {.empId = id, .firstName = "Name", .lastName = id});
+        addLines(id, {{"Gross Salary", 1000.0 * e}, {"Income Tax", 10.0 * e}});
+    }
+    auto r = sheet();
+    ASSERT_EQ(r->PageCount(), count);
+    const std::vector<PageRange> ranges = r->GroupPages();
+    ASSERT_EQ(ranges.size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(ranges.back().first, count);
+    // The preview asks in any order; each page is the same whatever came before.
+    std::map<long, std::string> seen;
+    for (long n : {1L, 2L, 150L, 75L, 74L, 76L, 3L, 150L, 1L}) {
+        std::snprintf(id, sizeof id, "E%03ld", n);
+        const std::string text = pageText(*r, n);
+        EXPECT_EQ(text.rfind(" |Page " + std::to_string(n) + " of 150|Emp Code|" + id + "|", 0), 0u)
+            << text;
+        EXPECT_EQ(r->page(n).marks, std::vector<std::string>{id});
+        if (seen.count(n)) {
+            EXPECT_EQ(seen[n], text) << "page " << n;
+        }
+        seen[n] = text;
+    }
+    // The PDF and a rich-text page (as mailed) print the same count.
+    const std::string pdf = dbs.folder.file("long.pdf");
+    r->Export(ExportFormat::Pdf, 1, count, pdf);
+    ASSERT_EQ(tds::testing::pdfPageCount(pdf), count);
+    for (int n : {1, 64, 65, 150}) {
+        std::snprintf(id, sizeof id, "E%03d", n);
+        const std::string text = tds::testing::pdfText(pdf, n);
+        EXPECT_NE(text.find("Page " + std::to_string(n) + " of 150"), std::string::npos) << text;
+        EXPECT_NE(text.find(id), std::string::npos) << text;
+    }
+    const std::string rtf = dbs.folder.file("page149.rtf");
+    r->Export(ExportFormat::Rtf, 149, 149, rtf);
+    const std::string plain = tds::testing::rtfPlainText(rtf);
+    EXPECT_NE(plain.find("Page 149 of 150"), std::string::npos) << plain;
+    EXPECT_NE(plain.find("E149"), std::string::npos) << plain;
+    // Every page once, in order, from one pass.
+    long next = 1;
+    r->forEachPage(1, count, [&](long n, const Page& page) {
+        EXPECT_EQ(n, next++);
+        std::snprintf(id, sizeof id, "E%03ld", n);
+        EXPECT_EQ(page.marks, std::vector<std::string>{id});
+    });
+    EXPECT_EQ(next, count + 1);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 // code as the first "\cf1" group after its label.
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 
 #include "platform/report/report_error.h"
 #include "platform/report/report_state.h"
@@ -46,23 +45,36 @@ long twips(double v) {
     return std::lround(v);
 }
 
-}  // namespace
+// A rich-text file written a page at a time.
+class RtfPages : public PageWriter {
+  public:
+    RtfPages(const std::string& path, double pageWidth, double pageHeight, const long margins[4],
+             const std::string& templatePath)
+        : path_(path), templatePath_(templatePath) {
+        for (int i = 0; i < 4; ++i) margins_[i] = margins[i];
+        std::string head =
+            "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss DejaVu Sans;}}"
+            "{\\colortbl;\\red0\\green0\\blue0;}\n";
+        head += "\\paperw" + std::to_string(twips(pageWidth)) + "\\paperh" +
+                std::to_string(twips(pageHeight)) + "\\margt" + std::to_string(margins[0]) +
+                "\\margl" + std::to_string(margins[1]) + "\\margb" + std::to_string(margins[2]) +
+                "\\margr" + std::to_string(margins[3]) + "\n";
+        file_ = openOutputFile(path, templatePath);
+        write(head);
+    }
+    ~RtfPages() override {
+        if (!file_) return;
+        std::fclose(file_);
+        std::remove(path_.c_str());
+    }
 
-void writeRtf(const std::vector<const Page*>& pages, double pageWidth, double pageHeight,
-              const long margins[4], const std::string& path, const std::string& templatePath) {
-    std::string out =
-        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss DejaVu Sans;}}"
-        "{\\colortbl;\\red0\\green0\\blue0;}\n";
-    out += "\\paperw" + std::to_string(twips(pageWidth)) + "\\paperh" +
-           std::to_string(twips(pageHeight)) + "\\margt" + std::to_string(margins[0]) + "\\margl" +
-           std::to_string(margins[1]) + "\\margb" + std::to_string(margins[2]) + "\\margr" +
-           std::to_string(margins[3]) + "\n";
-    bool firstPage = true;
-    for (const Page* page : pages) {
-        if (!firstPage) out += "\\page\n";
-        firstPage = false;
+    void add(const Page& page) override {
+        const long* margins = margins_;
+        std::string out;
+        if (!firstPage_) out += "\\page\n";
+        firstPage_ = false;
         std::vector<const PageItem*> texts;
-        for (const PageItem& it : page->items)
+        for (const PageItem& it : page.items)
             if (it.kind == PageItem::Text) texts.push_back(&it);
         std::stable_sort(texts.begin(), texts.end(), [](const PageItem* a, const PageItem* b) {
             return a->y != b->y ? a->y < b->y : a->x < b->x;
@@ -105,14 +117,41 @@ void writeRtf(const std::vector<const Page*>& pages, double pageWidth, double pa
             out += "\\par\n";
             i = j;
         }
+        write(out);
     }
-    out += "}\n";
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << out;
-    file.close();
-    if (!file)
-        throw ReportError("Report template \"" + templatePath + "\": cannot write \"" + path +
+
+    void finish() override {
+        write("}\n");
+        const bool closed = std::fclose(file_) == 0;
+        file_ = nullptr;
+        if (!closed) fail();
+    }
+
+  private:
+    void write(const std::string& text) {
+        if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
+            std::fclose(file_);
+            file_ = nullptr;
+            fail();
+        }
+    }
+    [[noreturn]] void fail() {
+        std::remove(path_.c_str());
+        throw ReportError("Report template \"" + templatePath_ + "\": cannot write \"" + path_ +
                           "\"");
+    }
+
+    std::string path_, templatePath_;
+    long margins_[4] = {0, 0, 0, 0};
+    std::FILE* file_ = nullptr;
+    bool firstPage_ = true;
+};
+
+}  // namespace
+
+std::unique_ptr<PageWriter> rtfWriter(const std::string& path, double pageWidth, double pageHeight,
+                                      const long margins[4], const std::string& templatePath) {
+    return std::make_unique<RtfPages>(path, pageWidth, pageHeight, margins, templatePath);
 }
 
 }  // namespace tds::report

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <tuple>
+#include <unordered_map>
 
 namespace tds::report {
 
@@ -47,9 +48,37 @@ class Measurer {
         return layouts_.emplace(key, layout).first->second;
     }
 
+    // The height of a line of the font, measured once.
+    double lineHeight(const FontSpec& font) {
+        auto key = std::make_tuple(font.size, font.bold, font.italic);
+        auto it = lineHeights_.find(key);
+        if (it != lineHeights_.end()) return it->second;
+        PangoLayout* l = layout(font, false);
+        pango_layout_set_width(l, -1);
+        pango_layout_set_text(l, "Ag", -1);
+        int w = 0, h = 0;
+        pango_layout_get_size(l, &w, &h);
+        return lineHeights_[key] = static_cast<double>(h) / PANGO_SCALE;
+    }
+
+    // Texts broken lately: a report repeats its labels and paragraphs on
+    // every page, and breaking a text is most of the cost of laying it out.
+    // The memory is bounded: when full it starts again.
+    const TextLines* remembered(const std::string& key) const {
+        auto it = broken_.find(key);
+        return it == broken_.end() ? nullptr : &it->second;
+    }
+    void remember(std::string key, const TextLines& lines) {
+        if (broken_.size() >= kRemembered) broken_.clear();
+        broken_.emplace(std::move(key), lines);
+    }
+
   private:
+    static constexpr std::size_t kRemembered = 4096;
     PangoContext* context_;
     std::map<std::tuple<double, bool, bool, bool>, PangoLayout*> layouts_;
+    std::map<std::tuple<double, bool, bool>, double> lineHeights_;
+    std::unordered_map<std::string, TextLines> broken_;
 };
 
 Measurer& measurer() {
@@ -89,17 +118,17 @@ void setReportFont(PangoLayout* layout, const FontSpec& font, double unitsPerTwi
 }
 
 TextLines breakText(const std::string& text, const FontSpec& font, double width) {
-    PangoLayout* layout = measurer().layout(font, false);
+    Measurer& m = measurer();
     TextLines out;
-    pango_layout_set_width(layout, -1);
-    pango_layout_set_text(layout, "Ag", -1);
-    int w = 0, h = 0;
-    pango_layout_get_size(layout, &w, &h);
-    out.lineHeight = static_cast<double>(h) / PANGO_SCALE;
+    out.lineHeight = m.lineHeight(font);
     if (width <= 0) {
         out.lines.push_back(text);
         return out;
     }
+    std::string key = std::to_string(font.size) + (font.bold ? "b" : "-") +
+                      (font.italic ? "i" : "-") + std::to_string(width) + '\x1f' + text;
+    if (const TextLines* known = m.remembered(key)) return *known;
+    PangoLayout* layout = m.layout(font, false);
     pango_layout_set_width(layout, static_cast<int>(width * kBreakWidthShare * PANGO_SCALE));
     pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
     // Pango gives back the text it lays out (a byte that is not UTF-8 stands
@@ -116,6 +145,7 @@ TextLines breakText(const std::string& text, const FontSpec& font, double width)
         out.lines.push_back(std::move(part));
     }
     if (out.lines.empty()) out.lines.emplace_back();
+    m.remember(std::move(key), out);
     return out;
 }
 
