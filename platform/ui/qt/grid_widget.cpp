@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -409,11 +410,12 @@ namespace {
 
 // The tabs of a workbook's sheets under its table, as a spreadsheet shows
 // them: one per visible sheet, named as the sheet, the shown sheet's current.
-// A click on a tab shows its sheet; the tabs follow the sheet the program shows.
-class SheetTabs {
+// A click on a tab shows its sheet; the tabs follow the sheet the program
+// shows. It lives as long as its tab strip.
+class SheetTabs : public QObject {
   public:
-    SheetTabs(FormWindow& w, Spread& spread, QTableView& view, QWidget* parent)
-        : spread_(spread), tabs_(new QTabBar(parent)) {
+    SheetTabs(FormWindow& w, Spread& spread, QTableView& view, QTabBar* tabs)
+        : QObject(tabs), spread_(spread), tabs_(tabs) {
         tabs_->setObjectName("SheetTabs");
         tabs_->setShape(QTabBar::RoundedSouth);
         tabs_->setExpanding(false);
@@ -469,7 +471,7 @@ std::unique_ptr<Binding> gridBinding(FormWindow& w, Spread& spread, QWidget* par
     column->setSpacing(0);
     auto* view = new GridView(box, spread);
     column->addWidget(view, 1);
-    auto tabs = std::make_shared<SheetTabs>(w, spread, *view, box);
+    QPointer<SheetTabs> tabs = new SheetTabs(w, spread, *view, new QTabBar(box));
     column->addWidget(tabs->widget(), 0, Qt::AlignLeft);
     auto* model = new GridModel(w, spread);
     model->setParent(view);
@@ -498,7 +500,7 @@ std::unique_ptr<Binding> gridBinding(FormWindow& w, Spread& spread, QWidget* par
     auto shownSheet = std::make_shared<int>(0);
     b->sync = [view, model, &spread, spans, measured, tabs, shownSheet] {
         if (!spread.ReDraw()) return;  // painting is suspended: the next redraw shows all
-        tabs->sync();
+        if (tabs) tabs->sync();
         // A cell being edited keeps the person's text until the edit ends.
         if (view->editing()) return;
         model->refresh();
