@@ -341,20 +341,38 @@ TEST_F(Proceed, TickedRowsAreDeletedWithoutRenumbering) {
     });
 }
 
-// A PAN keyed in a letter short is one the checks list as invalid: the
-// button marks its row too, and a row with a well-formed PAN stays.
-TEST_F(Proceed, APanALetterShortIsMarkedForDeletion) {
+// The button marks only the rows without a PAN: an empty PAN cell or a
+// placeholder. A PAN keyed in wrongly is still a PAN: its row stays unmarked
+// (deleting it would drop the deductee's tax from the return), and the clerk
+// corrects it instead.
+TEST_F(Proceed, OnlyRowsWithoutAPanAreMarkedForDeletion) {
     shown(build(), [&](FrmQuarterlyReturn& wb) {
         wb.ChkDeleteAllowed.Visible(true);
         wb.ChkDeleteAllowed.Value(ui::vbChecked);
-        wb.fpSpread1.Sheet(ret::sheet::Deductees);
-        const std::string pan = wb.fpSpread1.GetText(ret::deductee::Pan + 1, 2);
+        grid::Spread& g = wb.fpSpread1;
+        g.Sheet(ret::sheet::Deductees);
+        const std::string pan = g.GetText(ret::deductee::Pan + 1, 2);
         ASSERT_EQ(pan.size(), 10u);
-        wb.fpSpread1.SetText(ret::deductee::Pan + 1, 2, pan.substr(0, 9));
-        wb.CmdMarkNoPAN.click();
-        wb.fpSpread1.Sheet(ret::sheet::Deductees);
-        EXPECT_EQ(wb.fpSpread1.GetText(1, 2), "1");
-        EXPECT_NE(wb.fpSpread1.GetText(1, 3), "1");
+        const std::pair<std::string, bool> cases[] = {
+            {"", true},
+            {"   ", true},
+            {"PANNOTAVBL", true},
+            {" PANAPPLIED ", true},
+            {"PANINVALID", true},
+            {pan.substr(0, 9), false},  // a letter short
+            {"ABCDE1234F", false},      // D is no holder's letter
+            {"pannotavbl", false},      // the placeholders are compared as written
+            {pan, false}};
+        for (const auto& [text, marked] : cases) {
+            SCOPED_TRACE("PAN '" + text + "'");
+            g.Sheet(ret::sheet::Deductees);
+            g.SetText(1, 2, "0");
+            g.SetText(ret::deductee::Pan + 1, 2, text);
+            wb.CmdMarkNoPAN.click();
+            g.Sheet(ret::sheet::Deductees);
+            EXPECT_EQ(g.GetText(1, 2) == "1", marked);
+            EXPECT_NE(g.GetText(1, 3), "1");  // the other deductee keeps his PAN
+        }
     });
 }
 

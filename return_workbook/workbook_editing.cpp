@@ -40,12 +40,6 @@ std::string errorNodeKey(int sheet, int col, int row) {
     return buf;
 }
 
-// No PAN (empty or a placeholder) or one the return's format test refuses (a
-// letter short): the rows the checks would list as "Invalid PAN".
-bool withoutValidPan(const std::string& pan) {
-    return !CheckWhetherValidPAN(pan) || !checkpan(pan);
-}
-
 }  // namespace
 
 void FrmQuarterlyReturn::wireEditing() {
@@ -259,7 +253,7 @@ void FrmQuarterlyReturn::markNoPanClick() {
     for (auto [sheet, panCol] : pans) {
         fpSpread1.Sheet(sheet);
         for (int r = firstTickRow(sheet); r <= fpSpread1.MaxRows(); ++r)
-            if (withoutValidPan(fpSpread1.GetText(panCol, r))) fpSpread1.SetText(1, r, "1");
+            if (!CheckWhetherValidPAN(fpSpread1.GetText(panCol, r))) fpSpread1.SetText(1, r, "1");
     }
 }
 

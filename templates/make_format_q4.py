@@ -33,6 +33,11 @@ def sheet(name, max_rows, max_cols, rows_frozen=0):
             "columns": [], "rows": [], "spans": [], "cells": []}
 
 
+# Heading rows are high enough for their captions wrapped in the column's
+# width: three lines of bold text, four on the salary sheet's narrower columns.
+THREE_LINES, FOUR_LINES = 780, 1020
+
+
 def cell(sh, col, row, value, fmt):
     sh["cells"].append({"col": col, "row": row, "value": value, "format": fmt})
 
@@ -99,6 +104,7 @@ FORMAT_OF = {EDIT: TEXT, AMOUNT: AMOUNT, DATECELL: DATECELL}
 for col, (title, kind) in enumerate(challan_cols, start=1):
     challans["columns"].append({"col": col, "width": 1800, "format": FORMAT_OF[kind]})
     cell(challans, col, 1, title, HEADING)
+challans["rows"].append({"row": 1, "height": THREE_LINES})
 challans["cells"].append({"col": 2, "row": 2, "value": "192", "format": TEXT})
 
 deductees = sheet("Deductee", 2, 24, rows_frozen=1)
@@ -117,6 +123,7 @@ for col, (title, kind) in enumerate(deductee_cols, start=1):
     cell(deductees, col, 1, title, HEADING)
 for col in range(19, 24):
     deductees["columns"][col - 1]["hidden"] = True
+deductees["rows"].append({"row": 1, "height": THREE_LINES})
 
 # Row 5 is the model row: no cells of its own, so it takes the columns' data
 # formats, and every added row copies it.
@@ -136,6 +143,8 @@ salary_titles = {
     57: "Higher rate (Yes/No)"}
 cell(salaries, 1, 1, "Annexure II: details of salary paid and tax deducted for the year", TITLE)
 cell(salaries, 1, 2, "All amounts in rupees", LABEL)
+salaries["spans"] += [[1, 1, 7, 1], [1, 2, 7, 1]]  # the title and the note read whole
+salaries["rows"].append({"row": 4, "height": FOUR_LINES})
 for col in range(1, 92):
     kind = TEXT if col <= 7 or col == 57 else AMOUNT
     salaries["columns"].append({"col": col, "width": 1600, "format": kind})

@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -45,6 +46,8 @@
 #include "projection_windows/summary_grid.h"
 #include "return_support/frm_return_info.h"
 #include "return_workbook/frm_quarterly_return.h"
+#include "return_workbook/pan_rules.h"
+#include "return_workbook/return_columns.h"
 #include "return_workbook/return_program.h"
 #include "selection/frm_select_employees.h"
 #include "testing/read_back.h"
@@ -621,10 +624,123 @@ FrmQuarterlyReturn* builtReturn() {
     return w && w->BuildCompleted() ? w : nullptr;
 }
 
+// The texts of column `col` (from 1) of a sheet of an .xls workbook, row by
+// row from `firstRow`, as xlrd reads them (a number as Python writes it).
+std::vector<std::string> workbookTexts(const std::string& path, int sheet, int firstRow, int col) {
+    const std::string script =
+        "import sys, xlrd\n"
+        "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(int(sys.argv[2]) - 1)\n"
+        "for r in range(int(sys.argv[3]) - 1, s.nrows):\n"
+        "    row = s.row_values(r)\n"
+        "    c = int(sys.argv[4]) - 1\n"
+        "    print(row[c] if c < len(row) else '')\n";
+    const auto out =
+        tds::testing::runCapture({"/usr/bin/python3", "-c", script, path, std::to_string(sheet),
+                                  std::to_string(firstRow), std::to_string(col)});
+    EXPECT_EQ(out.exitStatus, 0) << "xlrd could not read " << path;
+    std::vector<std::string> texts;
+    std::istringstream lines(out.out);
+    for (std::string line; std::getline(lines, line);) texts.push_back(line);
+    return texts;
+}
+
+// The workbook's sheet of that name (from 1; 0 for none).
+int sheetNumber(FrmQuarterlyReturn& w, const std::string& name) {
+    for (int n = 1; n <= w.fpSpread1.SheetCount(); ++n)
+        if (w.fpSpread1.sheetAt(n).name() == name) return n;
+    return 0;
+}
+
+// The window shows the sheet of that name: drawn, and its tab the current one.
+bool sheetShown(FrmQuarterlyReturn& w, const std::string& name) {
+    const auto tabs = kit::sheetTabs(w, w.fpSpread1);
+    return w.fpSpread1.ActiveSheet() == sheetNumber(w, name) && tabs && tabs->current == name;
+}
+
+// A step's wait for the sheet of that name; a grid without sheet tabs has
+// nothing to wait for (the step's checks then fail at once).
+std::function<bool()> sheetShownOrNoTabs(const std::string& name) {
+    return [name] {
+        auto* w = builtReturn();
+        return w && (sheetShown(*w, name) || !kit::sheetTabs(*w, w->fpSpread1));
+    };
+}
+
+// The headings of the shown sheet stand over their cells: the left edge and
+// the width of each column's letters, as drawn on top, are those of the
+// column's cells in each of `rows` (a frozen heading row and a data row).
+void expectHeadingsOverCells(FrmQuarterlyReturn& w, const std::vector<int>& rows) {
+    const grid::Spread& g = w.fpSpread1;
+    int compared = 0;
+    for (int col = 1; col <= w.fpSpread1.sheetAt(g.ActiveSheet()).maxCols(); ++col) {
+        const auto heading = kit::gridHeader(w, g, col);
+        if (!heading) continue;
+        for (int row : rows) {
+            const auto cell = kit::gridCell(w, g, col, row);
+            if (!cell || cell->colHidden || cell->rowHidden || !cell->shown) continue;
+            SCOPED_TRACE("column " + grid::Spread::ColNumberToLetter(col) + ", row " +
+                         std::to_string(row));
+            EXPECT_EQ(heading->x, cell->x);
+            EXPECT_EQ(heading->width, cell->width);
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 0) << "no heading over a cell on the screen";
+}
+
+// A sheet as a clerk meets it: a cell the template locks (no one types into
+// it) and one he fills (col 0: none), the rows whose cells the headings must
+// stand over, and the columns the window hides.
+struct SheetLook {
+    std::string name;
+    std::pair<int, int> locked, editable;
+    std::vector<int> rows;
+    std::vector<int> hiddenColumns = {};
+};
+
+// The sheet reached by a click on its tab: shown, locked cells locked and
+// data cells open, hidden columns hidden, headings over their cells; drawn to
+// the screenshot `shotName`.
+std::vector<kit::Step> visitSheet(const SheetLook& look, const std::string& shotName) {
+    return {
+        {"show the sheet " + look.name, [] { return builtReturn() != nullptr; },
+         [look] {
+             auto& w = *builtReturn();
+             EXPECT_TRUE(kit::clickSheetTab(w, w.fpSpread1, look.name)) << look.name;
+         }},
+        {"the sheet " + look.name + " is shown", sheetShownOrNoTabs(look.name), [look, shotName] {
+             auto& w = *builtReturn();
+             SCOPED_TRACE(look.name);
+             ASSERT_TRUE(sheetShown(w, look.name));
+             kit::redraw();
+             const auto locked =
+                 kit::gridCell(w, w.fpSpread1, look.locked.first, look.locked.second);
+             ASSERT_TRUE(locked);
+             EXPECT_FALSE(locked->editable);
+             if (look.editable.first > 0) {
+                 const auto open =
+                     kit::gridCell(w, w.fpSpread1, look.editable.first, look.editable.second);
+                 ASSERT_TRUE(open);
+                 EXPECT_TRUE(open->editable);
+             }
+             for (int col : look.hiddenColumns)
+                 EXPECT_TRUE(kit::gridCell(w, w.fpSpread1, col, 1)->colHidden) << col;
+             expectHeadingsOverCells(w, look.rows);
+             EXPECT_TRUE(kit::grab(&w, screenshotFile(shotName)));
+             // Scrolled to its last column, the headings go along with the cells.
+             const int last = w.fpSpread1.sheetAt(w.fpSpread1.ActiveSheet()).maxCols();
+             kit::scrollGridTo(w, w.fpSpread1, last, look.rows.back());
+             kit::redraw();
+             expectHeadingsOverCells(w, look.rows);
+         }}};
+}
+
 // The first quarter: Proceed lists the faults of the workbook, and they are
-// the PANs the demo leaves invalid on purpose; with those rows marked for
-// deletion, Proceed hands the workbook to the return preparation program (a
-// stub that records how it was started). The fourth quarter: its Annexure II,
+// the PANs the demo leaves invalid on purpose; a fault's node opens its cell
+// with the headings over their cells. The rows without a PAN are marked for
+// deletion, the PAN keyed in a letter short is not: the clerk types it whole,
+// and Proceed hands the workbook to the return preparation program (a stub
+// that records how it was started). The fourth quarter: its Annexure II,
 // saved as a workbook, holds each employee's taxable income of the projection.
 TEST_F(TourTest, TheReturnIsValidatedHandedOverAndItsAnnexureIIIsTheProjection) {
     const fs::path record = folder / "handed-over.txt";
@@ -639,6 +755,8 @@ TEST_F(TourTest, TheReturnIsValidatedHandedOverAndItsAnnexureIIIsTheProjection) 
     ASSERT_EQ(invalidPans, 4);
 
     const fs::path q4 = folder / "Form24Q-Q4.xls";
+    std::vector<int> faultRows;            // the deductee rows of the faults listed
+    std::map<int, std::string> corrected;  // by row: the PAN the clerk typed
     std::vector<kit::Step> steps = openReturn("Quarter 1 (April-June)");
     std::vector<kit::Step> rest = {
         {"the first quarter is built", [] { return builtReturn() != nullptr; },
@@ -665,16 +783,32 @@ TEST_F(TourTest, TheReturnIsValidatedHandedOverAndItsAnnexureIIIsTheProjection) 
              EXPECT_TRUE(kit::grab(&w, shot("4_return_q1_errors")));
              // Every fault listed is a deductee's PAN (the demo keys one in a
              // letter short); at most the demo's four employees, a row a month.
-             int faults = 0;
+             std::string first;
              for (ui::Node* n : w.TVErrors.nodes()) {
                  if (!n->Parent()) continue;
                  SCOPED_TRACE(n->Text());
-                 ++faults;
+                 if (first.empty()) first = n->Text();
+                 faultRows.push_back(std::stoi(n->Key().substr(14, 5)));
                  EXPECT_EQ(n->Parent()->Text(), "Deductee errors");
                  EXPECT_NE(n->Text().find("Invalid PAN"), std::string::npos);
              }
-             EXPECT_GE(faults, 1);
-             EXPECT_LE(faults, 3 * invalidPans);
+             ASSERT_GE(faultRows.size(), 1u);
+             EXPECT_LE(faultRows.size(), 3u * invalidPans);
+             // The first fault's node opens the deductee sheet on its cell.
+             EXPECT_TRUE(kit::clickTreeNode(w, w.TVErrors, first));
+         }},
+        {"the first fault's cell is shown", sheetShownOrNoTabs("Deductee"),
+         [&] {
+             auto& w = *builtReturn();
+             ASSERT_TRUE(sheetShown(w, "Deductee"));
+             kit::redraw();
+             const auto cell = kit::gridCell(w, w.fpSpread1, ret::deductee::Pan, faultRows[0]);
+             ASSERT_TRUE(cell);
+             EXPECT_TRUE(cell->current);
+             EXPECT_TRUE(cell->shown);
+             // The column letters and the heading row over the data, as one.
+             expectHeadingsOverCells(w, {1, faultRows[0]});
+             EXPECT_TRUE(kit::grab(&w, shot("4_return_q1_error_jump")));
              kit::click(w, w.CmdErrorClose);
              // Deleting rows is offered to whoever knows Ctrl+F6.
              kit::pressKey(ui::vbKeyF6, ui::vbCtrlMask);
@@ -696,6 +830,47 @@ TEST_F(TourTest, TheReturnIsValidatedHandedOverAndItsAnnexureIIIsTheProjection) 
          [] {
              auto& w = *builtReturn();
              kit::click(w, w.CmdMarkNoPAN);
+         }},
+        {"the rows without a PAN are marked", [] { return noMessageBox() && builtReturn(); },
+         [&] {
+             auto& w = *builtReturn();
+             kit::redraw();
+             ASSERT_TRUE(sheetShown(w, "Deductee"));
+             // The tick column stands first: the PAN is one column further right.
+             const int panCol = ret::deductee::Pan + 1;
+             int marked = 0;
+             for (int row = 2; auto pan = kit::gridCell(w, w.fpSpread1, panCol, row); ++row) {
+                 const auto tick = kit::gridCell(w, w.fpSpread1, 1, row);
+                 ASSERT_TRUE(tick && tick->checkBox) << row;
+                 SCOPED_TRACE("row " + std::to_string(row) + ", PAN '" + pan->text + "'");
+                 // Empty or a placeholder: marked; a PAN keyed in wrongly is
+                 // left for the clerk to correct.
+                 EXPECT_EQ(tick->checked, !CheckWhetherValidPAN(pan->text));
+                 marked += tick->checked;
+             }
+             EXPECT_GE(marked, 1);
+             // The clerk types each wrongly keyed PAN whole into its cell.
+             for (int row : faultRows) {
+                 const std::string pan = kit::gridCell(w, w.fpSpread1, panCol, row)->text;
+                 ASSERT_EQ(pan.size(), 9u) << "row " << row;
+                 corrected[row] = pan + "K";
+                 kit::clickGridCell(w, w.fpSpread1, panCol, row);
+                 kit::typeText(corrected[row]);
+                 kit::pressKey(ui::vbKeyReturn);
+                 kit::redraw();
+             }
+         }},
+        {"the PANs are corrected",
+         [&] {
+             auto* w = builtReturn();
+             if (!w || !noMessageBox()) return false;
+             for (const auto& [row, pan] : corrected)
+                 if (kit::gridCell(*w, w->fpSpread1, ret::deductee::Pan + 1, row)->text != pan)
+                     return false;
+             return true;
+         },
+         [] {
+             auto& w = *builtReturn();
              kit::click(w, w.CmdOk);  // Proceed again
          }},
         {"the workbook is handed over",
@@ -709,9 +884,17 @@ TEST_F(TourTest, TheReturnIsValidatedHandedOverAndItsAnnexureIIIsTheProjection) 
              EXPECT_EQ(fs::path(workbook).filename(), "Form24Q.xls");
              EXPECT_TRUE(fs::exists(workbook));
              EXPECT_GT(fs::file_size(workbook), 0u);
-             // Those rows are gone: the handed-over deductees all have a valid PAN.
+             // The rows without a PAN are gone; the corrected ones are handed over.
              auto& w = *builtReturn();
              EXPECT_FALSE(kit::widgetOf(w, w.PicErrors)->visible);
+             const auto pans =
+                 workbookTexts(workbook, ret::sheet::Deductees, 2, ret::deductee::Pan);
+             EXPECT_GE(pans.size(), faultRows.size());
+             for (const std::string& pan : pans) EXPECT_TRUE(checkpan(pan)) << pan;
+             std::map<std::string, long> typed;  // each corrected PAN, once per row typed
+             for (const auto& [row, pan] : corrected) ++typed[pan];
+             for (const auto& [pan, rows] : typed)
+                 EXPECT_EQ(std::count(pans.begin(), pans.end(), pan), rows) << pan;
              kit::click(w, w.CmdCancel);
          }},
         {"the first quarter is closed",
@@ -768,6 +951,129 @@ TEST_F(TourTest, TheReturnIsValidatedHandedOverAndItsAnnexureIIIsTheProjection) 
         EXPECT_GE(taxable[id], projected(id).taxable) << id;
         EXPECT_LE(taxable[id], projected(id).gross) << id;
     }
+}
+
+// The return workbook is a workbook on screen: a tab for every sheet the
+// quarter shows, named as the template names it, each sheet reached by its
+// tab and by Ctrl+PgDn and Ctrl+PgUp, its locked cells locked and its data
+// cells open, its headings over its cells. In the fourth quarter Annexure II
+// is reached too, and a figure typed into it is in the workbook saved.
+TEST_F(TourTest, EverySheetOfTheReturnWorkbookIsReachedByItsTab) {
+    const std::vector<std::string> q1Sheets = {"Instructions", "Deductor", "ChallanDetails",
+                                               "Deductee"};
+    std::vector<std::string> q4Sheets = q1Sheets;
+    q4Sheets.push_back("SalaryDetails");
+    const SheetLook looks[] = {
+        {"Instructions", {1, 1}, {0, 0}, {1, 2}},
+        {"ChallanDetails", {1, 1}, {ret::challan::IncomeTax, 2}, {1, 2}},
+        {"Deductee", {ret::deductee::Pan, 1}, {ret::deductee::Pan, 2}, {1, 2}},
+        {"Deductor", {2, ret::deductor::DeductorName}, {3, ret::deductor::DeductorName}, {9, 10}},
+        {"SalaryDetails",
+         {ret::salary::Pan, ret::salary::HeaderRows},
+         {ret::salary::Pan, ret::salary::HeaderRows + 1},
+         {ret::salary::HeaderRows, ret::salary::HeaderRows + 1},
+         {17, 22, 27, 46, 58, 91}}};
+    const fs::path saved = folder / "Form24Q-Q4-edited.xls";
+    const std::string designation = "Works Manager";
+
+    // The tabs of a freshly built workbook: every sheet the quarter shows,
+    // the deductor's current, each name whole.
+    auto tabsOf = [](const std::vector<std::string>& names) {
+        return [names] {
+            auto& w = *builtReturn();
+            const auto tabs = kit::sheetTabs(w, w.fpSpread1);
+            ASSERT_TRUE(tabs) << "the workbook shows no sheet tabs";
+            EXPECT_TRUE(tabs->shown);
+            EXPECT_EQ(tabs->names, names);
+            EXPECT_EQ(tabs->current, "Deductor");
+            EXPECT_TRUE(tabs->namesFit);
+            const auto grid = kit::widgetOf(w, w.fpSpread1);
+            EXPECT_GE(tabs->y, grid->y);
+            EXPECT_LE(tabs->y + tabs->height, grid->y + grid->height);
+        };
+    };
+    std::vector<kit::Step> steps = openReturn("Quarter 1 (April-June)");
+    steps.push_back(
+        {"the first quarter is built", [] { return builtReturn() != nullptr; }, tabsOf(q1Sheets)});
+    for (const SheetLook& look : looks) {
+        if (look.name == "SalaryDetails") continue;
+        const auto visit = visitSheet(look, "tour_5_workbook_q1_" + look.name);
+        steps.insert(steps.end(), visit.begin(), visit.end());
+    }
+    // From the deductor's sheet the keys walk to its neighbours.
+    steps.insert(
+        steps.end(),
+        {{"Ctrl+PgDn", [] { return builtReturn() && kit::windowReady(*builtReturn()); },
+          [] { kit::pressKey(ui::vbKeyPageDown, ui::vbCtrlMask); }},
+         {"Ctrl+PgDn shows the challans", sheetShownOrNoTabs("ChallanDetails"),
+          [] {
+              EXPECT_TRUE(sheetShown(*builtReturn(), "ChallanDetails"));
+              kit::pressKey(ui::vbKeyPageUp, ui::vbCtrlMask);
+              kit::pressKey(ui::vbKeyPageUp, ui::vbCtrlMask);
+          }},
+         {"Ctrl+PgUp twice shows the instructions", sheetShownOrNoTabs("Instructions"),
+          [] {
+              auto& w = *builtReturn();
+              EXPECT_TRUE(sheetShown(w, "Instructions"));
+              kit::click(w, w.CmdCancel);
+          }},
+         {"the first quarter is closed",
+          [] { return !shownWindowOf("FrmQuarterlyReturn") && !shownWindowOf("FrmReturnInfo"); },
+          {}}});
+    std::vector<kit::Step> rest = openReturn("Quarter 4 (January-March)");
+    steps.insert(steps.end(), rest.begin(), rest.end());
+    steps.insert(steps.end(),
+                 {{"the tax still to deduct is listed",
+                   [] { return readyWindow<frmTDStobededucted>("frmTDStobededucted") != nullptr; },
+                   [] {
+                       auto& w = *readyWindow<frmTDStobededucted>("frmTDStobededucted");
+                       kit::click(w, w.cmdClose);
+                   }},
+                  {"the fourth quarter is built", [] { return builtReturn() != nullptr; },
+                   tabsOf(q4Sheets)}});
+    for (const SheetLook& look : looks) {
+        const auto visit = visitSheet(look, "tour_5_workbook_q4_" + look.name);
+        steps.insert(steps.end(), visit.begin(), visit.end());
+    }
+    // Annexure II: the first employee's designation typed in, and saved.
+    steps.insert(
+        steps.end(),
+        {{"type into Annexure II", [] { return builtReturn() != nullptr; },
+          [designation] {
+              auto& w = *builtReturn();
+              ASSERT_TRUE(sheetShown(w, "SalaryDetails"));
+              kit::clickGridCell(w, w.fpSpread1, 7, ret::salary::HeaderRows + 1);
+              kit::typeText(designation);
+              kit::pressKey(ui::vbKeyReturn);
+          }},
+         {"the designation is in its cell",
+          [designation] {
+              auto* w = builtReturn();
+              if (!w || !noMessageBox()) return false;
+              const auto cell = kit::gridCell(*w, w->fpSpread1, 7, ret::salary::HeaderRows + 1);
+              return cell && cell->text == designation;
+          },
+          [] {
+              auto& w = *builtReturn();
+              kit::click(w, w.CmdSave);
+          }},
+         {"the save dialog is up", [] { return kit::fileDialog().has_value(); },
+          [&] { EXPECT_TRUE(kit::acceptFileDialog(saved.string())); }},
+         {"the workbook is saved",
+          [&] { return noMessageBox() && builtReturn() && fs::exists(saved); },
+          [] {
+              auto& w = *builtReturn();
+              kit::click(w, w.CmdCancel);
+          }},
+         {"the fourth quarter is closed",
+          [] { return !shownWindowOf("FrmQuarterlyReturn") && !shownWindowOf("FrmReturnInfo"); },
+          {}}});
+    tour(steps);
+
+    const auto designations =
+        workbookTexts(saved.string(), ret::sheet::Salaries, ret::salary::HeaderRows + 1, 7);
+    ASSERT_FALSE(designations.empty());
+    EXPECT_EQ(designations.front(), designation);
 }
 
 // ------------------------------------------------------------- certificates

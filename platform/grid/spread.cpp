@@ -83,7 +83,22 @@ void Spread::Sheet(int n) {
 
 void Spread::ActiveSheet(int n) {
     if (n < 1 || n > SheetCount()) throw invalidValue();
+    if (n == s_.activeSheet) return;
+    // Leaving a sheet ends the edit of its cell, keeping what was typed.
+    if (s_.editing) {
+        const int addressed = s_.sheet;
+        s_.sheet = s_.activeSheet;
+        commitEdit();
+        s_.sheet = addressed;
+    }
+    // Each sheet keeps its own active cell; its selected blocks are its own too.
+    s_.sheetActiveCells[s_.activeSheet] = {s_.activeCol, s_.activeRow};
+    s_.selections.clear();
     s_.activeSheet = n;
+    const grid::Sheet& shown = sheetAt(n);
+    auto [col, row] = s_.sheetActiveCells.count(n) ? s_.sheetActiveCells[n] : std::pair{1, 1};
+    s_.activeCol = std::clamp(col, 1, std::max(1, shown.maxCols()));
+    s_.activeRow = std::clamp(row, 1, std::max(1, shown.maxRows()));
 }
 
 std::string Spread::SheetName() const {
@@ -117,12 +132,12 @@ grid::Sheet& Spread::sheetAt(int n) {
 
 void Spread::MaxRows(int n) {
     sheet().maxRows(n);
-    if (s_.activeRow > std::max(1, n)) s_.activeRow = std::max(1, n);
+    if (s_.sheet == s_.activeSheet && s_.activeRow > std::max(1, n)) s_.activeRow = std::max(1, n);
 }
 
 void Spread::MaxCols(int n) {
     sheet().maxCols(n);
-    if (s_.activeCol > std::max(1, n)) s_.activeCol = std::max(1, n);
+    if (s_.sheet == s_.activeSheet && s_.activeCol > std::max(1, n)) s_.activeCol = std::max(1, n);
 }
 
 void Spread::ColHeaderRows(int n) {
@@ -150,8 +165,9 @@ void Spread::RowHeight(int row, double twips) {
 }
 
 void Spread::SetActiveCell(int col, int row) {
-    s_.activeCol = std::clamp(col, 1, std::max(1, MaxCols()));
-    s_.activeRow = std::clamp(row, 1, std::max(1, MaxRows()));
+    const grid::Sheet& shown = sheetAt(s_.activeSheet);
+    s_.activeCol = std::clamp(col, 1, std::max(1, shown.maxCols()));
+    s_.activeRow = std::clamp(row, 1, std::max(1, shown.maxRows()));
 }
 
 Block Spread::addressed() const {
@@ -280,7 +296,8 @@ void Spread::TypeButtonText(std::string v) {
 std::string Spread::GetText(int col, int row) const {
     // Header cells hold plain texts, whatever kind the column's cells are.
     if (const int h = headerRowOf(row); h >= 0) return sheet().headerText(col, h);
-    if (s_.editing && col == s_.activeCol && row == s_.activeRow) return s_.editText;
+    if (s_.editing && s_.sheet == s_.activeSheet && col == s_.activeCol && row == s_.activeRow)
+        return s_.editText;
     return textOf(sheet().value(col, row), cellType(col, row));
 }
 

@@ -42,10 +42,22 @@
 // current, and a frontend paints when it is switched back on.
 //
 // A person's actions (tests and the frontend use these): clickCell,
-// selectBlock, typeText, enterCell, chooseComboItem, pressKey (the control's).
-// Each returns false when the grid refused the input.
+// selectBlock, typeText, enterCell, chooseComboItem, pressKey (the control's),
+// clickSheetTab. Each returns false when the grid refused the input. A person
+// works on the sheet shown, whichever sheet the code addresses: during the
+// action the shown sheet is addressed, and the code's addressing comes back
+// after it.
+//
+// Sheets on screen. The workbook shows a tab for every visible sheet, named
+// as the sheet; a click on a tab (clickSheetTab) or Ctrl+PgDn / Ctrl+PgUp
+// (the next or the previous visible sheet) makes that sheet the one shown.
+// Each sheet keeps its own active cell: showing another sheet (in code or by
+// a person) ends an edit in progress (keeping what was typed), clears the
+// selected blocks and brings back the active cell that sheet had.
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/grid/cell_format.h"
@@ -250,6 +262,9 @@ class Spread : public ui::Control {
     // Drags over a block: the active cell moves to its first cell; `add` keeps
     // the blocks selected before (Ctrl held).
     bool selectBlock(int col, int row, int col2, int row2, bool add = false);
+    // Clicks the tab of sheet n (from 1): it becomes the sheet shown. False
+    // when there is no such sheet or it is hidden.
+    bool clickSheetTab(int n);
     // Types at the active cell (starting an edit that replaces its text).
     bool typeText(const std::string& text);
     // Clicks the cell, types `text` over it and commits with Enter.
@@ -272,6 +287,8 @@ class Spread : public ui::Control {
         int col = 1, row = 1, col2 = 1, row2 = 1;
         bool blockMode = false;
         int activeCol = 1, activeRow = 1;
+        // The active cell each sheet left behind when another was shown.
+        std::map<int, std::pair<int, int>> sheetActiveCells;
         std::vector<Block> selections;
         bool editing = false;
         std::string editText;
@@ -285,6 +302,8 @@ class Spread : public ui::Control {
     // A person's change of a cell (lock checked, Change raised); false when refused.
     bool userWrite(int col, int row, const std::string& text);
     bool moveActive(int col, int row);  // a person's move, with LeaveCell
+    // The visible sheet after (step 1) or before (step -1) the shown one; 0 for none.
+    int neighbourSheet(int step) const;
     bool commitEdit();
     // The header row a row number addresses (0 for row 0), -1 for a data row.
     int headerRowOf(int row) const;

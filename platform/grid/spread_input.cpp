@@ -46,6 +46,12 @@ std::vector<std::string> split(const std::string& text, char sep) {
 
 }  // namespace
 
+int Spread::neighbourSheet(int step) const {
+    for (int n = s_.activeSheet + step; n >= 1 && n <= SheetCount(); n += step)
+        if (s_.sheets[static_cast<std::size_t>(n - 1)].visible()) return n;
+    return 0;
+}
+
 bool Spread::moveActive(int col, int row) {
     col = std::clamp(col, 1, std::max(1, MaxCols()));
     row = std::clamp(row, 1, std::max(1, MaxRows()));
@@ -103,15 +109,32 @@ void Spread::toggleCheck(int col, int row) {
 }
 
 namespace {
+
+// A person works on the sheet shown: it is addressed while the action runs,
+// and the sheet the code addressed is addressed again after it.
+class ShownSheetAddressed {
+  public:
+    explicit ShownSheetAddressed(Spread& s) : s_(s), addressed_(s.Sheet()) {
+        s_.Sheet(s_.ActiveSheet());
+    }
+    ~ShownSheetAddressed() { s_.Sheet(std::min(addressed_, s_.SheetCount())); }
+
+  private:
+    Spread& s_;
+    int addressed_;
+};
+
 // Runs a person's action on the grid: focus first, then the action inside the
 // window's dispatcher; the action's answer, false when the focus could not move.
 template <class Fn>
-bool act(ui::Form* form, ui::Control* self, Fn fn, bool& result) {
+bool act(ui::Form* form, Spread* self, Fn fn, bool& result) {
     result = false;
     if (form && !form->moveFocus(self)) return false;
+    ShownSheetAddressed shown(*self);
     result = fn();
     return result;
 }
+
 }  // namespace
 
 bool Spread::clickCell(int col, int row) {
@@ -146,6 +169,21 @@ bool Spread::selectBlock(int col, int row, int col2, int row2, bool add) {
                 if (!moveActive(col, row)) return false;
                 if (!add) s_.selections.clear();
                 s_.selections.push_back(sheet().resolve(Block{col, row, col2, row2}));
+                return true;
+            },
+            result);
+    });
+    return result;
+}
+
+bool Spread::clickSheetTab(int n) {
+    bool result = false;
+    userAction("click a sheet tab", [&] {
+        act(
+            parentForm(), this,
+            [&] {
+                if (n < 1 || n > SheetCount() || !sheetAt(n).visible()) return false;
+                ActiveSheet(n);
                 return true;
             },
             result);
@@ -279,8 +317,14 @@ void Spread::ClipboardCopy() const {
 }
 
 void Spread::userKey(int keyCode, int keyAscii, int shift) {
+    ShownSheetAddressed shown(*this);
     int c = s_.activeCol, r = s_.activeRow;
     bool ctrl = (shift & ui::vbCtrlMask) != 0;
+    // Ctrl+PgDn and Ctrl+PgUp show the next and the previous visible sheet.
+    if (ctrl && (keyCode == ui::vbKeyPageDown || keyCode == ui::vbKeyPageUp)) {
+        if (int n = neighbourSheet(keyCode == ui::vbKeyPageDown ? 1 : -1)) ActiveSheet(n);
+        return;
+    }
     if (ctrl && keyCode == 'V') {
         ClipboardPaste(true);
         return;

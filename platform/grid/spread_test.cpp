@@ -178,6 +178,66 @@ TEST_F(SpreadTest, LeaveCellCanKeepTheActiveCellAndKeyDownCanConsumeAKey) {
     EXPECT_EQ(g.GetText(3, 4), "");
 }
 
+// A workbook shows one sheet at a time: a person reaches each visible sheet by
+// its tab or by Ctrl+PgDn and Ctrl+PgUp, works on the sheet shown whichever
+// sheet the code addresses, and finds each sheet's active cell where he left it.
+TEST_F(SpreadTest, APersonReachesEveryVisibleSheetAndWorksOnTheSheetShown) {
+    g.SheetCount(4);
+    g.Sheet(2);
+    g.MaxRows(10);
+    g.Sheet(3);
+    g.SheetVisible(false);
+    g.Sheet(4);
+    g.SheetName("Deductee");
+    g.MaxRows(30);
+    g.MaxCols(3);
+    g.Sheet(1);
+    ASSERT_TRUE(g.clickCell(3, 4));
+
+    EXPECT_FALSE(g.clickSheetTab(3));  // hidden
+    EXPECT_FALSE(g.clickSheetTab(5));
+    EXPECT_EQ(g.ActiveSheet(), 1);
+    const std::pair<int, int> walk[] = {{ui::vbKeyPageDown, 2},
+                                        {ui::vbKeyPageDown, 4},  // past the hidden sheet
+                                        {ui::vbKeyPageDown, 4},  // the last stays
+                                        {ui::vbKeyPageUp, 2}};
+    for (auto [key, shown] : walk) {
+        g.pressKey(key, ui::vbCtrlMask);
+        EXPECT_EQ(g.ActiveSheet(), shown);
+    }
+    EXPECT_EQ(g.ActiveCol(), 1);  // a sheet not shown before starts at its first cell
+    EXPECT_EQ(g.ActiveRow(), 1);
+
+    // The code addresses the 5-row sheet 1; the person is on sheet 4 of 30 rows.
+    ASSERT_TRUE(g.clickSheetTab(4));
+    EXPECT_EQ(g.Sheet(), 1);
+    for (int i = 0; i < 9; ++i) g.pressKey(ui::vbKeyDown);
+    EXPECT_EQ(g.ActiveRow(), 10);
+    ASSERT_TRUE(g.enterCell(2, 12, "typed on the sheet shown"));
+    EXPECT_EQ(g.Sheet(), 1);
+    EXPECT_EQ(g.GetText(2, 12), "");
+    g.Sheet(4);
+    EXPECT_EQ(g.GetText(2, 12), "typed on the sheet shown");
+
+    // Back on sheet 1, its active cell is where it was left.
+    ASSERT_TRUE(g.clickSheetTab(1));
+    EXPECT_EQ(g.ActiveCol(), 3);
+    EXPECT_EQ(g.ActiveRow(), 4);
+    // Showing another sheet in code ends an edit, keeping what was typed;
+    // meanwhile the same cell of another sheet reads its own text.
+    g.Sheet(1);
+    changes.clear();
+    ASSERT_TRUE(g.typeText("77"));
+    g.Sheet(4);
+    EXPECT_EQ(g.GetText(3, 4), "");
+    g.ActiveSheet(4);
+    EXPECT_FALSE(g.EditMode());
+    EXPECT_EQ(g.ActiveRow(), 12);
+    g.Sheet(1);
+    EXPECT_EQ(g.GetText(3, 4), "77");
+    EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{3, 4}}));
+}
+
 TEST_F(SpreadTest, ButtonCellsRaiseButtonClickedAndStaticTextTakesNoInput) {
     g.Protect(false);
     g.Row(2);

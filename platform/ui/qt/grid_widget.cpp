@@ -8,13 +8,18 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTabBar>
 #include <QTableView>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/grid/spread.h"
 #include "platform/ui/qt/form_window.h"
@@ -282,6 +287,22 @@ class GridView : public QTableView {
     int frozenCols() const { return cols_; }
     int frozenRows() const { return rows_; }
 
+    // The panes draw at the table's own scroll offsets, to the pixel: the
+    // frozen rows (the headings) move sideways with the cells under them, the
+    // frozen columns up and down, whatever range each pane's own scroll bar
+    // would allow.
+    void followOffsets() {
+        for (int k = 0; k < 2; ++k) {
+            GridView* p = panes_[k];
+            if (!p || p->isHidden()) continue;
+            QHeaderView* mine = k == 0 ? verticalHeader() : horizontalHeader();
+            QHeaderView* theirs = k == 0 ? p->verticalHeader() : p->horizontalHeader();
+            if (theirs->offset() == mine->offset()) continue;
+            theirs->setOffset(mine->offset());
+            p->viewport()->update();
+        }
+    }
+
   protected:
     void resizeEvent(QResizeEvent* event) override {
         QTableView::resizeEvent(event);
@@ -290,12 +311,18 @@ class GridView : public QTableView {
     void updateGeometries() override {
         QTableView::updateGeometries();
         place();
+        if (table_) table_->followOffsets();
+    }
+    void scrollContentsBy(int dx, int dy) override {
+        QTableView::scrollContentsBy(dx, dy);
+        (table_ ? table_ : this)->followOffsets();
     }
 
   private:
     // Pane 0 holds the frozen columns, 1 the frozen rows, 2 the corner of both.
     GridView* makePane(int k) {
         auto* pane = new GridView(this, spread_);
+        pane->table_ = this;
         pane->setModel(model());
         pane->dressHeaders();
         pane->setSelectionModel(selectionModel());
@@ -367,19 +394,85 @@ class GridView : public QTableView {
         if (panes_[0]) panes_[0]->setGeometry(f, f, width, fullHeight);
         if (panes_[1]) panes_[1]->setGeometry(f, f, fullWidth, height);
         if (panes_[2]) panes_[2]->setGeometry(f, f, width, height);
+        followOffsets();
     }
 
     Spread& spread_;
     GridHeader* header_ = nullptr;
+    GridView* table_ = nullptr;  // a pane's table
     GridView* panes_[3] = {nullptr, nullptr, nullptr};
     int cols_ = 0, rows_ = 0;
 };
 
 }  // namespace
 
+namespace {
+
+// The tabs of a workbook's sheets under its table, as a spreadsheet shows
+// them: one per visible sheet, named as the sheet, the shown sheet's current.
+// A click on a tab shows its sheet; the tabs follow the sheet the program
+// shows. It lives as long as its tab strip.
+class SheetTabs : public QObject {
+  public:
+    SheetTabs(FormWindow& w, Spread& spread, QTableView& view, QTabBar* tabs)
+        : QObject(tabs), spread_(spread), tabs_(tabs) {
+        tabs_->setObjectName("SheetTabs");
+        tabs_->setShape(QTabBar::RoundedSouth);
+        tabs_->setExpanding(false);
+        tabs_->setElideMode(Qt::ElideNone);
+        tabs_->setUsesScrollButtons(true);
+        // Clicked, the strip takes the focus for a moment, so that a cell's
+        // open editor hands what was typed to the sheet it was typed on.
+        tabs_->setFocusPolicy(Qt::ClickFocus);
+        tabs_->hide();
+        QObject::connect(tabs_, &QTabBar::currentChanged, tabs_, [this, &w, &view](int index) {
+            if (w.syncing() || syncing_ || index < 0) return;
+            const int sheet = tabs_->tabData(index).toInt();
+            FormWindow::act([&] { spread_.clickSheetTab(sheet); });
+            view.setFocus(Qt::MouseFocusReason);
+        });
+    }
+    QTabBar* widget() const { return tabs_; }
+
+    void sync() {
+        std::vector<std::pair<int, std::string>> shown;
+        for (int n = 1; n <= spread_.SheetCount(); ++n)
+            if (spread_.sheetAt(n).visible()) shown.emplace_back(n, spread_.sheetAt(n).name());
+        syncing_ = true;
+        if (shown != sheets_) {
+            sheets_ = shown;
+            while (tabs_->count() > 0) tabs_->removeTab(tabs_->count() - 1);
+            for (const auto& [n, name] : sheets_)
+                tabs_->setTabData(tabs_->addTab(QString::fromStdString(name)), n);
+        }
+        for (int i = 0; i < tabs_->count(); ++i)
+            if (tabs_->tabData(i).toInt() == spread_.ActiveSheet() && tabs_->currentIndex() != i)
+                tabs_->setCurrentIndex(i);
+        syncing_ = false;
+        const bool workbook = spread_.SheetCount() > 1;
+        if (tabs_->isHidden() == workbook) tabs_->setVisible(workbook);
+    }
+
+  private:
+    Spread& spread_;
+    QTabBar* tabs_;
+    std::vector<std::pair<int, std::string>> sheets_;
+    bool syncing_ = false;
+};
+
+}  // namespace
+
 std::unique_ptr<Binding> gridBinding(FormWindow& w, Spread& spread, QWidget* parent) {
     auto b = std::make_unique<Binding>();
-    auto* view = new GridView(parent, spread);
+    // The table over the shown sheet, and the sheets' tabs under it.
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* view = new GridView(box, spread);
+    column->addWidget(view, 1);
+    QPointer<SheetTabs> tabs = new SheetTabs(w, spread, *view, new QTabBar(box));
+    column->addWidget(tabs->widget(), 0, Qt::AlignLeft);
     auto* model = new GridModel(w, spread);
     model->setParent(view);
     view->setModel(model);
@@ -388,7 +481,8 @@ std::unique_ptr<Binding> gridBinding(FormWindow& w, Spread& spread, QWidget* par
     view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed |
                           QAbstractItemView::EditKeyPressed);
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    b->widget = b->focus = view;
+    b->widget = box;
+    b->focus = view;
     // A click is the grid's click: the active cell moves (LeaveCell may
     // refuse), a check box ticks, a button cell is pressed.
     view->onCellClicked = [&w, &spread](const QModelIndex& index) {
@@ -403,8 +497,10 @@ std::unique_ptr<Binding> gridBinding(FormWindow& w, Spread& spread, QWidget* par
     // What the sheet's texts need is measured again only when the sheet changed.
     auto measured = std::make_shared<Measured>();
     auto spans = std::make_shared<std::vector<grid::Span>>();
-    b->sync = [view, model, &spread, spans, measured] {
+    auto shownSheet = std::make_shared<int>(0);
+    b->sync = [view, model, &spread, spans, measured, tabs, shownSheet] {
         if (!spread.ReDraw()) return;  // painting is suspended: the next redraw shows all
+        if (tabs) tabs->sync();
         // A cell being edited keeps the person's text until the edit ends.
         if (view->editing()) return;
         model->refresh();
@@ -457,6 +553,13 @@ std::unique_ptr<Binding> gridBinding(FormWindow& w, Spread& spread, QWidget* par
             view->selectionModel()->select(blocks, QItemSelectionModel::ClearAndSelect);
         if (active.isValid() && view->currentIndex() != active)
             view->selectionModel()->setCurrentIndex(active, QItemSelectionModel::NoUpdate);
+        // Another sheet shown opens at its top left, its active cell in view.
+        if (*shownSheet != spread.ActiveSheet()) {
+            *shownSheet = spread.ActiveSheet();
+            view->horizontalScrollBar()->setValue(0);
+            view->verticalScrollBar()->setValue(0);
+            if (active.isValid()) view->scrollTo(active);
+        }
     };
     // A choice from a cell's drop-down list, or a typed text, reaches the
     // model while the editor is still open, and the program may move the

@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,12 +36,14 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionViewItem>
+#include <QTabBar>
 #include <QTableView>
 #include <QTest>
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QWindow>
 #include <cstdlib>
 #include <memory>
@@ -179,6 +182,10 @@ Qt::Key qtKeyOf(int vbKey) {
             return Qt::Key_End;
         case vbKeyDelete:
             return Qt::Key_Delete;
+        case vbKeyPageUp:
+            return Qt::Key_PageUp;
+        case vbKeyPageDown:
+            return Qt::Key_PageDown;
         default:
             return Qt::Key_unknown;
     }
@@ -550,10 +557,36 @@ bool setInputText(const std::string& text) {
 
 namespace {
 
+// The table of a grid: the grid's widget, or the table in it (above the sheets' tabs).
 QTableView* gridView(const Form& form, const Control& grid) {
     FormWindow* w = FormWindow::windowOf(form);
     Binding* b = w ? w->bindingOf(&grid) : nullptr;
-    return b ? qobject_cast<QTableView*>(b->widget) : nullptr;
+    if (!b || !b->widget) return nullptr;
+    if (auto* view = qobject_cast<QTableView*>(b->widget)) return view;
+    return b->widget->findChild<QTableView*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+QTabBar* sheetTabBar(const Form& form, const Control& grid) {
+    FormWindow* w = FormWindow::windowOf(form);
+    Binding* b = w ? w->bindingOf(&grid) : nullptr;
+    return b && b->widget ? b->widget->findChild<QTabBar*>("SheetTabs") : nullptr;
+}
+
+// The topmost table that draws the header of column `col` (0: the corner): a
+// frozen pane over the table, or the table.
+QTableView* headerDrawer(QTableView* view, int col) {
+    QTableView* drawer = view;
+    for (auto* pane : view->findChildren<QTableView*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!pane->isVisible()) continue;
+        if (col > 0) {
+            if (pane->isColumnHidden(col - 1)) continue;
+            const QHeaderView* header = pane->horizontalHeader();
+            const int x = header->sectionViewportPosition(col - 1);
+            if (x + header->sectionSize(col - 1) <= 0 || x >= header->viewport()->width()) continue;
+        }
+        drawer = pane;
+    }
+    return drawer;
 }
 
 long oleOf(const QVariant& v) {
@@ -624,10 +657,43 @@ std::optional<GridHeaderView> gridHeader(const Form& form, const Control& grid, 
                                          int headerRow) {
     QTableView* view = gridView(form, grid);
     if (!view) return std::nullopt;
-    auto drawn = drawnHeaderCell(*view, col, headerRow);
+    auto drawn = drawnHeaderCell(*headerDrawer(view, col), col, headerRow);
     if (!drawn) return std::nullopt;
     return GridHeaderView{drawn->text.toStdString(), drawn->rect.x(),      drawn->rect.y(),
                           drawn->rect.width(),       drawn->rect.height(), drawn->textFits};
+}
+
+std::optional<SheetTabsView> sheetTabs(const Form& form, const Control& grid) {
+    QTabBar* tabs = sheetTabBar(form, grid);
+    if (!tabs) return std::nullopt;
+    SheetTabsView v;
+    v.shown = tabs->isVisible();
+    const QPoint at = tabs->mapTo(tabs->window(), QPoint(0, 0));
+    v.x = at.x();
+    v.y = at.y();
+    v.width = tabs->width();
+    v.height = tabs->height();
+    for (int i = 0; i < tabs->count(); ++i) {
+        const QString text = tabs->tabText(i);
+        v.names.push_back(text.toStdString());
+        const QRect r = tabs->tabRect(i);
+        v.namesFit = v.namesFit && tabs->rect().contains(r) &&
+                     tabs->fontMetrics().horizontalAdvance(text) < r.width() &&
+                     tabs->fontMetrics().height() < r.height();
+    }
+    if (tabs->currentIndex() >= 0) v.current = tabs->tabText(tabs->currentIndex()).toStdString();
+    return v;
+}
+
+bool clickSheetTab(const Form& form, const Control& grid, const std::string& name) {
+    QTabBar* tabs = sheetTabBar(form, grid);
+    if (!tabs || !tabs->isVisible()) return false;
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (tabs->tabText(i).toStdString() != name) continue;
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+        return true;
+    }
+    return false;
 }
 
 void scrollGridTo(const Form& form, const Control& grid, int col, int row) {
@@ -723,6 +789,29 @@ bool clickListItem(const Form& form, const Control& list, int index, bool onChec
     const QPersistentModelIndex clicked(item);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
     return clicked.isValid();
+}
+
+bool clickTreeNode(const Form& form, const Control& tree, const std::string& text) {
+    auto* view = qobject_cast<QTreeWidget*>(listWidget(form, tree));
+    if (!view) return false;
+    const auto found =
+        view->findItems(QString::fromStdString(text), Qt::MatchExactly | Qt::MatchRecursive);
+    if (found.isEmpty()) return false;
+    // Each closed branch above the node opened by a click on its arrow.
+    std::vector<QTreeWidgetItem*> above;
+    for (QTreeWidgetItem* p = found.front()->parent(); p; p = p->parent()) above.push_back(p);
+    for (auto it = above.rbegin(); it != above.rend(); ++it) {
+        if ((*it)->isExpanded()) continue;
+        const QRect r = view->visualItemRect(*it);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          QPoint(r.left() - view->indentation() / 2, r.center().y()));
+        QApplication::processEvents();
+        if (!(*it)->isExpanded()) return false;
+    }
+    view->scrollToItem(found.front());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualItemRect(found.front()).center());
+    return true;
 }
 
 bool listItemTicked(const Form& form, const Control& list, int index) {

@@ -141,9 +141,10 @@ struct GridCellView {
     bool shown = false;    // inside the visible part of the table
 };
 std::optional<GridCellView> gridCell(const Form& form, const Control& grid, int col, int row);
-// A column-header cell of a grid as drawn: col from 1 (0: the corner over
-// the row headers), header row from 0. A cell joined over several columns is
-// the same cell from each of them.
+// A column-header cell of a grid as drawn on top (by a frozen pane over the
+// table where the grid freezes rows): col from 1 (0: the corner over the row
+// headers), header row from 0. A cell joined over several columns is the
+// same cell from each of them.
 struct GridHeaderView {
     std::string text;
     int x = 0, y = 0, width = 0, height = 0;  // in the window
@@ -151,6 +152,19 @@ struct GridHeaderView {
 };
 std::optional<GridHeaderView> gridHeader(const Form& form, const Control& grid, int col,
                                          int headerRow = 0);
+// The tabs of a workbook's sheets under its grid, as drawn: shown or not,
+// where (in the window), the names in order, the current one, and whether
+// every name is drawn whole inside the strip.
+struct SheetTabsView {
+    bool shown = false;
+    int x = 0, y = 0, width = 0, height = 0;
+    std::vector<std::string> names;
+    std::string current;
+    bool namesFit = true;
+};
+std::optional<SheetTabsView> sheetTabs(const Form& form, const Control& grid);
+// A mouse click on the tab of that name; false when no such tab is shown.
+bool clickSheetTab(const Form& form, const Control& grid, const std::string& name);
 // Scrolls the grid's table so that the cell is in view (as a person scrolls).
 void scrollGridTo(const Form& form, const Control& grid, int col, int row);
 // A mouse click on a grid cell.
@@ -174,6 +188,10 @@ std::vector<ColumnView> tableColumns(const Form& form, const Control& control);
 // build it anew): Qt still reads that row after the click's signal, so a view
 // must never be rebuilt from inside its own signal.
 bool clickListItem(const Form& form, const Control& list, int index, bool onCheckBox = false);
+// A mouse click on the node of a tree view that shows `text`, at any depth;
+// the branches above it are opened first by a click on their arrows. False
+// when no node shows that text.
+bool clickTreeNode(const Form& form, const Control& tree, const std::string& text);
 // Whether item `index` shows a tick.
 bool listItemTicked(const Form& form, const Control& list, int index);
 
