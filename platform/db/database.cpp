@@ -111,6 +111,45 @@ vb::VbError lostTransaction(const std::string& path, const std::string& reason) 
                            "; nothing of it was saved.");
 }
 
+// The folder a file system is mounted at that holds `path`: the last folder
+// on the way up that is on the same device.
+std::string mountPointOf(const std::string& path) {
+    namespace fs = std::filesystem;
+    struct stat st {};
+    fs::path at = fs::path(path).parent_path();
+    if (at.empty() || ::stat(at.c_str(), &st) != 0) return {};
+    for (;;) {
+        const fs::path up = at.parent_path();
+        struct stat above {};
+        if (up == at || ::stat(up.c_str(), &above) != 0 || above.st_dev != st.st_dev)
+            return at.string();
+        at = up;
+    }
+}
+
+// A write that found no room: the engine's "full", or an I/O error whose
+// system error says so (extending a log's shared memory, a sync). The engine
+// keeps the system error of a failed statement, not of a failed commit:
+// `systemError` is the one the failure left.
+bool diskFull(sqlite3* db, int rc, int systemError) {
+    if ((rc & 0xff) == SQLITE_FULL) return true;
+    if ((rc & 0xff) != SQLITE_IOERR) return false;
+    const int kept = db ? sqlite3_system_errno(db) : 0;
+    for (const int e : {kept, systemError})
+        if (e == ENOSPC || e == EDQUOT) return true;
+    return false;
+}
+
+vb::VbError diskFullError(sqlite3* db, const std::string& msg) {
+    const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    const std::string path = file ? file : "";
+    const std::string mount = mountPointOf(path);
+    return vb::VbError(kDbDiskFull, "Not enough space on disk: the disk" +
+                                        (mount.empty() ? "" : " mounted at '" + mount + "'") +
+                                        " is full, so '" + path +
+                                        "' and its log cannot be written (" + msg + ").");
+}
+
 std::string afterPrefix(const std::string& msg, const char* prefix) {
     auto at = msg.find(prefix);
     return at == std::string::npos ? msg : msg.substr(at + std::strlen(prefix));
@@ -154,6 +193,7 @@ std::shared_ptr<Shape> shapeOf(sqlite3_stmt* stmt, bool hasRowid, const std::str
 }
 
 vb::VbError engineError(sqlite3* db, int rc, std::string_view sql) {
+    const int systemError = errno;  // of the failed call, before anything else runs
     std::string msg = engineText(db);
     vb::VbError fromFunction(0, "");
     if (jetFunctionError(msg, fromFunction)) return fromFunction;
@@ -173,6 +213,7 @@ vb::VbError engineError(sqlite3* db, int rc, std::string_view sql) {
         default:
             break;
     }
+    if (diskFull(db, ext, systemError)) return diskFullError(db, msg);
     switch (rc & 0xff) {
         case SQLITE_CONSTRAINT:
             return vb::VbError(kDbValidationRule,
@@ -184,7 +225,6 @@ vb::VbError engineError(sqlite3* db, int rc, std::string_view sql) {
             return vb::VbError(kDbNotUpdatable,
                                "Cannot update. Database or object is read-only (" + msg + ").");
         case SQLITE_IOERR:
-        case SQLITE_FULL:
             return vb::VbError(kDbDiskError, "Disk or network error (" + msg + ").");
         case SQLITE_CORRUPT:
         case SQLITE_NOTADB:
