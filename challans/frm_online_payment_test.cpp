@@ -405,6 +405,13 @@ std::vector<pid_t> sessionProcesses(pid_t session) {
     return found;
 }
 
+// The user a process runs as.
+uid_t userOf(pid_t pid) {
+    for (const std::string& line : lines("/proc/" + std::to_string(pid) + "/status"))
+        if (line.rfind("Uid:", 0) == 0) return static_cast<uid_t>(std::stoul(line.substr(4)));
+    return static_cast<uid_t>(-1);
+}
+
 // What a process could be reached through: each socket it holds that listens
 // for other processes (on TCP, or on an abstract or other users' named Unix
 // socket), and each socket another process could open again through /proc.
@@ -445,7 +452,7 @@ std::vector<std::string> waysIn(pid_t pid) {
         const std::string parent = path.substr(0, path.rfind('/'));
         const bool ownersOnly = !path.empty() && path[0] == '/' &&
                                 ::stat(parent.c_str(), &folder) == 0 &&
-                                folder.st_uid == ::geteuid() && (folder.st_mode & 0077) == 0;
+                                folder.st_uid == userOf(pid) && (folder.st_mode & 0077) == 0;
         if (!ownersOnly) ways.push_back("Unix socket " + (path.empty() ? "(unnamed)" : path));
     }
     return ways;
@@ -498,24 +505,67 @@ class ReadBackBrowser : public automation::Browser {
     nlohmann::json& filled_;
 };
 
+// The ordinary user the browser runs as when the test runs as the root user
+// (Chromium refuses the root user, and is never started without its sandbox).
+constexpr uid_t kBrowserUser = 65534;  // nobody
+constexpr gid_t kBrowserGroup = 65534;
+
+// Runs a shell command line of the test's own, with its output in `output`;
+// its exit status.
+int runShell(const std::string& commandLine, const std::string& output) {
+    return os::spawnProcess({"/bin/sh", "-c", commandLine + " >'" + output + "' 2>&1"}).exitStatus;
+}
+
 // Chromium against our pages: a server on the loopback and a browser with a
-// profile in the test's folder, whose processes are ended with the test.
+// profile in the test's folder, whose processes are ended with the test. The
+// browser gets the product's own arguments and only what the server needs:
+// its certificate, accepted by its key's fingerprint.
 class RealBrowserTest : public OnlinePaymentTest {
   protected:
     void SetUp() override {
         OnlinePaymentTest::SetUp();
         if (!programAvailable("chromium")) GTEST_SKIP() << "chromium is not installed";
         folder = dbs.folder.path();
+        options = automation::defaultChromiumOptions();
         options.profileFolder = folder + "/profile";
-        options.arguments = {"--no-sandbox",
-                             "--disable-gpu",
-                             "--disable-background-networking",
-                             "--disable-component-update",
-                             "--disable-sync",
-                             "--no-first-run",
-                             "--disable-dev-shm-usage",
-                             "--no-proxy-server",
-                             "--ignore-certificate-errors"};
+        std::filesystem::create_directory(options.profileFolder);
+        if (::geteuid() == 0) runAsOrdinaryUser();
+        if (HasFatalFailure()) return;
+        if (const std::string why = sandboxProblem(); !why.empty()) GTEST_SKIP() << why;
+    }
+    // A program in the test's folder that starts Chromium as an ordinary
+    // user with a home of its own, passing everything on.
+    void runAsOrdinaryUser() {
+        const std::string home = folder + "/home";
+        std::filesystem::create_directory(home);
+        for (const std::string& own : {options.profileFolder, home})
+            ASSERT_EQ(::chown(own.c_str(), kBrowserUser, kBrowserGroup), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), 0711), 0);  // the user passes through to them
+        options.program = folder + "/chromium-as-user";
+        std::ofstream(options.program)
+            << "#!/bin/sh\nexec setpriv --reuid=" << kBrowserUser << " --regid=" << kBrowserGroup
+            << " --clear-groups -- /usr/bin/env HOME='" << home << "' chromium \"$@\"\n";
+        ASSERT_EQ(::chmod(options.program.c_str(), 0755), 0);
+    }
+    // Why Chromium's sandbox cannot work here, "" when it does: a first
+    // start, without a window, as the browser will run.
+    std::string sandboxProblem() {
+        const std::string probe = folder + "/probe";
+        std::filesystem::create_directory(probe);
+        if (::geteuid() == 0 && ::chown(probe.c_str(), kBrowserUser, kBrowserGroup) != 0)
+            return "cannot hand a folder to the browser's user";
+        const std::string said = folder + "/probe.txt";
+        const int status =
+            runShell("timeout 60 '" + options.program + "' --headless --user-data-dir='" + probe +
+                         "' --dump-dom about:blank",
+                     said);
+        std::filesystem::remove_all(probe);
+        if (status == 0) return "";
+        std::ifstream in(said);
+        const std::string words((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        if (words.find("sandbox") == std::string::npos) return "";
+        return "Chromium's sandbox cannot work here: " + words;
     }
     void TearDown() override {
         if (session > 0) {
@@ -534,6 +584,16 @@ class RealBrowserTest : public OnlinePaymentTest {
                               folder + "/key.pem", "-out", folder + "/cert.pem", "-days", "1",
                               "-subj", "/CN=127.0.0.1"});
         ASSERT_EQ(cert.exitStatus, 0);
+        const std::string fingerprint = folder + "/spki";
+        ASSERT_EQ(runShell("openssl pkey -in '" + folder +
+                               "/key.pem' -pubout -outform der | openssl dgst -sha256 -binary | "
+                               "base64",
+                           fingerprint),
+                  0);
+        std::string spki;
+        std::ifstream(fingerprint) >> spki;
+        ASSERT_FALSE(spki.empty());
+        options.arguments.push_back("--ignore-certificate-errors-spki-list=" + spki);
         std::ofstream(folder + "/server.py") << kServer;
         os::SpawnOptions background;
         background.wait = false;
@@ -596,10 +656,20 @@ TEST_F(RealBrowserTest, ChromiumIsFilledAndHandedOverWithNoWayLeftIntoIt) {
     EXPECT_NE(report.find("shown=visible"), std::string::npos) << report;
     EXPECT_NE(report.find("tan=PNED01234F"), std::string::npos) << report;
 
-    // No process of the browser can be reached by another one.
+    // No process of the browser can be reached by another one; the browser
+    // runs in its sandbox (its pages under a system-call filter), and never
+    // as the root user.
     const std::vector<pid_t> processes = sessionProcesses(session);
     EXPECT_FALSE(processes.empty());
-    for (const pid_t pid : processes) EXPECT_EQ(waysIn(pid), std::vector<std::string>()) << pid;
+    bool filtered = false;
+    for (const pid_t pid : processes) {
+        EXPECT_EQ(waysIn(pid), std::vector<std::string>()) << pid;
+        EXPECT_NE(userOf(pid), 0u) << pid;
+        for (const std::string& line : lines("/proc/" + std::to_string(pid) + "/status"))
+            if (line.rfind("Seccomp:", 0) == 0 && line.find('2') != std::string::npos)
+                filtered = true;
+    }
+    EXPECT_TRUE(filtered);
 }
 
 TEST_F(RealBrowserTest, CloseWhileThePageLoadsClosesTheBrowser) {

@@ -1,5 +1,6 @@
 #include "testing/failing_disk.h"
 
+#include <cerrno>
 #include <stdexcept>
 
 namespace tds::testing {
@@ -26,8 +27,16 @@ struct FailingDiskCalls {
             FailingDisk& disk = *file->disk;
             if (++disk.writes_ == disk.failAt_) {
                 disk.failed_ = true;
-                return disk.failure_ == FailingDisk::Failure::DiskFull ? SQLITE_FULL
-                                                                       : SQLITE_IOERR_WRITE;
+                switch (disk.failure_) {
+                    case FailingDisk::Failure::DiskFull:
+                        return SQLITE_FULL;
+                    case FailingDisk::Failure::NoSpace:
+                        errno = ENOSPC;
+                        return SQLITE_IOERR_WRITE;
+                    default:
+                        errno = EIO;
+                        return SQLITE_IOERR_WRITE;
+                }
             }
         }
         return real(f)->pMethods->xWrite(real(f), data, amount, offset);

@@ -3,7 +3,10 @@
 // While a FailingDisk lives it is SQLite's default file layer: it passes
 // everything through to the system's, counts the writes to database files
 // and their logs and journals, and can make one of them fail with an I/O
-// error or a full disk, as a disk does that runs out of space or breaks. Only
+// error or a full disk, as a disk does that runs out of space or breaks. A
+// full disk comes in the two forms the system's file layer gives it: the
+// engine's own "full" code, and an I/O error whose system error is "no
+// space left" (a log's shared memory or a sync that found no space). Only
 // databases opened while it lives use it; close them before it goes.
 #include <sqlite3.h>
 
@@ -11,7 +14,7 @@ namespace tds::testing {
 
 class FailingDisk {
   public:
-    enum class Failure { IoError, DiskFull };
+    enum class Failure { IoError, DiskFull, NoSpace };
 
     FailingDisk();
     ~FailingDisk();

@@ -688,6 +688,26 @@ class Failures(CliCase):
         self.assertTrue(any("Too few parameters" in e for e in errors), errors)
         self.assertIn("the projection reported", errors[-1])
 
+    def test_a_full_disk_is_reported_as_a_full_disk(self):
+        # A disk with room for the folder and little more: the run cannot
+        # make its databases' logs, and says the disk is full.
+        disk = WORK / "small-disk"
+        disk.mkdir(exist_ok=True)
+        size = sum(f.stat().st_size for f in self.good.iterdir()) + 48 * 1024
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size},mode=0700",
+                                  "tmpfs", str(disk)], capture_output=True)
+        if mounted.returncode != 0:
+            self.skipTest("this process may not mount a file system")
+        try:
+            folder = disk / "full"
+            shutil.copytree(self.good, folder)
+            err = self.tds(1, "project", folder, "--csv").stderr
+            self.assertIn("error 3026 (Not enough space on disk: the disk mounted at "
+                          f"'{disk}' is full", err)
+            self.assertNotIn("Disk or network error", err)
+        finally:
+            subprocess.run(["umount", "-l", str(disk)], capture_output=True)
+
 
 def caption_seen(fd, caption):
     """Reads a run's terminal until `caption` shows."""

@@ -70,6 +70,49 @@ BrowserFactory& factory() {
     return f;
 }
 
+// The file in the profile folder that takes what the browser writes on its
+// output: the words of a browser that would not start.
+constexpr const char* kOutputFile = "browser-output.txt";
+// Of those words, the last this many characters are shown.
+constexpr std::size_t kOutputShown = 400;
+
+// The last lines the browser wrote, on one line, without control characters
+// (its output is outside text).
+std::string lastWords(const std::string& file) {
+    std::string text;
+    try {
+        text = os::readAllText(file);
+    } catch (const vb::VbError&) {
+        return {};
+    }
+    std::string words;
+    for (const char c : text) {
+        const bool control = static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+        if (!control)
+            words += c;
+        else if (!words.empty() && words.back() != ' ')
+            words += ' ';
+    }
+    while (!words.empty() && words.back() == ' ') words.pop_back();
+    if (words.size() > kOutputShown) words = "..." + words.substr(words.size() - kOutputShown);
+    return words;
+}
+
+// Why the browser did not start, in the person's words: a browser started
+// by the root user refuses to run without its sandbox, which this program
+// never turns off.
+std::string startFailure(const std::string& program, const std::string& said) {
+    const bool refusedRoot = ::geteuid() == 0 && (said.find("--no-sandbox") != std::string::npos ||
+                                                  said.find(" root") != std::string::npos);
+    std::string why = refusedRoot
+                          ? "Chromium cannot run as the root user: it refuses to start without its "
+                            "sandbox, and this program never turns the sandbox off. Please run the "
+                            "program as an ordinary user."
+                          : "Chromium (" + program + ") did not start.";
+    if (!said.empty()) why += " The browser said: " + said;
+    return why;
+}
+
 }  // namespace
 
 std::unique_ptr<Browser> createBrowser() {
@@ -97,6 +140,11 @@ ChromiumBrowser::ChromiumBrowser(ChromiumOptions options) : options_(std::move(o
         fail("no channel to the browser");
     }
     const int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    // The browser's output goes to a private file of its profile, read when
+    // it does not start.
+    const std::string outputFile = os::joinPath(profile, kOutputFile);
+    const int output =
+        ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     std::vector<std::string> arguments = {options_.program, "--remote-debugging-pipe",
                                           "--user-data-dir=" + profile};
     arguments.insert(arguments.end(), options_.arguments.begin(), options_.arguments.end());
@@ -104,14 +152,20 @@ ChromiumBrowser::ChromiumBrowser(ChromiumOptions options) : options_(std::move(o
     // pair[0] is the browser's end of the channel; pair[1] is ours, and the
     // browser keeps a copy of it as descriptor 5 (see the header).
     std::vector<std::pair<int, int>> files = {{3, pair[0]}, {4, pair[0]}, {5, pair[1]}};
-    if (nothing >= 0) files.insert(files.end(), {{0, nothing}, {1, nothing}, {2, nothing}});
+    if (nothing >= 0) files.emplace_back(0, nothing);
+    const int shown = output >= 0 ? output : nothing;
+    if (shown >= 0) files.insert(files.end(), {{1, shown}, {2, shown}});
     const os::SpawnResult started = os::spawnDetached(arguments, files);
     ::close(pair[0]);
     if (nothing >= 0) ::close(nothing);
+    if (output >= 0) ::close(output);
     channel_ = pair[1];
     if (!started.started) {
         closeChannel();
-        if (!madeProfile_.empty()) ::rmdir(madeProfile_.c_str());
+        if (!madeProfile_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(madeProfile_, ignored);
+        }
         fail("Chromium (" + options_.program + ") did not start");
     }
     pid_ = started.pid;
@@ -135,6 +189,16 @@ ChromiumBrowser::ChromiumBrowser(ChromiumOptions options) : options_(std::move(o
             command("Target.attachToTarget", {{"targetId", target_}, {"flatten", true}}, false),
             "sessionId");
         if (session_.empty()) fail("no page to drive");
+    } catch (const vb::VbError& e) {
+        // A browser that closed before it answered did not start: its own
+        // words say why. The profile folder goes with it.
+        const bool closed = channel_ < 0;
+        const std::string said = closed ? lastWords(outputFile) : std::string();
+        close();
+        if (closed)
+            throw vb::VbError(kAutomationError, "The browser could not be started: " +
+                                                    startFailure(options_.program, said));
+        throw;
     } catch (...) {
         close();
         throw;

@@ -39,7 +39,11 @@ struct ChromiumOptions {
 
 class ChromiumBrowser : public Browser {
   public:
-    // Starts the browser on a blank page (vb::VbError when it cannot).
+    // Starts the browser on a blank page (vb::VbError when it cannot). What
+    // the browser writes on its output goes to a private file of its profile;
+    // a browser that ends before it answers is reported with its own words,
+    // and, started by the root user, as refusing that user: Chromium runs
+    // for root only without its sandbox, which is never turned off here.
     explicit ChromiumBrowser(ChromiumOptions options);
     // Closes the browser unless it was handed over.
     ~ChromiumBrowser() override;

@@ -8,8 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/os/process.h"
 #include "platform/vb/vb_error.h"
@@ -85,6 +88,54 @@ TEST(ChromiumBrowser, AFailedPageRaisesAndABrowserThatWillNotCloseIsEnded) {
     EXPECT_FALSE(profile.empty());
     EXPECT_FALSE(std::filesystem::exists(profile));  // its profile folder went with it
     std::filesystem::remove_all(folder);
+}
+
+// Refuses to start as Chromium does for the root user, noting the arguments
+// it was given.
+const char* const kRefusingStandIn = R"SH(#!/bin/sh
+for a in "$@"; do echo "$a"; done > "$(dirname "$0")/arguments"
+echo "[1:1:ERROR:zygote_host_impl_linux.cc(103)] Running as root without --no-sandbox is not supported. See https://crbug.com/638180." >&2
+exit 1
+)SH";
+
+TEST(ChromiumBrowser, ABrowserThatDoesNotStartIsNamedWithItsOwnWords) {
+    std::string folder = std::filesystem::temp_directory_path() / "chromium_test-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    ChromiumOptions options = defaultChromiumOptions();
+    options.program = folder + "/chromium";
+    std::ofstream(options.program) << kRefusingStandIn;
+    ASSERT_EQ(::chmod(options.program.c_str(), 0755), 0);
+    try {
+        ChromiumBrowser browser(options);
+        ADD_FAILURE() << "started";
+    } catch (const vb::VbError& e) {
+        EXPECT_NE(e.description().find("Running as root without --no-sandbox is not supported"),
+                  std::string::npos)
+            << e.description();
+        if (::geteuid() == 0) {
+            EXPECT_NE(e.description().find("cannot run as the root user"), std::string::npos)
+                << e.description();
+        }
+    }
+    // The product's own arguments, and never one that turns the sandbox off.
+    std::ifstream given(folder + "/arguments");
+    std::vector<std::string> arguments;
+    for (std::string line; std::getline(given, line);) arguments.push_back(line);
+    EXPECT_NE(std::find(arguments.begin(), arguments.end(), "--no-first-run"), arguments.end());
+    for (const std::string& a : arguments) EXPECT_EQ(a.find("sandbox"), std::string::npos) << a;
+    std::filesystem::remove_all(folder);
+}
+
+TEST(ChromiumBrowser, AsTheRootUserChromiumIsNeverStartedWithoutItsSandbox) {
+    if (::geteuid() != 0) GTEST_SKIP() << "runs only as the root user";
+    if (::access("/usr/bin/chromium", X_OK) != 0) GTEST_SKIP() << "chromium is not installed";
+    try {
+        ChromiumBrowser browser(defaultChromiumOptions());
+        ADD_FAILURE() << "Chromium ran as the root user";
+    } catch (const vb::VbError& e) {
+        EXPECT_NE(e.description().find("cannot run as the root user"), std::string::npos)
+            << e.description();
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -22,15 +23,17 @@ bool containsWord(const std::string& upperType, const char* word) {
     return upperType.find(word) != std::string::npos;
 }
 
+// How the layer reads a column of a declared type: Jet's names of its types
+// (all its text types among them) and SQLite's.
 FieldKind kindOfDeclared(const char* decl) {
     if (!decl || !*decl) return FieldKind::Any;
     std::string u = vb::UCase(decl);
     if (containsWord(u, "DATE") || containsWord(u, "TIME")) return FieldKind::Date;
-    if (containsWord(u, "BOOL") || containsWord(u, "BIT") || containsWord(u, "YESNO"))
+    if (containsWord(u, "BOOL") || containsWord(u, "BIT") || containsWord(u, "YESNO") ||
+        containsWord(u, "LOGICAL"))
         return FieldKind::Boolean;
-    if (containsWord(u, "CHAR") || containsWord(u, "TEXT") || containsWord(u, "CLOB") ||
-        containsWord(u, "MEMO"))
-        return FieldKind::Text;
+    for (const char* text : {"CHAR", "TEXT", "CLOB", "MEMO", "NOTE", "STRING", "ALPHANUMERIC"})
+        if (containsWord(u, text)) return FieldKind::Text;
     if (containsWord(u, "INT") || containsWord(u, "LONG") || containsWord(u, "SHORT") ||
         containsWord(u, "BYTE") || containsWord(u, "COUNTER"))
         return FieldKind::Long;
@@ -108,6 +111,45 @@ vb::VbError lostTransaction(const std::string& path, const std::string& reason) 
                            "; nothing of it was saved.");
 }
 
+// The folder a file system is mounted at that holds `path`: the last folder
+// on the way up that is on the same device.
+std::string mountPointOf(const std::string& path) {
+    namespace fs = std::filesystem;
+    struct stat st {};
+    fs::path at = fs::path(path).parent_path();
+    if (at.empty() || ::stat(at.c_str(), &st) != 0) return {};
+    for (;;) {
+        const fs::path up = at.parent_path();
+        struct stat above {};
+        if (up == at || ::stat(up.c_str(), &above) != 0 || above.st_dev != st.st_dev)
+            return at.string();
+        at = up;
+    }
+}
+
+// A write that found no room: the engine's "full", or an I/O error whose
+// system error says so (extending a log's shared memory, a sync). The engine
+// keeps the system error of a failed statement, not of a failed commit:
+// `systemError` is the one the failure left.
+bool diskFull(sqlite3* db, int rc, int systemError) {
+    if ((rc & 0xff) == SQLITE_FULL) return true;
+    if ((rc & 0xff) != SQLITE_IOERR) return false;
+    const int kept = db ? sqlite3_system_errno(db) : 0;
+    for (const int e : {kept, systemError})
+        if (e == ENOSPC || e == EDQUOT) return true;
+    return false;
+}
+
+vb::VbError diskFullError(sqlite3* db, const std::string& msg) {
+    const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    const std::string path = file ? file : "";
+    const std::string mount = mountPointOf(path);
+    return vb::VbError(kDbDiskFull, "Not enough space on disk: the disk" +
+                                        (mount.empty() ? "" : " mounted at '" + mount + "'") +
+                                        " is full, so '" + path +
+                                        "' and its log cannot be written (" + msg + ").");
+}
+
 std::string afterPrefix(const std::string& msg, const char* prefix) {
     auto at = msg.find(prefix);
     return at == std::string::npos ? msg : msg.substr(at + std::strlen(prefix));
@@ -115,12 +157,15 @@ std::string afterPrefix(const std::string& msg, const char* prefix) {
 
 }  // namespace
 
-std::shared_ptr<Shape> shapeOf(sqlite3_stmt* stmt, bool hasRowid, const std::string& table) {
+std::shared_ptr<Shape> shapeOf(sqlite3_stmt* stmt, bool hasRowid, const std::string& table,
+                               const std::vector<ResultKind>& kinds) {
     auto shape = std::make_shared<Shape>();
     shape->hasRowid = hasRowid;
     shape->table = table;
     int n = sqlite3_column_count(stmt);
-    for (int i = hasRowid ? 1 : 0; i < n; ++i) {
+    const int first = hasRowid ? 1 : 0;
+    const bool known = static_cast<int>(kinds.size()) == n - first;
+    for (int i = first; i < n; ++i) {
         ColumnInfo c;
         const char* name = sqlite3_column_name(stmt, i);
         const char* tab = sqlite3_column_table_name(stmt, i);
@@ -128,13 +173,27 @@ std::shared_ptr<Shape> shapeOf(sqlite3_stmt* stmt, bool hasRowid, const std::str
         c.name = name ? name : "";
         c.table = tab ? tab : "";
         c.origin = origin ? origin : "";
-        c.kind = kindOfDeclared(sqlite3_column_decltype(stmt, i));
+        const char* declared = sqlite3_column_decltype(stmt, i);
+        c.kind = kindOfDeclared(declared);
+        if (!declared && known) {
+            switch (kinds[static_cast<size_t>(i - first)]) {
+                case ResultKind::Text:
+                    c.kind = FieldKind::Text;
+                    break;
+                case ResultKind::Date:
+                    c.kind = FieldKind::Date;
+                    break;
+                case ResultKind::Passed:
+                    break;
+            }
+        }
         shape->columns.push_back(std::move(c));
     }
     return shape;
 }
 
 vb::VbError engineError(sqlite3* db, int rc, std::string_view sql) {
+    const int systemError = errno;  // of the failed call, before anything else runs
     std::string msg = engineText(db);
     vb::VbError fromFunction(0, "");
     if (jetFunctionError(msg, fromFunction)) return fromFunction;
@@ -154,6 +213,7 @@ vb::VbError engineError(sqlite3* db, int rc, std::string_view sql) {
         default:
             break;
     }
+    if (diskFull(db, ext, systemError)) return diskFullError(db, msg);
     switch (rc & 0xff) {
         case SQLITE_CONSTRAINT:
             return vb::VbError(kDbValidationRule,
@@ -165,7 +225,6 @@ vb::VbError engineError(sqlite3* db, int rc, std::string_view sql) {
             return vb::VbError(kDbNotUpdatable,
                                "Cannot update. Database or object is read-only (" + msg + ").");
         case SQLITE_IOERR:
-        case SQLITE_FULL:
             return vb::VbError(kDbDiskError, "Disk or network error (" + msg + ").");
         case SQLITE_CORRUPT:
         case SQLITE_NOTADB:
@@ -258,6 +317,11 @@ vb::Variant readColumn(sqlite3_stmt* stmt, int col, FieldKind kind) {
         vb::Date d;
         if (readIsoDate(text, len, d)) return vb::Variant(d);
         if (auto p = vb::parseDate(std::string_view(text, len))) return vb::Variant(*p);
+    } else if (kind == FieldKind::Any) {
+        // What an expression passes on from a date column (Max, IIf, a
+        // subquery's column) is a date, as the layer stores it.
+        vb::Date d;
+        if (text && readIsoDate(text, len, d)) return vb::Variant(d);
     }
     return vb::Variant(std::string(text ? text : "", static_cast<size_t>(len)));
 }
@@ -435,41 +499,66 @@ CachedStatement& DatabaseImpl::rawStatement(std::string_view sqliteSql) {
     return cache.add(std::move(key), std::move(cs));
 }
 
+namespace {
+
+// Runs a one-off statement with one or two bound texts; its result code.
+int runBound(sqlite3* db, const char* sql, const std::string& a, const std::string& b = {}) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, a.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_bind_parameter_count(st) > 1)
+            sqlite3_bind_text(st, 2, b.c_str(), -1, SQLITE_TRANSIENT);
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) rc = SQLITE_DONE;
+    }
+    sqlite3_finalize(st);
+    return rc;
+}
+
+}  // namespace
+
+void DatabaseImpl::letGoOfReplaced() {
+    if (replaced.empty() || !sqlite3_get_autocommit(db)) return;
+    std::vector<std::string> kept;
+    for (const std::string& alias : replaced)
+        if (runBound(db, "DETACH DATABASE ?1", alias) != SQLITE_DONE) kept.push_back(alias);
+    replaced = std::move(kept);
+}
+
 std::string DatabaseImpl::attach(const std::string& file) {
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0) {
         if (deniedErrno(errno)) throw noPermission(file);
         throw fileNotFound(file);  // ATTACH would make an empty database of it
     }
+    letGoOfReplaced();
     auto found = attached.find(file);
     if (found != attached.end()) {
         if (found->second.device == st.st_dev && found->second.inode == st.st_ino)
             return found->second.alias;
         // The file was replaced: the attached one is gone. Statements through
         // the old name see that their file is no longer attached (filesCurrent).
-        std::string old = found->second.alias;
+        const std::string old = found->second.alias;
         attached.erase(found);
-        sqlite3_stmt* detach = nullptr;
-        if (sqlite3_prepare_v2(db, "DETACH DATABASE ?1", -1, &detach, nullptr) == SQLITE_OK) {
-            sqlite3_bind_text(detach, 1, old.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_step(detach);  // inside a transaction that read it, it stays attached
-        }
-        sqlite3_finalize(detach);
+        const bool stillNamed =
+            old == "main" || std::any_of(attached.begin(), attached.end(), [&](const auto& entry) {
+                return entry.second.alias == old;
+            });
+        // Inside a transaction that read it, it stays attached until the end.
+        if (!stillNamed && runBound(db, "DETACH DATABASE ?1", old) != SQLITE_DONE)
+            replaced.push_back(old);
     }
-    std::string alias = "jet_in" + std::to_string(++attachCount);
-    sqlite3_stmt* st2 = nullptr;
-    int rc = sqlite3_prepare_v2(db, "ATTACH DATABASE ?1 AS ?2", -1, &st2, nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_bind_text(st2, 1, file.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st2, 2, alias.c_str(), -1, SQLITE_TRANSIENT);
-        rc = sqlite3_step(st2);
+    std::string alias;
+    if (st.st_dev == mainDevice && st.st_ino == mainInode) alias = "main";
+    for (const auto& [name, entry] : attached)
+        if (alias.empty() && entry.device == st.st_dev && entry.inode == st.st_ino)
+            alias = entry.alias;
+    if (alias.empty()) {
+        alias = "jet_in" + std::to_string(++attachCount);
+        const int rc = runBound(db, "ATTACH DATABASE ?1 AS ?2", file, alias);
+        if (rc != SQLITE_DONE && rc != SQLITE_OK) throw engineError(db, rc, "IN '" + file + "'");
     }
-    if (rc != SQLITE_DONE && rc != SQLITE_OK) {
-        vb::VbError e = engineError(db, rc, "IN '" + file + "'");
-        sqlite3_finalize(st2);
-        throw e;
-    }
-    sqlite3_finalize(st2);
     attached.emplace(file, AttachedFile{alias, st.st_dev, st.st_ino});
     return alias;
 }
@@ -517,7 +606,8 @@ CachedStatement& DatabaseImpl::statement(std::string_view jetSql) {
                     strncasecmp(text, "ALTER", 5) == 0;
     }
     if (cs->isQuery) {
-        cs->shape = shapeOf(cs->stmt, withRowid, withRowid ? tr.singleTable : "");
+        cs->resultKinds = std::move(tr.resultKinds);
+        cs->shape = shapeOf(cs->stmt, withRowid, withRowid ? tr.singleTable : "", cs->resultKinds);
         cs->reprepared = sqlite3_stmt_status(cs->stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
     }
     return cache.add(std::string(jetSql), std::move(cs));
@@ -607,6 +697,13 @@ std::shared_ptr<DatabaseImpl> openImpl(const std::string& path, Durability durab
     }
     sqlite3_extended_result_codes(impl->db, 1);
     sqlite3_busy_timeout(impl->db, 5000);
+    {
+        struct stat opened {};
+        if (::stat(name.c_str(), &opened) == 0) {
+            impl->mainDevice = opened.st_dev;
+            impl->mainInode = opened.st_ino;
+        }
+    }
     // Reading the schema tells a database from any other file.
     rc = sqlite3_exec(impl->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     switch (rc & 0xff) {
@@ -745,6 +842,7 @@ void Database::CommitTrans() {
     } else
         impl_->exec("RELEASE jet_trans" + std::to_string(impl_->transactionLevel - 1));
     --impl_->transactionLevel;
+    impl_->letGoOfReplaced();
 }
 
 void Database::Rollback() {
@@ -769,6 +867,7 @@ void Database::Rollback() {
     --impl_->transactionLevel;
     // A rolled-back CREATE or DROP changes the schema back.
     impl_->schemaChanged();
+    impl_->letGoOfReplaced();
 }
 
 void Database::CheckTransaction() const {

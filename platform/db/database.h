@@ -45,7 +45,8 @@ enum DbErrorNumber : int {
     kDbFileNotFound = 3024,        // Open (or IN 'file') of a file that does not exist
     kDbNotUpdatable = 3027,        // edit of a recordset or field that is not over one table
     kDbNoTransaction = 3034,       // CommitTrans/Rollback without BeginTrans
-    kDbDiskError = 3043,           // I/O failure
+    kDbDiskFull = 3026,            // no space left on the disk of the file
+    kDbDiskError = 3043,           // any other I/O failure
     kDbCannotOpen = 3049,          // the file is damaged or not a database
     kDbNoPermission = 3051,        // the user may not read or write the file (or its folder)
     kDbTooFewParameters = 3061,    // a name in the SQL that is no column ("Too few parameters")

@@ -45,11 +45,16 @@ struct CachedStatement {
     int reprepared = 0;
     // The files named by IN 'file' that the statement reads through.
     std::vector<std::string> files;
+    // Of a query: what each item of its select list gives (jet_sql.h).
+    std::vector<ResultKind> resultKinds;
     ~CachedStatement();
 };
 
-// A file attached for IN 'file', and which file it was when attached: a file
-// deleted and made again is another file and is attached afresh.
+// A file named by IN 'file', the schema name it is read through and which
+// file it was then: a file deleted and made again is another file and is
+// attached afresh. The database's own file is read through "main", and one
+// file named in two ways through one schema name: a second connection to a
+// file inside one transaction would wait for the first's lock.
 struct AttachedFile {
     std::string alias;
     dev_t device = 0;
@@ -106,6 +111,11 @@ struct DatabaseImpl {
     StatementCache cache;
     std::unordered_map<std::string, AttachedFile> attached;  // file -> where it is attached
     int attachCount = 0;                                     // for fresh schema names
+    dev_t mainDevice = 0;                                    // the database's own file, as opened
+    ino_t mainInode = 0;
+    // Schema names of files replaced while a transaction read them: they are
+    // let go once no transaction is open.
+    std::vector<std::string> replaced;
 
     ~DatabaseImpl();
 
@@ -136,6 +146,8 @@ struct DatabaseImpl {
     std::string attach(const std::string& file);
     // Whether the files a statement reads through are still those attached.
     bool filesCurrent(const CachedStatement& cs);
+    // Detaches the replaced files (outside a transaction).
+    void letGoOfReplaced();
 
     [[noreturn]] void fail(int rc, std::string_view sql);
 };
@@ -150,6 +162,9 @@ vb::Variant convertForField(const vb::Variant& v, FieldKind kind);
 
 vb::VbError engineError(sqlite3* db, int rc, std::string_view sql);
 // The columns of a prepared query; with hasRowid its column 0 is the rowid.
-std::shared_ptr<Shape> shapeOf(sqlite3_stmt* stmt, bool hasRowid, const std::string& table);
+// A column without a declared type (an expression) is read by its item's
+// kind in `kinds` (one per visible column, else none is known).
+std::shared_ptr<Shape> shapeOf(sqlite3_stmt* stmt, bool hasRowid, const std::string& table,
+                               const std::vector<ResultKind>& kinds);
 
 }  // namespace tds::db

@@ -1,6 +1,7 @@
 // Recordsets, stored queries and transactions behave as DAO's do.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -234,18 +235,18 @@ TEST_F(RecordsetTest, RolledBackTransactionLeavesNothing) {
 TEST(DatabaseTransactions, AWriteTheDiskRefusesRollsBackTheWholeTransaction) {
     // A row of a kilobyte, and a page cache of a few pages: a statement that
     // writes many rows spills pages to the log before the commit.
+    using Failure = testing::FailingDisk::Failure;
     const std::string row = "INSERT INTO t VALUES (randomblob(1000))";
     const struct {
         const char* where;
-        testing::FailingDisk::Failure failure;
-    } cases[] = {{"statement", testing::FailingDisk::Failure::DiskFull},
-                 {"statement", testing::FailingDisk::Failure::IoError},
-                 {"commit", testing::FailingDisk::Failure::DiskFull},
-                 {"commit", testing::FailingDisk::Failure::IoError}};
+        Failure failure;
+        int number;  // the error the failed write raises
+    } cases[] = {
+        {"statement", Failure::DiskFull, kDbDiskFull}, {"statement", Failure::NoSpace, kDbDiskFull},
+        {"statement", Failure::IoError, kDbDiskError}, {"commit", Failure::DiskFull, kDbDiskFull},
+        {"commit", Failure::NoSpace, kDbDiskFull},     {"commit", Failure::IoError, kDbDiskError}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.where) + (c.failure == testing::FailingDisk::Failure::DiskFull
-                                                 ? " disk full"
-                                                 : " I/O error"));
+        SCOPED_TRACE(std::string(c.where) + " " + std::to_string(static_cast<int>(c.failure)));
         tds::testing::TempFolder folder;
         testing::FailingDisk disk;
         auto db = Database::Create(folder.file("t.db"), Durability::Working);
@@ -255,14 +256,30 @@ TEST(DatabaseTransactions, AWriteTheDiskRefusesRollsBackTheWholeTransaction) {
         db->Execute(row);
         db->BeginTrans();  // a savepoint, as a step inside a run makes
         db->Execute(row);
+        // The error names the disk's state and the database.
+        auto failed = [&](auto&& write) {
+            try {
+                write();
+            } catch (const vb::VbError& e) {
+                if (c.number == kDbDiskFull) {
+                    EXPECT_NE(e.description().find("Not enough space on disk"), std::string::npos)
+                        << e.description();
+                    EXPECT_NE(e.description().find(folder.file("t.db")), std::string::npos)
+                        << e.description();
+                }
+                return e.number();
+            }
+            return 0;
+        };
         if (std::string(c.where) == "statement") {
             disk.failWrite(1, c.failure);
-            EXPECT_EQ(vbErrorNumber([&] {
-                          db->ExecuteScript("WITH n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
-                                            "FROM n WHERE i < 200) INSERT INTO t SELECT "
-                                            "randomblob(1000) FROM n");
+            EXPECT_EQ(failed([&] {
+                          db->ExecuteScript(
+                              "WITH n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                              "FROM n WHERE i < 200) INSERT INTO t SELECT "
+                              "randomblob(1000) FROM n");
                       }),
-                      kDbDiskError);
+                      c.number);
             // Nothing more is written, least of all on its own outside the
             // transaction; the levels close as their owners end them.
             EXPECT_EQ(vbErrorNumber([&] { db->Execute(row); }), kDbInvalidArgument);
@@ -272,7 +289,7 @@ TEST(DatabaseTransactions, AWriteTheDiskRefusesRollsBackTheWholeTransaction) {
         } else {
             db->CommitTrans();
             disk.failWrite(1, c.failure);
-            EXPECT_EQ(vbErrorNumber([&] { db->CommitTrans(); }), kDbDiskError);
+            EXPECT_EQ(failed([&] { db->CommitTrans(); }), c.number);
             db->Rollback();
         }
         EXPECT_TRUE(disk.failed());
@@ -282,6 +299,60 @@ TEST(DatabaseTransactions, AWriteTheDiskRefusesRollsBackTheWholeTransaction) {
         db->Execute(row);
         EXPECT_EQ(rowsText(*db, "SELECT Count(*) FROM t"), "2");
         EXPECT_EQ(rowsText(*db, "PRAGMA integrity_check"), "ok");
+    }
+}
+
+// A small file system of its own (a tmpfs), where the system lets this
+// process mount one; the folder alone where it does not.
+class SmallDisk {
+  public:
+    explicit SmallDisk(const std::string& path, const char* size) : path_(path) {
+        std::filesystem::create_directories(path_);
+        const std::string options = std::string("size=") + size + ",mode=0700";
+        mounted_ =
+            ::mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    // Fills the disk with a file of its own until `leave` bytes are free.
+    void fillLeaving(std::uintmax_t leave) const {
+        const std::uintmax_t free = std::filesystem::space(path_).available;
+        std::FILE* f = std::fopen((path_ + "/filler").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        const std::vector<char> block(4096, 'x');
+        for (std::uintmax_t n = 0; n + leave < free; n += block.size())
+            if (std::fwrite(block.data(), 1, block.size(), f) != block.size()) break;
+        std::fclose(f);
+    }
+
+  private:
+    std::string path_;
+    bool mounted_ = false;
+};
+
+TEST(DatabaseFiles, AFullDiskIsReportedAsAFullDisk) {
+    // A disk with room for the database but not for its log's shared memory,
+    // and a disk that fills while rows are written: both say the disk is full.
+    for (const std::uintmax_t leave : {std::uintmax_t{8192}, std::uintmax_t{64 * 1024}}) {
+        SCOPED_TRACE(leave);
+        tds::testing::TempFolder folder;
+        SmallDisk disk(folder.file("small"), "256k");
+        if (!disk.mounted()) GTEST_SKIP() << "this process may not mount a file system";
+        const std::string path = folder.file("small/Temp.mdb");
+        disk.fillLeaving(leave);
+        try {
+            auto db = Database::Create(path, Durability::Working);
+            db->ExecuteScript("CREATE TABLE t (b BLOB)");
+            for (int i = 0; i < 1000; ++i) db->Execute("INSERT INTO t VALUES (randomblob(1000))");
+            FAIL() << "the disk took it all";
+        } catch (const vb::VbError& e) {
+            EXPECT_EQ(e.number(), kDbDiskFull) << e.description();
+            EXPECT_NE(e.description().find("Not enough space on disk"), std::string::npos)
+                << e.description();
+            EXPECT_NE(e.description().find(path), std::string::npos) << e.description();
+        }
     }
 }
 

@@ -24,7 +24,19 @@ struct Token {
     bool space = true;  // blank before the token in the output
     size_t begin = 0;   // where the token stands in the source text
     size_t end = 0;     // one past its last character
+    bool date = false;  // a string that was a #date# literal
 };
+
+// The name a name token stands for: [name] and `name` without their quotes.
+std::string nameOf(const Token& t) {
+    if (t.kind != Tok::Bracket) return t.text;
+    std::string name = t.text.substr(1, t.text.size() - 2);
+    if (t.text.front() == '`') {
+        for (size_t at = name.find("``"); at != std::string::npos; at = name.find("``", at + 1))
+            name.erase(at, 1);
+    }
+    return name;
+}
 
 [[noreturn]] void syntaxError(std::string_view what, std::string_view sql) {
     throw vb::VbError(kDbSyntaxError, "Syntax error (" + std::string(what) +
@@ -183,6 +195,25 @@ class Translator {
                 t.text = std::string(src_.substr(i, j - i + 1));
                 t.upper = upperOf(src_.substr(i + 1, j - i - 1));
                 i = j + 1;
+            } else if (c == '`') {
+                // A name that holds "]": `name`, a "`" in it doubled.
+                std::string name;
+                size_t j = i + 1;
+                for (;; ++j) {
+                    if (j >= n) syntaxError("missing closing `", src_);
+                    if (src_[j] != '`') {
+                        name += src_[j];
+                    } else if (j + 1 < n && src_[j + 1] == '`') {
+                        name += '`';
+                        ++j;
+                    } else {
+                        break;
+                    }
+                }
+                t.kind = Tok::Bracket;
+                t.text = std::string(src_.substr(i, j - i + 1));
+                t.upper = upperOf(name);
+                i = j + 1;
             } else if (c == '#') {
                 size_t j = src_.find('#', i + 1);
                 if (j == std::string_view::npos) syntaxError("missing closing #", src_);
@@ -190,6 +221,7 @@ class Translator {
                 if (!iso) syntaxError("bad date " + std::string(src_.substr(i, j - i + 1)), src_);
                 t.kind = Tok::String;
                 t.text = sqlString(*iso);
+                t.date = true;
                 i = j + 1;
             } else if (std::isdigit(static_cast<unsigned char>(c)) ||
                        (c == '.' && i + 1 < n &&
@@ -1017,20 +1049,174 @@ std::string singleTableOf(const std::vector<Token>& t) {
                (k.upper == "WHERE" || k.upper == "ORDER" || k.upper == "LIMIT"))))
             return {};
     }
-    if (table.kind == Tok::Bracket) return table.text.substr(1, table.text.size() - 2);
-    return table.text;
+    return nameOf(table);
+}
+
+// The positions of each token's matching parenthesis (-1 for the others).
+std::vector<long> matchingParentheses(const std::vector<Token>& t, size_t b, size_t e) {
+    std::vector<long> match(t.size(), -1);
+    std::vector<size_t> open;
+    for (size_t i = b; i < e; ++i) {
+        if (t[i].kind == Tok::LParen) open.push_back(i);
+        if (t[i].kind == Tok::RParen && !open.empty()) {
+            match[open.back()] = static_cast<long>(i);
+            match[i] = static_cast<long>(open.back());
+            open.pop_back();
+        }
+    }
+    return match;
+}
+
+// The kind of one select item's value, [b, e) without its alias.
+ResultKind resultKindOf(const std::vector<Token>& t, size_t b, size_t e,
+                        const std::vector<long>& match) {
+    static const std::unordered_set<std::string> texts = {
+        "jet_trim",  "jet_ltrim",  "jet_rtrim",     "jet_ucase",  "jet_lcase", "jet_mid",
+        "jet_left",  "jet_right",  "jet_replace",   "jet_format", "jet_cstr",  "jet_str",
+        "jet_space", "jet_string", "jet_monthname", "jet_cat"};
+    static const std::unordered_set<std::string> dates = {
+        "jet_cdate", "jet_datevalue", "jet_dateserial", "jet_dateadd", "jet_date", "jet_now"};
+    if (e >= b + 2 && t[e - 2].kind == Tok::Ident && t[e - 2].upper == "COLLATE") e -= 2;
+    if (e == b + 1 && t[b].kind == Tok::String)
+        return t[b].date ? ResultKind::Date : ResultKind::Text;
+    if (e > b + 1 && t[b].kind == Tok::LParen && match[b] == static_cast<long>(e - 1))
+        return resultKindOf(t, b + 1, e - 1, match);
+    if (e > b + 2 && t[b].kind == Tok::Ident && t[b + 1].kind == Tok::LParen &&
+        match[b + 1] == static_cast<long>(e - 1)) {
+        if (texts.count(t[b].text)) return ResultKind::Text;
+        if (dates.count(t[b].text)) return ResultKind::Date;
+    }
+    return ResultKind::Passed;
+}
+
+// The kinds of the items of a query's (first) select list; none when the
+// list holds a "*".
+std::vector<ResultKind> resultKindsOf(const std::vector<Token>& t) {
+    std::vector<ResultKind> kinds;
+    if (t.empty() || t[0].kind != Tok::Ident || t[0].upper != "SELECT") return kinds;
+    static const std::unordered_set<std::string> ends = {
+        "FROM", "WHERE", "GROUP", "HAVING", "ORDER", "LIMIT", "UNION", "INTERSECT", "EXCEPT"};
+    size_t b = 1;
+    if (b < t.size() && t[b].kind == Tok::Ident &&
+        (t[b].upper == "DISTINCT" || t[b].upper == "ALL"))
+        ++b;
+    size_t e = b;
+    int depth = 0;
+    for (; e < t.size(); ++e) {
+        if (t[e].kind == Tok::LParen) ++depth;
+        if (t[e].kind == Tok::RParen) --depth;
+        if (depth == 0 &&
+            (t[e].kind == Tok::Semi || (t[e].kind == Tok::Ident && ends.count(t[e].upper))))
+            break;
+    }
+    const std::vector<long> match = matchingParentheses(t, b, e);
+    size_t start = b;
+    depth = 0;
+    for (size_t i = b; i <= e; ++i) {
+        if (i < e && t[i].kind == Tok::LParen) ++depth;
+        if (i < e && t[i].kind == Tok::RParen) --depth;
+        if (i < e && !(depth == 0 && t[i].kind == Tok::Comma)) continue;
+        size_t f = i;
+        if (f >= start + 1 && t[f - 1].kind == Tok::Op && t[f - 1].text == "*" &&
+            (f == start + 1 || (t[f - 2].kind == Tok::Op && t[f - 2].text == ".")))
+            return {};
+        if (f >= start + 3 && t[f - 2].kind == Tok::Ident && t[f - 2].upper == "AS") f -= 2;
+        if (f > start) kinds.push_back(resultKindOf(t, start, f, match));
+        start = i + 1;
+    }
+    return kinds;
+}
+
+// CREATE TABLE and ALTER TABLE ... ADD: a column of one of Jet's text types
+// is declared TEXT (SQLite stores MEMO, NOTE, STRING or ALPHANUMERIC by
+// their numeric reading) and compares without regard to case, as Jet's do.
+std::vector<Token> jetTextColumns(const std::vector<Token>& t) {
+    auto word = [&](size_t i, const char* w) {
+        return i < t.size() && t[i].kind == Tok::Ident && t[i].upper == w;
+    };
+    const bool create = word(0, "CREATE") && word(1, "TABLE");
+    const bool alter = word(0, "ALTER") && word(1, "TABLE");
+    if (!create && !alter) return t;
+    static const std::unordered_set<std::string> renamed = {
+        "MEMO", "NOTE", "NTEXT", "STRING", "ALPHANUMERIC", "LONGTEXT", "LONGCHAR"};
+    static const std::unordered_set<std::string> texts = {
+        "TEXT", "CHAR", "VARCHAR", "CHARACTER", "NCHAR", "NVARCHAR", "NATIONAL"};
+    static const std::unordered_set<std::string> constraints = {"PRIMARY", "UNIQUE", "CHECK",
+                                                                "FOREIGN", "CONSTRAINT"};
+    const std::vector<long> match = matchingParentheses(t, 0, t.size());
+    // The column definitions: [begin, end) of each.
+    std::vector<std::pair<size_t, size_t>> columns;
+    if (create) {
+        size_t open = 2;
+        while (open < t.size() && t[open].kind != Tok::LParen) ++open;
+        if (open >= t.size() || match[open] < 0) return t;
+        const size_t close = static_cast<size_t>(match[open]);
+        size_t start = open + 1;
+        for (size_t i = start; i <= close; ++i) {
+            if (i < close && t[i].kind == Tok::LParen && match[i] > 0) {
+                i = static_cast<size_t>(match[i]);
+                continue;
+            }
+            if (i == close || t[i].kind == Tok::Comma) {
+                columns.emplace_back(start, i);
+                start = i + 1;
+            }
+        }
+    } else {
+        for (size_t i = 2; i < t.size(); ++i)
+            if (word(i, "ADD")) {
+                size_t b = word(i + 1, "COLUMN") ? i + 2 : i + 1;
+                size_t e = b;
+                while (e < t.size() && t[e].kind != Tok::Semi) ++e;
+                columns.emplace_back(b, e);
+                break;
+            }
+    }
+    std::vector<Token> out;
+    size_t copied = 0;
+    for (const auto& [b, e] : columns) {
+        if (e < b + 2 || (t[b].kind == Tok::Ident && constraints.count(t[b].upper))) continue;
+        const Token& type = t[b + 1];
+        if (type.kind != Tok::Ident || !(renamed.count(type.upper) || texts.count(type.upper)))
+            continue;
+        size_t after = b + 2;  // past the type's words and its size
+        while (after < e && t[after].kind == Tok::Ident &&
+               (t[after].upper == "VARYING" || t[after].upper == "CHAR" ||
+                t[after].upper == "CHARACTER"))
+            ++after;
+        if (after < e && t[after].kind == Tok::LParen && match[after] > 0)
+            after = static_cast<size_t>(match[after]) + 1;
+        bool collated = false;
+        for (size_t i = b; i < e; ++i)
+            if (t[i].kind == Tok::Ident && t[i].upper == "COLLATE") collated = true;
+        out.insert(out.end(), t.begin() + static_cast<long>(copied),
+                   t.begin() + static_cast<long>(b + 1));
+        Token declared = type;
+        if (renamed.count(type.upper)) declared.text = "TEXT";
+        out.push_back(declared);
+        out.insert(out.end(), t.begin() + static_cast<long>(b + 2),
+                   t.begin() + static_cast<long>(after));
+        if (!collated) {
+            out.push_back(Token{Tok::Ident, "COLLATE", "COLLATE", true});
+            out.push_back(Token{Tok::Ident, "NOCASE", "NOCASE", true});
+        }
+        copied = after;
+    }
+    out.insert(out.end(), t.begin() + static_cast<long>(copied), t.end());
+    return out;
 }
 
 }  // namespace
 
 std::string quoteIdentifier(std::string_view name) {
     if (name.find(']') == std::string_view::npos) return "[" + std::string(name) + "]";
-    std::string out = "\"";
+    // SQLite reads `name` as a name (never as a text, as it may read "name").
+    std::string out = "`";
     for (char c : name) {
-        if (c == '"') out += '"';
+        if (c == '`') out += '`';
         out += c;
     }
-    return out + "\"";
+    return out + "`";
 }
 
 // With the rowid put before the selected columns, an ORDER BY or GROUP BY
@@ -1074,9 +1260,7 @@ JetTranslation translateJet(std::string_view jet,
     JetTranslation result;
     // A bare table or query name opens all its rows.
     if (toks.size() == 1 && (toks[0].kind == Tok::Ident || toks[0].kind == Tok::Bracket)) {
-        std::string name = toks[0].kind == Tok::Bracket
-                               ? std::string(toks[0].text.substr(1, toks[0].text.size() - 2))
-                               : toks[0].text;
+        const std::string name = nameOf(toks[0]);
         Translator bare("SELECT * FROM x", kNoAlias);
         auto t2 = bare.tokenize();
         t2[3] = Token{Tok::Bracket, quoteIdentifier(name), upperOf(name), true};
@@ -1090,12 +1274,15 @@ JetTranslation translateJet(std::string_view jet,
         TruthValues truth(toks);
         truth.statement(0, toks.size());
         toks = textWithoutCase(truth.render());
+    } else {
+        toks = jetTextColumns(toks);
     }
     result.sql = Translator::render(toks);
     result.isQuery = !toks.empty() && toks[0].kind == Tok::Ident &&
                      (toks[0].upper == "SELECT" || toks[0].upper == "WITH" ||
                       toks[0].upper == "PRAGMA" || toks[0].upper == "VALUES");
     if (result.isQuery) {
+        result.resultKinds = resultKindsOf(toks);
         result.singleTable = singleTableOf(toks);
         if (!result.singleTable.empty()) {
             std::vector<Token> withRowid = toks;

@@ -24,7 +24,9 @@
 //                     -> the file is attached and the table named through it
 //   Val(...), Mid$(...), Format(...) ... -> jet_val(...), jet_mid(...): the Jet
 //                        functions registered by jet_functions.h
-//   [bracketed names], <>, Is Null: SQLite reads them as they are.
+//   [bracketed names], <>, Is Null: SQLite reads them as they are; a name
+//                        holding "]" is written `name` (a "`" in it doubled),
+//                        as quoteIdentifier writes it, and read as a name.
 //   a = b, Not a, a And b read as a value (a result column, a value set or
 //   inserted, a function's argument, an operand of arithmetic or of another
 //   comparison)  -> -(...): True is -1 as in Jet. Conditions (WHERE, ON,
@@ -33,12 +35,27 @@
 //                        letters and the result of a Jet function that gives a
 //                        text compare, sort, group and pick distinct values
 //                        without regard to case, as Jet's texts do.
+//   CREATE TABLE / ALTER TABLE: a column of one of Jet's text types (TEXT,
+//                        MEMO, CHAR, STRING, ALPHANUMERIC, NOTE ...) is
+//                        declared TEXT ... COLLATE NOCASE: SQLite keeps the
+//                        text as typed ("01" stays "01", where a MEMO column
+//                        would store the number 1) and compares it as Jet does.
 //   a second statement after ";" -> vb::VbError 3142; one trailing ";" is fine.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tds::db {
+
+// What the value of a result column that is an expression is, as Jet types
+// it (a column of a table is read by its declared type):
+//   Passed - what the expression passes on: an aggregate (Max, First ...),
+//            IIf, Nz, a column of a subquery; a date among its values is a date
+//   Text   - a text literal, or a function that gives a text (Format, Trim, &)
+//   Date   - a #date# literal, or a function that gives a date (DateSerial ...)
+enum class ResultKind : std::uint8_t { Passed, Text, Date };
 
 struct JetTranslation {
     std::string sql;       // the SQLite text
@@ -47,6 +64,9 @@ struct JetTranslation {
     // table, and the same query with the rowid as its first column.
     std::string singleTable;
     std::string sqlWithRowid;
+    // Of a query: the kind of each item of its (first) select list, in order;
+    // empty when the list holds a "*".
+    std::vector<ResultKind> resultKinds;
 };
 
 // `attachAlias` gives the schema name under which a file named by IN 'file'
@@ -67,7 +87,8 @@ std::string translateJetExpression(std::string_view jetExpression);
 std::string replaceJetColumn(std::string_view jet, std::string_view column,
                              std::string_view replacement);
 
-// A name as an SQLite identifier: [name] when it needs no escaping, else "name".
+// A name as an identifier that the Jet translator and SQLite both read as
+// that name: [name], or `name` (with "`" doubled) when it holds a "]".
 std::string quoteIdentifier(std::string_view name);
 
 }  // namespace tds::db

@@ -3,9 +3,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "platform/db/database.h"
 #include "platform/db/jet_sql.h"
+#include "platform/vb/date.h"
 #include "platform/vb/vb_error.h"
 #include "testing/db_fixture.h"
 
@@ -305,6 +307,61 @@ TEST_F(JetSqlTest, InNamesAnExistingFileAsItIsNow) {
     }
 }
 
+TEST_F(JetSqlTest, InNamingTheDatabasesOwnFileWritesThroughItsConnection) {
+    // The working database, deleted and made again, fills one of its tables
+    // from another inside a transaction, naming itself in IN as a statement
+    // written for another database would.
+    const std::string path = folder.file("Temp.mdb");
+    auto make = [&] {
+        auto temp = Database::Create(path, Durability::Working);
+        temp->ExecuteScript(
+            "CREATE TABLE src (a TEXT); CREATE TABLE dst (a TEXT);"
+            "INSERT INTO src VALUES ('x'), ('y')");
+        return temp;
+    };
+    make();
+    std::filesystem::remove(path);
+    auto temp = make();
+    const std::string dotted = folder.path() + "/./Temp.mdb";
+    for (const std::string& file : {path, dotted}) {
+        SCOPED_TRACE(file);
+        temp->BeginTrans();
+        temp->Execute("DELETE * FROM dst");
+        temp->Execute("INSERT INTO dst IN '" + file + "' SELECT a FROM src");
+        EXPECT_EQ(rowsText(*temp, "SELECT a FROM dst IN '" + file + "' ORDER BY a"), "x;y");
+        temp->CommitTrans();
+        EXPECT_EQ(rowsText(*temp, "SELECT a FROM dst ORDER BY a"), "x;y");
+    }
+    // Another database writes into it the same way, under either spelling.
+    db->BeginTrans();
+    db->Execute("INSERT INTO dst IN '" + path + "' SELECT name FROM t WHERE id = 1");
+    db->Execute("INSERT INTO dst IN '" + dotted + "' SELECT name FROM t WHERE id = 2");
+    db->CommitTrans();
+    EXPECT_EQ(rowsText(*temp, "SELECT a FROM dst ORDER BY a"), "Ann;Bob;x;y");
+}
+
+TEST_F(JetSqlTest, AFileReplacedInsideATransactionIsLetGoOnceItEnds) {
+    const std::string other = folder.file("other.db");
+    auto make = [&] {
+        auto o = Database::Create(other);
+        o->ExecuteScript("CREATE TABLE copy (id INTEGER)");
+    };
+    const std::string insert = "INSERT INTO copy IN '" + other + "' SELECT id FROM t WHERE id = 1";
+    make();
+    db->Execute(insert);
+    for (int round = 0; round < 12; ++round) {
+        db->BeginTrans();
+        db->Execute(insert);
+        std::filesystem::remove(other);
+        make();
+        db->Execute(insert);  // the new file, while the old one is still read
+        db->CommitTrans();
+    }
+    EXPECT_EQ(rowsText(*db, "SELECT count(*) FROM copy IN '" + other + "'"), "1");
+    // Only the file as it is now stays attached, beside the database itself.
+    EXPECT_EQ(db->OpenRecordset("PRAGMA database_list").RecordCount(), 2);
+}
+
 TEST_F(JetSqlTest, ParametersAreBoundNotSpliced) {
     db->Execute("INSERT INTO t (id, name, flag, d, amt) VALUES (?, ?, ?, ?, ?)", 7,
                 "O'Brien'; DROP TABLE t; --", true, vb::DateSerial(2015, 4, 1), 2.5);
@@ -341,6 +398,114 @@ TEST(JetTranslation, TextsAndNamesAreLeftAlone) {
             EXPECT_EQ(e.number(), kDbSyntaxError);
         }
     }
+}
+
+TEST_F(JetSqlTest, ADateReadThroughAnExpressionIsADate) {
+    // A date passed on by an aggregate, IIf or Nz, or a column of a subquery
+    // or stored query that does so, keeps its type, as Jet's Variants do;
+    // the functions that give a date give one. A text function gives a text.
+    db->QueryDefs().Create("qryLastDate", "SELECT id, Max(d) AS Last FROM t GROUP BY id");
+    const vb::Date april = vb::DateSerial(2015, 4, 1);
+    const struct {
+        const char* jet;
+        std::optional<vb::Date> date;  // none: the text "2015-04-01"
+    } cases[] = {
+        {"SELECT t.id, x.Last FROM t LEFT JOIN (SELECT id, Max(d) AS Last FROM t GROUP BY id) AS x "
+         "ON t.id = x.id WHERE t.id = 2",
+         april},
+        {"SELECT t.id, First(u.d) AS Last FROM t LEFT JOIN t AS u ON t.id = u.id WHERE t.id = 2 "
+         "GROUP BY t.id",
+         april},
+        {"SELECT t.id, qryLastDate.Last FROM t LEFT JOIN qryLastDate ON t.id = qryLastDate.id "
+         "WHERE t.id = 2",
+         april},
+        {"SELECT * FROM qryLastDate WHERE id = 2", april},
+        {"SELECT Max(d) AS Last FROM t", vb::DateSerial(2016, 3, 31)},
+        {"SELECT Min(d) AS Last FROM t WHERE id > 1", april},
+        {"SELECT Last(d) AS Last FROM t WHERE id = 2", april},
+        {"SELECT IIf(id = 2, d, Null) AS Last FROM t WHERE id = 2", april},
+        {"SELECT Nz(d, Null) AS Last FROM t WHERE id = 2", april},
+        {"SELECT DateSerial(2015, 4, 1) AS Last", april},
+        {"SELECT CDate('1-Apr-2015') AS Last", april},
+        {"SELECT #04/01/2015# AS Last", april},
+        {"SELECT Format(d, 'yyyy-mm-dd') AS Last FROM t WHERE id = 2", std::nullopt},
+        {"SELECT d & '' AS Last FROM t WHERE id = 2", std::nullopt},
+        {"SELECT Trim(d) AS Last FROM t WHERE id = 2", std::nullopt},
+        {"SELECT '2015-04-01' AS Last", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.jet);
+        auto rs = db->OpenRecordset(c.jet);
+        ASSERT_FALSE(rs.Eof());
+        const vb::Variant& v = rs["Last"];
+        if (c.date) {
+            ASSERT_TRUE(v.isDate()) << tds::testing::variantText(v);
+            EXPECT_EQ(v.toDate(), *c.date);
+        } else {
+            ASSERT_TRUE(v.isString()) << tds::testing::variantText(v);
+            EXPECT_EQ(v.stringRef(), "2015-04-01");
+        }
+    }
+}
+
+TEST_F(JetSqlTest, TextColumnsOfEveryJetTextTypeHoldAndSortTexts) {
+    // Jet's text types, whichever name a table gives them, hold the text as
+    // typed and sort texts as Jet does: a leading blank first, without regard
+    // to case.
+    db->Execute(
+        "CREATE TABLE notes (k TEXT(10), m MEMO, s STRING, a ALPHANUMERIC, n NOTE, c CHAR(5))");
+    const char* values[] = {"1", " x", "B", "01", "a"};
+    for (const char* v : values)
+        db->Execute("INSERT INTO notes VALUES (?, ?, ?, ?, ?, ?)", v, v, v, v, v, v);
+    for (const char* column : {"k", "m", "s", "a", "n", "c"}) {
+        SCOPED_TRACE(column);
+        EXPECT_EQ(rowsText(*db, std::string("SELECT ") + column + " FROM notes ORDER BY " + column),
+                  " x;01;1;a;B");
+        auto rs = db->OpenRecordset(std::string("SELECT ") + column + " FROM notes");
+        EXPECT_EQ(rs.Fields(0).Kind(), FieldKind::Text);
+        EXPECT_TRUE(rs.Fields(0).Value().isString());
+    }
+    EXPECT_EQ(rowsText(*db, "SELECT count(*) FROM notes WHERE m = 'b' AND s = '01'"), "0");
+    EXPECT_EQ(rowsText(*db, "SELECT count(*) FROM notes WHERE m = 'b' OR s = '01'"), "2");
+}
+
+TEST_F(JetSqlTest, NamesHoldingBracketsAndQuotesStayNames) {
+    const std::string table = "q]x'", column = "b]c\"", other = "it's [n]";
+    db->ExecuteScript("CREATE TABLE " + quoteIdentifier(table) + " (" + quoteIdentifier(column) +
+                      " TEXT COLLATE NOCASE, " + quoteIdentifier(other) + " INTEGER)");
+    insertRow(*db, table, {{column, "v1"}, {other, 1}});
+    const std::string select = "SELECT " + quoteIdentifier(column) + ", " + quoteIdentifier(other) +
+                               " FROM " + quoteIdentifier(table);
+    EXPECT_EQ(rowsText(*db, select + " WHERE " + quoteIdentifier(column) + " = 'V1'"), "v1|1");
+    db->Execute("UPDATE " + quoteIdentifier(table) + " SET " + quoteIdentifier(other) + " = " +
+                quoteIdentifier(other) + " + 1");
+
+    // The bare name opens the table, updatable, with fields by their names.
+    auto rs = db->OpenRecordset(quoteIdentifier(table));
+    ASSERT_TRUE(rs.Updatable());
+    EXPECT_EQ(rs[column].toString(), "v1");
+    EXPECT_EQ(rs[other].toLong(), 2);
+    rs.AddNew();
+    rs(column).Value("v2");
+    rs(other).Value(3);
+    rs.Update();
+    rs.Edit();
+    rs(other).Value(4);
+    rs.Update();
+    rs.FindFirst(quoteIdentifier(column) + " = 'v2'");
+    ASSERT_FALSE(rs.NoMatch());
+    EXPECT_EQ(rs[other].toLong(), 3);
+    rs.Delete();
+    EXPECT_EQ(rowsText(*db, select), "v1|4");
+    EXPECT_EQ(db->TableDefs().Fields(table), (std::vector<std::string>{column, other}));
+
+    // A stored query of such a name, over such a table.
+    const std::string query = "v]w'";
+    db->QueryDefs().Create(query, select);
+    db->QueryDefs(query).SQL(select + " WHERE " + quoteIdentifier(other) + " > 1");
+    EXPECT_EQ(rowsText(*db, "SELECT * FROM " + quoteIdentifier(query)), "v1|4");
+    EXPECT_EQ(rowsText(*db, quoteIdentifier(query)), "v1|4");
+    EXPECT_EQ(db->QueryDefs(query).SQL(), select + " WHERE " + quoteIdentifier(other) + " > 1");
 }
 
 TEST_F(JetSqlTest, EngineErrorsCarryDaoNumbers) {

@@ -68,7 +68,7 @@ struct RecordsetState {
         int rc = sqlite3_step(st);
         const int reprepared = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
         if (reprepared != cs.reprepared) {
-            cs.shape = shapeOf(st, cs.shape->hasRowid, cs.shape->table);
+            cs.shape = shapeOf(st, cs.shape->hasRowid, cs.shape->table, cs.resultKinds);
             cs.reprepared = reprepared;
         }
         shape = cs.shape;

@@ -2,11 +2,15 @@
 
 #include <fcntl.h>
 #include <freexl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/grid/xls_structure.h"
@@ -243,7 +247,40 @@ XlsWorkbook XlsWorkbook::deserialize(const std::string& data) {
     return book;
 }
 
-XlsWorkbook XlsWorkbook::open(const std::string& path) {
+namespace {
+
+XlsWorkbook::ReadingHook readingHook = nullptr;
+
+// What the reading process wrote until it closed its end, or nothing when the
+// time limit came first.
+std::optional<std::string> readUntilClosed(int fd, std::chrono::milliseconds limit) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + limit;
+    std::string data;
+    char buffer[65536];
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) return std::nullopt;
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 60000)));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) return data;
+        if (ready == 0) continue;
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return data;
+        data.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+}  // namespace
+
+void XlsWorkbook::setReadingHook(ReadingHook hook) {
+    readingHook = hook;
+}
+
+XlsWorkbook XlsWorkbook::open(const std::string& path, std::chrono::milliseconds timeLimit) {
     // libfreexl reads the file's own lengths and offsets; a damaged workbook
     // can lead it astray. It runs in a process of its own, so that whatever
     // such a file does ends there and the component only hears "damaged".
@@ -260,6 +297,7 @@ XlsWorkbook XlsWorkbook::open(const std::string& path) {
         int code = 0;
         std::string out;
         try {
+            if (readingHook) readingHook(path);
             out = readHere(path).serialize();
         } catch (const vb::VbError& e) {
             out = e.description();
@@ -270,18 +308,20 @@ XlsWorkbook XlsWorkbook::open(const std::string& path) {
         _exit(writeAll(fds[1], out) ? code : 4);
     }
     ::close(fds[1]);
-    std::string data;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        data.append(buffer, static_cast<std::size_t>(n));
-    }
+    const std::optional<std::string> read = readUntilClosed(fds[0], timeLimit);
     ::close(fds[0]);
+    if (!read) ::kill(pid, SIGKILL);  // it would never end: a loop on this file
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    if (!read) {
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeLimit).count();
+        refuse(path, "reading it did not end within " +
+                         (seconds > 0 ? std::to_string(seconds) + " seconds"
+                                      : std::to_string(timeLimit.count()) + " milliseconds") +
+                         "; it may be damaged");
+    }
+    const std::string& data = *read;
     if (WIFEXITED(status) && WEXITSTATUS(status) == 2) throw vb::VbError(kXlsUnreadable, data);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) refuse(path, "it is damaged");
     try {

@@ -10,7 +10,10 @@
 // before any caller has acted on a part of it, and nothing a damaged file
 // makes the library do reaches the component's own process. The library
 // reads past much damage without a word, so the file's structure is checked
-// end to end first (xls_structure.h).
+// end to end first (xls_structure.h). A file that keeps the reading process
+// busy past a time limit (a loop in the library) is refused the same way:
+// the process is killed, and the window that waits for it goes on.
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -22,9 +25,21 @@ namespace tds::grid {
 
 inline constexpr int kXlsUnreadable = 32001;
 
+// How long the reading process may take: far more than any real workbook
+// needs (65,536 rows of 40 numbers read in seconds), so only a file the
+// library loops on meets it.
+inline constexpr std::chrono::milliseconds kXlsReadTimeLimit = std::chrono::minutes(5);
+
 class XlsWorkbook {
   public:
-    static XlsWorkbook open(const std::string& path);
+    static XlsWorkbook open(const std::string& path,
+                            std::chrono::milliseconds timeLimit = kXlsReadTimeLimit);
+
+    // Tests only: a routine the reading process runs before it reads (one
+    // that never returns stands for a file the library loops on); none by
+    // default.
+    using ReadingHook = void (*)(const std::string& path);
+    static void setReadingHook(ReadingHook hook);
 
     const std::vector<std::string>& sheetNames() const { return names_; }
     // The sheet's index (from 0) by name, letter case ignored; -1 when none.

@@ -3,7 +3,10 @@
 #include "platform/grid/xls_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 
@@ -100,6 +103,30 @@ TEST_F(XlsReaderTest, AWorkbookDamagedAnywhereIsRefusedByName) {
             EXPECT_NE(e.description().find(path), std::string::npos) << e.description();
         }
     }
+}
+
+// A reading process that never ends, as the library would on a file that
+// makes it loop.
+void neverEnds(const std::string&) {
+    for (;;) ::pause();
+}
+
+TEST_F(XlsReaderTest, AReadThatDoesNotEndIsStoppedAndTheFileNamed) {
+    const std::string path = write(declarationSheet(3), "loops.xls");
+    XlsWorkbook::setReadingHook(neverEnds);
+    try {
+        XlsWorkbook::open(path, std::chrono::milliseconds(200));
+        ADD_FAILURE() << "read";
+    } catch (const vb::VbError& e) {
+        EXPECT_EQ(e.number(), kXlsUnreadable);
+        EXPECT_NE(e.description().find(path), std::string::npos) << e.description();
+        EXPECT_NE(e.description().find("did not end"), std::string::npos) << e.description();
+    }
+    XlsWorkbook::setReadingHook(nullptr);
+    // The process is gone: none of this one's children is left.
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+    EXPECT_EQ(XlsWorkbook::open(path).rowCount(0), 4);
 }
 
 }  // namespace
