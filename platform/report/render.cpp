@@ -4,14 +4,20 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <tuple>
 
+#include "platform/os/files.h"
 #include "platform/report/report_error.h"
 #include "platform/report/report_state.h"
 #include "platform/report/text_lines.h"
+#include "platform/vb/vb_error.h"
 
 namespace tds::report {
 
@@ -116,13 +122,60 @@ void check(cairo_status_t status, const std::string& path, const std::string& te
                           "\": " + cairo_status_to_string(status));
 }
 
+// The output file, opened by us as a private file of the user (never through
+// a link) and handed to cairo as a stream; the first failed write is kept.
+class OutputFile {
+  public:
+    OutputFile(const std::string& path, const std::string& templatePath) {
+        try {
+            fd_ = os::openPrivateFile(path);
+        } catch (const vb::VbError& e) {
+            throw ReportError("Report template \"" + templatePath + "\": cannot write \"" + path +
+                              "\": " + e.description());
+        }
+    }
+    ~OutputFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    static cairo_status_t write(void* closure, const unsigned char* data, unsigned int length) {
+        auto* file = static_cast<OutputFile*>(closure);
+        while (length > 0 && file->error_ == 0) {
+            const ssize_t n = ::write(file->fd_, data, length);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                file->error_ = n < 0 ? errno : EIO;
+                break;
+            }
+            data += n;
+            length -= static_cast<unsigned int>(n);
+        }
+        return file->error_ == 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+    }
+    // Closes the file; false (with the reason in error()) when a write or
+    // the close failed.
+    bool close() {
+        if (::close(fd_) != 0 && error_ == 0) error_ = errno;
+        fd_ = -1;
+        return error_ == 0;
+    }
+    std::string error() const { return std::strerror(error_); }
+
+  private:
+    int fd_ = -1;
+    int error_ = 0;
+};
+
 }  // namespace
 
 void writePdf(const std::vector<const Page*>& pages, double pageWidth, double pageHeight,
               const std::string& path, const std::string& templatePath) {
     const double k = 1.0 / 20;  // PDF units are points
-    cairo_surface_t* surface =
-        cairo_pdf_surface_create(path.c_str(), pageWidth * k, pageHeight * k);
+    OutputFile file(path, templatePath);
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(&OutputFile::write, &file,
+                                                                   pageWidth * k, pageHeight * k);
     std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> guard(surface,
                                                                              cairo_surface_destroy);
     check(cairo_surface_status(surface), path, templatePath);
@@ -139,9 +192,13 @@ void writePdf(const std::vector<const Page*>& pages, double pageWidth, double pa
     cairo_destroy(cr);
     cairo_surface_finish(surface);
     if (drawn == CAIRO_STATUS_SUCCESS) drawn = cairo_surface_status(surface);
+    const bool closed = file.close();
     // A file cairo could not finish holds part of the report: it goes.
-    if (drawn != CAIRO_STATUS_SUCCESS) std::remove(path.c_str());
+    if (drawn != CAIRO_STATUS_SUCCESS || !closed) std::remove(path.c_str());
     check(drawn, path, templatePath);
+    if (!closed)
+        throw ReportError("Report template \"" + templatePath + "\": cannot write \"" + path +
+                          "\": " + file.error());
 }
 
 void writePng(const Page& page, double pageWidth, double pageHeight, double dpi,
@@ -162,7 +219,15 @@ void writePng(const Page& page, double pageWidth, double pageHeight, double dpi,
     cairo_status_t drawn = cairo_status(cr);
     cairo_destroy(cr);
     check(drawn, path, templatePath);
-    check(cairo_surface_write_to_png(surface, path.c_str()), path, templatePath);
+    OutputFile file(path, templatePath);
+    const cairo_status_t written =
+        cairo_surface_write_to_png_stream(surface, &OutputFile::write, &file);
+    const bool closed = file.close();
+    if (written != CAIRO_STATUS_SUCCESS || !closed) std::remove(path.c_str());
+    check(written, path, templatePath);
+    if (!closed)
+        throw ReportError("Report template \"" + templatePath + "\": cannot write \"" + path +
+                          "\": " + file.error());
 }
 
 }  // namespace tds::report

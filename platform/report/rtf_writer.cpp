@@ -4,10 +4,11 @@
 // code as the first "\cf1" group after its label.
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 
+#include "platform/os/files.h"
 #include "platform/report/report_error.h"
 #include "platform/report/report_state.h"
+#include "platform/vb/vb_error.h"
 
 namespace tds::report {
 
@@ -107,12 +108,12 @@ void writeRtf(const std::vector<const Page*>& pages, double pageWidth, double pa
         }
     }
     out += "}\n";
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << out;
-    file.close();
-    if (!file)
+    try {
+        os::writeText(path, out);
+    } catch (const vb::VbError& e) {
         throw ReportError("Report template \"" + templatePath + "\": cannot write \"" + path +
-                          "\"");
+                          "\": " + e.description());
+    }
 }
 
 }  // namespace tds::report
