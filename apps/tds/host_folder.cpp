@@ -1,5 +1,6 @@
 #include "apps/tds/host_folder.h"
 
+#include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,6 +72,17 @@ std::string writeFailureReason(int errorNumber) {
             return text;
         }
     }
+}
+
+std::string openFailureReason(const std::string& path, int errorNumber) {
+    if (errorNumber != EACCES && errorNumber != EPERM) return writeFailureReason(errorNumber);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return "permission denied";
+    std::string owner = "number " + std::to_string(info.st_uid);
+    if (const passwd* entry = ::getpwuid(info.st_uid); entry && entry->pw_name)
+        owner = std::string("'") + entry->pw_name + "'";
+    return std::string("permission denied: the ") + (S_ISDIR(info.st_mode) ? "folder" : "file") +
+           " belongs to the user " + owner;
 }
 
 std::string makeWritableFolder(const std::string& folder) {
