@@ -70,13 +70,30 @@ void runGuiWindow(TDSMain& tdsMain, const OpenedFolder& opened) {
         menu.actions.push_back({a.caption, a.built, [&tdsMain, run = a.run] { run(tdsMain); }});
     }
     const std::string year = opened.assessmentYear;
-    const std::vector<std::string> lines = {
+    std::vector<std::string> lines = {
         opened.companyName,
         opened.companyAddress,
         "",
         "Assessment year " + year.substr(0, 4) + "-" + year.substr(6),
         "Data folder: " + opened.files.folder,
     };
+    if (!opened.notice.empty()) {
+        lines.push_back("");
+        // The notice in lines of a readable width.
+        std::string line;
+        for (size_t at = 0; at <= opened.notice.size();) {
+            size_t end = opened.notice.find(' ', at);
+            if (end == std::string::npos) end = opened.notice.size();
+            const std::string word = opened.notice.substr(at, end - at);
+            if (!line.empty() && line.size() + 1 + word.size() > 90) {
+                lines.push_back(line);
+                line.clear();
+            }
+            line += (line.empty() ? "" : " ") + word;
+            at = end + 1;
+        }
+        if (!line.empty()) lines.push_back(line);
+    }
     ui::qt::runHostWindow(context().ApplicationTitle, lines, {menu});
 }
 
