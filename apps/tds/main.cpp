@@ -707,8 +707,9 @@ void runDemo(const Arguments& arguments) {
     const app::DemoFolder demo =
         inFolder([&] { return app::writeDemoFolder(files, employees, monthCount); });
     if (yearEnd->messages() > 0)
-        throw Failure{"the projection before the demo's March payroll reported problems (the "
-                      "messages above); the demo folder is not whole"};
+        throw Failure{
+            "the projection before the demo's March payroll reported problems (the "
+            "messages above); the demo folder is not whole"};
     inFolder([&] { app::markDemoFinished(files); });
     const app::HostDatabases& dbs = demo.databases;
 
@@ -737,8 +738,16 @@ void runDemo(const Arguments& arguments) {
         std::cout << "; "
                   << monthName(std::to_string(app::demoMonthAfter(std::stoi(demo.months.back()))))
                   << " to " << monthName(std::to_string(app::kDemoYearEnd)) << " projected";
-    std::cout << ").\n"
-              << "'tds project " << files.folder << "' runs the projection on them again;\n"
+    std::cout << ").\n";
+    if (demo.months.size() == 12)
+        std::cout
+            << "The year is complete. March deducted the tax still due on the proofs the\n"
+               "employees handed in and the bills they raised; the table's projected figures\n"
+               "take the investments as declared and the reimbursements up to their limits,\n"
+               "so a balance below nothing there is the tax on what was not proved. The\n"
+               "fourth-quarter return and the certificates take the proofs: only employees\n"
+               "who left before March can still owe tax.\n";
+    std::cout << "'tds project " << files.folder << "' runs the projection on them again;\n"
               << "'tds gui " << files.folder << "' opens the payroll program's window on them.\n";
     host.failOnProblems();
 }
