@@ -95,7 +95,8 @@ std::string sanitiseCertificateFileName(const std::string& text) {
     for (char c : name) {
         const auto u = static_cast<unsigned char>(c);
         if (u < 0x20 || u == 0x7f) continue;
-        if (std::string_view("/\\|:*?<>").find(c) != std::string_view::npos) continue;
+        // A comma would add a field to the file's line of DigitalSignEmail.txt.
+        if (std::string_view("/\\|:*?<>,").find(c) != std::string_view::npos) continue;
         clean += c;
     }
     std::size_t lead = 0;

@@ -26,7 +26,8 @@ enum CertificateSection : int { kForm16Section = 1, kForm12BASection = 3 };
 std::string defaultCertificateExportFolder();
 
 // Makes a text from employee data fit to be a file name inside a folder:
-// path separators and the characters / \ | : * ? < >, every pair of
+// path separators and the characters / \ | : * ? < > and the comma (which
+// would add a field to a line of DigitalSignEmail.txt), every pair of
 // apostrophes, control characters (NUL, CR, LF, tab ...) and leading dots and
 // blanks are removed; the result is cut (at a character boundary) to stay well
 // within the file system's limit of a name.

@@ -2,6 +2,8 @@
 // read back with pdftotext as a person would.
 #include "certificates/certificate_export.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "certificates/certificate_fixture_test.h"
@@ -35,6 +37,9 @@ TEST(CertificateFileNames, OneSanitiserKeepsEveryNameInsideTheFolder) {
         {"", "E5", "Sean", "", "O''Brien", kForm16Section, "_E5-Sean  OBrien_Form16"},
         {"../..", "../E6", "a\r\nb", "\t", "c\\d", kForm16Section, "_E6-ab  cd_Form16"},
         {"..", "E7", "", "", "", kForm16Section, "_E7-  _Form16"},
+        // A comma would add a field to the file's line of DigitalSignEmail.txt.
+        {"AB,CDE1234F", "E8", "Rao,", "", "Kapoor, Jr", kForm16Section,
+         "ABCDE1234F_E8-Rao  Kapoor Jr_Form16"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(certificateFileName(c.pan, c.id, c.first, c.middle, c.last, c.section), c.name)
@@ -196,6 +201,30 @@ TEST_F(CertificateExportTest, AnAddressThatWouldBreakTheListCountsAsMissing) {
                              "2 certificate file(s) written, 0 failed, in " + folder +
                              ".\nE-mail address left out of DigitalSignEmail.txt (it holds a "
                              "line break or a comma): E1, E2."});
+}
+
+// The certificates and the list are the employees' own figures and
+// addresses: each file is the user's alone whatever the umask, and a list
+// under the name of a link is not written through.
+TEST_F(CertificateExportTest, TheFilesArePrivateAndTheListIsNeverWrittenThroughALink) {
+    const mode_t oldMask = ::umask(022);
+    CreatePDFFilesforDigitalSignature("1|E1", folder, "newRPTForm16_2017", kForm16Section);
+    ::umask(oldMask);
+    for (const char* name : {"ABCPR1234K_E1-Asha  Rao_Form16.PDF", "DigitalSignEmail.txt"})
+        EXPECT_EQ(fs::status(file(name)).permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write)
+            << name;
+
+    const std::string target = dbs.folder.file("elsewhere.txt");
+    os::writeText(target, "kept");
+    fs::remove(file("DigitalSignEmail.txt"));
+    fs::create_symlink(target, file("DigitalSignEmail.txt"));
+    CertificateExportSummary s =
+        CreatePDFFilesforDigitalSignature("1|E1", folder, "newRPTForm16_2017", kForm16Section);
+    EXPECT_FALSE(s.listWritten);
+    EXPECT_EQ(os::readAllText(target), "kept");
+    EXPECT_NE(prompts().back().find("DigitalSignEmail.txt could not be written"),
+              std::string::npos);
 }
 
 TEST_F(CertificateExportTest, AnEmptyListWritesAnEmptySigningList) {

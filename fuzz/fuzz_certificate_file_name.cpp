@@ -1,5 +1,6 @@
 // Certificate file names made from employee data (ids, names, PAN): whatever
-// the data holds, the name stays one plain file name inside the export folder.
+// the data holds, the name stays one plain file name inside the export folder,
+// and one field of its line in the signing list (no comma).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,7 +20,7 @@ void checkName(const std::string& name) {
     for (char c : name) {
         const auto u = static_cast<unsigned char>(c);
         check(u >= 0x20 && u != 0x7f);
-        check(c != '/' && c != '\\');
+        check(c != '/' && c != '\\' && c != ',');
     }
     check(name != "." && name != "..");
 }

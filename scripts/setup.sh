@@ -1,22 +1,48 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the reports need.
+# Installs the Debian packages the build needs.
+#
+#   scripts/setup.sh demo   what building tds and running the demo need: the
+#                           compiler and build tools, the libraries the
+#                           component links (SQLite, cairo and pango with their
+#                           fonts, freexl, libcurl, OpenSSL) and Qt 6 for the
+#                           desktop window
+#   scripts/setup.sh test   those, and what the tests and benchmarks need:
+#                           googletest and Google Benchmark, clang for the
+#                           fuzzers, the programs that read back what the
+#                           component writes (poppler, qpdf, unrtf, xlrd,
+#                           LibreOffice), the local mail peer, Chromium for the
+#                           online payment, and the private X server of the
+#                           desktop tests
+#
 # Idempotent: packages already present are left alone, and the package lists
 # are refreshed only when something is missing.
 set -euo pipefail
 
-packages=(
+demo_packages=(
   g++ cmake ninja-build pkg-config
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev nlohmann-json3-dev
   libcairo2-dev libpango1.0-dev fonts-dejavu-core
   libfreexl-dev libcurl4-openssl-dev libssl-dev
+  qt6-base-dev libxcb1-dev fonts-dejavu-extra
+)
+test_packages=(
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
   poppler-utils qpdf unrtf
   python3-aiosmtpd
   python3-xlrd libreoffice-calc-nogui
   chromium
-  qt6-base-dev xvfb xauth fonts-dejavu-extra
+  xvfb xauth
 )
+
+case "${1:-}" in
+  demo) packages=("${demo_packages[@]}") ;;
+  test) packages=("${demo_packages[@]}" "${test_packages[@]}") ;;
+  *)
+    echo "usage: scripts/setup.sh demo|test" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

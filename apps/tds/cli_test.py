@@ -19,6 +19,7 @@ import signal
 import sqlite3
 import subprocess
 import sys
+import time
 import unittest
 
 TDS = ""
@@ -29,9 +30,9 @@ WORK = pathlib.Path()
 PREFIX = "tds: "
 
 
-def run(*args, cwd=None, env=None):
+def run(*args, cwd=None, env=None, preexec_fn=None):
     return subprocess.run([TDS, *map(str, args)], cwd=cwd or WORK, env=env,
-                          capture_output=True, text=True, timeout=240)
+                          preexec_fn=preexec_fn, capture_output=True, text=True, timeout=240)
 
 
 class CliCase(unittest.TestCase):
@@ -66,6 +67,21 @@ class Help(CliCase):
         # Asking for help runs nothing, whatever else is on the line.
         self.tds(0, "init", WORK / "not-made", "--help")
         self.assertFalse((WORK / "not-made").exists())
+
+    def test_the_readme_tells_each_command_as_its_help_does(self):
+        readme = (pathlib.Path(__file__).resolve().parents[2] / "README.md").read_text()
+        readme = " ".join(readme.split())
+        for command in ("init", "demo", "project", "gui", "help", "version"):
+            with self.subTest(command=command):
+                usage = self.tds(0, "help", command).stdout.splitlines()[0]
+                self.assertTrue(usage.startswith("usage: "), usage)
+                self.assertIn(f"`{usage[len('usage: '):]}`", readme)
+        # The files init and demo write are the user's alone, as both say.
+        for command in ("init", "demo"):
+            text = " ".join(self.tds(0, "help", command).stdout.split())
+            self.assertIn("(0600)", text)
+            self.assertIn("(0700)", text)
+        self.assertIn("(0600), and so is a folder it makes (0700)", readme)
 
     def test_version(self):
         for args in (["version"], ["--version"]):
@@ -175,6 +191,39 @@ class Init(CliCase):
         self.assertEqual(set(made.values()), {"0o600"})
 
 
+    def test_what_is_in_the_way_is_refused_and_what_is_kept_is_told(self):
+        # A folder where the return workbook template goes: refused before
+        # anything is made, and the same command goes through once it is moved.
+        folder = WORK / "in-the-way"
+        (folder / "FormatQ4.ss7").mkdir(parents=True)
+        err = self.tds(1, "init", folder).stderr
+        self.assertIn(f"'{folder}/FormatQ4.ss7' is a folder, not the return workbook template", err)
+        self.assertIn("nothing was changed", err)
+        self.assertEqual([p.name for p in folder.iterdir()], ["FormatQ4.ss7"])
+        (folder / "FormatQ4.ss7").rmdir()
+        out = self.tds(0, "init", folder).stdout
+        self.assertIn(f"{folder}/FormatQ4.ss7 (the return workbook template, placed)", out)
+
+        # A link to nowhere under the settings file's name is never written
+        # through; a link to a file, and the office's own template, are kept.
+        dangling = WORK / "dangling"
+        dangling.mkdir()
+        (dangling / "Qelvarpayvalues.ini").symlink_to(WORK / "elsewhere.ini")
+        self.assertIn("is a link to", self.tds(1, "init", dangling).stderr)
+        self.assertFalse((WORK / "elsewhere.ini").exists())
+        self.assertEqual([p.name for p in dangling.iterdir()], ["Qelvarpayvalues.ini"])
+        kept = WORK / "kept"
+        kept.mkdir()
+        (WORK / "shared.ini").write_text("TDSMARCHTOFEB=YES\n")
+        (kept / "Qelvarpayvalues.ini").symlink_to(WORK / "shared.ini")
+        (kept / "FormatQ4.ss7").write_text("the office's own")
+        out = self.tds(0, "init", kept).stdout
+        self.assertIn(f"(the settings file, kept as it was (a link to '{WORK}/shared.ini'))", out)
+        self.assertIn("(the return workbook template, kept as it was)", out)
+        self.assertEqual((kept / "FormatQ4.ss7").read_text(), "the office's own")
+        self.assertEqual((WORK / "shared.ini").read_text(), "TDSMARCHTOFEB=YES\n")
+
+
 @contextlib.contextmanager
 def umask(mask):
     """The process's umask (which the tds it starts inherits) set for a while."""
@@ -227,7 +276,7 @@ class Demo(CliCase):
         # The payroll deducts about what the projection expects: few end the
         # year's projection owed a refund.
         rows = projection_section(result.stdout)[2:-1]
-        refunds = [r for r in rows if float(re.split(r"\s{2,}", r.strip())[6].replace(",", "")) < 0]
+        refunds = [r for r in rows if float(re.split(r"\s{2,}", r.strip())[7].replace(",", "")) < 0]
         self.assertLessEqual(len(refunds), len(rows) // 20, "\n".join(refunds))
 
         # Again on its own folder: it says that it replaces what it made.
@@ -397,7 +446,8 @@ def folder_state(folder):
 
 
 PROJECTION_COLUMNS = ["Code", "Name", "Gross salary", "Taxable income", "Tax with cess",
-                      "TDS so far", "Balance", "Months left", "Per month"]
+                      "TDS so far", "Previous employer's TDS", "Balance", "Months left",
+                      "Per month"]
 
 
 def projection_section(stdout):
@@ -470,11 +520,15 @@ class Project(CliCase):
             emp = r["Code"]
             income, tax = float(r["Taxable income"]), float(r["Tax with cess"])
             so_far, balance = float(r["TDS so far"]), float(r["Balance"])
+            previous = float(r["Previous employer's TDS"])
             months, per_month = int(r["Months left"]), float(r["Per month"])
             birth, pan = people[emp]
             with self.subTest(employee=emp):
                 self.assertEqual(so_far, deducted.get(emp, 0))
-                self.assertAlmostEqual(balance, tax - so_far - earlier.get(emp, 0))
+                # Every row adds up: the tax less what this and the previous
+                # employer deducted is the balance.
+                self.assertEqual(previous, earlier.get(emp, 0))
+                self.assertAlmostEqual(balance, tax - so_far - previous)
                 self.assertGreater(months, 0)
                 self.assertEqual(per_month, max(0, half_up(balance / months)))
                 if not re.fullmatch(r"[A-Z]{5}[0-9]{4}[A-Z]", pan):
@@ -606,6 +660,8 @@ class BadInput(CliCase):
         (zero / "temp.db").write_bytes(b"")
         typo = fresh_copy(self.good, "typo")
         (typo / "tds.ini").write_text("[Host]\nEnableTDSReturnDates=Yse\n")
+        note = fresh_copy(self.good, "note")
+        (note / "tds.ini").write_text("[Host]\nPassedEmps=where EmpId in ('E0001') ; note\n")
 
         cases = [
             (WORK / "missing", [], "there is no folder"),
@@ -617,6 +673,8 @@ class BadInput(CliCase):
             (damaged, [], "tds20162017.db' is not a sound SQLite database"),
             (zero, [], "temp.db' is empty"),
             (typo, [], "tds.ini', line 2: EnableTDSReturnDates takes Yes or No, not 'Yse'"),
+            (note, [], "tds.ini', line 2: PassedEmps is not one clause: ';' would start a "
+                       "second statement"),
             (self.good, ["--emp", "E0001", "E9999", "X'1"], "no employee 'E9999', 'X'1'"),
             (self.good, ["--year", "20172018"], "the folder has no TDS database of 20172018"),
         ]
@@ -805,10 +863,12 @@ class Interruptions(CliCase):
         os.kill(pid, signal.SIGSTOP)  # the first run holds the folder, mid-way
         try:
             before = folder_state(folder)
-            no_display = {k: v for k, v in self.env.items() if k != "DISPLAY"}
+            # The window's display is there (Qt's offscreen one): the folder's
+            # lock is what refuses it.
+            offscreen = dict(self.env, QT_QPA_PLATFORM="offscreen")
             for command in (["project", folder, "--csv"], ["gui", folder], ["demo", folder]):
                 with self.subTest(command=command[0]):
-                    err = self.tds(1, *command, env=no_display).stderr
+                    err = self.tds(1, *command, env=offscreen).stderr
                     self.assertIn("is in use by another tds", err)
                     self.assertEqual(folder_state(folder), before)
         finally:
@@ -818,6 +878,212 @@ class Interruptions(CliCase):
             os.waitpid(pid, 0)
             os.close(fd)
         self.assertLeftAsItWas(folder)
+
+
+def another_user():
+    """What makes a run the unprivileged user nobody's, for files and folders
+    that belong to someone else; None when this is not root, who alone can
+    make another user's files."""
+    if os.geteuid() != 0:
+        return None
+
+    def become_nobody():
+        os.setgroups([])
+        os.setgid(65534)
+        os.setuid(65534)
+    return become_nobody
+
+
+def unused_display():
+    """An X display number no server here answers on."""
+    for n in range(90, 200):
+        if not any(pathlib.Path(p).exists() for p in (f"/tmp/.X11-unix/X{n}", f"/tmp/.X{n}-lock")):
+            return f":{n}"
+    raise AssertionError("every display number from 90 on is in use")
+
+
+# tds gui with Qt's offscreen display: the folder's checks come after the
+# display's, and each case here is refused by them before a window opens.
+OFFSCREEN = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+
+
+class FirstMistakes(CliCase):
+    """The first mistakes of a new user or office, each told by its cause."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.good = WORK / "good"
+        result = run("demo", cls.good, "--employees", "3")
+        assert result.returncode == 0, result.stderr
+        cls.has_gui = "no desktop frontend" not in run("gui", WORK / "none",
+                                                       env=OFFSCREEN).stderr
+
+    def gui(self, expected_rc, *args, **kwargs):
+        if not self.has_gui:
+            self.skipTest("this tds has no desktop frontend")
+        kwargs.setdefault("env", OFFSCREEN)
+        return self.tds(expected_rc, "gui", *args, **kwargs)
+
+    def test_gui_asks_for_the_display_before_it_opens_anything(self):
+        folder = fresh_copy(self.good, "display")
+        before = folder_state(folder)
+        env = {k: v for k, v in os.environ.items() if k not in ("QT_QPA_PLATFORM",
+                                                                "WAYLAND_DISPLAY")}
+        display = unused_display()
+        err = self.gui(1, folder, env=dict(env, DISPLAY=display)).stderr
+        self.assertIn(f"cannot open the window on the display '{display}' that DISPLAY names",
+                      err)
+        self.assertNotIn("Reinstalling", err)
+        self.assertEqual(folder_state(folder), before, "a database was opened")
+        err = self.gui(1, folder, env={k: v for k, v in env.items() if k != "DISPLAY"}).stderr
+        self.assertIn("DISPLAY is not set", err)
+
+    def test_gui_and_project_take_a_folder_by_one_rule(self):
+        (WORK / "a-file").write_text("")
+        years = fresh_copy(self.good, "years")
+        shutil.copy(years / "tds20162017.db", years / "tds20172018.db")
+        for folder, words in ((WORK / "a-file", "is a file, not a folder"),
+                              (years, "holds the databases of several assessment years "
+                                      "(20162017, 20172018); choose one with --year")):
+            with self.subTest(folder=folder.name):
+                self.assertIn(words, self.tds(1, "project", folder).stderr)
+                self.assertIn(words, self.gui(1, folder).stderr)
+
+    def test_a_folder_a_payroll_program_has_not_filled_says_what_it_lacks(self):
+        made = WORK / "made"
+        self.tds(0, "init", made)
+        no_mapping = fresh_copy(self.good, "no-mapping")
+        no_heads = fresh_copy(self.good, "no-heads")
+        for folder, database, table in ((no_mapping, "tds20162017.db", "TDSSettings20162017"),
+                                        (no_heads, "temp.db", "HeadAlias")):
+            with contextlib.closing(sqlite3.connect(folder / database)) as db:
+                db.execute(f'DELETE FROM "{table}"')
+                db.commit()
+        cases = [
+            (made, ["holds no employees (the Employee table of company.db is empty), no "
+                    "processed payroll month of the financial year 2015-16",
+                    "no income-tax settings that map a pay head to a head code"]),
+            (no_mapping, ["holds no income-tax settings that map a pay head to a head code "
+                          "(the TDSSettings20162017 table of tds20162017.db is empty)"]),
+            (no_heads, ["holds no copy in the Temp DB of the pay heads the income-tax "
+                        "settings map"]),
+        ]
+        for folder, words in cases:
+            with self.subTest(folder=folder.name):
+                before = folder_state(folder)
+                err = self.tds(1, "project", folder).stderr
+                for w in words + ["docs/host.md", "nothing was changed"]:
+                    self.assertIn(w, err)
+                self.assertEqual(len(err.splitlines()), 1, err)
+                self.assertEqual(folder_state(folder), before)
+        # The window opens on such a folder (its income-tax settings are
+        # entered there) and says the same first.
+        if not self.has_gui:
+            return
+        gui = subprocess.Popen([TDS, "gui", made], cwd=WORK, env=OFFSCREEN,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        try:
+            note = gui.stderr.readline()
+        finally:
+            gui.kill()
+            gui.wait()
+            gui.stderr.close()
+        self.assertTrue(note.startswith(f"{PREFIX}note: the folder '{made}' holds no employees"),
+                        note)
+        self.assertIn("docs/host.md", note)
+
+    def test_another_users_files_are_named_with_their_owner(self):
+        nobody = another_user()
+        if nobody is None:
+            self.skipTest("only root can make a file of another user")
+        theirs = fresh_copy(self.good, "theirs")
+        for p in [theirs, *theirs.iterdir()]:
+            os.chown(p, 0, 0)
+        theirs.chmod(0o755)
+        err = self.tds(1, "project", theirs, preexec_fn=nobody).stderr
+        self.assertIn(f"cannot open the company database '{theirs}/company.db': permission "
+                      "denied: the file belongs to the user 'root'", err)
+        self.assertIn("permission denied: the file belongs to the user 'root'",
+                      self.gui(1, theirs, preexec_fn=nobody).stderr)
+        # Databases the user may use, and the host's settings he may not read.
+        for p in theirs.iterdir():
+            if p.name != "tds.ini":
+                os.chown(p, 65534, 65534)
+        for args in (["project", theirs], ["gui", theirs]):
+            with self.subTest(command=args[0]):
+                if args[0] == "gui" and not self.has_gui:
+                    continue
+                err = self.tds(1, *args, preexec_fn=nobody, env=OFFSCREEN).stderr
+                self.assertIn(f"cannot read the host settings file '{theirs}/tds.ini': "
+                              "permission denied: the file belongs to the user 'root'", err)
+        # A folder he may not open: the run does not go on unlocked.
+        theirs.chmod(0o711)
+        err = self.tds(1, "project", theirs, preexec_fn=nobody).stderr
+        self.assertIn(f"cannot open the folder '{theirs}' to keep other runs of tds out: "
+                      "permission denied: the folder belongs to the user 'root'", err)
+
+    def test_a_demo_stopped_half_way_is_named_as_one(self):
+        folder = WORK / "stopped"
+        demo = subprocess.Popen([TDS, "demo", folder, "--employees", "3000"], cwd=WORK,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            # Killed while it writes the databases.
+            while not (folder / "temp.db").exists():
+                self.assertIsNone(demo.poll(), "the demo ended before it wrote the Temp DB")
+                time.sleep(0.01)
+        finally:
+            demo.kill()
+            demo.wait()
+        advice = (f"the folder '{folder}' holds a demo that 'tds demo' did not finish (it was "
+                  f"stopped while it wrote the folder); run 'tds demo {folder}' again")
+        self.assertIn(advice, self.tds(1, "project", folder).stderr)
+        self.assertIn(advice, self.gui(1, folder).stderr)
+        self.tds(0, "demo", folder, "--employees", "3")
+        self.tds(0, "project", folder, "--csv")
+
+    def test_demo_replaces_only_its_own_files(self):
+        folder = fresh_copy(self.good, "users-file")
+        (folder / "payroll.txt").write_text("keep me")
+        before = folder_state(folder)
+        err = self.tds(1, "demo", folder, "--employees", "3").stderr
+        self.assertIn("holds files that tds demo did not make (payroll.txt), beside an earlier "
+                      "demo; move them out or choose a new or empty folder; nothing was changed",
+                      err)
+        self.assertEqual(folder_state(folder), before)
+        # The component's mail pages of the earlier demo are its own.
+        (folder / "payroll.txt").unlink()
+        (folder / "Mails").mkdir()
+        (folder / "Mails" / "Projection Serial 1.rtf").write_text("{\\rtf1}")
+        self.tds(0, "demo", folder, "--employees", "3")
+        self.assertFalse((folder / "Mails").exists())
+
+
+class HostRoute(CliCase):
+    """The worked example of docs/host.md, as the document tells it."""
+
+    def test_the_worked_example_fills_a_folder_and_projects_it(self):
+        source = pathlib.Path(__file__).resolve().parents[2]
+        document = (source / "docs" / "host.md").read_text()
+        folder = WORK / "kestrel"
+        self.tds(0, "init", folder)
+        filled = subprocess.run(["/usr/bin/python3", source / "docs/example/fill_folder.py",
+                                 folder, source / "docs/example/kestrel-mills"],
+                                capture_output=True, text=True, timeout=120)
+        self.assertEqual(filled.returncode, 0, filled.stderr)
+        self.assertTrue((folder / "db201504.mdb").is_file())
+        out = self.tds(0, "project", folder).stdout
+        table = projection_section(out)
+        # The document shows the table the run prints, line for line.
+        shown = [line for line in document.splitlines() if line.startswith("  ")]
+        for line in table:
+            self.assertIn(line, shown, "docs/host.md shows another table")
+        # Filling the same month again is refused and changes nothing.
+        before = folder_state(folder)
+        again = subprocess.run(["/usr/bin/python3", source / "docs/example/fill_folder.py",
+                                folder, source / "docs/example/kestrel-mills"],
+                               capture_output=True, text=True, timeout=120)
+        self.assertNotEqual(again.returncode, 0)
+        self.assertEqual(folder_state(folder), before)
 
 
 if __name__ == "__main__":

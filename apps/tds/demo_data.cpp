@@ -122,15 +122,15 @@ bool paidIn(const DemoEmployee& e, int yyyymm) {
     return e.firstMonth <= yyyymm && yyyymm <= e.lastMonth;
 }
 
-// The employee's pay of one month, by pay column.
-Row monthlyPay(const DemoEmployee& e, const std::string& tdsColumn) {
+// The employee's pay of one month, by pay column, `tds` deducted.
+Row monthlyPay(const DemoEmployee& e, const std::string& tdsColumn, double tds) {
     Row pay = {{"EmpId", e.empId}, {"PayCode", "P"}};
-    double earnings = 0, deductions = e.monthlyTds;
+    double earnings = 0, deductions = tds;
     for (const auto& [column, amount] : e.structure) {
         pay.emplace_back(column, amount);
         (column[0] == 'D' ? deductions : earnings) += amount;
     }
-    pay.emplace_back(tdsColumn, e.monthlyTds);
+    pay.emplace_back(tdsColumn, tds);
     pay.emplace_back("GrossSalary", earnings);
     pay.emplace_back("TotalDeductions", deductions);
     pay.emplace_back("NetPay", earnings - deductions);
@@ -439,12 +439,16 @@ std::string demoSettingsText() {
            "OUTLOOKDISPLAY=NO\n";
 }
 
-std::vector<std::string> fillDemoEmployer(HostDatabases& dbs, int employeeCount, int monthCount) {
+std::vector<std::string> fillDemoEmployer(HostDatabases& dbs, int employeeCount, int monthCount,
+                                          const YearEndDeductions& yearEnd) {
     const DemoEmployees employees = demoEmployees(employeeCount);
     std::vector<std::string> months;
     for (int i = 0; i < monthCount; ++i)
         months.push_back(std::to_string(demoMonthAfter(kDemoFirstMonth, i)));
     const int lastProcessed = std::stoi(months.back());
+    // March waits for what the projection says, when it is asked for.
+    const bool closing = yearEnd && months.size() > 1 && lastProcessed == kDemoYearEnd;
+    const std::vector<std::string> before(months.begin(), months.end() - (closing ? 1 : 0));
 
     db::inTransaction(*dbs.company, [&] {
         addCompany(*dbs.company);
@@ -472,6 +476,38 @@ std::vector<std::string> fillDemoEmployer(HostDatabases& dbs, int employeeCount,
     for (const auto& h : demoPayHeads()) payColumns.push_back(demoPayColumn(h));
     const std::string tdsColumn = "DT30";  // the settings file's T30Definition
 
+    // One payroll month in the Temp DB: its tables and every employee it pays.
+    auto processMonth = [&](const std::string& month,
+                            const std::function<double(const DemoEmployee&)>& tds) {
+        const int yyyymm = std::stoi(month);
+        schema::createMonthTables(*dbs.temp, month, payColumns);
+        for (const auto& e : employees) {
+            if (!paidIn(e, yyyymm)) continue;
+            addRow(*dbs.temp, "PayMaster" + month,
+                   {{"EmpId", e.empId},
+                    {"BCode", e.branch},
+                    {"DPCode", e.department},
+                    {"GCode", e.grade},
+                    {"DCode", e.designation},
+                    // A leaver's last pay is his full and final settlement.
+                    {"ForFNF", yyyymm == e.lastMonth && e.lastMonth < kDemoYearEnd}});
+            addRow(*dbs.temp, "PayDetails" + month, monthlyPay(e, tdsColumn, tds(e)));
+        }
+    };
+    // The months processed: every one but the latest is closed; the Temp DB
+    // repeats the list.
+    auto listMonths = [&](const std::vector<std::string>& processed) {
+        for (auto* db : {dbs.company.get(), dbs.temp.get()}) {
+            db::inTransaction(*db, [&] {
+                db->Execute("DELETE FROM PayrollData");
+                for (const auto& month : processed)
+                    addRow(*db, "PayrollData",
+                           {{"Monthval", std::stoi(month)}, {"Locked", month != processed.back()}});
+            });
+        }
+    };
+    const auto estimate = [](const DemoEmployee& e) { return e.monthlyTds; };
+
     db::inTransaction(*dbs.temp, [&] {
         addMasters(*dbs.temp, employees);
         addBanks(*dbs.temp);
@@ -482,32 +518,21 @@ std::vector<std::string> fillDemoEmployer(HostDatabases& dbs, int employeeCount,
                        {{"Empid", e.empId},
                         {"EarningHead", column[0] == 'D' ? column.substr(1) : column},
                         {"Amount", amount}});
-        for (const std::string& month : months) {
-            const int yyyymm = std::stoi(month);
-            schema::createMonthTables(*dbs.temp, month, payColumns);
-            for (const auto& e : employees) {
-                if (!paidIn(e, yyyymm)) continue;
-                addRow(*dbs.temp, "PayMaster" + month,
-                       {{"EmpId", e.empId},
-                        {"BCode", e.branch},
-                        {"DPCode", e.department},
-                        {"GCode", e.grade},
-                        {"DCode", e.designation},
-                        // A leaver's last pay is his full and final settlement.
-                        {"ForFNF", yyyymm == e.lastMonth && e.lastMonth < kDemoYearEnd}});
-                addRow(*dbs.temp, "PayDetails" + month, monthlyPay(e, tdsColumn));
-            }
-        }
+        for (const std::string& month : before) processMonth(month, estimate);
     });
-    // Every month but the latest is closed; the Temp DB repeats the list.
-    for (auto* db : {dbs.company.get(), dbs.temp.get()}) {
-        db::inTransaction(*db, [&] {
-            for (const auto& month : months)
-                addRow(*db, "PayrollData",
-                       {{"Monthval", std::stoi(month)}, {"Locked", month != months.back()}});
+    listMonths(before);
+    addChallans(*dbs.tds, employees, std::vector<std::string>(before.begin(), before.end() - 1));
+    if (closing) {
+        const std::map<std::string, double> due = yearEnd();
+        db::inTransaction(*dbs.temp, [&] {
+            processMonth(months.back(), [&](const DemoEmployee& e) {
+                const auto it = due.find(e.empId);
+                return it == due.end() ? 0.0 : std::max(0.0, it->second);
+            });
         });
+        listMonths(months);
+        addChallans(*dbs.tds, employees, {before.back()});
     }
-    addChallans(*dbs.tds, employees, std::vector<std::string>(months.begin(), months.end() - 1));
     return months;
 }
 

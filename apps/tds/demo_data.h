@@ -3,6 +3,8 @@
 // how they are created from schema/, and the fictional employer the demo fills
 // them with (a year of payroll of an engineering company in Pune, Mumbai,
 // Nashik and Chennai).
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -57,17 +59,27 @@ std::string demoSettingsText();
 // The size of the demo employer when none is asked for.
 inline constexpr int kDefaultDemoEmployees = 200;
 
+// What the payroll deducts as TDS in the year's last month (March), by
+// employee id: asked for once every month before it is processed, as an
+// office's March payroll deducts what a projection then says is still due.
+// An employee it does not name has nothing deducted that month.
+using YearEndDeductions = std::function<std::map<std::string, double>()>;
+
 // Fills the demo employer of `employeeCount` people (see demo_employer.h)
 // into freshly created databases: the company row with the deductor's
 // particulars, regions, branches, departments, grades, designations, the
 // employees, the pay heads and their head codes for the year, medical bills,
 // the year's declarations, the return's and the certificates' particulars,
 // the salary structures and `monthCount` payroll months from April 2015 (1 to
-// 12) in the Temp DB, with a challan for every closed month. The Temp DB's
-// copy of the settings is left empty: the component fills it when the host
-// calls a Show... method. Returns the payroll months loaded ("201504" ...).
+// 12) in the Temp DB, with a challan for every closed month. Each month's TDS
+// spreads the payroll's estimate of the year's tax, but for March when
+// `yearEnd` is given: March is then processed last, with what `yearEnd`
+// says. The Temp DB's copy of the settings is left empty: the component
+// fills it when the host calls a Show... method. Returns the payroll months
+// loaded ("201504" ...).
 std::vector<std::string> fillDemoEmployer(HostDatabases& dbs,
                                           int employeeCount = kDefaultDemoEmployees,
-                                          int monthCount = kDefaultDemoMonths);
+                                          int monthCount = kDefaultDemoMonths,
+                                          const YearEndDeductions& yearEnd = {});
 
 }  // namespace tds::app

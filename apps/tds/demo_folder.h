@@ -32,4 +32,25 @@ DemoFolder writeDemoFolder(const HostFiles& files, int employees = kDefaultDemoE
 // databases' side files among them: what running the demo again replaces.
 std::vector<std::string> demoFolderFiles(const HostFiles& files);
 
+// The marks tds demo leaves in its folder: the first says the folder is the
+// demo's (running the demo again replaces its files); the second stands
+// while the demo writes, so a folder whose demo was stopped half-way is
+// known as one.
+inline constexpr const char* kDemoMark = ".tds-demo";
+inline constexpr const char* kUnfinishedDemoMark = ".tds-demo-unfinished";
+
+// Makes the existing folder of `files` ready for writeDemoFolder and marks it
+// unfinished. A new or empty folder is taken as it is; a folder an earlier
+// demo made loses the files that demo wrote (and the component's Mails pages
+// of it); any other folder, and a demo's folder that also holds a file the
+// demo did not make, is refused with HostFolderError naming such files, and
+// nothing in it changes. True when an earlier demo's files were replaced.
+bool clearDemoFolder(const HostFiles& files);
+
+// Marks the demo folder whole: its databases and files are all written.
+void markDemoFinished(const HostFiles& files);
+
+// True when `folder` holds a demo whose writing was stopped half-way.
+bool holdsUnfinishedDemo(const std::string& folder);
+
 }  // namespace tds::app

@@ -149,15 +149,21 @@ TEST_F(DemoRouteTest, TheQuarterDialogOpensTheDatesWindow) {
 
 // At the year's end (twelve months processed) the fourth-quarter return first
 // lists the employees who still owe tax, each with a balance above nothing,
-// and then holds the quarter's deductees.
+// and then holds the quarter's deductees. The demo's March payroll deducted
+// what a projection before it said was due, so the list holds only those who
+// left before March owing tax: the demo's first forty have one, E0012, who
+// retired in February.
 TEST_F(DemoRouteTest, AtTheYearsEndTheReturnListsTheTaxStillToDeduct) {
     openDemo(12);
     std::vector<double> balances;
+    std::vector<std::string> owing;
     driver->whenModal<frmTDStobededucted>(
         "frmTDStobededucted",
         [&](frmTDStobededucted& l) {
-            for (int r : filledRows(l.fpGrid, 2, 3))
+            for (int r : filledRows(l.fpGrid, 2, 3)) {
+                owing.push_back(l.fpGrid.GetText(2, r));
                 balances.push_back(vb::Val(l.fpGrid.GetText(15, r)));
+            }
             l.cmdClose.click();
         },
         1);
@@ -176,8 +182,12 @@ TEST_F(DemoRouteTest, AtTheYearsEndTheReturnListsTheTaxStillToDeduct) {
         EXPECT_EQ(e.sheet, 4);
         EXPECT_EQ(e.text, "Invalid PAN : Must be 10 Digits");
     }
-    ASSERT_FALSE(balances.empty());
-    EXPECT_LT(balances.size(), static_cast<size_t>(demotest::kEmployees));
+    EXPECT_EQ(owing, std::vector<std::string>{"E0012"});
+    for (const auto& id : owing) {
+        auto paid = opened.databases.temp->OpenRecordset(
+            "SELECT Count(*) AS N FROM PayMaster201603 WHERE EmpId = ?", id);
+        EXPECT_EQ(paid["N"].toLong(), 0) << id << " was paid in March";
+    }
     for (double b : balances) EXPECT_GT(b, 0);
     // January to March were paid and deducted: the quarter has its deductees.
     EXPECT_GT(deductees, 0);

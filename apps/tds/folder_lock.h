@@ -11,14 +11,17 @@ namespace tds::app {
 class FolderLock {
   public:
     // Takes the lock on `folder` when no other tds holds it. A folder that
-    // cannot be opened, or a file system without such locks, is left to the
-    // checks that follow: the lock is then not held and nothing is refused.
+    // is not there (or is a file) is left to the checks that follow, which
+    // refuse it in their own words; any other failure to open or lock the
+    // folder (permission denied, a file system without locks) is a problem:
+    // the run does not go on unlocked.
     explicit FolderLock(const std::string& folder);
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
-    // "" unless another tds holds the folder; then the sentence that says so.
+    // "" when the lock is held (or the folder is not there); else the
+    // sentence that says why the run cannot go on.
     const std::string& problem() const { return problem_; }
 
   private:

@@ -1,6 +1,8 @@
 // The stand-in host's window: its menu of the component's windows.
 #include "apps/tds/gui_host.h"
 
+#include <cctype>
+
 #include "certificates/frm_certificates.h"
 #include "challans/frm_challans.h"
 #include "core/context.h"
@@ -70,13 +72,32 @@ void runGuiWindow(TDSMain& tdsMain, const OpenedFolder& opened) {
         menu.actions.push_back({a.caption, a.built, [&tdsMain, run = a.run] { run(tdsMain); }});
     }
     const std::string year = opened.assessmentYear;
-    const std::vector<std::string> lines = {
+    std::vector<std::string> lines = {
         opened.companyName,
         opened.companyAddress,
         "",
         "Assessment year " + year.substr(0, 4) + "-" + year.substr(6),
         "Data folder: " + opened.files.folder,
     };
+    if (!opened.notice.empty()) {
+        lines.push_back("");
+        // The notice as a sentence, in lines of a readable width.
+        std::string notice = opened.notice + ".";
+        notice[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(notice[0])));
+        std::string line;
+        for (size_t at = 0; at <= notice.size();) {
+            size_t end = notice.find(' ', at);
+            if (end == std::string::npos) end = notice.size();
+            const std::string word = notice.substr(at, end - at);
+            if (!line.empty() && line.size() + 1 + word.size() > 90) {
+                lines.push_back(line);
+                line.clear();
+            }
+            line += (line.empty() ? "" : " ") + word;
+            at = end + 1;
+        }
+        if (!line.empty()) lines.push_back(line);
+    }
     ui::qt::runHostWindow(context().ApplicationTitle, lines, {menu});
 }
 

@@ -1,16 +1,21 @@
 #include "apps/tds/host_check.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <set>
 
+#include "apps/tds/demo_folder.h"
+#include "apps/tds/host_folder.h"
 #include "platform/db/database.h"
+#include "platform/db/jet_sql.h"
 #include "platform/os/temp_files.h"
 #include "platform/vb/strings.h"
 #include "schema/schema.h"
@@ -134,9 +139,8 @@ const ExpectedTables& expectedTables(const std::string& assessmentYear) {
 }
 
 // The assessment years of the TDS databases in the folder ("tds20162017.db").
-std::vector<std::string> yearsInFolder(const fs::path& folder) {
+std::vector<std::string> yearsInFolder(const fs::path& folder, std::error_code& ec) {
     std::vector<std::string> years;
-    std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
         const std::string name = entry.path().filename().string();
         if (name.size() == 14 && name.rfind("tds", 0) == 0 && name.substr(11) == ".db" &&
@@ -168,6 +172,10 @@ std::string checkDatabase(const std::string& path, const std::string& role,
     if (!fs::exists(path, ec))
         return "the folder has no " + role + " '" + fs::path(path).filename().string() + "'";
     if (!fs::is_regular_file(path, ec)) return "'" + path + "' is not a file";
+    // The run reads and writes every database: a file the user may not is
+    // named with its owner before SQLite gets to say it cannot open it.
+    if (::access(path.c_str(), R_OK | W_OK) != 0)
+        return "cannot open the " + role + " '" + path + "': " + openFailureReason(path, errno);
     if (fs::file_size(path, ec) == 0) return "'" + path + "' is empty, not a " + role;
     auto file = std::make_unique<ReadOnlyFile>(path);
     if (std::string problem = file->soundness(); !problem.empty()) {
@@ -228,9 +236,21 @@ FolderCheck checkHostFolder(const std::string& folder, std::string_view assessme
         check.problem = "'" + folder + "' is a file, not a folder";
         return check;
     }
+    if (holdsUnfinishedDemo(folder)) {
+        check.problem = "the folder '" + folder +
+                        "' holds a demo that 'tds demo' did not finish (it was stopped while it "
+                        "wrote the folder); run 'tds demo " +
+                        folder + "' again";
+        return check;
+    }
     std::string year(assessmentYear);
     if (year.empty()) {
-        const std::vector<std::string> years = yearsInFolder(folder);
+        const std::vector<std::string> years = yearsInFolder(folder, ec);
+        if (ec) {
+            check.problem =
+                "cannot read the folder '" + folder + "': " + openFailureReason(folder, ec.value());
+            return check;
+        }
         if (years.empty()) {
             check.problem = "the folder '" + folder +
                             "' holds no payroll databases (company.db, tds<year>.db, temp.db); "
@@ -259,6 +279,76 @@ FolderCheck checkHostFolder(const std::string& folder, std::string_view assessme
     }
     check.problem = checkPayrollMonths(check.files, year);
     return check;
+}
+
+std::string missingPayroll(const FolderCheck& check) {
+    const HostFiles& files = check.files;
+    const std::string& year = check.assessmentYear;
+    auto count = [](ReadOnlyFile& file, const std::string& sql,
+                    const std::vector<std::string>& params = {}) {
+        long n = 0;
+        file.each(sql, params, [&](sqlite3_stmt* s) { n = sqlite3_column_int64(s, 0); });
+        return n;
+    };
+    ReadOnlyFile company(files.company), tds(files.tds), temp(files.temp);
+    std::vector<std::string> missing;
+    const long employees = count(company, "SELECT count(*) FROM Employee");
+    if (employees == 0)
+        missing.push_back("no employees (the Employee table of company.db is empty)");
+    else if (count(temp, "SELECT count(*) FROM Employee") == 0)
+        missing.push_back("no copy of the employees in the Temp DB (its Employee table is empty)");
+
+    // From March on, as the payroll months are checked (the March-to-February
+    // year of TDSMARCHTOFEB starts in March).
+    const long first = (std::stol(year.substr(0, 4)) - 1) * 100 + 3;
+    const long last = std::stol(year.substr(0, 4)) * 100 + 3;  // March
+    if (count(company,
+              "SELECT count(*) FROM PayrollData WHERE CAST(Monthval AS INTEGER) BETWEEN ?1 AND ?2",
+              {std::to_string(first), std::to_string(last)}) == 0)
+        missing.push_back("no processed payroll month of the financial year " +
+                          std::to_string(first / 100) + "-" + year.substr(2, 2) +
+                          " (the PayrollData table of company.db lists none)");
+
+    // The settings the projection works from: a head code for a pay head, and
+    // that pay head among the pay heads the Temp DB holds beside the copy.
+    std::vector<std::string> mapped;
+    tds.each("SELECT DISTINCT EarningHead FROM " + db::quoteIdentifier("TDSSettings" + year) +
+                 " WHERE TDSCode IS NOT NULL AND TDSCode <> '' AND TDSCode <> '0'",
+             {}, [&](sqlite3_stmt* s) {
+                 if (const unsigned char* head = sqlite3_column_text(s, 0))
+                     mapped.push_back(reinterpret_cast<const char*>(head));
+             });
+    if (mapped.empty()) {
+        missing.push_back(
+            "no income-tax settings that map a pay head to a head code (the "
+            "TDSSettings" +
+            year + " table of " + fs::path(files.tds).filename().string() + " is empty)");
+    } else {
+        std::vector<std::string> unknown;
+        for (const auto& head : mapped)
+            if (count(temp,
+                      "SELECT (SELECT count(*) FROM HeadAlias WHERE EarningHead = ?1) + (SELECT "
+                      "count(*) FROM HeadVirtual WHERE EarningHead = ?1)",
+                      {head}) == 0)
+                unknown.push_back(head);
+        if (unknown.size() == mapped.size())
+            missing.push_back(
+                "no copy in the Temp DB of the pay heads the income-tax settings "
+                "map (its HeadAlias table lacks them)");
+        else if (!unknown.empty()) {
+            std::string list;
+            for (const auto& head : unknown) list += (list.empty() ? "" : ", ") + head;
+            missing.push_back("the pay heads " + list +
+                              " of the income-tax settings in the Temp DB's HeadAlias table");
+        }
+    }
+    if (missing.empty()) return "";
+    std::string text;
+    for (size_t i = 0; i < missing.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == missing.size() ? " and " : ", ") + missing[i];
+    return "the folder '" + files.folder + "' holds " + text +
+           ": a payroll program fills these before the tax can be projected (docs/host.md "
+           "tells what goes where, with a worked example)";
 }
 
 std::vector<std::string> unknownEmployees(const HostFiles& files,

@@ -1,9 +1,11 @@
 #pragma once
 // The checks the stand-in host makes on a data folder before it opens any of
-// its databases for the component: the folder is there, it holds the three
-// databases of one assessment year, each file is a sound SQLite database with
-// every table the host keeps in it, the payroll months it lists have their
-// monthly tables, and the employees asked for exist.
+// its databases for the component: the folder is there and is no demo that
+// was stopped half-way, it holds the three databases of one assessment year,
+// each file is one the user may read and write and a sound SQLite database
+// with every table the host keeps in it, the payroll months it lists have
+// their monthly tables, the folder holds what a projection needs, and the
+// employees asked for exist.
 //
 // The checks only read, through SQLite's immutable read-only mode: a folder
 // that fails one is left byte for byte as it was (no journal, no lock file,
@@ -28,6 +30,14 @@ struct FolderCheck {
     std::string problem;
 };
 FolderCheck checkHostFolder(const std::string& folder, std::string_view assessmentYear);
+
+// What a folder must hold before its tax can be projected, read without
+// changing a byte: employees (in the company database, and their copy in the
+// Temp DB), a processed payroll month of the financial year, and income-tax
+// settings that map a pay head the Temp DB knows to a head code. "" when the
+// folder holds them, else one sentence naming everything that is missing and
+// pointing at docs/host.md. `check` must have passed checkHostFolder.
+std::string missingPayroll(const FolderCheck& check);
 
 // The ids of `empIds` that the company database's Employee table does not
 // hold (compared as the database compares text, without regard to case).

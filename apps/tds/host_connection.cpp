@@ -1,11 +1,12 @@
 #include "apps/tds/host_connection.h"
 
 #include <filesystem>
-#include <fstream>
 #include <regex>
 
 #include "host/tds_main.h"
 #include "platform/db/database.h"
+#include "platform/os/files.h"
+#include "platform/vb/vb_error.h"
 
 namespace tds::app {
 namespace fs = std::filesystem;
@@ -47,23 +48,23 @@ std::string placeWorkbookTemplate(const std::string& folder) {
         throw HostFolderError("cannot place the return workbook template in '" + folder +
                               "': tds has no templates (an installed tds keeps them in "
                               "share/kestrum/templates beside its bin folder)");
-    std::error_code ec;
-    // A copy takes the installed file's mode, whatever the umask: the copy
-    // made here is the user's alone.
-    if (fs::copy_file(fs::path(shipped) / kWorkbookTemplateFile, target,
-                      fs::copy_options::skip_existing, ec))
-        fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, ec);
-    if (ec)
+    try {
+        // A new file of the user's own, never written through what is there.
+        os::writeNewFile(target.string(),
+                         os::readAllText((fs::path(shipped) / kWorkbookTemplateFile).string()));
+    } catch (const vb::VbError& e) {
         throw HostFolderError("cannot place the return workbook template in '" + folder +
-                              "': " + ec.message());
+                              "': " + e.description());
+    }
     return target.string();
 }
 
 void writeHostFile(const std::string& path, std::string_view text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) throw HostFolderError("cannot write the file '" + path + "'");
+    try {
+        os::writeText(path, text);
+    } catch (const vb::VbError& e) {
+        throw HostFolderError("cannot write the file '" + path + "': " + e.description());
+    }
 }
 
 HostSettings folderHostSettings(const std::string& folder) {

@@ -34,12 +34,14 @@ std::string shippedTemplateFolder();
 inline constexpr const char* kWorkbookTemplateFile = "FormatQ4.ss7";
 
 // Places the return workbook template FormatQ4.ss7 of the shipped templates
-// in `folder`, the component's folder, where it reads it; an existing one is
-// kept. Returns its path; raises HostFolderError when it cannot.
+// in `folder`, the component's folder, where it reads it, as a new private
+// file: anything already under the name is left alone and refused. Returns
+// its path; raises HostFolderError when it cannot.
 std::string placeWorkbookTemplate(const std::string& folder);
 
-// Writes `text` into `path`, replacing what was there; raises HostFolderError
-// naming the file when it cannot.
+// Writes `text` into `path` as a private file of the user's, replacing a
+// plain file of his there and never writing through a link; raises
+// HostFolderError naming the file when it cannot.
 void writeHostFile(const std::string& path, std::string_view text);
 
 // The host's settings of a data folder: its tds.ini (HostSettingsError when
@@ -79,6 +81,8 @@ struct OpenedFolder {
     HostSettings host;  // its tds.ini
     // Where the component finds its report templates (see reportFolder).
     std::string reportFolder;
+    // What the folder still lacks for a projection (see missingPayroll), or "".
+    std::string notice;
 };
 // Opens the databases of `folder`: the TDS database of `year`, or the only (or
 // latest) one there when `year` is empty, and reads its tds.ini. Throws

@@ -1,11 +1,13 @@
 #include "apps/tds/host_folder.h"
 
+#include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -71,6 +73,22 @@ std::string writeFailureReason(int errorNumber) {
             return text;
         }
     }
+}
+
+std::string openFailureReason(const std::string& path, int errorNumber) {
+    if (errorNumber != EACCES && errorNumber != EPERM) return writeFailureReason(errorNumber);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return "permission denied";
+    const char* kind = S_ISDIR(info.st_mode) ? "folder" : "file";
+    if (info.st_uid == ::geteuid()) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+        return std::string("permission denied: the ") + kind + " is yours, with the mode " + mode;
+    }
+    std::string owner = "number " + std::to_string(info.st_uid);
+    if (const passwd* entry = ::getpwuid(info.st_uid); entry && entry->pw_name)
+        owner = std::string("'") + entry->pw_name + "'";
+    return std::string("permission denied: the ") + kind + " belongs to the user " + owner;
 }
 
 std::string makeWritableFolder(const std::string& folder) {

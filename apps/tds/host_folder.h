@@ -23,4 +23,10 @@ void keepNewFilesPrivate();
 // read-only").
 std::string writeFailureReason(int errorNumber);
 
+// Why `path` (a file or a folder) could not be opened, for an errno value, in
+// the user's words; a refused permission says whose file or folder it is
+// ("permission denied: the file belongs to the user 'payroll'"), or, for the
+// user's own, its mode.
+std::string openFailureReason(const std::string& path, int errorNumber);
+
 }  // namespace tds::app

@@ -99,5 +99,21 @@ TEST(WriteFailureReason, PermissionAndReadOnlyFailuresSaySo) {
             << c.error << ": " << writeFailureReason(c.error);
 }
 
+// A refused permission names whose file or folder it is, or the mode of the
+// user's own.
+TEST_F(HostFolderTest, APermissionRefusedSaysWhoseFileItIs) {
+    std::ofstream(path("mine.db")) << "x";
+    ::chmod(path("mine.db").c_str(), 0400);
+    EXPECT_EQ(openFailureReason(path("mine.db"), EACCES),
+              "permission denied: the file is yours, with the mode 0400");
+    EXPECT_EQ(openFailureReason(path("mine.db"), ENOSPC), "no space is left on the device");
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+    fs::create_directories(path("theirs"));
+    ASSERT_EQ(::chown(path("theirs").c_str(), 65534, 65534), 0);
+    const std::string owner = openFailureReason(path("theirs"), EACCES);
+    EXPECT_EQ(owner.rfind("permission denied: the folder belongs to the user ", 0), 0u) << owner;
+    EXPECT_NE(owner.find("nobody"), std::string::npos) << owner;
+}
+
 }  // namespace
 }  // namespace tds::app

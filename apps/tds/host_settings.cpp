@@ -1,12 +1,15 @@
 #include "apps/tds/host_settings.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string_view>
 #include <vector>
 
+#include "apps/tds/host_folder.h"
 #include "platform/vb/strings.h"
 
 namespace tds::app {
@@ -23,13 +26,48 @@ bool startsWithWord(const std::string& text, std::string_view word) {
     return vb::EqualsIgnoreCase(vb::Left(text, static_cast<long>(word.size())), word);
 }
 
+// Why an SQL fragment cannot be appended to a statement as one clause, or ""
+// when it can: every quote ('...', "...", [...]) and parenthesis it opens is
+// closed, and outside the quotes it holds no ";" (a second statement) and no
+// "--" or "/*" (a comment, which would swallow the rest of the statement).
+std::string fragmentProblem(std::string_view text) {
+    int depth = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\'' || c == '"' || c == '[') {
+            const char close = c == '[' ? ']' : c;
+            const size_t end = text.find(close, i + 1);
+            if (end == std::string_view::npos)
+                return std::string("a ") + (c == '[' ? "bracket [" : "quote ") +
+                       (c == '[' ? "" : std::string(1, c)) + " is opened and not closed";
+            i = end;  // a doubled quote ('') closes and opens again
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            if (--depth < 0) return "a parenthesis ) closes none that was opened";
+        } else if (c == ';') {
+            return "';' would start a second statement (a comment goes on a line of its own, "
+                   "starting with # or ;)";
+        } else if (text.substr(i, 2) == "--" || text.substr(i, 2) == "/*") {
+            return "'" + std::string(text.substr(i, 2)) +
+                   "' would start an SQL comment (a comment goes on a line of its own, starting "
+                   "with # or ;)";
+        }
+    }
+    if (depth > 0) return "a parenthesis ( is opened and not closed";
+    return "";
+}
+
 // An SQL fragment the component appends to its own SQL as it stands: it must
-// begin with `word`, and gets the blank in front that the appending needs.
+// begin with `word`, be one balanced clause, and gets the blank in front that
+// the appending needs.
 std::string sqlFragment(const std::string& value, std::string_view word, std::string_view role) {
     if (value.empty()) return {};
     if (!startsWithWord(value, std::string(word) + " "))
         throw std::invalid_argument(std::string(role) + " must begin with '" + std::string(word) +
                                     "', not '" + value + "'");
+    if (const std::string problem = fragmentProblem(value); !problem.empty())
+        throw std::invalid_argument(std::string(role) + " is not one clause: " + problem);
     return " " + value;
 }
 
@@ -143,10 +181,13 @@ HostSettings readHostSettings(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return settings;
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw HostSettingsError("cannot read the host settings file '" + path + "'");
+    if (!in)
+        throw HostSettingsError("cannot read the host settings file '" + path +
+                                "': " + openFailureReason(path, errno));
 
     std::string line;
     bool inHost = false;
+    std::map<const Key*, int> given;  // the line that gave each key
     for (int number = 1; std::getline(in, line); ++number) {
         const std::string text = trimmed(line);
         auto refuse = [&](const std::string& why) {
@@ -166,6 +207,9 @@ HostSettings readHostSettings(const std::string& path) {
         const std::string name = trimmed(std::string_view(text).substr(0, equals));
         const Key* key = findKey(name);
         if (!key) refuse("there is no setting '" + name + "'; the settings are " + knownKeys());
+        if (const auto [earlier, first] = given.try_emplace(key, number); !first)
+            refuse(std::string(key->name) + " is given a second time (line " +
+                   std::to_string(earlier->second) + " gave it first)");
         try {
             key->set(settings, trimmed(std::string_view(text).substr(equals + 1)));
         } catch (const std::invalid_argument& e) {

@@ -10,13 +10,18 @@
 //   EnableTDSReturnDates=Yes
 //
 // Keys are compared without regard to letter case and values lose the blanks
-// at both ends; blank lines and lines starting with "#" or ";" are comments.
+// at both ends. Blank lines are skipped, and a line whose first character
+// after any blanks is "#" or ";" is a comment; a comment is always a line of
+// its own: a value runs to the end of its line, "#" and ";" included.
 // The file is the person's own text, so it is checked as a whole before any
-// of it is used: a key the host does not know, a switch that is not Yes or
-// No, or an SQL fragment that does not begin as the component expects it to
-// (" where ..." for the employee filter, " order by ..." for the sort orders,
-// " and ..." for the disabled grades) is refused with the file, the line and
-// what is wrong, so a typo never reaches the component's SQL as a crash.
+// of it is used: a key the host does not know or that is given twice, a
+// switch that is not Yes or No, or an SQL fragment that does not begin as the
+// component expects it to (" where ..." for the employee filter, " order by
+// ..." for the sort orders, " and ..." for the disabled grades) or that is not
+// one balanced clause (a quote or parenthesis left open or closed twice, a
+// ";" that would start a second statement, a "--" or "/*" that would start a
+// comment) is refused with the file, the line and what is wrong, so a typo
+// never reaches the component's SQL as a crash.
 #include <optional>
 #include <stdexcept>
 #include <string>

@@ -31,22 +31,23 @@ TEST_F(HostSettingsTest, EveryKeyIsReadAndAMissingFileGivesTheDefaults) {
     const HostSettings s = read(
         "# a comment\r\n"
         "[host]\n"
-        "; another\n"
-        "MCOMPANYNAME =  Kestrel Mills \n"
+        "   ; another, after blanks\n"
+        "MCOMPANYNAME =  Kestrel Mills # and Sons \n"
         "mCompanyAddress=12, MG Road, Pune\n"
         "mReportPath=reports\n"
-        "PassedEmps=where EmpId in ('E1')\n"
+        "PassedEmps=where EmpId in ('E1', 'E;2', 'E--3') and [Emp(Id] <> \"x'\"\n"
         "AssignSortKeys=ORDER BY EmpId DESC\n"
         "AssignSortKeysOnlyEmpIdName=order by Employee.FName\n"
         "AssignDisabledGrades=and GCode <> 'G5'\n"
         "tdscompanytype=f\n"
         "EnableTDSReturnDates=yes\n"
         "EnableModifyMonthsWhileQR=1\n");
-    EXPECT_EQ(s.companyName, "Kestrel Mills");
+    // A value runs to the end of its line: "#" there is no comment.
+    EXPECT_EQ(s.companyName, "Kestrel Mills # and Sons");
     EXPECT_EQ(s.companyAddress, "12, MG Road, Pune");
     EXPECT_EQ(s.reportPath, "reports");
     // The fragments get the blank the component's SQL needs in front of them.
-    EXPECT_EQ(s.passedEmps, " where EmpId in ('E1')");
+    EXPECT_EQ(s.passedEmps, " where EmpId in ('E1', 'E;2', 'E--3') and [Emp(Id] <> \"x'\"");
     EXPECT_EQ(s.sortKeys, " ORDER BY EmpId DESC");
     EXPECT_EQ(s.sortKeysOnlyEmpIdName, " order by Employee.FName");
     EXPECT_EQ(s.disabledGrades, " and GCode <> 'G5'");
@@ -85,6 +86,22 @@ TEST_F(HostSettingsTest, AFileThatCannotBeUsedIsRefusedWithItsLine) {
         {"[Host]\nPassedEmps=EmpId = 'E1'\n", "PassedEmps must begin with 'where'"},
         {"[Host]\ntdscompanytype=Company-K\n", "not 'Company-K'"},
         {"[Host]\nmReportPath=\n", "mReportPath names a folder"},
+        // A fragment is one balanced clause: what would make the component's
+        // statement fail half-way through a run is refused here.
+        {"[Host]\nPassedEmps=where EmpId in ('E0001') ; note\n",
+         "line 2: PassedEmps is not one clause: ';' would start a second statement"},
+        {"[Host]\nPassedEmps=where EmpId in ('E0001' -- note\n", "'--' would start an SQL comment"},
+        {"[Host]\nAssignSortKeys=order by EmpId /* by code */\n",
+         "'/*' would start an SQL comment"},
+        {"[Host]\nPassedEmps=where EmpId in ('E0001'\n",
+         "a parenthesis ( is opened and not closed"},
+        {"[Host]\nPassedEmps=where EmpId = 'E0001\n", "a quote ' is opened and not closed"},
+        {"[Host]\nAssignDisabledGrades=and [GCode <> 'G5'\n",
+         "a bracket [ is opened and not closed"},
+        {"[Host]\nAssignDisabledGrades=and GCode <> 'G5')\n",
+         "a parenthesis ) closes none that was opened"},
+        {"[Host]\nmCompanyName=A\n\n# again\nMCOMPANYNAME=B\n",
+         "line 5: mCompanyName is given a second time (line 2 gave it first)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

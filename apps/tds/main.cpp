@@ -18,10 +18,12 @@
 
 #include "apps/tds/demo_data.h"
 #include "apps/tds/demo_folder.h"
+#include "apps/tds/folder_init.h"
 #include "apps/tds/folder_lock.h"
 #include "apps/tds/host_check.h"
 #include "apps/tds/host_connection.h"
 #ifdef TDS_HAVE_QT
+#include "apps/tds/display_check.h"
 #include "apps/tds/gui_host.h"
 #include "platform/ui/qt/qt_frontend.h"
 #endif
@@ -97,9 +99,18 @@ const std::vector<Command>& commands() {
          "create the company, TDS and Temp databases and an empty settings file in <folder>",
          "Creates <folder> when it is missing and, in it, the three databases a payroll\n"
          "program hands the component: company.db, tds<assessment year>.db and temp.db,\n"
-         "with their empty tables, and an empty settings file Qelvarpayvalues.ini when none\n"
-         "is there yet. Databases already in the folder are never overwritten: such a\n"
-         "folder is refused and left as it is.\n"
+         "with their tables (the head tables filled, nothing else), an empty settings file\n"
+         "Qelvarpayvalues.ini and the return workbook template FormatQ4.ss7. A settings\n"
+         "file or template already there (a plain file, or a link to one) is kept, and the\n"
+         "list it prints says which files it made and which it kept. The databases hold\n"
+         "PANs and salaries: every file it writes is the user's alone (0600), and so is\n"
+         "every folder it makes (0700).\n"
+         "\n"
+         "Nothing is written through a link or over what is there: a folder holding\n"
+         "databases (or anything else under their names), or a folder or a link to nowhere\n"
+         "where the settings file or the template goes, is refused before anything is\n"
+         "made. A run that fails half-way removes what it made, so the folder is left as\n"
+         "it was. docs/host.md tells how a payroll program fills the folder.\n"
          "\n"
          "  --year <assessment year>  eight digits, the year in which the financial year\n"
          "                            ends followed by the next year: 20162017 is the\n"
@@ -122,16 +133,20 @@ const std::vector<Command>& commands() {
          "payroll month file db<YYYYMM>.mdb for every month processed, the return\n"
          "workbook template FormatQ4.ss7 and the host's settings file tds.ini. Then it\n"
          "creates the component on those databases as a payroll program would, has it\n"
-         "project the year's tax (ShowESSModule) and prints the result.\n"
+         "project the year's tax (ShowESSModule) and prints the result. Every file it\n"
+         "writes is the user's alone (0600), and so is a folder it makes (0700).\n"
          "\n"
-         "The folder must be new, empty, or one an earlier 'tds demo' made: the files an\n"
-         "earlier demo wrote there are then replaced. Any other folder is refused, so\n"
-         "nobody's data is overwritten.\n"
+         "The folder must be new, empty, or one an earlier 'tds demo' made and holding\n"
+         "nothing else (but the component's Mails pages): the files an earlier demo wrote\n"
+         "there are then replaced. Any other folder is refused and left as it was, so\n"
+         "nobody's data is overwritten. A demo that was stopped half-way leaves a folder\n"
+         "'tds project' and 'tds gui' name as such; running the demo again makes it whole.\n"
          "\n"
          "  --employees N    the size of the employer, 1 to 100000\n"
          "  --months N       the payroll months processed from April 2015, 1 to 12: 9\n"
          "                   when not given (April to December, the rest projected); 12\n"
-         "                   processes the whole year\n"
+         "                   processes the whole year, and March deducts what a\n"
+         "                   projection run before it says is still due\n"
          "  --year 20162017  the demo's assessment year, the only one it holds\n",
          runDemo},
         {"project",
@@ -139,17 +154,22 @@ const std::vector<Command>& commands() {
          "<folder> [--emp <code> ...] [--csv] [--year <assessment year>]",
          "project the year's tax for the employees of the databases in <folder>",
          "Runs the component's tax projection on the databases in <folder> as a payroll\n"
-         "program does (ShowESSModule, projected figures) and prints per employee: code,\n"
-         "name, gross salary, taxable income, tax with surcharge and cess, tax deducted\n"
-         "so far, the balance to deduct, the months left and the balance per month, then\n"
-         "the totals. The run replaces the projection results in the Temp DB and the\n"
-         "employees' tax information rows in the company database. The host's values\n"
-         "come from the folder's tds.ini, as for 'tds gui'; --emp replaces its PassedEmps.\n"
+         "program does (ShowTDSAdjustment, which refreshes the Temp DB's copy of the\n"
+         "year's income-tax settings, then ShowESSModule, projected figures) and prints\n"
+         "per employee: code, name, gross salary, taxable income, tax with surcharge and\n"
+         "cess, tax deducted so far, the tax a previous employer deducted, the balance to\n"
+         "deduct, the months left and the balance per month, then the totals. The run\n"
+         "replaces the projection results in the Temp DB and the employees' tax\n"
+         "information rows in the company database. The host's values come from the\n"
+         "folder's tds.ini, as for 'tds gui'; --emp replaces its PassedEmps.\n"
          "\n"
          "Before anything is opened for writing the folder is checked: it must hold the\n"
-         "company, TDS and Temp databases, each sound and with its tables, its tds.ini\n"
-         "must be usable, and every employee asked for must exist. A folder that fails is\n"
-         "left as it was.\n"
+         "company, TDS and Temp databases of one year (or of the --year asked for), each\n"
+         "a sound database the user may read and write, with its tables; it must hold\n"
+         "employees, a processed payroll month and income-tax settings that map a pay\n"
+         "head to a head code (docs/host.md tells how a payroll program fills them); its\n"
+         "tds.ini must be usable, and every employee asked for must exist. A folder that\n"
+         "fails is left as it was.\n"
          "\n"
          "  --emp <code> ...  only these employees (codes up to the next option)\n"
          "  --csv             the same columns as CSV with a header line, no totals\n"
@@ -163,8 +183,10 @@ const std::vector<Command>& commands() {
          "made in <folder>. Its TDS menu holds the component's windows (projection,\n"
          "computation, declarations, challans, income-tax settings, return, hard copy\n"
          "return, certificates and the declaration report); entries whose windows are not\n"
-         "built yet are greyed. Needs a graphical display (DISPLAY); the program ends when\n"
-         "the main window is closed.\n"
+         "built yet are greyed. Needs a graphical display (DISPLAY), which is asked for\n"
+         "before anything is opened; the program ends when the main window is closed.\n"
+         "The folder is checked as 'tds project' checks it; one that holds no employees,\n"
+         "no payroll month or no income-tax settings yet opens, and says what it lacks.\n"
          "\n"
          "What the host hands the component besides the databases (company name and\n"
          "address, report folder, employee filter, sort orders, disabled grades, deductor\n"
@@ -172,8 +194,8 @@ const std::vector<Command>& commands() {
          "<folder>; 'tds demo' writes one that names every key. Without the file the host\n"
          "takes the Company row and the report templates installed with tds.\n"
          "\n"
-         "  --year <assessment year>  the year whose TDS database to open, when the folder\n"
-         "                            holds more than one (the latest is taken otherwise)\n",
+         "  --year <assessment year>  the year whose databases to open, when the folder\n"
+         "                            holds more than one\n",
          runGui},
         {"help",
          {"-h", "--help"},
@@ -396,33 +418,15 @@ void runInit(const Arguments& arguments) {
     if (args.size() != 1) throw UsageError{"init takes one folder"};
     const app::HostFiles files = app::hostFiles(absoluteFolder(args[0]), year);
     app::keepNewFilesPrivate();
-
-    std::string existing;
-    for (const auto& path : {files.company, files.tds, files.temp})
-        if (fs::exists(path)) existing += "\n  " + path;
-    if (!existing.empty())
-        throw Failure{"the folder '" + files.folder +
-                      "' already holds databases; nothing was changed:" + existing};
-    useDataFolder(files.folder);
-    app::createHostDatabases(files, year);
-    const bool settingsExisted = fs::exists(files.settings);
-    if (!settingsExisted) inFolder([&] { app::writeHostFile(files.settings, ""); });
-    // The return workbook's template sits in the component's folder, as an
-    // installation puts it there.
-    const std::string workbookTemplate =
-        inFolder([&] { return app::placeWorkbookTemplate(files.folder); });
-
+    const std::vector<app::InitFile> made = inFolder([&] { return app::initFolder(files, year); });
     std::cout << "Created the databases of assessment year " << yearText(year) << " in "
-              << files.folder << ":\n"
-              << "  " << files.company << "\n  " << files.tds << "\n  " << files.temp << "\n"
-              << "  " << files.settings
-              << (settingsExisted ? " (the settings file, kept as it was)" : " (the settings file)")
-              << "\n  " << workbookTemplate << " (the return workbook template)\n";
+              << files.folder << ":\n";
+    for (const auto& file : made) std::cout << "  " << file.path << " (" << file.what << ")\n";
+    std::cout << "No employee, pay head mapping or payroll month is in them yet: a payroll "
+                 "program fills them\n(docs/host.md tells how, with a worked example).\n";
 }
 
 // ------------------------------------------------------------------ demo
-
-constexpr const char* kDemoMarker = ".tds-demo";
 
 // Takes the folder for this run of tds, or fails when another holds it.
 std::unique_ptr<app::FolderLock> lockFolder(const std::string& folder) {
@@ -431,36 +435,15 @@ std::unique_ptr<app::FolderLock> lockFolder(const std::string& folder) {
     return lock;
 }
 
-// Makes the demo folder ready: a new or empty folder is taken as it is; a
-// folder an earlier demo made loses the files that demo wrote, and the user
-// is told so; any other folder is refused, so nobody's data is replaced. The
+// Makes the demo folder ready (see clearDemoFolder): a new or empty folder,
+// or one an earlier demo made, whose files the user is told are replaced. The
 // folder stays locked for the demo while the returned lock lives.
 std::unique_ptr<app::FolderLock> prepareDemoFolder(const app::HostFiles& files) {
-    const fs::path folder(files.folder);
-    std::error_code ec;
-    const bool earlierDemo = fs::exists(folder / kDemoMarker, ec);
-    if (fs::is_directory(folder, ec) && !fs::is_empty(folder, ec) && !earlierDemo)
-        throw Failure{"the folder '" + files.folder +
-                      "' holds files that tds demo did not make; choose a new or empty folder"};
     useDataFolder(files.folder);
     auto lock = lockFolder(files.folder);
-    if (earlierDemo)
+    if (inFolder([&] { return app::clearDemoFolder(files); }))
         std::cerr << kPrefix << "replacing the demo databases and files that an earlier "
                   << "'tds demo' made in '" << files.folder << "'\n";
-
-    std::vector<std::string> ours = app::demoFolderFiles(files);
-    ours.push_back((folder / kDemoMarker).string());
-    for (const auto& path : ours) {
-        fs::remove(path, ec);
-        if (ec)
-            throw Failure{"cannot remove '" + path + "': " + app::writeFailureReason(ec.value())};
-    }
-    fs::remove(folder / "reports", ec);  // only when the component left it empty
-    std::ofstream marker(folder / kDemoMarker);
-    marker << "Made by 'tds demo'. Running it again on this folder replaces the files it\n"
-              "wrote here.\n";
-    marker.close();
-    if (!marker) throw Failure{"cannot write in the folder '" + files.folder + "'"};
     return lock;
 }
 
@@ -717,8 +700,17 @@ void runDemo(const Arguments& arguments) {
 
     app::keepNewFilesPrivate();
     const auto lock = prepareDemoFolder(files);
+    // The projection before March (a demo of the whole year) tells its
+    // problems on the terminal too.
+    const auto yearEnd = std::make_shared<TerminalDriver>();
+    ui::setUserInterface(yearEnd);
     const app::DemoFolder demo =
         inFolder([&] { return app::writeDemoFolder(files, employees, monthCount); });
+    if (yearEnd->messages() > 0)
+        throw Failure{
+            "the projection before the demo's March payroll reported problems (the "
+            "messages above); the demo folder is not whole"};
+    inFolder([&] { app::markDemoFinished(files); });
     const app::HostDatabases& dbs = demo.databases;
 
     // The host reads back the settings the demo wrote, as tds gui does.
@@ -746,8 +738,16 @@ void runDemo(const Arguments& arguments) {
         std::cout << "; "
                   << monthName(std::to_string(app::demoMonthAfter(std::stoi(demo.months.back()))))
                   << " to " << monthName(std::to_string(app::kDemoYearEnd)) << " projected";
-    std::cout << ").\n"
-              << "'tds project " << files.folder << "' runs the projection on them again;\n"
+    std::cout << ").\n";
+    if (demo.months.size() == 12)
+        std::cout
+            << "The year is complete. March deducted the tax still due on the proofs the\n"
+               "employees handed in and the bills they raised; the table's projected figures\n"
+               "take the investments as declared and the reimbursements up to their limits,\n"
+               "so a balance below nothing there is the tax on what was not proved. The\n"
+               "fourth-quarter return and the certificates take the proofs: only employees\n"
+               "who left before March can still owe tax.\n";
+    std::cout << "'tds project " << files.folder << "' runs the projection on them again;\n"
               << "'tds gui " << files.folder << "' opens the payroll program's window on them.\n";
     host.failOnProblems();
 }
@@ -787,6 +787,8 @@ void runProject(const Arguments& arguments) {
     // folder that fails a check is left exactly as it was.
     const app::FolderCheck check = app::checkHostFolder(folder, year.value_or(""));
     if (!check.problem.empty()) throw Failure{check.problem + "; nothing was changed"};
+    if (const std::string missing = app::missingPayroll(check); !missing.empty())
+        throw Failure{missing + "; nothing was changed"};
     if (const auto unknown = app::unknownEmployees(check.files, ids); !unknown.empty()) {
         std::string list;
         for (const auto& id : unknown) list += (list.empty() ? "'" : ", '") + id + "'";
@@ -808,6 +810,9 @@ void runProject(const Arguments& arguments) {
         printHeader(check.files, check.assessmentYear);
         heading("Tax projection for the year (ShowESSModule, projected figures, in rupees)");
     }
+    // As a payroll program does before it asks for a projection: the Temp
+    // DB's copy of the year's income-tax settings is refreshed first.
+    host.tdsMain->ShowTDSAdjustment();
     host.project();
     printProjection(*dbs.company, *dbs.temp, csv);
     host.failOnProblems();
@@ -821,11 +826,19 @@ void runGui(const Arguments& arguments) {
     const std::string year = takeYear(args).value_or("");
     rejectOptions(args);
     if (args.size() != 1) throw UsageError{"gui takes one folder"};
+    // The display first: nothing is opened for a window that cannot open.
+    if (const std::string problem = app::displayProblem(); !problem.empty()) throw Failure{problem};
+    // What the window's toolkit writes itself (a print to a file) is the
+    // user's alone too.
+    app::keepNewFilesPrivate();
     const std::string folder = absoluteFolder(args[0]);
     const auto lock = lockFolder(folder);
+    // The folder is checked as tds project checks it, with the same words.
+    const app::FolderCheck check = app::checkHostFolder(folder, year);
+    if (!check.problem.empty()) throw Failure{check.problem + "; nothing was changed"};
     app::OpenedFolder opened;
     try {
-        opened = app::openDataFolder(folder, year);
+        opened = app::openDataFolder(folder, check.assessmentYear);
     } catch (const std::exception& e) {
         throw Failure{e.what()};
     }
@@ -838,6 +851,10 @@ void runGui(const Arguments& arguments) {
     if (!fs::is_directory(opened.reportFolder, ec))
         throw Failure{"the report folder '" + opened.reportFolder + "' of " +
                       (fs::path(folder) / app::kHostSettingsFile).string() + " is not a folder"};
+    // A folder a payroll program has not filled yet still opens (its income-tax
+    // settings are entered in the window), and says what it lacks.
+    opened.notice = app::missingPayroll(check);
+    if (!opened.notice.empty()) std::cerr << kPrefix << "note: " << opened.notice << "\n";
     if (!ui::qt::startApplication())
         throw Failure{"no graphical display to open the window on (DISPLAY is not set)"};
     useDataFolder(opened.files.folder);

@@ -53,9 +53,16 @@ std::string csvAmount(double value) {
 }  // namespace
 
 const std::vector<std::string>& projectionColumns() {
-    static const std::vector<std::string> columns = {
-        "Code",       "Name",    "Gross salary", "Taxable income", "Tax with cess",
-        "TDS so far", "Balance", "Months left",  "Per month"};
+    static const std::vector<std::string> columns = {"Code",
+                                                     "Name",
+                                                     "Gross salary",
+                                                     "Taxable income",
+                                                     "Tax with cess",
+                                                     "TDS so far",
+                                                     "Previous employer's TDS",
+                                                     "Balance",
+                                                     "Months left",
+                                                     "Per month"};
     return columns;
 }
 
@@ -94,7 +101,7 @@ void forEachProjectionLine(db::Database& company, db::Database& temp,
         std::map<std::pair<size_t, std::string>, bool> seen;
         auto rows = temp.OpenRecordset(
             "SELECT EmpId, Tbl, Total, Taxable FROM ProjectionReport WHERE Tbl IN ('T2-4', "
-            "'T12', 'T17', 'T30', 'T31') AND EmpId" +
+            "'T12', 'T17', 'T28', 'T30', 'T31') AND EmpId" +
                 page + " ORDER BY rowid",
             ids.front(), ids.back());
         for (; !rows.Eof(); rows.MoveNext()) {
@@ -110,6 +117,8 @@ void forEachProjectionLine(db::Database& company, db::Database& temp,
                 l.taxableIncome = taxable;
             else if (code == "T17")
                 l.taxWithCess = taxable;
+            else if (code == "T28")
+                l.previousEmployerTds = taxable;
             else if (code == "T30")
                 l.taxDeducted = taxable;
             else if (code == "T31")
@@ -142,6 +151,7 @@ void printProjectionTable(db::Database& company, db::Database& temp, std::ostrea
                                         amount(l.taxableIncome),
                                         amount(l.taxWithCess),
                                         amount(l.taxDeducted),
+                                        amount(l.previousEmployerTds),
                                         amount(l.balance),
                                         std::to_string(l.monthsLeft),
                                         amount(l.balancePerMonth)};
@@ -155,13 +165,20 @@ void printProjectionTable(db::Database& company, db::Database& temp, std::ostrea
         total.taxableIncome += l.taxableIncome;
         total.taxWithCess += l.taxWithCess;
         total.taxDeducted += l.taxDeducted;
+        total.previousEmployerTds += l.previousEmployerTds;
         total.balance += l.balance;
         total.balancePerMonth += l.balancePerMonth;
     });
-    const std::vector<std::string> totals = {
-        "Total",          std::to_string(count) + " employees", amount(total.grossSalary),
-        amount(total.taxableIncome), amount(total.taxWithCess), amount(total.taxDeducted),
-        amount(total.balance),       "",                        amount(total.balancePerMonth)};
+    const std::vector<std::string> totals = {"Total",
+                                             std::to_string(count) + " employees",
+                                             amount(total.grossSalary),
+                                             amount(total.taxableIncome),
+                                             amount(total.taxWithCess),
+                                             amount(total.taxDeducted),
+                                             amount(total.previousEmployerTds),
+                                             amount(total.balance),
+                                             "",
+                                             amount(total.balancePerMonth)};
     table.measure(totals);
     table.printHead(out);
     forEachProjectionLine(company, temp,
@@ -177,8 +194,9 @@ void printProjectionCsv(db::Database& company, db::Database& temp, std::ostream&
     forEachProjectionLine(company, temp, [&](const ProjectionLine& l) {
         out << csvField(l.empId) << "," << csvField(l.name) << "," << csvAmount(l.grossSalary)
             << "," << csvAmount(l.taxableIncome) << "," << csvAmount(l.taxWithCess) << ","
-            << csvAmount(l.taxDeducted) << "," << csvAmount(l.balance) << "," << l.monthsLeft << ","
-            << csvAmount(l.balancePerMonth) << "\n";
+            << csvAmount(l.taxDeducted) << "," << csvAmount(l.previousEmployerTds) << ","
+            << csvAmount(l.balance) << "," << l.monthsLeft << "," << csvAmount(l.balancePerMonth)
+            << "\n";
     });
 }
 

@@ -5,10 +5,12 @@
 //
 // The figures are read by head code from ProjectionReport (gross salary T2-4,
 // its Total; taxable income T12, tax with surcharge and cess T17, tax
-// deducted so far T30 and the balance T31, their taxable amounts) and the
-// monthly balance from the projection sheet's line "Balance Tax Deductible
-// (Per Month for N months)" of NewProjection1. A figure the run did not write
-// shows as 0.
+// deducted so far T30, the tax a previous employer of the year deducted T28
+// and the balance T31, their taxable amounts) and the monthly balance from
+// the projection sheet's line "Balance Tax Deductible (Per Month for N
+// months)" of NewProjection1. A figure the run did not write shows as 0. The
+// balance is the tax less both deductions (and less any relief under section
+// 89 the employee claims, which the table does not show).
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -27,6 +29,7 @@ struct ProjectionLine {
     double taxableIncome = 0;
     double taxWithCess = 0;
     double taxDeducted = 0;
+    double previousEmployerTds = 0;
     double balance = 0;
     double balancePerMonth = 0;
     int monthsLeft = 0;

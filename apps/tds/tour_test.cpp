@@ -144,9 +144,10 @@ const FreshDemo& freshDemo() {
         std::getline(lines, line);  // the header
         while (std::getline(lines, line)) {
             const auto c = splitCsv(line);
-            if (c.size() < 9) continue;
+            // The previous employer's TDS (column 6) is not one of the tour's figures.
+            if (c.size() < 10) continue;
             d.projected[c[0]] = {c[1],         figure(c[2]), figure(c[3]),    figure(c[4]),
-                                 figure(c[5]), figure(c[6]), std::stoi(c[7]), figure(c[8])};
+                                 figure(c[5]), figure(c[7]), std::stoi(c[8]), figure(c[9])};
         }
         fs::remove_all(copy);
         return true;

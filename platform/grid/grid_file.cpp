@@ -23,6 +23,7 @@
 #include <sstream>
 
 #include "platform/grid/spread.h"
+#include "platform/os/files.h"
 #include "platform/vb/date.h"
 #include "platform/vb/vb_error.h"
 
@@ -341,10 +342,11 @@ void Spread::loadFromText(const std::string& content) {
 }
 
 void Spread::SaveToFile(const std::string& path) const {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << saveToText();
-    out.close();
-    if (!out) throw vb::VbError(75, "Path/File access error");
+    try {
+        os::writeText(path, saveToText());
+    } catch (const vb::VbError&) {
+        throw vb::VbError(75, "Path/File access error");
+    }
 }
 
 void Spread::LoadFromFile(const std::string& path) {

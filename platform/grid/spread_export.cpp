@@ -2,10 +2,11 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 
 #include "platform/grid/spread.h"
 #include "platform/grid/xls_writer.h"
+#include "platform/os/files.h"
+#include "platform/vb/vb_error.h"
 
 namespace tds::grid {
 
@@ -48,9 +49,14 @@ void addSheet(std::vector<XlsSheet>& out, const grid::Sheet& sheet, const std::s
     out.push_back(std::move(x));
 }
 
+// The log is as private as the workbook; a log that cannot be written is
+// left out, as the export's result says what happened.
 void writeLog(const std::string& logPath, const std::string& text) {
     if (logPath.empty()) return;
-    std::ofstream(logPath, std::ios::binary | std::ios::trunc) << text;
+    try {
+        os::writeText(logPath, text);
+    } catch (const vb::VbError&) {
+    }
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // row operations, the grid's paste, and the export through the control.
 #include "platform/grid/spread.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "platform/grid/xls_readers_test.h"
@@ -411,6 +414,31 @@ TEST_F(SpreadTest, ExportWritesEverySheetsValuesAndALog) {
     ASSERT_EQ(fx.size(), 1u);
     EXPECT_EQ(fx[0].name, "Sheet1");
     EXPECT_FALSE(os::fileExists(one + ".log"));
+}
+
+// A workbook, its log and a saved grid file hold employees' figures: each is
+// its user's alone whatever the umask, and a log name that is a link is not
+// written through.
+TEST_F(SpreadTest, ExportedAndSavedFilesArePrivate) {
+    std::string folder = freshFolder();
+    g.SetText(1, 1, "PAN");
+    const std::string book = os::joinPath(folder, "book.xls"),
+                      saved = os::joinPath(folder, "grid.ss7");
+    const mode_t oldMask = ::umask(022);
+    ASSERT_TRUE(g.ExportExcelBook(book, book + ".log"));
+    g.SaveToFile(saved);
+    ::umask(oldMask);
+    for (const auto& file : {book, book + ".log", saved}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(file.c_str(), &info), 0) << file;
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << file;
+    }
+    const std::string target = os::joinPath(folder, "target.txt");
+    os::writeText(target, "kept");
+    ASSERT_EQ(::symlink(target.c_str(), os::joinPath(folder, "linked.log").c_str()), 0);
+    EXPECT_TRUE(
+        g.ExportExcelBook(os::joinPath(folder, "two.xls"), os::joinPath(folder, "linked.log")));
+    EXPECT_EQ(os::readAllText(target), "kept");
 }
 
 TEST_F(SpreadTest, AnExportBeyondTheFormatsRowsFailsAndSaysWhyInTheLog) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/vb/vb_error.h"
@@ -54,9 +55,8 @@ int writeAll(int fd, std::string_view text) {
     return 0;
 }
 
-void writeWithFlags(const std::string& path, std::string_view text, int flags) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
-    if (fd < 0) raiseFileError(errno, errno == ENOENT);
+void writePrivately(const std::string& path, std::string_view text, bool append) {
+    const int fd = openPrivateFile(path, append);
     if (const int error = writeAll(fd, text); error != 0) {
         ::close(fd);
         raiseFileError(error);
@@ -100,10 +100,10 @@ void deleteFolder(const std::string& path) {
 
 void copyFile(const std::string& from, const std::string& to, bool overwrite) {
     if (!fileExists(from)) throw vb::VbError(vb::kFileNotFound);
-    if (!overwrite && fs::exists(to)) throw vb::VbError(vb::kFileAlreadyExists);
     std::error_code ec;
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-    if (ec) raiseFrom(ec, true);
+    if (!overwrite && fs::exists(fs::symlink_status(to, ec)))
+        throw vb::VbError(vb::kFileAlreadyExists);
+    writeText(to, readAllText(from));
 }
 
 void copyFolder(const std::string& from, const std::string& to) {
@@ -162,12 +162,44 @@ void writeNewFile(const std::string& path, std::string_view text) {
     }
 }
 
+int openPrivateFile(const std::string& path, bool append) {
+    // No O_TRUNC here: nothing in a file changes before it has passed the
+    // checks. O_NONBLOCK keeps a pipe under the name from holding the open.
+    const int fd = ::open(
+        path.c_str(),
+        O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : 0), 0600);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ELOOP)
+            throw vb::VbError(vb::kPathFileAccessError,
+                              path + " is a symbolic link; a file is never written through one");
+        if (error == EISDIR)
+            throw vb::VbError(vb::kPathFileAccessError, path + " is a folder, not a file");
+        raiseFileError(error, error == ENOENT);
+    }
+    auto refuse = [&](int number, const std::string& why) {
+        ::close(fd);
+        throw vb::VbError(number, path + why);
+    };
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        refuse(vb::kPathFileAccessError, ": " + std::string(std::strerror(errno)));
+    if (!S_ISREG(info.st_mode)) refuse(vb::kPathFileAccessError, " is not a plain file");
+    if (info.st_uid != ::geteuid()) refuse(vb::kPermissionDenied, " belongs to another user");
+    // Exactly owner read and write, whatever the umask or the file had.
+    if (::fchmod(fd, 0600) != 0 || (!append && ::ftruncate(fd, 0) != 0))
+        refuse(vb::kPathFileAccessError, ": " + std::string(std::strerror(errno)));
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
 void writeText(const std::string& path, std::string_view text) {
-    writeWithFlags(path, text, O_TRUNC);
+    writePrivately(path, text, false);
 }
 
 void appendText(const std::string& path, std::string_view text) {
-    writeWithFlags(path, text, O_APPEND);
+    writePrivately(path, text, true);
 }
 
 std::string tempFolder() {

@@ -22,7 +22,7 @@ void deleteFile(const std::string& path);    // 53 when there is no such file
 void deleteFolder(const std::string& path);  // with everything inside; 76 when missing
 
 // Copies one file; 53 when the source is missing, 58 when the target exists
-// and overwrite is false.
+// and overwrite is false. The copy is written as writeText writes.
 void copyFile(const std::string& from, const std::string& to, bool overwrite = true);
 // Copies a folder with everything inside into `to` (created when missing);
 // files already there are overwritten.
@@ -34,9 +34,22 @@ std::vector<std::string> listFiles(const std::string& folder);
 
 // The whole file as bytes; 53 when missing.
 std::string readAllText(const std::string& path);
-// Creates or replaces the file with `text`.
+
+// Every file the component writes is its user's alone and is never written
+// through a link: the employees' PANs, salaries and addresses are in them.
+// openPrivateFile opens `path` for writing as such a file and returns the
+// descriptor (close-on-exec; the caller closes it). A missing file is created
+// 0600 whatever the umask; a plain file of the user's own is made 0600 and
+// emptied (or, with `append`, written on at its end). A symbolic link under
+// the name (dangling or not), a folder, a pipe or a device, or a file of
+// another user is refused before anything in it changes: 75 (path/file
+// access error) for those, 70 for another user's file, 76 when the folder
+// is missing.
+int openPrivateFile(const std::string& path, bool append = false);
+// Creates or replaces the file with `text`, as openPrivateFile opens it.
 void writeText(const std::string& path, std::string_view text);
-// Adds `text` at the end of the file, creating it when missing.
+// Adds `text` at the end of the file, creating it when missing (as
+// openPrivateFile opens it).
 void appendText(const std::string& path, std::string_view text);
 // Creates a new file holding `text`, owner-only (0600). Whatever is already
 // at `path` stays untouched: a file, a folder or a symbolic link there

@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -220,6 +223,55 @@ TEST_F(OsTest, NewFilesAreOwnerOnlyAndNeverWrittenThroughWhatIsThere) {
     EXPECT_EQ(readAllText(path("target.txt")), "kept");
     EXPECT_FALSE(fs::exists(path("nowhere.txt")));
     EXPECT_EQ(errorNumberOf([&] { writeNewFile(path("no/such/file"), ""); }), vb::kPathNotFound);
+}
+
+// Every file the component writes (reports, lists, logs) is its user's alone,
+// whatever the umask, and nothing is written through what is already under
+// its name unless that is a plain file of the user's own.
+TEST_F(OsTest, WrittenFilesArePrivateAndNeverWrittenThroughALink) {
+    const mode_t oldMask = ::umask(0);
+    writeText(path("new.txt"), "new");
+    ::umask(oldMask);
+    std::ofstream(path("open.txt")) << "old text, longer than the new";
+    ::chmod(path("open.txt").c_str(), 0644);
+    writeText(path("open.txt"), "replaced");
+    appendText(path("open.txt"), " and added");
+    copyFile(path("new.txt"), path("copy.txt"));
+    for (const char* name : {"new.txt", "open.txt", "copy.txt"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(path(name).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << name;
+    }
+    EXPECT_EQ(readAllText(path("open.txt")), "replaced and added");
+
+    std::ofstream(path("target.txt")) << "kept";
+    ASSERT_EQ(::symlink(path("target.txt").c_str(), path("link").c_str()), 0);
+    ASSERT_EQ(::symlink(path("nowhere.txt").c_str(), path("dangling").c_str()), 0);
+    createFolder(path("folder"));
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+    const std::vector<std::pair<std::string, std::function<void(const std::string&)>>> writes = {
+        {"writeText", [](const std::string& p) { writeText(p, "x"); }},
+        {"appendText", [](const std::string& p) { appendText(p, "x"); }},
+        {"copyFile", [this](const std::string& p) { copyFile(path("new.txt"), p); }},
+        {"openPrivateFile", [](const std::string& p) { ::close(openPrivateFile(p)); }},
+    };
+    for (const auto& [how, write] : writes)
+        for (const char* name : {"link", "dangling", "folder", "pipe"})
+            EXPECT_EQ(errorNumberOf([&] { write(path(name)); }), vb::kPathFileAccessError)
+                << how << " " << name;
+    EXPECT_EQ(readAllText(path("target.txt")), "kept");
+    EXPECT_FALSE(fs::exists(path("nowhere.txt")));
+    EXPECT_EQ(errorNumberOf([&] { writeText(path("no/such/file"), ""); }), vb::kPathNotFound);
+
+    // Another user's file that this one may write is still not written.
+    if (::geteuid() == 0) {
+        std::ofstream(path("theirs.txt")) << "theirs";
+        ::chmod(path("theirs.txt").c_str(), 0666);
+        ASSERT_EQ(::chown(path("theirs.txt").c_str(), 65534, 65534), 0);
+        EXPECT_EQ(errorNumberOf([&] { writeText(path("theirs.txt"), "x"); }),
+                  vb::kPermissionDenied);
+        EXPECT_EQ(readAllText(path("theirs.txt")), "theirs");
+    }
 }
 
 // The private temporary folders of runs that were killed are removed by the

@@ -3,6 +3,7 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -12,9 +13,11 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "platform/os/files.h"
 #include "platform/report/report_error.h"
 #include "platform/report/report_state.h"
 #include "platform/report/text_lines.h"
+#include "platform/vb/vb_error.h"
 
 namespace tds::report {
 
@@ -232,11 +235,24 @@ class PdfPages : public PageWriter {
 
 }  // namespace
 
+// The output file is a private file of the user, never opened through a link.
 std::FILE* openOutputFile(const std::string& path, const std::string& templatePath) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        throw ReportError("Report template \"" + templatePath + "\": cannot write \"" + path +
-                          "\": " + std::strerror(errno));
+    const auto cannotWrite = [&](const std::string& why) {
+        return ReportError("Report template \"" + templatePath + "\": cannot write \"" + path +
+                           "\": " + why);
+    };
+    int fd = -1;
+    try {
+        fd = os::openPrivateFile(path);
+    } catch (const vb::VbError& e) {
+        throw cannotWrite(e.description());
+    }
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (!file) {
+        const int error = errno;
+        ::close(fd);
+        throw cannotWrite(std::strerror(error));
+    }
     return file;
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -380,6 +383,38 @@ TEST_F(ReportTest, PdfAndRtfReadBackByOtherPrograms) {
     EXPECT_FALSE(std::filesystem::exists(bad));
     EXPECT_THROW(r->Export(ExportFormat::Pdf, 1, 1, dbs.folder.file("no/such/folder.pdf")),
                  ReportError);
+}
+
+// Exported pages hold an employee's salary: each file is its user's alone
+// whatever the umask, and a link under the file's name is never written
+// through.
+TEST_F(ReportTest, ExportedFilesArePrivateAndNeverWrittenThroughALink) {
+    auto r = sheet();
+    const mode_t oldMask = ::umask(022);
+    const std::string pdf = dbs.folder.file("page.pdf"), rtf = dbs.folder.file("page.rtf"),
+                      png = dbs.folder.file("page.png");
+    r->Export(ExportFormat::Pdf, 1, 1, pdf);
+    r->Export(ExportFormat::Rtf, 1, 1, rtf);
+    r->RenderPng(1, png, 60);
+    ::umask(oldMask);
+    for (const auto& file : {pdf, rtf, png}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(file.c_str(), &info), 0) << file;
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << file;
+    }
+    EXPECT_TRUE(tds::testing::qpdfCheck(pdf));
+
+    const std::string target = dbs.folder.file("target.txt");
+    std::ofstream(target) << "kept";
+    ASSERT_EQ(::symlink(target.c_str(), dbs.folder.file("link.pdf").c_str()), 0);
+    ASSERT_EQ(
+        ::symlink(dbs.folder.file("nowhere").c_str(), dbs.folder.file("dangling.rtf").c_str()), 0);
+    EXPECT_THROW(r->Export(ExportFormat::Pdf, 1, 1, dbs.folder.file("link.pdf")), ReportError);
+    EXPECT_THROW(r->Export(ExportFormat::Rtf, 1, 1, dbs.folder.file("dangling.rtf")), ReportError);
+    EXPECT_THROW(r->RenderPng(1, dbs.folder.file("link.pdf"), 60), ReportError);
+    std::ifstream in(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+    EXPECT_FALSE(std::filesystem::exists(dbs.folder.file("nowhere")));
 }
 
 // A card per employee: a growing name in a box, a fixed one-line field

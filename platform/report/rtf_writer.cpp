@@ -7,6 +7,7 @@
 
 #include "platform/report/report_error.h"
 #include "platform/report/report_state.h"
+#include "platform/vb/vb_error.h"
 
 namespace tds::report {
 

@@ -1,0 +1,150 @@
+#include "apps/tds/folder_init.h"
+
+#include <filesystem>
+#include <system_error>
+#include <tuple>
+
+#include "apps/tds/host_connection.h"
+#include "apps/tds/host_folder.h"
+#include "platform/os/files.h"
+#include "platform/vb/vb_error.h"
+
+namespace tds::app {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string quoted(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
+
+// What is under a name, looked at without following a link.
+struct Found {
+    enum Kind { Nothing, File, LinkToFile, Other } kind = Nothing;
+    std::string words;  // what it is, for a message: "a folder", "a link to '/x' ..."
+};
+
+Found lookAt(const fs::path& path) {
+    std::error_code ec;
+    const fs::file_status own = fs::symlink_status(path, ec);
+    if (ec || !fs::exists(own)) return {};
+    if (fs::is_regular_file(own)) return {Found::File, "a file"};
+    if (fs::is_directory(own)) return {Found::Other, "a folder"};
+    if (!fs::is_symlink(own)) return {Found::Other, "a pipe, socket or device"};
+    const std::string link = "a link to " + quoted(fs::read_symlink(path, ec));
+    const fs::file_status target = fs::status(path, ec);
+    if (!fs::exists(target)) return {Found::Other, link + ", which does not exist"};
+    if (!fs::is_regular_file(target)) return {Found::Other, link + ", which is not a plain file"};
+    return {Found::LinkToFile, link};
+}
+
+// The folder and its parents that do not exist yet, the deepest first: what
+// making the folder makes, and what a failed run removes again.
+std::vector<fs::path> missingFolders(const fs::path& folder) {
+    std::vector<fs::path> missing;
+    std::error_code ec;
+    for (fs::path p = folder; !p.empty() && p != p.root_path(); p = p.parent_path()) {
+        if (fs::exists(fs::symlink_status(p, ec))) break;
+        missing.push_back(p);
+    }
+    return missing;
+}
+
+// Removes what a failed run made, newest first; folders only when empty.
+void removeMade(const std::vector<std::string>& files, const std::vector<fs::path>& folders) {
+    std::error_code ec;
+    for (auto it = files.rbegin(); it != files.rend(); ++it) fs::remove(*it, ec);
+    for (const auto& folder : folders) fs::remove(folder, ec);
+}
+
+std::string describe(const std::exception& e) {
+    if (const auto* vbError = dynamic_cast<const vb::VbError*>(&e)) return vbError->description();
+    return e.what();
+}
+
+}  // namespace
+
+std::vector<InitFile> initFolder(const HostFiles& files, const std::string& assessmentYear) {
+    const fs::path folder(files.folder);
+    const fs::path workbookTemplate = folder / kWorkbookTemplateFile;
+    const std::string shipped = shippedTemplateFolder();
+    if (shipped.empty())
+        throw HostFolderError(
+            "tds has no return workbook template to place in " + quoted(folder) +
+            " (an installed tds keeps it in share/kestrum/templates beside its bin folder); "
+            "nothing was changed");
+
+    // Every name is looked at before anything is made.
+    std::string taken;
+    bool databasesThere = false;
+    for (const auto& database : {files.company, files.tds, files.temp}) {
+        std::vector<std::string> names = {database};
+        for (const auto& side : databaseSideFiles(database)) names.push_back(side);
+        for (const auto& name : names) {
+            const Found found = lookAt(name);
+            if (found.kind == Found::Nothing) continue;
+            databasesThere = databasesThere || (name == database && found.kind == Found::File);
+            taken += "\n  " + name + (found.kind == Found::File ? "" : " (" + found.words + ")");
+        }
+    }
+    if (!taken.empty())
+        throw HostFolderError("the folder " + quoted(folder) +
+                              (databasesThere ? " already holds databases"
+                                              : " holds files in the way of its databases") +
+                              "; nothing was changed:" + taken);
+    const Found settings = lookAt(files.settings);
+    const Found workbook = lookAt(workbookTemplate);
+    for (const auto& [path, found, role] :
+         {std::tuple{fs::path(files.settings), settings, "the settings file"},
+          std::tuple{workbookTemplate, workbook, "the return workbook template"}})
+        if (found.kind == Found::Other)
+            throw HostFolderError(quoted(path) + " is " + found.words + ", not " + role +
+                                  "; tds init never writes through a link or into what is "
+                                  "there; nothing was changed");
+
+    const std::vector<fs::path> newFolders = missingFolders(folder);
+    if (std::string problem = makeWritableFolder(files.folder); !problem.empty()) {
+        removeMade({}, newFolders);
+        throw HostFolderError(problem + "; nothing was changed");
+    }
+    std::vector<std::string> made;
+    try {
+        // Removes its own files when it fails; closed again when dropped.
+        createHostDatabases(files, assessmentYear);
+        for (const auto& database : {files.company, files.tds, files.temp}) {
+            made.push_back(database);
+            for (const auto& side : databaseSideFiles(database)) made.push_back(side);
+        }
+        if (settings.kind == Found::Nothing) {
+            made.push_back(files.settings);
+            os::writeNewFile(files.settings, "");
+        }
+        if (workbook.kind == Found::Nothing) {
+            const std::string text =
+                os::readAllText((fs::path(shipped) / kWorkbookTemplateFile).string());
+            made.push_back(workbookTemplate.string());
+            os::writeNewFile(workbookTemplate.string(), text);
+        }
+    } catch (const std::exception& e) {
+        removeMade(made, newFolders);
+        throw HostFolderError("cannot make the folder " + quoted(folder) +
+                              " ready: " + describe(e) + "; the folder was left as it was");
+    }
+
+    auto kept = [](const Found& found, const std::string& role) {
+        return role + ", kept as it was" +
+               (found.kind == Found::LinkToFile ? " (" + found.words + ")" : "");
+    };
+    return {
+        {files.company, "the company database"},
+        {files.tds, "the TDS database of " + assessmentYear},
+        {files.temp, "the Temp DB"},
+        {files.settings, settings.kind == Found::Nothing ? "the settings file, new and empty"
+                                                         : kept(settings, "the settings file")},
+        {workbookTemplate.string(), workbook.kind == Found::Nothing
+                                        ? "the return workbook template, placed"
+                                        : kept(workbook, "the return workbook template")},
+    };
+}
+
+}  // namespace tds::app
