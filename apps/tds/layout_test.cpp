@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "apps/tds/demo_data.h"
@@ -24,6 +25,7 @@
 #include "mail/mail_dispatch.h"
 #include "platform/grid/spread.h"
 #include "platform/os/component_folder.h"
+#include "platform/report/viewer.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid_controls.h"
@@ -306,16 +308,24 @@ void expectFitsAPerson(const ui::Form& form, const ui::Control* layer = nullptr)
         }
     }
 
+    // A report viewer's search box shows its hint (and the word typed) whole.
+    for (const Seen& s : shown) {
+        if (!dynamic_cast<const report::ReportViewer*>(s.control)) continue;
+        EXPECT_TRUE(kit::reportSearchBox(form, *s.control).textFits)
+            << nameOf(*s.control) << "'s search box cuts its text";
+    }
+
     for (const Seen& s : shown) {
         if (!hasColumns(*s.control)) continue;
         for (const kit::ColumnView& c : kit::tableColumns(form, *s.control)) {
             if (c.hidden || c.width == 0) continue;
             EXPECT_TRUE(c.headingsFit)
                 << nameOf(*s.control) << " heading \"" << c.cutHeading << "\" is cut";
-            if (amountColumn(c) && !keepsItsOwnAlignment(form, c))
+            if (amountColumn(c) && !keepsItsOwnAlignment(form, c)) {
                 EXPECT_EQ(c.figuresRightAligned, c.figureCells)
                     << nameOf(*s.control) << " amount column \"" << c.header
                     << "\" is not right-aligned";
+            }
             if (c.widestFigure == 0) continue;
             EXPECT_GE(c.width, c.widestFigure)
                 << nameOf(*s.control) << " column \"" << c.header << "\" is " << c.width
@@ -577,15 +587,32 @@ const ui::Control* boxBesideLabel(const ui::Form& form, const std::string& capti
 }
 
 TEST_F(LayoutTest, ProjectionWindows) {
+    // The summary made as large as the screen allows where it stands (its
+    // border dragged to the screen's corner): its grid and buttons follow.
+    auto designed = std::make_shared<std::pair<int, int>>();
     Visit summary{
         "frmTDSSummary",
         {},
-        {},
+        [designed](ui::Form& self) {
+            *designed = kit::windowSize(self);
+            const kit::ScreenRect at = kit::windowOnScreen(self), screen = kit::screenArea();
+            kit::resizeWindow(self, screen.x + screen.width - at.x - 8,
+                              screen.y + screen.height - at.y - 30);
+        },
         {{"FrmTDSTransferToMonth", byClicking("CmdTransfer")},
          {"FrmCrystalReportPreview",
           [](ui::Form& from) { kit::clickGridCell(from, controlOf(from, "fpGrid"), 1, 4); },
           {},
-          {{"frmrptMarginSetup", byClicking("cmdMargingSetup")}}}}};
+          {{"frmrptMarginSetup", byClicking("cmdMargingSetup")}}}},
+        {},
+        [designed](ui::Form& self) {
+            const auto grid = kit::widgetOf(self, controlOf(self, "fpGrid"));
+            const auto close = kit::widgetOf(self, controlOf(self, "cmdClose"));
+            const auto [width, height] = kit::windowSize(self);
+            return grid && close && width > designed->first + 100 &&
+                   height > designed->second + 100 && grid->width > width - 10 &&
+                   close->y + close->height > height - 10;
+        }};
     walk({"FrmProjection",
           {},
           {},
