@@ -101,31 +101,35 @@ void frmCertificates::layOut() {
     cmd12BA.Move(1620, 2460, 1400, 400);
     cmdClose.Move(3120, 2460, 1400, 400);
     lblcaption.Move(120, 2960, 4500, 255);
-    chkIssueOnlyPartB.Move(120, 3300, 3000, 255);
+    chkIssueOnlyPartB.Move(120, 3240, 3000, 255);
     // Right column: the acknowledgement numbers, the CIT's address, the export.
-    frameSalary.Move(4800, 240, 4300, 1150);
+    // An acknowledgement number has fifteen digits: each quarter's box is
+    // wide enough for all of them, two boxes to a row under their labels.
+    frameSalary.Move(4800, 240, 4300, 1560);
     ui::Label* quarterLabels[] = {&lblQuarter1, &lblQuarter2, &lblQuarter3, &lblQuarter4};
     ui::TextBox* quarters[] = {&txt24QQ1, &txt24QQ2, &txt24QQ3, &txt24QQ4};
     for (int i = 0; i < 4; ++i) {
         quarterLabels[i]->Container(&frameSalary);
         quarters[i]->Container(&frameSalary);
-        quarterLabels[i]->Move(120 + (i % 2) * 2100, 300 + (i / 2) * 420, 800, 255);
-        quarters[i]->Move(920 + (i % 2) * 2100, 270 + (i / 2) * 420, 1200, 315);
+        const double left = 120 + (i % 2) * 2110, top = 270 + (i / 2) * 630;
+        quarterLabels[i]->Move(left, top, 1950, 255);
+        quarters[i]->Move(left, top + 255, 1950, 315);
     }
-    frameCIT.Move(4800, 1450, 4300, 1400);
+    frameCIT.Move(4800, 1860, 4300, 1320);
     ui::Label* citLabels[] = {&lblCITAddress, &lblCITCity, &lblCITPincode};
     ui::TextBox* cit[] = {&txtCITAddress, &txtCITCity, &txtCITPincode};
     for (int i = 0; i < 3; ++i) {
         citLabels[i]->Container(&frameCIT);
         cit[i]->Container(&frameCIT);
-        citLabels[i]->Move(120, 300 + i * 360, 900, 255);
-        cit[i]->Move(1020, 270 + i * 360, 3160, 315);
+        citLabels[i]->Move(120, 300 + i * 330, 900, 255);
+        cit[i]->Move(1020, 270 + i * 330, 3160, 315);
     }
-    chkDigitalSign.Move(4800, 3000, 2600, 255);
-    txtExportPath.Move(4800, 3300, 4300, 315);
+    chkDigitalSign.Move(4800, 3240, 2600, 255);
+    txtExportPath.Move(4800, 3510, 4300, 315);
     lblversion.Move(7400, 0, 1700, 200);
     // Tab: the certificate information of the left column, the two frames,
-    // then the rows along the bottom, each row left to right.
+    // then the rows along the bottom, each row left to right; Close, which
+    // ends the window, last.
     const std::initializer_list<ui::Control*> left = {
         &lblversion,   &Label1, &dtpDateofIssue, &Label2, &txtPlace,      &Label3,
         &txtSignatory, &Label4, &txtFathersName, &Label5, &txtDesignation};
@@ -134,8 +138,8 @@ void frmCertificates::layOut() {
         &txt24QQ3,    &lblQuarter4, &txt24QQ4,      &frameCIT,     &lblCITAddress, &txtCITAddress,
         &lblCITCity,  &txtCITCity,  &lblCITPincode, &txtCITPincode};
     const std::initializer_list<ui::Control*> bottom = {
-        &cmdProcess, &cmd12BA,           &cmdClose,     &chkDigitalSign,
-        &lblcaption, &chkIssueOnlyPartB, &txtExportPath};
+        &cmdProcess,     &cmd12BA,       &lblcaption, &chkIssueOnlyPartB,
+        &chkDigitalSign, &txtExportPath, &cmdClose};
     int tab = 0;
     for (const auto& group : {left, frames, bottom})
         for (ui::Control* c : group) c->TabIndex(tab++);

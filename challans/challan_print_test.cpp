@@ -109,6 +109,11 @@ TEST_F(ChallanPrintTest, ThePrintedChallanReadsBackFromItsPdf) {
                 auto* report = f.CRView.ReportSource();
                 ASSERT_NE(report, nullptr);
                 EXPECT_EQ(report->PageCount(), 1);
+                // Every caption and value of the form is printed whole.
+                for (const report::PageItem& it : report->page(1).items)
+                    EXPECT_TRUE(report::showsWhole(it)) << it.text;
+                if (const char* png = std::getenv("TDS_CHALLAN_PNG"))
+                    report->RenderPng(1, std::string(png) + answer + ".png", 96);
                 report->Export(report::ExportFormat::Pdf, 1, 1, pdf);
                 f.CmdClose.click();
             },

@@ -383,6 +383,7 @@ void frmChallanAddEdit::exportToExcel() {
         fpSpread1.EventEnabled(true);
         ui::userInterface().setMousePointer(ui::vbDefault);
     };
+    std::string opened;
     try {
         const std::string reserved = GetTempXlsFileName();
         if (reserved.empty())
@@ -394,15 +395,14 @@ void frmChallanAddEdit::exportToExcel() {
         PrepareChallanGridForExport();
         prepared = true;
         amountsAsNumbers();
-        if (fpSpread1.ExportToExcel(file, "Challan", log))
-            os::shellOpen(file);
-        else
-            os::shellOpen(log);
-        restore();
+        opened = fpSpread1.ExportToExcel(file, "Challan", log) ? file : log;
     } catch (const std::exception& e) {
         restore();
         ui::MsgBox(vb::toVbError(e).description(), ui::vbCritical, context().ApplicationTitle);
+        return;
     }
+    restore();
+    OpenExportedFile(opened);
 }
 
 }  // namespace tds

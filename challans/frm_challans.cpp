@@ -82,6 +82,7 @@ frmChallans::frmChallans() : Form("frmChallans") {
     // under the list's right end.
     ui::FormLayout l(*this);
     const double width = ui::fieldListWidth(kFieldList);
+    EmpList1.HeadLines(2);
     l.place(EmpList1, width, 5400).nextRow();
     l.buttons({&CmdNew, &CmdModify, &CmdDelete, &cmdPrint, &cmdOnlinePayment});
     l.buttonsEndingAt({&CmdClose}, ui::layout::kMargin + width).nextRow();
@@ -101,6 +102,10 @@ frmChallans::frmChallans() : Form("frmChallans") {
 
 void frmChallans::formLoad() {
     EmpList1.FieldList(kFieldList);
+    // The amounts read as amounts: right-aligned.
+    for (const char* amount : {"IncomeTax", "Surcharge", "ECess", "InterestAmount", "OtherTax",
+                               "GrossAmount", "UnAdjustedAmount"})
+        EmpList1.column(amount).alignment = ui::vbRightJustify;
     register_ = context().TdsDatabase->OpenRecordset(ChallanRegisterSql(context().AssessmentYear));
     EmpList1.Recordset(&register_);
     EmpList1.headingFontName = EmpList1.cellFontName = "Arial";

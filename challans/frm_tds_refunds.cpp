@@ -51,6 +51,7 @@ frmTdsAdjustmentList::frmTdsAdjustmentList() : Form("frmTdsAdjustmentList") {
     l.fitForm();
     onLoad = [this] {
         EmpList1.FieldList(kRefundFieldList);
+        EmpList1.column("Amount").alignment = ui::vbRightJustify;
         reload();
     };
     CmdNew.onClick = [this] { openEntry("A", ""); };

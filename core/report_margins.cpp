@@ -64,8 +64,9 @@ frmrptMarginSetup::frmrptMarginSetup() : Form("frmrptMarginSetup") {
                 {lblRight, "&Right Margin", 1320, txtRight, 1260, lblUnitRight, 1260, nullptr, 0}};
     cmdOk.Caption("Ok");
     cmdClose.Caption("Close");
-    // Each label reaches up to its box, so its caption is never cut; the tab
-    // order runs row by row, the buttons at the right of the first two rows.
+    // Each label reaches up to its box, so its caption is never cut. The
+    // buttons stand at the right of the first two rows; Tab runs through the
+    // four margins first, top to bottom, and only then to Ok and Close.
     int tab = 0;
     for (Row& r : rows) {
         r.label.Caption(r.caption);
@@ -77,11 +78,10 @@ frmrptMarginSetup::frmrptMarginSetup() : Form("frmrptMarginSetup") {
         r.unit.Caption("in");
         r.unit.Move(2610, r.unitY, 585, 315);
         r.unit.TabIndex(tab++);
-        if (r.button) {
-            r.button->Move(3240, r.buttonY, 1125, 375);
-            r.button->TabIndex(tab++);
-        }
+        if (r.button) r.button->Move(3240, r.buttonY, 1125, 375);
     }
+    cmdOk.TabIndex(tab++);
+    cmdClose.TabIndex(tab++);
     onLoad = [this] { load(); };
     cmdOk.onClick = [this] { save(); };
     cmdClose.onClick = [this] { Unload(); };

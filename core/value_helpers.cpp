@@ -1,7 +1,10 @@
 #include "core/value_helpers.h"
 
+#include "core/context.h"
 #include "core/error_trap.h"
+#include "platform/os/process.h"
 #include "platform/os/temp_files.h"
+#include "platform/ui/user_interface.h"
 #include "platform/vb/date.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/rounding.h"
@@ -112,6 +115,13 @@ bool ExistsInCollection(vb::Collection& collection, std::string_view key) {
 
 std::string GetTempXlsFileName() {
     return os::createTempFile("xls", ".tmp").value_or("");
+}
+
+void OpenExportedFile(const std::string& path) {
+    if (os::shellOpen(path)) return;
+    const std::string kept = os::keepTempFile(path).value_or(path);
+    ui::MsgBox("No program on this computer opens the file. It is kept as\r\n" + kept,
+               ui::vbInformation, context().ApplicationTitle);
 }
 
 }  // namespace tds

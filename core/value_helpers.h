@@ -56,6 +56,12 @@ bool ExistsInCollection(vb::Collection& collection, std::string_view key);
 // Callers add ".xls" (and ".log") for the files they write beside it.
 std::string GetTempXlsFileName();
 
+// Opens a file made there (an exported workbook, its export log) with the
+// desktop's program for it, as the open verb does. Where the desktop has no
+// such program, the file is kept beyond the run, out of the private folder,
+// and the person is told where it is.
+void OpenExportedFile(const std::string& path);
+
 // One item of the pay-code collection: Key is "QelvarKey" + the pay code,
 // value the pay run's description.
 class ClsColValue : public vb::Object {

@@ -30,6 +30,10 @@ frmDecalarationDetail::frmDecalarationDetail() : Form("frmDecalarationDetail") {
     Label5.Caption("Made");
     txtDecalartionActual.Alignment(ui::vbRightJustify);
     cmdMonthlyActual.Caption("=");
+    // The narrow button between the declared and the made amount copies the
+    // one down to the other: an arrow pointing down says so.
+    cmdTransfer.Caption("\u2193");
+    cmdTransfer.ToolTipText("Copy the declared amounts to made");
     cmdNSCCalculator.Caption("NSC Calculator");
     Label6.Caption("Remarks");
     txtRemarks.MaxLength(255);

@@ -82,7 +82,10 @@ frmGrativityCalculation::frmGrativityCalculation() : Form("frmGrativityCalculati
     lblBasicDa.Caption("Last Drawn Salary");
     chSeasonalEstablisment.Caption("Seasonal Establisment");
     lblAverageSalary.Caption("Average of Last 10 months salary");
-    txtAverageSalary.Alignment(ui::vbRightJustify);
+    // The amount boxes read as amounts.
+    for (ui::TextBox* box : {&txtGrativityReceived, &TxtGrativityEncashmentFromOtherEmployer,
+                             &txtBasicDa, &txtAverageSalary, &TxtTotalAmount, &TxtTaxableAmount})
+        box->Alignment(ui::vbRightJustify);
     lblHelp.Caption(" Help");
     lblcompleted.ForeColor(ui::vbRed);
     lblTotal.Caption("Total :");

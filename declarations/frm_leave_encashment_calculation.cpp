@@ -79,7 +79,11 @@ frmLeaveEncashmentCalculation::frmLeaveEncashmentCalculation()
     lblEntitled.Caption("Leaves entitled per year( maximum 30) :");
     lblTaken.Caption("Leaves already taken and days for which leave encashment received earlier");
     lblAverageSalary.Caption("Average of Last 10 months salary");
-    txtAverageSalary.Alignment(ui::vbRightJustify);
+    // The amounts and the numbers of days read as figures.
+    for (ui::TextBox* box :
+         {&TxtLeaveEncashment, &TxtLeavesEncashmentFromOtherEmployer, &TxtLeavesEntitledPerYear,
+          &TxtLeavesAlreadyTaken, &txtAverageSalary, &TxtTotalAmount, &TxtTaxableAmount})
+        box->Alignment(ui::vbRightJustify);
     lblTotal.Caption("Total :");
     lblTaxable.Caption("Taxable :");
     TxtTotalAmount.Locked(true);

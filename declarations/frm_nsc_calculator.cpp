@@ -64,6 +64,9 @@ void frmNSCFrmInterestCalculator::layOut() {
     l.columns({dateWidth, amountWidth, interestWidth});
     l.headings({&lblDateHeading, &lblAmountHeading, &lblInterestHeading});
     for (int i = 0; i < kRows; ++i) {
+        // The purchase amounts and the interest read as amounts.
+        TxtAmount[i].Alignment(ui::vbRightJustify);
+        txtIntrestDue[i].Alignment(ui::vbRightJustify);
         txtIntrestDue[i].TabStop(false);
         txtCompletedYrs[i].Visible(false);
         l.unseen(txtCompletedYrs[i]);
@@ -72,6 +75,7 @@ void frmNSCFrmInterestCalculator::layOut() {
     const double interestLeft = l.left() + dateWidth + amountWidth + 2 * ui::layout::kGap;
     const double totalWidth = ui::captionWidth(LblAmount.Caption());
     l.at(interestLeft - totalWidth - ui::layout::kGap, l.y());
+    TxtTotalAmount.Alignment(ui::vbRightJustify);
     l.field(LblAmount, TxtTotalAmount, totalWidth, interestWidth).nextRow();
     l.nextRow().buttonsEndingAt({&cmdOk, &cmdCancel}, l.right());
     l.fitForm();

@@ -175,7 +175,7 @@ void FrmPANList::exportResult() {
                    context().ApplicationTitle);
         return;
     }
-    os::shellOpen(result.workbook);
+    OpenExportedFile(result.workbook);
 }
 
 }  // namespace tds

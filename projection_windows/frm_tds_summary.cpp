@@ -30,6 +30,14 @@ constexpr int kMonthsCol = 15;
 constexpr int kMonthlyCol = 16;
 constexpr int kIncreaseCol = 13;
 
+// Where the grid and the buttons stand (twips): the grid's edge from the
+// window's, the buttons' height, their margin from the bottom edge and the
+// gap above them.
+constexpr double kGrid = 30;
+constexpr double kButtonHeight = 375;
+constexpr double kMargin = 60;
+constexpr double kGap = 75;
+
 std::optional<double> balanceOf(const frmTDSSummary::OnSpotBalances& balances,
                                 const std::string& empId) {
     auto it = balances.find(empId);
@@ -56,14 +64,34 @@ frmTDSSummary::frmTDSSummary() : Form("frmTDSSummary") {
     cmdClose.Caption("&Close");
     cmdClose.Move(11850, 5370, 1095, 375);
     cmdClose.Cancel(true);
+    // The grid of sixteen columns and a row per employee: the person may
+    // enlarge the window (or maximise it) to see more of it.
+    BorderStyle(ui::vbSizable);
 
     onLoad = [this] { formLoad(); };
+    onResize = [this] { layOut(); };
     fpGrid.onButtonClicked = [this](int col, int row, int) { buttonClicked(col, row); };
     cmdShowDetail.onClick = [this] { showAll(); };
     CmdMailAllProjections.onClick = [this] { mailAll(); };
     CmdExportToExcel.onClick = [this] { exportSummaryGrid(fpGrid); };
     CmdTransfer.onClick = [this] { transfer(); };
     cmdClose.onClick = [this] { Unload(); };
+}
+
+// The grid fills the window's inside above the row of buttons; the buttons
+// keep to the bottom, the first two at the left, the others at the right,
+// where the window's design has them.
+void frmTDSSummary::layOut() {
+    const double inside = ScaleWidth(), high = ScaleHeight();
+    const double buttonsTop = high - kButtonHeight - kMargin;
+    const double gridWidth = inside - 2 * kGrid, gridHeight = buttonsTop - kGap - kGrid;
+    if (gridWidth <= 0 || gridHeight <= 0) return;  // too small: kept as it was
+    fpGrid.Move(kGrid, kGrid, gridWidth, gridHeight);
+    cmdShowDetail.Move(60, buttonsTop, 2505, kButtonHeight);
+    CmdMailAllProjections.Move(2610, buttonsTop, 2535, kButtonHeight);
+    CmdExportToExcel.Move(inside - 4950, buttonsTop, 1575, kButtonHeight);
+    CmdTransfer.Move(inside - 3270, buttonsTop, 2025, kButtonHeight);
+    cmdClose.Move(inside - 1140, buttonsTop, 1095, kButtonHeight);
 }
 
 void frmTDSSummary::formLoad() {

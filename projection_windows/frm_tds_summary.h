@@ -48,6 +48,8 @@ class frmTDSSummary : public ui::Form {
     using OnSpotBalances = std::map<std::string, double>;
 
   private:
+    // Lays the grid and the buttons out for the window's inside size.
+    void layOut();
     void formLoad();
     void buttonClicked(int col, int row);
     void adjustMonths(bool increase);

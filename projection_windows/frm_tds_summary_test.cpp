@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/frm_crystal_report_preview.h"
 #include "core/report_output.h"
 #include "platform/grid/xls_readers_test.h"
+#include "platform/os/temp_files.h"
 #include "platform/report/report.h"
 #include "projection_windows/summary_grid.h"
 #include "projection_windows/windows_fixture_test.h"
@@ -346,6 +349,29 @@ TEST_F(SummaryTest, ExportWritesTheCaptionRowAndTheRowsAndGivesTheGridBack) {
         EXPECT_EQ(lo[0][2], "Name");
         EXPECT_EQ(lo[4][1], "E2");
     }
+}
+
+// Where no program of the desktop opens the workbook, the person is told
+// where it is, and it is kept beyond the run (out of the run's private folder,
+// which goes when the run ends).
+TEST_F(SummaryTest, AnExportNothingOpensIsKeptAndThePersonIsToldWhere) {
+    os::setShellOpenProgram({"no-such-opener-kestrum"});
+    sheet("E1", figures(15000), 6);
+    inSummary([](frmTDSSummary& f) { f.CmdExportToExcel.click(); });
+    os::setShellOpenProgram({});
+    ASSERT_EQ(prompts().size(), 1u);
+    const std::string told = "No program on this computer opens the file. It is kept as\r\n";
+    ASSERT_EQ(prompts()[0].rfind(told, 0), 0u) << prompts()[0];
+    const std::string kept = prompts()[0].substr(told.size());
+    EXPECT_EQ(driver->msgBoxes()[0].style, ui::vbInformation);
+    EXPECT_TRUE(os::fileExists(kept));
+    EXPECT_EQ(std::filesystem::path(kept).parent_path(),
+              std::filesystem::path(os::privateTempFolder()).parent_path());
+    EXPECT_EQ(kept.substr(kept.size() - 4), ".xls");
+    const auto sheets = grid::xlstest::readWithXlrd(kept, dbs.folder.path());
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(sheets[0].rows[3][1], "E1");
+    std::filesystem::remove(kept);
 }
 
 TEST_F(SummaryTest, AFailedExportOpensTheLogAndLeavesTheRowsWhereTheyWere) {

@@ -20,7 +20,7 @@ GridExportResult exportGridToTempWorkbook(grid::Spread& grid, int flags,
 }
 
 void openExportResult(const GridExportResult& result) {
-    os::shellOpen(result.exported ? result.workbook : result.log);
+    OpenExportedFile(result.exported ? result.workbook : result.log);
 }
 
 }  // namespace tds

@@ -112,6 +112,9 @@ FrmReturnInfo::FrmReturnInfo() : Form("FrmReturnInfo") {
         c->Container(&FrameFourthQtr);
     CmdOk.Caption("&Ok");
     CmdCancel.Caption("&Cancel");
+    // The Cancel button: Escape presses it, and it stays live while the
+    // fourth quarter's projection runs, to stop it.
+    CmdCancel.Cancel(true);
     Label3.Caption("Choose Quarter to create Form 24Q");
     lblversion.Alignment(1);
     lblUtility.Alignment(1);

@@ -13,10 +13,13 @@ std::string textOf(const vb::Variant& v) {
     return v.isNull() || v.isEmpty() ? std::string() : v.toString();
 }
 
-// A date of the table is empty or a day of the financial year (1 April to
-// 31 March of the assessment year); anything else is refused with a message
-// that names the date and the employee.
-void checkDate(const std::string& text, const char* which, const std::string& empId) {
+// A date of the table is empty or a day from the financial year's first day
+// (1 April) on; a date of tax deduction must also lie in the year (up to
+// 31 March of the assessment year). A date of payment has no latest day: a
+// March salary paid in the first days of April is recorded as paid then.
+// Anything else is refused with a message that names the date and the employee.
+void checkDate(const std::string& text, const char* which, const std::string& empId,
+               bool endsWithTheYear) {
     if (vb::Trim(text).empty()) return;
     const long year = static_cast<long>(vb::Val(vb::Left(context().AssessmentYear, 4)));
     const vb::Date first = vb::DateSerial(year - 1, 4, 1), last = vb::DateSerial(year, 3, 31);
@@ -25,11 +28,16 @@ void checkDate(const std::string& text, const char* which, const std::string& em
         throw vb::VbError(vb::kInvalidProcedureCall, std::string("The ") + which + " \"" + text +
                                                          "\" of employee " + empId +
                                                          " is not a date.");
-    if (*date < first || *date > last)
+    if (endsWithTheYear && (*date < first || *date > last))
         throw vb::VbError(vb::kInvalidProcedureCall,
                           std::string("The ") + which + " " + text + " of employee " + empId +
                               " is not in the financial year " + vb::dateText(first) + " to " +
                               vb::dateText(last) + ".");
+    if (*date < first)
+        throw vb::VbError(vb::kInvalidProcedureCall,
+                          std::string("The ") + which + " " + text + " of employee " + empId +
+                              " is before the financial year, which begins on " +
+                              vb::dateText(first) + ".");
 }
 }  // namespace
 
@@ -43,8 +51,8 @@ PaymentDateRow loadPaymentDates(const std::string& empId, long monthValue) {
 
 void savePaymentDates(long monthValue, const std::vector<PaymentDateRow>& rows) {
     for (const PaymentDateRow& row : rows) {
-        checkDate(row.dateOfPayment, "date of payment", row.empId);
-        checkDate(row.dateOfTaxDeduction, "date of tax deduction", row.empId);
+        checkDate(row.dateOfPayment, "date of payment", row.empId, false);
+        checkDate(row.dateOfTaxDeduction, "date of tax deduction", row.empId, true);
     }
     db::Database& tds = *context().TdsDatabase;
     const vb::Variant month(static_cast<std::int32_t>(monthValue));

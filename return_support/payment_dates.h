@@ -18,10 +18,12 @@ struct PaymentDateRow {
 PaymentDateRow loadPaymentDates(const std::string& empId, long monthValue);
 
 // Stores the dates of every row for the month, adding a row where the
-// employee has none. Each date must be empty or a day of the financial year;
-// a text that is no date, or a day outside the year, is refused (VbError
-// naming the date and the employee) before anything is written. One
-// transaction: a failure stores nothing and rises.
+// employee has none. Each date must be empty or a day from the financial
+// year's first day on; the date of tax deduction must also lie in the year,
+// while the date of payment has no latest day (a March salary paid in April).
+// A text that is no date, or a day out of bounds, is refused (VbError naming
+// the date and the employee) before anything is written. One transaction: a
+// failure stores nothing and rises.
 void savePaymentDates(long monthValue, const std::vector<PaymentDateRow>& rows);
 
 }  // namespace tds

@@ -438,8 +438,10 @@ TEST_F(ReturnDialogs, DatesWindowSavesOneRowPerEmployeeAndMonth) {
     EXPECT_EQ(loadPaymentDates("E1", 201504).dateOfTaxDeduction, "");
 }
 
-// A date outside the financial year, or a text that is no date, is refused
-// with a message naming it; nothing is stored and the date stays on screen.
+// A date of tax deduction outside the financial year, a date of payment
+// before it, or a text that is no date, is refused with a message naming it;
+// nothing is stored and the date stays on screen. A date of payment after the
+// year's end (a March salary paid in April) is stored.
 TEST_F(ReturnDialogs, DatesWindowRefusesDatesOutsideTheFinancialYear) {
     testing::EmployeeRow e1;
     e1.empId = "E1";
@@ -447,6 +449,7 @@ TEST_F(ReturnDialogs, DatesWindowRefusesDatesOutsideTheFinancialYear) {
     testing::addPayrollMonth(dbs, "201504", {{"E1", {}}});
     testing::addPayrollMonth(dbs, "201505", {{"E1", {}}});
     const std::string year = " is not in the financial year 01/04/2015 to 31/03/2016.";
+    const std::string before = " is before the financial year, which begins on 01/04/2015.";
     const std::string stored = "Select DateOfPayment, DateOfTaxDeduction from tbl_dates";
     driver->whenModal<FrmTaxPaymentDates>("FrmTaxPaymentDates", [&](FrmTaxPaymentDates& f) {
         f.CmbMonth.userSelect(0);
@@ -455,8 +458,9 @@ TEST_F(ReturnDialogs, DatesWindowRefusesDatesOutsideTheFinancialYear) {
             const char* typed;
             std::string message;
         } refused[] = {
-            {3, "01/01/2030", "The date of payment 01/01/2030 of employee E1" + year},
+            {3, "31/03/2015", "The date of payment 31/03/2015 of employee E1" + before},
             {4, "01/04/2014", "The date of tax deduction 01/04/2014 of employee E1" + year},
+            {4, "01/04/2016", "The date of tax deduction 01/04/2016 of employee E1" + year},
         };
         for (const auto& r : refused) {
             ASSERT_TRUE(f.fpSpread1.enterCell(r.col, 1, r.typed));
@@ -467,15 +471,20 @@ TEST_F(ReturnDialogs, DatesWindowRefusesDatesOutsideTheFinancialYear) {
         }
         // Saving first on the way to another month: the refused date stays
         // on screen under its month.
-        ASSERT_TRUE(f.fpSpread1.enterCell(3, 1, "01/01/2030"));
+        ASSERT_TRUE(f.fpSpread1.enterCell(3, 1, "31/03/2015"));
         driver->answerMsgBox(ui::vbYes, "Do you wish to save first?");
         f.CmbMonth.userSelect(1);
         EXPECT_EQ(f.loadedMonth(), "201504");
         EXPECT_EQ(f.CmbMonth.ListIndex(), 0);
-        EXPECT_EQ(f.fpSpread1.GetText(3, 1), "01/01/2030");
-        // The year's first and last days are in it.
+        EXPECT_EQ(f.fpSpread1.GetText(3, 1), "31/03/2015");
+        // The year's first day is in it for both dates, its last day for the
+        // deduction; a payment may come after the year's end.
         ASSERT_TRUE(f.fpSpread1.enterCell(3, 1, "01/04/2015"));
         ASSERT_TRUE(f.fpSpread1.enterCell(4, 1, "31/03/2016"));
+        f.CmdSave.click();
+        EXPECT_EQ(prompts().back(), "Successfully Saved for the month of April 2015.");
+        EXPECT_EQ(testing::rowsText(*dbs.tds, stored), "01/04/2015|31/03/2016");
+        ASSERT_TRUE(f.fpSpread1.enterCell(3, 1, "05/04/2016"));
         f.CmdSave.click();
         EXPECT_EQ(prompts().back(), "Successfully Saved for the month of April 2015.");
         f.CmdCancel.click();
@@ -484,7 +493,7 @@ TEST_F(ReturnDialogs, DatesWindowRefusesDatesOutsideTheFinancialYear) {
     dates.vFromMonth = 4;
     dates.vToMonth = 6;
     dates.ShowModal();
-    EXPECT_EQ(testing::rowsText(*dbs.tds, stored), "01/04/2015|31/03/2016");
+    EXPECT_EQ(testing::rowsText(*dbs.tds, stored), "05/04/2016|31/03/2016");
     // A pasted text that is no date is refused too.
     try {
         savePaymentDates(201504, {{"E1", "31/3/2016x", ""}});
@@ -492,7 +501,7 @@ TEST_F(ReturnDialogs, DatesWindowRefusesDatesOutsideTheFinancialYear) {
     } catch (const vb::VbError& e) {
         EXPECT_EQ(e.description(), "The date of payment \"31/3/2016x\" of employee E1 is not a date.");
     }
-    EXPECT_EQ(testing::rowsText(*dbs.tds, stored), "01/04/2015|31/03/2016");
+    EXPECT_EQ(testing::rowsText(*dbs.tds, stored), "05/04/2016|31/03/2016");
 }
 
 }  // namespace

@@ -237,15 +237,18 @@ TEST_F(GuiTest, TheReportPreviewShowsTheComponentsReport) {
          {"the page setup is up", [] { return readyWindow("frmrptMarginSetup") != nullptr; },
           [] {
               auto& margins = *readyWindow<frmrptMarginSetup>("frmrptMarginSetup");
-              // Tab runs row by row: past the Ok button at the end of the first row.
+              // Tab runs through the margins first, then to Ok and Close.
               EXPECT_EQ(kit::focusedControl(margins), &margins.txtTop);
-              kit::pressKey(ui::vbKeyTab);
-              EXPECT_EQ(kit::focusedControl(margins), &margins.cmdOk);
               kit::pressKey(ui::vbKeyTab);
               EXPECT_EQ(kit::focusedControl(margins), &margins.txtLeft);
               EXPECT_EQ(margins.txtLeft.Text(), "0.5");
               kit::typeText("1");
               EXPECT_EQ(margins.txtLeft.Text(), "1");
+              for (ui::Control* next : std::initializer_list<ui::Control*>{
+                       &margins.txtBottom, &margins.txtRight, &margins.cmdOk, &margins.cmdClose}) {
+                  kit::pressKey(ui::vbKeyTab);
+                  EXPECT_EQ(kit::focusedControl(margins), next) << next->Name();
+              }
               kit::click(margins, margins.cmdOk);
           }},
          {"the preview is back", [] { return openPreview() && kit::windowReady(*openPreview()); },

@@ -4,13 +4,18 @@
 // window must fit the screen; every control it shows lies inside the window
 // and inside its frame; no two controls a person works with overlap; a label
 // stands on the row of the box it names, left of it; the tab order runs row
-// by row, left to right; an amount column is as wide as its widest figure.
+// by row, left to right, through what a person fills in, and only then to the
+// buttons that end the window; every heading of a grid or list is whole in
+// its cell; an amount column is as wide as its widest figure and right-aligned.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <set>
 
 #include "apps/tds/demo_data.h"
 #include "apps/tds/gui_host.h"
@@ -20,6 +25,7 @@
 #include "mail/mail_dispatch.h"
 #include "platform/grid/spread.h"
 #include "platform/os/component_folder.h"
+#include "platform/report/viewer.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid_controls.h"
@@ -77,6 +83,55 @@ bool isInput(const ui::Control& c) {
     return c.focusable() && !dynamic_cast<const ui::Timer*>(&c) &&
            !dynamic_cast<const ui::Menu*>(&c) && !dynamic_cast<const ui::PictureBox*>(&c) &&
            !dynamic_cast<const ui::Frame*>(&c);
+}
+
+// A button that ends its window (it closes it, with or without keeping
+// what was done): a person reaches it by Tab after everything to fill in.
+bool endsWindow(const ui::Control& c) {
+    auto* button = dynamic_cast<const ui::CommandButton*>(&c);
+    if (!button) return false;
+    std::string caption;
+    for (char ch : ui::qt::shownCaption(button->Caption()))
+        caption += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    for (const char* ending : {"ok", "cancel", "close", "close window", "save", "submit", "exit"})
+        if (caption == ending) return true;
+    return false;
+}
+
+// A column of figures that are amounts: every text in it a figure, some of
+// them of three digits or more, none a code written with a leading zero
+// ("01"), and its heading names no identifier, serial number, count or
+// period (ids, "Sr. No.", months, years and codes are figures too, but no
+// amounts).
+bool amountColumn(const kit::ColumnView& c) {
+    if (c.figureCells == 0 || c.otherCells > 0 || !c.largeFigures || c.codeFigures) return false;
+    std::vector<std::string> headings = c.headings;
+    headings.push_back(c.header);
+    for (const std::string& heading : headings) {
+        std::string word;
+        auto names = [&] {
+            static const std::set<std::string> notAmounts = {
+                "id",    "no",     "code", "sr",    "srl", "srlno",   "serial", "empid",
+                "month", "months", "year", "years", "pin", "pincode", "days"};
+            const bool found = notAmounts.count(word) > 0;
+            word.clear();
+            return found;
+        };
+        for (char ch : heading + " ") {
+            if (std::isalnum(static_cast<unsigned char>(ch))) {
+                word += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            } else if (!word.empty() && names()) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Where a window's own description gives an amount column another alignment:
+// the declaration list's "Made" keeps the list's own (left).
+bool keepsItsOwnAlignment(const ui::Form& form, const kit::ColumnView& c) {
+    return form.Name() == "frmDecalarationList" && c.header == "Made";
 }
 
 // Lists and grids whose columns may hold amounts.
@@ -214,23 +269,64 @@ void expectFitsAPerson(const ui::Form& form, const ui::Control* layer = nullptr)
     }
 
     // Tab order: in each container, the next stop is on the same row further
-    // right or on a lower row.
-    const Seen* previous = nullptr;
-    for (const Seen& s : shown) {
-        if (!isInput(*s.control) || !s.control->TabStop() || setInto(s)) continue;
-        if (previous && previous->control->Container() == s.control->Container()) {
-            const Rect& p = previous->rect;
-            const bool onward = s.rect.sameRow(p) ? s.rect.x > p.x : s.rect.y > p.y;
-            EXPECT_TRUE(onward) << "Tab goes from " << nameOf(*previous->control) << " back to "
-                                << nameOf(*s.control);
+    // right or on a lower row; the buttons that end the window come after
+    // everything else a person fills in or presses, in the same reading order.
+    auto inReadingOrder = [&](bool ending) {
+        const Seen* previous = nullptr;
+        for (const Seen& s : shown) {
+            if (!isInput(*s.control) || !s.control->TabStop() || setInto(s) ||
+                endsWindow(*s.control) != ending)
+                continue;
+            if (previous && previous->control->Container() == s.control->Container()) {
+                const Rect& p = previous->rect;
+                const bool onward = s.rect.sameRow(p) ? s.rect.x > p.x : s.rect.y > p.y;
+                EXPECT_TRUE(onward) << "Tab goes from " << nameOf(*previous->control) << " back to "
+                                    << nameOf(*s.control);
+            }
+            previous = &s;
         }
-        previous = &s;
+    };
+    inReadingOrder(false);
+    inReadingOrder(true);
+    // A button ending a frame or panel (its "Ok") comes after what is filled in there.
+    auto tabStop = [&](const Seen& s) {
+        return isInput(*s.control) && s.control->TabStop() && !setInto(s);
+    };
+    // A panel shown over the window has its own way out.
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (!tabStop(shown[i]) || !endsWindow(*shown[i].control)) continue;
+        const ui::Control* ended = shown[i].control->Container();
+        for (std::size_t j = i + 1; j < shown.size(); ++j) {
+            const ui::Control& later = *shown[j].control;
+            if (!tabStop(shown[j]) || endsWindow(later) || (ended && !within(later, *ended)) ||
+                inLayer(later) != inLayer(*shown[i].control))
+                continue;
+            ADD_FAILURE() << "Tab reaches " << nameOf(*shown[i].control) << ", which ends "
+                          << (ended ? nameOf(*ended) : "the window") << ", before "
+                          << nameOf(later);
+            break;
+        }
+    }
+
+    // A report viewer's search box shows its hint (and the word typed) whole.
+    for (const Seen& s : shown) {
+        if (!dynamic_cast<const report::ReportViewer*>(s.control)) continue;
+        EXPECT_TRUE(kit::reportSearchBox(form, *s.control).textFits)
+            << nameOf(*s.control) << "'s search box cuts its text";
     }
 
     for (const Seen& s : shown) {
         if (!hasColumns(*s.control)) continue;
         for (const kit::ColumnView& c : kit::tableColumns(form, *s.control)) {
-            if (c.hidden || c.width == 0 || c.widestFigure == 0) continue;
+            if (c.hidden || c.width == 0) continue;
+            EXPECT_TRUE(c.headingsFit)
+                << nameOf(*s.control) << " heading \"" << c.cutHeading << "\" is cut";
+            if (amountColumn(c) && !keepsItsOwnAlignment(form, c)) {
+                EXPECT_EQ(c.figuresRightAligned, c.figureCells)
+                    << nameOf(*s.control) << " amount column \"" << c.header
+                    << "\" is not right-aligned";
+            }
+            if (c.widestFigure == 0) continue;
             EXPECT_GE(c.width, c.widestFigure)
                 << nameOf(*s.control) << " column \"" << c.header << "\" is " << c.width
                 << " px wide for the figure " << c.widestFigureText;
@@ -428,12 +524,19 @@ class LayoutTest : public ::testing::Test {
 
     void walk(const Visit& top, const std::function<void()>& show,
               std::map<std::string, std::vector<Panel>> panels = {}) {
+        const std::size_t warned = kit::qtWarnings().size();
         Walk w;
         w.panelsOf = std::move(panels);
         w.add(top, "");
         const std::string failure = kit::runScript(w.steps, show);
         EXPECT_EQ(failure, "");
         seen = w.seen;
+        // The windows are drawn and edited without a complaint of Qt's (the
+        // machine's own set-up, such as a missing runtime folder, aside).
+        const std::vector<std::string> warnings = kit::qtWarnings();
+        for (std::size_t i = warned; i < warnings.size(); ++i)
+            if (warnings[i].rfind("QStandardPaths:", 0) != 0)
+                ADD_FAILURE() << "Qt: " << warnings[i];
     }
 
     fs::path folder;
@@ -484,15 +587,32 @@ const ui::Control* boxBesideLabel(const ui::Form& form, const std::string& capti
 }
 
 TEST_F(LayoutTest, ProjectionWindows) {
+    // The summary made as large as the screen allows where it stands (its
+    // border dragged to the screen's corner): its grid and buttons follow.
+    auto designed = std::make_shared<std::pair<int, int>>();
     Visit summary{
         "frmTDSSummary",
         {},
-        {},
+        [designed](ui::Form& self) {
+            *designed = kit::windowSize(self);
+            const kit::ScreenRect at = kit::windowOnScreen(self), screen = kit::screenArea();
+            kit::resizeWindow(self, screen.x + screen.width - at.x - 8,
+                              screen.y + screen.height - at.y - 30);
+        },
         {{"FrmTDSTransferToMonth", byClicking("CmdTransfer")},
          {"FrmCrystalReportPreview",
           [](ui::Form& from) { kit::clickGridCell(from, controlOf(from, "fpGrid"), 1, 4); },
           {},
-          {{"frmrptMarginSetup", byClicking("cmdMargingSetup")}}}}};
+          {{"frmrptMarginSetup", byClicking("cmdMargingSetup")}}}},
+        {},
+        [designed](ui::Form& self) {
+            const auto grid = kit::widgetOf(self, controlOf(self, "fpGrid"));
+            const auto close = kit::widgetOf(self, controlOf(self, "cmdClose"));
+            const auto [width, height] = kit::windowSize(self);
+            return grid && close && width > designed->first + 100 &&
+                   height > designed->second + 100 && grid->width > width - 10 &&
+                   close->y + close->height > height - 10;
+        }};
     walk({"FrmProjection",
           {},
           {},

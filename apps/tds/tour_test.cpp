@@ -45,6 +45,7 @@
 #include "projection_windows/frm_tds_tobe_deducted.h"
 #include "projection_windows/summary_grid.h"
 #include "return_support/frm_return_info.h"
+#include "return_support/frm_tax_payment_dates.h"
 #include "return_workbook/frm_quarterly_return.h"
 #include "return_workbook/pan_rules.h"
 #include "return_workbook/return_columns.h"
@@ -1075,6 +1076,128 @@ TEST_F(TourTest, EverySheetOfTheReturnWorkbookIsReachedByItsTab) {
         workbookTexts(saved.string(), ret::sheet::Salaries, ret::salary::HeaderRows + 1, 7);
     ASSERT_FALSE(designations.empty());
     EXPECT_EQ(designations.front(), designation);
+}
+
+// A clerk presses Ok in the quarter dialog, and presses it again while the
+// fourth quarter's projection runs: the return is built once, so the list of
+// tax still to deduct and the workbook each open once, and once the workbook
+// is closed the dialog is gone and nothing else opens.
+TEST_F(TourTest, OkPressedTwiceInTheQuarterDialogBuildsTheReturnOnce) {
+    int lists = 0, workbooks = 0;
+    auto dialog = [] { return shownWindow<FrmReturnInfo>("FrmReturnInfo"); };
+    tour({{"choose the return", {}, [] { kit::chooseHostMenuEntry("Re&turn..."); }},
+          {"the quarter dialog is up",
+           [] { return readyWindow<FrmReturnInfo>("FrmReturnInfo") != nullptr; },
+           [] {
+               auto& d = *readyWindow<FrmReturnInfo>("FrmReturnInfo");
+               EXPECT_TRUE(kit::chooseComboItem(d, d.CmbQuarter, "Quarter 4 (January-March)"));
+               kit::clickLater(d, d.CmdOk);
+           }},
+          // The build shows its progress under the buttons while it runs.
+          {"the build is under way",
+           [&] {
+               auto* d = dialog();
+               return d && !kit::widgetOf(*d, d->Label2)->text.empty() &&
+                      !shownWindowOf("frmTDStobededucted") && !shownWindowOf("FrmQuarterlyReturn");
+           },
+           [&] {
+               auto& d = *dialog();
+               EXPECT_TRUE(kit::grab(&d, shot("5_return_building")));
+               kit::click(d, d.CmdOk);  // the second press
+           }},
+          {"the tax still to deduct is listed",
+           [] { return readyWindow<frmTDStobededucted>("frmTDStobededucted") != nullptr; },
+           [&] {
+               ++lists;
+               auto& w = *readyWindow<frmTDStobededucted>("frmTDStobededucted");
+               kit::click(w, w.cmdClose);
+           }},
+          {"the workbook is built", [] { return builtReturn() != nullptr; },
+           [&] {
+               ++workbooks;
+               auto& w = *builtReturn();
+               kit::click(w, w.CmdCancel);
+           }},
+          {"the return is over",
+           [] {
+               return ui::Form::modalStack().empty() || shownWindowOf("frmTDStobededucted") ||
+                      shownWindowOf("FrmQuarterlyReturn");
+           },
+           [&] {
+               if (shownWindowOf("frmTDStobededucted")) ++lists;
+               if (shownWindowOf("FrmQuarterlyReturn")) ++workbooks;
+               EXPECT_TRUE(ui::Form::modalStack().empty())
+                   << "the return goes on after its workbook closed";
+           }}});
+    EXPECT_EQ(lists, 1);
+    EXPECT_EQ(workbooks, 1);
+}
+
+// March's salary paid in the first days of April: the clerk types the date
+// of payment into the dates window for March, and it is saved.
+TEST_F(TourTest, AMarchSalaryPaidInAprilIsSavedInTheDatesWindow) {
+    std::string firstEmployee;
+    tour({{"choose the return", {}, [] { kit::chooseHostMenuEntry("Re&turn..."); }},
+          {"the quarter dialog is up",
+           [] { return readyWindow<FrmReturnInfo>("FrmReturnInfo") != nullptr; },
+           [] {
+               auto& d = *readyWindow<FrmReturnInfo>("FrmReturnInfo");
+               EXPECT_TRUE(kit::chooseComboItem(d, d.CmbQuarter, "Quarter 4 (January-March)"));
+               kit::click(d, d.CmdDateOfTaxDeductions);
+           }},
+          {"the dates window is up",
+           [] { return readyWindow<FrmTaxPaymentDates>("FrmTaxPaymentDates") != nullptr; },
+           [] {
+               auto& w = *readyWindow<FrmTaxPaymentDates>("FrmTaxPaymentDates");
+               EXPECT_TRUE(kit::chooseComboItem(w, w.CmbMonth, "March"));
+           }},
+          {"March's employees are listed",
+           [] {
+               auto* w = readyWindow<FrmTaxPaymentDates>("FrmTaxPaymentDates");
+               return noMessageBox() && w && w->loadedMonth() == "201603" &&
+                      w->fpSpread1.MaxRows() > 0;
+           },
+           [&] {
+               auto& w = *readyWindow<FrmTaxPaymentDates>("FrmTaxPaymentDates");
+               firstEmployee = kit::gridCell(w, w.fpSpread1, 1, 1)->text;
+               kit::clickGridCell(w, w.fpSpread1, 3, 1);
+               kit::typeText("05/04/2016");
+               kit::pressKey(ui::vbKeyReturn);
+           }},
+          {"the date is in its cell",
+           [] {
+               auto* w = readyWindow<FrmTaxPaymentDates>("FrmTaxPaymentDates");
+               return w && kit::gridCell(*w, w->fpSpread1, 3, 1)->text == "05/04/2016";
+           },
+           [] {
+               auto& w = *readyWindow<FrmTaxPaymentDates>("FrmTaxPaymentDates");
+               EXPECT_TRUE(kit::grab(&w, shot("5_payment_dates")));
+               kit::click(w, w.CmdSave);
+           }},
+          {"the save is told", [] { return kit::messageBox().has_value(); },
+           [] {
+               EXPECT_EQ(kit::messageBox()->text,
+                         "Successfully Saved for the month of March 2016.");
+               kit::pressKey(ui::vbKeyReturn);
+           }},
+          {"the dates window is back",
+           [] { return readyWindow<FrmTaxPaymentDates>("FrmTaxPaymentDates") != nullptr; },
+           [] {
+               auto& w = *readyWindow<FrmTaxPaymentDates>("FrmTaxPaymentDates");
+               kit::click(w, w.CmdCancel);
+           }},
+          {"the quarter dialog is back",
+           [] { return readyWindow<FrmReturnInfo>("FrmReturnInfo") != nullptr; },
+           [] {
+               auto& d = *readyWindow<FrmReturnInfo>("FrmReturnInfo");
+               kit::click(d, d.CmdCancel);
+           }},
+          {"the quarter dialog is closed", [] { return !shownWindowOf("FrmReturnInfo"); }, {}}});
+    ASSERT_FALSE(firstEmployee.empty());
+    auto rs = opened.databases.tds->OpenRecordset(
+        "SELECT DateOfPayment FROM tbl_dates WHERE EmpId = ? AND Monthval = 201603", firstEmployee);
+    ASSERT_FALSE(rs.Eof()) << "nothing stored for " << firstEmployee;
+    EXPECT_EQ(rs["DateOfPayment"].toString(), "05/04/2016");
 }
 
 // ------------------------------------------------------------- certificates

@@ -166,6 +166,37 @@ TEST_F(OsTest, TempFilesAreNewOwnerOnlyAndInAPrivateFolder) {
     fs::remove(*second);
 }
 
+// A file kept moves out of the private folder into the temporary folder the
+// private folder stands in, under its own name (another one when that is
+// taken), owner-only, its contents whole; a file that is not there is not kept.
+TEST_F(OsTest, AKeptTempFileOutlivesThePrivateFolder) {
+    const auto made = createTempFile("xls", ".xls", "the workbook");
+    ASSERT_TRUE(made);
+    const fs::path root = fs::path(privateTempFolder()).parent_path();
+    const auto kept = keepTempFile(*made);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(fs::path(*kept), root / fs::path(*made).filename());
+    EXPECT_FALSE(fs::exists(*made));
+    EXPECT_EQ(readAllText(*kept), "the workbook");
+    struct stat info {};
+    ASSERT_EQ(::stat(kept->c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    // The same name again: the file kept first stays as it is.
+    const std::string again = joinPath(privateTempFolder(), fs::path(*made).filename().string());
+    writeNewFile(again, "another");
+    const auto second = keepTempFile(again);
+    ASSERT_TRUE(second);
+    EXPECT_NE(*second, *kept);
+    EXPECT_EQ(fs::path(*second).parent_path(), root);
+    EXPECT_EQ(fs::path(*second).extension(), ".xls");
+    EXPECT_EQ(readAllText(*second), "another");
+    EXPECT_EQ(readAllText(*kept), "the workbook");
+    EXPECT_FALSE(keepTempFile(again));
+    fs::remove(*kept);
+    fs::remove(*second);
+}
+
 // A child process makes its own private folder and takes it away when it
 // exits; the parent's folder, made before the fork, stays.
 TEST_F(OsTest, PrivateTempFolderIsRemovedWhenTheProcessEnds) {
@@ -450,6 +481,15 @@ TEST_F(OsTest, ShellOpenHandsTheTargetToTheOpener) {
 
     setShellOpenProgram({"no-such-opener-kestrum"});
     EXPECT_FALSE(shellOpen(target));
+}
+
+// A program's output, its arguments passed literally; nothing from a program
+// that fails or cannot be started.
+TEST_F(OsTest, ProgramOutputIsWhatTheProgramPrinted) {
+    EXPECT_EQ(programOutput({"printf", "%s|%s", "a b", "$(c)"}),
+              std::optional<std::string>("a b|$(c)"));
+    EXPECT_EQ(programOutput({"false"}), std::nullopt);
+    EXPECT_EQ(programOutput({"no-such-program-kestrum"}), std::nullopt);
 }
 
 }  // namespace

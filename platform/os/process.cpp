@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 
 extern char** environ;
@@ -157,9 +158,55 @@ int waitProcess(pid_t pid) {
     }
 }
 
+std::optional<std::string> programOutput(const std::vector<std::string>& arguments) {
+    if (arguments.empty() || arguments.front().empty()) return std::nullopt;
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    auto argv = argumentPointers(arguments);
+    pid_t pid = -1;
+    const int error = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    std::string text;
+    if (error == 0) {
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) != 0;) {
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                break;
+            }
+            text.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    ::close(out[0]);
+    if (error != 0 || waitProcess(pid) != 0) return std::nullopt;
+    return text;
+}
+
+bool desktopOpens(const std::string& target) {
+    auto trimmed = [](std::optional<std::string> text) {
+        if (!text) return std::string();
+        while (!text->empty() && std::isspace(static_cast<unsigned char>(text->back())))
+            text->pop_back();
+        return *text;
+    };
+    const std::string type = trimmed(programOutput({"xdg-mime", "query", "filetype", target}));
+    if (type.empty()) return false;
+    return !trimmed(programOutput({"xdg-mime", "query", "default", type})).empty();
+}
+
 bool shellOpen(const std::string& target) {
     std::vector<std::string> arguments = shellOpenProgram();
-    if (arguments.empty()) arguments = {"xdg-open"};
+    if (arguments.empty()) {
+        // xdg-open starts even where nothing opens the file (and then fails
+        // with nobody to see it): the desktop is asked first.
+        if (!desktopOpens(target)) return false;
+        arguments = {"xdg-open"};
+    }
     arguments.push_back(target);
     return spawnDetached(arguments).started;
 }

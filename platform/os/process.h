@@ -3,6 +3,7 @@
 // shell, so no argument is ever read as shell syntax.
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,9 +46,19 @@ int processHandle(pid_t pid);
 // when there is no such child.
 int waitProcess(pid_t pid);
 
+// Runs a program to its end and returns what it wrote to its standard
+// output; nothing when it could not be started or did not end with status 0.
+std::optional<std::string> programOutput(const std::vector<std::string>& arguments);
+
+// Whether the desktop has a program that opens the file: the file's type
+// (xdg-mime) has a default application.
+bool desktopOpens(const std::string& target);
+
 // Opens a file, folder or address with the desktop's program for it
-// (xdg-open). Does not wait for that program; returns whether it started.
-// The opener program is replaceable for tests.
+// (xdg-open). Does not wait for that program; returns whether it started,
+// false also when the desktop has no program for such a file (the person is
+// then to be told where the file is). The opener program is replaceable for
+// tests; one set is started without that question.
 bool shellOpen(const std::string& target);
 void setShellOpenProgram(std::vector<std::string> program);  // empty: xdg-open
 

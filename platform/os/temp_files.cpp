@@ -178,4 +178,27 @@ std::optional<std::string> createTempFile(std::string_view prefix, std::string_v
     return std::nullopt;
 }
 
+std::optional<std::string> keepTempFile(const std::string& path) {
+    const std::filesystem::path from(path);
+    const std::string stem = from.stem().string(), extension = from.extension().string();
+    // The folder the private folder stands in: the same file system, so the
+    // file is moved by a link, never copied.
+    const std::string root = from.parent_path().parent_path().string();
+    try {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::string name =
+                attempt == 0 ? from.filename().string() : stem + "-" + randomPart() + extension;
+            const std::string target = joinPath(root, name);
+            // A link is made only where no file of that name is: nothing is replaced.
+            if (::link(path.c_str(), target.c_str()) == 0) {
+                ::unlink(path.c_str());
+                return target;
+            }
+            if (errno != EEXIST) return std::nullopt;
+        }
+    } catch (const vb::VbError&) {
+    }
+    return std::nullopt;
+}
+
 }  // namespace tds::os

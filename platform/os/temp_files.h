@@ -29,4 +29,11 @@ std::optional<std::string> createTempFile(std::string_view prefix,
                                           std::string_view extension = ".tmp",
                                           std::string_view contents = {});
 
+// Moves a file of the private folder out into the system's temporary folder,
+// so that it outlives the process (a workbook the person must open himself):
+// under its own name, or with "-" and six random characters before its
+// extension when that name is taken; it stays owner-only. Returns its new
+// path, nothing when it could not be moved (it then stays where it was).
+std::optional<std::string> keepTempFile(const std::string& path);
+
 }  // namespace tds::os

@@ -68,6 +68,15 @@ long ReportViewer::findText(const std::string& text) {
     return 0;
 }
 
+std::vector<PageItem> ReportViewer::foundOnCurrentPage() const {
+    std::vector<PageItem> found;
+    if (!report_ || current_ == 0 || searched_.empty()) return found;
+    for (const PageItem& item : report_->page(current_).items)
+        if (item.kind == PageItem::Text && vb::InStr(item.text, searched_, true) > 0)
+            found.push_back(item);
+    return found;
+}
+
 void ReportViewer::userExport() {
     userAction("export", [this] {
         if (!report_ || pages_ == 0) return;

@@ -8,6 +8,7 @@
 // The viewer does not own its report: ReportSource hands it the report that
 // the caller keeps. Laying out is synchronous, so the viewer is never busy.
 #include <string>
+#include <vector>
 
 #include "platform/report/report.h"
 #include "platform/ui/control.h"
@@ -51,6 +52,10 @@ class ReportViewer : public ui::Control {
     // `text` (letter case ignored); 0 when no page does. Searching again for
     // the same text goes on after the page found last.
     long findText(const std::string& text);
+    // The text searched last ("" before any search), and the text items of
+    // the page shown that hold it: a frontend marks it there.
+    const std::string& searchedText() const { return searched_; }
+    std::vector<PageItem> foundOnCurrentPage() const;
 
     // What a person does with the toolbar's own buttons.
     // Export: asks for a file (PDF, or rich text for a ".rtf" name) and writes

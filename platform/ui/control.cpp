@@ -39,7 +39,7 @@ void Control::SetFocus() {
     form_->moveFocus(this);
 }
 
-void Control::userAction(const char* what, const std::function<void()>& action) {
+void Control::userAction(const char* what, const std::function<void()>& action, bool startsWork) {
     if (!form_)
         throw ScriptError("cannot " + std::string(what) + ": " + name_ + " is in no window");
     form_->requireInteractive(what);
@@ -48,6 +48,7 @@ void Control::userAction(const char* what, const std::function<void()>& action) 
                           (index_ >= 0 ? "(" + std::to_string(index_) + ")" : "") +
                           " is hidden or disabled");
     }
+    if (startsWork && runUnderWay() && !usableDuringRun()) return;
     Form::dispatch(action);
 }
 
@@ -74,7 +75,8 @@ void Control::mouseDown(int button, double x, double y, int shift) {
 }
 
 void Control::mouseMove(int button, double x, double y, int shift) {
-    userAction("move the mouse", [&] { raise(onMouseMove, button, shift, x, y); });
+    userAction(
+        "move the mouse", [&] { raise(onMouseMove, button, shift, x, y); }, false);
 }
 
 void Control::mouseUp(int button, double x, double y, int shift) {
@@ -83,14 +85,20 @@ void Control::mouseUp(int button, double x, double y, int shift) {
 
 void Control::focus() {
     if (!focusable()) throw ScriptError(name_ + " cannot take the focus");
-    userAction("focus", [this] { form_->moveFocus(this); });
+    userAction(
+        "focus", [this] { form_->moveFocus(this); }, false);
 }
 
 void Control::pressKey(int keyCode, int shift) {
-    userAction("press a key", [this, keyCode, shift] {
-        if (focusable() && !form_->moveFocus(this)) return;
-        form_->deliverKey(keyCode, shift);
-    });
+    // The key itself is held back during a run where it would start work
+    // (the form's key delivery decides).
+    userAction(
+        "press a key",
+        [this, keyCode, shift] {
+            if (focusable() && !form_->moveFocus(this)) return;
+            form_->deliverKey(keyCode, shift);
+        },
+        false);
 }
 
 }  // namespace tds::ui

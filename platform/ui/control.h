@@ -177,6 +177,11 @@ class KESTRUM_EXPORT Control : public vb::Object {
     // Whether this kind of control can hold the focus (labels, frames, timers
     // and progress bars cannot).
     virtual bool focusable() const { return true; }
+    // Whether a person's action on the control acts while a run is under way
+    // (runUnderWay()): a window's Cancel button stops the run and a text box
+    // only takes typing; every other control could start work, so what a
+    // person does to it then is ignored until the run has ended.
+    virtual bool usableDuringRun() const { return false; }
     // Visible and enabled here and in every container up to the form.
     bool reachable() const;
     bool hasFocus() const;
@@ -223,8 +228,9 @@ class KESTRUM_EXPORT Control : public vb::Object {
     // key produced a character; keyAscii is 0 for keys without one).
     virtual void userKey(int keyCode, int keyAscii, int shift) {}
     // Runs `action` as a person's action on this control (checks, then the
-    // form's dispatcher).
-    void userAction(const char* what, const std::function<void()>& action);
+    // form's dispatcher). An action that could start work (`startsWork`) is
+    // ignored while a run is under way, unless the control is usable then.
+    void userAction(const char* what, const std::function<void()>& action, bool startsWork = true);
     // Fires an event handler when one is set.
     template <class Fn, class... A>
     static void raise(const Fn& handler, A&&... args) {

@@ -29,6 +29,7 @@ class TextBox : public StatefulControl<TextBoxData> {
   public:
     TextBox(Form* form, std::string name, int index = -1);
     std::string typeName() const override { return "TextBox"; }
+    bool usableDuringRun() const override { return true; }
 
     const std::string& Text() const { return d_.text; }
     // Fires Change when the text changes; the caret goes to the start.
@@ -74,6 +75,8 @@ class CommandButton : public StatefulControl<CommandButtonData> {
   public:
     using StatefulControl::StatefulControl;
     std::string typeName() const override { return "CommandButton"; }
+    // The Cancel button stops a run (or closes its window) while it is under way.
+    bool usableDuringRun() const override { return Cancel(); }
 
     // The caption as designed, "&" marking the access key ("&Process Projection").
     const std::string& Caption() const;

@@ -120,6 +120,7 @@ void Form::ShowModal() {
     if (visible_) throw vb::VbError(400, "Form already displayed; can't show modally");
     modal_ = true;
     modals().push_back(this);
+    ModalLevel level;
     struct Leave {
         Form* form;
         ~Leave() {
@@ -251,12 +252,15 @@ void Form::deliverKey(int keyCode, int shift) {
     Control* focused = active_;
     // Escape always presses the Cancel button; Enter presses the Default
     // button unless a button has the focus (then Enter presses that one).
+    // While a run is under way a key acts only on a control usable then.
+    const bool held = runUnderWay();
     if (keyCode == vbKeyEscape ||
         (keyCode == vbKeyReturn && !dynamic_cast<CommandButton*>(focused))) {
         for (Control* c : controls_) {
             auto* button = dynamic_cast<CommandButton*>(c);
             if (!button || !button->reachable()) continue;
             if (keyCode == vbKeyReturn ? button->Default() : button->Cancel()) {
+                if (held && !button->usableDuringRun()) return;
                 static_cast<Control*>(button)->userClick();
                 return;
             }
@@ -274,6 +278,7 @@ void Form::deliverKey(int keyCode, int shift) {
         moveFocus(next);
         return;
     }
+    if (held && !(focused && focused->usableDuringRun())) return;
     int code = keyCode;
     if (props_.keyPreview) raise(onKeyDown, code, shift);
     if (code == 0) return;
@@ -293,6 +298,7 @@ void Form::userClose() {
 
 void Form::userClick() {
     requireInteractive("click");
+    if (runUnderWay()) return;  // the window's own click could start work
     dispatch([this] { raise(onClick); });
 }
 

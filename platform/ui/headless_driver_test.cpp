@@ -20,10 +20,12 @@ class FrmJob : public Form {
         CmdDelete.Caption("&Delete");
         CmdRun.Caption("&Run");
         CmdCancel.Caption("Cancel");
+        CmdCancel.Cancel(true);
         CmdDelete.onClick = [this] {
             if (MsgBox("Delete challan 7?", vbYesNo + vbQuestion) == vbYes) ++deleted;
         };
         CmdRun.onClick = [this] {
+            ++runs;
             stopped = false;
             for (processed = 0; processed < 10; ++processed) {
                 DoEvents();
@@ -36,6 +38,7 @@ class FrmJob : public Form {
     CommandButton CmdRun{this, "CmdRun"};
     CommandButton CmdCancel{this, "CmdCancel"};
     int deleted = 0;
+    int runs = 0;
     int processed = 0;
     bool stopped = false;
 };
@@ -110,6 +113,55 @@ TEST_F(HeadlessDriverTest, ACancelClickArrivesDuringTheRunsDoEvents) {
     EXPECT_EQ(job.processed, 2);
     EXPECT_EQ(driver->doEventsCount(), 3);
     EXPECT_EQ(driver->pendingEvents(), 0u);
+}
+
+// While the run lets the message loop run, a second press of Run (by click,
+// access key or Enter on the Default button) and a click on another button
+// do nothing; Cancel and Escape still stop it, typing still types. A window
+// opened during the run works as usual, and once the run is over Run starts
+// it again.
+TEST_F(HeadlessDriverTest, WhileARunIsUnderWayOnlyItsCancelButtonActs) {
+    FrmJob job;
+    TextBox note{&job, "txtNote"};
+    CommandButton open{&job, "CmdOpen"};
+    FrmJob inner;
+    open.onClick = [&] { inner.ShowModal(); };
+    job.CmdRun.Default(true);
+    driver->whenModal<FrmJob>("frmJob", [&](FrmJob& f) {
+        if (&f == &inner) {
+            // A window opened by the run: its own buttons act.
+            f.CmdDelete.click();
+            f.Unload();
+            return;
+        }
+        driver->injectEvent([&] {
+            EXPECT_TRUE(runUnderWay());
+            f.CmdRun.click();
+            f.pressAccessKey('r');
+            note.typeText("12");
+            f.pressKey(vbKeyReturn);  // the Default button, from the text box
+            f.CmdDelete.click();
+        });
+        driver->injectEvent(
+            [&] {
+                open.click();                             // a button that starts work: ignored
+                Form::dispatch([&] { open.onClick(); });  // the run itself opens a window
+            },
+            1);
+        driver->injectEvent([&] { f.pressKey(vbKeyEscape); }, 2);
+        f.CmdRun.click();
+        EXPECT_FALSE(runUnderWay());
+        EXPECT_EQ(f.runs, 1);
+        EXPECT_TRUE(f.stopped);
+        EXPECT_EQ(f.processed, 2);
+        EXPECT_EQ(f.deleted, 0);
+        EXPECT_EQ(note.Text(), "12");
+        f.CmdRun.click();  // the run is over: a press starts it again
+        EXPECT_EQ(f.runs, 2);
+        f.userClose();
+    });
+    job.ShowModal();
+    EXPECT_EQ(inner.deleted, 1);  // once: the click, not the refused open
 }
 
 TEST_F(HeadlessDriverTest, ScriptsRunInOrderAndNestedModalWindowsGetTheirOwn) {

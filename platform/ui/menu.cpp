@@ -36,6 +36,7 @@ void Menu::click() {
                               ": its menu is not open");
         top->popped_ = false;
     }
+    if (runUnderWay()) return;  // a menu entry could start work: not during a run
     Form::dispatch([this] {
         if (onClick) onClick();
     });

@@ -119,7 +119,31 @@ void removeDoEventsHook(int id) {
     }
 }
 
+namespace {
+// How many DoEvents calls are running since the innermost modal window opened.
+int& pumpDepth() {
+    static int depth = 0;
+    return depth;
+}
+}  // namespace
+
+bool runUnderWay() {
+    return pumpDepth() > 0;
+}
+
+ModalLevel::ModalLevel() : saved_(pumpDepth()) {
+    pumpDepth() = 0;
+}
+
+ModalLevel::~ModalLevel() {
+    pumpDepth() = saved_;
+}
+
 void DoEvents() {
+    struct Pumping {
+        Pumping() { ++pumpDepth(); }
+        ~Pumping() { --pumpDepth(); }
+    } pumping;
     userInterface().doEvents();
     // A hook may add or remove hooks: walk by position, re-reading the list.
     auto& list = hooks();

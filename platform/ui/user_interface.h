@@ -109,6 +109,26 @@ std::string InputBox(const std::string& prompt, const std::string& title = "",
                      const std::string& defaultText = "");
 void DoEvents();
 
+// Whether a run is under way: a handler is letting the message loop run
+// (inside DoEvents) and no modal window has opened since. What a person does
+// meanwhile arrives inside that DoEvents; while a run is under way, only the
+// controls that stop it or close a window act (Control::usableDuringRun), so a
+// second press of the button that started the run does not start it again.
+bool runUnderWay();
+
+// A modal window shown during a run: the person works in it as usual until it
+// closes, and then the run is under way again. Form::ShowModal keeps one.
+class ModalLevel {
+  public:
+    ModalLevel();
+    ~ModalLevel();
+    ModalLevel(const ModalLevel&) = delete;
+    ModalLevel& operator=(const ModalLevel&) = delete;
+
+  private:
+    int saved_;
+};
+
 // Work that must run whenever the message loop runs (the network layer's socket
 // events, as Winsock delivered them through the message loop). DoEvents runs
 // every hook after the driver's own events. Returns an id for removal.

@@ -111,6 +111,8 @@ class KeyRouter : public QObject {
             return true;
         }
         if (shift & vbAltMask) return false;  // access keys: Qt's shortcuts
+        // During a run a key reaches only a control usable then (a text box).
+        if (runUnderWay() && !control.usableDuringRun()) return true;
         if (auto* mask = dynamic_cast<MaskEdBox*>(&control))
             return maskedKey(*mask, *key, code, shift);
         // Keys that move or clear in the grid are the grid's own (it raises KeyDown).

@@ -49,6 +49,9 @@ QString GridHeader::label(const grid::Sheet& sheet, int col, int headerRow) {
 
 void GridHeader::paintCell(QPainter* painter, const QWidget* widget, const QRect& rect,
                            const QString& text) {
+    // A column or header row of no width or height (hidden by its size) has
+    // nothing to show; the style would paint it through an empty pixmap.
+    if (rect.width() <= 0 || rect.height() <= 0) return;
     QStyleOptionHeader option;
     option.initFrom(widget);
     option.rect = rect;

@@ -326,7 +326,10 @@ class GridView : public QTableView {
         pane->setModel(model());
         pane->dressHeaders();
         pane->setSelectionModel(selectionModel());
-        pane->setItemDelegate(itemDelegate());
+        // A delegate of its own: a delegate tells every view it serves that
+        // an editor's text is to be kept, and the view that did not open
+        // that editor would be told of one that is not its own.
+        pane->setItemDelegate(new GridDelegate(pane, spread_));
         pane->setEditTriggers(editTriggers());
         pane->setFocusPolicy(Qt::NoFocus);
         pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QMenu>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <algorithm>
@@ -142,6 +143,9 @@ std::unique_ptr<Binding> employeeListBinding(FormWindow& w, EmployeeGrid& c, QWi
     widget->setWordWrap(false);
     widget->horizontalHeader()->setDefaultAlignment(
         Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+    // The headings keep their font whatever row is selected (a highlighted
+    // heading is drawn bold, wider than the room measured for it).
+    widget->horizontalHeader()->setHighlightSections(false);
     widget->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     b->widget = b->focus = widget;
     // A click on a row, or the arrow keys moving to another row: the list's row change.
@@ -166,12 +170,29 @@ std::unique_ptr<Binding> employeeListBinding(FormWindow& w, EmployeeGrid& c, QWi
             if (head->text() != q(column.caption)) head->setText(q(column.caption));
             if (widget->isColumnHidden(col) == column.visible)
                 widget->setColumnHidden(col, !column.visible);
-            const int px = twipsToPixels(column.width, dpi);
+            // Never narrower than the longest word of its caption.
+            int px = twipsToPixels(column.width, dpi);
+            const int margin = widget->style()->pixelMetric(QStyle::PM_HeaderMargin);
+            for (const QString& word : q(column.caption).split(' ', Qt::SkipEmptyParts))
+                if (px > 0)
+                    px = std::max(px,
+                                  QFontMetrics(heading).horizontalAdvance(word) + 2 * margin + 2);
             if (column.visible && widget->columnWidth(col) != px) widget->setColumnWidth(col, px);
         }
-        // Heading lines and row height, in the look the window gave the list.
+        // Heading lines and row height, in the look the window gave the list;
+        // a caption that wraps onto more lines than that gets the height it
+        // needs, so no heading is cut.
         const int lines = std::max(1, c.HeadLines());
-        const int headerHeight = lines * QFontMetrics(heading).lineSpacing() + 8;
+        const int margin = widget->style()->pixelMetric(QStyle::PM_HeaderMargin);
+        int headerHeight = lines * QFontMetrics(heading).lineSpacing() + 8;
+        for (int col = 0; col < count; ++col) {
+            const auto& column = columns[static_cast<std::size_t>(col)];
+            if (!column.visible || column.caption.empty()) continue;
+            const int inside = std::max(1, widget->columnWidth(col) - 2 * margin);
+            const QRect needed = QFontMetrics(heading).boundingRect(
+                QRect(0, 0, inside, 10000), Qt::AlignCenter | Qt::TextWordWrap, q(column.caption));
+            headerHeight = std::max(headerHeight, needed.height() + 2 * margin + 2);
+        }
         if (widget->horizontalHeader()->height() != headerHeight)
             widget->horizontalHeader()->setFixedHeight(headerHeight);
         const int rowHeight = std::max(QFontMetrics(widget->font()).height() + 2,

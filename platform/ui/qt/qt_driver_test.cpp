@@ -1055,6 +1055,25 @@ TEST_F(QtFrontendTest, FrozenRowsAndColumnsStayWhileTheRestScrolls) {
     EXPECT_EQ(failure, "");
 }
 
+// A grid with a frozen column closed while a cell is being typed into: the
+// editor goes with the window, and Qt finds nothing amiss on the way.
+TEST_F(QtFrontendTest, AGridClosedWithACellOpenLeavesNoWarning) {
+    const std::size_t before = kit::qtWarnings().size();
+    FrmLongGrid form;
+    std::string failure =
+        kit::runScript({when(
+                           "the grid is up", [&] { return kit::windowReady(form); },
+                           [&] {
+                               kit::clickGridCell(form, form.grd, 5, 5);
+                               kit::typeText("12");  // the cell's editor opens with the first key
+                               kit::closeWindow(form);
+                           })},
+                       [&] { form.ShowModal(); });
+    EXPECT_EQ(failure, "");
+    const std::vector<std::string> warnings = kit::qtWarnings();
+    for (std::size_t i = before; i < warnings.size(); ++i) ADD_FAILURE() << warnings[i];
+}
+
 TEST_F(QtFrontendTest, GridDrawsItsCellsAndTakesAPersonsEdits) {
     FrmGrid form;
     std::string failure = kit::runScript(
@@ -1258,19 +1277,33 @@ class FrmPreview : public Form {
     report::ReportViewer CRView{this, "CRView"};
 };
 
-TEST_F(QtFrontendTest, ReportPreviewShowsRenderedPagesWithNavigationZoomSearchExportAndRefresh) {
-    const auto folder =
+// The lines of that report in a database of their own, in a private folder.
+struct LinesReport {
+    std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("kestrum-preview-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    auto database = db::Database::Create((folder / "lines.db").string());
-    database->Execute("CREATE TABLE Lines (Srno INTEGER, Heading TEXT, Total DOUBLE)");
-    auto addLines = [&](int from, int to) {
+    std::shared_ptr<db::Database> database;
+    std::unique_ptr<report::Report> report;
+
+    LinesReport() {
+        std::filesystem::create_directories(folder);
+        database = db::Database::Create((folder / "lines.db").string());
+        database->Execute("CREATE TABLE Lines (Srno INTEGER, Heading TEXT, Total DOUBLE)");
+        addLines(1, 60);
+        report = report::Report::fromTemplate(
+            report::parseTemplate(kTemplate, (folder / "lines.rpt").string()));
+        for (auto& t : report->Tables()) t.Location(database);
+    }
+    ~LinesReport() {
+        report.reset();
+        database.reset();
+        std::filesystem::remove_all(folder);
+    }
+    void addLines(int from, int to) {
         for (int i = from; i <= to; ++i)
             database->Execute("INSERT INTO Lines VALUES (?, ?, ?)", i, "Line " + std::to_string(i),
                               i * 1000.5);
-    };
-    addLines(1, 60);
-    const char* json = R"j({
+    }
+    static constexpr const char* kTemplate = R"j({
       "page": {"width": 11906, "height": 6000, "margins": {"top": 360, "left": 720, "bottom": 360, "right": 720}},
       "data": {"source": "Lines", "sort": ["Srno"]},
       "sections": [
@@ -1281,12 +1314,14 @@ TEST_F(QtFrontendTest, ReportPreviewShowsRenderedPagesWithNavigationZoomSearchEx
           {"type": "field", "value": "{Heading}", "w": 5000},
           {"type": "field", "value": "{Total}", "x": 6000, "w": 2500, "align": "right", "format": "amount"}]}
       ]})j";
-    auto report =
-        report::Report::fromTemplate(report::parseTemplate(json, (folder / "lines.rpt").string()));
-    for (auto& t : report->Tables()) t.Location(database);
+};
+
+TEST_F(QtFrontendTest, ReportPreviewShowsRenderedPagesWithNavigationZoomSearchExportAndRefresh) {
+    LinesReport lines;
+    const auto& folder = lines.folder;
     FrmPreview form;
     form.Load();
-    form.CRView.ReportSource(report.get());
+    form.CRView.ReportSource(lines.report.get());
     form.CRView.ViewReport();
     const long pages = form.CRView.PageCount();
     ASSERT_GT(pages, 2);
@@ -1344,7 +1379,7 @@ TEST_F(QtFrontendTest, ReportPreviewShowsRenderedPagesWithNavigationZoomSearchEx
              "the report is exported", [&] { return std::filesystem::exists(exported); },
              [&] {
                  // The rows behind the report grow: the refresh reads them again.
-                 addLines(61, 120);
+                 lines.addLines(61, 120);
                  kit::clickReportTool(form, form.CRView, "Refresh");
                  EXPECT_GT(form.CRView.PageCount(), pages);
                  EXPECT_EQ(kit::reportStatus(form, form.CRView), form.CRView.pageStatus());
@@ -1356,8 +1391,51 @@ TEST_F(QtFrontendTest, ReportPreviewShowsRenderedPagesWithNavigationZoomSearchEx
     std::string magic(4, ' ');
     pdf.read(magic.data(), 4);
     EXPECT_EQ(magic, "%PDF");
-    database.reset();
-    std::filesystem::remove_all(folder);
+}
+
+// The preview window as it opens (11130 by 7140 twips, the viewer under its
+// button strip): the search box shows its hint and a word typed into it
+// whole, and the text found is marked on the page, where it stands.
+TEST_F(QtFrontendTest, TheSearchBoxFitsItsTextAndTheTextFoundIsMarked) {
+    LinesReport lines;
+    FrmPreview form;
+    form.Width(11130);
+    form.Height(7140);
+    form.CRView.Move(0, 870, 11115, 6255);
+    form.Load();
+    form.CRView.ReportSource(lines.report.get());
+    form.CRView.ViewReport();
+    std::string failure = kit::runScript(
+        {when(
+             "the preview is up", [&] { return kit::windowReady(form); },
+             [&] {
+                 EXPECT_TRUE(kit::reportSearchBox(form, form.CRView).textFits) << "its hint is cut";
+                 EXPECT_TRUE(kit::reportMarks(form, form.CRView).empty());
+                 kit::searchReport(form, form.CRView, "Verification");
+             }),
+         when(
+             "nothing is found", [] { return kit::messageBox().has_value(); },
+             [&] {
+                 const kit::WidgetView box = kit::reportSearchBox(form, form.CRView);
+                 EXPECT_EQ(box.text, "Verification");
+                 EXPECT_TRUE(box.textFits) << box.width << " px";
+                 kit::pressKey(vbKeyReturn);
+             }),
+         when(
+             "the message is gone", [&] { return kit::windowReady(form); },
+             [&] {
+                 kit::searchReport(form, form.CRView, "line 45");
+                 EXPECT_EQ(form.CRView.CurrentPageNumber(), 3);
+                 const auto marks = kit::reportMarks(form, form.CRView);
+                 ASSERT_EQ(marks.size(), 1u);
+                 EXPECT_TRUE(marks[0].drawn);
+                 // Over the words "Line 45" at the line's left, not its whole width.
+                 EXPECT_LT(marks[0].width, kit::reportPageSize(form, form.CRView).first / 4);
+                 EXPECT_TRUE(kit::grab(&form, screenshot("report_preview_found")));
+                 kit::closeWindow(form);
+             })},
+        [&] { form.ShowModal(); });
+    EXPECT_EQ(failure, "");
 }
 
 }  // namespace

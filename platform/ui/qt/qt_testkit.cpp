@@ -28,6 +28,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -45,10 +46,12 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QWindow>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "platform/ui/qt/form_window.h"
+#include "platform/ui/qt/grid_header.h"
 #include "platform/ui/qt/grid_widget.h"
 #include "platform/ui/qt/qt_frontend.h"
 
@@ -213,13 +216,42 @@ std::string shownText(QWidget* w) {
 
 }  // namespace
 
+namespace {
+
+std::vector<std::string>& warningsSeen() {
+    static std::vector<std::string> seen;
+    return seen;
+}
+
+QtMessageHandler& passedOn() {
+    static QtMessageHandler handler = nullptr;
+    return handler;
+}
+
+// Keeps Qt's warnings for the test to read, and prints them as before.
+void recordWarning(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg || type == QtCriticalMsg)
+        warningsSeen().push_back(message.toStdString());
+    if (passedOn())
+        passedOn()(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+}  // namespace
+
 std::string startDisplay() {
     static std::string result = [] {
         if (std::string why = spawnXvfb(); !why.empty()) return why;
         if (!startApplication()) return std::string("Qt cannot open the display");
+        passedOn() = qInstallMessageHandler(recordWarning);
         return std::string();
     }();
     return result;
+}
+
+std::vector<std::string> qtWarnings() {
+    return warningsSeen();
 }
 
 void redraw() {
@@ -370,6 +402,16 @@ std::optional<WidgetView> widgetOf(const Form& form, const Control& control) {
         v.textFits = v.width >= textWidth + 6;
     } else if (auto* label = qobject_cast<QLabel*>(b->widget); label && !label->wordWrap()) {
         v.textFits = v.width >= textWidth;
+    } else if (auto* edit = qobject_cast<QLineEdit*>(b->widget)) {
+        // A box holding a number (an amount, an acknowledgement number)
+        // shows all of its digits; other texts may scroll in their box.
+        static const QRegularExpression number(QStringLiteral("^[-+]?[0-9][0-9,./-]*$"));
+        if (number.match(edit->text()).hasMatch()) {
+            const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+            const QMargins margins = edit->textMargins();
+            v.textFits = v.width >= edit->fontMetrics().horizontalAdvance(edit->text()) +
+                                        2 * (frame + 2) + margins.left() + margins.right();
+        }
     }
     return v;
 }
@@ -493,6 +535,16 @@ void click(const Form& form, const Control& control) {
     if (!b || !b->widget) return;
     QWidget* target = b->focus ? b->focus : b->widget;
     QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+}
+
+void clickLater(const Form& form, const Control& control) {
+    FormWindow* w = FormWindow::windowOf(form);
+    Binding* b = w ? w->bindingOf(&control) : nullptr;
+    if (!b || !b->widget) return;
+    QPointer<QWidget> target = b->focus ? b->focus : b->widget;
+    QTimer::singleShot(0, qApp, [target] {
+        if (target) QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+    });
 }
 
 void dragControl(const Form& form, const Control& control, std::pair<int, int> from,
@@ -722,6 +774,54 @@ QAbstractItemView* listWidget(const Form& form, const Control& list) {
 
 }  // namespace
 
+namespace {
+
+// The headings over column `col` (from 0) as the header draws them, and
+// whether each is whole in its cell: every word within the cell's width and,
+// where the header wraps, every line within its height.
+void headingsOf(QAbstractItemView& view, QHeaderView& header, int col, ColumnView& c) {
+    // A highlighted heading (over a selected cell) is drawn bold.
+    QFont drawnFont = header.font();
+    if (header.highlightSections()) drawnFont.setBold(true);
+    auto fits = [&](const QString& text, const QRect& cell, bool wraps) {
+        const QFontMetrics font(drawnFont);
+        const int margin = header.style()->pixelMetric(QStyle::PM_HeaderMargin);
+        const QRect inside = cell.adjusted(margin, margin, -margin, -margin);
+        if (!wraps)
+            return font.horizontalAdvance(text) <= inside.width() &&
+                   font.height() <= inside.height();
+        for (const QString& word : text.split(' ', Qt::SkipEmptyParts))
+            if (font.horizontalAdvance(word) > inside.width()) return false;
+        const QRect needed = font.boundingRect(QRect(0, 0, std::max(1, inside.width()), 10000),
+                                               Qt::AlignCenter | Qt::TextWordWrap, text);
+        return needed.height() <= inside.height();
+    };
+    auto add = [&](const QString& text, bool whole) {
+        if (text.trimmed().isEmpty()) return;
+        c.headings.push_back(text.toStdString());
+        if (!whole && c.headingsFit) {
+            c.headingsFit = false;
+            c.cutHeading = text.toStdString();
+        }
+    };
+    if (auto* sheetHeader = dynamic_cast<GridHeader*>(&header)) {
+        auto* table = qobject_cast<QTableView*>(&view);
+        for (int h = 0; table && h < static_cast<int>(sheetHeader->rowHeights().size()); ++h)
+            if (auto drawn = drawnHeaderCell(*table, col + 1, h)) add(drawn->text, drawn->textFits);
+        return;
+    }
+    const QString text = view.model()->headerData(col, Qt::Horizontal).toString();
+    const QVariant align = view.model()->headerData(col, Qt::Horizontal, Qt::TextAlignmentRole);
+    const bool wraps =
+        (align.isValid() ? Qt::Alignment(align.toInt()) : header.defaultAlignment()) &
+        Qt::TextWordWrap;
+    const QRect cell(header.sectionViewportPosition(col), 0, header.sectionSize(col),
+                     header.height());
+    add(text, fits(text, cell, wraps));
+}
+
+}  // namespace
+
 std::vector<ColumnView> tableColumns(const Form& form, const Control& control) {
     std::vector<ColumnView> columns;
     FormWindow* w = FormWindow::windowOf(form);
@@ -737,16 +837,32 @@ std::vector<ColumnView> tableColumns(const Form& form, const Control& control) {
     const int margin =
         2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
     static const QRegularExpression figure(QStringLiteral("^-?[0-9][0-9,]*(\\.[0-9]+)?$"));
+    QHeaderView* header = table ? table->horizontalHeader() : tree ? tree->header() : nullptr;
+    if (header && header->isHidden()) header = nullptr;
     for (int col = 0; col < model->columnCount(); ++col) {
         ColumnView c;
         c.header = model->headerData(col, Qt::Horizontal).toString().toStdString();
         c.hidden = table ? table->isColumnHidden(col) : tree ? tree->isColumnHidden(col) : false;
         c.width = table ? table->columnWidth(col) : tree ? tree->columnWidth(col) : view->width();
+        if (header && !c.hidden && c.width > 0) headingsOf(*view, *header, col, c);
         for (int row = 0; row < model->rowCount(); ++row) {
             const QModelIndex index = model->index(row, col);
             if (table && (table->isRowHidden(row) || table->columnSpan(row, col) > 1)) continue;
             const QString text = index.data(Qt::DisplayRole).toString().trimmed();
-            if (!figure.match(text).hasMatch()) continue;
+            if (text.isEmpty()) continue;
+            if (!figure.match(text).hasMatch()) {
+                ++c.otherCells;
+                continue;
+            }
+            ++c.figureCells;
+            if (Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()) & Qt::AlignRight)
+                ++c.figuresRightAligned;
+            int digits = 0;
+            for (QChar ch : text) digits += ch.isDigit() ? 1 : 0;
+            c.largeFigures = c.largeFigures || digits >= 3;
+            const QString unsignedText = text.startsWith('-') ? text.mid(1) : text;
+            c.codeFigures = c.codeFigures || (unsignedText.size() > 1 && unsignedText[0] == '0' &&
+                                              unsignedText[1].isDigit());
             QFont font = view->font();
             if (const QVariant f = index.data(Qt::FontRole); f.canConvert<QFont>())
                 font = f.value<QFont>().resolve(view->font());
@@ -840,6 +956,44 @@ std::pair<int, int> reportViewSize(const Form& form, const Control& viewer) {
     auto* area = page ? qobject_cast<QScrollArea*>(page->parentWidget()->parentWidget()) : nullptr;
     if (!area) return {0, 0};
     return {area->viewport()->width(), area->viewport()->height()};
+}
+
+WidgetView reportSearchBox(const Form& form, const Control& viewer) {
+    WidgetView v;
+    auto* box = qobject_cast<QLineEdit*>(reportPart(form, viewer, "SearchText"));
+    if (!box) return v;
+    v.type = "QLineEdit";
+    v.visible = box->isVisible();
+    v.enabled = box->isEnabled();
+    v.width = box->width();
+    v.height = box->height();
+    v.text = box->text().toStdString();
+    // What it shows: its text, or its hint while it is empty.
+    const QString shown = box->text().isEmpty() ? box->placeholderText() : box->text();
+    const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    v.textFits = box->width() >= box->fontMetrics().horizontalAdvance(shown) + 2 * (frame + 2);
+    return v;
+}
+
+std::vector<MarkView> reportMarks(const Form& form, const Control& viewer) {
+    std::vector<MarkView> marks;
+    auto* page = qobject_cast<QLabel*>(reportPart(form, viewer, "Page"));
+    if (!page) return marks;
+    const QImage image = page->pixmap().toImage();
+    for (const QVariant& v : page->property("marks").toList()) {
+        const QRect r = v.toRect();
+        MarkView m{r.x(), r.y(), r.width(), r.height(), false};
+        // Marked: the page shows the highlighter's yellow over the area (its
+        // blank paper, between the letters, turns yellow).
+        for (int y = r.top(); y <= r.bottom() && !m.drawn; ++y)
+            for (int x = r.left(); x <= r.right() && !m.drawn; ++x) {
+                if (!image.valid(x, y)) continue;
+                const QColor c = image.pixelColor(x, y);
+                m.drawn = c.red() > 200 && c.green() > 200 && c.blue() < 80;
+            }
+        marks.push_back(m);
+    }
+    return marks;
 }
 
 void searchReport(const Form& form, const Control& viewer, const std::string& text) {

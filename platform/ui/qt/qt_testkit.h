@@ -22,6 +22,8 @@ namespace tds::ui::qt::testkit {
 // Starts a private Xvfb (on a display number it picks itself) and the Qt
 // application on it, once per process. Returns "" when ready, else why not.
 std::string startDisplay();
+// The warnings Qt printed since the display started (each is still printed).
+std::vector<std::string> qtWarnings();
 
 // Redraws every window from the model (opening windows of forms shown
 // modeless, closing those of forms hidden) and lets Qt paint them.
@@ -108,6 +110,10 @@ void pressAlt(char letter);
 void typeText(const std::string& text);
 // A mouse click in the middle of the control's widget.
 void click(const Form& form, const Control& control);
+// The same click, arriving from the event loop once the running step has
+// returned: a long run it starts (one that lets events through) goes on
+// while the next steps are tried, as a person who clicks and waits sees it.
+void clickLater(const Form& form, const Control& control);
 // Presses the left button at `from` (pixels in the control), moves to `to`
 // holding it, and lets go there.
 void dragControl(const Form& form, const Control& control, std::pair<int, int> from,
@@ -172,13 +178,24 @@ void clickGridCell(const Form& form, const Control& grid, int col, int row);
 
 // The columns a grid or list draws, in order: shown or hidden, the width and
 // the widest figure (a cell holding an amount such as "1,23,456.50") as its
-// text needs it drawn in its cell's font with the cell's margins.
+// text needs it drawn in its cell's font with the cell's margins; its heading
+// as drawn (every header row over it) and whether each heading is whole in
+// its cell by the header font's metrics (no word wider than the cell, no
+// wrapped line below it); and how its cells hold figures and align them.
 struct ColumnView {
     std::string header;
     bool hidden = false;
     int width = 0;
     int widestFigure = 0;
     std::string widestFigureText;
+    std::vector<std::string> headings;  // the header rows' texts over the column, top down
+    bool headingsFit = true;
+    std::string cutHeading;  // the first heading that does not fit
+    int figureCells = 0;     // cells holding a figure
+    int otherCells = 0;      // cells holding another text (empty cells count as neither)
+    int figuresRightAligned = 0;
+    bool largeFigures = false;  // a figure of three digits or more
+    bool codeFigures = false;   // a figure written with a leading zero ("01")
 };
 std::vector<ColumnView> tableColumns(const Form& form, const Control& control);
 
@@ -202,6 +219,16 @@ std::string reportStatus(const Form& form, const Control& viewer);
 void clickReportTool(const Form& form, const Control& viewer, const std::string& tool);
 // Types `text` into the toolbar's search box and clicks "Search".
 void searchReport(const Form& form, const Control& viewer, const std::string& text);
+// The toolbar's search box: its size, its text, and whether it shows that
+// text (or, while empty, its hint) whole.
+WidgetView reportSearchBox(const Form& form, const Control& viewer);
+// Where the page shown marks the text searched last (pixels of the page
+// image), and whether the mark's colour is drawn there.
+struct MarkView {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool drawn = false;
+};
+std::vector<MarkView> reportMarks(const Form& form, const Control& viewer);
 // The size of the page image shown, and the size of the area that shows it.
 std::pair<int, int> reportPageSize(const Form& form, const Control& viewer);
 std::pair<int, int> reportViewSize(const Form& form, const Control& viewer);

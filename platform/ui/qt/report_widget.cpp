@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -12,15 +13,17 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariant>
 #include <algorithm>
 #include <functional>
 #include <tuple>
+#include <vector>
 
 #include "platform/report/report.h"
 #include "platform/report/viewer.h"
@@ -48,8 +51,8 @@ QImage renderPage(report::Report& r, long page, double dpi) {
 
 // What the shown page depends on: when none of it changed, the page is not
 // drawn again. The refresh count stands for rows read again.
-using PageKey =
-    std::tuple<const report::Report*, long, long, int, long, long, long, long, std::string, int>;
+using PageKey = std::tuple<const report::Report*, long, long, int, long, long, long, long,
+                           std::string, int, std::string>;
 
 PageKey keyOf(const ReportViewer& v, int centiDpi) {
     report::Report* r = v.ReportSource();
@@ -63,7 +66,49 @@ PageKey keyOf(const ReportViewer& v, int centiDpi) {
             r->BottomMargin(),
             r->RightMargin(),
             r->PrinterName(),
-            v.refreshCount()};
+            v.refreshCount(),
+            v.searchedText()};
+}
+
+// Where the text searched last stands on the page drawn at `dpi`: over each
+// text item holding it, the part of the line it takes (the whole item where
+// its words run onto further lines), in the report's own font.
+std::vector<QRect> foundAreas(const ReportViewer& viewer, double dpi) {
+    std::vector<QRect> areas;
+    const QString searched = QString::fromStdString(viewer.searchedText());
+    const double scale = dpi / 1440.0;
+    for (const report::PageItem& item : viewer.foundOnCurrentPage()) {
+        const QString text = QString::fromStdString(item.text);
+        const QRectF box(item.x * scale, item.y * scale, item.w * scale, item.h * scale);
+        QFont font("DejaVu Sans");
+        font.setPixelSize(std::max(1, static_cast<int>(item.font.size * dpi / 72.0 + 0.5)));
+        font.setBold(item.font.bold);
+        font.setItalic(item.font.italic);
+        const QFontMetricsF metrics(font);
+        const int at = text.indexOf(searched, 0, Qt::CaseInsensitive);
+        const double whole = metrics.horizontalAdvance(text);
+        if (at < 0 || whole > box.width()) {
+            areas.push_back(box.toAlignedRect());
+            continue;
+        }
+        double start = box.left();
+        if (item.align == report::Align::Right) start = box.right() - whole;
+        if (item.align == report::Align::Center) start = box.left() + (box.width() - whole) / 2;
+        start += metrics.horizontalAdvance(text.left(at));
+        const double width = metrics.horizontalAdvance(text.mid(at, searched.size()));
+        areas.push_back(QRectF(start - 1, box.top(), width + 2, box.height()).toAlignedRect());
+    }
+    return areas;
+}
+
+// Marks the found text on the page's image, as a highlighter pen would.
+QImage markFound(QImage image, const std::vector<QRect>& areas) {
+    if (areas.empty() || image.isNull()) return image;
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+    for (const QRect& area : areas) painter.fillRect(area, QColor(255, 235, 0));
+    return image;
 }
 
 // Zoom entries: a percentage, or the page fitted to the viewer.
@@ -153,8 +198,12 @@ std::unique_ptr<Binding> reportBinding(FormWindow&, ReportViewer& viewer, QWidge
     auto tool = [add](const char* name, const char* text, const char* tip) {
         return add(new QToolButton, name, text, tip);
     };
+    // The toolbar's worded buttons take no more room than their words, so
+    // the search box keeps room for its text at the window's opening size.
     auto button = [add](const char* name, const char* text, const char* tip) {
-        return add(new QPushButton, name, text, tip);
+        QToolButton* b = add(new QToolButton, name, text, tip);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        return b;
     };
     QToolButton* first = tool("FirstPage", "|<", "First page");
     QToolButton* previous = tool("PreviousPage", "<", "Previous page");
@@ -173,15 +222,26 @@ std::unique_ptr<Binding> reportBinding(FormWindow&, ReportViewer& viewer, QWidge
         zoom->addItem(QString("%1%").arg(percent), percent);
     zoom->setCurrentIndex(0);
     row->addWidget(zoom);
-    QPushButton* print = button("Print", "Print...", "Print the report");
-    QPushButton* exporter = button("Export", "Export...", "Export the report to a file");
-    QPushButton* refresh = button("Refresh", "Refresh", "Read the report's data again");
+    QToolButton* print = button("Print", "Print...", "Print the report");
+    QToolButton* exporter = button("Export", "Export...", "Export the report to a file");
+    QToolButton* refresh = button("Refresh", "Refresh", "Read the report's data again");
     auto* searchText = new QLineEdit(toolbar);
     searchText->setObjectName("SearchText");
     searchText->setPlaceholderText("Find text");
-    searchText->setMaximumWidth(160);
+    // The box is as wide as the text in it (a word of a dozen letters at
+    // least), up to a limit; the stretch at the row's end gives the room.
+    auto fitSearchText = [searchText](const QString& text) {
+        const QFontMetrics metrics(searchText->font());
+        const int frame = 2 * searchText->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8;
+        const int least = metrics.horizontalAdvance(QStringLiteral("Verification")) + frame;
+        searchText->setMinimumWidth(
+            std::min(240, std::max(least, metrics.horizontalAdvance(text) + frame)));
+    };
+    fitSearchText({});
+    searchText->setMaximumWidth(240);
+    QObject::connect(searchText, &QLineEdit::textChanged, searchText, fitSearchText);
     row->addWidget(searchText);
-    QPushButton* search = button("Search", "Search", "Show the next page holding the text");
+    QToolButton* search = button("Search", "Search", "Show the next page holding the text");
     row->addStretch(1);
     column->addWidget(toolbar);
     auto* scroll = new QScrollArea(box);
@@ -207,17 +267,17 @@ std::unique_ptr<Binding> reportBinding(FormWindow&, ReportViewer& viewer, QWidge
                      [=] { navigate(&ReportViewer::ShowNextPage); });
     QObject::connect(last, &QToolButton::clicked, box,
                      [=] { navigate(&ReportViewer::ShowLastPage); });
-    QObject::connect(print, &QPushButton::clicked, box,
+    QObject::connect(print, &QToolButton::clicked, box,
                      [box, &viewer] { printReport(box->window(), viewer); });
-    QObject::connect(exporter, &QPushButton::clicked, box,
+    QObject::connect(exporter, &QToolButton::clicked, box,
                      [&viewer] { FormWindow::act([&viewer] { viewer.userExport(); }); });
-    QObject::connect(refresh, &QPushButton::clicked, box,
+    QObject::connect(refresh, &QToolButton::clicked, box,
                      [&viewer] { FormWindow::act([&viewer] { viewer.userRefresh(); }); });
     auto find = [&viewer, searchText] {
         const std::string text = searchText->text().toStdString();
         FormWindow::act([&viewer, &text] { viewer.userSearch(text); });
     };
-    QObject::connect(search, &QPushButton::clicked, box, find);
+    QObject::connect(search, &QToolButton::clicked, box, find);
     QObject::connect(searchText, &QLineEdit::returnPressed, box, find);
 
     // The page, drawn again when what it shows changed: its report, page,
@@ -238,7 +298,11 @@ std::unique_ptr<Binding> reportBinding(FormWindow&, ReportViewer& viewer, QWidge
             page->adjustSize();
             return;
         }
-        const QImage image = renderPage(*r, current, dpi);
+        const std::vector<QRect> found = foundAreas(viewer, dpi);
+        QVariantList marks;
+        for (const QRect& area : found) marks << area;
+        page->setProperty("marks", marks);
+        const QImage image = markFound(renderPage(*r, current, dpi), found);
         page->setPixmap(QPixmap::fromImage(image));
         page->adjustSize();
     };
@@ -256,7 +320,7 @@ std::unique_ptr<Binding> reportBinding(FormWindow&, ReportViewer& viewer, QWidge
         previous->setEnabled(current > 1);
         next->setEnabled(current < count);
         last->setEnabled(current < count);
-        for (QPushButton* b : {print, exporter, search}) b->setEnabled(count > 0);
+        for (QToolButton* b : {print, exporter, search}) b->setEnabled(count > 0);
         refresh->setEnabled(viewer.ReportSource() != nullptr);
         draw();
     };
