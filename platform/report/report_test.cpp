@@ -651,7 +651,7 @@ TEST_F(CertificateReportTest, ASelectionPutToTheDatabaseKeepsTheSelectionsPages)
     auto one = sheet(checked);
     one->FormulaFieldByName("f_Did")->Value(2);
     EXPECT_EQ(pages(*one), std::vector<std::string>{
-                               "Page 1 of 1|E2|Employee E2 2015-04-01|E2 line 1|1,000.00|E2 line "
+                               "Page 1 of 1|E2|Employee E2 01/04/2015|E2 line 1|1,000.00|E2 line "
                                "2|2,000.00|"});
     for (const std::string& selection :
          {std::string("{@f_Did} = 0 or {qryCheckedForm16.ReportId} = {@f_Did}"),

@@ -42,6 +42,7 @@ class FrmRun : public Form {
         cmdRun.Caption("&Run");
         cmdCancel.Move(1440, 2280, 1200, 375);
         cmdCancel.Caption("Cancel");
+        cmdCancel.Cancel(true);
         cmdCancel.onClick = [this] { cancelled = true; };
     }
     Label lblCaption{this, "lblCaption"};
