@@ -35,6 +35,11 @@ PLATFORM_ORDER = [
     ["platform/ui/qt"],
 ]
 PLATFORM_RANK = {folder: rank for rank, folders in enumerate(PLATFORM_ORDER) for folder in folders}
+# The projection engine works apart from windows: its headers (test helpers
+# aside) neither include the window model nor name it; the windows over it
+# live in projection_windows.
+ENGINE_FOLDERS = ("projection",)
+UI_NAME = re.compile(r'\bui::|#\s*include\s+"platform/ui/')
 
 
 def folder_of(path: str) -> str:
@@ -69,6 +74,8 @@ for source in sorted(ROOT.rglob("*")):
         faults.append(f"{rel}: {here} has no place in the platform's order")
     is_test = source.stem.endswith("_test")
     text = source.read_text(errors="replace")
+    if here in ENGINE_FOLDERS and source.suffix == ".h" and not is_test and UI_NAME.search(text):
+        faults.append(f"{rel}: an engine header names the window model")
     if not rel.startswith(QT_FOLDER):
         for header in QT_INCLUDE.findall(text):
             faults.append(f"{rel}: includes the Qt header <{header}> outside {QT_FOLDER}")
