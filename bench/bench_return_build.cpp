@@ -18,10 +18,10 @@
 #include "core/context.h"
 #include "core/table_services.h"
 #include "platform/db/database.h"
-#include "platform/grid/xls_writer.h"
 #include "platform/os/component_folder.h"
 #include "platform/ui/headless_driver.h"
 #include "platform/vb/date.h"
+#include "platform/xls/xls_writer.h"
 #include "return_workbook/annexure2.h"
 #include "return_workbook/frm_quarterly_return.h"
 #include "schema/schema.h"
@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
         std::printf("%10d %12s %14d %10.3f %14ld %10.3f\n", employees, project ? "yes" : "no",
                     b.deducteeRows, b.seconds, b.countedRows, b.countSeconds);
     }
-    std::printf("an Excel 97-2003 sheet holds %u rows\n", grid::kXlsMaxRows);
+    std::printf("an Excel 97-2003 sheet holds %u rows\n", xls::kXlsMaxRows);
     for (const auto& m : driver->msgBoxes()) std::printf("message: %s\n", m.prompt.c_str());
     ui::setUserInterface(nullptr);
     resetContext();

@@ -5,7 +5,7 @@
 // in mail mode it is never shown and only its viewer counts the pages.
 #include <string>
 
-#include "platform/report/viewer.h"
+#include "platform/report/viewer/viewer.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 

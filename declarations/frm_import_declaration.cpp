@@ -179,7 +179,7 @@ void frmimportDeclaration::chooseFile() {
     } restore{this};
     if (path.empty()) return;
     try {
-        book_ = std::make_unique<grid::XlsWorkbook>(grid::XlsWorkbook::open(path));
+        book_ = std::make_unique<xls::XlsWorkbook>(xls::XlsWorkbook::open(path));
     } catch (const vb::VbError& e) {
         // The grid stays as it was: nothing of a bad workbook is used.
         ui::MsgBox(e.description(), ui::vbCritical);

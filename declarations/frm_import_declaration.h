@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "declarations/declaration_grid.h"
-#include "platform/grid/xls_reader.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid_controls.h"
+#include "platform/xls/xls_reader.h"
 
 namespace tds {
 
@@ -80,7 +80,7 @@ class frmimportDeclaration : public ui::Form {
     int uniqueColumn_ = 0;
     std::string dontShow_;
     int startRow_ = 2;
-    std::unique_ptr<grid::XlsWorkbook> book_;
+    std::unique_ptr<xls::XlsWorkbook> book_;
     // Sheet headings: entry 0 "None"/"0", then heading and column number.
     std::vector<std::pair<std::string, int>> headings_;
     int rowsProcessed_ = 0;

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/grid/xls_reader.h"
 #include "platform/vb/vb_error.h"
+#include "platform/xls/xls_reader.h"
 
 using namespace tds;
 
@@ -26,14 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     close(fd);
     try {
-        const grid::XlsWorkbook book = grid::XlsWorkbook::open(path);
+        const xls::XlsWorkbook book = xls::XlsWorkbook::open(path);
         for (int s = -1; s <= static_cast<int>(book.sheetNames().size()); ++s) {
             const int rows = book.rowCount(s), cols = book.colCount(s);
             for (int r = 0; r <= rows + 1 && r < 300; ++r)
                 for (int c = 0; c <= cols + 1; ++c) (void)book.cell(s, r, c);
         }
     } catch (const vb::VbError& e) {
-        if (e.number() != grid::kXlsUnreadable) std::abort();
+        if (e.number() != xls::kXlsUnreadable) std::abort();
     }
     unlink(path);
     return 0;

@@ -13,10 +13,10 @@
 #include <map>
 #include <string>
 
-#include "platform/grid/xls_writer.h"
 #include "platform/os/temp_files.h"
 #include "platform/vb/ansi_text.h"
 #include "platform/vb/date.h"
+#include "platform/xls/xls_writer.h"
 
 using namespace tds;
 
@@ -78,9 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         cells[{row % 3000u, col}] = value;
     }
 
-    grid::XlsSheet sheet{"Fuzz", false, {}};
+    xls::XlsSheet sheet{"Fuzz", false, {}};
     for (const auto& [at, v] : cells) sheet.cells.push_back({at.first, at.second, v});
-    auto bytes = grid::buildXlsWorkbook({sheet});
+    auto bytes = xls::buildXlsWorkbook({sheet});
 
     static const std::string path = os::privateTempFolder() + "/fuzz-roundtrip.xls";
     std::ofstream(path, std::ios::binary | std::ios::trunc)
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
         if (v.isString()) {
-            std::string expected = utf16ToUtf8(grid::utf8ToUtf16(v.stringRef()));
+            std::string expected = utf16ToUtf8(xls::utf8ToUtf16(v.stringRef()));
             if (expected.empty()
                     ? got.type != FREEXL_CELL_NULL
                     : (got.type != FREEXL_CELL_SST_TEXT || expected != got.value.text_value))

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/grid/xls_structure.h"
+#include "platform/xls/xls_structure.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    (void)tds::grid::xlsStructureProblem(std::span<const std::uint8_t>(data, size));
+    (void)tds::xls::xlsStructureProblem(std::span<const std::uint8_t>(data, size));
     return 0;
 }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/grid/xls_readers_test.h"
+#include "platform/xls/xls_readers_test.h"
 #include "projection_windows/frm_projection.h"
 #include "projection_windows/frm_projection_information.h"
 #include "projection_windows/windows_fixture_test.h"
@@ -101,7 +101,7 @@ TEST_F(PanListTest, ExportOpensTheWorkbookAndAFailureIsReportedWithNothingOpened
     inList("'E2','E3'", [](FrmPANList& f) { f.CmdExportResult.click(); });
     const auto opened = openedPaths(1);
     ASSERT_EQ(opened.size(), 1u);
-    const auto sheets = grid::xlstest::readWithXlrd(opened[0], dbs.folder.path());
+    const auto sheets = xls::xlstest::readWithXlrd(opened[0], dbs.folder.path());
     ASSERT_EQ(sheets.size(), 1u);
     EXPECT_EQ(sheets[0].name, "Sheet1");
     ASSERT_EQ(sheets[0].rows.size(), 3u);

@@ -7,11 +7,11 @@
 
 #include "core/frm_crystal_report_preview.h"
 #include "core/table_services.h"
-#include "platform/grid/xls_readers_test.h"
 #include "platform/os/clock.h"
 #include "platform/report/formula.h"
 #include "platform/report/report.h"
 #include "platform/vb/format.h"
+#include "platform/xls/xls_readers_test.h"
 #include "projection_windows/windows_fixture_test.h"
 
 namespace tds::windows_test {
@@ -190,7 +190,7 @@ TEST_F(ComputationTest, PrintPreviewsTheComputationReportAndExportOpensTheWorkbo
 
     const auto opened = openedPaths(1);
     ASSERT_EQ(opened.size(), 1u);
-    const auto sheets = grid::xlstest::readWithXlrd(opened[0], dbs.folder.path());
+    const auto sheets = xls::xlstest::readWithXlrd(opened[0], dbs.folder.path());
     ASSERT_EQ(sheets.size(), 1u);
     bool found = false;
     for (const auto& row : sheets[0].rows)

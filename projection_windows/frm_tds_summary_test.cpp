@@ -6,9 +6,9 @@
 
 #include "core/frm_crystal_report_preview.h"
 #include "core/report_output.h"
-#include "platform/grid/xls_readers_test.h"
 #include "platform/os/temp_files.h"
 #include "platform/report/report.h"
+#include "platform/xls/xls_readers_test.h"
 #include "projection_windows/summary_grid.h"
 #include "projection_windows/windows_fixture_test.h"
 #include "schema/report_sample.h"
@@ -334,7 +334,7 @@ TEST_F(SummaryTest, ExportWritesTheCaptionRowAndTheRowsAndGivesTheGridBack) {
     const std::string& workbook = opened[0];
     EXPECT_EQ(workbook.substr(workbook.size() - 8, 8), ".tmp.xls");
     EXPECT_NE(workbook.find("/xls"), std::string::npos);
-    const auto sheets = grid::xlstest::readWithXlrd(workbook, dbs.folder.path());
+    const auto sheets = xls::xlstest::readWithXlrd(workbook, dbs.folder.path());
     ASSERT_EQ(sheets.size(), 1u);
     const auto& cells = sheets[0].rows;
     ASSERT_GE(cells.size(), 5u);
@@ -343,8 +343,8 @@ TEST_F(SummaryTest, ExportWritesTheCaptionRowAndTheRowsAndGivesTheGridBack) {
     EXPECT_EQ(cells[3][1], "E1");
     EXPECT_EQ(cells[3][13], "15000");
     EXPECT_EQ(cells[4][15], "2500");
-    if (grid::xlstest::haveSoffice()) {
-        const auto lo = grid::xlstest::readWithSoffice(workbook, dbs.folder.path());
+    if (xls::xlstest::haveSoffice()) {
+        const auto lo = xls::xlstest::readWithSoffice(workbook, dbs.folder.path());
         ASSERT_GE(lo.size(), 5u);
         EXPECT_EQ(lo[0][2], "Name");
         EXPECT_EQ(lo[4][1], "E2");
@@ -368,7 +368,7 @@ TEST_F(SummaryTest, AnExportNothingOpensIsKeptAndThePersonIsToldWhere) {
     EXPECT_EQ(std::filesystem::path(kept).parent_path(),
               std::filesystem::path(os::privateTempFolder()).parent_path());
     EXPECT_EQ(kept.substr(kept.size() - 4), ".xls");
-    const auto sheets = grid::xlstest::readWithXlrd(kept, dbs.folder.path());
+    const auto sheets = xls::xlstest::readWithXlrd(kept, dbs.folder.path());
     ASSERT_EQ(sheets.size(), 1u);
     EXPECT_EQ(sheets[0].rows[3][1], "E1");
     std::filesystem::remove(kept);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/frm_crystal_report_preview.h"
-#include "platform/grid/xls_readers_test.h"
+#include "platform/xls/xls_readers_test.h"
 #include "projection_windows/windows_fixture_test.h"
 #include "schema/report_sample.h"
 
@@ -89,7 +89,7 @@ TEST_F(TaxStillToDeductTest, ExportHoldsThePanColumn) {
     inList([](frmTDStobededucted& f) { f.CmdExportToExcel.click(); });
     const auto opened = openedPaths(1);
     ASSERT_EQ(opened.size(), 1u);
-    const auto sheets = grid::xlstest::readWithXlrd(opened[0], dbs.folder.path());
+    const auto sheets = xls::xlstest::readWithXlrd(opened[0], dbs.folder.path());
     ASSERT_EQ(sheets.size(), 1u);
     ASSERT_GE(sheets[0].rows.size(), 4u);
     EXPECT_EQ(sheets[0].rows[0][3], "PAN");

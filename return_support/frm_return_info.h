@@ -5,9 +5,9 @@
 // properties, lets it build while the dialog stays on screen, and shows it.
 #include <string>
 
-#include "platform/grid/xls_writer.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "platform/xls/xls_writer.h"
 
 namespace tds {
 
@@ -43,7 +43,7 @@ class FrmReturnInfo : public ui::Form {
     // The rows a sheet of the workbook the return is handed over in holds (an
     // Excel 97-2003 sheet's); "&Ok" builds no return whose sheets would need
     // more. Tests lower it.
-    long sheetRowLimit = grid::kXlsMaxRows;
+    long sheetRowLimit = xls::kXlsMaxRows;
 
   private:
     void layOut();

@@ -13,7 +13,6 @@
 
 #include "core/context.h"
 #include "core/table_services.h"
-#include "platform/grid/xls_readers_test.h"
 #include "platform/os/clock.h"
 #include "platform/os/component_folder.h"
 #include "platform/os/files.h"
@@ -21,6 +20,7 @@
 #include "platform/os/temp_files.h"
 #include "platform/ui/clipboard.h"
 #include "platform/vb/date.h"
+#include "platform/xls/xls_readers_test.h"
 #include "return_support/return_validation.h"
 #include "return_workbook/frm_quarterly_return.h"
 #include "return_workbook/return_columns.h"
@@ -197,9 +197,9 @@ TEST_F(Proceed, ABuiltWorkbookPassesAndIsHandedToTheProgram) {
         EXPECT_EQ(context().FinancialYearText, "2015-2016");
 
         // LibreOffice reads the same workbook.
-        if (grid::xlstest::haveSoffice()) {
-            const auto rows = grid::xlstest::readWithSoffice(workbook, folder);
-            const auto sheets = grid::xlstest::readWithXlrd(workbook, folder);
+        if (xls::xlstest::haveSoffice()) {
+            const auto rows = xls::xlstest::readWithSoffice(workbook, folder);
+            const auto sheets = xls::xlstest::readWithXlrd(workbook, folder);
             ASSERT_EQ(sheets.size(), 5u);
             EXPECT_EQ(rows, sheets[0].rows);
         }

@@ -9,12 +9,12 @@
 #include "core/context.h"
 #include "core/table_services.h"
 #include "core/value_helpers.h"
-#include "platform/grid/xls_readers_test.h"
 #include "platform/os/component_folder.h"
 #include "platform/os/files.h"
 #include "platform/os/process.h"
 #include "platform/os/temp_files.h"
 #include "platform/ui/headless_driver.h"
+#include "platform/xls/xls_readers_test.h"
 #include "return_workbook/annexure2.h"
 #include "return_workbook/frm_quarterly_return.h"
 #include "return_workbook/pan_rules.h"
@@ -544,7 +544,7 @@ TEST_F(ReturnBuild, ExportedWorkbookReadsBackTheSameCells) {
             path = os::joinPath(os::privateTempFolder(), name);
     ASSERT_FALSE(path.empty()) << "the click exported nothing";
     testing::TempFolder folder;
-    auto sheets = grid::xlstest::readWithXlrd(path, folder.path());
+    auto sheets = xls::xlstest::readWithXlrd(path, folder.path());
     ASSERT_GE(sheets.size(), 4u);
     EXPECT_EQ(sheets[2].rows.at(1).at(2), "10000");
     EXPECT_EQ(sheets[2].rows.at(1).at(11), "2015-06-07");
@@ -552,7 +552,7 @@ TEST_F(ReturnBuild, ExportedWorkbookReadsBackTheSameCells) {
     EXPECT_EQ(sheets[3].rows.at(1).at(9), "9709");
     EXPECT_EQ(sheets[1].rows.at(25).at(2), "Company-K");
 
-    if (!grid::xlstest::haveSoffice()) GTEST_SKIP() << "LibreOffice is not installed";
+    if (!xls::xlstest::haveSoffice()) GTEST_SKIP() << "LibreOffice is not installed";
     const std::string outDir = os::joinPath(folder.path(), "csv");
     os::createFolders(outDir);
     auto r = os::spawnProcess(

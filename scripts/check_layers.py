@@ -4,7 +4,10 @@
 The layers, from the top: bench and fuzz -> apps -> host -> subsystems -> core -> platform. A
 folder may include its own headers and those of any lower layer; subsystems
 may use each other's public names, but the include graph between them has no
-cycle. Prints every include that breaks a rule and exits 1 when any does.
+cycle. Inside platform/ every folder has its place (PLATFORM_ORDER) and
+includes only itself and the folders below it, with no exception; a platform
+folder without a place is a fault of its own. Prints every include that
+breaks a rule and exits 1 when any does.
 """
 import pathlib
 import re
@@ -17,12 +20,32 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 # Qt's headers (<QWidget>, <QtCore/qobject.h>) belong to the desktop frontend alone.
 QT_INCLUDE = re.compile(r'^\s*#\s*include\s+<(Q[A-Za-z]+(?:/[^>]*)?)>', re.M)
 QT_FOLDER = "platform/ui/qt/"
+# The platform's folders from the bottom: one rank per step, folders of one
+# rank side by side (neither includes the other). The sockets, the Excel file
+# format and the report engine need no window; the grid and the report
+# viewer are controls of the window model; the Qt frontend draws them all.
+PLATFORM_ORDER = [
+    ["platform/vb"],
+    ["platform/os"],
+    ["platform/db"],
+    ["platform/net", "platform/xls", "platform/report"],
+    ["platform/ui"],
+    ["platform/grid", "platform/report/viewer"],
+    ["platform/automation"],
+    ["platform/ui/qt"],
+]
+PLATFORM_RANK = {folder: rank for rank, folders in enumerate(PLATFORM_ORDER) for folder in folders}
+# The projection engine works apart from windows: its headers (test helpers
+# aside) neither include the window model nor name it; the windows over it
+# live in projection_windows.
+ENGINE_FOLDERS = ("projection",)
+UI_NAME = re.compile(r'\bui::|#\s*include\s+"platform/ui/')
 
 
 def folder_of(path: str) -> str:
     parts = path.split("/")
     if parts[0] == "platform" and len(parts) > 2:
-        return "platform/" + parts[1]
+        return "/".join(parts[:-1])  # platform/ui/qt is a folder of its own
     return parts[0]
 
 
@@ -47,8 +70,12 @@ for source in sorted(ROOT.rglob("*")):
         continue
     rel = source.relative_to(ROOT).as_posix()
     here = folder_of(rel)
+    if here.startswith("platform/") and here not in PLATFORM_RANK:
+        faults.append(f"{rel}: {here} has no place in the platform's order")
     is_test = source.stem.endswith("_test")
     text = source.read_text(errors="replace")
+    if here in ENGINE_FOLDERS and source.suffix == ".h" and not is_test and UI_NAME.search(text):
+        faults.append(f"{rel}: an engine header names the window model")
     if not rel.startswith(QT_FOLDER):
         for header in QT_INCLUDE.findall(text):
             faults.append(f"{rel}: includes the Qt header <{header}> outside {QT_FOLDER}")
@@ -65,6 +92,13 @@ for source in sorted(ROOT.rglob("*")):
             faults.append(f"{rel}: includes {target} from a higher layer")
         if here.startswith("platform/") and there.startswith("platform/") is False:
             faults.append(f"{rel}: platform code includes {target}")
+        if here in PLATFORM_RANK and there.startswith("platform/"):
+            if there not in PLATFORM_RANK:
+                faults.append(f"{rel}: includes {target} of {there}, which has no place in the "
+                              "platform's order")
+            elif PLATFORM_RANK[there] >= PLATFORM_RANK[here]:
+                side = "beside" if PLATFORM_RANK[there] == PLATFORM_RANK[here] else "above"
+                faults.append(f"{rel}: includes {target} from {there}, {side} {here}")
         if layer(here) == 2 and layer(there) == 2 and not is_test:
             edges.setdefault(here, set()).add(there)
 

@@ -25,7 +25,7 @@
 #include "mail/mail_dispatch.h"
 #include "platform/grid/spread.h"
 #include "platform/os/component_folder.h"
-#include "platform/report/viewer.h"
+#include "platform/report/viewer/viewer.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid_controls.h"

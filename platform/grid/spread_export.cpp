@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "platform/grid/spread.h"
-#include "platform/grid/xls_writer.h"
 #include "platform/os/files.h"
 #include "platform/vb/vb_error.h"
+#include "platform/xls/xls_writer.h"
 
 namespace tds::grid {
 
@@ -27,9 +27,9 @@ vb::Variant exportValue(const grid::Sheet& sheet, int col, int row) {
     return v;
 }
 
-void addSheet(std::vector<XlsSheet>& out, const grid::Sheet& sheet, const std::string& name,
+void addSheet(std::vector<xls::XlsSheet>& out, const grid::Sheet& sheet, const std::string& name,
               int flags) {
-    XlsSheet x{name, !sheet.visible(), {}};
+    xls::XlsSheet x{name, !sheet.visible(), {}};
     std::uint32_t rowShift = (flags & ExcelSaveFlagColHeaders) ? 1 : 0;
     std::uint32_t colShift = (flags & ExcelSaveFlagRowHeaders) ? 1 : 0;
     int lastRow = sheet.lastDataRow();
@@ -75,13 +75,13 @@ bool Spread::ExportToExcel(const std::string& path, const std::string& sheetName
 bool Spread::exportSheets(const std::vector<int>& sheets, const std::string& path,
                           const std::string& sheetName, const std::string& logPath, int flags) {
     std::string log = "Export to " + path + "\r\n";
-    std::vector<XlsSheet> book;
+    std::vector<xls::XlsSheet> book;
     for (int n : sheets) {
         const grid::Sheet& sh = s_.sheets[static_cast<std::size_t>(n - 1)];
         addSheet(book, sh, sheetName.empty() ? sh.name() : sheetName, flags);
     }
     try {
-        XlsWorkbookBytes bytes = buildXlsWorkbook(book);
+        xls::XlsWorkbookBytes bytes = xls::buildXlsWorkbook(book);
         // Written to a new private file beside the target and moved into place,
         // so a failed write never leaves a half workbook under the expected name.
         for (std::size_t i = 0; i < book.size(); ++i) {

@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/grid/xls_readers_test.h"
 #include "platform/os/files.h"
 #include "platform/os/temp_files.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/form.h"
+#include "platform/xls/xls_readers_test.h"
 #include "testing/ui_fixture.h"
 
 namespace tds::grid {
@@ -394,7 +394,7 @@ TEST_F(SpreadTest, ExportWritesEverySheetsValuesAndALog) {
     std::string book = os::joinPath(folder, "book.xls");
     ASSERT_TRUE(g.ExportExcelBook(book, book + ".log", ExcelSaveFlagColHeaders))
         << os::readAllText(book + ".log");
-    auto read = xlstest::readWithXlrd(book, folder);
+    auto read = xls::xlstest::readWithXlrd(book, folder);
     ASSERT_EQ(read.size(), 2u);
     EXPECT_EQ(read[0].name, "Settings");
     ASSERT_GE(read[0].rows.size(), 3u);
@@ -402,7 +402,7 @@ TEST_F(SpreadTest, ExportWritesEverySheetsValuesAndALog) {
     EXPECT_EQ(read[0].rows[1],
               (std::vector<std::string>{"Head 1", "LTA", "1500.5", "1", "2026-04-01"}));
     EXPECT_EQ(read[0].rows[2], (std::vector<std::string>{"Head 2", "", "", "0", ""}));
-    EXPECT_EQ(read[1].rows, (xlstest::Rows{{"A"}, {"रुपये"}}));
+    EXPECT_EQ(read[1].rows, (xls::xlstest::Rows{{"A"}, {"रुपये"}}));
     std::string log = os::readAllText(book + ".log");
     EXPECT_NE(log.find("Export completed"), std::string::npos) << log;
 
@@ -410,7 +410,7 @@ TEST_F(SpreadTest, ExportWritesEverySheetsValuesAndALog) {
     std::string one = os::joinPath(folder, "one.xls");
     g.Sheet(2);
     ASSERT_TRUE(g.ExportToExcel(one, "Sheet1", ""));
-    auto fx = xlstest::readWithFreexl(one);
+    auto fx = xls::xlstest::readWithFreexl(one);
     ASSERT_EQ(fx.size(), 1u);
     EXPECT_EQ(fx[0].name, "Sheet1");
     EXPECT_FALSE(os::fileExists(one + ".log"));

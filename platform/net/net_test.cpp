@@ -6,7 +6,7 @@
 #include "platform/net/resolver.h"
 #include "platform/net/tcp_socket.h"
 #include "platform/net/udp_exchange.h"
-#include "platform/ui/user_interface.h"
+#include "platform/os/event_pump.h"
 #include "testing/db_fixture.h"
 #include "testing/tcp_peer.h"
 
@@ -30,7 +30,7 @@ TEST(TcpSocket, EventsArriveOnlyInsideDoEvents) {
     EXPECT_FALSE(connected);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     auto pumpUntil = [&](auto done) {
-        while (!done() && std::chrono::steady_clock::now() < deadline) ui::DoEvents();
+        while (!done() && std::chrono::steady_clock::now() < deadline) os::runDoEventsHooks();
     };
     pumpUntil([&] { return received.find("220 hello\r\n") != std::string::npos; });
     EXPECT_TRUE(connected);

@@ -18,7 +18,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/ui/user_interface.h"
+#include "platform/os/event_pump.h"
 #include "platform/vb/vb_error.h"
 
 namespace tds::net {
@@ -34,7 +34,7 @@ void ensureHook() {
     static bool installed = false;
     if (!installed) {
         installed = true;
-        ui::addDoEventsHook([] { pollSockets(); });
+        os::addDoEventsHook([] { pollSockets(); });
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/os/event_pump.h"
 #include "platform/ui/controls.h"
 #include "testing/ui_fixture.h"
 
@@ -113,6 +114,25 @@ TEST_F(HeadlessDriverTest, ACancelClickArrivesDuringTheRunsDoEvents) {
     EXPECT_EQ(job.processed, 2);
     EXPECT_EQ(driver->doEventsCount(), 3);
     EXPECT_EQ(driver->pendingEvents(), 0u);
+}
+
+// DoEvents runs the event pump's hooks (the sockets' events) after the
+// driver's own events, every time, until a hook is removed; a hook may remove
+// itself while it runs.
+TEST_F(HeadlessDriverTest, DoEventsRunsTheEventPumpsHooksAfterTheDriversEvents) {
+    std::vector<std::string> seen;
+    const int every = os::addDoEventsHook([&] { seen.push_back("hook"); });
+    int once = 0;
+    once = os::addDoEventsHook([&] {
+        seen.push_back("once");
+        os::removeDoEventsHook(once);
+    });
+    driver->injectEvent([&] { seen.push_back("driver"); });
+    DoEvents();
+    DoEvents();
+    os::removeDoEventsHook(every);
+    DoEvents();
+    EXPECT_EQ(seen, (std::vector<std::string>{"driver", "hook", "once", "hook"}));
 }
 
 // While the run lets the message loop run, a second press of Run (by click,

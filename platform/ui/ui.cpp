@@ -1,6 +1,7 @@
 // The installed driver and the VB entry points that go through it.
 #include <utility>
 
+#include "platform/os/event_pump.h"
 #include "platform/ui/form.h"
 #include "platform/ui/user_interface.h"
 
@@ -93,33 +94,6 @@ std::string InputBox(const std::string& prompt, const std::string& title,
 }
 
 namespace {
-struct Hook {
-    int id;
-    std::function<void()> run;
-};
-std::vector<Hook>& hooks() {
-    static std::vector<Hook> list;
-    return list;
-}
-}  // namespace
-
-int addDoEventsHook(std::function<void()> hook) {
-    static int nextId = 0;
-    hooks().push_back(Hook{++nextId, std::move(hook)});
-    return nextId;
-}
-
-void removeDoEventsHook(int id) {
-    auto& list = hooks();
-    for (auto it = list.begin(); it != list.end(); ++it) {
-        if (it->id == id) {
-            list.erase(it);
-            return;
-        }
-    }
-}
-
-namespace {
 // How many DoEvents calls are running since the innermost modal window opened.
 int& pumpDepth() {
     static int depth = 0;
@@ -145,12 +119,7 @@ void DoEvents() {
         ~Pumping() { --pumpDepth(); }
     } pumping;
     userInterface().doEvents();
-    // A hook may add or remove hooks: walk by position, re-reading the list.
-    auto& list = hooks();
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        auto run = list[i].run;
-        run();
-    }
+    os::runDoEventsHooks();
 }
 
 }  // namespace tds::ui

@@ -103,7 +103,8 @@ void setUserInterface(std::shared_ptr<UserInterface> driver);
 void setDefaultTitle(std::string title);
 const std::string& defaultTitle();
 
-// VB MsgBox / InputBox / DoEvents through the installed driver.
+// VB MsgBox / InputBox / DoEvents through the installed driver. DoEvents then
+// runs the event pump's hooks (platform/os/event_pump.h).
 MsgBoxResult MsgBox(const std::string& prompt, int style = vbOKOnly, const std::string& title = "");
 std::string InputBox(const std::string& prompt, const std::string& title = "",
                      const std::string& defaultText = "");
@@ -128,11 +129,5 @@ class ModalLevel {
   private:
     int saved_;
 };
-
-// Work that must run whenever the message loop runs (the network layer's socket
-// events, as Winsock delivered them through the message loop). DoEvents runs
-// every hook after the driver's own events. Returns an id for removal.
-int addDoEventsHook(std::function<void()> hook);
-void removeDoEventsHook(int id);
 
 }  // namespace tds::ui

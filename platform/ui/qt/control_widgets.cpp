@@ -20,7 +20,7 @@
 #include <algorithm>
 
 #include "platform/grid/spread.h"
-#include "platform/report/viewer.h"
+#include "platform/report/viewer/viewer.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid_controls.h"
 #include "platform/ui/list_view.h"

@@ -11,7 +11,7 @@
 #include "platform/grid/spread.h"
 #include "platform/report/report.h"
 #include "platform/report/template.h"
-#include "platform/report/viewer.h"
+#include "platform/report/viewer/viewer.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid_controls.h"

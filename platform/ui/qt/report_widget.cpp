@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "platform/report/report.h"
-#include "platform/report/viewer.h"
+#include "platform/report/viewer/viewer.h"
 #include "platform/ui/qt/form_window.h"
 #include "platform/ui/qt/report_widget.h"
 

@@ -1,15 +1,15 @@
 // BIFF8 records of a values-only workbook.
-#include "platform/grid/xls_writer.h"
+#include "platform/xls/xls_writer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
 
-#include "platform/grid/compound_file.h"
 #include "platform/vb/date.h"
+#include "platform/xls/compound_file.h"
 
-namespace tds::grid {
+namespace tds::xls {
 
 namespace {
 
@@ -422,4 +422,4 @@ XlsWorkbookBytes buildXlsWorkbook(std::vector<XlsSheet> sheets) {
     return result;
 }
 
-}  // namespace tds::grid
+}  // namespace tds::xls

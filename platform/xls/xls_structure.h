@@ -10,11 +10,11 @@
 #include <span>
 #include <string>
 
-namespace tds::grid {
+namespace tds::xls {
 
 // "" for a sound file, else what is wrong, in words that follow "The file ...
 // cannot be read as an Excel workbook: " ("it is damaged (a record runs past
 // its bounds)").
 std::string xlsStructureProblem(std::span<const std::uint8_t> file);
 
-}  // namespace tds::grid
+}  // namespace tds::xls

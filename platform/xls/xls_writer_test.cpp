@@ -1,16 +1,16 @@
 // The workbook writer, read back by libfreexl, python3-xlrd and LibreOffice.
-#include "platform/grid/xls_writer.h"
+#include "platform/xls/xls_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "platform/grid/compound_file.h"
-#include "platform/grid/xls_readers_test.h"
 #include "platform/os/temp_files.h"
 #include "platform/vb/date.h"
+#include "platform/xls/compound_file.h"
+#include "platform/xls/xls_readers_test.h"
 
-namespace tds::grid {
+namespace tds::xls {
 namespace {
 
 using xlstest::Rows;
@@ -202,4 +202,4 @@ TEST(CompoundFile, LargeStreamsUseDifatSectorsAndSmallOnesTheMiniStreamAndReadBa
 }
 
 }  // namespace
-}  // namespace tds::grid
+}  // namespace tds::xls

@@ -22,7 +22,7 @@
 
 #include "platform/vb/variant.h"
 
-namespace tds::grid {
+namespace tds::xls {
 
 struct XlsCell {
     std::uint32_t row = 0;  // from 0
@@ -54,4 +54,4 @@ XlsWorkbookBytes buildXlsWorkbook(std::vector<XlsSheet> sheets);
 // UTF-8 to UTF-16; a malformed sequence becomes U+FFFD.
 std::u16string utf8ToUtf16(const std::string& text);
 
-}  // namespace tds::grid
+}  // namespace tds::xls

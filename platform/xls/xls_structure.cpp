@@ -1,13 +1,13 @@
 // Checks the container and the record structure of a workbook file.
-#include "platform/grid/xls_structure.h"
+#include "platform/xls/xls_structure.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <vector>
 
-#include "platform/grid/compound_file.h"
+#include "platform/xls/compound_file.h"
 
-namespace tds::grid {
+namespace tds::xls {
 
 namespace {
 
@@ -67,4 +67,4 @@ std::string xlsStructureProblem(std::span<const std::uint8_t> file) {
     return {};
 }
 
-}  // namespace tds::grid
+}  // namespace tds::xls

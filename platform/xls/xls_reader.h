@@ -21,7 +21,7 @@
 
 #include "platform/vb/variant.h"
 
-namespace tds::grid {
+namespace tds::xls {
 
 inline constexpr int kXlsUnreadable = 32001;
 
@@ -66,4 +66,4 @@ class XlsWorkbook {
     std::vector<Sheet> sheets_;
 };
 
-}  // namespace tds::grid
+}  // namespace tds::xls

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tds::grid {
+namespace tds::xls {
 
 struct CompoundStream {
     std::u16string name;  // at most 31 characters
@@ -33,4 +33,4 @@ std::vector<std::uint8_t> buildCompoundFile(const std::vector<CompoundStream>& s
 std::optional<std::vector<std::uint8_t>> readCompoundStream(std::span<const std::uint8_t> file,
                                                             std::u16string_view name);
 
-}  // namespace tds::grid
+}  // namespace tds::xls

@@ -1,6 +1,6 @@
 // The .xls reader of the declaration import: workbooks of our writer and of
 // LibreOffice read whole; a workbook damaged anywhere is refused by name.
-#include "platform/grid/xls_reader.h"
+#include "platform/xls/xls_reader.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -10,12 +10,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/grid/xls_readers_test.h"
-#include "platform/grid/xls_writer.h"
 #include "platform/os/files.h"
-#include "testing/db_fixture.h"
+#include "platform/os/temp_files.h"
+#include "platform/xls/xls_readers_test.h"
+#include "platform/xls/xls_writer.h"
 
-namespace tds::grid {
+namespace tds::xls {
 namespace {
 
 // A declaration sheet: a heading row, then `rows` employees with three
@@ -43,9 +43,15 @@ std::string bytesOf(const std::string& path) {
 
 class XlsReaderTest : public ::testing::Test {
   protected:
+    void SetUp() override {
+        folder = os::joinPath(os::privateTempFolder(),
+                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        os::createFolders(folder);
+    }
+    std::string file(const std::string& name) const { return os::joinPath(folder, name); }
     std::string write(const XlsSheet& sheet, const std::string& name) {
         const auto bytes = buildXlsWorkbook({sheet});
-        const std::string path = folder.file(name);
+        const std::string path = file(name);
         os::writeText(path, std::string(bytes.file.begin(), bytes.file.end()));
         return path;
     }
@@ -57,7 +63,7 @@ class XlsReaderTest : public ::testing::Test {
                 text += book.cell(0, r, c).toString() + (c < book.colCount(0) ? "|" : ";");
         return text;
     }
-    tds::testing::TempFolder folder;
+    std::string folder;
 };
 
 // A short stream (in the container's mini stream), a long one whose texts
@@ -73,13 +79,13 @@ TEST_F(XlsReaderTest, ShortAndLongWorkbooksOfEitherWriterReadWhole) {
     EXPECT_EQ(large.cell(0, 3001, 5).toString().size(), 105u);
 
     if (!xlstest::haveSoffice()) GTEST_SKIP() << "soffice is not installed";
-    const std::string csv = folder.file("sheet.csv");
+    const std::string csv = file("sheet.csv");
     os::writeText(csv, "Code,Head 1 / Declared\nE1001,101\nE1002,201\n");
     auto r = os::spawnProcess({"soffice",
-                               "-env:UserInstallation=file://" + folder.file("lo-profile"),
-                               "--headless", "--convert-to", "xls", "--outdir", folder.path(), csv});
+                               "-env:UserInstallation=file://" + file("lo-profile"),
+                               "--headless", "--convert-to", "xls", "--outdir", folder, csv});
     ASSERT_EQ(r.exitStatus, 0);
-    const XlsWorkbook converted = XlsWorkbook::open(folder.file("sheet.xls"));
+    const XlsWorkbook converted = XlsWorkbook::open(file("sheet.xls"));
     EXPECT_EQ(firstRows(converted), "Code|Head 1 / Declared;E1001|101;");
 }
 
@@ -88,7 +94,7 @@ TEST_F(XlsReaderTest, ShortAndLongWorkbooksOfEitherWriterReadWhole) {
 // with its name, never read as a sheet with less in it.
 TEST_F(XlsReaderTest, AWorkbookDamagedAnywhereIsRefusedByName) {
     const std::string sound = bytesOf(write(declarationSheet(300), "sound.xls"));
-    const std::string path = folder.file("damaged.xls");
+    const std::string path = file("damaged.xls");
     for (std::size_t first = 0; first < 97; ++first) {
         std::string bytes = sound;
         for (std::size_t at = first; at < bytes.size(); at += 97) bytes[at] = '\xff';
@@ -130,4 +136,4 @@ TEST_F(XlsReaderTest, AReadThatDoesNotEndIsStoppedAndTheFileNamed) {
 }
 
 }  // namespace
-}  // namespace tds::grid
+}  // namespace tds::xls

@@ -16,7 +16,7 @@
 #include "platform/os/files.h"
 #include "platform/os/process.h"
 
-namespace tds::grid::xlstest {
+namespace tds::xls::xlstest {
 
 using Rows = std::vector<std::vector<std::string>>;
 
@@ -168,4 +168,4 @@ inline Rows readWithSoffice(const std::string& path, const std::string& folder) 
     return sheets.empty() ? Rows{} : sheets[0].rows;
 }
 
-}  // namespace tds::grid::xlstest
+}  // namespace tds::xls::xlstest

@@ -1,4 +1,4 @@
-#include "platform/report/viewer.h"
+#include "platform/report/viewer/viewer.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 // The compound-file container: sector allocation, mini stream, directory tree;
 // and reading one stream back out of such a file, trusting none of its numbers.
-#include "platform/grid/compound_file.h"
+#include "platform/xls/compound_file.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-namespace tds::grid {
+namespace tds::xls {
 
 namespace {
 
@@ -389,4 +389,4 @@ std::optional<std::vector<std::uint8_t>> readCompoundStream(std::span<const std:
     return Container(file).stream(name);
 }
 
-}  // namespace tds::grid
+}  // namespace tds::xls

@@ -1,4 +1,4 @@
-#include "platform/grid/xls_reader.h"
+#include "platform/xls/xls_reader.h"
 
 #include <fcntl.h>
 #include <freexl.h>
@@ -13,13 +13,13 @@
 #include <optional>
 #include <stdexcept>
 
-#include "platform/grid/xls_structure.h"
 #include "platform/os/files.h"
 #include "platform/vb/date.h"
 #include "platform/vb/strings.h"
 #include "platform/vb/vb_error.h"
+#include "platform/xls/xls_structure.h"
 
-namespace tds::grid {
+namespace tds::xls {
 
 namespace {
 
@@ -355,4 +355,4 @@ int XlsWorkbook::colCount(int sheet) const {
     return sheets_[static_cast<std::size_t>(sheet)].cols;
 }
 
-}  // namespace tds::grid
+}  // namespace tds::xls
