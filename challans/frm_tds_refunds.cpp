@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "challans/refund_records.h"
-#include "core/typed_amount.h"
 #include "core/context.h"
+#include "core/typed_amount.h"
 #include "core/value_helpers.h"
 #include "platform/ui/form_layout.h"
 #include "platform/vb/date.h"

@@ -64,8 +64,8 @@ void saveRefund(std::optional<double> id, const std::string& empId, const Refund
 
 bool payrollMonthRecorded(const std::string& month) {
     return !context()
-                .CompanyDatabase->OpenRecordset("Select * from PayrollData where Monthval=?",
-                                                vb::Val(month))
+                .CompanyDatabase
+                ->OpenRecordset("Select * from PayrollData where Monthval=?", vb::Val(month))
                 .Eof();
 }
 
@@ -74,9 +74,8 @@ RefundRoom refundRoom(const std::string& empId, int monthNo, const std::string& 
     Context& cx = context();
     RefundRoom room;
     room.deducted = sumOf(cx.TempDatabase
-                              ->OpenRecordset("Select Sum([" + cx.T30Column +
-                                                  "]) from PayDetails" + month +
-                                                  " where EmpId=? and PayCode=?",
+                              ->OpenRecordset("Select Sum([" + cx.T30Column + "]) from PayDetails" +
+                                                  month + " where EmpId=? and PayCode=?",
                                               empId, payCode)
                               .Fields(0)
                               .Value());
@@ -87,14 +86,13 @@ RefundRoom refundRoom(const std::string& empId, int monthNo, const std::string& 
                                                empId, monthNo, payCode)
                                .Fields(0)
                                .Value());
-    room.refundedBefore =
-        -sumOf(cx.TdsDatabase
-                   ->OpenRecordset(
-                       "Select Sum(Amount) from " + refundTable() +
-                           " where Empid=? and MonthNo=? and PaymentCode=? and TRA_PID<>?",
-                       empId, monthNo, payCode, ownId ? *ownId : -1.0)
-                   .Fields(0)
-                   .Value());
+    room.refundedBefore = -sumOf(
+        cx.TdsDatabase
+            ->OpenRecordset("Select Sum(Amount) from " + refundTable() +
+                                " where Empid=? and MonthNo=? and PaymentCode=? and TRA_PID<>?",
+                            empId, monthNo, payCode, ownId ? *ownId : -1.0)
+            .Fields(0)
+            .Value());
     return room;
 }
 

@@ -137,10 +137,10 @@ std::vector<HeadDeclaration> readHeadDeclarations(const std::string& empId, bool
         HeadDeclaration h;
         h.TDSHead = NZ(rs["TDSHead"], "").toString();
         if (allDates) {
-            db::Recordset dated = c.TdsDatabase->OpenRecordset(
-                "SELECT DOT, Decalartion, Actual FROM " + table +
-                    " WHERE Empid = ? AND TDSHead = ? ORDER BY rowid",
-                empId, h.TDSHead);
+            db::Recordset dated =
+                c.TdsDatabase->OpenRecordset("SELECT DOT, Decalartion, Actual FROM " + table +
+                                                 " WHERE Empid = ? AND TDSHead = ? ORDER BY rowid",
+                                             empId, h.TDSHead);
             for (; !dated.Eof(); dated.MoveNext()) {
                 const std::string dot = dated["DOT"].isNull() ? "" : dated["DOT"].toString();
                 const double d = NZ(dated["Decalartion"], 0).toDouble();
@@ -168,14 +168,12 @@ void saveDeclarationsOfDate(vb::Date date, const std::vector<EmployeeEntries>& e
             const std::string& empid = employee.EmpId;
             std::vector<StoredRow> stored;
             {
-                db::Recordset rs =
-                    tds.OpenRecordset("SELECT * FROM " + table +
-                                          " WHERE DOT = ? AND Empid = ? ORDER BY rowid",
-                                      date, empid);
+                db::Recordset rs = tds.OpenRecordset(
+                    "SELECT * FROM " + table + " WHERE DOT = ? AND Empid = ? ORDER BY rowid", date,
+                    empid);
                 for (; !rs.Eof(); rs.MoveNext()) {
-                    StoredRow row{NZ(rs["TRA_PID"], 0).toDouble(),
-                                  NZ(rs["TDSHead"], "").toString(),
-                                  {}};
+                    StoredRow row{
+                        NZ(rs["TRA_PID"], 0).toDouble(), NZ(rs["TDSHead"], "").toString(), {}};
                     for (const std::string& column : monthColumns())
                         row.months.push_back(NZ(rs[column], 0).toDouble());
                     stored.push_back(std::move(row));

@@ -155,11 +155,13 @@ void frmMultipleEntryDeclaration::LoadMultipleDeclarations(bool allDates) {
         fpGrid.MaxRows(row);
         fpGrid.SetText(0, row, employee.EmpId);
         fpGrid.SetText(1, row, employee.name);
-        for (const HeadDeclaration& h : readHeadDeclarations(employee.EmpId, allDates, dtp1.date())) {
+        for (const HeadDeclaration& h :
+             readHeadDeclarations(employee.EmpId, allDates, dtp1.date())) {
             auto found = headColumn_.find(h.TDSHead);
             if (found == headColumn_.end()) continue;  // a head the catalogue no longer has
             const int col = found->second;
-            fpGrid.SetText(col, row, AmountText(h.declared + TypedAmount(fpGrid.GetText(col, row))));
+            fpGrid.SetText(col, row,
+                           AmountText(h.declared + TypedAmount(fpGrid.GetText(col, row))));
             fpGrid.Col(col);
             fpGrid.Row(row);
             fpGrid.CellNote(h.declaredNote);
@@ -197,10 +199,9 @@ void frmMultipleEntryDeclaration::save() {
         EmployeeEntries employee{fpGrid.GetText(0, row), {}};
         for (int k = 1; k <= heads_.UBound(); ++k) {
             const int col = 3 * k - 1;
-            employee.heads.push_back({heads_(k, 1), heads_(k, 0),
-                                      TypedAmount(fpGrid.GetText(col, row)),
-                                      TypedAmount(fpGrid.GetText(col + 1, row)),
-                                      fpGrid.GetText(col + 2, row)});
+            employee.heads.push_back(
+                {heads_(k, 1), heads_(k, 0), TypedAmount(fpGrid.GetText(col, row)),
+                 TypedAmount(fpGrid.GetText(col + 1, row)), fpGrid.GetText(col + 2, row)});
         }
         entries.push_back(std::move(employee));
     }

@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "core/context.h"
-#include "platform/db/database.h"
 #include "core/value_helpers.h"
+#include "platform/db/database.h"
 #include "platform/ui/form_layout.h"
 #include "platform/vb/date.h"
 #include "platform/vb/numeric.h"
@@ -225,8 +225,8 @@ void FrmReturnInfo::ok() {
     workbook.QuarterNo = static_cast<std::int16_t>(CmbQuarter.ListIndex() + 1);
     // A quarter whose rows cannot all go into the handed-over workbook is
     // said so now, not by the export after the long build.
-    const std::string tooLarge = rowsBeyondTheWorkbook(workbook.builder().rowsAtLeast(), sheetRowLimit,
-                                                       kQuarters[CmbQuarter.ListIndex()]);
+    const std::string tooLarge = rowsBeyondTheWorkbook(
+        workbook.builder().rowsAtLeast(), sheetRowLimit, kQuarters[CmbQuarter.ListIndex()]);
     if (!tooLarge.empty()) {
         ui::userInterface().setMousePointer(ui::vbDefault);
         ui::MsgBox(tooLarge, ui::vbCritical, kApplicationTitle);

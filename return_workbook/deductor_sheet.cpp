@@ -96,8 +96,7 @@ void fillDeductorSheet(grid::Spread& g, int quarter) {
     Context& cx = context();
     g.Sheet(ret::sheet::Deductor);
     g.ActiveSheet(ret::sheet::Deductor);
-    if (quarter >= 1 && quarter <= 4)
-        g.SetText(ValueCol, ReturnPeriod, kQuarterTexts[quarter - 1]);
+    if (quarter >= 1 && quarter <= 4) g.SetText(ValueCol, ReturnPeriod, kQuarterTexts[quarter - 1]);
     g.SetText(ValueCol, DeductorName, cx.CompanyName);
 
     bool added = false;
@@ -137,8 +136,7 @@ void fillDeductorSheet(grid::Spread& g, int quarter) {
     g.SetText(ValueCol, ChangeOfTan, yesNo("ChangeOfTAN"));
     g.SetText(ValueCol, ChangeOfName, yesNo("ChangeOfNameR"));
     const std::string filed = text(false, "IsRegularStatmentFiledEarlier");
-    g.SetText(ValueCol, RegularStatementFiled,
-                      filed.empty() ? "" : (filed == "1" ? "Yes" : "No"));
+    g.SetText(ValueCol, RegularStatementFiled, filed.empty() ? "" : (filed == "1" ? "Yes" : "No"));
     if (!copyMode) g.SetText(ValueCol, PreviousReceiptNo, text(false, "PreviousReceiptNo"));
 }
 

@@ -50,9 +50,8 @@ void ReturnBuilder::AttachData() {
     Context& cx = context();
     completed_ = false;
     cancelled_ = false;
-    QuarterMonthValues = choices_.vMonthString.empty()
-                             ? std::vector<std::string>{}
-                             : vb::Split(choices_.vMonthString, ",");
+    QuarterMonthValues = choices_.vMonthString.empty() ? std::vector<std::string>{}
+                                                       : vb::Split(choices_.vMonthString, ",");
     SalaryLastRow = 4;
     SalaryHeaderRows = 4;
     SalaryRowByEmployee = vb::Collection();

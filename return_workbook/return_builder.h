@@ -104,14 +104,14 @@ class ReturnBuilder {
 
     // Build state, reset by AttachData and shared by the challan passes and
     // the salary rows.
-    std::int16_t SalaryLastRow = 4;     // last row in use on the salary sheet
-    std::int16_t SalaryHeaderRows = 4;  // a salary row's serial is its row less these
-    vb::Collection SalaryRowByEmployee;  // "QelvarKey" + id -> the employee's salary row
-    int ChallanSerial = 1;               // the serial the next challan row receives
-    int ChallanRowAdded = 0;             // 1 once a pass appended a challan row
-    int DeducteeRowAdded = 0;            // 1 once a pass appended a deductee row
-    vb::Collection ChallansAdded;        // "QelvarKey" + DepositId -> DepositId
-    std::string YearEmployeeIds;         // the year's employees as quoted ids, quarter 4
+    std::int16_t SalaryLastRow = 4;               // last row in use on the salary sheet
+    std::int16_t SalaryHeaderRows = 4;            // a salary row's serial is its row less these
+    vb::Collection SalaryRowByEmployee;           // "QelvarKey" + id -> the employee's salary row
+    int ChallanSerial = 1;                        // the serial the next challan row receives
+    int ChallanRowAdded = 0;                      // 1 once a pass appended a challan row
+    int DeducteeRowAdded = 0;                     // 1 once a pass appended a deductee row
+    vb::Collection ChallansAdded;                 // "QelvarKey" + DepositId -> DepositId
+    std::string YearEmployeeIds;                  // the year's employees as quoted ids, quarter 4
     std::vector<std::string> QuarterMonthValues;  // vMonthString split at the commas
 
   private:

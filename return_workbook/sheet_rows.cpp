@@ -182,7 +182,8 @@ ReturnBuilder::SheetRows ReturnBuilder::rowsAtLeast() const {
 
     SheetRows needed;
     needed.deductees = 1 + rows;  // the heading row and the deductee rows
-    if (choices.QuarterNo == 4) needed.salaries = SalaryHeaderRows + static_cast<long>(deductees.size());
+    if (choices.QuarterNo == 4)
+        needed.salaries = SalaryHeaderRows + static_cast<long>(deductees.size());
     return needed;
 }
 
