@@ -105,7 +105,7 @@ Databases makeDatabases(const fs::path& folder, int employees) {
 
 // Lists nobody, so the build runs no projection: the passes alone.
 struct NoEmployees : AnnexureIIRoutines {
-    std::string ReturnYearlyEmpIds(FrmQuarterlyReturn&) override { return ""; }
+    std::string ReturnYearlyEmpIds(ReturnBuilder&) override { return ""; }
 };
 
 struct Built {
@@ -126,7 +126,7 @@ Built build(bool project) {
     window.vMonthStringForInQuery = "1,2,3";
     Built built;
     auto counting = Clock::now();
-    built.countedRows = window.rowsAtLeast().deductees;
+    built.countedRows = window.builder().rowsAtLeast().deductees;
     built.countSeconds = std::chrono::duration<double>(Clock::now() - counting).count();
     auto start = Clock::now();
     window.Load();

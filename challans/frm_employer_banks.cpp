@@ -1,7 +1,6 @@
 #include "challans/frm_employer_banks.h"
 
-#include <cctype>
-
+#include "challans/employer_bank_records.h"
 #include "core/context.h"
 #include "core/error_trap.h"
 #include "platform/ui/form_layout.h"
@@ -19,38 +18,11 @@ TrapSite site(const char* procedure, const char* module) {
     return TrapSite{procedure, module, true};
 }
 
-// A bank id as a literal of a find criterion: quoted, its quotes doubled.
-std::string quotedId(const std::string& id) {
-    return "'" + vb::Replace(id, "'", "''") + "'";
-}
-
 const std::string& title() {
     return context().ApplicationTitle;
 }
 
-bool isYearChallanTable(const std::string& name) {
-    static const std::string base = "depositsalary";
-    if (name.size() != base.size() + 8) return false;
-    if (vb::LCase(name.substr(0, base.size())) != base) return false;
-    for (std::size_t i = base.size(); i < name.size(); ++i)
-        if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
-    return true;
-}
-
 }  // namespace
-
-bool BankUsedByChallans(const std::string& bankId) {
-    auto& tds = context().TdsDatabase;
-    if (!tds) return false;
-    for (const auto& table : tds->TableDefs().Names()) {
-        if (!isYearChallanTable(table)) continue;
-        auto rs = tds->OpenRecordset(
-            "Select DepositId from [" + table + "] where DrawnOnBankId=? or PaidInBankId=?", bankId,
-            bankId);
-        if (!rs.Eof()) return true;
-    }
-    return false;
-}
 
 // ------------------------------------------------------------------ browse
 
@@ -89,7 +61,7 @@ FrmChequePrintingBrowse::FrmChequePrintingBrowse() : Form("FrmChequePrintingBrow
 void FrmChequePrintingBrowse::formLoad() {
     try {
         Cancelled = false;
-        banks_ = context().CompanyDatabase->OpenRecordset("Select * from [CompanyBank]");
+        banks_ = openEmployerBanks();
         EmpList1.FieldList(kBankFieldList);
         EmpList1.Recordset(&banks_);
     } catch (const std::exception& e) {
@@ -162,7 +134,7 @@ void FrmChequePrintingBrowse::deleteClick() {
 void FrmChequePrintingBrowse::DTReposition(const std::string& bankId) {
     try {
         if (banks_.RecordCount() == 0) return;
-        banks_.FindFirst("CBankId=" + quotedId(bankId));
+        findEmployerBank(banks_, bankId);
         EmpList1.FieldListUpdate();
     } catch (const std::exception& e) {
         showTrappedError(e, site("DTReposition", kBrowseModule), 1);
@@ -242,7 +214,7 @@ void FrmChequePrintingBank::ProcessRecord(const std::string& mode, const std::st
     callerHasList_ = callerHasList;
     caller_ = callerHasList ? caller : nullptr;
     if (mode_ == "EDIT") {
-        rs_->FindFirst("CBankId=" + quotedId(bankId));
+        findEmployerBank(*rs_, bankId);
         FillRecord();
     }
     ShowModal();
@@ -250,16 +222,13 @@ void FrmChequePrintingBank::ProcessRecord(const std::string& mode, const std::st
 
 void FrmChequePrintingBank::FillRecord() {
     try {
-        auto text = [this](const char* field) {
-            const vb::Variant& v = (*rs_)[field];
-            return v.isNull() ? std::string() : v.toString();
-        };
-        TBGCode.Text(text("CBankId"));
-        TBGDescription.Text(text("CBankDescription"));
-        TxtBankAccountNo.Text(text("AccountNo"));
-        TxtBSRCode.Text(text("BSRCode"));
-        TxtBankAddress.Text(text("CBankAddress"));
-        TxtConcernedPerson.Text(text("ConcernedPerson"));
+        const EmployerBank bank = readEmployerBank(*rs_);
+        TBGCode.Text(bank.CBankId);
+        TBGDescription.Text(bank.CBankDescription);
+        TxtBankAccountNo.Text(bank.AccountNo);
+        TxtBSRCode.Text(bank.BSRCode);
+        TxtBankAddress.Text(bank.CBankAddress);
+        TxtConcernedPerson.Text(bank.ConcernedPerson);
     } catch (const std::exception& e) {
         showTrappedError(e, site("FillRecord", kEntryModule), 1);
     }
@@ -283,26 +252,20 @@ bool FrmChequePrintingBank::ValidAllControls() {
 }
 
 bool FrmChequePrintingBank::writeRow() {
-    if (mode_ == "ADD") {
-        rs_->AddNew();
-        (*rs_)("CBankId").Value(TBGCode.Text());
-    } else {
-        rs_->Edit();
-    }
-    (*rs_)("CBankAddress").Value(TxtBankAddress.Text());
-    (*rs_)("AccountNo").Value(TxtBankAccountNo.Text());
-    (*rs_)("CBankDescription").Value(TBGDescription.Text());
-    (*rs_)("BSRCode").Value(TxtBSRCode.Text());
-    (*rs_)("ConcernedPerson").Value(TxtConcernedPerson.Text());
-    rs_->Update();
+    EmployerBank bank;
+    bank.CBankId = TBGCode.Text();
+    bank.CBankDescription = TBGDescription.Text();
+    bank.AccountNo = TxtBankAccountNo.Text();
+    bank.BSRCode = TxtBSRCode.Text();
+    bank.CBankAddress = TxtBankAddress.Text();
+    bank.ConcernedPerson = TxtConcernedPerson.Text();
+    writeEmployerBank(*rs_, bank, mode_ == "ADD");
     return true;
 }
 
 bool FrmChequePrintingBank::AddAndEditRecord() {
     if (mode_ == "ADD") {
-        auto existing = context().CompanyDatabase->OpenRecordset(
-            "Select CBankId from [CompanyBank] where CBankId=?", TBGCode.Text());
-        if (!existing.Eof()) {
+        if (employerBankExists(TBGCode.Text())) {
             ui::MsgBox("A bank with the id " + TBGCode.Text() +
                            " is already stored. Give the new bank an id of its own.",
                        ui::vbCritical, title());
@@ -316,7 +279,6 @@ bool FrmChequePrintingBank::AddAndEditRecord() {
             writeRow();
             break;
         } catch (const vb::VbError& e) {
-            if (rs_->Editing()) rs_->CancelUpdate();
             if (attempt == 2) {
                 ui::MsgBox("The bank could not be saved.\n" + e.description(), ui::vbCritical,
                            title());

@@ -78,8 +78,4 @@ class FrmChequePrintingBank : public ui::Form {
     FrmChequePrintingBrowse* caller_ = nullptr;
 };
 
-// Whether a challan of any year in the TDS database names the bank as the
-// bank a cheque is drawn on or the challan is paid into.
-bool BankUsedByChallans(const std::string& bankId);
-
 }  // namespace tds

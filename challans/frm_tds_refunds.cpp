@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "core/typed_amount.h"
+#include "challans/refund_records.h"
 #include "core/context.h"
-#include "core/table_services.h"
+#include "core/typed_amount.h"
 #include "core/value_helpers.h"
 #include "platform/ui/form_layout.h"
 #include "platform/vb/date.h"
@@ -19,14 +19,6 @@ namespace {
 constexpr const char* kRefundFieldList =
     "TRA_PID,EMPID,MonthNo,Amount,Remarks;1000,1000,1500,1500,1500;ID,EmpId,MonthNo,Amount,"
     "Remarks";
-
-std::string refundTable() {
-    return "tblTDSAdjustments" + context().AssessmentYear;
-}
-
-double sumOf(const vb::Variant& v) {
-    return v.isNull() || v.isEmpty() ? 0 : vb::NumericReading(v);
-}
 
 }  // namespace
 
@@ -64,15 +56,14 @@ frmTdsAdjustmentList::frmTdsAdjustmentList() : Form("frmTdsAdjustmentList") {
         if (!hasCurrent()) return;
         const vb::Variant id = refunds_["TRA_PID"];
         if (ui::MsgBox("Do you want to delete this record ", ui::vbYesNo) != ui::vbYes) return;
-        context().TdsDatabase->Execute("Delete * from " + refundTable() + " where TRA_PID=?", id);
+        deleteRefund(id);
         reload();
     };
     CmdClose.onClick = [this] { Unload(); };
 }
 
 void frmTdsAdjustmentList::reload() {
-    refunds_ = context().TdsDatabase->OpenRecordset(
-        "Select * from " + refundTable() + " where Empid=?", prpEmpid);
+    refunds_ = openRefundsOf(prpEmpid);
     EmpList1.Recordset(&refunds_);
 }
 
@@ -148,14 +139,13 @@ void frmTdsAdjustmentDetail::formLoad() {
 }
 
 void frmTdsAdjustmentDetail::LoadTDSAdjustment() {
-    auto rs = context().TdsDatabase->OpenRecordset(
-        "Select * from " + refundTable() + " where TRA_PID=?", vb::Val(prpFortheCode));
-    if (rs.Eof()) return;
-    txtRemarks.Text(NZ(rs["Remarks"], "").toString());
-    txtAdjustments.Text(vb::NumberText(sumOf(rs["Amount"])));
-    const int month = static_cast<int>(sumOf(rs["MonthNo"]));
+    const std::optional<RefundRecord> refund = readRefund(vb::Val(prpFortheCode));
+    if (!refund) return;
+    txtRemarks.Text(refund->remarks);
+    txtAdjustments.Text(vb::NumberText(refund->amount));
+    const int month = refund->monthNo;
     cmbMonth.ListIndex(month >= 1 && month <= 12 ? month - 1 : -1);
-    const std::string key = "QELVARKEY" + vb::UCase(NZ(rs["PaymentCode"], "").toString());
+    const std::string key = "QELVARKEY" + vb::UCase(refund->paymentCode);
     cmbPaymentType.ListIndex(-1);
     for (std::size_t i = 0; i < payKeys_.size(); ++i) {
         if (vb::UCase(payKeys_[i]) == key) {
@@ -189,42 +179,17 @@ void frmTdsAdjustmentDetail::saveClick() {
     }
     const int monthNo = cmbMonth.ListIndex() + 1;
     const std::string month = refundPayrollMonth(context().AssessmentYear, monthNo);
-    if (context()
-            .CompanyDatabase
-            ->OpenRecordset("Select * from PayrollData where Monthval=?", vb::Val(month))
-            .Eof()) {
+    if (!payrollMonthRecorded(month)) {
         ui::MsgBox("This month does not exists.", ui::vbCritical, title);
         return;
     }
     const std::string payCode = chosenPayCode();
     const double refund = std::fabs(readTypedAmount(txtAdjustments.Text()));
-    const double deducted =
-        sumOf(context()
-                  .TempDatabase
-                  ->OpenRecordset("Select Sum([" + context().T30Column + "]) from PayDetails" +
-                                      month + " where EmpId=? and PayCode=?",
-                                  prpEmpid, payCode)
-                  .Fields(0)
-                  .Value());
-    const double deposited =
-        sumOf(context()
-                  .TdsDatabase
-                  ->OpenRecordset("Select Sum(Amount) from DepositSalaryDetails" +
-                                      context().AssessmentYear +
-                                      " where EmpId=? and MonthNo=? and Paycode=?",
-                                  prpEmpid, monthNo, payCode)
-                  .Fields(0)
-                  .Value());
+    const std::optional<double> ownId =
+        prpADM == "A" ? std::nullopt : std::optional<double>(vb::Val(prpFortheCode));
     // The other refunds of the same pay run already take part of the deduction.
-    const double refundedBefore =
-        -sumOf(context()
-                   .TdsDatabase
-                   ->OpenRecordset(
-                       "Select Sum(Amount) from " + refundTable() +
-                           " where Empid=? and MonthNo=? and PaymentCode=? and TRA_PID<>?",
-                       prpEmpid, monthNo, payCode, prpADM == "A" ? -1.0 : vb::Val(prpFortheCode))
-                   .Fields(0)
-                   .Value());
+    const auto [deducted, deposited, refundedBefore] =
+        refundRoom(prpEmpid, monthNo, month, payCode, ownId);
     const std::string deductionText =
         vb::NumberText(deducted) +
         (refundedBefore > 0 ? " (Rs. " + vb::NumberText(refundedBefore) + " of it already refunded)"
@@ -246,26 +211,13 @@ void frmTdsAdjustmentDetail::saveClick() {
 }
 
 void frmTdsAdjustmentDetail::SaveTDSAdjustment() {
-    db::Database& tds = *context().TdsDatabase;
-    db::Recordset rs;
-    double id = 0;
-    if (prpADM == "A") {
-        id = vb::Val(GetMaxValue("", refundTable(), "TRA_PID"));
-        rs = tds.OpenRecordset("Select * from " + refundTable() + " where TRA_PID=?", id);
-        rs.AddNew();
-        rs("Empid").Value(prpEmpid);
-    } else {
-        id = vb::Val(prpFortheCode);
-        rs = tds.OpenRecordset("Select * from " + refundTable() + " where TRA_PID=?", id);
-        rs.Edit();
-    }
-    rs("TRA_PID").Value(id);
-    rs("Remarks").Value(txtRemarks.Text());
-    rs("Amount").Value(readTypedAmount(txtAdjustments.Text()));
-    rs("MonthNo").Value(cmbMonth.ListIndex() + 1);
-    rs("PaymentCode").Value(chosenPayCode());
-    rs.Update();
-    rs.Close();
+    RefundRecord refund;
+    refund.remarks = txtRemarks.Text();
+    refund.amount = readTypedAmount(txtAdjustments.Text());
+    refund.monthNo = cmbMonth.ListIndex() + 1;
+    refund.paymentCode = chosenPayCode();
+    saveRefund(prpADM == "A" ? std::nullopt : std::optional<double>(vb::Val(prpFortheCode)),
+               prpEmpid, refund);
 }
 
 }  // namespace tds

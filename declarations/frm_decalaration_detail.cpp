@@ -5,6 +5,7 @@
 #include "core/context.h"
 #include "core/table_services.h"
 #include "core/value_helpers.h"
+#include "declarations/declaration_records.h"
 #include "declarations/declaration_values.h"
 #include "declarations/frm_grativity_calculation.h"
 #include "declarations/frm_leave_encashment_calculation.h"
@@ -139,14 +140,13 @@ void frmDecalarationDetail::headChanged() {
 }
 
 void frmDecalarationDetail::LoadDeclaration() {
-    db::Recordset rs = context().TdsDatabase->OpenRecordset(
-        "SELECT * FROM " + table_ + " WHERE TRA_PID = ?", vb::Val(prpFortheCode));
-    if (rs.Eof()) return;
-    if (rs["DOT"].isDate()) dtpDeclartion.Value(rs["DOT"].toDate());
-    txtRemarks.Text(NZ(rs["Remarks"], "").toString());
-    txtDecalartionActual.Text(AmountText(NZ(rs["Actual"], 0).toDouble()));
-    txtDeclaration.Text(AmountText(NZ(rs["Decalartion"], 0).toDouble()));
-    const std::string head = NZ(rs["TDSHead"], "").toString();
+    const std::optional<DeclarationRecord> rs = readDeclaration(vb::Val(prpFortheCode));
+    if (!rs) return;
+    if (rs->DOT.isDate()) dtpDeclartion.Value(rs->DOT.toDate());
+    txtRemarks.Text(rs->Remarks);
+    txtDecalartionActual.Text(AmountText(rs->Actual));
+    txtDeclaration.Text(AmountText(rs->Decalartion));
+    const std::string& head = rs->TDSHead;
     int found = -1;
     for (int r = 1; r <= heads_.UBound() && found < 0; ++r)
         if (heads_(r, 1) == head) found = r - 1;
@@ -154,45 +154,28 @@ void frmDecalarationDetail::LoadDeclaration() {
     headChanged();
     for (int m = 1; m <= 12; ++m) {
         const auto i = static_cast<std::size_t>(m);
-        declared_[i] = NZ(rs[std::to_string(m) + "D"], 0).toDouble();
-        made_[i] = NZ(rs[std::to_string(m) + "A"], 0).toDouble();
+        declared_[i] = rs->declaredMonths[i];
+        made_[i] = rs->madeMonths[i];
     }
 }
 
 void frmDecalarationDetail::SaveDeclaration() {
     const int row = cmbDecalarationType.ListIndex() + 1;
     if (vb::Trim(txtRemarks.Text()).empty()) txtRemarks.Text(heads_(row, 0));
-    db::Database& tds = *context().TdsDatabase;
-    db::Recordset rs;
-    if (prpADM == "A") {
-        const std::string id = GetMaxValue("", table_, "TRA_PID");
-        if (id.empty())
-            throw vb::VbError(vb::kInvalidProcedureCall,
-                              "No serial number could be given to the declaration");
-        rs = tds.OpenRecordset("SELECT * FROM " + table_ + " WHERE TRA_PID = ?", -1);
-        rs.AddNew();
-        rs("TRA_PID").Value(vb::Val(id));
-        rs("Empid").Value(prpEmpid);
-    } else {
-        rs = tds.OpenRecordset("SELECT * FROM " + table_ + " WHERE TRA_PID = ?",
-                               vb::Val(prpFortheCode));
-        if (rs.Eof())
-            throw vb::VbError(db::kDbNoCurrentRecord,
-                              "The declaration was deleted meanwhile; nothing was saved");
-        rs.Edit();
-    }
-    rs("DOT").Value(dtpDeclartion.Value());
-    rs("Remarks").Value(txtRemarks.Text());
-    rs("Decalartion").Value(TypedAmount(txtDeclaration.Text()));
-    rs("Actual").Value(TypedAmount(txtDecalartionActual.Text()));
-    rs("TDSHead").Value(heads_(row, 1));
-    rs("TDSHeadDescription").Value(heads_(row, 0));
+    DeclarationRecord d;
+    d.DOT = dtpDeclartion.Value();
+    d.Remarks = txtRemarks.Text();
+    d.Decalartion = TypedAmount(txtDeclaration.Text());
+    d.Actual = TypedAmount(txtDecalartionActual.Text());
+    d.TDSHead = heads_(row, 1);
+    d.TDSHeadDescription = heads_(row, 0);
     for (int m = 1; m <= 12; ++m) {
         const auto i = static_cast<std::size_t>(m);
-        rs(std::to_string(m) + "D").Value(declared_[i]);
-        rs(std::to_string(m) + "A").Value(made_[i]);
+        d.declaredMonths[i] = declared_[i];
+        d.madeMonths[i] = made_[i];
     }
-    rs.Update();
+    saveDeclaration(prpADM == "A" ? std::nullopt : std::optional<double>(vb::Val(prpFortheCode)),
+                    prpEmpid, d);
 }
 
 void frmDecalarationDetail::monthlyEntry(bool declared) {

@@ -4,6 +4,7 @@
 
 #include "core/context.h"
 #include "core/report_output.h"
+#include "declarations/declaration_records.h"
 #include "declarations/declaration_values.h"
 #include "declarations/frm_decalaration_detail.h"
 #include "platform/db/database.h"
@@ -93,7 +94,7 @@ frmDecalarationList::frmDecalarationList() : Form("frmDecalarationList") {
                        context().ApplicationTitle) != ui::vbYes)
             return;
         const double key = EmpList1.recordset()["TRA_PID"].toDouble();
-        context().TdsDatabase->Execute("DELETE FROM " + table_ + " WHERE TRA_PID = ?", key);
+        deleteDeclaration(key);
         EmpList1.recordset().Requery();
         UpdateListControl();
     };
@@ -107,8 +108,7 @@ frmDecalarationList::frmDecalarationList() : Form("frmDecalarationList") {
 }
 
 void frmDecalarationList::openRows() {
-    EmpList1.setRecordset(context().TdsDatabase->OpenRecordset(
-        "SELECT * FROM " + table_ + " WHERE Empid = ?", prpEmpid));
+    EmpList1.setRecordset(openDeclarationsOf(prpEmpid));
 }
 
 void frmDecalarationList::UpdateListControl() {

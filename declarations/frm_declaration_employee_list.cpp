@@ -5,6 +5,7 @@
 
 #include "challans/frm_tds_refunds.h"
 #include "core/context.h"
+#include "declarations/declaration_records.h"
 #include "declarations/frm_decalaration_list.h"
 #include "declarations/frm_employee_declaration_report.h"
 #include "declarations/frm_multiple_entry_declaration.h"
@@ -103,16 +104,7 @@ FrmDeclarationEmployeeList::FrmDeclarationEmployeeList() : Form("FrmDeclarationE
 }
 
 void FrmDeclarationEmployeeList::formLoad() {
-    // The filter and the sort order are the host's own SQL fragments.
-    const std::string sql =
-        "SELECT Employee.EmpId, [Fname] & ' ' & [Mname] & ' ' & [Lname] AS Name, "
-        "Branch.BDescription, Grade.GDescription, Department.DPDescription, "
-        "Designation.DDescription,PAN FROM (((Employee  INNER JOIN Branch ON Employee.BCode = "
-        "Branch.BCode)  INNER JOIN Department ON Employee.DPCode = Department.DPCode) INNER JOIN "
-        "Designation ON Employee.DCode = Designation.DCode) INNER JOIN GRADE ON Employee.Gcode "
-        "=Grade.GCode " +
-        prpALLEmpids + context().SortKeys;
-    EmployeeList1.setRecordset(context().CompanyDatabase->OpenRecordset(sql));
+    EmployeeList1.setRecordset(openDeclarationEmployees(prpALLEmpids));
     EmployeeList1.FieldListText(kFieldList);
     EmployeeList1.RefreshRows();
     lblversion.Caption(std::string("Version : ") + TDS_VERSION);

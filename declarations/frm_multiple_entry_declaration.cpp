@@ -5,6 +5,7 @@
 
 #include "core/context.h"
 #include "core/value_helpers.h"
+#include "declarations/declaration_records.h"
 #include "declarations/declaration_values.h"
 #include "declarations/frm_import_declaration.h"
 #include "platform/db/database.h"
@@ -20,23 +21,6 @@ namespace tds {
 namespace {
 
 constexpr double kHeadColumnWidth = 1200;
-
-// The monthly columns of a declaration row: 1D..12D declared, 1A..12A made.
-const std::vector<std::string>& monthColumns() {
-    static const std::vector<std::string> columns = [] {
-        std::vector<std::string> c;
-        for (const char* kind : {"D", "A"})
-            for (int m = 1; m <= 12; ++m) c.push_back(std::to_string(m) + kind);
-        return c;
-    }();
-    return columns;
-}
-
-struct StoredRow {
-    double key;
-    std::string head;
-    std::vector<double> months;  // in the order of monthColumns()
-};
 
 }  // namespace
 
@@ -165,59 +149,27 @@ void frmMultipleEntryDeclaration::LoadMultipleDeclarations(bool allDates) {
     } restore{this};
 
     SetMultipleDeclarationColumns();
-    Context& c = context();
-    const std::string table = DeclarationTable();
-    db::Recordset employees =
-        c.CompanyDatabase->OpenRecordset("SELECT * FROM Employee" + c.PassedEmpsFilter);
     int row = 0;
-    for (; !employees.Eof(); employees.MoveNext()) {
+    for (const DeclaringEmployee& employee : readFilteredEmployees()) {
         ++row;
         fpGrid.MaxRows(row);
-        const std::string empid = NZ(employees["EmpId"], "").toString();
-        fpGrid.SetText(0, row, empid);
-        fpGrid.SetText(1, row,
-                       NZ(employees["FName"], "").toString() + " " +
-                           NZ(employees["MName"], "").toString() + " " +
-                           NZ(employees["LName"], "").toString());
-        db::Recordset rs =
-            allDates ? c.TdsDatabase->OpenRecordset(
-                           "SELECT Empid, TDSHead, Sum(Decalartion) AS zDecalartion, Sum(Actual) "
-                           "AS zActual FROM " +
-                               table + " WHERE Empid = ? GROUP BY Empid, TDSHead",
-                           empid)
-                     : c.TdsDatabase->OpenRecordset(
-                           "SELECT * FROM " + table + " WHERE DOT = ? AND Empid = ? ORDER BY rowid",
-                           dtp1.date(), empid);
-        for (; !rs.Eof(); rs.MoveNext()) {
-            const std::string head = NZ(rs["TDSHead"], "").toString();
-            auto found = headColumn_.find(head);
+        fpGrid.SetText(0, row, employee.EmpId);
+        fpGrid.SetText(1, row, employee.name);
+        for (const HeadDeclaration& h :
+             readHeadDeclarations(employee.EmpId, allDates, dtp1.date())) {
+            auto found = headColumn_.find(h.TDSHead);
             if (found == headColumn_.end()) continue;  // a head the catalogue no longer has
             const int col = found->second;
-            std::string declaredNote, madeNote;
-            if (allDates) {
-                db::Recordset dated = c.TdsDatabase->OpenRecordset(
-                    "SELECT DOT, Decalartion, Actual FROM " + table +
-                        " WHERE Empid = ? AND TDSHead = ? ORDER BY rowid",
-                    empid, head);
-                for (; !dated.Eof(); dated.MoveNext()) {
-                    const std::string dot = dated["DOT"].isNull() ? "" : dated["DOT"].toString();
-                    const double d = NZ(dated["Decalartion"], 0).toDouble();
-                    const double m = NZ(dated["Actual"], 0).toDouble();
-                    if (d != 0) declaredNote += dot + " - Rs. " + AmountText(d) + "\r\n";
-                    if (m != 0) madeNote += dot + " - Rs. " + AmountText(m) + "\r\n";
-                }
-            }
-            const double declared = NZ(rs[allDates ? "zDecalartion" : "Decalartion"], 0).toDouble();
-            const double made = NZ(rs[allDates ? "zActual" : "Actual"], 0).toDouble();
-            fpGrid.SetText(col, row, AmountText(declared + TypedAmount(fpGrid.GetText(col, row))));
+            fpGrid.SetText(col, row,
+                           AmountText(h.declared + TypedAmount(fpGrid.GetText(col, row))));
             fpGrid.Col(col);
             fpGrid.Row(row);
-            fpGrid.CellNote(declaredNote);
+            fpGrid.CellNote(h.declaredNote);
             fpGrid.SetText(col + 1, row,
-                           AmountText(made + TypedAmount(fpGrid.GetText(col + 1, row))));
+                           AmountText(h.made + TypedAmount(fpGrid.GetText(col + 1, row))));
             fpGrid.Col(col + 1);
-            fpGrid.CellNote(madeNote);
-            if (!allDates) fpGrid.SetText(col + 2, row, NZ(rs["Remarks"], "").toString());
+            fpGrid.CellNote(h.madeNote);
+            if (!allDates) fpGrid.SetText(col + 2, row, h.Remarks);
         }
     }
     fpGrid.MaxRows(row);
@@ -242,89 +194,18 @@ void frmMultipleEntryDeclaration::applyHeadings() {
 
 void frmMultipleEntryDeclaration::save() {
     // One transaction for the whole grid: a failure stores nothing.
-    Context& c = context();
-    db::Database& tds = *c.TdsDatabase;
-    const std::string table = DeclarationTable();
-    const vb::Date date = dtp1.date();
-    db::inTransaction(tds, [&] {
-        db::Recordset maxId = tds.OpenRecordset("SELECT Max(Val(TRA_PID)) AS MAXID FROM " + table);
-        double nextId = 1;
-        if (!maxId.Eof() && !maxId["MAXID"].isNull()) nextId = maxId["MAXID"].toDouble() + 1;
-        for (int row = 1; row <= fpGrid.MaxRows(); ++row) {
-            const std::string empid = fpGrid.GetText(0, row);
-            std::vector<StoredRow> stored;
-            {
-                db::Recordset rs =
-                    tds.OpenRecordset("SELECT * FROM " + table +
-                                          " WHERE DOT = ? AND Empid = ? ORDER BY rowid",
-                                      date, empid);
-                for (; !rs.Eof(); rs.MoveNext()) {
-                    StoredRow row{NZ(rs["TRA_PID"], 0).toDouble(),
-                                  NZ(rs["TDSHead"], "").toString(),
-                                  {}};
-                    for (const std::string& column : monthColumns())
-                        row.months.push_back(NZ(rs[column], 0).toDouble());
-                    stored.push_back(std::move(row));
-                }
-            }
-            for (int k = 1; k <= heads_.UBound(); ++k) {
-                const int col = 3 * k - 1;
-                const double declared = TypedAmount(fpGrid.GetText(col, row));
-                const double made = TypedAmount(fpGrid.GetText(col + 1, row));
-                const std::string remarks = fpGrid.GetText(col + 2, row);
-                const std::string& code = heads_(k, 1);
-                std::vector<double> keys;
-                std::vector<double> months(monthColumns().size(), 0.0);
-                for (const StoredRow& s : stored) {
-                    if (s.head != code) continue;
-                    keys.push_back(s.key);
-                    for (std::size_t m = 0; m < months.size(); ++m) months[m] += s.months[m];
-                }
-                // A head is kept when either amount is not zero (a declared 500
-                // with a made -500 is still a declaration).
-                const bool keep = declared != 0 || made != 0;
-                if (!keep) {
-                    for (double key : keys)
-                        tds.Execute("DELETE FROM " + table + " WHERE TRA_PID = ?", key);
-                    continue;
-                }
-                // Several rows of one head on one date become one row holding
-                // the sum the grid showed, so nothing is counted twice, and
-                // the sum of their monthly amounts, so nothing is lost.
-                for (std::size_t i = 1; i < keys.size(); ++i)
-                    tds.Execute("DELETE FROM " + table + " WHERE TRA_PID = ?", keys[i]);
-                if (keys.size() > 1) {
-                    std::string set;
-                    std::vector<vb::Variant> values;
-                    for (std::size_t m = 0; m < months.size(); ++m) {
-                        set += (set.empty() ? "" : ", ") + db::quoteIdentifier(monthColumns()[m]) +
-                               " = ?";
-                        values.emplace_back(months[m]);
-                    }
-                    values.emplace_back(keys[0]);
-                    tds.ExecuteWith("UPDATE " + table + " SET " + set + " WHERE TRA_PID = ?",
-                                    values);
-                }
-                if (keys.empty()) {
-                    db::insertRow(tds, table,
-                                  {{"TRA_PID", nextId},
-                                   {"Empid", empid},
-                                   {"Decalartion", declared},
-                                   {"Actual", made},
-                                   {"Remarks", remarks},
-                                   {"TDSHead", code},
-                                   {"DOT", date},
-                                   {"TDSHeadDescription", heads_(k, 0)}});
-                    nextId += 1;
-                } else {
-                    tds.Execute("UPDATE " + table +
-                                    " SET Decalartion = ?, Actual = ?, Remarks = ?, TDSHead = ?, "
-                                    "DOT = ?, TDSHeadDescription = ? WHERE TRA_PID = ?",
-                                declared, made, remarks, code, date, heads_(k, 0), keys[0]);
-                }
-            }
+    std::vector<EmployeeEntries> entries;
+    for (int row = 1; row <= fpGrid.MaxRows(); ++row) {
+        EmployeeEntries employee{fpGrid.GetText(0, row), {}};
+        for (int k = 1; k <= heads_.UBound(); ++k) {
+            const int col = 3 * k - 1;
+            employee.heads.push_back(
+                {heads_(k, 1), heads_(k, 0), TypedAmount(fpGrid.GetText(col, row)),
+                 TypedAmount(fpGrid.GetText(col + 1, row)), fpGrid.GetText(col + 2, row)});
         }
-    });
+        entries.push_back(std::move(employee));
+    }
+    saveDeclarationsOfDate(dtp1.date(), entries);
 }
 
 void frmMultipleEntryDeclaration::openImport() {

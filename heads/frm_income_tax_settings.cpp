@@ -4,10 +4,8 @@
 #include <algorithm>
 
 #include "core/context.h"
-#include "core/table_services.h"
 #include "core/value_helpers.h"
-#include "heads/head_codes.h"
-#include "platform/db/database.h"
+#include "heads/income_tax_settings_records.h"
 #include "platform/ui/clipboard.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/strings.h"
@@ -51,15 +49,6 @@ constexpr std::size_t kMatchingHeadPlaces = 115;
 constexpr long kBlack = 0;
 constexpr long kRed = ui::RGB(255, 0, 0);
 
-std::string settingsTable() {
-    return "TDSSettings" + context().AssessmentYear;
-}
-
-// A text for a Jet criteria literal: single quotes doubled.
-std::string quoted(const std::string& text) {
-    return "'" + vb::Replace(text, "'", "''") + "'";
-}
-
 bool isTicked(const grid::Spread& g, int col, int row) {
     return g.GetText(col, row) == "1";
 }
@@ -94,8 +83,7 @@ frmIncomeTaxSettings::frmIncomeTaxSettings() : Form("frmIncomeTaxSettings") {
     cmdSave.onClick = [this] { save(); };
     cmdClose.onClick = [this] { Unload(); };
     cmdVerifyDatabase.onClick = [] {
-        context().TdsDatabase->Execute("Update TDSVersion" + context().AssessmentYear +
-                                       " set TDSVersion=TDSVersion-1");
+        stepBackTdsVersion();
         ui::MsgBox("Successfully done", ui::vbInformation + ui::vbOKOnly,
                    context().ApplicationTitle);
     };
@@ -117,16 +105,8 @@ void frmIncomeTaxSettings::loadWindow() {
 void frmIncomeTaxSettings::buildMatchingHeads() {
     places_.clear();
     places_.push_back({"None", "0"});
-    db::Database& company = *context().CompanyDatabase;
-    for (const char* table : {"2-1", "2-2"}) {
-        auto rs = company.OpenRecordset(std::string("Select * From [") + table + "]");
-        for (; !rs.Eof(); rs.MoveNext()) {
-            const vb::Variant& head = rs["Head"];
-            places_.push_back(
-                {head.isNull() ? "" : head.toString(),
-                 HeadTableRowCode(table, static_cast<long>(vb::NumericReading(NZ(rs["ID"], 0))))});
-        }
-    }
+    for (const HeadTableHead& head : readHeadTableHeads())
+        places_.push_back({head.caption, head.code});
     const auto& fixed = fixedMatchingHeads();
     places_.insert(places_.end(), fixed.begin(), fixed.end());
     if (places_.size() < kMatchingHeadPlaces) places_.resize(kMatchingHeadPlaces);
@@ -185,36 +165,22 @@ void frmIncomeTaxSettings::layoutGrid() {
 
 void frmIncomeTaxSettings::fillGrid() {
     grid::Spread& g = fpGrid;
-    auto heads = context().CompanyDatabase->OpenRecordset(
-        "SELECT HeadAlias.EarningHead, HeadAlias.EarningAlias, "
-        "HeadAlias.EarningDeduction,TDSCode,IsSingleUpdate,PrintingPrefrenceNo From HeadAlias "
-        "order by "
-        "EarningHead,EarningDeduction,System,IsPF,ISEsic UNION SELECT HeadVirtual.EarningHead, "
-        "HeadVirtual.EarningAlias,True,TDSCode,HeadVirtual.IsSingleUpdate,HeadVirtual."
-        "PrintingPrefrenceNo from "
-        "HeadVirtual ");
-    auto settings = context().TdsDatabase->OpenRecordset("Select * From " + settingsTable());
     int row = 0;
-    for (; !heads.Eof(); heads.MoveNext()) {
+    for (const HeadSettings& head : readHeadSettings()) {
         ++row;
         g.MaxRows(row);
-        std::string earningHead = NZ(heads["EarningHead"], "").toString();
         g.SetText(0, row, std::to_string(row));
-        g.SetText(colEarningHead, row, earningHead);
-        g.SetText(colHead, row, NZ(heads["EarningAlias"], "").toString());
+        g.SetText(colEarningHead, row, head.EarningHead);
+        g.SetText(colHead, row, head.EarningAlias);
         g.SetText(colConsiderActual, row, "0");
-        if (settings.RecordCount() == 0) continue;
-        settings.FindFirst("EarningHead=" + quoted(earningHead));
-        if (settings.NoMatch()) continue;
-        auto tick = [&](const char* field) {
-            return NZ(settings[field], false).toBool() ? "1" : "0";
-        };
-        g.SetText(colStoredCode, row, NZ(settings["TDSCode"], "").toString());
-        g.SetText(colConsiderActual, row, tick("IsSingleUpdate"));
-        g.SetValue(colMaximumExemption, row, NZ(settings["MaximumExemption"], 0));
-        g.SetValue(colMonthlyExemption, row, NZ(settings["MonthlyExemption"], 0));
-        g.SetText(colRepeatLastMonth, row, tick("RepeatLastMonth"));
-        g.SetText(colOnSpot, row, tick("IsOnSpotDed"));
+        if (!head.stored) continue;
+        auto tick = [](bool on) { return on ? "1" : "0"; };
+        g.SetText(colStoredCode, row, head.TDSCode);
+        g.SetText(colConsiderActual, row, tick(head.IsSingleUpdate));
+        g.SetValue(colMaximumExemption, row, head.MaximumExemption);
+        g.SetValue(colMonthlyExemption, row, head.MonthlyExemption);
+        g.SetText(colRepeatLastMonth, row, tick(head.RepeatLastMonth));
+        g.SetText(colOnSpot, row, tick(head.IsOnSpotDed));
     }
 }
 
@@ -273,32 +239,27 @@ void frmIncomeTaxSettings::save() {
         caps.emplace_back(read[0], read[1]);
     }
 
-    db::Database& tds = *context().TdsDatabase;
-    const std::string table = settingsTable();
+    std::vector<SettingsRow> rows;
+    for (int row = 1; row <= lastRow; ++row) {
+        SettingsRow r;
+        r.EarningHead = g.GetText(colEarningHead, row);
+        r.TDSCode = chosenCode(row);
+        r.IsSingleUpdate = isTicked(g, colConsiderActual, row);
+        r.MonthlyExemption = caps[static_cast<std::size_t>(row - 1)].second;
+        r.MaximumExemption = caps[static_cast<std::size_t>(row - 1)].first;
+        r.RepeatLastMonth = isTicked(g, colRepeatLastMonth, row);
+        r.IsOnSpotDed = isTicked(g, colOnSpot, row);
+        rows.push_back(std::move(r));
+    }
     try {
-        db::inTransaction(tds, [&] {
-            tds.Execute("Delete * From " + table);
-            for (int row = 1; row <= lastRow; ++row) {
-                tds.Execute("INSERT INTO " + table +
-                                " (EarningHead, TDSCode, IsSingleUpdate, MonthlyExemption, "
-                                "MaximumExemption, "
-                                "RepeatLastMonth, IsOnSpotDed) VALUES (?, ?, ?, ?, ?, ?, ?)",
-                            g.GetText(colEarningHead, row), chosenCode(row),
-                            isTicked(g, colConsiderActual, row),
-                            caps[static_cast<std::size_t>(row - 1)].second,
-                            caps[static_cast<std::size_t>(row - 1)].first,
-                            isTicked(g, colRepeatLastMonth, row), isTicked(g, colOnSpot, row));
-            }
-        });
+        saveIncomeTaxSettings(rows);
     } catch (const vb::VbError& e) {
         ui::MsgBox("The settings could not be saved: " + e.description() +
                        "\nThe earlier settings are kept.",
                    ui::vbCritical + ui::vbOKOnly, context().ApplicationTitle);
         return;
     }
-    // Saved: the next projection rebuilds its heads cache from these settings.
-    context().TdsHeadsLoaded = false;
-    CopyTableToTempDB(table);
+    publishIncomeTaxSettings();
     Unload();
 }
 

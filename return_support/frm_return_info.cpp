@@ -7,6 +7,7 @@
 
 #include "core/context.h"
 #include "core/value_helpers.h"
+#include "platform/db/database.h"
 #include "platform/ui/form_layout.h"
 #include "platform/vb/date.h"
 #include "platform/vb/numeric.h"
@@ -23,7 +24,7 @@ const char* const kQuarters[] = {"Quarter 1 (April-June)", "Quarter 2 (July-Sept
 
 // What the clerk is told when a sheet of the quarter's return would need
 // more rows than the handed-over workbook's sheets hold; "" when all fit.
-std::string rowsBeyondTheWorkbook(const FrmQuarterlyReturn::SheetRows& rows, long limit,
+std::string rowsBeyondTheWorkbook(const ReturnBuilder::SheetRows& rows, long limit,
                                   const std::string& quarter) {
     const char* sheet = nullptr;
     long needed = 0;
@@ -224,8 +225,8 @@ void FrmReturnInfo::ok() {
     workbook.QuarterNo = static_cast<std::int16_t>(CmbQuarter.ListIndex() + 1);
     // A quarter whose rows cannot all go into the handed-over workbook is
     // said so now, not by the export after the long build.
-    const std::string tooLarge = rowsBeyondTheWorkbook(workbook.rowsAtLeast(), sheetRowLimit,
-                                                       kQuarters[CmbQuarter.ListIndex()]);
+    const std::string tooLarge = rowsBeyondTheWorkbook(
+        workbook.builder().rowsAtLeast(), sheetRowLimit, kQuarters[CmbQuarter.ListIndex()]);
     if (!tooLarge.empty()) {
         ui::userInterface().setMousePointer(ui::vbDefault);
         ui::MsgBox(tooLarge, ui::vbCritical, kApplicationTitle);

@@ -207,11 +207,11 @@ TEST_F(ReturnDialogs, OkRefusesAQuarterTooLargeForTheWorkbookBeforeTheBuild) {
                 [&](FrmQuarterlyReturn& w) {
                     built = true;
                     EXPECT_TRUE(w.BuildCompleted());
-                    const FrmQuarterlyReturn::SheetRows counted = w.rowsAtLeast();
+                    const ReturnBuilder::SheetRows counted = w.builder().rowsAtLeast();
                     w.fpSpread1.Sheet(4);
                     EXPECT_EQ(w.fpSpread1.MaxRows(), counted.deductees);
                     EXPECT_LE(counted.deductees, c.limit);
-                    EXPECT_EQ(w.SalaryLastRow, counted.salaries);
+                    EXPECT_EQ(w.builder().SalaryLastRow, counted.salaries);
                     w.CmdCancel.click();
                 },
                 1);

@@ -18,8 +18,8 @@
 #include "platform/vb/strings.h"
 #include "projection/declaration_lookups.h"
 #include "projection/employee_tests.h"
-#include "return_workbook/frm_quarterly_return.h"
 #include "return_workbook/pan_rules.h"
+#include "return_workbook/return_builder.h"
 #include "return_workbook/return_columns.h"
 #include "return_workbook/return_lists.h"
 
@@ -125,7 +125,7 @@ std::string EmployeeCategory(const vb::Variant& dateOfBirth, const std::string& 
     return "G";
 }
 
-std::string AnnexureIIRoutines::ReturnYearlyEmpIds(FrmQuarterlyReturn&) {
+std::string AnnexureIIRoutines::ReturnYearlyEmpIds(ReturnBuilder&) {
     Context& cx = context();
     const int last = std::stoi(cx.AssessmentYear.substr(0, 4));
     std::string filter = cx.DisabledGradesFilter;
@@ -160,11 +160,11 @@ std::string AnnexureIIRoutines::ReturnYearlyEmpIds(FrmQuarterlyReturn&) {
     return out;
 }
 
-void AnnexureIIRoutines::WriteAnnexure2Row(FrmQuarterlyReturn& w, const std::string& empId,
+void AnnexureIIRoutines::WriteAnnexure2Row(ReturnBuilder& w, const std::string& empId,
                                            const std::string& name) {
     try {
         Context& cx = context();
-        grid::Spread& g = w.fpSpread1;
+        grid::Spread& g = w.workbook();
         if (w.SalaryLastRow == 32767) throw vb::VbError(6, "Overflow");
         ++w.SalaryLastRow;
         const int r = w.SalaryLastRow;
@@ -182,7 +182,7 @@ void AnnexureIIRoutines::WriteAnnexure2Row(FrmQuarterlyReturn& w, const std::str
             "SELECT Employee.*, Designation.DDescription from Employee left join Designation on "
             "Employee.DCode = Designation.DCode Where Employee.EmpId = ?",
             empId);
-        ui::Label& progress = w.ProgressLabel ? *w.ProgressLabel : w.Label2;
+        ui::Label& progress = w.progressLabel();
         progress.Caption("Arranging Salary(Qtr 4) Data " + empId + ", " + name);
         ui::DoEvents();
         if (emp.Eof()) throw vb::VbError(3021, "No current record.");
@@ -272,7 +272,7 @@ void AnnexureIIRoutines::WriteAnnexure2Row(FrmQuarterlyReturn& w, const std::str
     }
 }
 
-void AnnexureIIRoutines::PutBalanceEmpSalaryRecords(FrmQuarterlyReturn& w) {
+void AnnexureIIRoutines::PutBalanceEmpSalaryRecords(ReturnBuilder& w) {
     Context& cx = context();
     const std::vector<std::string> ids = quotedIds(w.YearEmployeeIds);
     if (ids.empty()) return;  // nobody paid in the year: nothing to add
@@ -302,12 +302,12 @@ void AnnexureIIRoutines::PutBalanceEmpSalaryRecords(FrmQuarterlyReturn& w) {
             return t30->second - std::abs(refund) > 0;
         };
         bool take = false;
-        if (w.BAllEmployees) {
-            take = !(panInvalid && w.BDontShowInvalidPAN) || deductionTest();
+        if (w.choices().BAllEmployees) {
+            take = !(panInvalid && w.choices().BDontShowInvalidPAN) || deductionTest();
         } else {
             auto t2 = amounts.find("T2");
-            if (w.BTaxableEmployees && t2 != amounts.end() && t2->second > 250000 &&
-                (!panInvalid || !w.BDontShowInvalidPAN))
+            if (w.choices().BTaxableEmployees && t2 != amounts.end() && t2->second > 250000 &&
+                (!panInvalid || !w.choices().BDontShowInvalidPAN))
                 take = true;
             else
                 take = deductionTest();

@@ -1,7 +1,7 @@
 #pragma once
 // The salary rows of the fourth quarter (Annexure II) as the build run calls
 // them: the year's employees, one employee's row, and the rows of the
-// employees that no challan brought in. The build reaches them through this
+// employees that no challan brought in. The builder reaches them through this
 // interface, so a test can put routines of its own in their place.
 #include <memory>
 #include <string>
@@ -10,7 +10,7 @@
 
 namespace tds {
 
-class FrmQuarterlyReturn;
+class ReturnBuilder;
 
 // The employment period clipped to the financial year, as dd/MM/yyyy texts:
 // a joining date on or before 1 April gives 1 April; a leaving date on or
@@ -26,12 +26,12 @@ class AnnexureIIRoutines {
   public:
     virtual ~AnnexureIIRoutines() = default;
     // The employees paid in the year, as quoted ids joined by commas; "" for none.
-    virtual std::string ReturnYearlyEmpIds(FrmQuarterlyReturn& window);
+    virtual std::string ReturnYearlyEmpIds(ReturnBuilder& build);
     // Appends the employee's row on the salary sheet after raising SalaryLastRow by one.
-    virtual void WriteAnnexure2Row(FrmQuarterlyReturn& window, const std::string& empId,
+    virtual void WriteAnnexure2Row(ReturnBuilder& build, const std::string& empId,
                                    const std::string& name);
     // Adds the rows of the year's employees the options select and no challan reached.
-    virtual void PutBalanceEmpSalaryRecords(FrmQuarterlyReturn& window);
+    virtual void PutBalanceEmpSalaryRecords(ReturnBuilder& build);
 };
 
 // The routines the build uses; `routines` null puts the default back.

@@ -14,7 +14,7 @@
 #include "platform/vb/date.h"
 #include "platform/vb/format.h"
 #include "platform/vb/strings.h"
-#include "return_workbook/frm_quarterly_return.h"
+#include "return_workbook/return_builder.h"
 #include "return_workbook/return_columns.h"
 #include "schema/schema.h"
 #include "testing/context_fixture.h"
@@ -33,9 +33,9 @@ class AnnexureII : public uitest::UiFixture {
         Context& cx = testing::useTestDatabases(dbs);
         cx.FinancialYearStart = vb::DateSerial(2015, 4, 1);
         cx.FinancialYearEnd = vb::DateSerial(2016, 3, 31);
-        w = std::make_unique<FrmQuarterlyReturn>();
+        w = std::make_unique<ReturnBuilder>(workbook, choices);
         const char* source = std::getenv("TDS_SOURCE_DIR");
-        w->fpSpread1.LoadFromFile(std::string(source ? source : ".") + "/templates/FormatQ4.ss7");
+        workbook.LoadFromFile(std::string(source ? source : ".") + "/templates/FormatQ4.ss7");
         w->SalaryLastRow = 4;
         insertRow(*dbs.company, "Designation", {{"DCode", "D01"}, {"DDescription", "Clerk"}});
     }
@@ -60,8 +60,8 @@ class AnnexureII : public uitest::UiFixture {
                       {{"EmpId", id}, {"Tbl", code}, {"Taxable", amount}});
     }
     std::string cell(int col, int row = 5) {
-        w->fpSpread1.Sheet(ret::sheet::Salaries);
-        return w->fpSpread1.GetText(col, row);
+        workbook.Sheet(ret::sheet::Salaries);
+        return workbook.GetText(col, row);
     }
     std::string cells(int row, std::initializer_list<int> cols) {
         std::string s;
@@ -72,7 +72,10 @@ class AnnexureII : public uitest::UiFixture {
     void write(const std::string& id) { annexureIIRoutines().WriteAnnexure2Row(*w, id, "n"); }
 
     testing::TestDatabases dbs;
-    std::unique_ptr<FrmQuarterlyReturn> w;
+    // The salary rows are written by a builder on a workbook of its own, no window.
+    ReturnChoices choices;
+    grid::Spread workbook{nullptr, "fpSpread1"};
+    std::unique_ptr<ReturnBuilder> w;
 };
 
 // A workbook made before its salary sheet had a model row (its last row the
@@ -80,7 +83,7 @@ class AnnexureII : public uitest::UiFixture {
 TEST_F(AnnexureII, RowsBelowTheHeadingsAreDataRows) {
     employee("E1", "ABCPR1234K");
     employee("E2", "ABCPS1234K");
-    grid::Spread& g = w->fpSpread1;
+    grid::Spread& g = workbook;
     g.Sheet(ret::sheet::Salaries);
     g.MaxRows(4);
     write("E1");
@@ -205,15 +208,15 @@ TEST_F(AnnexureII, AnEmployeeWithoutDesignationKeepsHisRowAndDates) {
 }
 
 TEST_F(AnnexureII, NewRowsTakeTheFormatOfTheRowAbove) {
-    w->fpSpread1.Sheet(ret::sheet::Salaries);
-    const int before = w->fpSpread1.MaxRows();
+    workbook.Sheet(ret::sheet::Salaries);
+    const int before = workbook.MaxRows();
     for (const char* id : {"E1", "E2", "E3"}) {
         employee(id, "ABCPR1234K");
         write(id);
     }
-    w->fpSpread1.Sheet(ret::sheet::Salaries);
-    EXPECT_EQ(w->fpSpread1.MaxRows(), std::max(before, 7));
-    EXPECT_EQ(w->fpSpread1.cellType(47, 7), w->fpSpread1.cellType(47, 5));
+    workbook.Sheet(ret::sheet::Salaries);
+    EXPECT_EQ(workbook.MaxRows(), std::max(before, 7));
+    EXPECT_EQ(workbook.cellType(47, 7), workbook.cellType(47, 5));
     EXPECT_EQ(w->SalaryLastRow, 7);
     EXPECT_EQ(cell(1, 7), "3");
 }
@@ -281,9 +284,9 @@ TEST_F(AnnexureII, TheBalanceStepSelectsByTheOptions) {
         w->SalaryRowByEmployee = vb::Collection();
         w->SalaryRowByEmployee.Add(vb::Variant(std::int32_t{5}), "QelvarKeyE9");
         w->SalaryLastRow = 4;
-        w->BAllEmployees = c.all;
-        w->BTaxableEmployees = c.taxable;
-        w->BDontShowInvalidPAN = c.dontShowInvalid;
+        choices.BAllEmployees = c.all;
+        choices.BTaxableEmployees = c.taxable;
+        choices.BDontShowInvalidPAN = c.dontShowInvalid;
         w->YearEmployeeIds = "'E1','E2','E3','E4','E5','E6','E9'";
         annexureIIRoutines().PutBalanceEmpSalaryRecords(*w);
         std::string taken;

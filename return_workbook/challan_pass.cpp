@@ -9,6 +9,7 @@
 #include "core/context.h"
 #include "core/table_services.h"
 #include "core/value_helpers.h"
+#include "platform/ui/user_interface.h"
 #include "platform/vb/date.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/rounding.h"
@@ -16,8 +17,8 @@
 #include "projection/declaration_lookups.h"
 #include "projection/projection_master.h"
 #include "return_workbook/annexure2.h"
-#include "return_workbook/frm_quarterly_return.h"
 #include "return_workbook/pan_rules.h"
+#include "return_workbook/return_builder.h"
 #include "return_workbook/return_columns.h"
 #include "return_workbook/return_lists.h"
 
@@ -25,7 +26,7 @@ namespace tds {
 
 namespace {
 
-enum class Pass { Paid, NotPaid, Nil, InterestOnly, QuarterInterest, NotDeducted };
+using Pass = ChallanPass;
 
 // One challan of a pass: a recorded challan's columns, or a constant one.
 struct Challan {
@@ -95,14 +96,13 @@ struct EmployeeInfo {
     std::string empId, pan, name;
 };
 
-}  // namespace
-
 // One run of HandleChallan: the pass, its open look-ups and its counters.
-struct ChallanPass {
-    FrmQuarterlyReturn& w;
+struct ChallanPassRun {
+    ReturnBuilder& w;
     Pass pass;
     Context& cx = context();
-    grid::Spread& g = w.fpSpread1;
+    grid::Spread& g = w.workbook();
+    const ReturnChoices& choices = w.choices();
     std::unordered_map<std::string, EmployeeInfo> employees;  // by lower-case id
     std::unordered_map<std::string, std::string> bsrCodes;    // by lower-case bank id
     int ayFirst = ret::assessmentFirstYear(context().AssessmentYear);
@@ -184,11 +184,11 @@ struct ChallanPass {
         std::vector<Challan> list;
         const std::string ay = cx.AssessmentYear;
         auto readAll = [&](db::Recordset rs) {
-            for (; !rs.Eof(); rs.MoveNext()) list.push_back(recordedChallan(rs, w.QuarterNo));
+            for (; !rs.Eof(); rs.MoveNext()) list.push_back(recordedChallan(rs, choices.QuarterNo));
         };
         switch (pass) {
             case Pass::Paid: {
-                const auto months = monthNumbers(w.vMonthStringForInQuery);
+                const auto months = monthNumbers(choices.vMonthStringForInQuery);
                 if (months.empty()) break;
                 const std::string sql =
                     "Select * from DepositSalary" + ay +
@@ -249,8 +249,8 @@ struct ChallanPass {
                 std::vector<vb::Variant> added;
                 for (long i = 1; i <= w.ChallansAdded.Count(); ++i)
                     added.push_back(w.ChallansAdded.Item(i));
-                if (added.empty() || w.QuarterNo < 1 || w.QuarterNo > 4) break;
-                const std::string n = std::to_string(w.QuarterNo);
+                if (added.empty() || choices.QuarterNo < 1 || choices.QuarterNo > 4) break;
+                const std::string n = std::to_string(choices.QuarterNo);
                 readAll(cx.TdsDatabase->OpenRecordsetWith(
                     "Select * from DepositSalary" + ay + " where iif(isnull(Q" + n +
                         "int)=True,0,Q" + n + "int) + iif(isnull(Q" + n + "Others)=True,0,Q" + n +
@@ -315,7 +315,7 @@ struct ChallanPass {
         switch (pass) {
             case Pass::Paid: {
                 std::vector<vb::Variant> params = {c.depositId};
-                const auto months = monthNumbers(w.vMonthStringForInQuery);
+                const auto months = monthNumbers(choices.vMonthStringForInQuery);
                 params.insert(params.end(), months.begin(), months.end());
                 db::Recordset rs = cx.TdsDatabase->OpenRecordsetWith(
                     "Select * from DepositSalaryDetails" + ay +
@@ -339,7 +339,7 @@ struct ChallanPass {
                 break;
             case Pass::NotDeducted: {
                 bool any = false;
-                for (const auto& m : monthNumbers(w.vMonthStringForInQuery)) {
+                for (const auto& m : monthNumbers(choices.vMonthStringForInQuery)) {
                     const int month = m.toLong();
                     const std::string mv =
                         ret::monthValueText(month, ayFirst, cx.TdsMarchToFebSetting);
@@ -497,7 +497,7 @@ struct ChallanPass {
         put(17, row, Variant(std::string()));
         put(Deposited, row, Variant(deposited));
 
-        if (w.QuarterNo == 4) {
+        if (choices.QuarterNo == 4) {
             attempt([&] {
                 const std::string key = "QelvarKey" + e.empId;
                 long salaryRow;
@@ -553,29 +553,13 @@ struct ChallanPass {
     int writeDeducteeRows(const Challan& c) { return writeDeductees(c); }
 };
 
-void FrmQuarterlyReturn::HandleChallan(bool BPaidDeductions, bool BNotPaidDeductions,
-                                       bool BNilChallan, bool BOnlyInterestPenalty,
-                                       bool QuarterlyIntrestChallan,
-                                       bool BNilChallan_NotTdsDeducted) {
-    Pass pass;
-    if (BPaidDeductions)
-        pass = Pass::Paid;
-    else if (BNotPaidDeductions)
-        pass = Pass::NotPaid;
-    else if (BNilChallan)
-        pass = Pass::Nil;
-    else if (BOnlyInterestPenalty)
-        pass = Pass::InterestOnly;
-    else if (QuarterlyIntrestChallan)
-        pass = Pass::QuarterInterest;
-    else if (BNilChallan_NotTdsDeducted)
-        pass = Pass::NotDeducted;
-    else
-        return;
+}  // namespace
+
+void ReturnBuilder::HandleChallan(ChallanPass pass) {
     // Salaries paid without deduction belong under a challan: when none is on
     // the sheet yet, the nil challan is made first to carry them.
-    if (pass == Pass::NotDeducted && ChallanSerial == 1) ChallanPass{*this, Pass::Nil}.run();
-    ChallanPass{*this, pass}.run();
+    if (pass == Pass::NotDeducted && ChallanSerial == 1) ChallanPassRun{*this, Pass::Nil}.run();
+    ChallanPassRun{*this, pass}.run();
 }
 
 }  // namespace tds

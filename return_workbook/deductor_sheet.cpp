@@ -1,9 +1,11 @@
 // The deductor sheet: the employer's particulars from Company and the
 // quarter's particulars from its ReturnInfo row, written into column C of
 // sheet 2 and stored back from there.
+#include "return_workbook/deductor_sheet.h"
+
 #include "core/context.h"
+#include "platform/db/database.h"
 #include "platform/vb/strings.h"
-#include "return_workbook/frm_quarterly_return.h"
 #include "return_workbook/return_columns.h"
 #include "return_workbook/return_lists.h"
 
@@ -90,22 +92,21 @@ std::pair<std::string, std::string> readState(const std::string& text) {
 
 }  // namespace
 
-void FrmQuarterlyReturn::fillDeductorSheet() {
+void fillDeductorSheet(grid::Spread& g, int quarter) {
     Context& cx = context();
-    fpSpread1.Sheet(ret::sheet::Deductor);
-    fpSpread1.ActiveSheet(ret::sheet::Deductor);
-    if (QuarterNo >= 1 && QuarterNo <= 4)
-        fpSpread1.SetText(ValueCol, ReturnPeriod, kQuarterTexts[QuarterNo - 1]);
-    fpSpread1.SetText(ValueCol, DeductorName, cx.CompanyName);
+    g.Sheet(ret::sheet::Deductor);
+    g.ActiveSheet(ret::sheet::Deductor);
+    if (quarter >= 1 && quarter <= 4) g.SetText(ValueCol, ReturnPeriod, kQuarterTexts[quarter - 1]);
+    g.SetText(ValueCol, DeductorName, cx.CompanyName);
 
     bool added = false;
-    db::Recordset info = quarterRow(QuarterNo, added);
+    db::Recordset info = quarterRow(quarter, added);
     bool copyMode = false;
-    if (added && QuarterNo >= 2) {
+    if (added && quarter >= 2) {
         // A first build proposes the previous quarter's particulars, when
         // that quarter has them; otherwise the new empty row is the source.
         db::Recordset previous = cx.TdsDatabase->OpenRecordset(
-            "Select * from " + returnInfoTable() + " where Quarter=?", QuarterNo - 1);
+            "Select * from " + returnInfoTable() + " where Quarter=?", quarter - 1);
         if (!previous.Eof()) {
             info = std::move(previous);
             copyMode = true;
@@ -119,34 +120,33 @@ void FrmQuarterlyReturn::fillDeductorSheet() {
     };
     for (const PlainCell& cell : kPlainCells) {
         if (cell.row == PreviousReceiptNo) continue;
-        fpSpread1.SetText(ValueCol, cell.row, text(cell.fromCompany, cell.column));
+        g.SetText(ValueCol, cell.row, text(cell.fromCompany, cell.column));
     }
-    fpSpread1.SetText(ValueCol, Blank13, "");
+    g.SetText(ValueCol, Blank13, "");
     // Shown for the return only: the registration number is the host's, never stored back.
-    fpSpread1.SetText(ValueCol, TanRegNo, text(true, "tanregno"));
-    writeState(fpSpread1, State, text(true, "StateCode"), text(true, "State"));
-    writeState(fpSpread1, ResponsibleState, text(false, "StateCodeR"), text(false, "StateR"));
+    g.SetText(ValueCol, TanRegNo, text(true, "tanregno"));
+    writeState(g, State, text(true, "StateCode"), text(true, "State"));
+    writeState(g, ResponsibleState, text(false, "StateCodeR"), text(false, "StateR"));
     const std::string type = text(false, "TypeOfDeducter");
-    fpSpread1.SetText(ValueCol, DeductorType, type.empty() ? "Company-K" : type);
+    g.SetText(ValueCol, DeductorType, type.empty() ? "Company-K" : type);
     auto yesNo = [&](const char* column) {
         const vb::Variant v = info[column];
         return !v.isNull() && v.toBool() ? "Yes" : "No";
     };
-    fpSpread1.SetText(ValueCol, ChangeOfTan, yesNo("ChangeOfTAN"));
-    fpSpread1.SetText(ValueCol, ChangeOfName, yesNo("ChangeOfNameR"));
+    g.SetText(ValueCol, ChangeOfTan, yesNo("ChangeOfTAN"));
+    g.SetText(ValueCol, ChangeOfName, yesNo("ChangeOfNameR"));
     const std::string filed = text(false, "IsRegularStatmentFiledEarlier");
-    fpSpread1.SetText(ValueCol, RegularStatementFiled,
-                      filed.empty() ? "" : (filed == "1" ? "Yes" : "No"));
-    if (!copyMode) fpSpread1.SetText(ValueCol, PreviousReceiptNo, text(false, "PreviousReceiptNo"));
+    g.SetText(ValueCol, RegularStatementFiled, filed.empty() ? "" : (filed == "1" ? "Yes" : "No"));
+    if (!copyMode) g.SetText(ValueCol, PreviousReceiptNo, text(false, "PreviousReceiptNo"));
 }
 
-void FrmQuarterlyReturn::SaveData() {
+void storeDeductorSheet(grid::Spread& g, int quarter) {
     Context& cx = context();
-    fpSpread1.Sheet(ret::sheet::Deductor);
-    auto cell = [&](int row) { return fpSpread1.GetText(ValueCol, row); };
+    g.Sheet(ret::sheet::Deductor);
+    auto cell = [&](int row) { return g.GetText(ValueCol, row); };
 
     bool added = false;
-    db::Recordset info = quarterRow(QuarterNo, added);
+    db::Recordset info = quarterRow(quarter, added);
     db::Recordset company = cx.CompanyDatabase->OpenRecordset("Select * from company");
     company.Edit();
     info.Edit();

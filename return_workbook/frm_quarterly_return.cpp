@@ -6,20 +6,13 @@
 #include "platform/os/temp_files.h"
 #include "platform/ui/form_layout.h"
 #include "platform/vb/strings.h"
-#include "projection/projection_run.h"
-#include "return_workbook/annexure2.h"
+#include "return_workbook/deductor_sheet.h"
 #include "return_workbook/return_columns.h"
 #include "return_workbook/return_lists.h"
 
 namespace tds {
 
 namespace {
-
-// The key of a dates row: the lower-case employee id (ids compare without
-// regard to case) and the month value.
-std::string datesKey(const std::string& empId, long monthValue) {
-    return vb::LCase(empId) + "|" + std::to_string(monthValue);
-}
 
 // The load goes on after a failing step, telling the user what failed.
 template <class F>
@@ -58,10 +51,7 @@ FrmQuarterlyReturn::FrmQuarterlyReturn() : Form("FrmQuarterlyReturn") {
     layOut();
 
     onLoad = [this] { load(); };
-    onQueryUnload = [this](bool&, int) {
-        dates_.clear();
-        datesOpened_ = false;
-    };
+    onQueryUnload = [this](bool&, int) { builder_.clearPaymentDates(); };
     onKeyDown = [this](int& keyCode, int shift) {
         if (keyCode == ui::vbKeyF6 && shift == ui::vbCtrlMask) ChkDeleteAllowed.Visible(true);
     };
@@ -99,7 +89,7 @@ void FrmQuarterlyReturn::layOut() {
 }
 
 void FrmQuarterlyReturn::load() {
-    buildCompleted_ = false;
+    builder_.forgetBuild();
     CmdMarkNoPAN.Visible(false);
     CmdSave.Visible(true);
     mblProcessing = true;
@@ -108,21 +98,7 @@ void FrmQuarterlyReturn::load() {
         Caption("Qelvar Tolvana Assessment Year : " + cx.AssessmentYear + " Quarter " +
                 std::to_string(QuarterNo));
     });
-    QuarterMonthValues =
-        vMonthString.empty() ? std::vector<std::string>{} : vb::Split(vMonthString, ",");
-    step([&] {
-        dates_.clear();
-        db::Recordset rs = cx.TdsDatabase->OpenRecordset("Select * from tbl_dates");
-        for (; !rs.Eof(); rs.MoveNext()) {
-            const vb::Variant month = rs["Monthval"];
-            if (month.isNull()) continue;
-            const std::string key =
-                datesKey(NZText(rs["EmpId"]), static_cast<long>(month.toDouble()));
-            if (dates_.count(key)) continue;  // the first row found counts
-            dates_[key] = {NZText(rs["DateOfPayment"]), NZText(rs["DateOfTaxDeduction"])};
-        }
-        datesOpened_ = true;
-    });
+    step([&] { builder_.loadPaymentDates(); });
 
     bool templateLoaded = false;
     try {
@@ -137,7 +113,11 @@ void FrmQuarterlyReturn::load() {
             for (auto [from, to] : {std::pair{17, 22}, {27, 46}, {58, 91}})
                 for (int c = from; c <= to; ++c) fpSpread1.ColHidden(c, true);
         });
-        step([&] { AttachData(); });
+        step([&] {
+            builder_.progressInto(progressLabel());
+            builder_.AttachData();
+            if (builder_.cancelled()) Caption(Caption() + " Unfinished Process ");
+        });
         step([&] {
             for (int s = 1; s <= fpSpread1.SheetCount(); ++s) {
                 fpSpread1.Sheet(s);
@@ -190,65 +170,6 @@ void FrmQuarterlyReturn::load() {
     });
 }
 
-void FrmQuarterlyReturn::AttachData() {
-    Context& cx = context();
-    buildCompleted_ = false;
-    SalaryLastRow = 4;
-    SalaryHeaderRows = 4;
-    SalaryRowByEmployee = vb::Collection();
-    YearEmployeeIds.clear();
-
-    fillDeductorSheet();
-
-    fpSpread1.Sheet(ret::sheet::Deductees);
-    fpSpread1.MaxRows(2);
-    fpSpread1.Sheet(ret::sheet::Challans);
-    fpSpread1.MaxRows(2);
-    ChallanSerial = 1;
-    ChallanRowAdded = 0;
-    DeducteeRowAdded = 0;
-
-    cx.TempDatabase->Execute("Delete * from ProjectionMaster");
-    cx.TempDatabase->Execute("Delete * from ProjectionReport");
-
-    if (QuarterNo == 4) {
-        const std::string ids = annexureIIRoutines().ReturnYearlyEmpIds(*this);
-        if (!ids.empty()) {
-            YearEmployeeIds = ids;
-            cx.PassedEmpsFilter = " where empid in (" + ids + ")";
-            RunTaxProjection(true, false, false, true, progressLabel(), false, 0);
-            if (cx.ProjectionCancelled) {
-                Caption(Caption() + " Unfinished Process ");
-                return;
-            }
-        }
-    }
-
-    ChallansAdded = vb::Collection();
-    HandleChallan(true, false, false, false, false, false);
-    HandleChallan(false, true, false, false, false, false);
-    HandleChallan(false, false, false, true, false, false);
-    if (BAllEmployeesinAnnexure1) HandleChallan(false, false, false, false, false, true);
-    if (ChallanRowAdded == 0) HandleChallan(false, false, true, false, false, false);
-    HandleChallan(false, false, false, false, true, false);
-
-    // Without the year's employees there is nobody to add to the salary rows.
-    if (QuarterNo == 4 && !YearEmployeeIds.empty())
-        annexureIIRoutines().PutBalanceEmpSalaryRecords(*this);
-
-    if (ChallanRowAdded == 1) {
-        fpSpread1.Sheet(ret::sheet::Challans);
-        fpSpread1.DeleteRows(2, 1);
-        fpSpread1.MaxRows(fpSpread1.MaxRows() - 1);
-    }
-    if (DeducteeRowAdded == 1) {
-        fpSpread1.Sheet(ret::sheet::Deductees);
-        fpSpread1.DeleteRows(2, 1);
-        fpSpread1.MaxRows(fpSpread1.MaxRows() - 1);
-    }
-    buildCompleted_ = true;
-}
-
 std::string FrmQuarterlyReturn::backgroundClick() {
     try {
         auto path = os::createTempFile("xls", ".xls");
@@ -284,18 +205,16 @@ void FrmQuarterlyReturn::markError(int sheet, int col, int row, const std::strin
     fpSpread1.Sheet(addressed);
 }
 
+void FrmQuarterlyReturn::SaveData() {
+    storeDeductorSheet(fpSpread1, QuarterNo);
+}
+
 bool NodeExists(ui::TreeView& tree, const std::string& key) {
     try {
         return tree.findKey(key) != nullptr;
     } catch (...) {
         return false;
     }
-}
-
-const PaymentDates* FrmQuarterlyReturn::paymentDates(const std::string& empId,
-                                                     long monthValue) const {
-    auto it = dates_.find(datesKey(empId, monthValue));
-    return it == dates_.end() ? nullptr : &it->second;
 }
 
 }  // namespace tds

@@ -1,50 +1,33 @@
 #pragma once
 // The quarterly return workbook window (Form 24Q): loads the workbook from the
-// template FormatQ4.ss7 in the component's folder and builds it for the
-// quarter the opening dialog chose. The dialog hands over its choices as the
-// public properties below before it loads the window; it also lends the build
-// its higher-rate box and its progress line, so this window never needs to
-// know the dialog.
-#include <cstdint>
+// template FormatQ4.ss7 in the component's folder, has its builder fill it
+// for the quarter the opening dialog chose, and then shows it for editing
+// and the hand-over. The dialog hands over its choices as the public
+// properties below (ReturnChoices) before it loads the window; it also lends
+// the build its higher-rate box and its progress line, so this window never
+// needs to know the dialog.
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
-#include "platform/db/database.h"
 #include "platform/grid/spread.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/tree_view.h"
-#include "platform/vb/collection.h"
+#include "return_workbook/return_builder.h"
 #include "return_workbook/return_error_sink.h"
 
 namespace tds {
 
-// One row of the table of payment and deduction dates, as the deductee rows read it.
-struct PaymentDates {
-    std::string dateOfPayment;
-    std::string dateOfTaxDeduction;
-};
-
-class FrmQuarterlyReturn : public ui::Form, public ReturnErrorSink {
+// The choices (QuarterNo, the months, the employee options, HigherRateFlag)
+// are set by the opening dialog before the load.
+class FrmQuarterlyReturn : public ui::Form, public ReturnErrorSink, public ReturnChoices {
   public:
     FrmQuarterlyReturn();
 
-    // Set by the opening dialog before the load.
-    std::int16_t QuarterNo = 0;
-    std::string vMonthString;
-    std::string vMonthStringForInQuery;
-    bool BAllEmployeesinAnnexure1 = false;
-    bool BAllEmployees = false;
-    bool BTaxableEmployees = false;
-    bool BDontShowInvalidPAN = false;
-    // Lent by the opening dialog: whether its higher-rate box is ticked, and
-    // the line the fourth-quarter build writes its progress into (this
-    // window's Label2 when none is lent).
-    std::function<bool()> HigherRateFlag;
+    // Lent by the opening dialog: the line the fourth-quarter build writes
+    // its progress into (this window's Label2 when none is lent).
     ui::Label* ProgressLabel = nullptr;
 
     grid::Spread fpSpread1{this, "fpSpread1"};
@@ -62,23 +45,9 @@ class FrmQuarterlyReturn : public ui::Form, public ReturnErrorSink {
     ui::Label Label1{this, "Label1"};
     ui::Label Label2{this, "Label2"};
 
-    // The build run: fills the sheets from the databases (once per load).
-    void AttachData();
-    // The rows the build will write at the least, counted from the databases
-    // before it runs (no projection, no grid), from the properties above:
-    // the deductee sheet's rows, its heading row included, and in the fourth
-    // quarter the salary sheet's rows, its heading rows and one for each
-    // employee met as a deductee. So a quarter too large for the workbook
-    // it is handed over in is known before the long build.
-    struct SheetRows {
-        long deductees = 0;
-        long salaries = 0;
-    };
-    SheetRows rowsAtLeast() const;
-    // One challan pass; exactly one flag is set and chooses the pass.
-    void HandleChallan(bool BPaidDeductions, bool BNotPaidDeductions, bool BNilChallan,
-                       bool BOnlyInterestPenalty, bool QuarterlyIntrestChallan,
-                       bool BNilChallan_NotTdsDeducted);
+    // The builder of the workbook; the load runs its build once.
+    ReturnBuilder& builder() { return builder_; }
+    const ReturnBuilder& builder() const { return builder_; }
     // Stores the deductor sheet into Company and the quarter's ReturnInfo row.
     void SaveData();
 
@@ -88,7 +57,7 @@ class FrmQuarterlyReturn : public ui::Form, public ReturnErrorSink {
     std::function<void(grid::Spread&, ReturnErrorSink&, ui::Label&, ui::Label&)> SheetChecks;
     // True once the build has run to its end; a cancelled or failed build
     // leaves it false, and such a workbook is neither saved nor handed over.
-    bool BuildCompleted() const { return buildCompleted_; }
+    bool BuildCompleted() const { return builder_.completed(); }
 
     // Editing: a cell's error mark and node removed; one cell cleared.
     void RectifyCell(int SheetNo, int Col, int Row);
@@ -104,18 +73,7 @@ class FrmQuarterlyReturn : public ui::Form, public ReturnErrorSink {
     // private temporary file (returned; empty when the export failed).
     std::string backgroundClick();
 
-    // Build state shared by the passes and the salary rows.
-    std::int16_t SalaryLastRow = 4;
-    std::int16_t SalaryHeaderRows = 4;
-    vb::Collection SalaryRowByEmployee;
-    int ChallanSerial = 1;
-    int ChallanRowAdded = 0;
-    int DeducteeRowAdded = 0;
-    vb::Collection ChallansAdded;
-    std::string YearEmployeeIds;
-
     bool mblProcessing = false;
-    std::vector<std::string> QuarterMonthValues;
 
     // Faults the checks reported (cell marked, listed by node key).
     struct MarkedError {
@@ -125,10 +83,6 @@ class FrmQuarterlyReturn : public ui::Form, public ReturnErrorSink {
     void markError(int sheet, int col, int row, const std::string& nodeKey,
                    const std::string& text) override;
     const std::vector<MarkedError>& markedErrors() const { return markedErrors_; }
-
-    // The dates of payment and deduction saved for an employee and month;
-    // null when none were saved or the table could not be read.
-    const PaymentDates* paymentDates(const std::string& empId, long monthValue) const;
 
   private:
     void layOut();
@@ -146,19 +100,11 @@ class FrmQuarterlyReturn : public ui::Form, public ReturnErrorSink {
     void markNoPanClick();
     void saveClick();
     void handOver();
-    bool buildCompleted_ = false;
     std::string exportedWorkbook_;
-    void fillDeductorSheet();
     ui::Label& progressLabel() { return ProgressLabel ? *ProgressLabel : Label2; }
-    bool higherRateTicked() const { return HigherRateFlag && HigherRateFlag(); }
 
-    // The dates table read at load, by lower-case employee id and month value;
-    // `datesOpened` is false when the table could not be read.
-    std::unordered_map<std::string, PaymentDates> dates_;
-    bool datesOpened_ = false;
     std::vector<MarkedError> markedErrors_;
-
-    friend struct ChallanPass;
+    ReturnBuilder builder_{fpSpread1, *this};
 };
 
 // True when the tree holds a node with that key; a failed look-up counts as none.

@@ -79,7 +79,7 @@ void FrmQuarterlyReturn::cmdOkClick() {
     ui::userInterface().setMousePointer(ui::vbHourglass);
     try {
         // An unfinished or failed build is neither saved nor handed over.
-        if (!buildCompleted_) {
+        if (!BuildCompleted()) {
             ui::MsgBox(
                 "The return was not built completely. Close this window and build the return "
                 "again before proceeding.",

@@ -18,6 +18,7 @@
 #include "return_workbook/annexure2.h"
 #include "return_workbook/frm_quarterly_return.h"
 #include "return_workbook/pan_rules.h"
+#include "return_workbook/return_builder.h"
 #include "return_workbook/return_columns.h"
 #include "testing/context_fixture.h"
 #include "testing/db_fixture.h"
@@ -335,7 +336,7 @@ TEST_F(ReturnBuild, ChallanSerialsAcrossThePasses) {
     challan(2, 100, {detail("GHOST", 5, 100)});
     challan(3, 900, {detail("E2", 7, 900)}, {{"Q1Int", 50}});
     build(1, true);
-    EXPECT_EQ(window->ChallanRowAdded, 1);
+    EXPECT_EQ(window->builder().ChallanRowAdded, 1);
     ASSERT_EQ(rows(3), 3);
     EXPECT_EQ(row(3, 2, 1, 13), "1|101");
     EXPECT_EQ(row(3, 3, 1, 13, 16), "3|103|50");
@@ -399,8 +400,8 @@ TEST_F(ReturnBuild, DatesTableAndHigherRateReason) {
 TEST_F(ReturnBuild, FourthQuarterLinksDeducteesToTheirSalaryRows) {
     struct Listing : AnnexureIIRoutines {
         int balanceCalls = 0;
-        std::string ReturnYearlyEmpIds(FrmQuarterlyReturn&) override { return ""; }
-        void PutBalanceEmpSalaryRecords(FrmQuarterlyReturn&) override { ++balanceCalls; }
+        std::string ReturnYearlyEmpIds(ReturnBuilder&) override { return ""; }
+        void PutBalanceEmpSalaryRecords(ReturnBuilder&) override { ++balanceCalls; }
     };
     auto routines = std::make_shared<Listing>();
     setAnnexureIIRoutines(routines);
@@ -433,8 +434,8 @@ TEST_F(ReturnBuild, FourthQuarterLinksDeducteesToTheirSalaryRows) {
 TEST_F(ReturnBuild, FourthQuarterProjectionRunsAndCanBeCancelled) {
     struct Listing : AnnexureIIRoutines {
         int balanceCalls = 0;
-        std::string ReturnYearlyEmpIds(FrmQuarterlyReturn&) override { return "'E1'"; }
-        void PutBalanceEmpSalaryRecords(FrmQuarterlyReturn&) override { ++balanceCalls; }
+        std::string ReturnYearlyEmpIds(ReturnBuilder&) override { return "'E1'"; }
+        void PutBalanceEmpSalaryRecords(ReturnBuilder&) override { ++balanceCalls; }
     };
     auto routines = std::make_shared<Listing>();
     setAnnexureIIRoutines(routines);
@@ -461,6 +462,62 @@ TEST_F(ReturnBuild, FourthQuarterProjectionRunsAndCanBeCancelled) {
     EXPECT_EQ(rows(3), 2);  // heading and model row: no pass ran
     EXPECT_EQ(context().PassedEmpsFilter, " where empid in ('E1')");
     EXPECT_EQ(routines->balanceCalls, 1);
+}
+
+// The build needs no window: a builder over a grid of its own fills it as
+// the window's load does, and writes the salary rows' progress into the
+// label it is lent.
+TEST_F(ReturnBuild, ABuilderFillsAGridOfItsOwnWithoutAWindow) {
+    struct Listing : AnnexureIIRoutines {
+        std::string ReturnYearlyEmpIds(ReturnBuilder&) override { return ""; }
+    };
+    setAnnexureIIRoutines(std::make_shared<Listing>());
+    testing::addPayrollMonth(dbs, "201505",
+                             {{"E1", {{"DT30", 10000}, {"GrossSalary", 90000}}},
+                              {"E2", {{"DT30", 5000}, {"GrossSalary", 60000}}}});
+    testing::addPayrollMonth(dbs, "201601", {{"E2", {{"DT30", 100}, {"GrossSalary", 1000}}}});
+    challan(1, 15000, {detail("E1", 5, 10000, 9709, 291), detail("E2", 5, 5000)});
+    challan(2, 100, {detail("E2", 1, 100)}, {{"DepositDate", "2016-02-07"}});
+
+    grid::Spread workbook{nullptr, "fpSpread1"};
+    ReturnChoices choices;
+    ReturnBuilder builder(workbook, choices);
+    auto text = [&](int sheet, int col, int row) {
+        workbook.Sheet(sheet);
+        return workbook.GetText(col, row);
+    };
+    auto rowCount = [&](int sheet) {
+        workbook.Sheet(sheet);
+        return workbook.MaxRows();
+    };
+
+    workbook.LoadFromFile(os::joinPath(os::componentFolder(), "FormatQ4.ss7"));
+    choices.QuarterNo = 1;
+    choices.vMonthString = "201504,201505,201506";
+    choices.vMonthStringForInQuery = "4,5,6";
+    builder.loadPaymentDates();
+    builder.AttachData();
+    EXPECT_TRUE(builder.completed());
+    EXPECT_EQ(builder.ChallanSerial, 2);
+    EXPECT_EQ(text(2, 3, 9), "Quarter 1 (April-June)");
+    ASSERT_EQ(rowCount(ret::sheet::Challans), 2);
+    EXPECT_EQ(text(3, 1, 2) + "|" + text(3, 13, 2), "1|101");
+    ASSERT_EQ(rowCount(ret::sheet::Deductees), 3);
+    EXPECT_EQ(text(4, 5, 3) + "|" + text(4, 13, 3), "Emp E2|5000");
+
+    ui::Label progress{nullptr, "Label2"};
+    workbook.LoadFromFile(os::joinPath(os::componentFolder(), "FormatQ4.ss7"));
+    choices.QuarterNo = 4;
+    choices.vMonthString = "201601,201602,201603";
+    choices.vMonthStringForInQuery = "1,2,3";
+    builder.progressInto(progress);
+    builder.AttachData();
+    EXPECT_TRUE(builder.completed());
+    EXPECT_EQ(progress.Caption(), "Arranging Salary(Qtr 4) Data E2, Emp E2");
+    EXPECT_EQ(builder.SalaryLastRow, 5);
+    EXPECT_EQ(text(ret::sheet::Salaries, 3, 5), "Emp E2");
+    EXPECT_EQ(text(4, 5, 2) + "|" + text(4, 24, 2), "Emp E2|1");
+    EXPECT_TRUE(driver->msgBoxes().empty());
 }
 
 TEST_F(ReturnBuild, WindowLoadGoesOnPastAMissingDatesTableOrTemplate) {

@@ -16,10 +16,11 @@
 #include "core/context.h"
 #include "core/table_services.h"
 #include "core/value_helpers.h"
+#include "platform/ui/user_interface.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/strings.h"
 #include "projection/projection_master.h"
-#include "return_workbook/frm_quarterly_return.h"
+#include "return_workbook/return_builder.h"
 #include "return_workbook/return_lists.h"
 
 namespace tds {
@@ -65,8 +66,9 @@ void quietly(Fn&& part) {
 
 }  // namespace
 
-FrmQuarterlyReturn::SheetRows FrmQuarterlyReturn::rowsAtLeast() const {
+ReturnBuilder::SheetRows ReturnBuilder::rowsAtLeast() const {
     Context& cx = context();
+    const ReturnChoices& choices = choices_;
     const std::string ay = cx.AssessmentYear;
     const std::string t30 = cx.T30Column;
     // The company's employees by lower-case id, with their PANs: a detail of
@@ -90,8 +92,8 @@ FrmQuarterlyReturn::SheetRows FrmQuarterlyReturn::rowsAtLeast() const {
     };
 
     std::vector<vb::Variant> months;
-    if (!vMonthStringForInQuery.empty())
-        for (const std::string& part : vb::Split(vMonthStringForInQuery, ","))
+    if (!choices.vMonthStringForInQuery.empty())
+        for (const std::string& part : vb::Split(choices.vMonthStringForInQuery, ","))
             months.emplace_back(static_cast<std::int32_t>(vb::Val(part)));
 
     // The tax deposited: a row for each detail of the quarter's months under
@@ -111,7 +113,7 @@ FrmQuarterlyReturn::SheetRows FrmQuarterlyReturn::rowsAtLeast() const {
     // The tax deducted but not deposited: in a month whose deductions exceed
     // its deposits, a row for each pay row whose tax is not all deposited.
     if (companyHasRow) {
-        for (const std::string& mv : vb::Split(vMonthString, ",")) {
+        for (const std::string& mv : vb::Split(choices.vMonthString, ",")) {
             if (!isMonthValue(mv) || !PayrollMonthExists(mv)) continue;
             quietly([&] {
                 const int month = static_cast<int>(vb::Val(mv.substr(4)));
@@ -158,7 +160,7 @@ FrmQuarterlyReturn::SheetRows FrmQuarterlyReturn::rowsAtLeast() const {
 
     // The salaries paid without deduction, when they are asked for: a row for
     // each such pay row of an employee with a valid PAN.
-    if (BAllEmployeesinAnnexure1 && companyHasRow) {
+    if (choices.BAllEmployeesinAnnexure1 && companyHasRow) {
         const int ayFirst = ret::assessmentFirstYear(ay);
         for (const vb::Variant& m : months) {
             const int month = static_cast<int>(m.toLong());
@@ -180,7 +182,8 @@ FrmQuarterlyReturn::SheetRows FrmQuarterlyReturn::rowsAtLeast() const {
 
     SheetRows needed;
     needed.deductees = 1 + rows;  // the heading row and the deductee rows
-    if (QuarterNo == 4) needed.salaries = SalaryHeaderRows + static_cast<long>(deductees.size());
+    if (choices.QuarterNo == 4)
+        needed.salaries = SalaryHeaderRows + static_cast<long>(deductees.size());
     return needed;
 }
 
