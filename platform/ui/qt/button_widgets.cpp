@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "platform/ui/controls.h"
+#include "platform/ui/buttons.h"
 #include "platform/ui/qt/dispatch.h"
 #include "platform/ui/qt/widget_support.h"
 

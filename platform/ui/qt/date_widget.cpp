@@ -5,7 +5,7 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 
-#include "platform/ui/controls.h"
+#include "platform/ui/dt_picker.h"
 #include "platform/ui/qt/dispatch.h"
 #include "platform/ui/qt/widget_support.h"
 

@@ -7,7 +7,9 @@
 #include <QProgressBar>
 #include <algorithm>
 
-#include "platform/ui/controls.h"
+#include "platform/ui/containers.h"
+#include "platform/ui/label.h"
+#include "platform/ui/progress_bar.h"
 #include "platform/ui/qt/dispatch.h"
 #include "platform/ui/qt/look.h"
 #include "platform/ui/qt/qt_frontend.h"

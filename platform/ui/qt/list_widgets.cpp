@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 
-#include "platform/ui/controls.h"
+#include "platform/ui/list_controls.h"
 #include "platform/ui/qt/dispatch.h"
 #include "platform/ui/qt/view_rows.h"
 #include "platform/ui/qt/widget_support.h"

@@ -6,10 +6,12 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
-#include "platform/ui/controls.h"
+#include "platform/ui/mask_ed_box.h"
 #include "platform/ui/qt/dispatch.h"
 #include "platform/ui/qt/look.h"
 #include "platform/ui/qt/widget_support.h"
+#include "platform/ui/rich_text_box.h"
+#include "platform/ui/text_box.h"
 
 namespace tds::ui::qt {
 
