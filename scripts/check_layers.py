@@ -63,6 +63,40 @@ def layer(folder: str) -> int:
     return 4  # apps, testing
 
 
+def frontend_cycles(root):
+    """Include cycles between the desktop frontend's files.
+
+    Each file of the frontend (a header and its source are one file, by name)
+    includes only files below it: a widget never reaches back up to the window
+    that makes it. Returns one fault per cycle found."""
+    folder = root / QT_FOLDER
+    graph = {}
+    for source in sorted(folder.iterdir()):
+        if source.suffix not in (".h", ".cpp"):
+            continue
+        for target in INCLUDE.findall(source.read_text(errors="replace")):
+            if target.startswith(QT_FOLDER) and "/" not in target[len(QT_FOLDER):]:
+                there = pathlib.PurePosixPath(target).stem
+                if there != source.stem:
+                    graph.setdefault(source.stem, set()).add(there)
+    found, seen = [], {}
+
+    def walk(node, trail):
+        seen[node] = 1
+        for nxt in sorted(graph.get(node, ())):
+            if seen.get(nxt) == 1:
+                found.append("frontend include cycle: " +
+                             " -> ".join(trail[trail.index(nxt):] + [nxt]))
+            elif nxt not in seen:
+                walk(nxt, trail + [nxt])
+        seen[node] = 2
+
+    for node in sorted(graph):
+        if node not in seen:
+            walk(node, [node])
+    return found
+
+
 faults = []
 edges = {}
 for source in sorted(ROOT.rglob("*")):
@@ -119,6 +153,8 @@ def visit(node, trail):
 for node in sorted(edges):
     if node not in state:
         visit(node, [])
+
+faults += frontend_cycles(ROOT)
 
 for fault in faults:
     print(fault)

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "platform/ui/form.h"
+#include "platform/ui/item_actions.h"
 
 namespace tds::ui {
 
@@ -176,34 +177,18 @@ ListItem& ListView::requireOwn(ListItem& item) {
     return item;
 }
 
+using Actions = detail::ItemActions<ListView, ListItem>;
+
 void ListView::userSelect(ListItem& item) {
-    requireOwn(item);
-    userAction("click an item of", [this, &item] {
-        if (!parentForm()->moveFocus(this)) return;
-        selected_ = &item;
-        raise(onItemClick, item);
-        raise(onClick);
-    });
+    Actions::select(*this, item, "click an item of", onItemClick);
 }
 
 void ListView::userDblClick(ListItem& item) {
-    requireOwn(item);
-    userAction("double-click an item of", [this, &item] {
-        if (!parentForm()->moveFocus(this)) return;
-        selected_ = &item;
-        raise(onDblClick);
-    });
+    Actions::dblClick(*this, item, "double-click an item of");
 }
 
 void ListView::userCheck(ListItem& item, bool checked) {
-    requireOwn(item);
-    if (!d_.checkboxes) throw ScriptError("list view " + Name() + " has no check boxes");
-    userAction("tick an item of", [this, &item, checked] {
-        if (!parentForm()->moveFocus(this)) return;
-        if (item.checked_ == checked) return;
-        item.checked_ = checked;
-        raise(onItemCheck, item);
-    });
+    Actions::check(*this, item, checked, "tick an item of", "list view", onItemCheck);
 }
 
 void ListView::userColumnClick(int columnIndex) {

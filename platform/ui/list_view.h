@@ -10,6 +10,11 @@
 namespace tds::ui {
 
 class ListView;
+namespace detail {
+template <class View, class Item>
+struct ItemActions;
+}  // namespace detail
+
 
 struct ColumnHeader {
     std::string key;
@@ -44,6 +49,7 @@ class ListItem {
 
   private:
     friend class ListView;
+    friend struct detail::ItemActions<ListView, ListItem>;
     ListView* owner_ = nullptr;
     int index_ = 0;
     std::string key_;
@@ -147,6 +153,7 @@ class ListView : public Control {
     void sortItems();
     ListItem& requireOwn(ListItem& item);
     friend class ListItem;
+    friend struct detail::ItemActions<ListView, ListItem>;
     Data d_, designed_;
     std::vector<ColumnHeader> columns_, designedColumns_;
     std::vector<std::unique_ptr<ListItem>> items_;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/controls.h"
+#include "platform/ui/rich_text_box.h"
 #include "platform/vb/ansi_text.h"
 
 namespace tds::ui {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/ui/form.h"
+#include "platform/ui/item_actions.h"
 
 namespace tds::ui {
 
@@ -175,34 +176,18 @@ Node& TreeView::requireOwn(Node& node) {
     return node;
 }
 
+using Actions = detail::ItemActions<TreeView, Node>;
+
 void TreeView::userSelect(Node& node) {
-    requireOwn(node);
-    userAction("click a node of", [this, &node] {
-        if (!parentForm()->moveFocus(this)) return;
-        selected_ = &node;
-        raise(onNodeClick, node);
-        raise(onClick);
-    });
+    Actions::select(*this, node, "click a node of", onNodeClick);
 }
 
 void TreeView::userDblClick(Node& node) {
-    requireOwn(node);
-    userAction("double-click a node of", [this, &node] {
-        if (!parentForm()->moveFocus(this)) return;
-        selected_ = &node;
-        raise(onDblClick);
-    });
+    Actions::dblClick(*this, node, "double-click a node of");
 }
 
 void TreeView::userCheck(Node& node, bool checked) {
-    requireOwn(node);
-    if (!d_.checkboxes) throw ScriptError("tree view " + Name() + " has no check boxes");
-    userAction("tick a node of", [this, &node, checked] {
-        if (!parentForm()->moveFocus(this)) return;
-        if (node.checked_ == checked) return;
-        node.checked_ = checked;
-        raise(onNodeCheck, node);
-    });
+    Actions::check(*this, node, checked, "tick a node of", "tree view", onNodeCheck);
 }
 
 void TreeView::userExpand(Node& node, bool expanded) {

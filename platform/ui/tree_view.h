@@ -19,6 +19,11 @@ enum TreeRelationship : int {
 };
 
 class TreeView;
+namespace detail {
+template <class View, class Item>
+struct ItemActions;
+}  // namespace detail
+
 
 class Node {
   public:
@@ -51,6 +56,7 @@ class Node {
 
   private:
     friend class TreeView;
+    friend struct detail::ItemActions<TreeView, Node>;
     TreeView* owner_ = nullptr;
     Node* parent_ = nullptr;
     std::vector<Node*> children_;
@@ -119,6 +125,7 @@ class TreeView : public Control {
     Node& requireOwn(Node& node);
     void removeSubtree(Node* node);
     friend class Node;
+    friend struct detail::ItemActions<TreeView, Node>;
     Data d_, designed_;
     std::vector<std::unique_ptr<Node>> nodes_;
     std::vector<Node*> roots_;

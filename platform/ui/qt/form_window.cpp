@@ -2,7 +2,6 @@
 // the keys and focus changes that go back to it.
 #include "platform/ui/qt/form_window.h"
 
-#include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
@@ -18,17 +17,15 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
-#include "platform/grid/spread.h"
 #include "platform/ui/controls.h"
-#include "platform/ui/list_view.h"
 #include "platform/ui/menu.h"
-#include "platform/ui/qt/grid_widget.h"
+#include "platform/ui/qt/control_widgets.h"
+#include "platform/ui/qt/dispatch.h"
+#include "platform/ui/qt/keys.h"
 #include "platform/ui/qt/look.h"
 #include "platform/ui/qt/more_widgets.h"
 #include "platform/ui/qt/qt_frontend.h"
-#include "platform/ui/tree_view.h"
 
 namespace tds::ui::qt {
 
@@ -37,11 +34,6 @@ namespace {
 std::vector<FormWindow*>& windows() {
     static std::vector<FormWindow*> all;
     return all;
-}
-
-std::uint64_t& turns() {
-    static std::uint64_t count = 0;
-    return count;
 }
 
 // Spacing of the frontend's own layout, in pixels.
@@ -107,7 +99,7 @@ class KeyRouter : public QObject {
         const int shift = vbShiftOf(key->modifiers());
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) return false;
         if (code == vbKeyReturn || code == vbKeyEscape) {
-            FormWindow::act([&] { form.pressKey(code, shift); });
+            act([&] { form.pressKey(code, shift); });
             return true;
         }
         if (shift & vbAltMask) return false;  // access keys: Qt's shortcuts
@@ -115,10 +107,8 @@ class KeyRouter : public QObject {
         if (runUnderWay() && !control.usableDuringRun()) return true;
         if (auto* mask = dynamic_cast<MaskEdBox*>(&control))
             return maskedKey(*mask, *key, code, shift);
-        // Keys that move or clear in the grid are the grid's own (it raises KeyDown).
-        if (auto* spread = dynamic_cast<grid::Spread*>(&control);
-            spread && gridKey(*spread, code, shift))
-            return true;
+        // Keys the control handles itself (the grid's moves and clears; it raises KeyDown).
+        if (b_.key && b_.key(code, shift)) return true;
         if (code != 0) {
             int keyCode = code;
             Form::dispatch([&] {
@@ -126,7 +116,7 @@ class KeyRouter : public QObject {
                 if (keyCode != 0 && control.onKeyDown) control.onKeyDown(keyCode, shift);
             });
             if (keyCode == 0) {
-                FormWindow::syncAll();
+                syncAll();
                 return true;
             }
         }
@@ -140,7 +130,7 @@ class KeyRouter : public QObject {
                 if (ascii != 0 && control.onKeyPress) control.onKeyPress(ascii);
             });
             if (ascii == 0 || ascii != typed) {
-                FormWindow::syncAll();
+                syncAll();
                 if (ascii > 0 && ascii < 127) {
                     // The handler changed the character: the widget gets the new one.
                     QKeyEvent changed(QEvent::KeyPress, 0, key->modifiers(), QString(QChar(ascii)));
@@ -151,7 +141,7 @@ class KeyRouter : public QObject {
                 return true;
             }
         }
-        FormWindow::syncAll();
+        syncAll();
         return false;
     }
 
@@ -160,7 +150,7 @@ class KeyRouter : public QObject {
     bool maskedKey(MaskEdBox& box, QKeyEvent& key, int code, int shift) {
         const QString text = key.text();
         if (text.size() == 1 && text[0].unicode() >= 32 && text[0].unicode() < 127) {
-            FormWindow::act([&] { box.typeText(text.toStdString()); });
+            act([&] { box.typeText(text.toStdString()); });
             return true;
         }
         switch (code) {
@@ -170,7 +160,7 @@ class KeyRouter : public QObject {
             case vbKeyRight:
             case vbKeyHome:
             case vbKeyEnd:
-                FormWindow::act([&] { box.pressKey(code, shift); });
+                act([&] { box.pressKey(code, shift); });
                 return true;
             default:
                 return false;
@@ -183,75 +173,6 @@ class KeyRouter : public QObject {
 };
 
 }  // namespace
-
-int vbKeyOf(int qtKey) {
-    if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
-        return qtKey;
-    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12) return vbKeyF1 + (qtKey - Qt::Key_F1);
-    switch (qtKey) {
-        case Qt::Key_Backspace:
-            return vbKeyBack;
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-            return vbKeyTab;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            return vbKeyReturn;
-        case Qt::Key_Escape:
-            return vbKeyEscape;
-        case Qt::Key_Space:
-            return vbKeySpace;
-        case Qt::Key_PageUp:
-            return vbKeyPageUp;
-        case Qt::Key_PageDown:
-            return vbKeyPageDown;
-        case Qt::Key_End:
-            return vbKeyEnd;
-        case Qt::Key_Home:
-            return vbKeyHome;
-        case Qt::Key_Left:
-            return vbKeyLeft;
-        case Qt::Key_Up:
-            return vbKeyUp;
-        case Qt::Key_Right:
-            return vbKeyRight;
-        case Qt::Key_Down:
-            return vbKeyDown;
-        case Qt::Key_Insert:
-            return vbKeyInsert;
-        case Qt::Key_Delete:
-            return vbKeyDelete;
-        default:
-            return 0;
-    }
-}
-
-int vbShiftOf(Qt::KeyboardModifiers modifiers) {
-    int shift = 0;
-    if (modifiers & Qt::ShiftModifier) shift |= vbShiftMask;
-    if (modifiers & Qt::ControlModifier) shift |= vbCtrlMask;
-    if (modifiers & Qt::AltModifier) shift |= vbAltMask;
-    return shift;
-}
-
-int twipsToPixels(double twips, double dpi) {
-    return static_cast<int>(twips * dpi / 1440.0 + (twips >= 0 ? 0.5 : -0.5));
-}
-
-std::string shownCaption(const std::string& caption) {
-    std::string shown;
-    for (std::size_t i = 0; i < caption.size(); ++i) {
-        if (caption[i] == '&') {
-            if (i + 1 < caption.size() && caption[i + 1] == '&') {
-                shown += '&';
-                ++i;
-            }
-            continue;
-        }
-        shown += caption[i];
-    }
-    return shown;
-}
 
 FormWindow::FormWindow(Form& form, bool modal) : form_(form), modal_(modal) {
     setObjectName(QString::fromStdString(form.Name()));
@@ -360,7 +281,7 @@ void FormWindow::build() {
         if (auto* t = dynamic_cast<Timer*>(b->control)) {
             auto* timer = new QTimer(this);
             QObject::connect(timer, &QTimer::timeout, this, [t] {
-                if (t->running()) FormWindow::act([t] { t->fire(); });
+                if (t->running()) act([t] { t->fire(); });
             });
             timers_.emplace_back(t, timer);
         }
@@ -704,8 +625,8 @@ void FormWindow::syncFromModel() {
     if (QWidget* to = focusMovedWhileSyncing_; to) {
         focusMovedWhileSyncing_ = nullptr;
         const Binding* active = bindingOf(form_.ActiveControl());
-        const bool lost = !active || !active->focus || !active->focus->isVisible() ||
-                          !active->focus->isEnabled();
+        const bool lost =
+            !active || !active->focus || !active->focus->isVisible() || !active->focus->isEnabled();
         if (lost && to->hasFocus()) focusMoved(nullptr, to);
     }
 }
@@ -760,7 +681,7 @@ void FormWindow::showEvent(QShowEvent* event) {
     activateWindow();
 }
 
-void FormWindow::syncAll() {
+void FormWindow::redrawAll() {
     // Forms shown modeless since the last redraw get a window of their own.
     for (Form* f : Form::loadedForms()) {
         if (f->Visible() && !f->isModal() && !windowOf(*f)) {
@@ -779,30 +700,6 @@ void FormWindow::syncAll() {
             w->deleteLater();
         }
     }
-}
-
-std::uint64_t eventLoopTurns() {
-    static const bool watched = [] {
-        // The loop is about to wait: whatever ran before has ended.
-        if (auto* dispatcher = QAbstractEventDispatcher::instance(qApp->thread()))
-            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, qApp,
-                             [] { ++turns(); });
-        return true;
-    }();
-    (void)watched;
-    return turns();
-}
-
-void FormWindow::act(const std::function<void()>& action) {
-    ++turns();  // a person's action starts a run of its own
-    try {
-        Form::dispatch(action);
-    } catch (const ScriptError& e) {
-        // A widget let a person do what the model refuses (a race between a
-        // redraw and a click): nothing happens, as in the model.
-        std::fprintf(stderr, "kestrum: %s\n", e.what());
-    }
-    syncAll();
 }
 
 }  // namespace tds::ui::qt

@@ -1,40 +1,36 @@
 #pragma once
-// The Qt window of one form of the window model, and the widget of each of its
-// controls. Internal to the frontend.
+// The Qt window of one form of the window model: a widget for each of its
+// controls (made by control_widgets.h), their places, the redraw from the
+// model, and the keys and focus changes that go back to it. Internal to the
+// frontend.
 #include <QDialog>
 #include <QPointer>
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
-#include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/qt/binding.h"
 
 class QMenu;
 class QMenuBar;
 class QTimer;
 
+namespace tds::ui {
+class Timer;
+}
+
 namespace tds::ui::qt {
 
-// One control and the widget that draws it.
-struct Binding {
-    Control* control = nullptr;
-    QWidget* widget = nullptr;   // placed in its container
-    QWidget* focus = nullptr;    // the part that takes the keyboard focus (null: none)
-    QWidget* inner = nullptr;    // where children of a frame or picture box go
-    bool autoPlaced = false;     // the model gave no size: laid out by the frontend
-    std::function<void()> sync;  // model -> widget, for the control's own properties
-};
-
-class FormWindow : public QDialog {
+class FormWindow : public QDialog, public WidgetHost {
   public:
     FormWindow(Form& form, bool modal);
     ~FormWindow() override;
 
-    Form& form() const { return form_; }
+    Form& form() const override { return form_; }
+    QWidget& face() override { return *this; }
     const std::vector<std::unique_ptr<Binding>>& bindings() const { return bindings_; }
     Binding* bindingOf(const Control* control) const;
     Binding* bindingOfWidget(const QWidget* widget) const;
@@ -43,27 +39,20 @@ class FormWindow : public QDialog {
     void syncFromModel();
     // Whether the form still wants its window.
     bool formOpen() const;
-    // True while widgets are being set from the model (their signals are not
-    // a person's doing).
-    bool syncing() const { return syncing_; }
 
     // Every open form window, oldest first.
     static const std::vector<FormWindow*>& openWindows();
     static FormWindow* windowOf(const Form& form);
     // Redraws every open window, closes those whose forms are gone, and opens
-    // windows for forms shown modeless since.
-    static void syncAll();
-    // Runs `action` as a person's doing: inside the model's dispatcher (an
-    // escaping error becomes one message box), then every window is redrawn.
-    static void act(const std::function<void()>& action);
+    // windows for forms shown modeless since: the redraw of dispatch.h's
+    // syncAll(), set when the frontend starts.
+    static void redrawAll();
 
     // Whether a point of the window is its face, where no control is.
     bool onBackground(const QPointF& at) const;
 
     // A focus change inside the window, as Qt reports it.
     void focusMoved(QWidget* from, QWidget* to);
-    // The control whose click must be skipped: its focus move was refused.
-    Control* refusedFocus = nullptr;
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -85,7 +74,6 @@ class FormWindow : public QDialog {
 
     Form& form_;
     bool modal_;
-    bool syncing_ = false;
     bool restoringFocus_ = false;
     // Where Qt moved the focus while the window was being redrawn (off a
     // control the model hid or disabled); the model follows once it is done.
@@ -102,20 +90,7 @@ class FormWindow : public QDialog {
     std::vector<std::pair<Menu*, QMenu*>> topMenus_;
 };
 
-// Counts the turns of the event loop: it goes up each time the loop waits
-// for events and each time a person's action starts. Code that pumps events
-// in a loop runs within one turn; DoEvents paces its redraws by it.
-std::uint64_t eventLoopTurns();
-
-// Builds the widget of one control (its kind's own widget, its events wired
-// to the model's user actions). Defined in control_widgets.cpp.
-std::unique_ptr<Binding> makeBinding(FormWindow& window, Control& control, QWidget* parent);
-
 // The frame a window manager draws round a window, in twips at the screen's DPI.
 WindowFrame windowFrameTwips();
-
-// Key codes between Qt and the model.
-int vbKeyOf(int qtKey);
-int vbShiftOf(Qt::KeyboardModifiers modifiers);
 
 }  // namespace tds::ui::qt

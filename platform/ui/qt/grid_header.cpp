@@ -16,7 +16,6 @@
 #include <string>
 
 #include "platform/grid/spread.h"
-#include "platform/ui/qt/grid_widget.h"
 #include "platform/ui/qt/qt_frontend.h"
 
 namespace tds::ui::qt {

@@ -2,6 +2,7 @@
 // The column headers of a grid's table, drawn as the sheet has them, and what
 // the sheet's texts need of the table. Internal to the frontend.
 #include <QHeaderView>
+#include <QRect>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -66,5 +67,15 @@ std::vector<int> neededWidths(QTableView& view, const grid::Spread& spread);
 // The height of each header row: the model's, or what its captions need
 // wrapped in their cells' widths, whichever is more.
 std::vector<int> headerHeights(QTableView& view, const grid::Sheet& sheet);
+
+// A header cell as the grid draws it (the test kit reads it): column from 1
+// (0: the corner over the row headers), header row from 0; its place in the
+// window, its text, and whether the text fits (no word cut, no line lost).
+struct DrawnHeaderCell {
+    QRect rect;
+    QString text;
+    bool textFits = true;
+};
+std::optional<DrawnHeaderCell> drawnHeaderCell(QTableView& view, int col, int headerRow);
 
 }  // namespace tds::ui::qt

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "platform/grid/spread.h"
-#include "platform/ui/qt/form_window.h"
+#include "platform/ui/qt/dispatch.h"
 #include "platform/ui/qt/grid_header.h"
 #include "platform/ui/qt/grid_widget.h"
 #include "platform/ui/qt/look.h"
@@ -64,7 +64,7 @@ bool editableKind(int type) {
 
 }  // namespace
 
-GridModel::GridModel(FormWindow& window, Spread& spread) : window_(window), spread_(spread) {}
+GridModel::GridModel(WidgetHost& window, Spread& spread) : window_(window), spread_(spread) {}
 
 int GridModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : rows_;
@@ -130,7 +130,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     const int col = index.column() + 1, row = index.row() + 1;
     const std::string text = value.toString().toStdString();
     bool taken = false;
-    FormWindow::act([&] {
+    act([&] {
         ShownSheet shown(spread_);
         if (spread_.cellType(col, row) == grid::CellTypeComboBox)
             taken = spread_.chooseComboItem(col, row, text);
@@ -238,8 +238,7 @@ class GridDelegate : public QStyledItemDelegate {
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
             const int chosen = combo->currentIndex();
             if (chosen >= 0)
-                FormWindow::act(
-                    [&] { spread_.chooseComboItem(index.column() + 1, index.row() + 1, chosen); });
+                act([&] { spread_.chooseComboItem(index.column() + 1, index.row() + 1, chosen); });
             return;
         }
         QStyledItemDelegate::setModelData(editor, model, index);
@@ -417,7 +416,7 @@ namespace {
 // shows. It lives as long as its tab strip.
 class SheetTabs : public QObject {
   public:
-    SheetTabs(FormWindow& w, Spread& spread, QTableView& view, QTabBar* tabs)
+    SheetTabs(WidgetHost& w, Spread& spread, QTableView& view, QTabBar* tabs)
         : QObject(tabs), spread_(spread), tabs_(tabs) {
         tabs_->setObjectName("SheetTabs");
         tabs_->setShape(QTabBar::RoundedSouth);
@@ -431,7 +430,7 @@ class SheetTabs : public QObject {
         QObject::connect(tabs_, &QTabBar::currentChanged, tabs_, [this, &w, &view](int index) {
             if (w.syncing() || syncing_ || index < 0) return;
             const int sheet = tabs_->tabData(index).toInt();
-            FormWindow::act([&] { spread_.clickSheetTab(sheet); });
+            act([&] { spread_.clickSheetTab(sheet); });
             view.setFocus(Qt::MouseFocusReason);
         });
     }
@@ -463,9 +462,29 @@ class SheetTabs : public QObject {
     bool syncing_ = false;
 };
 
+// A key on the grid: true when the grid took it.
+bool gridKey(Spread& spread, int code, int shift) {
+    // Moving and clearing are the grid's own: LeaveCell and locks apply.
+    switch (code) {
+        case vbKeyUp:
+        case vbKeyDown:
+        case vbKeyLeft:
+        case vbKeyRight:
+        case vbKeyPageUp:
+        case vbKeyPageDown:
+        case vbKeyHome:
+        case vbKeyEnd:
+        case vbKeyDelete:
+            act([&] { spread.pressKey(code, shift); });
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
-std::unique_ptr<Binding> gridBinding(FormWindow& w, Spread& spread, QWidget* parent) {
+std::unique_ptr<Binding> gridBinding(WidgetHost& w, Spread& spread, QWidget* parent) {
     auto b = std::make_unique<Binding>();
     // The table over the shown sheet, and the sheets' tabs under it.
     auto* box = new QWidget(parent);
@@ -486,11 +505,12 @@ std::unique_ptr<Binding> gridBinding(FormWindow& w, Spread& spread, QWidget* par
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     b->widget = box;
     b->focus = view;
+    b->key = [&spread](int code, int shift) { return gridKey(spread, code, shift); };
     // A click is the grid's click: the active cell moves (LeaveCell may
     // refuse), a check box ticks, a button cell is pressed.
     view->onCellClicked = [&w, &spread](const QModelIndex& index) {
         if (w.syncing()) return;
-        FormWindow::act([&] {
+        act([&] {
             ShownSheet shown(spread);
             spread.clickCell(index.column() + 1, index.row() + 1);
         });
@@ -569,28 +589,9 @@ std::unique_ptr<Binding> gridBinding(FormWindow& w, Spread& spread, QWidget* par
     // active cell then: once the editor has closed, the table shows where the
     // program now is.
     QObject::connect(view->itemDelegate(), &QAbstractItemDelegate::closeEditor, view, [] {
-        QTimer::singleShot(0, QCoreApplication::instance(), [] { FormWindow::syncAll(); });
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { syncAll(); });
     });
     return b;
-}
-
-bool gridKey(Spread& spread, int code, int shift) {
-    // Moving and clearing are the grid's own: LeaveCell and locks apply.
-    switch (code) {
-        case vbKeyUp:
-        case vbKeyDown:
-        case vbKeyLeft:
-        case vbKeyRight:
-        case vbKeyPageUp:
-        case vbKeyPageDown:
-        case vbKeyHome:
-        case vbKeyEnd:
-        case vbKeyDelete:
-            FormWindow::act([&] { spread.pressKey(code, shift); });
-            return true;
-        default:
-            return false;
-    }
 }
 
 }  // namespace tds::ui::qt

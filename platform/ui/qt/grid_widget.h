@@ -1,15 +1,10 @@
 #pragma once
 // The grid's Qt item model and widget. Internal to the frontend.
 #include <QAbstractTableModel>
-#include <QRect>
-#include <QString>
 #include <memory>
-#include <optional>
 
 #include "platform/grid/spread.h"
-#include "platform/ui/qt/form_window.h"
-
-class QTableView;
+#include "platform/ui/qt/binding.h"
 
 namespace tds::ui::qt {
 
@@ -34,7 +29,7 @@ class ShownSheet {
 // come from the cells' formats. Edits go back through the grid's own actions.
 class GridModel : public QAbstractTableModel {
   public:
-    GridModel(FormWindow& window, grid::Spread& spread);
+    GridModel(WidgetHost& window, grid::Spread& spread);
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -45,23 +40,13 @@ class GridModel : public QAbstractTableModel {
     void refresh();
 
   private:
-    FormWindow& window_;
+    WidgetHost& window_;
     grid::Spread& spread_;
     int rows_ = 0, cols_ = 0;
 };
 
-std::unique_ptr<Binding> gridBinding(FormWindow& window, grid::Spread& spread, QWidget* parent);
-
-// A header cell as the grid draws it (the test kit reads it): column from 1
-// (0: the corner over the row headers), header row from 0; its place in the
-// window, its text, and whether the text fits (no word cut, no line lost).
-struct DrawnHeaderCell {
-    QRect rect;
-    QString text;
-    bool textFits = true;
-};
-std::optional<DrawnHeaderCell> drawnHeaderCell(QTableView& view, int col, int headerRow);
-// A key on the grid: true when the grid took it.
-bool gridKey(grid::Spread& spread, int code, int shift);
+// The grid's widget: its table, the sheets' tabs under it, and the keys that
+// move and clear in it (the binding's key).
+std::unique_ptr<Binding> gridBinding(WidgetHost& window, grid::Spread& spread, QWidget* parent);
 
 }  // namespace tds::ui::qt

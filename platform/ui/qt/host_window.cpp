@@ -9,7 +9,7 @@
 #include <QMessageBox>
 #include <QStatusBar>
 
-#include "platform/ui/qt/form_window.h"
+#include "platform/ui/qt/dispatch.h"
 #include "platform/ui/qt/qt_frontend.h"
 #include "platform/vb/vb_error.h"
 
@@ -60,7 +60,7 @@ void runHostWindow(const std::string& title, const std::vector<std::string>& lin
                     QMessageBox::critical(&window, QString::fromStdString(title),
                                           QString::fromStdString(error.description()));
                 }
-                FormWindow::syncAll();
+                syncAll();
             });
         }
     }

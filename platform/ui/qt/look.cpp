@@ -1,9 +1,12 @@
 // VB's system colours are the desktop's: each index maps to the palette role
-// that plays its part on this desktop. Alignments map one to one.
+// that plays its part on this desktop. Alignments map one to one; twips become
+// pixels at the screen's DPI, and a caption's "&" marks its access key.
 #include "platform/ui/qt/look.h"
 
 #include <QApplication>
 #include <QPalette>
+
+#include <string>
 
 #include "platform/ui/control.h"
 
@@ -60,6 +63,25 @@ Qt::Alignment qtAlignment(int vbAlignment) {
         default:
             return Qt::AlignLeft;
     }
+}
+
+int twipsToPixels(double twips, double dpi) {
+    return static_cast<int>(twips * dpi / 1440.0 + (twips >= 0 ? 0.5 : -0.5));
+}
+
+std::string shownCaption(const std::string& caption) {
+    std::string shown;
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&') {
+            if (i + 1 < caption.size() && caption[i + 1] == '&') {
+                shown += '&';
+                ++i;
+            }
+            continue;
+        }
+        shown += caption[i];
+    }
+    return shown;
 }
 
 }  // namespace tds::ui::qt

@@ -1,7 +1,11 @@
 #pragma once
-// The model's colours and alignments as Qt draws them. Internal to the frontend.
+// The model's colours, alignments, measures and captions as Qt draws them.
+// Internal to the frontend. Also defines twipsToPixels and shownCaption, which
+// the frontend's public header declares.
 #include <QColor>
 #include <Qt>
+
+#include "platform/ui/qt/qt_frontend.h"
 
 namespace tds::ui::qt {
 

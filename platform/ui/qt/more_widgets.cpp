@@ -8,9 +8,10 @@
 #include <QTreeWidget>
 #include <algorithm>
 
+#include "platform/ui/form.h"
 #include "platform/ui/grid_controls.h"
 #include "platform/ui/menu.h"
-#include "platform/ui/qt/form_window.h"
+#include "platform/ui/qt/dispatch.h"
 #include "platform/ui/qt/look.h"
 #include "platform/ui/qt/more_widgets.h"
 #include "platform/ui/qt/qt_frontend.h"
@@ -52,13 +53,13 @@ std::vector<int> columnWidths(const FormsList& c, double dpi) {
 
 }  // namespace
 
-std::unique_ptr<Binding> formsComboBinding(FormWindow& w, FormsComboBox& c, QWidget* parent) {
+std::unique_ptr<Binding> formsComboBinding(WidgetHost& w, FormsComboBox& c, QWidget* parent) {
     auto b = std::make_unique<Binding>();
     auto* widget = new QComboBox(parent);
     b->widget = b->focus = widget;
     QObject::connect(widget, &QComboBox::activated, widget, [&w, &c](int index) {
         if (w.syncing()) return;
-        FormWindow::act([&] { c.userSelect(c.List(index, shownColumn(c))); });
+        act([&] { c.userSelect(c.List(index, shownColumn(c))); });
     });
     b->sync = [widget, &c] {
         QStringList texts;
@@ -69,7 +70,7 @@ std::unique_ptr<Binding> formsComboBinding(FormWindow& w, FormsComboBox& c, QWid
     return b;
 }
 
-std::unique_ptr<Binding> formsListBinding(FormWindow& w, FormsListBox& c, QWidget* parent) {
+std::unique_ptr<Binding> formsListBinding(WidgetHost& w, FormsListBox& c, QWidget* parent) {
     auto b = std::make_unique<Binding>();
     auto* widget = new QTreeWidget(parent);
     widget->setRootIsDecorated(false);
@@ -79,7 +80,7 @@ std::unique_ptr<Binding> formsListBinding(FormWindow& w, FormsListBox& c, QWidge
                      [&w, widget, &c](QTreeWidgetItem* item, int) {
                          if (w.syncing()) return;
                          const int row = widget->indexOfTopLevelItem(item);
-                         FormWindow::act([&] { c.userSelect(c.List(row, shownColumn(c))); });
+                         act([&] { c.userSelect(c.List(row, shownColumn(c))); });
                      });
     b->sync = [widget, &c] {
         const int columns = std::max(1, c.ColumnCount());
@@ -102,7 +103,7 @@ std::unique_ptr<Binding> formsListBinding(FormWindow& w, FormsListBox& c, QWidge
     return b;
 }
 
-std::unique_ptr<Binding> flexGridBinding(FormWindow&, FlexGrid& c, QWidget* parent) {
+std::unique_ptr<Binding> flexGridBinding(WidgetHost&, FlexGrid& c, QWidget* parent) {
     auto b = std::make_unique<Binding>();
     auto* widget = new QTableWidget(parent);
     widget->horizontalHeader()->hide();
@@ -134,7 +135,7 @@ std::unique_ptr<Binding> flexGridBinding(FormWindow&, FlexGrid& c, QWidget* pare
 // The employee lists: a grid of the recordset's rows in the field list's
 // columns (hidden and aligned as the model says), the current row marked as a
 // whole, its record selector at the left; rows kept and changed in place.
-std::unique_ptr<Binding> employeeListBinding(FormWindow& w, EmployeeGrid& c, QWidget* parent) {
+std::unique_ptr<Binding> employeeListBinding(WidgetHost& w, EmployeeGrid& c, QWidget* parent) {
     auto b = std::make_unique<Binding>();
     auto* widget = new QTableWidget(parent);
     widget->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -152,7 +153,7 @@ std::unique_ptr<Binding> employeeListBinding(FormWindow& w, EmployeeGrid& c, QWi
     QObject::connect(widget, &QTableWidget::currentCellChanged, widget,
                      [&w, &c](int row, int, int previous, int) {
                          if (w.syncing() || row < 0 || row == previous) return;
-                         if (row != c.currentRow()) FormWindow::act([&] { c.userSelectRow(row); });
+                         if (row != c.currentRow()) act([&] { c.userSelectRow(row); });
                      });
     b->sync = [widget, &c] {
         const auto& columns = c.columns();
@@ -228,24 +229,24 @@ std::unique_ptr<Binding> employeeListBinding(FormWindow& w, EmployeeGrid& c, QWi
 
 // Menus: the window's menu bar holds the top-level menus that are shown; a
 // top-level menu that code pops up opens where it asks.
-std::unique_ptr<Binding> menuBinding(FormWindow& w, Menu& menu, QWidget*) {
+std::unique_ptr<Binding> menuBinding(WidgetHost& w, Menu& menu, QWidget*) {
     auto b = std::make_unique<Binding>();
     if (menu.parentMenu()) return b;  // drawn inside its menu
     auto shownPopups = std::make_shared<int>(menu.popupCount());
     b->sync = [&w, &menu, shownPopups] {
         if (!menu.poppedUp() || menu.popupCount() == *shownPopups) return;
         *shownPopups = menu.popupCount();
-        auto* popup = new QMenu(&w);
+        auto* popup = new QMenu(&w.face());
         popup->setAttribute(Qt::WA_DeleteOnClose);
         fillMenu(*popup, w.form(), menu);
-        const double dpi = w.logicalDpiX();
+        const double dpi = w.face().logicalDpiX();
         QPoint at(twipsToPixels(menu.popupX(), dpi), twipsToPixels(menu.popupY(), dpi));
         const int width = popup->sizeHint().width();
         if (menu.popupFlags() & vbPopupMenuRightAlign)
             at.rx() -= width;
         else if (menu.popupFlags() & vbPopupMenuCenterAlign)
             at.rx() -= width / 2;
-        popup->popup(w.mapToGlobal(at));
+        popup->popup(w.face().mapToGlobal(at));
     };
     return b;
 }
@@ -274,7 +275,7 @@ void fillMenu(QMenu& target, Form& form, Menu& menu) {
         action->setCheckable(entry->Checked());
         action->setChecked(entry->Checked());
         QObject::connect(action, &QAction::triggered, &target,
-                         [entry] { FormWindow::act([entry] { entry->click(); }); });
+                         [entry] { act([entry] { entry->click(); }); });
     }
 }
 

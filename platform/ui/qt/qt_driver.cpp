@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/ui/form.h"
+#include "platform/ui/qt/dispatch.h"
 #include "platform/ui/qt/form_window.h"
 #include "platform/ui/qt/qt_frontend.h"
 
@@ -116,6 +117,8 @@ std::optional<std::string> fileDialog(bool save, const FileDialogRequest& reques
 }  // namespace
 
 bool startApplication() {
+    // A person's actions redraw the form windows.
+    setRedraw(&FormWindow::redrawAll);
     if (QApplication::instance()) return true;
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     const bool offscreen = platform && std::string(platform).rfind("offscreen", 0) == 0;
@@ -141,13 +144,13 @@ QtDriver::~QtDriver() {
 void QtDriver::drawSkipped() {
     if (!skipped_) return;
     skipped_ = false;
-    FormWindow::syncAll();
+    syncAll();
 }
 
 void QtDriver::runModal(Form& form) {
     skipped_ = false;  // the windows below are drawn with the new one
     auto window = std::make_unique<FormWindow>(form, true);
-    FormWindow::syncAll();
+    syncAll();
     if (window->formOpen()) window->exec();
     window.reset();
     // The dialog went away without the form closing it (the application is
@@ -157,7 +160,7 @@ void QtDriver::runModal(Form& form) {
             if (!form.Unload(vbFormControlMenu)) form.Hide();
         });
     }
-    FormWindow::syncAll();
+    syncAll();
 }
 
 MsgBoxResult QtDriver::msgBox(const std::string& prompt, int style, const std::string& title) {
@@ -234,7 +237,7 @@ void QtDriver::doEvents() {
     lastPump_ = now;
     pumpTurn_ = turn;
     skipped_ = false;
-    FormWindow::syncAll();
+    syncAll();
     QApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 

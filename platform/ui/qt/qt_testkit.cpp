@@ -50,6 +50,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/ui/qt/dispatch.h"
 #include "platform/ui/qt/form_window.h"
 #include "platform/ui/qt/grid_header.h"
 #include "platform/ui/qt/grid_widget.h"
@@ -255,7 +256,7 @@ std::vector<std::string> qtWarnings() {
 }
 
 void redraw() {
-    FormWindow::syncAll();
+    syncAll();
     QApplication::processEvents();
 }
 

@@ -27,7 +27,7 @@
 
 #include "platform/report/report.h"
 #include "platform/report/viewer/viewer.h"
-#include "platform/ui/qt/form_window.h"
+#include "platform/ui/qt/dispatch.h"
 #include "platform/ui/qt/report_widget.h"
 
 namespace tds::ui::qt {
@@ -177,7 +177,7 @@ class ResizeWatcher : public QObject {
 
 }  // namespace
 
-std::unique_ptr<Binding> reportBinding(FormWindow&, ReportViewer& viewer, QWidget* parent) {
+std::unique_ptr<Binding> reportBinding(WidgetHost&, ReportViewer& viewer, QWidget* parent) {
     auto b = std::make_unique<Binding>();
     auto* box = new QWidget(parent);
     auto* column = new QVBoxLayout(box);
@@ -257,7 +257,7 @@ std::unique_ptr<Binding> reportBinding(FormWindow&, ReportViewer& viewer, QWidge
     b->focus = scroll;
 
     auto navigate = [&viewer](void (ReportViewer::*step)()) {
-        FormWindow::act([&viewer, step] { (viewer.*step)(); });
+        act([&viewer, step] { (viewer.*step)(); });
     };
     QObject::connect(first, &QToolButton::clicked, box,
                      [=] { navigate(&ReportViewer::ShowFirstPage); });
@@ -270,12 +270,12 @@ std::unique_ptr<Binding> reportBinding(FormWindow&, ReportViewer& viewer, QWidge
     QObject::connect(print, &QToolButton::clicked, box,
                      [box, &viewer] { printReport(box->window(), viewer); });
     QObject::connect(exporter, &QToolButton::clicked, box,
-                     [&viewer] { FormWindow::act([&viewer] { viewer.userExport(); }); });
+                     [&viewer] { act([&viewer] { viewer.userExport(); }); });
     QObject::connect(refresh, &QToolButton::clicked, box,
-                     [&viewer] { FormWindow::act([&viewer] { viewer.userRefresh(); }); });
+                     [&viewer] { act([&viewer] { viewer.userRefresh(); }); });
     auto find = [&viewer, searchText] {
         const std::string text = searchText->text().toStdString();
-        FormWindow::act([&viewer, &text] { viewer.userSearch(text); });
+        act([&viewer, &text] { viewer.userSearch(text); });
     };
     QObject::connect(search, &QToolButton::clicked, box, find);
     QObject::connect(searchText, &QLineEdit::returnPressed, box, find);

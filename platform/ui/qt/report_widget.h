@@ -2,7 +2,7 @@
 // The report viewer's widget. Internal to the frontend.
 #include <memory>
 
-#include "platform/ui/qt/form_window.h"
+#include "platform/ui/qt/binding.h"
 
 namespace tds::report {
 class ReportViewer;
@@ -10,7 +10,7 @@ class ReportViewer;
 
 namespace tds::ui::qt {
 
-std::unique_ptr<Binding> reportBinding(FormWindow& window, report::ReportViewer& viewer,
+std::unique_ptr<Binding> reportBinding(WidgetHost& window, report::ReportViewer& viewer,
                                        QWidget* parent);
 
 }  // namespace tds::ui::qt

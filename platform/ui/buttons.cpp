@@ -1,0 +1,122 @@
+// Command buttons, check boxes and option buttons: captions, values and clicks.
+#include "platform/ui/buttons.h"
+
+#include "platform/ui/control_support.h"
+#include "platform/ui/form.h"
+
+namespace tds::ui {
+
+using namespace detail;
+
+const std::string& CommandButton::Caption() const {
+    return d_.caption;
+}
+void CommandButton::Caption(std::string v) {
+    d_.caption = std::move(v);
+}
+char CommandButton::accessKey() const {
+    const std::string& c = d_.caption;
+    for (std::size_t i = 0; i + 1 < c.size(); ++i) {
+        if (c[i] != '&') continue;
+        if (c[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        return static_cast<char>(lowerChar(static_cast<unsigned char>(c[i + 1])));
+    }
+    return 0;
+}
+bool CommandButton::Default() const {
+    return d_.isDefault;
+}
+void CommandButton::Default(bool v) {
+    // Only one Default button per window.
+    if (v && parentForm()) {
+        for (Control* c : parentForm()->controls()) {
+            if (auto* b = dynamic_cast<CommandButton*>(c); b && b != this) b->d_.isDefault = false;
+        }
+    }
+    d_.isDefault = v;
+}
+bool CommandButton::Cancel() const {
+    return d_.isCancel;
+}
+void CommandButton::Cancel(bool v) {
+    if (v && parentForm()) {
+        for (Control* c : parentForm()->controls()) {
+            if (auto* b = dynamic_cast<CommandButton*>(c); b && b != this) b->d_.isCancel = false;
+        }
+    }
+    d_.isCancel = v;
+}
+void CommandButton::Value(bool v) {
+    if (v) raise(onClick);
+}
+void CommandButton::userClick() {
+    raise(onClick);
+}
+void CommandButton::userKey(int keyCode, int keyAscii, int shift) {
+    if (keyAscii == vbKeySpace || keyAscii == vbKeyReturn) raise(onClick);
+}
+
+// ---- CheckBox
+
+const std::string& CheckBox::Caption() const {
+    return d_.caption;
+}
+void CheckBox::Caption(std::string v) {
+    d_.caption = std::move(v);
+}
+int CheckBox::Value() const {
+    return d_.value;
+}
+void CheckBox::Value(int v) {
+    if (v < vbUnchecked || v > vbGrayed) throw invalidPropertyValue();
+    if (v == d_.value) return;
+    d_.value = v;
+    raise(onClick);
+}
+int CheckBox::Alignment() const {
+    return d_.alignment;
+}
+void CheckBox::Alignment(int v) {
+    requireAlignment(v);
+    d_.alignment = v;
+}
+void CheckBox::userClick() {
+    Value(d_.value == vbUnchecked ? vbChecked : vbUnchecked);
+}
+void CheckBox::userKey(int keyCode, int keyAscii, int shift) {
+    if (keyAscii == vbKeySpace) userClick();
+}
+
+const std::string& OptionButton::Caption() const {
+    return d_.caption;
+}
+void OptionButton::Caption(std::string v) {
+    d_.caption = std::move(v);
+}
+bool OptionButton::Value() const {
+    return d_.value;
+}
+void OptionButton::Value(bool v) {
+    if (!v) {
+        d_.value = false;
+        return;
+    }
+    if (d_.value) return;
+    if (parentForm()) {
+        for (Control* c : parentForm()->controls()) {
+            auto* other = dynamic_cast<OptionButton*>(c);
+            if (other && other != this && other->Container() == Container())
+                other->d_.value = false;
+        }
+    }
+    d_.value = true;
+    raise(onClick);
+}
+void OptionButton::userClick() {
+    Value(true);
+}
+
+}  // namespace tds::ui

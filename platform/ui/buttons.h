@@ -1,0 +1,87 @@
+#pragma once
+// Command buttons, check boxes and option buttons. See control.h for the
+// conventions every control follows.
+#include <string>
+
+#include "platform/ui/control.h"
+
+namespace tds::ui {
+
+struct CommandButtonData {
+    std::string caption;
+    bool isDefault = false;
+    bool isCancel = false;
+};
+
+class CommandButton : public StatefulControl<CommandButtonData> {
+  public:
+    using StatefulControl::StatefulControl;
+    std::string typeName() const override { return "CommandButton"; }
+    // The Cancel button stops a run (or closes its window) while it is under way.
+    bool usableDuringRun() const override { return Cancel(); }
+
+    // The caption as designed, "&" marking the access key ("&Process Projection").
+    const std::string& Caption() const;
+    void Caption(std::string v);
+    // The access key (lower case), or 0 when the caption has none.
+    char accessKey() const;
+    // Enter presses the Default button, Escape the Cancel button.
+    bool Default() const;
+    void Default(bool v);
+    bool Cancel() const;
+    void Cancel(bool v);
+    // Setting Value to true in code clicks the button, as in VB.
+    void Value(bool v);
+
+  protected:
+    void userClick() override;
+    void userKey(int keyCode, int keyAscii, int shift) override;
+};
+
+struct CheckBoxData {
+    std::string caption;
+    int value = vbUnchecked;
+    int alignment = vbLeftJustify;
+};
+
+class CheckBox : public StatefulControl<CheckBoxData> {
+  public:
+    using StatefulControl::StatefulControl;
+    std::string typeName() const override { return "CheckBox"; }
+
+    const std::string& Caption() const;
+    void Caption(std::string v);
+    int Value() const;
+    // vbUnchecked, vbChecked or vbGrayed (else error 380); fires Click when it changes.
+    void Value(int v);
+    int Alignment() const;
+    void Alignment(int v);
+
+  protected:
+    void userClick() override;  // unchecked -> checked, checked or grayed -> unchecked
+    void userKey(int keyCode, int keyAscii, int shift) override;
+};
+
+struct OptionButtonData {
+    std::string caption;
+    bool value = false;
+};
+
+// Option buttons in the same container (frame, picture box or the form itself)
+// form one group: setting one clears the others.
+class OptionButton : public StatefulControl<OptionButtonData> {
+  public:
+    using StatefulControl::StatefulControl;
+    std::string typeName() const override { return "OptionButton"; }
+
+    const std::string& Caption() const;
+    void Caption(std::string v);
+    bool Value() const;
+    // True clears the rest of the group and fires Click when it was false.
+    void Value(bool v);
+
+  protected:
+    void userClick() override;
+};
+
+}  // namespace tds::ui

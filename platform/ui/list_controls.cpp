@@ -1,0 +1,348 @@
+// Combo boxes and list boxes: their item lists, the choice and the ticks.
+#include "platform/ui/list_controls.h"
+
+#include <algorithm>
+
+#include "platform/ui/control_support.h"
+#include "platform/ui/form.h"
+#include "platform/ui/text_editing.h"
+
+namespace tds::ui {
+
+using namespace detail;
+
+namespace {
+
+// Item lists of combo and list boxes.
+int insertItem(ListData& d, const std::string& item, int index) {
+    int count = static_cast<int>(d.items.size());
+    if (index > count || index < -1) throw invalidCall();
+    int at = index;
+    if (at < 0) {
+        at = count;
+        if (d.sorted) {
+            auto it = std::upper_bound(d.items.begin(), d.items.end(), item,
+                                       [](const std::string& text, const ListData::Item& existing) {
+                                           return lessNoCase(text, existing.text);
+                                       });
+            at = static_cast<int>(it - d.items.begin());
+        }
+    }
+    d.items.insert(d.items.begin() + at, ListData::Item{item, 0, false});
+    d.newIndex = at;
+    if (d.listIndex >= at) ++d.listIndex;
+    return at;
+}
+
+// Removes an item; true when it was the chosen one.
+bool eraseItem(ListData& d, int index) {
+    if (index < 0 || index >= static_cast<int>(d.items.size())) throw invalidCall();
+    d.items.erase(d.items.begin() + index);
+    if (d.newIndex >= static_cast<int>(d.items.size())) d.newIndex = -1;
+    if (d.listIndex == index) {
+        d.listIndex = -1;
+        return true;
+    }
+    if (d.listIndex > index) --d.listIndex;
+    return false;
+}
+
+std::string itemText(const ListData& d, int index) {
+    if (index < 0 || index >= static_cast<int>(d.items.size())) return {};
+    return d.items[static_cast<std::size_t>(index)].text;
+}
+
+ListData::Item& itemAt(ListData& d, int index) {
+    if (index < 0 || index >= static_cast<int>(d.items.size())) throw invalidArrayIndex();
+    return d.items[static_cast<std::size_t>(index)];
+}
+
+int findItem(const ListData& d, const std::string& text) {
+    for (std::size_t i = 0; i < d.items.size(); ++i) {
+        if (equalNoCase(d.items[i].text, text)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+}  // namespace
+
+ComboBox::ComboBox(Form* form, std::string name, int index)
+    : StatefulControl(form, std::move(name), index) {
+    BackColor(vbWindowBackground);
+    ForeColor(vbWindowText);
+}
+
+void ComboBox::Style(int v) {
+    if (v < vbComboDropdown || v > vbComboDropdownList) throw invalidPropertyValue();
+    style_ = v;
+}
+
+void ComboBox::AddItem(const std::string& item, int index) {
+    insertItem(d_, item, index);
+}
+
+void ComboBox::RemoveItem(int index) {
+    eraseItem(d_, index);
+}
+
+void ComboBox::Clear() {
+    d_.items.clear();
+    d_.listIndex = -1;
+    d_.newIndex = -1;
+    if (style_ != vbComboDropdownList) setText("");
+}
+
+std::string ComboBox::List(int index) const {
+    return itemText(d_, index);
+}
+void ComboBox::List(int index, std::string text) {
+    itemAt(d_, index).text = std::move(text);
+}
+
+void ComboBox::ListIndex(int v) {
+    if (v < -1 || v >= ListCount()) throw invalidPropertyValue();
+    if (v == d_.listIndex) return;
+    d_.listIndex = v;
+    if (style_ != vbComboDropdownList) {
+        d_.text = v >= 0 ? d_.items[static_cast<std::size_t>(v)].text : std::string();
+        d_.selStart = 0;
+        d_.selLength = 0;
+    }
+    raise(onClick);
+}
+
+long ComboBox::ItemData(int index) const {
+    if (index < 0 || index >= ListCount()) throw invalidArrayIndex();
+    return d_.items[static_cast<std::size_t>(index)].itemData;
+}
+void ComboBox::ItemData(int index, long v) {
+    itemAt(d_, index).itemData = v;
+}
+
+int ComboBox::findExact(const std::string& text) const {
+    return findItem(d_, text);
+}
+
+std::string ComboBox::Text() const {
+    if (style_ == vbComboDropdownList) return itemText(d_, d_.listIndex);
+    return d_.text;
+}
+
+void ComboBox::setText(std::string v) {
+    d_.selStart = 0;
+    d_.selLength = 0;
+    d_.listIndex = findExact(v);
+    if (v == d_.text) return;
+    d_.text = std::move(v);
+    raise(onChange);
+}
+
+void ComboBox::Text(std::string v) {
+    if (style_ == vbComboDropdownList) {
+        int index = findExact(v);
+        if (index < 0) throw vb::VbError(kTextPropertyReadOnly, "'Text' property is read-only");
+        ListIndex(index);
+        return;
+    }
+    setText(std::move(v));
+}
+
+void ComboBox::SelStart(int v) {
+    if (v < 0) throw invalidPropertyValue();
+    d_.selStart = std::min(v, size(d_.text));
+    d_.selLength = 0;
+}
+
+void ComboBox::SelLength(int v) {
+    if (v < 0) throw invalidPropertyValue();
+    d_.selLength = std::min(v, size(d_.text) - std::min(d_.selStart, size(d_.text)));
+}
+
+void ComboBox::userSelect(int index) {
+    if (index < 0 || index >= ListCount()) {
+        throw ScriptError("combo box " + Name() + " has no item " + std::to_string(index));
+    }
+    userAction("choose from", [this, index] {
+        if (!parentForm()->moveFocus(this)) return;
+        raise(onDropDown);
+        if (index == d_.listIndex) {
+            raise(onClick);
+        } else {
+            ListIndex(index);
+        }
+    });
+}
+
+void ComboBox::userSelect(const std::string& itemText) {
+    int index = findExact(itemText);
+    if (index < 0) throw ScriptError("combo box " + Name() + " has no item \"" + itemText + "\"");
+    userSelect(index);
+}
+
+void ComboBox::typeText(const std::string& text) {
+    if (style_ == vbComboDropdownList) {
+        throw ScriptError("cannot type into " + Name() + ": it is a drop-down list");
+    }
+    userAction("type into", [this, &text] {
+        if (!parentForm()->moveFocus(this)) return;
+        typeCharacters(*this, text, [this](const std::string& piece) {
+            if (typeInto(d_, piece)) {
+                d_.listIndex = findExact(d_.text);
+                raise(onChange);
+            }
+        });
+    });
+}
+
+void ComboBox::enterText(const std::string& text) {
+    if (style_ == vbComboDropdownList) {
+        throw ScriptError("cannot type into " + Name() + ": it is a drop-down list");
+    }
+    userAction("type into", [this, &text] {
+        if (!parentForm()->moveFocus(this)) return;
+        d_.selStart = 0;
+        d_.selLength = size(d_.text);
+        if (text.empty() && !d_.locked && replaceSelection(d_, "")) {
+            d_.listIndex = findExact(d_.text);
+            raise(onChange);
+        }
+        typeCharacters(*this, text, [this](const std::string& piece) {
+            if (typeInto(d_, piece)) {
+                d_.listIndex = findExact(d_.text);
+                raise(onChange);
+            }
+        });
+    });
+}
+
+void ComboBox::userKey(int keyCode, int keyAscii, int shift) {
+    if (style_ == vbComboDropdownList) {
+        int target = d_.listIndex;
+        if (keyCode == vbKeyDown) target = std::min(ListCount() - 1, target + 1);
+        if (keyCode == vbKeyUp) target = std::max(0, target - 1);
+        if (target != d_.listIndex && target >= 0) ListIndex(target);
+        return;
+    }
+    if (editKey(d_, keyCode, keyAscii)) {
+        d_.listIndex = findExact(d_.text);
+        raise(onChange);
+    }
+}
+
+// ---- ListBox
+
+void ListBox::requireIndex(int index) const {
+    if (index < 0 || index >= ListCount()) throw invalidArrayIndex();
+}
+
+void ListBox::AddItem(const std::string& item, int index) {
+    insertItem(d_, item, index);
+}
+void ListBox::RemoveItem(int index) {
+    eraseItem(d_, index);
+}
+void ListBox::Clear() {
+    d_.items.clear();
+    d_.listIndex = -1;
+    d_.newIndex = -1;
+}
+std::string ListBox::List(int index) const {
+    return itemText(d_, index);
+}
+void ListBox::List(int index, std::string text) {
+    itemAt(d_, index).text = std::move(text);
+}
+
+void ListBox::ListIndex(int v) {
+    if (v < -1 || v >= ListCount()) throw invalidPropertyValue();
+    if (v == d_.listIndex) return;
+    d_.listIndex = v;
+    if (d_.multiSelect == 0 && d_.style == 0) {
+        for (std::size_t i = 0; i < d_.items.size(); ++i)
+            d_.items[i].selected = static_cast<int>(i) == v;
+    }
+    raise(onClick);
+}
+
+long ListBox::ItemData(int index) const {
+    requireIndex(index);
+    return d_.items[static_cast<std::size_t>(index)].itemData;
+}
+void ListBox::ItemData(int index, long v) {
+    itemAt(d_, index).itemData = v;
+}
+std::string ListBox::Text() const {
+    return itemText(d_, d_.listIndex);
+}
+
+bool ListBox::Selected(int index) const {
+    requireIndex(index);
+    return d_.items[static_cast<std::size_t>(index)].selected;
+}
+
+void ListBox::Selected(int index, bool v) {
+    requireIndex(index);
+    if (d_.multiSelect == 0 && d_.style == 0) {
+        if (v) {
+            ListIndex(index);
+        } else if (d_.listIndex == index) {
+            d_.items[static_cast<std::size_t>(index)].selected = false;
+            d_.listIndex = -1;
+        }
+        return;
+    }
+    auto& item = d_.items[static_cast<std::size_t>(index)];
+    if (item.selected == v) return;
+    item.selected = v;
+    raise(onClick);
+}
+
+int ListBox::SelCount() const {
+    return static_cast<int>(std::count_if(d_.items.begin(), d_.items.end(),
+                                          [](const ListData::Item& i) { return i.selected; }));
+}
+
+void ListBox::userSelect(int index) {
+    if (index < 0 || index >= ListCount()) {
+        throw ScriptError("list box " + Name() + " has no item " + std::to_string(index));
+    }
+    userAction("choose from", [this, index] {
+        if (!parentForm()->moveFocus(this)) return;
+        if (d_.multiSelect == 0 || d_.style == 1) {
+            if (index == d_.listIndex) {
+                raise(onClick);
+            } else {
+                ListIndex(index);
+            }
+            return;
+        }
+        if (d_.multiSelect == 2) {
+            for (auto& item : d_.items) item.selected = false;
+            d_.items[static_cast<std::size_t>(index)].selected = true;
+        } else {
+            auto& item = d_.items[static_cast<std::size_t>(index)];
+            item.selected = !item.selected;
+        }
+        d_.listIndex = index;
+        raise(onClick);
+    });
+}
+
+void ListBox::userCheck(int index, bool checked) {
+    if (d_.style != 1) throw ScriptError("list box " + Name() + " has no check boxes");
+    if (index < 0 || index >= ListCount()) {
+        throw ScriptError("list box " + Name() + " has no item " + std::to_string(index));
+    }
+    userAction("tick an item of", [this, index, checked] {
+        if (!parentForm()->moveFocus(this)) return;
+        d_.listIndex = index;
+        auto& item = d_.items[static_cast<std::size_t>(index)];
+        if (item.selected == checked) return;
+        item.selected = checked;
+        int which = index;
+        raise(onItemCheck, which);
+        raise(onClick);
+    });
+}
+
+}  // namespace tds::ui

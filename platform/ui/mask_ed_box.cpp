@@ -1,0 +1,240 @@
+// The masked edit box: what each place of the mask takes, and a person's typing.
+#include "platform/ui/mask_ed_box.h"
+
+#include <cctype>
+
+#include "platform/ui/control_support.h"
+#include "platform/ui/form.h"
+#include "platform/ui/text_box.h"
+#include "platform/ui/text_editing.h"
+
+namespace tds::ui {
+
+using namespace detail;
+
+std::vector<MaskEdBox::Slot> MaskEdBox::slots() const {
+    std::vector<Slot> result;
+    int caseRule = 0;
+    const std::string& m = d_.mask;
+    for (std::size_t i = 0; i < m.size(); ++i) {
+        char c = m[i];
+        switch (c) {
+            case '>':
+                caseRule = 1;
+                break;
+            case '<':
+                caseRule = 2;
+                break;
+            case '\\':
+                if (i + 1 < m.size()) result.push_back(Slot{0, m[++i], 0});
+                break;
+            case '#':
+            case '9':
+            case '?':
+            case 'A':
+            case 'a':
+            case '&':
+            case 'C':
+                result.push_back(Slot{c, 0, caseRule});
+                break;
+            default:
+                result.push_back(Slot{0, c, 0});
+                break;
+        }
+    }
+    return result;
+}
+
+bool MaskEdBox::accepts(const Slot& slot, char c) {
+    auto u = static_cast<unsigned char>(c);
+    switch (slot.kind) {
+        case '#':
+        case '9':
+            return std::isdigit(u) != 0;
+        case '?':
+            return std::isalpha(u) != 0;
+        case 'A':
+        case 'a':
+            return std::isalnum(u) != 0;
+        case '&':
+        case 'C':
+            return u >= 32 && u < 127;
+        default:
+            return false;
+    }
+}
+
+std::string MaskEdBox::emptyText() const {
+    std::string text;
+    for (const Slot& s : slots()) text += s.kind ? PromptChar() : s.literal;
+    return text;
+}
+
+void MaskEdBox::Mask(std::string v) {
+    d_.mask = std::move(v);
+    std::string empty = d_.mask.empty() ? std::string() : emptyText();
+    d_.selStart = 0;
+    if (empty == d_.text) return;
+    d_.text = std::move(empty);
+    raise(onChange);
+}
+
+void MaskEdBox::PromptChar(char c) {
+    std::string text = d_.text;
+    char old = PromptChar();
+    if (!d_.mask.empty()) {
+        auto s = slots();
+        for (std::size_t i = 0; i < s.size() && i < text.size(); ++i) {
+            if (s[i].kind && text[i] == old) text[i] = c;
+        }
+    }
+    d_.promptChar = std::string(1, c);
+    d_.text = std::move(text);
+}
+
+void MaskEdBox::Text(std::string v) {
+    if (!d_.mask.empty()) {
+        auto s = slots();
+        if (v.empty()) {
+            v = emptyText();
+        } else {
+            if (v.size() != s.size()) throw invalidPropertyValue();
+            for (std::size_t i = 0; i < s.size(); ++i) {
+                if (!s[i].kind) {
+                    if (v[i] != s[i].literal) throw invalidPropertyValue();
+                } else if (v[i] != PromptChar()) {
+                    if (!accepts(s[i], v[i])) throw invalidPropertyValue();
+                    auto u = static_cast<unsigned char>(v[i]);
+                    if (s[i].caseRule == 1) v[i] = static_cast<char>(std::toupper(u));
+                    if (s[i].caseRule == 2) v[i] = static_cast<char>(std::tolower(u));
+                }
+            }
+        }
+    }
+    d_.selStart = 0;
+    d_.selLength = 0;
+    if (v == d_.text) return;
+    d_.text = std::move(v);
+    raise(onChange);
+}
+
+std::string MaskEdBox::ClipText() const {
+    if (d_.mask.empty()) return d_.text;
+    std::string clip;
+    auto s = slots();
+    for (std::size_t i = 0; i < s.size() && i < d_.text.size(); ++i) {
+        if (s[i].kind && d_.text[i] != PromptChar()) clip += d_.text[i];
+    }
+    return clip;
+}
+
+void MaskEdBox::SelStart(int v) {
+    if (v < 0) throw invalidPropertyValue();
+    d_.selStart = std::min(v, size(d_.text));
+    d_.selLength = 0;
+}
+
+void MaskEdBox::SelLength(int v) {
+    if (v < 0) throw invalidPropertyValue();
+    d_.selLength = std::min(v, size(d_.text) - d_.selStart);
+}
+
+void MaskEdBox::typeText(const std::string& text) {
+    userAction("type into", [this, &text] {
+        if (!parentForm()->moveFocus(this)) return;
+        typeCharacters(*this, text, [this](const std::string& piece) {
+            if (d_.locked) return;
+            if (d_.mask.empty()) {
+                TextBoxData edit;
+                edit.text = d_.text;
+                edit.maxLength = d_.maxLength;
+                edit.selStart = d_.selStart;
+                if (typeInto(edit, piece)) {
+                    d_.text = edit.text;
+                    d_.selStart = edit.selStart;
+                    raise(onChange);
+                }
+                return;
+            }
+            if (piece.size() != 1) return;
+            char c = piece[0];
+            auto s = slots();
+            int at = std::clamp(d_.selStart, 0, static_cast<int>(s.size()));
+            // Typing a literal at its own place steps over it.
+            if (at < static_cast<int>(s.size()) && !s[static_cast<std::size_t>(at)].kind &&
+                s[static_cast<std::size_t>(at)].literal == c) {
+                d_.selStart = at + 1;
+                return;
+            }
+            while (at < static_cast<int>(s.size()) && !s[static_cast<std::size_t>(at)].kind) ++at;
+            if (at >= static_cast<int>(s.size())) return;
+            const Slot& slot = s[static_cast<std::size_t>(at)];
+            if (!accepts(slot, c)) return;
+            auto u = static_cast<unsigned char>(c);
+            if (slot.caseRule == 1) c = static_cast<char>(std::toupper(u));
+            if (slot.caseRule == 2) c = static_cast<char>(std::tolower(u));
+            if (d_.text.size() != s.size()) d_.text = emptyText();
+            d_.selStart = at + 1;
+            if (d_.text[static_cast<std::size_t>(at)] == c) return;
+            d_.text[static_cast<std::size_t>(at)] = c;
+            raise(onChange);
+        });
+    });
+}
+
+void MaskEdBox::enterText(const std::string& text) {
+    userAction("type into", [this, &text] {
+        if (!parentForm()->moveFocus(this)) return;
+        if (d_.locked) return;
+        std::string empty = d_.mask.empty() ? std::string() : emptyText();
+        d_.selStart = 0;
+        if (d_.text != empty) {
+            d_.text = empty;
+            raise(onChange);
+        }
+    });
+    if (!text.empty()) typeText(text);
+}
+
+void MaskEdBox::userKey(int keyCode, int keyAscii, int shift) {
+    if (d_.mask.empty()) {
+        TextBoxData edit;
+        edit.text = d_.text;
+        edit.maxLength = d_.maxLength;
+        edit.locked = d_.locked;
+        edit.selStart = d_.selStart;
+        bool changed = editKey(edit, keyCode, keyAscii);
+        d_.text = edit.text;
+        d_.selStart = edit.selStart;
+        if (changed) raise(onChange);
+        return;
+    }
+    auto s = slots();
+    int count = static_cast<int>(s.size());
+    int at = std::clamp(d_.selStart, 0, count);
+    if (keyAscii == vbKeyBack || keyCode == vbKeyDelete) {
+        if (d_.locked) return;
+        int place = -1;
+        if (keyAscii == vbKeyBack) {
+            for (int i = at - 1; i >= 0 && place < 0; --i) {
+                if (s[static_cast<std::size_t>(i)].kind) place = i;
+            }
+            if (place >= 0) d_.selStart = place;
+        } else {
+            for (int i = at; i < count && place < 0; ++i) {
+                if (s[static_cast<std::size_t>(i)].kind) place = i;
+            }
+        }
+        if (place < 0 || d_.text.size() != s.size()) return;
+        if (d_.text[static_cast<std::size_t>(place)] == PromptChar()) return;
+        d_.text[static_cast<std::size_t>(place)] = PromptChar();
+        raise(onChange);
+        return;
+    }
+    if (keyCode == vbKeyLeft) d_.selStart = std::max(0, at - 1);
+    if (keyCode == vbKeyRight) d_.selStart = std::min(count, at + 1);
+    if (keyCode == vbKeyHome) d_.selStart = 0;
+    if (keyCode == vbKeyEnd) d_.selStart = count;
+}
+
+}  // namespace tds::ui

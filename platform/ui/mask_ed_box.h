@@ -1,0 +1,73 @@
+#pragma once
+// The masked edit box. See control.h for the conventions every control follows.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/control.h"
+
+namespace tds::ui {
+
+struct MaskEdBoxData {
+    std::string mask;
+    std::string promptChar = "_";
+    std::string text;  // with literals and prompts when masked
+    int maxLength = 0;
+    int selStart = 0;
+    int selLength = 0;
+    bool locked = false;
+};
+
+// A masked edit box. Mask characters: # digit, 9 optional digit, ? letter,
+// A letter or digit, a optional letter or digit, & any character, C optional
+// any character, > upper case and < lower case for what follows, \ takes the
+// next character literally; every other character is a literal shown as is.
+class MaskEdBox : public StatefulControl<MaskEdBoxData> {
+  public:
+    using StatefulControl::StatefulControl;
+    std::string typeName() const override { return "MaskEdBox"; }
+
+    const std::string& Mask() const { return d_.mask; }
+    // A new mask shows an empty entry (prompts and literals).
+    void Mask(std::string v);
+    char PromptChar() const { return d_.promptChar.empty() ? '_' : d_.promptChar[0]; }
+    void PromptChar(char c);
+    // The text with literals and prompt characters.
+    const std::string& Text() const { return d_.text; }
+    // Error 380 unless `v` fits the mask (literals in place, prompt characters
+    // for unfilled places); "" empties the entry. Fires Change when it changes.
+    void Text(std::string v);
+    // What was typed into the places, without literals and prompts.
+    std::string ClipText() const;
+    int MaxLength() const { return d_.maxLength; }
+    void MaxLength(int v) { d_.maxLength = v; }
+    bool Locked() const { return d_.locked; }
+    void Locked(bool v) { d_.locked = v; }
+    int SelStart() const { return d_.selStart; }
+    void SelStart(int v);  // clears the selection
+    int SelLength() const { return d_.selLength; }
+    void SelLength(int v);  // clamps to the text after SelStart
+
+    std::function<void()> onChange;
+
+    // A person types at the caret: each character goes into the next place
+    // that accepts it, skipping literals; a character no place takes is refused.
+    void typeText(const std::string& text);
+    // A person clears the entry and types `text`.
+    void enterText(const std::string& text);
+
+  protected:
+    void userKey(int keyCode, int keyAscii, int shift) override;
+
+  private:
+    struct Slot {
+        char kind;     // 0 literal, else the mask character
+        char literal;  // the literal shown
+        int caseRule;  // 0 as typed, 1 upper, 2 lower
+    };
+    std::vector<Slot> slots() const;
+    static bool accepts(const Slot& slot, char c);
+    std::string emptyText() const;
+};
+
+}  // namespace tds::ui

@@ -1,0 +1,29 @@
+#pragma once
+// What a person does in a widget, handed to the window model, and the redraw
+// of every open window that follows. Internal to the frontend.
+//
+// The widgets of the controls call act(); the form windows, which sit above
+// them, set the redraw when the frontend starts (setRedraw), so this file
+// knows nothing of windows.
+#include <cstdint>
+#include <functional>
+
+namespace tds::ui::qt {
+
+// Runs `action` as a person's doing: inside the model's dispatcher (an
+// escaping error becomes one message box), then every window is redrawn.
+void act(const std::function<void()>& action);
+
+// Redraws every open window, closes those whose forms are gone, and opens
+// windows for forms shown modeless since.
+void syncAll();
+
+// The redraw syncAll() runs (until one is set: none).
+void setRedraw(std::function<void()> redraw);
+
+// Counts the turns of the event loop: it goes up each time the loop waits
+// for events and each time a person's action starts. Code that pumps events
+// in a loop runs within one turn; DoEvents paces its redraws by it.
+std::uint64_t eventLoopTurns();
+
+}  // namespace tds::ui::qt

@@ -1,0 +1,169 @@
+// List views and tree views drawn by Qt's tree widget.
+#include "platform/ui/qt/item_view_widgets.h"
+
+#include <QHeaderView>
+#include <QTreeWidget>
+#include <algorithm>
+#include <functional>
+
+#include "platform/ui/list_view.h"
+#include "platform/ui/qt/dispatch.h"
+#include "platform/ui/qt/look.h"
+#include "platform/ui/qt/qt_frontend.h"
+#include "platform/ui/qt/view_rows.h"
+#include "platform/ui/qt/widget_support.h"
+#include "platform/ui/tree_view.h"
+
+namespace tds::ui::qt {
+
+namespace {
+
+// A person's click, double click and tick on a row, handed to the view's own
+// actions on the item (or node) the row shows: `itemOf` finds it, or null.
+template <class View, class ItemOf>
+void connectItemActions(QTreeWidget& widget, WidgetHost& w, View& c, ItemOf itemOf) {
+    QObject::connect(&widget, &QTreeWidget::itemClicked, &widget,
+                     [&w, &c, itemOf](QTreeWidgetItem* row, int) {
+                         if (w.syncing()) return;
+                         if (auto* item = itemOf(row)) act([&] { c.userSelect(*item); });
+                     });
+    QObject::connect(&widget, &QTreeWidget::itemDoubleClicked, &widget,
+                     [&w, &c, itemOf](QTreeWidgetItem* row, int) {
+                         if (w.syncing()) return;
+                         if (auto* item = itemOf(row)) act([&] { c.userDblClick(*item); });
+                     });
+    QObject::connect(&widget, &QTreeWidget::itemChanged, &widget,
+                     [&w, &c, itemOf](QTreeWidgetItem* row, int) {
+                         if (w.syncing() || !c.Checkboxes()) return;
+                         auto* item = itemOf(row);
+                         const bool ticked = row->checkState(0) == Qt::Checked;
+                         if (item && item->Checked() != ticked)
+                             act([&] { c.userCheck(*item, ticked); });
+                     });
+}
+
+}  // namespace
+
+std::unique_ptr<Binding> listViewBinding(WidgetHost& w, ListView& c, QWidget* parent) {
+    auto b = std::make_unique<Binding>();
+    auto* widget = new QTreeWidget(parent);
+    widget->setRootIsDecorated(false);
+    widget->setUniformRowHeights(true);
+    b->widget = b->focus = widget;
+    connectItemActions(*widget, w, c, [&c](QTreeWidgetItem* row) -> ListItem* {
+        const int index = row ? row->data(0, Qt::UserRole).toInt() : 0;
+        return index >= 1 && index <= c.count() ? &c.item(index) : nullptr;
+    });
+    QObject::connect(widget->header(), &QHeaderView::sectionClicked, widget, [&w, &c](int section) {
+        if (!w.syncing()) act([&] { c.userColumnClick(section + 1); });
+    });
+    widget->header()->setSectionsClickable(true);
+    b->sync = [widget, &c] {
+        QStringList headers;
+        for (int i = 1; i <= c.columnCount(); ++i) headers << q(c.column(i).text);
+        if (headers.isEmpty()) headers << QString();
+        QStringList shownHeaders;
+        for (int i = 0; i < widget->columnCount(); ++i)
+            shownHeaders << widget->headerItem()->text(i);
+        if (shownHeaders != headers) {
+            widget->setColumnCount(static_cast<int>(headers.size()));
+            widget->setHeaderLabels(headers);
+        }
+        for (int i = 1; i <= c.columnCount(); ++i) {
+            const int px = twipsToPixels(c.column(i).width, widget->logicalDpiX());
+            if (widget->columnWidth(i - 1) != px) widget->setColumnWidth(i - 1, px);
+        }
+        const auto mode = c.MultiSelect() ? QAbstractItemView::ExtendedSelection
+                                          : QAbstractItemView::SingleSelection;
+        if (widget->selectionMode() != mode) widget->setSelectionMode(mode);
+        // Rows in place: each keeps its item and takes the model's texts and tick.
+        resizeRows(*widget, nullptr, c.count());
+        const int columns = std::max(1, c.columnCount());
+        for (int i = 1; i <= c.count(); ++i) {
+            QTreeWidgetItem* row = widget->topLevelItem(i - 1);
+            ListItem& item = c.item(i);
+            if (row->data(0, Qt::UserRole).toInt() != i) row->setData(0, Qt::UserRole, i);
+            for (int s = 0; s < columns; ++s) {
+                const QString text = q(s == 0 ? item.Text() : item.SubItems(s));
+                if (row->text(s) != text) row->setText(s, text);
+                const auto align = QVariant::fromValue(
+                    (s == 0 ? Qt::AlignLeft : qtAlignment(c.column(s + 1).alignment)) |
+                    Qt::AlignVCenter);
+                if (row->data(s, Qt::TextAlignmentRole) != align)
+                    row->setData(s, Qt::TextAlignmentRole, align);
+                if (row->font(s).bold() != item.Bold()) {
+                    QFont f = row->font(s);
+                    f.setBold(item.Bold());
+                    row->setFont(s, f);
+                }
+            }
+            if (!c.Checkboxes()) {
+                if (!row->data(0, Qt::CheckStateRole).isNull())
+                    row->setData(0, Qt::CheckStateRole, QVariant());
+            } else {
+                const Qt::CheckState tick = item.Checked() ? Qt::Checked : Qt::Unchecked;
+                if (row->data(0, Qt::CheckStateRole).isNull() || row->checkState(0) != tick)
+                    row->setCheckState(0, tick);
+            }
+            const bool selected = c.SelectedItem() == &item;
+            if (row->isSelected() != selected) row->setSelected(selected);
+            if (selected && widget->currentItem() != row)
+                widget->setCurrentItem(row, 0, QItemSelectionModel::NoUpdate);
+        }
+    };
+    return b;
+}
+
+std::unique_ptr<Binding> treeViewBinding(WidgetHost& w, TreeView& c, QWidget* parent) {
+    auto b = std::make_unique<Binding>();
+    auto* widget = new QTreeWidget(parent);
+    widget->setHeaderHidden(true);
+    b->widget = b->focus = widget;
+    auto nodeOf = [&c](QTreeWidgetItem* row) -> Node* {
+        return row ? c.findKey(row->data(0, Qt::UserRole).toString().toStdString()) : nullptr;
+    };
+    connectItemActions(*widget, w, c, nodeOf);
+    auto expand = [&w, &c, nodeOf](QTreeWidgetItem* row, bool open) {
+        if (w.syncing()) return;
+        Node* n = nodeOf(row);
+        if (n && n->Expanded() != open) act([&] { c.userExpand(*n, open); });
+    };
+    QObject::connect(widget, &QTreeWidget::itemExpanded, widget,
+                     [expand](QTreeWidgetItem* r) { expand(r, true); });
+    QObject::connect(widget, &QTreeWidget::itemCollapsed, widget,
+                     [expand](QTreeWidgetItem* r) { expand(r, false); });
+    // Rows in place, level by level: the row at each place takes the node at
+    // that place (its text, key, tick, expansion, selection and weight).
+    b->sync = [widget, &c] {
+        std::function<void(QTreeWidgetItem*, const std::vector<Node*>&)> rows =
+            [&](QTreeWidgetItem* parentRow, const std::vector<Node*>& nodes) {
+                resizeRows(*widget, parentRow, static_cast<int>(nodes.size()));
+                for (std::size_t i = 0; i < nodes.size(); ++i) {
+                    QTreeWidgetItem* row = parentRow ? parentRow->child(static_cast<int>(i))
+                                                     : widget->topLevelItem(static_cast<int>(i));
+                    Node* n = nodes[i];
+                    if (row->text(0) != q(n->Text())) row->setText(0, q(n->Text()));
+                    if (row->data(0, Qt::UserRole).toString() != q(n->Key()))
+                        row->setData(0, Qt::UserRole, q(n->Key()));
+                    if (c.Checkboxes()) {
+                        const Qt::CheckState tick = n->Checked() ? Qt::Checked : Qt::Unchecked;
+                        if (row->data(0, Qt::CheckStateRole).isNull() || row->checkState(0) != tick)
+                            row->setCheckState(0, tick);
+                    }
+                    rows(row, n->children());
+                    if (row->isExpanded() != n->Expanded()) row->setExpanded(n->Expanded());
+                    if (row->isSelected() != (c.SelectedItem() == n))
+                        row->setSelected(c.SelectedItem() == n);
+                    QFont f = row->font(0);
+                    if (f.bold() != n->Bold()) {
+                        f.setBold(n->Bold());
+                        row->setFont(0, f);
+                    }
+                }
+            };
+        rows(nullptr, c.roots());
+    };
+    return b;
+}
+
+}  // namespace tds::ui::qt

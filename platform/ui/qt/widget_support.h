@@ -1,0 +1,43 @@
+#pragma once
+// What the widgets of the controls share: texts between the model and Qt,
+// mouse events routed to a control, a click that respects a refused focus
+// move, and redraws that touch a widget only where it differs. Internal to
+// the frontend.
+#include <QString>
+#include <QStringList>
+#include <string>
+#include <vector>
+
+class QFrame;
+class QWidget;
+
+namespace tds::ui {
+class Control;
+}
+
+namespace tds::ui::qt {
+
+class WidgetHost;
+
+QString q(const std::string& s);
+QStringList itemTexts(const std::vector<std::string>& items);
+
+// Hands the mouse events of `widget` to `control`: MouseDown, MouseMove and
+// MouseUp, double clicks, and clicks too when `clicks` (widgets with no click
+// of their own: labels, frames, picture boxes). A widget so routed carries
+// the property "mouseRouted".
+void routeMouse(QWidget* widget, Control& control, bool clicks);
+
+// A click from Qt, unless the focus move that came with it was refused.
+void clickUnlessRefused(WidgetHost& w, Control& control);
+
+template <class W>
+void setTextIfChanged(W* widget, const QString& text) {
+    if (widget->text() != text) widget->setText(text);
+}
+
+// A sunken panel for a bordered label or picture box; set only when it
+// differs, as setting it repaints the widget.
+void setFrameIfChanged(QFrame* widget, int borderStyle);
+
+}  // namespace tds::ui::qt
