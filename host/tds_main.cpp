@@ -12,7 +12,7 @@
 #include "mail/mail_dispatch.h"
 #include "platform/ui/form.h"
 #include "platform/vb/strings.h"
-#include "projection/projection_run.h"
+#include "host/ess_projection.h"
 #include "projection_windows/frm_projection.h"
 #include "projection_windows/frm_tds_computation.h"
 #include "projection_windows/frm_tds_tobe_deducted.h"

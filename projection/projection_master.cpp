@@ -45,11 +45,6 @@ std::string underscored(std::string code) {
     return code;
 }
 
-void showProgress(ui::Label& label, const std::string& caption) {
-    label.Caption(caption);
-    ui::DoEvents();
-}
-
 bool cancelled() {
     return context().ProjectionCancelled;
 }
@@ -163,12 +158,12 @@ long countOf(db::Database& database, const std::string& sql) {
 // rows of the current pass with what later months change on them.
 class MasterBuild {
   public:
-    MasterBuild(ui::Label& label, const MonthRange& range, std::vector<const TdsHeadEntry*> used,
+    MasterBuild(const ProjectionProgress& progress, const MonthRange& range, std::vector<const TdsHeadEntry*> used,
                 std::string sumList, std::vector<long> months)
         : ctx_(context()),
           temp_(required(ctx_.TempDatabase)),
           company_(required(ctx_.CompanyDatabase)),
-          label_(label),
+          progress_(progress),
           range_(range),
           used_(std::move(used)),
           sumList_(std::move(sumList)),
@@ -250,7 +245,7 @@ class MasterBuild {
         const std::string monthCaption =
             "Preparing Month " + std::string(kMonthNames[(mm + 11) % 12]) + " " +
             std::to_string(yyyy);
-        showProgress(label_, monthCaption);
+        ReportProgress(progress_, monthCaption);
 
         const std::string payMasterTable = payMaster(month);
         const std::string payDetails = "PayDetails" + yyyymm;
@@ -278,7 +273,7 @@ class MasterBuild {
         long& n = monthPosition_[month];
         for (; !rows.Eof() && !stop_; rows.MoveNext()) {
             ++n;
-            showProgress(label_, monthCaption + ": Employee " + std::to_string(n) + "/" + count);
+            ReportProgress(progress_, monthCaption + ": Employee " + std::to_string(n) + "/" + count);
             const std::string empId = rows["EmpId"].toString();
             const bool regularRun = amountOf(rows["FirstPayCode"]) > 0;
             for (const TdsHeadEntry* entry : used_) {
@@ -344,7 +339,7 @@ class MasterBuild {
         const std::string count = std::to_string(analysisCount());
         for (; !employees.Eof(); employees.MoveNext()) {
             ++analysed_;
-            showProgress(label_, "Analyzing " + std::to_string(analysed_) + "/" + count);
+            ReportProgress(progress_, "Analyzing " + std::to_string(analysed_) + "/" + count);
             const std::string empId = employees["EmpId"].toString();
             const vb::Variant retirement = employees["RetirementDate"];
             long tillMonth = 3;
@@ -404,7 +399,7 @@ class MasterBuild {
     Context& ctx_;
     db::Database& temp_;
     db::Database& company_;
-    ui::Label& label_;
+    const ProjectionProgress& progress_;
     const MonthRange range_;
     const std::vector<const TdsHeadEntry*> used_;
     const std::string sumList_;
@@ -427,7 +422,7 @@ std::string FilterForTable(const std::string& filter, const std::string& table) 
     return db::replaceJetColumn(filter, "EmpId", table + ".Empid");
 }
 
-void PrepareProjectionMaster(ui::Label& progressLabel) {
+void PrepareProjectionMaster(const ProjectionProgress& progress) {
     Context& ctx = context();
     db::Database& temp = required(ctx.TempDatabase);
     db::Database& company = required(ctx.CompanyDatabase);
@@ -460,11 +455,11 @@ void PrepareProjectionMaster(ui::Label& progressLabel) {
     CommitOnExit transaction(temp);
     // 3. Start afresh.
     temp.Execute("DELETE FROM ProjectionMaster");
-    MasterBuild(progressLabel, range, std::move(used), std::move(sumList), std::move(months))
+    MasterBuild(progress, range, std::move(used), std::move(sumList), std::move(months))
         .run();
 
     // 7. Done.
-    showProgress(progressLabel, "");
+    ReportProgress(progress, "");
 }
 
 void ShiftProjectionMasterMarchToFeb() {

@@ -1,7 +1,6 @@
 #include "projection/projection_run.h"
 
 #include <exception>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,11 +21,6 @@
 
 namespace tds {
 namespace {
-
-void showProgress(ui::Label& label, const std::string& caption) {
-    label.Caption(caption);
-    ui::DoEvents();
-}
 
 // The number of employees of the run: every employee of the projection master.
 long employeesOfTheMaster(db::Database& temp) {
@@ -62,17 +56,16 @@ bool customisedTaxRate(const std::string& empId) {
     return v.isNumber() && v.toDouble() != 0;
 }
 
-bool runInTransaction(db::Database& temp, bool reimbursementLimit, bool declaredInvestments,
-                      bool projectedCoverage, bool previousEmployerIncome, ui::Label& progressLabel,
-                      bool onSpotFlag, int onSpotMode) {
+bool runInTransaction(db::Database& temp, const ProjectionOptions& options,
+                      const ProjectionProgress& progress) {
     Context& ctx = context();
     for (const char* table :
          {"NewProjection1", "ProjDetail", "ProjectionReport", "tblTemp_ProjectionNotes"})
         temp.Execute(std::string("DELETE * FROM ") + table);
 
-    PrepareProjectionMaster(progressLabel);
+    PrepareProjectionMaster(progress);
     if (ctx.TdsMarchToFebSetting) ShiftProjectionMasterMarchToFeb();
-    if (onSpotFlag && onSpotMode == 1) clearOnSpotHeadsOfLastMonth(temp);
+    if (options.onSpotFlag && options.onSpotMode == 1) clearOnSpotHeadsOfLastMonth(temp);
     if (ctx.ProjectionCancelled) return false;
 
     LoadHeadAliases();
@@ -88,11 +81,11 @@ bool runInTransaction(db::Database& temp, bool reimbursementLimit, bool declared
     long n = 0;
     for (auto page = employees.next(); !page.empty(); page = employees.next()) {
         for (const std::string& empId : page) {
-            showProgress(progressLabel, "Calculating " + std::to_string(++n) + "/" + count +
-                                            ". Empid - " + empId);
-            ProcessEmployeeProjection(empId, declaredInvestments, reimbursementLimit,
-                                      previousEmployerIncome, projectedCoverage,
-                                      customisedTaxRate(empId));
+            ReportProgress(progress, "Calculating " + std::to_string(++n) + "/" + count +
+                                         ". Empid - " + empId);
+            ProcessEmployeeProjection(empId, options.declaredInvestments,
+                                      options.reimbursementLimit, options.previousEmployerIncome,
+                                      options.projectedCoverage, customisedTaxRate(empId));
             // A write the disk refused has rolled the run back: it ends here,
             // even when a step reported the failure and went on.
             temp.CheckTransaction();
@@ -104,20 +97,18 @@ bool runInTransaction(db::Database& temp, bool reimbursementLimit, bool declared
 
     SetProjectionReportQuery();
     UpdateProjectedActualMonths();
-    showProgress(progressLabel, "Finishing Process...");
-    if (!onSpotFlag) return true;
-    if (onSpotMode == 1)
+    ReportProgress(progress, "Finishing Process...");
+    if (!options.onSpotFlag) return true;
+    if (options.onSpotMode == 1)
         TakeOnSpotSnapshot();
-    else if (onSpotMode == 2)
+    else if (options.onSpotMode == 2)
         AdjustOnSpotTDS();
     return true;
 }
 
 }  // namespace
 
-bool RunTaxProjection(bool reimbursementLimit, bool declaredInvestments, bool projectedCoverage,
-                      bool previousEmployerIncome, ui::Label& progressLabel, bool onSpotFlag,
-                      int onSpotMode) {
+bool RunTaxProjection(const ProjectionOptions& options, const ProjectionProgress& progress) {
     Context& ctx = context();
     ctx.ProjectionCancelled = false;
     if (!ctx.TempDatabase || !ctx.CompanyDatabase || !ctx.TdsDatabase)
@@ -150,9 +141,7 @@ bool RunTaxProjection(bool reimbursementLimit, bool declaredInvestments, bool pr
         temp.BeginWriteTrans();
         company.BeginWriteTrans();
         tds.BeginReadTrans();
-        completed =
-            runInTransaction(temp, reimbursementLimit, declaredInvestments, projectedCoverage,
-                             previousEmployerIncome, progressLabel, onSpotFlag, onSpotMode);
+        completed = runInTransaction(temp, options, progress);
         temp.CommitTrans();
     } catch (...) {
         rollBack();
@@ -168,18 +157,6 @@ bool RunTaxProjection(bool reimbursementLimit, bool declaredInvestments, bool pr
         throw;
     }
     return completed;
-}
-
-void RunProjectionForESS(vb::Variant& lbl, bool& isprojected) {
-    if (!lbl.isObject()) throw vb::VbError(vb::kTypeMismatch);
-    std::shared_ptr<vb::Object> object = lbl.toObject();
-    if (!object) throw vb::VbError(vb::kObjectNotSet);
-    auto label = std::dynamic_pointer_cast<ui::Label>(object);
-    if (!label) throw vb::VbError(vb::kTypeMismatch);
-    const bool projected = isprojected;
-    RunTaxProjection(/*reimbursementLimit=*/!projected, /*declaredInvestments=*/projected,
-                     /*projectedCoverage=*/projected, /*previousEmployerIncome=*/true, *label,
-                     /*onSpotFlag=*/false, /*onSpotMode=*/0);
 }
 
 }  // namespace tds

@@ -1,6 +1,7 @@
 #include "return_workbook/frm_quarterly_return.h"
 
 #include "core/context.h"
+#include "core/progress.h"
 #include "platform/os/component_folder.h"
 #include "platform/os/files.h"
 #include "platform/os/temp_files.h"
@@ -216,7 +217,8 @@ void FrmQuarterlyReturn::AttachData() {
         if (!ids.empty()) {
             YearEmployeeIds = ids;
             cx.PassedEmpsFilter = " where empid in (" + ids + ")";
-            RunTaxProjection(true, false, false, true, progressLabel(), false, 0);
+            RunTaxProjection({.reimbursementLimit = true, .previousEmployerIncome = true},
+                             LabelProgress(progressLabel()));
             if (cx.ProjectionCancelled) {
                 Caption(Caption() + " Unfinished Process ");
                 return;
