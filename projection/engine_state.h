@@ -4,6 +4,7 @@
 // coverage) and the declaration-head catalogue loaded once per run.
 #include <array>
 #include <string>
+#include <unordered_map>
 
 #include "heads/declaration_heads.h"
 
@@ -18,6 +19,8 @@ struct ProjectionEngineState {
     bool ConsiderDeclaredInvestments = false;
     bool ProjectedCoverage = false;
     DeclarationHeadsTable DeclarationHeads;
+    // The catalogue's caption of each code, as LoadHeadAliases read it.
+    std::unordered_map<std::string, std::string> DeclarationCaptions;
     // The monthly basic, dearness allowance and T2-1-4 salary of the employee
     // being projected: the salary step keeps them for the house-rent rule.
     MonthAmounts SalaryMonths211{};

@@ -15,9 +15,11 @@
 #include "projection/declaration_lookups.h"
 #include "projection/employee_projection.h"
 #include "projection/loan_perks.h"
+#include "projection/master_rows.h"
 #include "projection/projection_master.h"
 #include "projection/projection_sheet.h"
 #include "projection/result_months.h"
+#include "projection/run_tables.h"
 
 namespace tds {
 namespace {
@@ -76,27 +78,46 @@ bool runInTransaction(db::Database& temp, const ProjectionOptions& options,
                                lastPayrollMonth, temp, ctx.PassedEmpsFilter);
     ctx.VardholmHraSetting = GetPayValue("VARDHOLMHRA") == "YES";
 
-    // The employees in id order, a page of ids at a time.
+    // The employees in id order, a page of ids at a time, each page's master
+    // rows read at once and handed to the steps from memory. The result
+    // tables were emptied above: nobody has rows there yet.
     db::KeyPages employees(temp, "ProjectionMaster", "Empid");
+    RunTables tables;
+    RunTablesInUse inUse(tables);
     long n = 0;
     for (auto page = employees.next(); !page.empty(); page = employees.next()) {
+        const MasterPage master(temp, page.front(), page.back());
+        tables.readLoansOfPage(temp, page);
         for (const std::string& empId : page) {
             ReportProgress(progress, "Calculating " + std::to_string(++n) + "/" + count +
                                          ". Empid - " + empId);
-            ProcessEmployeeProjection(empId, options.declaredInvestments,
-                                      options.reimbursementLimit, options.previousEmployerIncome,
-                                      options.projectedCoverage, customisedTaxRate(empId));
+            static const std::vector<MasterRow> none;
+            const std::vector<MasterRow>* rows = master.rowsOf(empId);
+            MasterRowsInMemory held(empId, rows ? *rows : none);
+            EmployeeProjection e;
+            e.EmpId = empId;
+            e.DeclaredInvestments = options.declaredInvestments;
+            e.ReimbursementByActualBills = options.reimbursementLimit;
+            e.PreviousEmployer = options.previousEmployerIncome;
+            e.ProjectedCoverage = options.projectedCoverage;
+            e.CustomisedTaxRate = customisedTaxRate(empId);
+            ProcessEmployeeProjection(e, ProjectionSteps(), /*noRowsYet=*/true);
             // A write the disk refused has rolled the run back: it ends here,
             // even when a step reported the failure and went on.
             temp.CheckTransaction();
             context().CompanyDatabase->CheckTransaction();
             ui::DoEvents();
-            if (ctx.ProjectionCancelled) return false;
+            if (ctx.ProjectionCancelled) {
+                // The months of the sheet belong to a run that ends.
+                temp.Execute("UPDATE NewProjection1 SET ProjectedMonth = Null, ActualMonth = Null");
+                return false;
+            }
         }
     }
 
+    // Each sheet line got its employee's actual and projected months as it
+    // was written.
     SetProjectionReportQuery();
-    UpdateProjectedActualMonths();
     ReportProgress(progress, "Finishing Process...");
     if (!options.onSpotFlag) return true;
     if (options.onSpotMode == 1)
