@@ -26,6 +26,11 @@ struct ProjectionEngineState {
     MonthAmounts SalaryMonths211{};
     MonthAmounts SalaryMonths212{};
     MonthAmounts SalaryMonths214{};
+    // Whether the sheet lines are written with their employee's projected and
+    // actual months (the run's NewProjection1 has those columns); when not,
+    // the run sets the months after its employees, as for sheets written
+    // otherwise.
+    bool SheetMonthsAtInsert = true;
     // Counts the employee projections; non-zero while one is going on. The
     // projection writes nothing to the TDS database, so what an employee's
     // steps read of it stays as it was for the whole of his projection.

@@ -1,5 +1,6 @@
 #include "projection/projection_run.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <utility>
@@ -11,9 +12,11 @@
 #include "platform/db/database.h"
 #include "platform/db/key_pages.h"
 #include "platform/ui/user_interface.h"
+#include "platform/vb/strings.h"
 #include "platform/vb/vb_error.h"
 #include "projection/declaration_lookups.h"
 #include "projection/employee_projection.h"
+#include "projection/engine_state.h"
 #include "projection/loan_perks.h"
 #include "projection/master_rows.h"
 #include "projection/projection_master.h"
@@ -81,6 +84,16 @@ bool runInTransaction(db::Database& temp, const ProjectionOptions& options,
     // The employees in id order, a page of ids at a time, each page's master
     // rows read at once and handed to the steps from memory. The result
     // tables were emptied above: nobody has rows there yet.
+    // A sheet table without the month columns takes its lines without them,
+    // and the months are set after the employees, each employee's refusal
+    // reported then.
+    const std::vector<std::string> sheetColumns = temp.TableDefs().Fields("NewProjection1");
+    auto hasColumn = [&](const char* name) {
+        return std::any_of(sheetColumns.begin(), sheetColumns.end(),
+                           [&](const std::string& c) { return vb::EqualsIgnoreCase(c, name); });
+    };
+    engineState().SheetMonthsAtInsert = hasColumn("ProjectedMonth") && hasColumn("ActualMonth");
+
     db::KeyPages employees(temp, "ProjectionMaster", "Empid");
     RunTables tables;
     RunTablesInUse inUse(tables);
@@ -109,15 +122,18 @@ bool runInTransaction(db::Database& temp, const ProjectionOptions& options,
             ui::DoEvents();
             if (ctx.ProjectionCancelled) {
                 // The months of the sheet belong to a run that ends.
-                temp.Execute("UPDATE NewProjection1 SET ProjectedMonth = Null, ActualMonth = Null");
+                if (engineState().SheetMonthsAtInsert)
+                    temp.Execute(
+                        "UPDATE NewProjection1 SET ProjectedMonth = Null, ActualMonth = Null");
                 return false;
             }
         }
     }
 
     // Each sheet line got its employee's actual and projected months as it
-    // was written.
+    // was written, where the table has them.
     SetProjectionReportQuery();
+    if (!engineState().SheetMonthsAtInsert) UpdateProjectedActualMonths();
     ReportProgress(progress, "Finishing Process...");
     if (!options.onSpotFlag) return true;
     if (options.onSpotMode == 1)

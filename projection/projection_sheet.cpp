@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <span>
 #include <vector>
 
 #include "core/context.h"
@@ -38,20 +39,32 @@ db::Param orNull(const std::optional<T>& v) {
 class SheetWriter {
   public:
     explicit SheetWriter(const std::string& empId)
-        : insert_(*context().TempDatabase,
-                  "INSERT INTO NewProjection1 (Empid, Heading, [Group], Amount1, Amount2, Total, "
-                  "IsBold, ISUpperLine, ProjectedMonth, ActualMonth) VALUES (?, ?, ?, ?, ?, ?, ?, "
-                  "?, ?, ?)"),
-          months_(SheetMonthsOf(empId)) {}
+        : withMonths_(engineState().SheetMonthsAtInsert),
+          insert_(*context().TempDatabase,
+                  withMonths_ ? "INSERT INTO NewProjection1 (Empid, Heading, [Group], Amount1, "
+                                "Amount2, Total, IsBold, ISUpperLine, ProjectedMonth, ActualMonth) "
+                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                              : "INSERT INTO NewProjection1 (Empid, Heading, [Group], Amount1, "
+                                "Amount2, Total, IsBold, ISUpperLine) VALUES (?, ?, ?, ?, ?, ?, ?, "
+                                "?)"),
+          months_(withMonths_ ? SheetMonthsOf(empId) : std::nullopt) {}
 
     void add(const SheetLine& line) {
-        insert_.Run({line.empId, line.heading, orNull(line.group), orNull(line.amount1),
-                     orNull(line.amount2), orNull(line.total), line.bold, line.upperLine,
-                     months_ ? db::Param(months_->first) : db::Param(),
-                     months_ ? db::Param(months_->second) : db::Param()});
+        const db::Param values[] = {line.empId,
+                                    line.heading,
+                                    orNull(line.group),
+                                    orNull(line.amount1),
+                                    orNull(line.amount2),
+                                    orNull(line.total),
+                                    line.bold,
+                                    line.upperLine,
+                                    months_ ? db::Param(months_->first) : db::Param(),
+                                    months_ ? db::Param(months_->second) : db::Param()};
+        insert_.Run(std::span<const db::Param>(values, withMonths_ ? 10 : 8));
     }
 
   private:
+    bool withMonths_;
     db::Statement insert_;
     std::optional<std::pair<long, long>> months_;
 };
