@@ -86,21 +86,21 @@ const std::vector<DeclarationRow>& declarationsOf(const std::string& empId) {
         for (int m = 1; m <= 12; ++m)
             columns += ", CAST([" + std::to_string(m) + suffix + "] AS REAL)";
     snapshot = Snapshot{};
-    auto rs = tds->OpenRecordset(
-        "SELECT " + columns + " FROM " + table + " WHERE Empid = ? ORDER BY rowid", empId);
-    for (; !rs.Eof(); rs.MoveNext()) {
-        DeclarationRow row;
-        row.rowid = rs.Fields(0).Value().toLong();
-        row.head = NZ(rs.Fields(1).Value(), "").toString();
-        row.declared = rs.Fields(2).Value();
-        row.actual = rs.Fields(3).Value();
-        row.remarks = NZ(rs.Fields(4).Value(), "").toString();
-        for (int m = 0; m < 12; ++m) {
-            row.monthDeclared[static_cast<size_t>(m)] = rs.Fields(5 + m).Value();
-            row.monthActual[static_cast<size_t>(m)] = rs.Fields(17 + m).Value();
-        }
-        snapshot.rows.push_back(std::move(row));
-    }
+    tds->ForEachRow(
+        "SELECT " + columns + " FROM " + table + " WHERE Empid = ? ORDER BY rowid",
+        {vb::Variant(empId)}, [&](const db::RowView& rs) {
+            DeclarationRow row;
+            row.rowid = rs.Value(0).toLong();
+            row.head = NZ(rs.Value(1), "").toString();
+            row.declared = rs.Value(2);
+            row.actual = rs.Value(3);
+            row.remarks = NZ(rs.Value(4), "").toString();
+            for (int m = 0; m < 12; ++m) {
+                row.monthDeclared[static_cast<size_t>(m)] = rs.Value(5 + m);
+                row.monthActual[static_cast<size_t>(m)] = rs.Value(17 + m);
+            }
+            snapshot.rows.push_back(std::move(row));
+        });
     snapshot.database = tds;
     snapshot.table = table;
     snapshot.empId = empId;

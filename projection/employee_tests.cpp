@@ -12,10 +12,13 @@ namespace {
 
 // The employee's age on 31 March of the year's end, when the date of birth reads.
 std::optional<int> readAge(const std::string& empId) {
-    auto rs = context().CompanyDatabase->OpenRecordset(
-        "SELECT DateofBirth FROM Employee WHERE EmpId = ?", empId);
-    if (rs.Eof()) return std::nullopt;
-    const vb::Variant& birth = rs["DateofBirth"];
+    std::optional<vb::Variant> first;
+    context().CompanyDatabase->ForEachRow("SELECT DateofBirth FROM Employee WHERE EmpId = ?",
+                                          {vb::Variant(empId)}, [&](const db::RowView& row) {
+                                              if (!first) first = row.Value(0);
+                                          });
+    if (!first) return std::nullopt;
+    const vb::Variant& birth = *first;
     std::optional<vb::Date> date;
     if (birth.isDate())
         date = birth.toDate();
@@ -68,11 +71,12 @@ bool IsVerySeniorCitizen(const std::string& empId) {
 }
 
 bool IsFemaleEmployee(const std::string& empId) {
-    auto rs = context().CompanyDatabase->OpenRecordset(
-        "SELECT Gender FROM Employee WHERE EmpId = ?", empId);
-    if (rs.Eof()) return false;
-    const vb::Variant& gender = rs["Gender"];
-    return gender.isString() && gender.stringRef() == "F";
+    std::optional<vb::Variant> gender;
+    context().CompanyDatabase->ForEachRow("SELECT Gender FROM Employee WHERE EmpId = ?",
+                                          {vb::Variant(empId)}, [&](const db::RowView& row) {
+                                              if (!gender) gender = row.Value(0);
+                                          });
+    return gender && gender->isString() && gender->stringRef() == "F";
 }
 
 }  // namespace tds

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <exception>
+#include <optional>
 
 #include "core/context.h"
 #include "core/error_trap.h"
@@ -45,12 +46,14 @@ void projStandardDeuctionProc(const std::string& empId) {
 }
 
 std::string GetEmployeeBranchState(const std::string& empId) {
-    auto rs = context().TempDatabase->OpenRecordset(
+    std::optional<std::string> state;
+    context().TempDatabase->ForEachRow(
         "SELECT Branch.PTaxForm FROM (Employee INNER JOIN Branch ON Employee.BCode = Branch.BCode) "
         "INNER JOIN Region ON Branch.RegCode = Region.RegCode WHERE Employee.EmpId = ?",
-        empId);
-    if (rs.Eof()) return "";
-    return NZ(rs["PTaxForm"], "").toString();
+        {vb::Variant(empId)}, [&](const db::RowView& row) {
+            if (!state) state = NZ(row.Value(0), "").toString();
+        });
+    return state.value_or("");
 }
 
 void projProfessionalTaxProc(const std::string& empId) {
