@@ -1,18 +1,30 @@
-// The full tax projection of the demo employer, as the host runs it
-// (TDSMain::ShowESSModule, projected figures), at several sizes, beside its
-// floor: the time SQLite needs to write the same result rows with raw
-// prepared inserts in one transaction. The ratio projection / floor says how
-// far the run is from the cost of merely storing what it computes, and the
-// cost per employee at each size says whether the run grows faster than the
-// payroll.
+// The cost of the tax projection of the demo employer, as CPU time per
+// employee, beside its floor: the CPU time SQLite needs to write the same
+// result rows with raw prepared inserts in one transaction (the rows the run
+// left, into the same tables with their indexes, in a new file with the Temp
+// DB's settings). Two ways of running it are timed on the same folder:
+//   command - `tds project <folder>` in a process of its own, as a person
+//             runs it (the folder's checks, the projection, the printed
+//             table), its CPU time from wait4;
+//   run     - the projection alone in this process, as the host asks for it
+//             (TDSMain::ShowESSModule, projected figures).
+// The ratios command/floor and run/floor say how far each is from the cost
+// of merely storing what the projection computes; the cost per employee at
+// each size says whether the run grows faster than the payroll.
 //
 //   bench_projection [employees ...]   (default 100 1000 10000)
 //
-// Run it from a Release build; the demo's databases are made in the private
-// temp folder and copied afresh before each timed run, and are not timed.
-// Each size reports its best run (10 runs at 100 employees, 3 at 1,000, one
-// above), the floor likewise.
+// Run it from a Release build. The folder is made by `tds demo --employees N`
+// in the private temp folder, and copied afresh before each timed run (not
+// timed). Each size reports its best run (10 runs at 100 employees, 3 at
+// 1,000, one above); the floor is written after every run, best of them.
+#include <fcntl.h>
+#include <spawn.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -25,6 +37,7 @@
 
 #include "apps/tds/demo_data.h"
 #include "apps/tds/host_connection.h"
+#include "apps/tds/host_settings.h"
 #include "core/context.h"
 #include "host/tds_main.h"
 #include "platform/db/database.h"
@@ -33,14 +46,51 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/user_interface.h"
 
+extern char** environ;
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 using namespace tds;
 
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
+// The CPU time of this process so far, in seconds.
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double seconds(const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+}
+
+// Runs the tds program with `arguments`, its output thrown away; returns the
+// CPU time it used. Exits the benchmark when it fails.
+double runTds(const std::vector<std::string>& arguments, const std::string& errors) {
+    std::vector<std::string> all = {TDS_PROGRAM};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, errors.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, all[0].c_str(), &files, nullptr, argv.data(), environ) != 0) {
+        std::fprintf(stderr, "cannot start %s\n", all[0].c_str());
+        std::exit(1);
+    }
+    posix_spawn_file_actions_destroy(&files);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "tds %s failed (see %s)\n", arguments.front().c_str(), errors.c_str());
+        std::exit(1);
+    }
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // No person watches a benchmark: messages take their default answer.
@@ -145,7 +195,7 @@ std::vector<TableRows> readResults(const std::vector<ResultTables>& sources) {
 
 // The floor: the same rows into the same tables (with their indexes) of a
 // new file with the Temp DB's settings, one prepared insert per table, one
-// transaction. Returns seconds.
+// transaction. Returns the CPU seconds of the inserts and the commit.
 double writeFloor(const std::vector<TableRows>& tables, const std::string& path) {
     fs::remove(path);
     sqlite3* db = nullptr;
@@ -160,7 +210,7 @@ double writeFloor(const std::vector<TableRows>& tables, const std::string& path)
         for (const auto& index : t.createIndexes)
             check(sqlite3_exec(db, index.c_str(), nullptr, nullptr, nullptr), db, "index");
     }
-    const auto start = Clock::now();
+    const double start = cpuSeconds();
     check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
     for (const auto& t : tables) {
         std::string sql = "INSERT INTO \"" + t.name + "\" VALUES (";
@@ -187,55 +237,52 @@ double writeFloor(const std::vector<TableRows>& tables, const std::string& path)
         sqlite3_finalize(s);
     }
     check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-    const double seconds = secondsSince(start);
+    const double used = cpuSeconds() - start;
     sqlite3_close(db);
     fs::remove(path);
-    return seconds;
+    return used;
 }
 
 struct Figures {
     int employees = 0;
-    double seconds = 0;
+    double command = 0, run = 0, floor = 0;  // CPU seconds, the best of the repeats
     size_t rows = 0;
-    double floorSeconds = 0;
 };
 
-// Runs the host's projection on the databases of `files`; returns seconds.
-double timeProjection(const app::HostFiles& files) {
+// The projection alone, as the host runs it, on the databases of `files`;
+// returns the CPU seconds of ShowESSModule.
+double timeRun(const app::HostFiles& files) {
     app::HostDatabases dbs = app::openHostDatabases(files);
     os::setComponentFolder(files.folder);
     resetContext();
     auto tdsMain = std::make_unique<TDSMain>();
-    app::connectComponent(*tdsMain, files, dbs, app::kDemoAssessmentYear, app::HostSettings{});
+    app::connectComponent(*tdsMain, files, dbs, app::kDemoAssessmentYear,
+                          app::folderHostSettings(files.folder));
     tdsMain->ShowTDSAdjustment();  // the host refreshes the settings copy once
 
     auto label = std::make_shared<ui::Label>(nullptr, "lblProjection");
     vb::Variant lbl(std::static_pointer_cast<vb::Object>(label));
     bool isprojected = true;
-    const auto start = Clock::now();
+    const double start = cpuSeconds();
     tdsMain->ShowESSModule(lbl, isprojected);
-    const double seconds = secondsSince(start);
+    const double used = cpuSeconds() - start;
     tdsMain.reset();
     resetContext();
-    return seconds;
+    return used;
 }
 
-// The best of `repeats` runs, each on a fresh copy of the demo's databases
-// (a shared machine adds noise, never removes it).
+double best(double sofar, double now, int repeat) {
+    return repeat == 0 || now < sofar ? now : sofar;
+}
+
 Figures measure(int employees, int repeats) {
     const fs::path folder =
         fs::path(os::privateTempFolder()) / ("bench-" + std::to_string(employees));
     fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string errors = (folder / "errors.txt").string();
     const fs::path pristine = folder / "pristine", work = folder / "run";
-    fs::create_directories(pristine);
-    const app::HostFiles made = app::hostFiles(pristine.string(), app::kDemoAssessmentYear);
-    {
-        app::HostDatabases dbs = app::createHostDatabases(made, app::kDemoAssessmentYear);
-        app::fillDemoEmployer(dbs, employees);
-    }
-    std::FILE* settings = std::fopen(made.settings.c_str(), "w");
-    std::fputs(app::demoSettingsText().c_str(), settings);
-    std::fclose(settings);
+    runTds({"demo", pristine.string(), "--employees", std::to_string(employees)}, errors);
 
     const app::HostFiles files = app::hostFiles(work.string(), app::kDemoAssessmentYear);
     Figures f;
@@ -243,18 +290,20 @@ Figures measure(int employees, int repeats) {
     for (int r = 0; r < repeats; ++r) {
         fs::remove_all(work);
         fs::copy(pristine, work);
-        const double seconds = timeProjection(files);
-        if (r == 0 || seconds < f.seconds) f.seconds = seconds;
-    }
-    const auto results =
-        readResults({{files.temp,
-                      {"ProjectionMaster", "tempProjectionMaster", "ProjectionReport", "ProjDetail",
-                       "NewProjection1", "tblTemp_ProjectionNotes", "tblInterestFreeLoan"}},
-                     {files.company, {"tblTdsInformation"}}});
-    for (const auto& t : results) f.rows += t.rows.size();
-    for (int r = 0; r < repeats; ++r) {
-        const double seconds = writeFloor(results, (folder / "floor.db").string());
-        if (r == 0 || seconds < f.floorSeconds) f.floorSeconds = seconds;
+        f.command = best(f.command, runTds({"project", work.string()}, errors), r);
+
+        fs::remove_all(work);
+        fs::copy(pristine, work);
+        f.run = best(f.run, timeRun(files), r);
+
+        const auto results = readResults(
+            {{files.temp,
+              {"ProjectionMaster", "tempProjectionMaster", "ProjectionReport", "ProjDetail",
+               "NewProjection1", "tblTemp_ProjectionNotes", "tblInterestFreeLoan"}},
+             {files.company, {"tblTdsInformation"}}});
+        f.rows = 0;
+        for (const auto& t : results) f.rows += t.rows.size();
+        f.floor = best(f.floor, writeFloor(results, (folder / "floor.db").string()), r);
     }
     fs::remove_all(folder);
     return f;
@@ -268,23 +317,24 @@ int main(int argc, char** argv) {
     if (sizes.empty()) sizes = {100, 1000, 10000};
     ui::setUserInterface(std::make_shared<SilentDriver>());
 
-    std::printf("%9s %9s %12s %14s %10s %10s %11s %7s\n", "employees", "seconds", "employees/s",
-                "us/employee", "rows", "floor s", "floor us/e", "ratio");
+    std::printf("CPU time per employee, in microseconds\n");
+    std::printf("%9s %8s %9s %8s %9s %14s %10s\n", "employees", "command", "run", "floor", "rows",
+                "command/floor", "run/floor");
     std::vector<Figures> all;
     for (int n : sizes) {
         // Small sizes are over in milliseconds: their best of several runs counts.
         const Figures f = measure(n, n <= 100 ? 10 : n <= 1000 ? 3 : 1);
         all.push_back(f);
-        std::printf("%9d %9.3f %12.0f %14.1f %10zu %10.4f %11.1f %7.1f\n", f.employees, f.seconds,
-                    f.employees / f.seconds, f.seconds / f.employees * 1e6, f.rows, f.floorSeconds,
-                    f.floorSeconds / f.employees * 1e6, f.seconds / f.floorSeconds);
+        const double e = f.employees / 1e6;
+        std::printf("%9d %8.1f %9.1f %8.1f %9zu %14.2f %10.2f\n", f.employees, f.command / e,
+                    f.run / e, f.floor / e, f.rows, f.command / f.floor, f.run / f.floor);
         std::fflush(stdout);
     }
     if (all.size() > 1) {
         const Figures& a = all.front();
         const Figures& b = all.back();
-        std::printf("cost per employee at %d / at %d: %.2f\n", b.employees, a.employees,
-                    (b.seconds / b.employees) / (a.seconds / a.employees));
+        std::printf("run's cost per employee at %d / at %d: %.2f\n", b.employees, a.employees,
+                    (b.run / b.employees) / (a.run / a.employees));
     }
     return 0;
 }

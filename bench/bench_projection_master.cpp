@@ -14,7 +14,6 @@
 #include "core/context.h"
 #include "core/table_services.h"
 #include "platform/db/database.h"
-#include "platform/ui/controls.h"
 #include "platform/vb/date.h"
 #include "projection/projection_master.h"
 #include "schema/schema.h"
@@ -112,11 +111,10 @@ double buildOnce(int employees, int months) {
     Databases d = makeDatabases(folder, employees, months);
     useDatabases(d);
     CopyTableToTempDB(std::string("TDSSettings") + kYear);
-    ui::Label label(nullptr, "lblProgress");
     // A first build warms the statement cache and the heads cache.
-    PrepareProjectionMaster(label);
+    PrepareProjectionMaster({});
     auto start = Clock::now();
-    PrepareProjectionMaster(label);
+    PrepareProjectionMaster({});
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     resetContext();
     d = {};

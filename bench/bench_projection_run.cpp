@@ -15,7 +15,6 @@
 #include "core/context.h"
 #include "core/table_services.h"
 #include "platform/db/database.h"
-#include "platform/ui/controls.h"
 #include "platform/vb/date.h"
 #include "projection/projection_run.h"
 #include "schema/schema.h"
@@ -107,11 +106,12 @@ double runOnce(int employees) {
     ctx.FinancialYearStart = vb::DateSerial(2015, 4, 1);
     ctx.FinancialYearEnd = vb::DateSerial(2016, 3, 31);
     CopyTableToTempDB(std::string("TDSSettings") + kYear);
-    ui::Label label(nullptr, "lblProgress");
+    const ProjectionOptions options{
+        .declaredInvestments = true, .projectedCoverage = true, .previousEmployerIncome = true};
     // A first run warms the statement cache and the heads cache.
-    RunTaxProjection(false, true, true, true, label, false, 0);
+    RunTaxProjection(options, {});
     auto start = Clock::now();
-    RunTaxProjection(false, true, true, true, label, false, 0);
+    RunTaxProjection(options, {});
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     auto lines = d.temp->OpenRecordset("SELECT Count(*) AS N FROM NewProjection1");
     std::printf("(%ld sheet lines) ", static_cast<long>(lines["N"].toDouble()));

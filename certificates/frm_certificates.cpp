@@ -4,6 +4,7 @@
 #include "certificates/form16_record.h"
 #include "certificates/perks12ba_record.h"
 #include "core/context.h"
+#include "core/progress.h"
 #include "core/report_output.h"
 #include "core/settings_file.h"
 #include "core/value_helpers.h"
@@ -76,7 +77,8 @@ frmCertificates::frmCertificates() : Form("frmCertificates") {
         return SelectEmployeesForRun(request);
     };
     runProjection = [](ui::Label& label) {
-        return RunTaxProjection(true, false, false, true, label, false, 0);
+        return RunTaxProjection({.reimbursementLimit = true, .previousEmployerIncome = true},
+                                LabelProgress(label));
     };
 
     onLoad = [this] { formLoad(); };

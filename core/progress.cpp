@@ -4,6 +4,8 @@
 
 #include "core/context.h"
 #include "core/error_trap.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/user_interface.h"
 
 namespace tds {
 
@@ -25,6 +27,13 @@ void StepProgress() {
 
 void EndProgress() {
     if (registeredDisplay) registeredDisplay->end();
+}
+
+std::function<void(const std::string&)> LabelProgress(ui::Label& label) {
+    return [&label](const std::string& caption) {
+        label.Caption(caption);
+        ui::DoEvents();
+    };
 }
 
 void AppendPayrollProcessingReport(const std::string& text) {

@@ -4,9 +4,14 @@
 // the running component. With none registered the calls do nothing, so the
 // shared routines never depend on a window of their own. Also the processing
 // report: one line per problem or result, shown when the run ends.
+#include <functional>
 #include <string>
 
 namespace tds {
+
+namespace ui {
+class Label;
+}
 
 // Where progress is drawn. The projection window provides one; the component
 // registers it when it is created.
@@ -30,6 +35,12 @@ void StartProgress(double maximum, const std::string& caption);
 void StepProgress();
 // Fills the bar, hides the strip and enables the projection window again.
 void EndProgress();
+
+// The progress captions of a long run (a projection) shown in a label: each
+// caption is written into the label and the message loop runs once, so the
+// label is drawn and a Cancel reaches the run. The label must outlive the
+// receiver.
+std::function<void(const std::string&)> LabelProgress(ui::Label& label);
 
 // Adds a line to ProcessingReport (each line is preceded by CR LF).
 void AppendPayrollProcessingReport(const std::string& text);

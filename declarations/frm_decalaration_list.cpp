@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/context.h"
+#include "core/progress.h"
 #include "core/report_output.h"
 #include "declarations/declaration_records.h"
 #include "declarations/declaration_values.h"
@@ -134,7 +135,11 @@ void frmDecalarationList::quickPrintout(bool projected) {
     {
         // The one-employee filter serves this run only; the host's stays.
         FilterScope scope(" where empid in (" + quoted(prpEmpid) + ")");
-        if (!RunTaxProjection(false, projected, projected, true, lblCaption, false, 0)) return;
+        if (!RunTaxProjection({.declaredInvestments = projected,
+                               .projectedCoverage = projected,
+                               .previousEmployerIncome = true},
+                              LabelProgress(lblCaption)))
+            return;
     }
     const std::string ay = context().AssessmentYear;
     const long first = static_cast<long>(vb::Val(vb::Left(ay, 4)));

@@ -11,6 +11,7 @@
 #include "projection/engine_state.h"
 #include "projection/exemption_rules.h"
 #include "projection/result_rows.h"
+#include "projection/run_tables.h"
 
 namespace tds {
 namespace {
@@ -37,11 +38,6 @@ bool settingMark(const std::string& empId, const std::string& field) {
     if (v.isString() && v.toString().empty()) return false;
     return v.toBool();
 }
-
-struct Section {
-    long id = 0;
-    std::string head;
-};
 
 // One deduction with its detail row for the sheet (months 0, no flags).
 void addDeductionRow(const std::string& empId, const std::string& code, double claimed,
@@ -184,25 +180,12 @@ class ChapterVIA {
     std::string description_;
 };
 
-std::vector<Section> readSections(db::Database& temp) {
-    std::vector<Section> sections;
-    auto rs = temp.OpenRecordset("SELECT Id, Head FROM [11] ORDER BY rowid");
-    while (!rs.Eof()) {
-        sections.push_back({NZ(rs["Id"], 0).toLong(), NZ(rs["Head"], "").toString()});
-        rs.MoveNext();
-    }
-    return sections;
-}
-
 }  // namespace
 
 void projDeduction80CC_80U(const std::string& empId) {
     db::Database& temp = *context().TempDatabase;
     // 1. The 80C items: every investment item the investment step wrote.
-    auto sumRs = temp.OpenRecordset(
-        "SELECT Sum(Taxable) AS S FROM ProjectionReport WHERE EmpId = ? AND Tbl LIKE ?", empId,
-        "T14-*");
-    const double items80C = NZ(sumRs["S"], 0).toDouble();
+    const double items80C = SumOfResults(empId, "T14-*").Taxable;
     UpdateToProjection("T11-29", items80C, items80C, "80C", empId, false);
 
     const TrapSite site{.procedure = "projDeduction80CC_80U", .module = "Module2"};
@@ -211,79 +194,79 @@ void projDeduction80CC_80U(const std::string& empId) {
 
     // 2. The sections of [11], in stored order. A head table that cannot be
     // read gives no section rows; the 80C group still runs.
-    std::vector<Section> sections;
+    std::vector<HeadRow> sections;
     try {
-        sections = readSections(temp);
+        sections = ChapterSections(temp);
     } catch (const std::exception& e) {
         showTrappedError(e, site, line);
     }
 
     // Everything from here on is one unit: an error undoes it whole.
-    temp.BeginTrans();
     try {
-        double chapterClaimed = 0, chapterAllowed = 0;
-        line = 200;
-        for (const Section& s : sections) {
-            double claimed = 0, allowed = 0;
-            if (s.id == 29 || s.id == 30 || s.id == 31 || s.id == 32) continue;
-            chapter.section(s.id, claimed, allowed);
-            if (claimed == 0) continue;
-            addDeductionRow(empId, "T11-" + std::to_string(s.id), claimed, allowed,
-                            chapter.description(), s.head, "Chapter VI");
-            chapterClaimed += claimed;
-            chapterAllowed += allowed;
-        }
+        AsOneUnit(empId, [&] {
+            double chapterClaimed = 0, chapterAllowed = 0;
+            line = 200;
+            for (const HeadRow& s : sections) {
+                double claimed = 0, allowed = 0;
+                if (s.Id == 29 || s.Id == 30 || s.Id == 31 || s.Id == 32) continue;
+                chapter.section(s.Id, claimed, allowed);
+                if (claimed == 0) continue;
+                addDeductionRow(empId, "T11-" + std::to_string(s.Id), claimed, allowed,
+                                chapter.description(), s.Head, "Chapter VI");
+                chapterClaimed += claimed;
+                chapterAllowed += allowed;
+            }
 
-        // 3. The 80C group within the shared limit.
-        line = 300;
-        temp.Execute("DELETE * FROM ProjectionReport WHERE EmpId = ? AND (Tbl = ? OR Tbl = ?)",
-                     empId, "T11-30", "T11-31");
-        double allowed80C = TaxableOf("T11-29", empId);
-        const double limit = notBelowZero(
-            k80CLimit - chapter.declaredAmount("PrevEmp80C", chapter.descriptionRef()));
-        allowed80C = leastOf(allowed80C, limit);
-        line = 310;
-        const double ccc = chapter.declaredAmount("T11-30", chapter.descriptionRef());
-        double ccd = leastOf(chapter.declaredAmount("T11-31", chapter.descriptionRef()),
-                             chapter.tenPercentOfSalary());
-        double rest = limit - allowed80C;
-        if (rest <= 0) rest = 0;
-        const double cccAllowed = leastOf(ccc, rest);
-        line = 320;
-        if (ccc > 0)
-            addDeductionRow(empId, "T11-30", ccc, cccAllowed, "80CCC", "80CCC Pension",
-                            "INVESTMENT");
-        rest = limit - allowed80C - cccAllowed;
-        if (rest <= 0) rest = 0;
-        ccd = leastOf(ccd, rest);
-        line = 330;
-        if (ccd > 0)
-            addDeductionRow(empId, "T11-31", ccd, ccd, "80CCD", "80CCD (Employees)", "INVESTMENT");
-        line = 340;
-        const double ccf = chapter.declaredAmount("T11-32", chapter.descriptionRef());
-        const double ccfAllowed = leastOf(ccf, k80CCFLimit);
-        if (ccf > 0)
-            addDeductionRow(empId, "T11-32", ccf, ccfAllowed, "80CCF",
-                            "80CCF Infrastructure LongTerm", "INVESTMENT");
+            // 3. The 80C group within the shared limit.
+            line = 300;
+            WithResults(empId, [](EmployeeResults& r) { r.deleteReports({"T11-30", "T11-31"}); });
+            double allowed80C = TaxableOf("T11-29", empId);
+            const double limit = notBelowZero(
+                k80CLimit - chapter.declaredAmount("PrevEmp80C", chapter.descriptionRef()));
+            allowed80C = leastOf(allowed80C, limit);
+            line = 310;
+            const double ccc = chapter.declaredAmount("T11-30", chapter.descriptionRef());
+            double ccd = leastOf(chapter.declaredAmount("T11-31", chapter.descriptionRef()),
+                                 chapter.tenPercentOfSalary());
+            double rest = limit - allowed80C;
+            if (rest <= 0) rest = 0;
+            const double cccAllowed = leastOf(ccc, rest);
+            line = 320;
+            if (ccc > 0)
+                addDeductionRow(empId, "T11-30", ccc, cccAllowed, "80CCC", "80CCC Pension",
+                                "INVESTMENT");
+            rest = limit - allowed80C - cccAllowed;
+            if (rest <= 0) rest = 0;
+            ccd = leastOf(ccd, rest);
+            line = 330;
+            if (ccd > 0)
+                addDeductionRow(empId, "T11-31", ccd, ccd, "80CCD", "80CCD (Employees)",
+                                "INVESTMENT");
+            line = 340;
+            const double ccf = chapter.declaredAmount("T11-32", chapter.descriptionRef());
+            const double ccfAllowed = leastOf(ccf, k80CCFLimit);
+            if (ccf > 0)
+                addDeductionRow(empId, "T11-32", ccf, ccfAllowed, "80CCF",
+                                "80CCF Infrastructure LongTerm", "INVESTMENT");
 
-        // 4. The closing rows: the items under their chapter code, 80C and the
-        // chapter total.
-        line = 400;
-        temp.Execute("DELETE * FROM ProjectionReport WHERE EmpId = ? AND Tbl = ?", empId, "T11-29");
-        line = 410;
-        temp.Execute(
-            "UPDATE ProjectionReport SET Tbl = 'T11-29-' & Mid(Tbl, 7) WHERE EmpId = ? "
-            "AND Tbl LIKE ?",
-            empId, "T14-1-*");
-        line = 420;
-        UpdateToProjection("T11-29", allowed80C, allowed80C, "80C", empId, false);
-        line = 430;
-        const double group = allowed80C + cccAllowed + ccfAllowed + ccd;
-        UpdateToProjection("T11", chapterClaimed + group, chapterAllowed + group, "80CCC-80U",
-                           empId, false);
-        temp.CommitTrans();
+            // 4. The closing rows: the items under their chapter code, 80C and the
+            // chapter total.
+            line = 400;
+            WithResults(empId, [](EmployeeResults& r) { r.deleteReports({"T11-29"}); });
+            line = 410;
+            WithResults(empId, [](EmployeeResults& r) {
+                r.recodeReports("T14-1-*", [](const std::string& code) {
+                    return "T11-29-" + (code.size() > 6 ? code.substr(6) : std::string());
+                });
+            });
+            line = 420;
+            UpdateToProjection("T11-29", allowed80C, allowed80C, "80C", empId, false);
+            line = 430;
+            const double group = allowed80C + cccAllowed + ccfAllowed + ccd;
+            UpdateToProjection("T11", chapterClaimed + group, chapterAllowed + group, "80CCC-80U",
+                               empId, false);
+        });
     } catch (const std::exception& e) {
-        temp.Rollback();
         showTrappedError(e, site, line);
     }
 }

@@ -9,8 +9,10 @@
 #include "core/context.h"
 #include "core/value_helpers.h"
 #include "platform/db/database.h"
+#include "platform/db/jet_functions.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/strings.h"
+#include "projection/master_rows.h"
 
 namespace tds {
 namespace {
@@ -20,13 +22,20 @@ namespace {
 struct HeadQuery {
     std::string code;
     bool pattern = false;
+    std::string subCodes;  // "<code>-*"
     bool matches(const std::string& head) const {
-        return pattern ? vb::Like(head, code + "-*", true) : vb::EqualsIgnoreCase(head, code);
+        return pattern ? db::JetLike(head, subCodes) : vb::EqualsIgnoreCase(head, code);
     }
 };
 
 HeadQuery headQuery(const std::string& headCode, bool pattern) {
-    return {vb::Replace(vb::Replace(headCode, "[", ""), "]", ""), pattern};
+    HeadQuery q;
+    q.code = headCode.find_first_of("[]") == std::string::npos
+                 ? headCode
+                 : vb::Replace(vb::Replace(headCode, "[", ""), "]", "");
+    q.pattern = pattern;
+    if (pattern) q.subCodes = q.code + "-*";
+    return q;
 }
 
 std::string declarationTable() {
@@ -55,13 +64,16 @@ const std::vector<DeclarationRow>& declarationsOf(const std::string& empId) {
         std::vector<DeclarationRow> rows;
     };
     static Snapshot snapshot;
+    const ProjectionEngineState& engine = engineState();
+    // Rows read in this employee projection: his, from the same database
+    // and year, which the projection does not change.
+    if (engine.InEmployeeProjection && snapshot.projection == engine.EmployeeProjection &&
+        snapshot.empId == empId)
+        return snapshot.rows;
     const std::shared_ptr<db::Database>& tds = context().TdsDatabase;
     const std::string table = declarationTable();
-    const ProjectionEngineState& engine = engineState();
     const bool sameRows =
         snapshot.database.lock() == tds && snapshot.table == table && snapshot.empId == empId;
-    if (sameRows && engine.InEmployeeProjection && snapshot.projection == engine.EmployeeProjection)
-        return snapshot.rows;
     const db::Database::ChangeMark mark = tds->Changes();
     if (sameRows && snapshot.mark == mark) {
         snapshot.projection = engine.InEmployeeProjection ? engine.EmployeeProjection : 0;
@@ -74,21 +86,21 @@ const std::vector<DeclarationRow>& declarationsOf(const std::string& empId) {
         for (int m = 1; m <= 12; ++m)
             columns += ", CAST([" + std::to_string(m) + suffix + "] AS REAL)";
     snapshot = Snapshot{};
-    auto rs = tds->OpenRecordset(
-        "SELECT " + columns + " FROM " + table + " WHERE Empid = ? ORDER BY rowid", empId);
-    for (; !rs.Eof(); rs.MoveNext()) {
-        DeclarationRow row;
-        row.rowid = rs.Fields(0).Value().toLong();
-        row.head = NZ(rs.Fields(1).Value(), "").toString();
-        row.declared = rs.Fields(2).Value();
-        row.actual = rs.Fields(3).Value();
-        row.remarks = NZ(rs.Fields(4).Value(), "").toString();
-        for (int m = 0; m < 12; ++m) {
-            row.monthDeclared[static_cast<size_t>(m)] = rs.Fields(5 + m).Value();
-            row.monthActual[static_cast<size_t>(m)] = rs.Fields(17 + m).Value();
-        }
-        snapshot.rows.push_back(std::move(row));
-    }
+    tds->ForEachRow(
+        "SELECT " + columns + " FROM " + table + " WHERE Empid = ? ORDER BY rowid",
+        {vb::Variant(empId)}, [&](const db::RowView& rs) {
+            DeclarationRow row;
+            row.rowid = rs.Value(0).toLong();
+            row.head = NZ(rs.Value(1), "").toString();
+            row.declared = rs.Value(2);
+            row.actual = rs.Value(3);
+            row.remarks = NZ(rs.Value(4), "").toString();
+            for (int m = 0; m < 12; ++m) {
+                row.monthDeclared[static_cast<size_t>(m)] = rs.Value(5 + m);
+                row.monthActual[static_cast<size_t>(m)] = rs.Value(17 + m);
+            }
+            snapshot.rows.push_back(std::move(row));
+        });
     snapshot.database = tds;
     snapshot.table = table;
     snapshot.empId = empId;
@@ -147,10 +159,9 @@ double GetDeclaredAmount(const std::string& headCode, bool pattern, std::string&
         // A catalogue head gets its caption (the last equal row wins). The code
         // is compared in capitals with the catalogue as written, so a code
         // written with small letters (T3Commercial) finds no caption.
-        const DeclarationHeadsTable& heads = engineState().DeclarationHeads;
-        const std::string upperCode = vb::UCase(q.code);
-        for (int row = 1; row <= heads.UBound(); ++row)
-            if (heads(row, 1) == upperCode) description = heads(row, 0);
+        const auto& captions = engineState().DeclarationCaptions;
+        const auto found = captions.find(vb::UCase(q.code));
+        if (found != captions.end()) description = found->second;
     }
     return declared ? declaredSum : actualSum;
 }
@@ -210,31 +221,38 @@ vb::Variant GetProjectionInformation(const std::string& empId, const std::string
 }
 
 int GetBalanceMonths(const std::string& empId) {
-    auto rs = context().TempDatabase->OpenRecordset(
-        "SELECT TillMonth, IIf(ToMonth > 3, 15 - ToMonth, 3 - ToMonth) - IIf(TillMonth < 4, 3 - "
-        "TillMonth, 15 - TillMonth) AS Balance FROM ProjectionMaster WHERE Empid = ?",
-        empId);
-    if (rs.Eof()) return 0;
+    std::vector<MasterRow> scratch;
+    const std::vector<MasterRow>& rows = MasterRowsOf(empId, scratch);
+    if (rows.empty()) return 0;
+    // The first row of the employee decides.
+    const MasterRow& row = rows.front();
     // TillMonth 0: he left before the year began, so no month is left to
     // deduct in, whatever was paid to him in the year.
-    const vb::Variant till = rs["TillMonth"];
-    if (!till.isNull() && till.toDouble() == 0) return 0;
-    const int balance = static_cast<int>(NZ(rs["Balance"], 0).toDouble());
-    return balance == 0 ? 1 : balance;
+    if (row.StoredTillMonth && *row.StoredTillMonth == 0) return 0;
+    // The months from the last payroll month to March, less those from the
+    // till month to March; an unknown month gives none.
+    if (!row.StoredToMonth || !row.StoredTillMonth) return 1;
+    const double to = *row.StoredToMonth, till = *row.StoredTillMonth;
+    const double balance = (to > 3 ? 15 - to : 3 - to) - (till < 4 ? 3 - till : 15 - till);
+    const int months = static_cast<int>(balance);
+    return months == 0 ? 1 : months;
 }
 
 double GetProjectionMasterTotal(const std::string& headCode, const std::string& empId) {
-    std::string sum;
-    for (int m = 1; m <= 12; ++m)
-        sum += (m > 1 ? " + " : "") + std::string("Nz([") + std::to_string(m) + "], 0)";
-    auto rs = context().TempDatabase->OpenRecordset(
-        "SELECT " + sum + " AS Total FROM ProjectionMaster WHERE Empid = ? AND TblName = ?", empId,
-        headCode);
-    return rs.Eof() ? 0 : NZ(rs["Total"], 0).toDouble();
+    std::vector<MasterRow> scratch;
+    const MasterRow* row = FirstMasterRow(MasterRowsOf(empId, scratch), headCode);
+    return row ? MonthsTotal(*row) : 0;
 }
 
 void LoadHeadAliases() {
-    FillDeclarationHeads(engineState().DeclarationHeads);
+    ProjectionEngineState& engine = engineState();
+    FillDeclarationHeads(engine.DeclarationHeads);
+    // The caption of each code as written in the catalogue; the last row of
+    // a code wins.
+    engine.DeclarationCaptions.clear();
+    const DeclarationHeadsTable& heads = engine.DeclarationHeads;
+    for (int row = 1; row <= heads.UBound(); ++row)
+        engine.DeclarationCaptions[heads(row, 1)] = heads(row, 0);
 }
 
 }  // namespace tds

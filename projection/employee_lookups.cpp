@@ -24,17 +24,11 @@ void projPreviousEmployerProc(const std::string& empId, bool previousEmployer, b
 void projSalaryAllSumm(const std::string& empId) {
     int line = 10;
     try {
-        db::Database& temp = *context().TempDatabase;
         for (const auto& [pattern, code, text] :
              {std::tuple{"T2-1-*", "T2-1", "Salary"}, std::tuple{"T2-2-*", "T2-2", "Allowance"}}) {
-            auto rs = temp.OpenRecordset(
-                "SELECT Sum(Total) AS T, Sum(Taxable) AS X FROM ProjectionReport WHERE EmpId = ? "
-                "AND Tbl LIKE ?",
-                empId, pattern);
-            const double total = NZ(rs["T"], 0).toDouble();
-            const double taxable = NZ(rs["X"], 0).toDouble();
+            const ResultSums sums = SumOfResults(empId, pattern);
             line = 20;
-            UpdateToProjection(code, total, taxable, text, empId, false);
+            UpdateToProjection(code, sums.Total, sums.Taxable, text, empId, false);
         }
     } catch (const std::exception& e) {
         showTrappedError(e, TrapSite{.procedure = "projSalaryAllSumm", .module = "Module2"}, line);

@@ -11,6 +11,7 @@
 #include "projection/investment_step.h"
 #include "projection/perquisite_step.h"
 #include "projection/projection_sheet.h"
+#include "projection/result_rows.h"
 #include "projection/salary_step.h"
 #include "projection/tax_step.h"
 #include "projection/taxable_income.h"
@@ -67,7 +68,7 @@ const std::vector<ProjectionStep>& ProjectionSteps() {
 }
 
 void ProcessEmployeeProjection(const EmployeeProjection& base,
-                               const std::vector<ProjectionStep>& steps) {
+                               const std::vector<ProjectionStep>& steps, bool noRowsYet) {
     EmployeeProjection e = base;
     engineState().ConsiderDeclaredInvestments = e.DeclaredInvestments;
     e.HRAMonthly = GetProjectionInformation(e.EmpId, "HRAMonthly").toBool();
@@ -79,10 +80,22 @@ void ProcessEmployeeProjection(const EmployeeProjection& base,
     struct Ended {
         ~Ended() { engineState().InEmployeeProjection = false; }
     } ended;
-    for (const ProjectionStep& step : steps) {
-        if (step.OnlyWithHraSplit && !context().VardholmHraSetting) continue;
-        step.Run(e);
+    EmployeeResults results(*context().TempDatabase, e.EmpId, noRowsYet);
+    ResultsInMemory held(results);
+    try {
+        for (const ProjectionStep& step : steps) {
+            if (step.OnlyWithHraSplit && !context().VardholmHraSetting) continue;
+            step.Run(e);
+        }
+    } catch (...) {
+        // The rows of the steps that ran are kept, as each step left them.
+        try {
+            results.write();
+        } catch (...) {
+        }
+        throw;
     }
+    results.write();
 }
 
 void ProcessEmployeeProjection(const std::string& empId, bool declaredInvestments,

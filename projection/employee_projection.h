@@ -36,8 +36,11 @@ const std::vector<ProjectionStep>& ProjectionSteps();
 void ProcessEmployeeProjection(const std::string& empId, bool declaredInvestments,
                                bool reimbursementByActualBills, bool previousEmployer,
                                bool projectedCoverage, bool customisedTaxRate);
-// The same over a given order of steps.
+// The same over a given order of steps. The employee's result rows are held
+// in memory while his steps run and written when the last has run (also when
+// a step's error ends his projection); `noRowsYet`: the result tables hold
+// none of his rows (the run has emptied them), so none are read first.
 void ProcessEmployeeProjection(const EmployeeProjection& base,
-                               const std::vector<ProjectionStep>& steps);
+                               const std::vector<ProjectionStep>& steps, bool noRowsYet = false);
 
 }  // namespace tds

@@ -5,16 +5,20 @@
 #include "core/context.h"
 #include "platform/db/database.h"
 #include "platform/vb/date.h"
+#include "projection/engine_state.h"
 
 namespace tds {
 namespace {
 
 // The employee's age on 31 March of the year's end, when the date of birth reads.
-std::optional<int> ageAtYearEnd(const std::string& empId) {
-    auto rs = context().CompanyDatabase->OpenRecordset(
-        "SELECT DateofBirth FROM Employee WHERE EmpId = ?", empId);
-    if (rs.Eof()) return std::nullopt;
-    const vb::Variant& birth = rs["DateofBirth"];
+std::optional<int> readAge(const std::string& empId) {
+    std::optional<vb::Variant> first;
+    context().CompanyDatabase->ForEachRow("SELECT DateofBirth FROM Employee WHERE EmpId = ?",
+                                          {vb::Variant(empId)}, [&](const db::RowView& row) {
+                                              if (!first) first = row.Value(0);
+                                          });
+    if (!first) return std::nullopt;
+    const vb::Variant& birth = *first;
     std::optional<vb::Date> date;
     if (birth.isDate())
         date = birth.toDate();
@@ -23,6 +27,24 @@ std::optional<int> ageAtYearEnd(const std::string& empId) {
     if (!date) return std::nullopt;
     const vb::Date yearEnd = vb::DateSerial(vb::Year(context().FinancialYearEnd), 3, 31);
     return GetCompletedYears(*date, yearEnd);
+}
+
+// The same, read once in each employee projection (which changes no
+// employee's date of birth).
+std::optional<int> ageAtYearEnd(const std::string& empId) {
+    struct Read {
+        unsigned long projection = 0;
+        std::string empId;
+        std::optional<int> age;
+    };
+    static Read last;
+    const ProjectionEngineState& engine = engineState();
+    if (engine.InEmployeeProjection && last.projection == engine.EmployeeProjection &&
+        last.empId == empId)
+        return last.age;
+    std::optional<int> age = readAge(empId);
+    if (engine.InEmployeeProjection) last = Read{engine.EmployeeProjection, empId, age};
+    return age;
 }
 
 }  // namespace
@@ -49,11 +71,12 @@ bool IsVerySeniorCitizen(const std::string& empId) {
 }
 
 bool IsFemaleEmployee(const std::string& empId) {
-    auto rs = context().CompanyDatabase->OpenRecordset(
-        "SELECT Gender FROM Employee WHERE EmpId = ?", empId);
-    if (rs.Eof()) return false;
-    const vb::Variant& gender = rs["Gender"];
-    return gender.isString() && gender.stringRef() == "F";
+    std::optional<vb::Variant> gender;
+    context().CompanyDatabase->ForEachRow("SELECT Gender FROM Employee WHERE EmpId = ?",
+                                          {vb::Variant(empId)}, [&](const db::RowView& row) {
+                                              if (!gender) gender = row.Value(0);
+                                          });
+    return gender && gender->isString() && gender->stringRef() == "F";
 }
 
 }  // namespace tds

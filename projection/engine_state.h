@@ -4,6 +4,7 @@
 // coverage) and the declaration-head catalogue loaded once per run.
 #include <array>
 #include <string>
+#include <unordered_map>
 
 #include "heads/declaration_heads.h"
 
@@ -18,11 +19,18 @@ struct ProjectionEngineState {
     bool ConsiderDeclaredInvestments = false;
     bool ProjectedCoverage = false;
     DeclarationHeadsTable DeclarationHeads;
+    // The catalogue's caption of each code, as LoadHeadAliases read it.
+    std::unordered_map<std::string, std::string> DeclarationCaptions;
     // The monthly basic, dearness allowance and T2-1-4 salary of the employee
     // being projected: the salary step keeps them for the house-rent rule.
     MonthAmounts SalaryMonths211{};
     MonthAmounts SalaryMonths212{};
     MonthAmounts SalaryMonths214{};
+    // Whether the sheet lines are written with their employee's projected and
+    // actual months (the run's NewProjection1 has those columns); when not,
+    // the run sets the months after its employees, as for sheets written
+    // otherwise.
+    bool SheetMonthsAtInsert = true;
     // Counts the employee projections; non-zero while one is going on. The
     // projection writes nothing to the TDS database, so what an employee's
     // steps read of it stays as it was for the whole of his projection.

@@ -1,12 +1,15 @@
 #include "projection/income_from_salary.h"
 
+#include <cmath>
 #include <exception>
+#include <optional>
 
 #include "core/context.h"
 #include "core/error_trap.h"
 #include "core/value_helpers.h"
 #include "heads/head_codes.h"
 #include "platform/db/database.h"
+#include "platform/vb/vb_error.h"
 #include "projection/engine_state.h"
 #include "projection/head_exemptions.h"
 #include "projection/month_filling.h"
@@ -15,13 +18,12 @@
 namespace tds {
 namespace {
 
-// The sum of the employee's Taxable amounts over a condition on Tbl; Null as 0.
-double taxableSum(const std::string& empId, const std::string& condition, const std::string& first,
-                  const std::string& second) {
-    auto rs = context().TempDatabase->OpenRecordset(
-        "SELECT Sum(Taxable) AS S FROM ProjectionReport WHERE EmpId = ? AND " + condition, empId,
-        first, second);
-    return NZ(rs["S"], 0).toDouble();
+// The Taxable of the employee's first row of the code; a missing row is an
+// error, as reading a record that is not there is.
+double requiredTaxable(const std::string& empId, const std::string& code) {
+    const std::optional<ReportRow> row = FirstResult(empId, code);
+    if (!row) throw vb::VbError(db::kDbNoCurrentRecord, "No current record.");
+    return std::isnan(row->Taxable) ? 0 : row->Taxable;
 }
 
 }  // namespace
@@ -30,7 +32,7 @@ void projStandardDeuctionProc(const std::string& empId) {
     int line = 10;
     try {
         // The perquisite total T2-3 is left out: its items are in the sum.
-        double gross = taxableSum(empId, "Tbl LIKE ? AND Tbl <> ?", "T2-*", "T2-3");
+        double gross = SumOfResults(empId, "T2-*", "T2-3").Taxable;
         line = 20;
         gross = RoundOff(gross, 0);
         line = 30;
@@ -44,12 +46,14 @@ void projStandardDeuctionProc(const std::string& empId) {
 }
 
 std::string GetEmployeeBranchState(const std::string& empId) {
-    auto rs = context().TempDatabase->OpenRecordset(
+    std::optional<std::string> state;
+    context().TempDatabase->ForEachRow(
         "SELECT Branch.PTaxForm FROM (Employee INNER JOIN Branch ON Employee.BCode = Branch.BCode) "
         "INNER JOIN Region ON Branch.RegCode = Region.RegCode WHERE Employee.EmpId = ?",
-        empId);
-    if (rs.Eof()) return "";
-    return NZ(rs["PTaxForm"], "").toString();
+        {vb::Variant(empId)}, [&](const db::RowView& row) {
+            if (!state) state = NZ(row.Value(0), "").toString();
+        });
+    return state.value_or("");
 }
 
 void projProfessionalTaxProc(const std::string& empId) {
@@ -79,25 +83,18 @@ void projProfessionalTaxProc(const std::string& empId) {
                            row.Description, "Deduction", false, temp);
         lastDescription = row.Description;
     }
-    const double deductions = taxableSum(empId, "(Tbl = ? OR Tbl = ?)", "T2-5-1", "T2-5-3");
+    const double deductions = SumOfCodes(empId, {"T2-5-1", "T2-5-3"}).Taxable;
     UpdateToProjection("T2-5", deductions, deductions, lastDescription, empId, false);
 }
 
 void projNetSalaryProc(const std::string& empId) {
     int line = 10;
     try {
-        db::Database& temp = *context().TempDatabase;
         // A missing row fails the read here (no current record): T2 is then
         // not written rather than written from a missing figure.
-        auto gross = temp.OpenRecordset(
-            "SELECT Taxable FROM ProjectionReport WHERE EmpId = ? AND Tbl = ? ORDER BY rowid",
-            empId, "T2-4");
-        const double g = NZ(gross["Taxable"], 0).toDouble();
+        const double g = requiredTaxable(empId, "T2-4");
         line = 20;
-        auto deductions = temp.OpenRecordset(
-            "SELECT Taxable FROM ProjectionReport WHERE EmpId = ? AND Tbl = ? ORDER BY rowid",
-            empId, "T2-5");
-        const double p = NZ(deductions["Taxable"], 0).toDouble();
+        const double p = requiredTaxable(empId, "T2-5");
         line = 30;
         const double net = RoundOff(CheckNegative(vb::Variant(g - p)), 0);
         line = 40;

@@ -12,23 +12,14 @@
 #include "projection/head_exemptions.h"
 #include "projection/month_filling.h"
 #include "projection/result_rows.h"
+#include "projection/run_tables.h"
 #include "projection/valuations.h"
 
 namespace tds {
-namespace {
-
-std::vector<std::string> investmentHeads(db::Database& temp) {
-    std::vector<std::string> codes;
-    auto rs = temp.OpenRecordset("SELECT ID FROM [14-1]");
-    for (; !rs.Eof(); rs.MoveNext()) codes.push_back("T14-1-" + NZ(rs["ID"], "").toString());
-    return codes;
-}
-
-}  // namespace
 
 void projInvestmentProc(const std::string& empId, bool declared) {
     db::Database& temp = *context().TempDatabase;
-    const std::vector<std::string> heads = investmentHeads(temp);
+    const std::vector<std::string> heads = InvestmentHeadCodes(temp);
 
     // Pass 1: deducted through the payroll. The employee's savings rows are
     // read at once; each item takes the first row of its code.

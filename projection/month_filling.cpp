@@ -5,7 +5,6 @@
 #include "core/context.h"
 #include "core/error_trap.h"
 #include "core/value_helpers.h"
-#include "platform/db/database.h"
 #include "platform/vb/strings.h"
 
 namespace tds {
@@ -48,37 +47,6 @@ void FilterAmount(MonthAmounts& amounts, double masterValue, int firstMonth,
             showTrappedError(e, TrapSite{.procedure = "FilterAmount", .module = "Module2"}, 40);
         }
     }
-}
-
-std::vector<MasterRow> ReadMasterRows(db::Database& database, const std::string& pattern,
-                                      const std::string& empId) {
-    // The columns a step reads, by position: the text is built once.
-    static const std::string sql = [] {
-        std::string columns =
-            "TblName, Description, MasterValue, ToMonth, TillMonth, IsSingleUpdate";
-        for (int m = 1; m <= 12; ++m) columns += ", [" + std::to_string(m) + "]";
-        for (int m = 1; m <= 12; ++m) columns += ", [" + std::to_string(m) + "E]";
-        return "SELECT " + columns + " FROM ProjectionMaster WHERE TblName LIKE ? AND Empid = ?";
-    }();
-    auto rs = database.OpenRecordset(sql, pattern, empId);
-    auto number = [&](int column) { return NZ(rs.Fields(column).Value(), 0).toDouble(); };
-    std::vector<MasterRow> rows;
-    while (!rs.Eof()) {
-        MasterRow row;
-        row.TblName = NZ(rs.Fields(0).Value(), "").toString();
-        row.Description = NZ(rs.Fields(1).Value(), "").toString();
-        row.MasterValue = number(2);
-        row.ToMonth = static_cast<int>(number(3));
-        row.TillMonth = static_cast<int>(number(4));
-        row.IsSingleUpdate = NZ(rs.Fields(5).Value(), false).toBool();
-        for (int m = 0; m < 12; ++m) {
-            row.Amounts[static_cast<size_t>(m)] = number(6 + m);
-            row.Exemptions[static_cast<size_t>(m)] = number(18 + m);
-        }
-        rows.push_back(std::move(row));
-        rs.MoveNext();
-    }
-    return rows;
 }
 
 int FirstMonthAfter(int toMonth) {

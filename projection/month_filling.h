@@ -2,16 +2,11 @@
 // Projecting the rest of the year for one head: every month from a first
 // month through the head's till month (in financial-year order, April to
 // March) whose amount is 0 receives the head's monthly master value and is
-// flagged "P". Also the reading of the employee's ProjectionMaster rows that
-// every step fills from.
+// flagged "P".
 #include <string>
-#include <vector>
 
 #include "projection/engine_state.h"
-
-namespace tds::db {
-class Database;
-}
+#include "projection/master_rows.h"
 
 namespace tds {
 
@@ -23,23 +18,6 @@ namespace tds {
 void FilterAmount(MonthAmounts& amounts, double masterValue, int firstMonth,
                   const std::string& headCode, MonthFlags& flags, int tillMonth,
                   const std::string& state = "");
-
-// One ProjectionMaster row of an employee as the steps read it.
-struct MasterRow {
-    std::string TblName;
-    std::string Description;
-    double MasterValue = 0;
-    int ToMonth = 0;
-    int TillMonth = 0;
-    bool IsSingleUpdate = false;
-    MonthAmounts Amounts{};     // columns "1" to "12", Null as 0
-    MonthAmounts Exemptions{};  // columns "1E" to "12E", Null as 0
-};
-
-// The employee's rows whose TblName is like `pattern` (Jet wildcards), in the
-// database's order.
-std::vector<MasterRow> ReadMasterRows(db::Database& database, const std::string& pattern,
-                                      const std::string& empId);
 
 // The month the filling starts at after the last payroll month `toMonth`: 1
 // after December, March itself after March, else the next month.

@@ -9,6 +9,7 @@
 #include "projection/exemption_rules.h"
 #include "projection/month_filling.h"
 #include "projection/result_rows.h"
+#include "projection/run_tables.h"
 #include "projection/valuations.h"
 
 namespace tds {
@@ -36,9 +37,8 @@ void projPerksProc(const std::string& empId, bool declared, bool reimbursementBy
     double sumTotal = 0, sumTaxable = 0;
 
     // A. The head list.
-    auto list = temp.OpenRecordset("SELECT * FROM [2-3]");
-    while (!list.Eof()) {
-        const long n = NZ(list["ID"], 0).toLong();
+    for (const HeadRow& head : PerquisiteHeads(temp)) {
+        const long n = head.Id;
         const std::string code = "T2-3-" + std::to_string(n);
         double v = 0, x = 0;
         std::string description;
@@ -80,10 +80,8 @@ void projPerksProc(const std::string& empId, bool declared, bool reimbursementBy
             sumTotal += v;
             sumTaxable += x;
             UpdateToProjDetail(empId, MonthAmounts{}, v, x, MonthFlags{}, code,
-                               description.empty() ? NZ(list["Head"], "").toString() : description,
-                               "Perks", true, temp);
+                               description.empty() ? head.Head : description, "Perks", true, temp);
         }
-        list.MoveNext();
     }
 
     // B. Perquisites paid through the payroll.
@@ -173,21 +171,10 @@ void GetMotorCarPerkValue(const std::string& empId, const MonthAmounts& /*monthl
 
 void ApplyHRAExemptionSplit(const std::string& empId) {
     db::Database& temp = *context().TempDatabase;
-    std::string sum;
-    for (int m = 1; m <= 12; ++m)
-        sum += (m > 1 ? " + " : "") + std::string("Nz([") + std::to_string(m) + "], 0)";
-    auto rs = temp.OpenRecordset(
-        "SELECT " + sum +
-            " AS A FROM ProjectionMaster WHERE Empid = ? AND TblName = 'HRAExemption'",
-        empId);
-    const double amount = rs.Eof() ? 0 : NZ(rs["A"], 0).toDouble();
-    temp.Execute(
-        "UPDATE ProjectionReport SET Total = Total - ?, Taxable = Taxable - ? WHERE EmpId = ? AND "
-        "Tbl = 'T2-1-1'",
-        amount, amount, empId);
-    temp.Execute(
-        "UPDATE ProjDetail SET T = T - ?, x = x - ? WHERE Empid = ? AND TblName = 'T2-1-1'", amount,
-        amount, empId);
+    std::vector<MasterRow> scratch;
+    const MasterRow* exemption = FirstMasterRow(MasterRowsOf(empId, scratch), "HRAExemption");
+    const double amount = exemption ? MonthsTotal(*exemption) : 0;
+    WithResults(empId, [&](EmployeeResults& results) { results.lowerRows("T2-1-1", amount); });
     UpdateToProjection("T2-2-1", amount, 0, "HRA", empId, false);
     UpdateToProjDetail(empId, MonthAmounts{}, amount, 0, MonthFlags{}, "T2-2-1", "HRA", "ALLOWANCE",
                        true, temp);

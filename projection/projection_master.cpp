@@ -3,6 +3,8 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -45,62 +47,8 @@ std::string underscored(std::string code) {
     return code;
 }
 
-void showProgress(ui::Label& label, const std::string& caption) {
-    label.Caption(caption);
-    ui::DoEvents();
-}
-
 bool cancelled() {
     return context().ProjectionCancelled;
-}
-
-// What the later payroll months change on a row inserted in an earlier
-// month: the month's amount and bills, the projected value of a
-// repeat-last-month code, the last month with a regular salary. Kept in
-// memory and written once per row, so a year of payroll costs one update
-// per row instead of one per row and month; the row ends as the month by
-// month updates would leave it.
-struct LaterMonths {
-    std::string empId, headCode;
-    std::map<int, std::pair<double, double>> months;  // month -> amount, bills
-    std::optional<double> masterValue;
-    std::optional<int> toMonth;
-};
-
-using Assignments = std::vector<std::pair<std::string, vb::Variant>>;
-
-// Writes what later months changed on the row together with `more`
-// assignments (which win over the row's own), in one statement; the row's
-// changes are then spent. Nothing is written when there is nothing to set.
-void writeRow(db::Database& temp, LaterMonths& row, const Assignments& more = {}) {
-    Assignments set;
-    for (const auto& [m, amountAndBills] : row.months) {
-        set.emplace_back("[" + std::to_string(m) + "]", amountAndBills.first);
-        set.emplace_back("[" + std::to_string(m) + "E]", amountAndBills.second);
-    }
-    auto overridden = [&](const char* column) {
-        for (const auto& assignment : more)
-            if (assignment.first == column) return true;
-        return false;
-    };
-    if (row.masterValue && !overridden("MasterValue"))
-        set.emplace_back("MasterValue", *row.masterValue);
-    if (row.toMonth && !overridden("ToMonth")) set.emplace_back("ToMonth", *row.toMonth);
-    set.insert(set.end(), more.begin(), more.end());
-    row.months.clear();
-    row.masterValue.reset();
-    row.toMonth.reset();
-    if (set.empty()) return;
-    std::string sql;
-    std::vector<vb::Variant> values;
-    for (const auto& [column, value] : set) {
-        sql += (sql.empty() ? "" : ", ") + column + " = ?";
-        values.push_back(value);
-    }
-    values.emplace_back(row.empId);
-    values.emplace_back(row.headCode);
-    temp.ExecuteWith("UPDATE ProjectionMaster SET " + sql + " WHERE EmpId = ? AND TblName = ?",
-                     values);
 }
 
 struct MonthRange {
@@ -160,33 +108,67 @@ long countOf(db::Database& database, const std::string& sql) {
 }
 
 // One build of the master: the months of the year, the used heads, and the
-// rows of the current pass with what later months change on them.
+// rows of the current pass.
+//
+// A pass first reads its months (with their captions) into memory, then
+// analyses its employees (with theirs), and only then writes each row once,
+// with its final months, in the order the rows were first met. A row the
+// Temp DB refuses ends that: the pass's rows are taken back and written again
+// as the payroll was met, month by month, each row when it is first met, so
+// that the refusal shows where it happened and skips the rest of its month,
+// in this pass and the passes still to come.
 class MasterBuild {
   public:
-    MasterBuild(ui::Label& label, const MonthRange& range, std::vector<const TdsHeadEntry*> used,
-                std::string sumList, std::vector<long> months)
+    MasterBuild(const ProjectionProgress& progress, const MonthRange& range,
+                std::vector<const TdsHeadEntry*> used, std::string sumList,
+                std::vector<long> months)
         : ctx_(context()),
           temp_(required(ctx_.TempDatabase)),
           company_(required(ctx_.CompanyDatabase)),
-          label_(label),
+          progress_(progress),
           range_(range),
           used_(std::move(used)),
           sumList_(std::move(sumList)),
-          months_(std::move(months)) {}
+          months_(std::move(months)) {
+        // Heads whose codes differ only in case share their rows, as the
+        // table's key does; each head reads the first column of its name.
+        for (size_t i = 0; i < used_.size(); ++i) {
+            size_t slot = i, column = i;
+            for (size_t j = 0; j < i; ++j) {
+                if (slot == i && key(used_[j]->headCode) == key(used_[i]->headCode))
+                    slot = slot_[j];
+                if (column == i &&
+                    key(underscored(used_[j]->headCode)) == key(underscored(used_[i]->headCode)))
+                    column = j;
+            }
+            slot_.push_back(slot);
+            column_.push_back(column);
+        }
+    }
 
     void run() {
-        // 4. The reimbursement heads.
+        // 4. The reimbursement heads, and which payroll columns of each head
+        // are one.
         auto rs =
             company_.OpenRecordset("SELECT EarningHead FROM HeadAlias WHERE reimbursement = True");
         for (; !rs.Eof(); rs.MoveNext())
             if (!rs["EarningHead"].isNull())
                 reimbursementHeads_.insert(key(rs["EarningHead"].toString()));
+        for (const TdsHeadEntry* entry : used_) {
+            std::vector<std::string> billed;
+            for (const auto& column : entry->columns) {
+                const std::string head = key(headOfColumn(column));
+                if (reimbursementHeads_.count(head)) billed.push_back(head);
+            }
+            billedHeads_.push_back(std::move(billed));
+        }
         if (months_.empty()) return;
 
         // 5 and 6, pass by pass.
         db::KeyPages ids(temp_, "Employee", "EmpId");
         std::optional<IdRange> range;
         while (!stop_ && (range = ids.nextRange())) {
+            pass_ = Pass{};
             try {
                 for (long month : months_) {
                     if (stop_) break;
@@ -194,21 +176,54 @@ class MasterBuild {
                 }
                 analyse(*range);
             } catch (...) {
-                // A failing statement ends the build; what the months read so
-                // far changed is written first, as month by month updates
-                // would have.
+                // A failing statement ends the build; the rows of what was
+                // read so far are written first, as they stood then.
                 try {
-                    writeLaterMonths();
+                    write(*range);
                 } catch (...) {
                 }
                 throw;
             }
-            // The rows of employees the analysis did not reach.
-            writeLaterMonths();
+            write(*range);
         }
     }
 
   private:
+    // What a pass read of one employee in one month: per head, the amount
+    // and the bills, for the heads handled before a cancel.
+    struct EmployeeMonth {
+        std::string empId;
+        bool regularRun = false;
+        std::vector<double> amounts, billed;
+    };
+    struct MonthRead {
+        long month = 0;
+        std::vector<EmployeeMonth> employees;
+    };
+    // The rows of an employee after the analysis: the month up to which he
+    // is projected and the standing monthly amounts of his pay heads.
+    struct Analysis {
+        std::string empKey;
+        long tillMonth = 3;
+        std::map<std::string, double> structure;
+    };
+    // One row of the master as it will be written.
+    struct Row {
+        std::string empId;
+        const TdsHeadEntry* entry = nullptr;
+        int fromMonth = 0, toMonth = 0;
+        std::optional<int> tillMonth;
+        double masterValue = 0;
+        std::map<int, std::pair<double, double>> months;  // month -> amount, bills
+    };
+    struct Pass {
+        std::vector<MonthRead> reads;
+        std::vector<Analysis> analyses;
+        std::vector<Row> rows;
+        // The rows by employee (in capitals) and head slot.
+        std::unordered_map<std::string, std::vector<int>> rowOf;
+    };
+
     static std::string payMaster(long month) { return "PayMaster" + std::to_string(month); }
 
     // The employees of a month, for its captions: counted when the month is
@@ -216,8 +231,8 @@ class MasterBuild {
     long monthCount(long month) {
         auto known = monthCount_.find(month);
         if (known != monthCount_.end()) return known->second;
-        return monthCount_[month] = countOf(temp_, "SELECT Count(*) AS N FROM (" +
-                                                       employeesOfMonth(month) + ")");
+        return monthCount_[month] =
+                   countOf(temp_, "SELECT Count(*) AS N FROM (" + employeesOfMonth(month) + ")");
     }
 
     std::string employeesOfMonth(long month) const {
@@ -245,83 +260,61 @@ class MasterBuild {
     void readMonth(long month, const IdRange& range) {
         const int mm = static_cast<int>(month % 100);
         const int yyyy = static_cast<int>(month / 100);
-        const std::string yyyymm = std::to_string(month);
-        const std::string m = std::to_string(mm);
-        const std::string monthCaption =
-            "Preparing Month " + std::string(kMonthNames[(mm + 11) % 12]) + " " +
-            std::to_string(yyyy);
-        showProgress(label_, monthCaption);
+        const std::string monthCaption = "Preparing Month " +
+                                         std::string(kMonthNames[(mm + 11) % 12]) + " " +
+                                         std::to_string(yyyy);
+        ReportProgress(progress_, monthCaption);
 
         const std::string payMasterTable = payMaster(month);
-        const std::string payDetails = "PayDetails" + yyyymm;
-        const std::string source =
-            range.whole() ? payMasterTable
-                          : "(SELECT * FROM " + payMasterTable + " WHERE " +
-                                range.condition("EmpId") + ") AS " + payMasterTable;
-        auto rows = temp_.OpenRecordsetWith(
+        const std::string payDetails = "PayDetails" + std::to_string(month);
+        const std::string source = range.whole()
+                                       ? payMasterTable
+                                       : "(SELECT * FROM " + payMasterTable + " WHERE " +
+                                             range.condition("EmpId") + ") AS " + payMasterTable;
+        // The month's sums, read whole before the captions run.
+        struct Sums {
+            std::string empId;
+            bool regularRun;
+            std::vector<double> columns;
+        };
+        std::vector<Sums> sums;
+        temp_.ForEachRowWith(
             "SELECT " + payMasterTable + ".EmpId, Sum(IIf(UCase(" + payDetails +
                 ".PayCode)='P',1,0)) AS FirstPayCode" + sumList_ + " FROM " + source +
                 " LEFT JOIN " + payDetails + " ON " + payMasterTable + ".EmpId = " + payDetails +
                 ".EmpId" + FilterForTable(ctx_.PassedEmpsFilter, payMasterTable) + " GROUP BY " +
                 payMasterTable + ".EmpId ORDER BY " + payMasterTable + ".EmpId",
-            range.parameters());
+            range.parameters(), [&](const db::RowView& row) {
+                Sums s{row.Value(0).toString(), row.Number(1) > 0, {}};
+                s.columns.reserve(used_.size());
+                for (size_t i = 0; i < used_.size(); ++i) s.columns.push_back(row.Number(2 + i));
+                sums.push_back(std::move(s));
+            });
         const std::string count = std::to_string(monthCount(month));
-        const MonthBills bills = reimbursementHeads_.empty()
-                                     ? MonthBills{}
-                                     : billsOfMonth(company_, yyyy, mm, range);
+        const MonthBills bills =
+            reimbursementHeads_.empty() ? MonthBills{} : billsOfMonth(company_, yyyy, mm, range);
 
-        const std::string insertSql =
-            "INSERT INTO ProjectionMaster (EmpId, TblName, GroupText, Description, [" + m +
-            "], FromMonth, ToMonth, IsSingleUpdate, MasterValue, [" + m +
-            "E]) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-
+        MonthRead& read = pass_.reads.emplace_back();
+        read.month = month;
         long& n = monthPosition_[month];
-        for (; !rows.Eof() && !stop_; rows.MoveNext()) {
+        for (const Sums& s : sums) {
+            if (stop_) break;
             ++n;
-            showProgress(label_, monthCaption + ": Employee " + std::to_string(n) + "/" + count);
-            const std::string empId = rows["EmpId"].toString();
-            const bool regularRun = amountOf(rows["FirstPayCode"]) > 0;
-            for (const TdsHeadEntry* entry : used_) {
-                // Bills of the code's reimbursement heads in this month.
+            ReportProgress(progress_,
+                           monthCaption + ": Employee " + std::to_string(n) + "/" + count);
+            EmployeeMonth& e = read.employees.emplace_back();
+            e.empId = s.empId;
+            e.regularRun = s.regularRun;
+            const std::string empKey = key(s.empId);
+            for (size_t i = 0; i < used_.size(); ++i) {
+                // Bills of the head's reimbursement heads in this month.
                 double billed = 0;
-                for (const auto& column : entry->columns) {
-                    const std::string head = key(headOfColumn(column));
-                    if (!reimbursementHeads_.count(head)) continue;
-                    auto found = bills.find({key(empId), head});
+                for (const std::string& head : billedHeads_[i]) {
+                    auto found = bills.find({empKey, head});
                     if (found != bills.end()) billed += found->second;
                 }
-                const double amount = amountOf(rows[underscored(entry->headCode)]);
-                const auto pair = std::make_pair(key(empId), key(entry->headCode));
-                const auto known = inserted_.find(pair);
-                if (known == inserted_.end()) {
-                    bool added = false;
-                    try {
-                        temp_.Execute(insertSql, empId, entry->headCode, entry->group,
-                                      entry->description, amount, mm, mm,
-                                      entry->singleUpdate == "1", amount, billed);
-                        added = temp_.RecordsAffected() > 0;
-                    } catch (const vb::VbError&) {
-                        // A write the disk refused is no refused row.
-                        temp_.CheckTransaction();
-                        added = false;
-                    }
-                    if (!added) {
-                        ui::MsgBox(kProjectionMasterRepairMessage, ui::vbCritical + ui::vbOKOnly,
-                                   ctx_.ApplicationTitle.empty() ? std::string(kApplicationTitle)
-                                                                 : ctx_.ApplicationTitle);
-                        // The rest of this month is skipped, in this pass and
-                        // in those still to come.
-                        refusedMonths_.insert(month);
-                        return;
-                    }
-                    inserted_.emplace(pair, later_.size());
-                    later_.push_back({empId, entry->headCode, {}, {}, {}});
-                } else {
-                    LaterMonths& row = later_[known->second];
-                    row.months[mm] = {amount, billed};
-                    if (entry->repeatLastMonth == "1") row.masterValue = amount;
-                    if (regularRun) row.toMonth = mm;
-                }
+                e.amounts.push_back(s.columns[column_[i]]);
+                e.billed.push_back(billed);
                 if (cancelled()) {
                     stop_ = true;
                     break;
@@ -332,61 +325,54 @@ class MasterBuild {
     }
 
     // 6. The month up to which each employee of the pass is projected and the
-    // value projected, written with what the later months changed on his rows.
+    // value projected.
     void analyse(const IdRange& range) {
-        const std::string employeesOfRange =
-            range.whole() ? "" : " WHERE " + range.condition("ProjectionMaster.EmpId");
-        auto employees = temp_.OpenRecordsetWith(
-            "SELECT DISTINCT ProjectionMaster.EmpId, Employee.RetirementDate FROM ProjectionMaster "
-            "INNER JOIN Employee ON ProjectionMaster.EmpId = Employee.EmpId" +
-                employeesOfRange,
-            range.parameters());
+        // Each employee's pay heads, the first row of each head counting.
+        std::unordered_map<std::string, std::map<std::string, double>> structures;
+        temp_.ForEachRowWith("SELECT Empid, EarningHead, Amount FROM SalaryStructureDefault" +
+                                 (range.whole() ? "" : " WHERE " + range.condition("Empid")) +
+                                 " ORDER BY Empid, rowid",
+                             range.parameters(), [&](const db::RowView& row) {
+                                 if (row.IsNull(1)) return;
+                                 structures[key(row.Text(0))].emplace(key(row.Value(1).toString()),
+                                                                      row.Number(2));
+                             });
+        // The employees of the pass that the Temp DB's Employee holds, each
+        // with every retirement date given him.
+        std::vector<std::pair<std::string, vb::Variant>> employees;
+        temp_.ForEachRowWith("SELECT EmpId, RetirementDate FROM Employee" +
+                                 (range.whole() ? "" : " WHERE " + range.condition("EmpId")) +
+                                 " ORDER BY EmpId, rowid",
+                             range.parameters(), [&](const db::RowView& row) {
+                                 if (row.IsNull(0)) return;
+                                 employees.emplace_back(key(row.Text(0)), row.Value(1));
+                             });
+        // Those met in a month of the pass have rows.
+        std::unordered_set<std::string> met;
+        for (const MonthRead& read : pass_.reads)
+            for (const EmployeeMonth& e : read.employees) met.insert(key(e.empId));
         const std::string count = std::to_string(analysisCount());
-        for (; !employees.Eof(); employees.MoveNext()) {
+        std::set<std::pair<std::string, std::string>> seen;
+        for (const auto& [empKey, retirement] : employees) {
+            if (!met.count(empKey)) continue;  // no row of his
+            if (!seen.insert({empKey, retirement.isNull() ? "" : "D" + retirement.toString()})
+                     .second)
+                continue;
             ++analysed_;
-            showProgress(label_, "Analyzing " + std::to_string(analysed_) + "/" + count);
-            const std::string empId = employees["EmpId"].toString();
-            const vb::Variant retirement = employees["RetirementDate"];
-            long tillMonth = 3;
+            ReportProgress(progress_, "Analyzing " + std::to_string(analysed_) + "/" + count);
+            Analysis a;
+            a.empKey = empKey;
             if (retirement.isDate()) {
                 const vb::Date d = retirement.toDate();
                 const long r = vb::Year(d) * 100L + vb::Month(d);
                 if (r < range_.first)
-                    tillMonth = 0;
+                    a.tillMonth = 0;
                 else if (r <= range_.last)
-                    tillMonth = vb::Month(d);
+                    a.tillMonth = vb::Month(d);
             }
-            // The standing monthly amounts of the employee's pay heads (the
-            // first row of each head counts).
-            std::map<std::string, double> structure;
-            {
-                auto rs = temp_.OpenRecordset(
-                    "SELECT EarningHead, Amount FROM SalaryStructureDefault WHERE Empid = ?",
-                    empId);
-                for (; !rs.Eof(); rs.MoveNext())
-                    if (!rs["EarningHead"].isNull())
-                        structure.emplace(key(rs["EarningHead"].toString()),
-                                          amountOf(rs["Amount"]));
-            }
-            for (const TdsHeadEntry* entry : used_) {
-                double amount = 0;
-                for (const auto& column : entry->columns) {
-                    auto found = structure.find(key(headOfColumn(column)));
-                    if (found != structure.end()) amount += found->second;
-                }
-                Assignments more;
-                if (tillMonth == 0) {
-                    // Left before the year began: nothing of his is projected.
-                    more = {{"MasterValue", 0.0}, {"TillMonth", 0}};
-                } else if (entry->repeatLastMonth == "1") {
-                    more = {{"TillMonth", static_cast<int>(tillMonth)}};
-                } else {
-                    more = {{"MasterValue", amount}, {"TillMonth", static_cast<int>(tillMonth)}};
-                }
-                const auto known = inserted_.find({key(empId), key(entry->headCode)});
-                LaterMonths none{empId, entry->headCode, {}, {}, {}};
-                writeRow(temp_, known == inserted_.end() ? none : later_[known->second], more);
-            }
+            if (auto found = structures.find(empKey); found != structures.end())
+                a.structure = found->second;
+            pass_.analyses.push_back(std::move(a));
             if (cancelled()) {
                 stop_ = true;
                 break;
@@ -394,30 +380,190 @@ class MasterBuild {
         }
     }
 
-    // Writes what later months changed on the pass's rows; the pass is done.
-    void writeLaterMonths() {
-        for (LaterMonths& row : later_) writeRow(temp_, row);
-        later_.clear();
-        inserted_.clear();
+    // The pass's rows from what it read and analysed. With `insertWhenMet`
+    // each row is written as it is first met (a refused one shows the repair
+    // message and ends its month); otherwise nothing is written here.
+    void buildRows(db::Statement* insertWhenMet) {
+        pass_.rows.clear();
+        pass_.rowOf.clear();
+        for (const MonthRead& read : pass_.reads) {
+            if (refusedMonths_.count(read.month)) continue;
+            const int mm = static_cast<int>(read.month % 100);
+            for (const EmployeeMonth& e : read.employees) {
+                std::vector<int>& rows = pass_.rowOf[key(e.empId)];
+                rows.resize(used_.size(), -1);
+                bool refused = false;
+                for (size_t i = 0; i < e.amounts.size(); ++i) {
+                    const TdsHeadEntry* entry = used_[i];
+                    const double amount = e.amounts[i], billed = e.billed[i];
+                    int& at = rows[slot_[i]];
+                    if (at < 0) {
+                        Row row;
+                        row.empId = e.empId;
+                        row.entry = entry;
+                        row.fromMonth = row.toMonth = mm;
+                        row.masterValue = amount;
+                        row.months[mm] = {amount, billed};
+                        if (insertWhenMet && !insertFirst(*insertWhenMet, row, mm)) {
+                            ui::MsgBox(
+                                kProjectionMasterRepairMessage, ui::vbCritical + ui::vbOKOnly,
+                                ctx_.ApplicationTitle.empty() ? std::string(kApplicationTitle)
+                                                              : ctx_.ApplicationTitle);
+                            // The rest of this month is skipped, in this
+                            // pass and in those still to come.
+                            refusedMonths_.insert(read.month);
+                            refused = true;
+                            break;
+                        }
+                        at = static_cast<int>(pass_.rows.size());
+                        pass_.rows.push_back(std::move(row));
+                    } else {
+                        Row& row = pass_.rows[static_cast<size_t>(at)];
+                        row.months[mm] = {amount, billed};
+                        if (entry->repeatLastMonth == "1") row.masterValue = amount;
+                        if (e.regularRun) row.toMonth = mm;
+                    }
+                }
+                if (refused) break;
+            }
+        }
+        // The analysis, on the rows there are.
+        for (const Analysis& a : pass_.analyses) {
+            auto found = pass_.rowOf.find(a.empKey);
+            if (found == pass_.rowOf.end()) continue;
+            for (size_t i = 0; i < used_.size(); ++i) {
+                const int at = found->second.empty() ? -1 : found->second[slot_[i]];
+                if (at < 0) continue;
+                Row& row = pass_.rows[static_cast<size_t>(at)];
+                const TdsHeadEntry* entry = used_[i];
+                double amount = 0;
+                for (const auto& column : entry->columns) {
+                    auto standing = a.structure.find(key(headOfColumn(column)));
+                    if (standing != a.structure.end()) amount += standing->second;
+                }
+                if (a.tillMonth == 0) {
+                    // Left before the year began: nothing of his is projected.
+                    row.masterValue = 0;
+                    row.tillMonth = 0;
+                } else if (entry->repeatLastMonth == "1") {
+                    row.tillMonth = static_cast<int>(a.tillMonth);
+                } else {
+                    row.masterValue = amount;
+                    row.tillMonth = static_cast<int>(a.tillMonth);
+                }
+            }
+        }
+    }
+
+    // Inserts a row as first met; false when the Temp DB refuses it.
+    bool insertFirst(db::Statement& insert, const Row& row, int mm) {
+        try {
+            return insert.Run(rowValues(row, mm)) > 0;
+        } catch (const vb::VbError&) {
+            // A write the disk refused is no refused row.
+            temp_.CheckTransaction();
+            return false;
+        }
+    }
+
+    // The values of the row's statement: the fixed columns, then each month
+    // and its bills (Null for a month not read; with `onlyMonth` only that one).
+    std::vector<db::Param> rowValues(const Row& row, int onlyMonth = 0) const {
+        std::vector<db::Param> values = {row.empId,
+                                         row.entry->headCode,
+                                         row.entry->group,
+                                         row.entry->description,
+                                         row.fromMonth,
+                                         row.toMonth,
+                                         row.entry->singleUpdate == "1",
+                                         row.masterValue,
+                                         row.tillMonth ? db::Param(*row.tillMonth) : db::Param()};
+        for (int m = 1; m <= 12; ++m) {
+            auto found = row.months.find(m);
+            if (found == row.months.end() || (onlyMonth && m != onlyMonth)) {
+                values.emplace_back();
+                values.emplace_back();
+            } else {
+                values.emplace_back(found->second.first);
+                values.emplace_back(found->second.second);
+            }
+        }
+        return values;
+    }
+
+    static const std::string& insertSql() {
+        static const std::string sql = [] {
+            std::string columns =
+                "EmpId, TblName, GroupText, Description, FromMonth, ToMonth, IsSingleUpdate, "
+                "MasterValue, TillMonth";
+            std::string marks = "?, ?, ?, ?, ?, ?, ?, ?, ?";
+            for (int m = 1; m <= 12; ++m) {
+                columns += ", [" + std::to_string(m) + "], [" + std::to_string(m) + "E]";
+                marks += ", ?, ?";
+            }
+            return "INSERT INTO ProjectionMaster (" + columns + ") VALUES (" + marks + ")";
+        }();
+        return sql;
+    }
+
+    // Writes the pass's rows, each once with its final months.
+    void write(const IdRange& range) {
+        db::Statement insert(temp_, insertSql());
+        buildRows(nullptr);
+        bool refused = false;
+        for (const Row& row : pass_.rows) {
+            try {
+                refused = insert.Run(rowValues(row)) == 0;
+            } catch (const vb::VbError&) {
+                temp_.CheckTransaction();
+                refused = true;
+            }
+            if (refused) break;
+        }
+        if (!refused) return;
+        // Taken back and written again month by month, as first met.
+        temp_.ExecuteWith("DELETE FROM ProjectionMaster" +
+                              (range.whole() ? "" : " WHERE " + range.condition("EmpId")),
+                          range.parameters());
+        buildRows(&insert);
+        db::Statement update(
+            temp_,
+            "UPDATE ProjectionMaster SET EmpId = ?, TblName = ?, GroupText = ?, "
+            "Description = ?, FromMonth = ?, ToMonth = ?, IsSingleUpdate = ?, "
+            "MasterValue = ?, TillMonth = ?" +
+                [] {
+                    std::string set;
+                    for (int m = 1; m <= 12; ++m)
+                        set +=
+                            ", [" + std::to_string(m) + "] = ?, [" + std::to_string(m) + "E] = ?";
+                    return set;
+                }() +
+                " WHERE EmpId = ? AND TblName = ?");
+        for (const Row& row : pass_.rows) {
+            std::vector<db::Param> values = rowValues(row);
+            values.emplace_back(row.empId);
+            values.emplace_back(row.entry->headCode);
+            update.Run(values);
+        }
     }
 
     Context& ctx_;
     db::Database& temp_;
     db::Database& company_;
-    ui::Label& label_;
+    const ProjectionProgress& progress_;
     const MonthRange range_;
     const std::vector<const TdsHeadEntry*> used_;
     const std::string sumList_;
     const std::vector<long> months_;
+    std::vector<size_t> slot_, column_;                  // per used head
+    std::vector<std::vector<std::string>> billedHeads_;  // per used head
     std::set<std::string> reimbursementHeads_;
     std::map<long, long> monthCount_, monthPosition_;  // employees of a month, read so far
     std::set<long> refusedMonths_;
     long analysisCount_ = -1;
     long analysed_ = 0;
     bool stop_ = false;
-    // The rows inserted in this pass, each with what later months change.
-    std::map<std::pair<std::string, std::string>, size_t> inserted_;
-    std::vector<LaterMonths> later_;
+    Pass pass_;
 };
 
 }  // namespace
@@ -427,7 +573,7 @@ std::string FilterForTable(const std::string& filter, const std::string& table) 
     return db::replaceJetColumn(filter, "EmpId", table + ".Empid");
 }
 
-void PrepareProjectionMaster(ui::Label& progressLabel) {
+void PrepareProjectionMaster(const ProjectionProgress& progress) {
     Context& ctx = context();
     db::Database& temp = required(ctx.TempDatabase);
     db::Database& company = required(ctx.CompanyDatabase);
@@ -460,11 +606,10 @@ void PrepareProjectionMaster(ui::Label& progressLabel) {
     CommitOnExit transaction(temp);
     // 3. Start afresh.
     temp.Execute("DELETE FROM ProjectionMaster");
-    MasterBuild(progressLabel, range, std::move(used), std::move(sumList), std::move(months))
-        .run();
+    MasterBuild(progress, range, std::move(used), std::move(sumList), std::move(months)).run();
 
     // 7. Done.
-    showProgress(progressLabel, "");
+    ReportProgress(progress, "");
 }
 
 void ShiftProjectionMasterMarchToFeb() {

@@ -14,7 +14,7 @@
 // columns for every employee of the host's filter.
 #include <string>
 
-#include "platform/ui/controls.h"
+#include "projection/run_progress.h"
 
 namespace tds::db {
 class Database;
@@ -28,8 +28,7 @@ inline constexpr const char* kProjectionMasterRepairMessage =
 
 // Rebuilds ProjectionMaster for the employees of PassedEmpsFilter from the
 // payroll months of the financial year (March to February with the
-// March-to-February setting), showing its progress in `progressLabel` and
-// yielding to the message loop after each caption.
+// March-to-February setting), handing its captions to `progress`.
 //
 // ProjectionCancelled is tested after every head entry and every employee of
 // a month (no further payroll is read once it is set) and after every
@@ -41,7 +40,7 @@ inline constexpr const char* kProjectionMasterRepairMessage =
 //
 // An employee who retired before the year began gets TillMonth 0 and a
 // MasterValue of 0 for every head: nothing of his is projected.
-void PrepareProjectionMaster(ui::Label& progressLabel);
+void PrepareProjectionMaster(const ProjectionProgress& progress);
 
 // With the March-to-February setting the master is built from the payroll of
 // March to February; this moves every month family (the amounts and the

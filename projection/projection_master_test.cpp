@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "core/progress.h"
+#include "platform/ui/controls.h"
 #include "platform/vb/numeric.h"
 #include "projection/projection_fixture_test.h"
 #include "testing/context_fixture.h"
@@ -103,7 +105,7 @@ class ProjectionMasterTest : public testing::ProjectionTest {
                                        " ORDER BY EmpId, TblName");
     }
 
-    void build() { PrepareProjectionMaster(label); }
+    void build() { PrepareProjectionMaster(LabelProgress(label)); }
 
     ui::Label label{nullptr, "lblProgress"};
 };
@@ -272,8 +274,7 @@ TEST(ProjectionMasterWithoutSettings, AYearWithoutHeadsIsAnErrorNotAnEmptyMaster
     testing::TestDatabases dbs;
     testing::useTestDatabases(dbs);
     testing::addPayrollMonth(dbs, "201504", {{"E1", {{"101", 100}}}});
-    ui::Label label(nullptr, "lbl");
-    EXPECT_EQ(testing::vbErrorNumber([&] { PrepareProjectionMaster(label); }), 9);
+    EXPECT_EQ(testing::vbErrorNumber([&] { PrepareProjectionMaster({}); }), 9);
     resetContext();
 }
 

@@ -1,7 +1,7 @@
 #include "projection/projection_run.h"
 
+#include <algorithm>
 #include <exception>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,21 +12,20 @@
 #include "platform/db/database.h"
 #include "platform/db/key_pages.h"
 #include "platform/ui/user_interface.h"
+#include "platform/vb/strings.h"
 #include "platform/vb/vb_error.h"
 #include "projection/declaration_lookups.h"
 #include "projection/employee_projection.h"
+#include "projection/engine_state.h"
 #include "projection/loan_perks.h"
+#include "projection/master_rows.h"
 #include "projection/projection_master.h"
 #include "projection/projection_sheet.h"
 #include "projection/result_months.h"
+#include "projection/run_tables.h"
 
 namespace tds {
 namespace {
-
-void showProgress(ui::Label& label, const std::string& caption) {
-    label.Caption(caption);
-    ui::DoEvents();
-}
 
 // The number of employees of the run: every employee of the projection master.
 long employeesOfTheMaster(db::Database& temp) {
@@ -62,17 +61,16 @@ bool customisedTaxRate(const std::string& empId) {
     return v.isNumber() && v.toDouble() != 0;
 }
 
-bool runInTransaction(db::Database& temp, bool reimbursementLimit, bool declaredInvestments,
-                      bool projectedCoverage, bool previousEmployerIncome, ui::Label& progressLabel,
-                      bool onSpotFlag, int onSpotMode) {
+bool runInTransaction(db::Database& temp, const ProjectionOptions& options,
+                      const ProjectionProgress& progress) {
     Context& ctx = context();
     for (const char* table :
          {"NewProjection1", "ProjDetail", "ProjectionReport", "tblTemp_ProjectionNotes"})
         temp.Execute(std::string("DELETE * FROM ") + table);
 
-    PrepareProjectionMaster(progressLabel);
+    PrepareProjectionMaster(progress);
     if (ctx.TdsMarchToFebSetting) ShiftProjectionMasterMarchToFeb();
-    if (onSpotFlag && onSpotMode == 1) clearOnSpotHeadsOfLastMonth(temp);
+    if (options.onSpotFlag && options.onSpotMode == 1) clearOnSpotHeadsOfLastMonth(temp);
     if (ctx.ProjectionCancelled) return false;
 
     LoadHeadAliases();
@@ -83,41 +81,71 @@ bool runInTransaction(db::Database& temp, bool reimbursementLimit, bool declared
                                lastPayrollMonth, temp, ctx.PassedEmpsFilter);
     ctx.VardholmHraSetting = GetPayValue("VARDHOLMHRA") == "YES";
 
-    // The employees in id order, a page of ids at a time.
+    // The employees in id order, a page of ids at a time, each page's master
+    // rows read at once and handed to the steps from memory. The result
+    // tables were emptied above: nobody has rows there yet.
+    // A sheet table without the month columns takes its lines without them,
+    // and the months are set after the employees, each employee's refusal
+    // reported then.
+    const std::vector<std::string> sheetColumns = temp.TableDefs().Fields("NewProjection1");
+    auto hasColumn = [&](const char* name) {
+        return std::any_of(sheetColumns.begin(), sheetColumns.end(),
+                           [&](const std::string& c) { return vb::EqualsIgnoreCase(c, name); });
+    };
+    engineState().SheetMonthsAtInsert = hasColumn("ProjectedMonth") && hasColumn("ActualMonth");
+
     db::KeyPages employees(temp, "ProjectionMaster", "Empid");
+    RunTables tables;
+    RunTablesInUse inUse(tables);
     long n = 0;
     for (auto page = employees.next(); !page.empty(); page = employees.next()) {
+        const MasterPage master(temp, page.front(), page.back());
+        tables.readLoansOfPage(temp, page);
         for (const std::string& empId : page) {
-            showProgress(progressLabel, "Calculating " + std::to_string(++n) + "/" + count +
-                                            ". Empid - " + empId);
-            ProcessEmployeeProjection(empId, declaredInvestments, reimbursementLimit,
-                                      previousEmployerIncome, projectedCoverage,
-                                      customisedTaxRate(empId));
+            ReportProgress(progress, "Calculating " + std::to_string(++n) + "/" + count +
+                                         ". Empid - " + empId);
+            static const std::vector<MasterRow> none;
+            const std::vector<MasterRow>* rows = master.rowsOf(empId);
+            MasterRowsInMemory held(empId, rows ? *rows : none);
+            EmployeeProjection e;
+            e.EmpId = empId;
+            e.DeclaredInvestments = options.declaredInvestments;
+            e.ReimbursementByActualBills = options.reimbursementLimit;
+            e.PreviousEmployer = options.previousEmployerIncome;
+            e.ProjectedCoverage = options.projectedCoverage;
+            e.CustomisedTaxRate = customisedTaxRate(empId);
+            ProcessEmployeeProjection(e, ProjectionSteps(), /*noRowsYet=*/true);
             // A write the disk refused has rolled the run back: it ends here,
             // even when a step reported the failure and went on.
             temp.CheckTransaction();
             context().CompanyDatabase->CheckTransaction();
             ui::DoEvents();
-            if (ctx.ProjectionCancelled) return false;
+            if (ctx.ProjectionCancelled) {
+                // The months of the sheet belong to a run that ends.
+                if (engineState().SheetMonthsAtInsert)
+                    temp.Execute(
+                        "UPDATE NewProjection1 SET ProjectedMonth = Null, ActualMonth = Null");
+                return false;
+            }
         }
     }
 
+    // Each sheet line got its employee's actual and projected months as it
+    // was written, where the table has them.
     SetProjectionReportQuery();
-    UpdateProjectedActualMonths();
-    showProgress(progressLabel, "Finishing Process...");
-    if (!onSpotFlag) return true;
-    if (onSpotMode == 1)
+    if (!engineState().SheetMonthsAtInsert) UpdateProjectedActualMonths();
+    ReportProgress(progress, "Finishing Process...");
+    if (!options.onSpotFlag) return true;
+    if (options.onSpotMode == 1)
         TakeOnSpotSnapshot();
-    else if (onSpotMode == 2)
+    else if (options.onSpotMode == 2)
         AdjustOnSpotTDS();
     return true;
 }
 
 }  // namespace
 
-bool RunTaxProjection(bool reimbursementLimit, bool declaredInvestments, bool projectedCoverage,
-                      bool previousEmployerIncome, ui::Label& progressLabel, bool onSpotFlag,
-                      int onSpotMode) {
+bool RunTaxProjection(const ProjectionOptions& options, const ProjectionProgress& progress) {
     Context& ctx = context();
     ctx.ProjectionCancelled = false;
     if (!ctx.TempDatabase || !ctx.CompanyDatabase || !ctx.TdsDatabase)
@@ -150,9 +178,7 @@ bool RunTaxProjection(bool reimbursementLimit, bool declaredInvestments, bool pr
         temp.BeginWriteTrans();
         company.BeginWriteTrans();
         tds.BeginReadTrans();
-        completed =
-            runInTransaction(temp, reimbursementLimit, declaredInvestments, projectedCoverage,
-                             previousEmployerIncome, progressLabel, onSpotFlag, onSpotMode);
+        completed = runInTransaction(temp, options, progress);
         temp.CommitTrans();
     } catch (...) {
         rollBack();
@@ -168,18 +194,6 @@ bool RunTaxProjection(bool reimbursementLimit, bool declaredInvestments, bool pr
         throw;
     }
     return completed;
-}
-
-void RunProjectionForESS(vb::Variant& lbl, bool& isprojected) {
-    if (!lbl.isObject()) throw vb::VbError(vb::kTypeMismatch);
-    std::shared_ptr<vb::Object> object = lbl.toObject();
-    if (!object) throw vb::VbError(vb::kObjectNotSet);
-    auto label = std::dynamic_pointer_cast<ui::Label>(object);
-    if (!label) throw vb::VbError(vb::kTypeMismatch);
-    const bool projected = isprojected;
-    RunTaxProjection(/*reimbursementLimit=*/!projected, /*declaredInvestments=*/projected,
-                     /*projectedCoverage=*/projected, /*previousEmployerIncome=*/true, *label,
-                     /*onSpotFlag=*/false, /*onSpotMode=*/0);
 }
 
 }  // namespace tds

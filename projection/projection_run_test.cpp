@@ -8,6 +8,7 @@
 #include <map>
 
 #include "core/context.h"
+#include "core/progress.h"
 #include "platform/ui/controls.h"
 #include "projection/engine_state.h"
 #include "projection/projection_fixture_test.h"
@@ -94,9 +95,13 @@ class ProjectionRunTest : public testing::ProjectionTest {
         }
     }
 
+    // The run as the host asks for it: projected or actual figures.
     void runForHost(bool projected = true) {
-        vb::Variant lbl(std::static_pointer_cast<vb::Object>(label));
-        RunProjectionForESS(lbl, projected);
+        RunTaxProjection({.reimbursementLimit = !projected,
+                          .declaredInvestments = projected,
+                          .projectedCoverage = projected,
+                          .previousEmployerIncome = true},
+                         LabelProgress(*label));
     }
 
     std::string figure(const std::string& empId, const std::string& code) {
@@ -112,6 +117,17 @@ class ProjectionRunTest : public testing::ProjectionTest {
     std::shared_ptr<ui::Label> label = std::make_shared<ui::Label>(nullptr, "lblProgress");
     std::vector<Employee> employees_;
 };
+
+// Projected figures with a previous employer's income, as the host's run.
+constexpr ProjectionOptions kProjected{
+    .declaredInvestments = true, .projectedCoverage = true, .previousEmployerIncome = true};
+
+ProjectionOptions onSpot(int step) {
+    ProjectionOptions options = kProjected;
+    options.onSpotFlag = true;
+    options.onSpotMode = step;
+    return options;
+}
 
 // Basic pay of 20000 a month for twelve months is 240000; the rest of each
 // taxable income comes from a declared other income (T6-4).
@@ -251,8 +267,7 @@ TEST_F(ProjectionRunTest, CancelStopsBetweenEmployees) {
         captions.push_back(label->Caption());
         if (label->Caption() == "Calculating 2/3. Empid - E2") context().ProjectionCancelled = true;
     };
-    ui::Label& l = *label;
-    EXPECT_FALSE(RunTaxProjection(false, true, true, true, l, false, 0));
+    EXPECT_FALSE(RunTaxProjection(kProjected, LabelProgress(*label)));
     EXPECT_EQ(rowsText(*dbs.temp, "SELECT DISTINCT Empid FROM NewProjection1 ORDER BY Empid"),
               "E1;E2");
     // The months of the sheet are written only by a run that ends.
@@ -321,7 +336,7 @@ TEST_F(ProjectionRunTest, OnSpotFirstStepEmptiesTheLastMonthOfOnSpotHeads) {
     dbs.temp->Execute("UPDATE PayDetails201509 SET [103] = 50000");
     for (const Case& c : cases) {
         context().TdsMarchToFebSetting = c.marchToFeb;
-        EXPECT_TRUE(RunTaxProjection(false, true, true, true, *label, true, 1));
+        EXPECT_TRUE(RunTaxProjection(onSpot(1), LabelProgress(*label)));
         // The September bonus sits in column 9, or 10 once the months moved on;
         // August's stays.
         EXPECT_EQ(rowsText(*dbs.temp,
@@ -335,7 +350,7 @@ TEST_F(ProjectionRunTest, OnSpotFirstStepEmptiesTheLastMonthOfOnSpotHeads) {
     }
     // The second step counts the bonus and spreads the rise.
     context().TdsMarchToFebSetting = false;
-    EXPECT_TRUE(RunTaxProjection(false, true, true, true, *label, true, 2));
+    EXPECT_TRUE(RunTaxProjection(onSpot(2), LabelProgress(*label)));
     EXPECT_EQ(figure("E1", "T12"), "370000");
     EXPECT_EQ(rowsText(*dbs.temp, "SELECT COUNT(*) FROM tbl_OnSpotTDS"), "1");
 }

@@ -1,6 +1,8 @@
 #include "projection/projection_sheet.h"
 
+#include <cmath>
 #include <map>
+#include <span>
 #include <vector>
 
 #include "core/context.h"
@@ -10,6 +12,7 @@
 #include "platform/vb/strings.h"
 #include "projection/declaration_lookups.h"
 #include "projection/engine_state.h"
+#include "projection/master_rows.h"
 #include "projection/result_rows.h"
 #include "projection/tds_information.h"
 
@@ -26,34 +29,55 @@ struct SheetLine {
     bool bold = false, upperLine = false;
 };
 
-void insertLine(const SheetLine& line) {
-    std::string columns = "Empid, Heading", marks = "?, ?";
-    std::vector<vb::Variant> values{vb::Variant(line.empId), vb::Variant(line.heading)};
-    auto add = [&](const char* column, const vb::Variant& value) {
-        columns += std::string(", ") + column;
-        marks += ", ?";
-        values.push_back(value);
-    };
-    if (line.group) add("[Group]", *line.group);
-    if (line.amount1) add("Amount1", *line.amount1);
-    if (line.amount2) add("Amount2", *line.amount2);
-    if (line.total) add("Total", *line.total);
-    if (line.bold) add("IsBold", true);
-    if (line.upperLine) add("ISUpperLine", true);
-    context().TempDatabase->ExecuteWith(
-        "INSERT INTO NewProjection1 (" + columns + ") VALUES (" + marks + ")", values);
+template <class T>
+db::Param orNull(const std::optional<T>& v) {
+    return v ? db::Param(*v) : db::Param();
 }
+
+// Writes an employee's lines, each with his actual and projected months when
+// his run knows them (else they stay empty until the run sets them).
+class SheetWriter {
+  public:
+    explicit SheetWriter(const std::string& empId)
+        : withMonths_(engineState().SheetMonthsAtInsert),
+          insert_(*context().TempDatabase,
+                  withMonths_ ? "INSERT INTO NewProjection1 (Empid, Heading, [Group], Amount1, "
+                                "Amount2, Total, IsBold, ISUpperLine, ProjectedMonth, ActualMonth) "
+                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                              : "INSERT INTO NewProjection1 (Empid, Heading, [Group], Amount1, "
+                                "Amount2, Total, IsBold, ISUpperLine) VALUES (?, ?, ?, ?, ?, ?, ?, "
+                                "?)"),
+          months_(withMonths_ ? SheetMonthsOf(empId) : std::nullopt) {}
+
+    void add(const SheetLine& line) {
+        const db::Param values[] = {line.empId,
+                                    line.heading,
+                                    orNull(line.group),
+                                    orNull(line.amount1),
+                                    orNull(line.amount2),
+                                    orNull(line.total),
+                                    line.bold,
+                                    line.upperLine,
+                                    months_ ? db::Param(months_->first) : db::Param(),
+                                    months_ ? db::Param(months_->second) : db::Param()};
+        insert_.Run(std::span<const db::Param>(values, withMonths_ ? 10 : 8));
+    }
+
+  private:
+    bool withMonths_;
+    db::Statement insert_;
+    std::optional<std::pair<long, long>> months_;
+};
 
 // The employee's result rows, read once: the Taxable of the first row of
 // each code (codes compare without regard to case, as the database does).
 class ResultRows {
   public:
     explicit ResultRows(const std::string& empId) {
-        auto rs = context().TempDatabase->OpenRecordset(
-            "SELECT Tbl, Taxable FROM ProjectionReport WHERE EmpId = ? ORDER BY rowid", empId);
-        for (; !rs.Eof(); rs.MoveNext())
-            taxable_.emplace(vb::UCase(NZ(rs.Fields(0).Value(), "").toString()),
-                             NZ(rs.Fields(1).Value(), 0).toDouble());
+        WithResults(empId, [&](EmployeeResults& results) {
+            for (const ReportRow* row : results.reportRows())
+                taxable_.emplace(vb::UCase(row->Tbl), std::isnan(row->Taxable) ? 0 : row->Taxable);
+        });
     }
     // None when the employee has no row of the code.
     std::optional<double> operator()(const std::string& code) const {
@@ -78,40 +102,31 @@ struct DetailLine {
     double actual = 0, projected = 0;  // the year's payroll and projected months
 };
 
-std::optional<double> numberOrNone(const vb::Variant& v) {
-    if (v.isNull() || v.isEmpty()) return std::nullopt;
-    return v.toDouble();
+std::optional<double> numberOrNone(double v) {
+    if (std::isnan(v)) return std::nullopt;
+    return v;
 }
 
 // The employee's detail rows, read once, in the order they were written.
 std::vector<DetailLine> detailLines(const std::string& empId) {
     std::vector<DetailLine> lines;
-    auto rs = context().TempDatabase->OpenRecordset(
-        "SELECT * FROM ProjDetail WHERE Empid = ? ORDER BY rowid", empId);
-    db::Field& t = rs.Fields("T");
-    db::Field& x = rs.Fields("x");
-    db::Field& description = rs.Fields("Description");
-    db::Field& group = rs.Fields("GroupText");
-    std::vector<db::Field*> months, flags;
-    for (int m = 1; m <= 12; ++m) {
-        months.push_back(&rs.Fields(std::to_string(m)));
-        flags.push_back(&rs.Fields(std::to_string(m) + "A"));
-    }
-    for (; !rs.Eof(); rs.MoveNext()) {
-        DetailLine line;
-        line.description = NZ(description.Value(), "").toString();
-        line.group = vb::UCase(NZ(group.Value(), "").toString());
-        line.t = numberOrNone(t.Value());
-        line.x = numberOrNone(x.Value());
-        for (size_t m = 0; m < 12; ++m) {
-            const double amount = NZ(months[m]->Value(), 0).toDouble();
-            if (NZ(flags[m]->Value(), "").toString() == "P")
-                line.projected += amount;
-            else
-                line.actual += amount;
+    WithResults(empId, [&](EmployeeResults& results) {
+        for (const DetailRow* row : results.detailRows()) {
+            DetailLine line;
+            line.description = row->Description;
+            line.group = vb::UCase(row->GroupText);
+            line.t = numberOrNone(row->T);
+            line.x = numberOrNone(row->X);
+            for (size_t m = 0; m < 12; ++m) {
+                const double amount = std::isnan(row->Amounts[m]) ? 0 : row->Amounts[m];
+                if (row->Flags[m] == "P")
+                    line.projected += amount;
+                else
+                    line.actual += amount;
+            }
+            lines.push_back(std::move(line));
         }
-        lines.push_back(std::move(line));
-    }
+    });
     return lines;
 }
 
@@ -135,8 +150,9 @@ std::vector<const DetailLine*> linesOf(const std::vector<DetailLine>& all,
 // payroll and projected parts of the year go to Amount1 and Amount2. Gives
 // the sum of the lines' totals (T, or T less the exemption x when neither a
 // month split nor the whole total is asked for).
-double fillGroupLines(const std::string& empId, const std::vector<const DetailLine*>& lines,
-                      const std::string& group, bool noMonthSplit, bool wholeTotal) {
+double fillGroupLines(SheetWriter& sheet, const std::string& empId,
+                      const std::vector<const DetailLine*>& lines, const std::string& group,
+                      bool noMonthSplit, bool wholeTotal) {
     double sum = 0;
     for (const DetailLine* d : lines) {
         SheetLine line;
@@ -156,27 +172,34 @@ double fillGroupLines(const std::string& empId, const std::vector<const DetailLi
             line.total = t - valueOr0(d->x);
         }
         sum += *line.total;
-        insertLine(line);
+        sheet.add(line);
     }
     return sum;
 }
 
-void headingLine(const std::string& empId, const std::string& heading, bool bold) {
-    insertLine(SheetLine{.empId = empId, .heading = heading, .bold = bold});
+void headingLine(SheetWriter& sheet, const std::string& empId, const std::string& heading,
+                 bool bold) {
+    sheet.add(SheetLine{.empId = empId, .heading = heading, .bold = bold});
 }
 
-void totalLine(const std::string& empId, const std::string& heading, std::optional<double> total,
-               bool upperLine) {
-    insertLine(SheetLine{
+void totalLine(SheetWriter& sheet, const std::string& empId, const std::string& heading,
+               std::optional<double> total, bool upperLine) {
+    sheet.add(SheetLine{
         .empId = empId, .heading = heading, .total = total, .bold = true, .upperLine = upperLine});
+}
+
+void fixedLine(SheetWriter& sheet, const std::string& empId, const std::string& heading, bool bold,
+               bool upperLine, std::optional<double> total) {
+    sheet.add(SheetLine{
+        .empId = empId, .heading = heading, .total = total, .bold = bold, .upperLine = upperLine});
 }
 
 }  // namespace
 
 void AddProjectionLine(const std::string& empId, const std::string& heading, bool bold,
                        bool upperLine, std::optional<double> total) {
-    insertLine(SheetLine{
-        .empId = empId, .heading = heading, .total = total, .bold = bold, .upperLine = upperLine});
+    SheetWriter sheet(empId);
+    fixedLine(sheet, empId, heading, bold, upperLine, total);
 }
 
 std::string BalancePerMonthHeading(int months) {
@@ -186,42 +209,44 @@ std::string BalancePerMonthHeading(int months) {
 void FillNewProjection(const std::string& empId) {
     const std::vector<DetailLine> detail = detailLines(empId);
     const ResultRows rowOf(empId);
+    SheetWriter sheet(empId);
     double earnings = 0;
 
-    headingLine(empId, "Salary, Allowances & Perks", true);
+    headingLine(sheet, empId, "Salary, Allowances & Perks", true);
     for (const auto& [groupText, group] :
          {std::pair{"SALARY", "Salary"}, std::pair{"ALLOWANCE", "Allowances"},
           std::pair{"PERKS", "Perks"}})
-        earnings += fillGroupLines(empId, linesOf(detail, {groupText}), group, false, true);
-    totalLine(empId, "Total Earnings", earnings, true);
+        earnings += fillGroupLines(sheet, empId, linesOf(detail, {groupText}), group, false, true);
+    totalLine(sheet, empId, "Total Earnings", earnings, true);
 
-    headingLine(empId, "(-)Exemption", true);
-    const double exemption = fillGroupLines(
-        empId, linesOf(detail, {"SALARY", "ALLOWANCE", "PERKS"}, true), "Exemption", true, false);
-    totalLine(empId, "Total Exemption", exemption, true);
-    headingLine(empId, "", false);
-    totalLine(empId, "Gross Salary", rowOf("T2-4"), true);
+    headingLine(sheet, empId, "(-)Exemption", true);
+    const double exemption =
+        fillGroupLines(sheet, empId, linesOf(detail, {"SALARY", "ALLOWANCE", "PERKS"}, true),
+                       "Exemption", true, false);
+    totalLine(sheet, empId, "Total Exemption", exemption, true);
+    headingLine(sheet, empId, "", false);
+    totalLine(sheet, empId, "Gross Salary", rowOf("T2-4"), true);
 
-    headingLine(empId, "(-)Deductions", true);
-    fillGroupLines(empId, linesOf(detail, {"DEDUCTION"}), "Deduction", false, true);
+    headingLine(sheet, empId, "(-)Deductions", true);
+    fillGroupLines(sheet, empId, linesOf(detail, {"DEDUCTION"}), "Deduction", false, true);
     const std::optional<double> salaryIncome = rowOf("T2");
-    totalLine(empId, "Total Income Salary", salaryIncome, false);
+    totalLine(sheet, empId, "Total Income Salary", salaryIncome, false);
 
-    headingLine(empId, "Other Incomes", true);
-    fillGroupLines(empId, linesOf(detail, {"OTHER SOURCE"}), "Other Source", true, true);
+    headingLine(sheet, empId, "Other Incomes", true);
+    fillGroupLines(sheet, empId, linesOf(detail, {"OTHER SOURCE"}), "Other Source", true, true);
     const std::optional<double> grossTotalIncome = rowOf("T10");
-    totalLine(empId, "Gross Total Income", grossTotalIncome, true);
+    totalLine(sheet, empId, "Gross Total Income", grossTotalIncome, true);
 
-    headingLine(empId, "Investments (80CCC-80U)", true);
-    fillGroupLines(empId, linesOf(detail, {"CHAPTER VI"}), "Chapter VI", true, true);
-    fillGroupLines(empId, linesOf(detail, {"INVESTMENT"}), "INVESTMENT", false, true);
-    AddProjectionLine(empId, "Total Investments (80CCC-80U)", true, true, rowOf("T11"));
-    headingLine(empId, "", false);
+    headingLine(sheet, empId, "Investments (80CCC-80U)", true);
+    fillGroupLines(sheet, empId, linesOf(detail, {"CHAPTER VI"}), "Chapter VI", true, true);
+    fillGroupLines(sheet, empId, linesOf(detail, {"INVESTMENT"}), "INVESTMENT", false, true);
+    fixedLine(sheet, empId, "Total Investments (80CCC-80U)", true, true, rowOf("T11"));
+    headingLine(sheet, empId, "", false);
 
-    AddProjectionLine(empId, "Taxable Income", true, true, rowOf("T12"));
+    fixedLine(sheet, empId, "Taxable Income", true, true, rowOf("T12"));
     const std::optional<double> tax = rowOf("T13");
     const std::optional<double> payable = rowOf("T17");
-    AddProjectionLine(empId, "Income Tax", false, false, tax);
+    fixedLine(sheet, empId, "Income Tax", false, false, tax);
     // The cess is 3% of tax with surcharge, carried inside T17. The surcharge
     // is the tax step's own (T16): T17 less cess and tax would print as
     // surcharge the few rupees by which T17 was taken as the tax deducted.
@@ -231,15 +256,15 @@ void FillNewProjection(const std::string& empId) {
         cess = RoundOff(vb::Variant(t17 - t17 * 100 / 103), 0);
         surcharge = valueOr0(rowOf("T16"));
     }
-    AddProjectionLine(empId, "(+)Surcharge", false, false, surcharge);
-    AddProjectionLine(empId, "(+)Education Cess", false, false, cess);
-    AddProjectionLine(empId, "", false, true, payable);
-    AddProjectionLine(empId, "", false, true, std::nullopt);
-    AddProjectionLine(empId, "(-)Relief u/s 89(1)/90/91", false, true, valueOr0(rowOf("T18")));
-    AddProjectionLine(empId, "(-)TDS on Other Income reported", false, false, rowOf("T28"));
-    AddProjectionLine(empId, "(-)TDS Deducted", false, false, rowOf("T30"));
+    fixedLine(sheet, empId, "(+)Surcharge", false, false, surcharge);
+    fixedLine(sheet, empId, "(+)Education Cess", false, false, cess);
+    fixedLine(sheet, empId, "", false, true, payable);
+    fixedLine(sheet, empId, "", false, true, std::nullopt);
+    fixedLine(sheet, empId, "(-)Relief u/s 89(1)/90/91", false, true, valueOr0(rowOf("T18")));
+    fixedLine(sheet, empId, "(-)TDS on Other Income reported", false, false, rowOf("T28"));
+    fixedLine(sheet, empId, "(-)TDS Deducted", false, false, rowOf("T30"));
     const std::optional<double> balance = rowOf("T31");
-    AddProjectionLine(empId, "Balance Tax Deductible", false, true, balance);
+    fixedLine(sheet, empId, "Balance Tax Deductible", false, true, balance);
 
     int months = 0;
     double monthly = 0;
@@ -249,7 +274,7 @@ void FillNewProjection(const std::string& empId) {
             monthly =
                 CheckNegative(vb::Variant(RoundOff(vb::Variant(valueOr0(balance) / months), 0)))
                     .toDouble();
-        AddProjectionLine(empId, BalancePerMonthHeading(months), false, true, monthly);
+        fixedLine(sheet, empId, BalancePerMonthHeading(months), false, true, monthly);
     }
 
     UpdateTdsInformation(empId, monthly, valueOr0(payable), months, valueOr0(balance),

@@ -12,6 +12,7 @@
 #include "platform/ui/user_interface.h"
 #include "platform/vb/rounding.h"
 #include "platform/vb/vb_error.h"
+#include "projection/master_rows.h"
 #include "projection/temp_transaction.h"
 
 namespace tds {
@@ -28,11 +29,6 @@ db::Database& tempDatabase() {
 
 double number(const vb::Variant& v) {
     return (v.isNull() || v.isEmpty()) ? 0.0 : v.toDouble();
-}
-
-// A month on the April (4) to March (15) scale.
-long yearPosition(long month) {
-    return month < 4 ? month + 12 : month;
 }
 
 void showDescription(const std::exception& error) {
@@ -78,49 +74,28 @@ void adjustEmployee(db::Database& temp, db::Recordset& snapshot) {
 }  // namespace
 
 void UpdateProjectedActualMonths() {
-    struct Combination {
-        std::string empId;
-        long actual = 0;
-        long projected = 0;
-    };
-    // The employees a page of ids at a time, each page's combinations read
+    // The employees a page of ids at a time, each page's months worked out
     // before any of them is written.
     db::KeyPages employees(tempDatabase(), "ProjectionMaster", "Empid");
     for (;;) {
-        std::vector<Combination> combinations;
+        std::vector<std::pair<std::string, std::pair<long, long>>> months;
         try {
-            const std::optional<db::KeyRange> range = employees.nextRange();
-            if (!range) return;
-            const std::string where =
-                range->whole() ? "" : " WHERE " + range->condition("Empid");
-            auto rs = tempDatabase().OpenRecordsetWith(
-                "SELECT DISTINCT Empid, FromMonth, ToMonth, TillMonth FROM ProjectionMaster" +
-                    where,
-                range->parameters());
-            for (; !rs.Eof(); rs.MoveNext()) {
-                const long from = yearPosition(static_cast<long>(number(rs["FromMonth"])));
-                const long to = yearPosition(static_cast<long>(number(rs["ToMonth"])));
-                const vb::Variant tillValue = rs["TillMonth"];
-                Combination c;
-                c.empId = rs["Empid"].isNull() ? std::string() : rs["Empid"].toString();
-                c.actual = to - from + 1;
-                if (!tillValue.isNull() && number(tillValue) == 0) {
-                    c.projected = 0;  // left before the year began: nothing projected
-                } else {
-                    c.projected = yearPosition(static_cast<long>(number(tillValue))) - to;
-                }
-                combinations.push_back(std::move(c));
-            }
+            const std::vector<std::string> page = employees.next();
+            if (page.empty()) return;
+            const MasterPage master(tempDatabase(), page.front(), page.back());
+            for (const std::string& empId : page)
+                if (const std::vector<MasterRow>* rows = master.rowsOf(empId))
+                    if (auto m = ProjectedAndActualMonths(*rows)) months.emplace_back(empId, *m);
         } catch (const std::exception& e) {
             // Without the list there is nothing to go on with.
             showDescription(e);
             return;
         }
-        for (const auto& c : combinations) {
+        for (const auto& [empId, m] : months) {
             try {
                 tempDatabase().Execute(
                     "UPDATE NewProjection1 SET ProjectedMonth = ?, ActualMonth = ? WHERE Empid = ?",
-                    c.projected, c.actual, c.empId);
+                    m.first, m.second, empId);
             } catch (const std::exception& e) {
                 showDescription(e);
             }

@@ -14,7 +14,9 @@ namespace tds {
 // ProjectedMonth = TillMonth - ToMonth on the April-to-March scale (a month
 // below 4 counts 12 more; a Null TillMonth counts as 12). An employee who
 // left before the year began (TillMonth 0) has no projected month. Each
-// failing step shows the error's description and the routine goes on.
+// failing step shows the error's description and the routine goes on. A run
+// gives each sheet line these months as it writes the line
+// (ProjectedAndActualMonths), so this is for sheets written otherwise.
 void UpdateProjectedActualMonths();
 
 // On-spot step 1: empties tbl_OnSpotTDS and fills it from NewProjection1, one

@@ -5,6 +5,7 @@
 #include "core/value_helpers.h"
 #include "platform/db/database.h"
 #include "projection/employee_tests.h"
+#include "projection/master_rows.h"
 #include "projection/result_rows.h"
 
 namespace tds {
@@ -82,18 +83,13 @@ vb::Variant GetRebate4(double, double) {
 
 double GetTDSDeductedMonthly(const std::string& empId, TdsMonths& months) {
     months = TdsMonths{};
-    std::string columns;
-    for (int m = 1; m <= 12; ++m) columns += (m > 1 ? ", [" : "[") + std::to_string(m) + "]";
-    auto rs = context().TempDatabase->OpenRecordset(
-        "SELECT " + columns +
-            " FROM ProjectionMaster WHERE Empid = ? AND TblName = ? ORDER BY rowid",
-        empId, "T30");
-    if (rs.Eof()) return 0;
+    std::vector<MasterRow> scratch;
+    const MasterRow* row = FirstMasterRow(MasterRowsOf(empId, scratch), "T30");
+    if (!row) return 0;
     double sum = 0;
-    for (int m = 1; m <= 12; ++m) {
-        const vb::Variant amount = NZ(rs[std::to_string(m)], 0);
-        months[static_cast<size_t>(m - 1)] = amount;
-        sum += amount.toDouble();
+    for (size_t m = 0; m < 12; ++m) {
+        months[m] = vb::Variant(row->Amounts[m]);
+        sum += row->Amounts[m];
     }
     return sum;
 }

@@ -6,6 +6,8 @@
 #include "core/value_helpers.h"
 #include "platform/db/database.h"
 #include "projection/declaration_lookups.h"
+#include "projection/result_rows.h"
+#include "projection/run_tables.h"
 
 namespace tds {
 namespace {
@@ -26,12 +28,13 @@ double rupees(const vb::Variant& sum) {
 }  // namespace
 
 void GetLoanPerkInterest(const std::string& empId, double& interest, double& perquisite) {
+    interest = 0;
+    perquisite = 0;
+    if (!MayHaveLoans(empId)) return;
     auto rs = context().TempDatabase->OpenRecordset(
         std::string("SELECT Sum(IntReceived) AS R, Sum(IntIncomeTax) AS A") + kLoanJoin +
             coverageFilter() + " GROUP BY LoanDistribution.EmpId",
         empId);
-    interest = 0;
-    perquisite = 0;
     if (rs.Eof()) return;
     const double atBankRate = rupees(rs["A"]);
     const double received = rupees(rs["R"]);
@@ -40,6 +43,7 @@ void GetLoanPerkInterest(const std::string& empId, double& interest, double& per
 }
 
 void GetHousingLoanAmounts(const std::string& empId, double& principal, double& interest) {
+    if (!MayHaveLoans(empId)) return;
     db::Database& temp = *context().TempDatabase;
     auto p = temp.OpenRecordset(std::string("SELECT Sum(ReceivedAmt) AS P") + kLoanJoin +
                                     coverageFilter() +
@@ -55,22 +59,19 @@ void GetHousingLoanAmounts(const std::string& empId, double& principal, double& 
 
 void GetRentFreeAccommodationValue(const std::string& empId, MonthAmounts& monthValues,
                                    double& value, double& perquisite) {
-    std::string sums;
-    for (int m = 1; m <= 12; ++m) sums += "Sum([" + std::to_string(m) + "]), ";
-    auto salary = context().TempDatabase->OpenRecordset(
-        "SELECT " + sums +
-            "Sum(x) FROM ProjDetail WHERE Empid = ? AND TblName NOT IN ('T2-1-6', 'T2-1-28', "
-            "'T2-1-3', 'T2-1-17')",
-        empId);
+    // The salary of each month and the year's taxable part over the detail
+    // rows written so far, less a few items.
+    MonthAmounts salary{};
+    double yearTaxable = 0;
+    WithResults(empId, [&](EmployeeResults& results) {
+        results.sumOfDetails({"T2-1-6", "T2-1-28", "T2-1-3", "T2-1-17"}, salary, yearTaxable);
+    });
     MonthAmounts monthSalary{};
     int paidMonths = 0;
-    for (int m = 0; m < 12; ++m)
-        if (NZ(salary.Fields(m).Value(), 0).toDouble() > 0) ++paidMonths;
-    const double yearTaxable = NZ(salary.Fields(12).Value(), 0).toDouble();
-    for (int m = 0; m < 12; ++m)
-        if (NZ(salary.Fields(m).Value(), 0).toDouble() > 0)
-            monthSalary[static_cast<size_t>(m)] =
-                RoundOff(vb::Variant(yearTaxable / paidMonths), 0);
+    for (size_t m = 0; m < 12; ++m)
+        if (salary[m] > 0) ++paidMonths;
+    for (size_t m = 0; m < 12; ++m)
+        if (salary[m] > 0) monthSalary[m] = RoundOff(vb::Variant(yearTaxable / paidMonths), 0);
 
     auto rfa = context().TdsDatabase->OpenRecordset(
         "SELECT * FROM [RentFreeAccomdation" + context().AssessmentYear + "] WHERE Empid = ?",
@@ -105,13 +106,10 @@ void GetRentFreeAccommodationValue(const std::string& empId, MonthAmounts& month
 }
 
 void GetTDSSettingLimits(const std::string& code, double& maximum, double& monthly) {
-    auto rs = context().TdsDatabase->OpenRecordset(
-        "SELECT MaximumExemption, MonthlyExemption FROM [TDSSettings" + context().AssessmentYear +
-            "] WHERE TDSCode = ?",
-        code);
-    if (rs.Eof()) return;
-    maximum = NZ(rs["MaximumExemption"], 0).toDouble();
-    monthly = NZ(rs["MonthlyExemption"], 0).toDouble();
+    if (const auto limits = SettingLimits(code)) {
+        maximum = limits->first;
+        monthly = limits->second;
+    }
 }
 
 }  // namespace tds

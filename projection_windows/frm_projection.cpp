@@ -6,6 +6,7 @@
 
 #include "core/context.h"
 #include "core/error_trap.h"
+#include "core/progress.h"
 #include "core/settings_file.h"
 #include "core/value_helpers.h"
 #include "platform/db/database.h"
@@ -268,23 +269,24 @@ void FrmProjection::processProjection() {
 }
 
 bool FrmProjection::runTheProjection() {
-    const bool reimbursementLimit = cmbReimbLimit.ListIndex() != 0;
-    const bool declaredInvestments = cmbInvestments.ListIndex() == 0;
-    const bool projectedCoverage = !optActual.Value();
-    bool previousEmployer = chkPreviousEmployer.Value() != ui::vbUnchecked;
+    ProjectionOptions options;
+    options.reimbursementLimit = cmbReimbLimit.ListIndex() != 0;
+    options.declaredInvestments = cmbInvestments.ListIndex() == 0;
+    options.projectedCoverage = !optActual.Value();
+    options.previousEmployerIncome = chkPreviousEmployer.Value() != ui::vbUnchecked;
     const bool onSpot = GetPayValue("ONSPOTDED") == "YES";
+    const ProjectionProgress progress = LabelProgress(lblCaption);
 
     if (optProjected.Value() && onSpot) {
-        if (!runProjection(reimbursementLimit, declaredInvestments, projectedCoverage,
-                           previousEmployer, lblCaption, true, 1))
-            return false;
-        previousEmployer = chkPreviousEmployer.Value() != ui::vbUnchecked;
-        return runProjection(reimbursementLimit, declaredInvestments, projectedCoverage,
-                             previousEmployer, lblCaption, true, 2);
+        options.onSpotFlag = true;
+        options.onSpotMode = 1;
+        if (!runProjection(options, progress)) return false;
+        options.previousEmployerIncome = chkPreviousEmployer.Value() != ui::vbUnchecked;
+        options.onSpotMode = 2;
+        return runProjection(options, progress);
     }
     context().TempDatabase->Execute("DELETE * FROM tbl_OnSpotTDS");
-    return runProjection(reimbursementLimit, declaredInvestments, projectedCoverage,
-                         previousEmployer, lblCaption, false, 0);
+    return runProjection(options, progress);
 }
 
 void FrmProjection::showResults() {

@@ -21,6 +21,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/vb/variant.h"
+#include "projection/projection_run.h"
 
 namespace tds {
 
@@ -38,11 +39,11 @@ class FrmProjection : public ui::Form {
     // order of first appearance ('E001','E002'), computed at load.
     const std::string& paidEmployees() const { return paidEmployees_; }
 
-    // The projection run the window starts (the engine's RunTaxProjection);
-    // replaceable so that a test can watch the arguments.
-    using ProjectionRun = std::function<bool(
-        bool reimbursementLimit, bool declaredInvestments, bool projectedCoverage,
-        bool previousEmployerIncome, ui::Label& progressLabel, bool onSpotFlag, int onSpotMode)>;
+    // The projection run the window starts (the engine's RunTaxProjection,
+    // its captions in lblCaption); replaceable so that a test can watch the
+    // choices.
+    using ProjectionRun =
+        std::function<bool(const ProjectionOptions& options, const ProjectionProgress& progress)>;
     ProjectionRun runProjection;
 
     ui::Label Label1{this, "Label1"};

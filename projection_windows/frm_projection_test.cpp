@@ -61,10 +61,10 @@ class ProjectionWindowTest : public WindowsTest {
     }
     // Replaces the engine's run by one that records its arguments.
     void recordRuns(FrmProjection& f, std::function<bool(int call)> outcome = nullptr) {
-        f.runProjection = [this, outcome](bool a, bool b, bool c, bool d, ui::Label&, bool e,
-                                          int m) {
+        f.runProjection = [this, outcome](const ProjectionOptions& o, const ProjectionProgress&) {
             context().ProjectionCancelled = false;  // as every run starts
-            calls.push_back({a, b, c, d, e, m});
+            calls.push_back({o.reimbursementLimit, o.declaredInvestments, o.projectedCoverage,
+                             o.previousEmployerIncome, o.onSpotFlag, o.onSpotMode});
             return outcome ? outcome(static_cast<int>(calls.size())) : true;
         };
     }
@@ -226,7 +226,7 @@ TEST_F(ProjectionWindowTest, OnlyCancelIsLiveWhileARunGoesWhateverItsEnd) {
         selectEmployees();
         inWindow([&](FrmProjection& f) {
             std::vector<std::string> liveDuringRun;
-            f.runProjection = [&](bool, bool, bool, bool, ui::Label&, bool, int) -> bool {
+            f.runProjection = [&](const ProjectionOptions&, const ProjectionProgress&) -> bool {
                 for (ui::Control* c : f.controls())
                     if (c->Enabled() && c->focusable() && c->Visible())
                         liveDuringRun.push_back(c->Name());

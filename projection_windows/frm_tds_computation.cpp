@@ -1,6 +1,7 @@
 #include "projection_windows/frm_tds_computation.h"
 
 #include "core/context.h"
+#include "core/progress.h"
 #include "core/value_helpers.h"
 #include "platform/os/clock.h"
 #include "platform/ui/form_layout.h"
@@ -143,9 +144,8 @@ void frmTDSComputation::ProcessComputation() {
         Restore<std::string> hostFilter(c.PassedEmpsFilter, c.PassedEmpsFilter);
         c.PassedEmpsFilter = " where empid in (" + sqlQuoted(empId) + ")";
         Hourglass hourglass;
-        ran = RunTaxProjection(/*reimbursementLimit=*/true, /*declaredInvestments=*/false,
-                               /*projectedCoverage=*/false, /*previousEmployerIncome=*/true,
-                               lblcaption, /*onSpotFlag=*/false, /*onSpotMode=*/0);
+        ran = RunTaxProjection({.reimbursementLimit = true, .previousEmployerIncome = true},
+                               LabelProgress(lblcaption));
     }
     if (!ran) {
         emptyGrid();

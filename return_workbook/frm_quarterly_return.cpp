@@ -1,6 +1,7 @@
 #include "return_workbook/frm_quarterly_return.h"
 
 #include "core/context.h"
+#include "core/progress.h"
 #include "platform/os/component_folder.h"
 #include "platform/os/files.h"
 #include "platform/os/temp_files.h"

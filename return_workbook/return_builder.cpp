@@ -2,6 +2,7 @@
 #include "return_workbook/return_builder.h"
 
 #include "core/context.h"
+#include "core/progress.h"
 #include "platform/db/database.h"
 #include "platform/vb/strings.h"
 #include "projection/projection_run.h"
@@ -75,7 +76,8 @@ void ReturnBuilder::AttachData() {
         if (!ids.empty()) {
             YearEmployeeIds = ids;
             cx.PassedEmpsFilter = " where empid in (" + ids + ")";
-            RunTaxProjection(true, false, false, true, *progress_, false, 0);
+            RunTaxProjection({.reimbursementLimit = true, .previousEmployerIncome = true},
+                             LabelProgress(*progress_));
             if (cx.ProjectionCancelled) {
                 cancelled_ = true;  // the window marks its caption
                 return;

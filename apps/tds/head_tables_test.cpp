@@ -13,7 +13,6 @@
 #include "heads/declaration_heads.h"
 #include "heads/head_codes.h"
 #include "platform/db/database.h"
-#include "platform/ui/controls.h"
 #include "platform/ui/headless_driver.h"
 #include "platform/vb/date.h"
 #include "projection/engine_state.h"
@@ -150,8 +149,7 @@ TEST_F(HostHeadTablesTest, RentPaidAndDisabilityReachTheTaxOfASenior) {
     insertRow(*dbs.tds, dbs.yearTable("ProjectionInformation"),
               {{"Empid", "S1"}, {"PhysicallyHandi80U", true}});
 
-    auto label = std::make_shared<ui::Label>(nullptr, "lblProgress");
-    ASSERT_TRUE(RunTaxProjection(false, true, true, false, *label, false, 0));
+    ASSERT_TRUE(RunTaxProjection({.declaredInvestments = true, .projectedCoverage = true}, {}));
 
     const auto figure = [&](const std::string& code) {
         return rowsText(*dbs.temp,

@@ -117,7 +117,8 @@ class ReadOnlyFile {
 };
 
 // The tables the host keeps in each database: those its builders make, read
-// once from databases built in the private temp folder.
+// once from scratch databases (no journal on disk, no syncs) built in the
+// private temp folder.
 struct ExpectedTables {
     std::vector<std::string> company, tds, temp;
 };
@@ -129,10 +130,20 @@ const ExpectedTables& expectedTables(const std::string& assessmentYear) {
     const fs::path folder = fs::path(os::privateTempFolder()) / ("reference-" + assessmentYear);
     fs::remove_all(folder);
     fs::create_directories(folder);
-    auto names = [](const std::shared_ptr<db::Database>& db) { return db->TableDefs().Names(); };
-    tables.company = names(schema::createCompanyDatabase((folder / "company.db").string()));
-    tables.tds = names(schema::createTdsDatabase((folder / "tds.db").string(), assessmentYear));
-    tables.temp = names(schema::createTempDatabase((folder / "temp.db").string(), assessmentYear));
+    auto names = [&](const char* file, const auto& build) {
+        auto db = db::Database::Create((folder / file).string(), db::Durability::Scratch);
+        db->BeginTrans();
+        build(*db);
+        db->CommitTrans();
+        return db->TableDefs().Names();
+    };
+    tables.company = names("company.db", [](db::Database& db) { schema::createCompanyTables(db); });
+    tables.tds = names("tds.db", [&](db::Database& db) {
+        schema::createTdsYearTables(db, assessmentYear);
+    });
+    tables.temp = names("temp.db", [&](db::Database& db) {
+        schema::createTempTables(db, assessmentYear);
+    });
     year = assessmentYear;
     fs::remove_all(folder);
     return tables;

@@ -13,14 +13,6 @@
 namespace tds::app {
 namespace {
 
-double number(const vb::Variant& v) {
-    return v.isNull() || v.isEmpty() ? 0 : v.toDouble();
-}
-
-std::string text(const vb::Variant& v) {
-    return v.isNull() || v.isEmpty() ? "" : v.toString();
-}
-
 // The sheet's per-month line starts so; the number of months follows "for ".
 constexpr std::string_view kPerMonthHeading = "Balance Tax Deductible (Per Month";
 
@@ -80,62 +72,62 @@ void forEachProjectionLine(db::Database& company, db::Database& temp,
             index[key(id)] = lines.size();
             lines.push_back(ProjectionLine{id});
         }
-        // The page's ids, first and last, bound every query of the page.
+        // The page's ids, first and last, bound every query of the page; the
+        // rows are read in place.
         const std::string page = " BETWEEN ? AND ?";
-        auto names = company.OpenRecordset(
-            "SELECT EmpId, FName, MName, LName FROM Employee WHERE EmpId" + page, ids.front(),
-            ids.back());
-        for (; !names.Eof(); names.MoveNext()) {
-            const auto it = index.find(key(text(names["EmpId"])));
-            if (it == index.end()) continue;
-            std::string name;
-            for (const char* part : {"FName", "MName", "LName"}) {
-                const std::string p = text(names[part]);
-                if (!p.empty()) name += (name.empty() ? "" : " ") + p;
-            }
-            lines[it->second].name = name;
-        }
+        const vb::Variant first(ids.front()), last(ids.back());
+        company.ForEachRow(
+            "SELECT EmpId, FName, MName, LName FROM Employee WHERE EmpId" + page, {first, last},
+            [&](const db::RowView& row) {
+                const auto it = index.find(key(row.Text(0)));
+                if (it == index.end()) return;
+                std::string name;
+                for (int part = 1; part <= 3; ++part) {
+                    const std::string p = row.Text(part);
+                    if (!p.empty()) name += (name.empty() ? "" : " ") + p;
+                }
+                lines[it->second].name = name;
+            });
 
         // The employee's first row of each code counts, as every reader of
         // the result rows takes it.
         std::map<std::pair<size_t, std::string>, bool> seen;
-        auto rows = temp.OpenRecordset(
+        temp.ForEachRow(
             "SELECT EmpId, Tbl, Total, Taxable FROM ProjectionReport WHERE Tbl IN ('T2-4', "
             "'T12', 'T17', 'T28', 'T30', 'T31') AND EmpId" +
                 page + " ORDER BY rowid",
-            ids.front(), ids.back());
-        for (; !rows.Eof(); rows.MoveNext()) {
-            const auto it = index.find(key(text(rows["EmpId"])));
-            if (it == index.end()) continue;
-            const std::string code = key(text(rows["Tbl"]));
-            if (!seen.try_emplace({it->second, code}, true).second) continue;
-            ProjectionLine& l = lines[it->second];
-            const double taxable = number(rows["Taxable"]);
-            if (code == "T2-4")
-                l.grossSalary = number(rows["Total"]);
-            else if (code == "T12")
-                l.taxableIncome = taxable;
-            else if (code == "T17")
-                l.taxWithCess = taxable;
-            else if (code == "T28")
-                l.previousEmployerTds = taxable;
-            else if (code == "T30")
-                l.taxDeducted = taxable;
-            else if (code == "T31")
-                l.balance = taxable;
-        }
+            {first, last}, [&](const db::RowView& row) {
+                const auto it = index.find(key(row.Text(0)));
+                if (it == index.end()) return;
+                const std::string code = key(row.Text(1));
+                if (!seen.try_emplace({it->second, code}, true).second) return;
+                ProjectionLine& l = lines[it->second];
+                const double taxable = row.Number(3);
+                if (code == "T2-4")
+                    l.grossSalary = row.Number(2);
+                else if (code == "T12")
+                    l.taxableIncome = taxable;
+                else if (code == "T17")
+                    l.taxWithCess = taxable;
+                else if (code == "T28")
+                    l.previousEmployerTds = taxable;
+                else if (code == "T30")
+                    l.taxDeducted = taxable;
+                else if (code == "T31")
+                    l.balance = taxable;
+            });
 
-        auto perMonth = temp.OpenRecordset(
+        temp.ForEachRow(
             "SELECT Empid, Heading, Total FROM NewProjection1 WHERE Left(Heading, 33) = ? AND "
             "Empid" +
                 page + " ORDER BY Srno",
-            std::string(kPerMonthHeading), ids.front(), ids.back());
-        for (; !perMonth.Eof(); perMonth.MoveNext()) {
-            const auto it = index.find(key(text(perMonth["Empid"])));
-            if (it == index.end()) continue;
-            lines[it->second].balancePerMonth = number(perMonth["Total"]);
-            lines[it->second].monthsLeft = monthsOfHeading(text(perMonth["Heading"]));
-        }
+            {vb::Variant(std::string(kPerMonthHeading)), first, last},
+            [&](const db::RowView& row) {
+                const auto it = index.find(key(row.Text(0)));
+                if (it == index.end()) return;
+                lines[it->second].balancePerMonth = row.Number(2);
+                lines[it->second].monthsLeft = monthsOfHeading(row.Text(1));
+            });
         for (const auto& l : lines) line(l);
     }
 }

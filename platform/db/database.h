@@ -23,6 +23,7 @@
 //
 // Errors raise vb::VbError with the numbers DAO gives (kDb... below).
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <span>
@@ -179,6 +180,70 @@ class KESTRUM_EXPORT Recordset {
     std::unique_ptr<RecordsetState> s_;
 };
 
+// A value bound into a Statement as Execute would bind its Variant: a number
+// (NaN is Null), a whole number, a Boolean (-1/0), a text (not copied: it
+// must live until the run ends), or Null.
+class Param {
+  public:
+    Param() = default;  // Null
+    Param(double value) : kind_(Kind::Number), number_(value) {}
+    Param(int value) : kind_(Kind::Whole), whole_(value) {}
+    Param(long value) : kind_(Kind::Whole), whole_(value) {}
+    Param(long long value) : kind_(Kind::Whole), whole_(value) {}
+    Param(bool value) : kind_(Kind::Whole), whole_(value ? -1 : 0) {}
+    Param(std::string_view text) : kind_(Kind::Text), text_(text) {}
+    Param(const std::string& text) : kind_(Kind::Text), text_(text) {}
+    Param(const char* text) : kind_(Kind::Text), text_(text) {}
+
+  private:
+    friend class Statement;
+    enum class Kind : std::uint8_t { Null, Number, Whole, Text };
+    Kind kind_ = Kind::Null;
+    double number_ = 0;
+    long long whole_ = 0;
+    std::string_view text_;
+};
+
+// An action statement (INSERT, UPDATE, DELETE) run many times in a row:
+// prepared once through the statement cache, its values bound in place with
+// no Variant per value and no look-up of its text per run. It looks its
+// statement up again when the cache let it go or the schema changed. Errors
+// as Execute.
+class Statement {
+  public:
+    Statement(Database& database, std::string jetSql);
+    // Runs the statement once with the values in order; the rows changed.
+    long Run(std::initializer_list<Param> params);
+    long Run(std::span<const Param> params);
+
+  private:
+    std::shared_ptr<DatabaseImpl> db_;
+    std::string sql_;
+    void* statement_ = nullptr;  // the cached statement while it is current
+    std::uint64_t generation_ = 0, evictions_ = 0;
+};
+
+// One row of a query read in place (Database::ForEachRow): each value is read
+// from the engine when it is asked for, with no copy of the rows. Valid only
+// inside the callback that received it.
+class RowView {
+  public:
+    int ColumnCount() const;
+    // The value as a recordset's field reads it (by the column's declared type).
+    vb::Variant Value(int column) const;
+    bool IsNull(int column) const;
+    // The value as a number, Null as 0 (a stored text reads as Value does).
+    double Number(int column) const;
+    // The value as a text, Null as "".
+    std::string Text(int column) const;
+
+  private:
+    friend class Database;
+    RowView(const void* statement, const void* shape) : stmt_(statement), shape_(shape) {}
+    const void* stmt_;
+    const void* shape_;
+};
+
 // The tables of a database (stored queries are not tables).
 class KESTRUM_EXPORT TableDefs {
   public:
@@ -277,6 +342,15 @@ class KESTRUM_EXPORT Database {
     }
     Recordset OpenRecordsetWith(std::string_view sql, std::span<const vb::Variant> params);
 
+    // Runs a query and hands each row in turn to `row`, read in place: for
+    // the many small look-ups where a recordset's snapshot costs more than
+    // the look-up itself. `row` reads the row and runs no statement on this
+    // database. Errors as OpenRecordset.
+    void ForEachRow(std::string_view sql, std::initializer_list<vb::Variant> params,
+                    const std::function<void(const RowView&)>& row);
+    void ForEachRowWith(std::string_view sql, std::span<const vb::Variant> params,
+                        const std::function<void(const RowView&)>& row);
+
     db::TableDefs TableDefs() const { return db::TableDefs(impl_.get()); }
     db::QueryDefs QueryDefs() const { return db::QueryDefs(impl_.get()); }
     db::QueryDef QueryDefs(std::string_view name) const { return db::QueryDefs(impl_.get())(name); }
@@ -314,6 +388,7 @@ class KESTRUM_EXPORT Database {
     bool HoldsStatement(std::string_view jetSql) const;
 
   private:
+    friend class Statement;
     explicit Database(std::shared_ptr<DatabaseImpl> impl);
     std::shared_ptr<DatabaseImpl> impl_;
 };

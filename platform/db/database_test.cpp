@@ -5,11 +5,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/db/database.h"
 #include "platform/vb/date.h"
+#include "platform/vb/numeric.h"
 #include "platform/vb/vb_error.h"
 #include "testing/db_fixture.h"
 #include "testing/failing_disk.h"
@@ -52,6 +56,72 @@ TEST_F(RecordsetTest, FieldsReadByDeclaredType) {
     EXPECT_EQ(rs.Fields(1).Name(), "Name");
     EXPECT_EQ(vbErrorNumber([&] { rs.Fields("Nope"); }), kDbItemNotFound);
     EXPECT_EQ(vbErrorNumber([&] { rs.Fields(99); }), kDbItemNotFound);
+}
+
+TEST_F(RecordsetTest, RowsReadInPlaceGiveWhatAFieldGives) {
+    db->ExecuteScript("INSERT INTO emp VALUES ('E4', 'Dev', 0, NULL, '17.5', 4, NULL)");
+    const std::string sql = "SELECT * FROM emp WHERE Grade >= ? ORDER BY EmpId";
+    std::vector<std::vector<vb::Variant>> values;
+    std::vector<std::string> seen;
+    db->ForEachRow(sql, {vb::Variant(2)}, [&](const RowView& row) {
+        auto& v = values.emplace_back();
+        for (int c = 0; c < row.ColumnCount(); ++c) {
+            v.push_back(row.Value(c));
+            EXPECT_EQ(row.IsNull(c), v.back().isNull());
+        }
+        seen.push_back(row.Text(1) + "|" + vb::NumberText(row.Number(4)) + "|" + row.Text(6));
+    });
+    // Each value as the recordset's field has it.
+    auto rs = db->OpenRecordset(sql, 2);
+    ASSERT_EQ(values.size(), 3u);
+    for (const auto& row : values) {
+        ASSERT_EQ(row.size(), 7u);
+        for (int c = 0; c < 7; ++c) {
+            EXPECT_EQ(row[c].type(), rs.Fields(c).Value().type()) << c;
+            EXPECT_EQ(row[c].isNull() ? "" : row[c].toString(),
+                      rs.Fields(c).Value().isNull() ? "" : rs.Fields(c).Value().toString());
+        }
+        rs.MoveNext();
+    }
+    // Null reads as 0 and "", a number stored as text by its value.
+    EXPECT_EQ(seen, (std::vector<std::string>{"Bala|2000|x", "Chitra|0|y", "Dev|17.5|"}));
+    EXPECT_EQ(
+        vbErrorNumber([&] { db->ForEachRow("SELECT Nope FROM emp", {}, [](const RowView&) {}); }),
+        kDbTooFewParameters);
+    EXPECT_EQ(vbErrorNumber([&] {
+                  db->ForEachRow("SELECT EmpId FROM emp", {},
+                                 [](const RowView& row) { row.Value(1); });
+              }),
+              kDbItemNotFound);
+}
+
+TEST_F(RecordsetTest, AStatementRunManyTimesStoresWhatExecuteStores) {
+    const std::string sql =
+        "INSERT INTO emp (EmpId, Name, Active, Pay, Grade, Note) VALUES (?, ?, ?, ?, ?, ?)";
+    Statement insert(*db, sql);
+    const std::string name = "Esha";
+    EXPECT_EQ(insert.Run({"E5", name, true, 1500.25, 5, Param()}), 1);
+    db->Execute(sql, "E6", name, true, 1500.25, 5, vb::null);
+    EXPECT_EQ(insert.Run({"E7", std::string_view("Farah"), false, std::nan(""), 7L, "z"}), 1);
+    EXPECT_EQ(rowsText(*db,
+                       "SELECT EmpId, Name, Active, Pay, Grade, Note, typeof(Pay), typeof(Note) "
+                       "FROM emp WHERE Grade >= 5 ORDER BY EmpId"),
+              "E5|Esha|True|1500.25|5|Null|real|null;E6|Esha|True|1500.25|5|Null|real|null;"
+              "E7|Farah|False|Null|7|z|null|text");
+    EXPECT_EQ(db->RecordsAffected(), 1);
+
+    // The table made again (the schema changed, the cache let go of the
+    // statement): the next run prepares it afresh.
+    db->Execute("DROP TABLE pp");
+    db->Execute("CREATE TABLE pp (EmpId TEXT, Name TEXT, Extra TEXT DEFAULT 'x')");
+    Statement add(*db, "INSERT INTO pp (EmpId, Name) VALUES (?, ?)");
+    add.Run({"E1", "a"});
+    db->ExecuteScript("DROP TABLE pp; CREATE TABLE pp (Name TEXT, EmpId TEXT)");
+    add.Run({"E2", "b"});
+    EXPECT_EQ(rowsText(*db, "SELECT EmpId, Name FROM pp"), "E2|b");
+    EXPECT_EQ(vbErrorNumber([&] { add.Run({"E3"}); }), kDbTooFewParameters);
+    EXPECT_EQ(vbErrorNumber([&] { Statement(*db, "SELECT * FROM pp").Run({}); }),
+              kDbInvalidArgument);
 }
 
 TEST_F(RecordsetTest, NavigationFollowsDao) {

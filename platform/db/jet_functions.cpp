@@ -570,6 +570,11 @@ void registerJetFunctions(sqlite3* db) {
                             finalFirstLast);
 }
 
+bool JetLike(std::string_view text, std::string_view pattern) {
+    if (const auto matched = plainLike(text, pattern)) return *matched;
+    return vb::Like(text, pattern, true);
+}
+
 bool jetFunctionError(const std::string& message, vb::VbError& error) {
     auto at = message.find(kErrorTag);
     if (at == std::string::npos) return false;

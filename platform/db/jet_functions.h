@@ -10,6 +10,7 @@
 // ISO text of DATE columns. A VB run-time error inside a function fails the
 // statement with that error's number and description.
 #include <string>
+#include <string_view>
 
 #include "platform/vb/vb_error.h"
 
@@ -18,6 +19,10 @@ struct sqlite3;
 namespace tds::db {
 
 void registerJetFunctions(sqlite3* db);
+
+// Jet's Like (without regard to case) as a statement's "text LIKE pattern"
+// reads it: the same test made in code, on rows held in memory.
+bool JetLike(std::string_view text, std::string_view pattern);
 
 // Reads a VB error raised inside a function back from the engine's message.
 bool jetFunctionError(const std::string& message, vb::VbError& error);

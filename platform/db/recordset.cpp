@@ -544,6 +544,98 @@ bool Recordset::Updatable() const {
     return state().updatable();
 }
 
+namespace {
+
+sqlite3_stmt* statementOf(const void* s) {
+    return static_cast<sqlite3_stmt*>(const_cast<void*>(s));
+}
+
+const Shape& shapeOf(const void* s) {
+    return *static_cast<const Shape*>(s);
+}
+
+// The statement's column of a visible column (after the rowid when it has one).
+int engineColumn(const void* shape, int column) {
+    const Shape& s = shapeOf(shape);
+    if (column < 0 || column >= static_cast<int>(s.columns.size()))
+        throw vb::VbError(kDbItemNotFound, "Item not found in this collection.");
+    return column + (s.hasRowid ? 1 : 0);
+}
+
+}  // namespace
+
+int RowView::ColumnCount() const {
+    return static_cast<int>(shapeOf(shape_).columns.size());
+}
+
+vb::Variant RowView::Value(int column) const {
+    const int c = engineColumn(shape_, column);
+    return readColumn(statementOf(stmt_), c, shapeOf(shape_).columns[column].kind);
+}
+
+bool RowView::IsNull(int column) const {
+    return sqlite3_column_type(statementOf(stmt_), engineColumn(shape_, column)) == SQLITE_NULL;
+}
+
+double RowView::Number(int column) const {
+    const int c = engineColumn(shape_, column);
+    switch (sqlite3_column_type(statementOf(stmt_), c)) {
+        case SQLITE_NULL:
+            return 0;
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(statementOf(stmt_), c);
+        default:
+            return Value(column).toDouble();
+    }
+}
+
+std::string RowView::Text(int column) const {
+    const int c = engineColumn(shape_, column);
+    sqlite3_stmt* st = statementOf(stmt_);
+    switch (sqlite3_column_type(st, c)) {
+        case SQLITE_NULL:
+            return "";
+        case SQLITE_TEXT:
+            return std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                               static_cast<size_t>(sqlite3_column_bytes(st, c)));
+        default:
+            return Value(column).toString();
+    }
+}
+
+void Database::ForEachRow(std::string_view sql, std::initializer_list<vb::Variant> params,
+                          const std::function<void(const RowView&)>& row) {
+    ForEachRowWith(sql, std::span<const vb::Variant>(params.begin(), params.size()), row);
+}
+
+void Database::ForEachRowWith(std::string_view sql, std::span<const vb::Variant> params,
+                              const std::function<void(const RowView&)>& row) {
+    CachedStatement& cs = impl_->statement(sql);
+    if (!cs.isQuery)
+        throw vb::VbError(kDbInvalidArgument,
+                          "Invalid operation: not a query: " + std::string(sql));
+    sqlite3_stmt* st = cs.stmt;
+    impl_->bindAll(cs, params);
+    // Reset on every way out, so the statement holds no read lock after.
+    struct Reset {
+        sqlite3_stmt* st;
+        ~Reset() { sqlite3_reset(st); }
+    } reset{st};
+    int rc = sqlite3_step(st);
+    // A statement the engine prepared again (another connection changed the
+    // schema) has its columns read afresh, as a recordset does.
+    const int reprepared = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
+    if (reprepared != cs.reprepared) {
+        cs.shape = db::shapeOf(st, cs.shape->hasRowid, cs.shape->table);
+        cs.reprepared = reprepared;
+    }
+    const std::shared_ptr<const Shape> shape = cs.shape;
+    const RowView view(st, shape.get());
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) row(view);
+    if (rc != SQLITE_DONE) throw engineError(impl_->db, rc, sql);
+}
+
 Recordset Database::OpenRecordsetWith(std::string_view sql, std::span<const vb::Variant> params) {
     auto s = std::make_unique<RecordsetState>();
     s->db = impl_;
