@@ -12,7 +12,6 @@
 #include "core/context.h"
 #include "host/tds_main.h"
 #include "platform/os/component_folder.h"
-#include "platform/ui/controls.h"
 #include "projection/projection_run.h"
 
 namespace tds::app {
@@ -41,10 +40,10 @@ std::map<std::string, double> dueAtTheYearsEnd(const HostFiles& files, const Hos
         TDSMain tdsMain;
         connectComponent(tdsMain, files, dbs, kDemoAssessmentYear, demoHostSettings());
         tdsMain.ShowTDSAdjustment();  // the Temp DB's copy of the settings
-        ui::Label progress(nullptr, "lblProjection");
-        RunTaxProjection(/*reimbursementLimit=*/true, /*declaredInvestments=*/false,
-                         /*projectedCoverage=*/true, /*previousEmployerIncome=*/true, progress,
-                         /*onSpotFlag=*/false, /*onSpotMode=*/0);
+        RunTaxProjection({.reimbursementLimit = true,
+                          .projectedCoverage = true,
+                          .previousEmployerIncome = true},
+                         [](const std::string&) {});
         forEachProjectionLine(*dbs.company, *dbs.temp, [&](const ProjectionLine& line) {
             due[line.empId] = line.balancePerMonth;
         });

@@ -627,7 +627,7 @@ void Database::ForEachRowWith(std::string_view sql, std::span<const vb::Variant>
     // schema) has its columns read afresh, as a recordset does.
     const int reprepared = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
     if (reprepared != cs.reprepared) {
-        cs.shape = db::shapeOf(st, cs.shape->hasRowid, cs.shape->table);
+        cs.shape = db::shapeOf(st, cs.shape->hasRowid, cs.shape->table, cs.resultKinds);
         cs.reprepared = reprepared;
     }
     const std::shared_ptr<const Shape> shape = cs.shape;
