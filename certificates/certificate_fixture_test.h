@@ -68,14 +68,17 @@ class CertificateTest : public ::testing::Test {
     void addEmployee(const std::string& id, const std::string& first, const std::string& middle,
                      const std::string& last, const std::string& pan,
                      const std::string& email = "") {
-        insertRow(*dbs.company, "Employee",
-                  {{"EmpId", id},
-                   {"FName", first},
-                   {"MName", middle},
-                   {"LName", last},
-                   {"PAN", pan},
-                   {"DCode", "D1"}});
-        if (!email.empty()) insertRow(*dbs.company, "EmpPP", {{"EmpId", id}, {"Email", email}});
+        testing::addEmployee(dbs,
+                             {.empId = id,
+                              .firstName = first,
+                              .middleName = middle,
+                              .lastName = last,
+                              .pan = pan,
+                              .gender = {},
+                              .branch = {},
+                              .designation = "D1",
+                              .email = email},
+                             false);
     }
     void addDesignation() {
         insertRow(*dbs.company, "Designation", {{"DCode", "D1"}, {"DDescription", "Engineer"}});

@@ -161,8 +161,12 @@ TEST_F(ChallanEntryTest, TheChecksRunInOrderWithTheirMessages) {
         ASSERT_EQ(driver->msgBoxes().size(), shown + 1);
         const auto& box = driver->msgBoxes().back();
         EXPECT_EQ(box.prompt, c.message);
-        if (c.style >= 0) EXPECT_EQ(box.style, c.style);
-        if (std::string(c.focus).size()) EXPECT_EQ(focus, c.focus);
+        if (c.style >= 0) {
+            EXPECT_EQ(box.style, c.style);
+        }
+        if (std::string(c.focus).size()) {
+            EXPECT_EQ(focus, c.focus);
+        }
     }
 }
 

@@ -44,12 +44,16 @@ TEST_F(TableServicesTest, TableExistsOnlyForTables) {
     EXPECT_FALSE(TableExists(std::shared_ptr<db::Database>(), settings));
 }
 
+// On the tables and the column its callers name: the declarations and the
+// refunds number their rows by TRA_PID.
 TEST_F(TableServicesTest, GetMaxValueReadsTheColumnAsNumbers) {
-    const std::string decl = dbs.yearTable("tblDeclaration");
-    EXPECT_EQ(GetMaxValue("", decl, "TRA_PID"), "1");
-    for (const char* id : {"1", "2", "10", "abc", "9x"})
-        insertRow(*dbs.tds, decl, {{"TRA_PID", id}});
-    EXPECT_EQ(GetMaxValue("", decl, "TRA_PID"), "11");
+    for (const char* base : {"tblDeclaration", "tblTDSAdjustments"}) {
+        const std::string table = dbs.yearTable(base);
+        EXPECT_EQ(GetMaxValue("", table, "TRA_PID"), "1") << table;
+        for (const char* id : {"1", "2", "10", "abc", "9x"})
+            insertRow(*dbs.tds, table, {{"TRA_PID", id}});
+        EXPECT_EQ(GetMaxValue("", table, "TRA_PID"), "11") << table;
+    }
     EXPECT_TRUE(ui->msgBoxes().empty());
 }
 

@@ -47,21 +47,15 @@ class DeclarationTest : public ::testing::Test {
     // An employee with every master he needs, in the company database and the Temp DB.
     void addEmployee(const std::string& id, const std::string& first = "Asha",
                      const std::string& middle = "", const std::string& last = "Rao") {
-        for (auto* db : {dbs.company.get(), dbs.temp.get()}) {
-            insertRow(*db, "Employee",
-                      {{"EmpId", id},
-                       {"FName", first},
-                       {"MName", middle},
-                       {"LName", last},
-                       {"PAN", "ABCPR1234K"},
-                       {"Gender", "F"},
-                       {"BCode", "B01"},
-                       {"DPCode", "DP1"},
-                       {"GCode", "G1"},
-                       {"DCode", "D01"},
-                       {"DateOfJoining", vb::DateSerial(2005, 6, 1)}});
-            insertRow(*db, "EmpPP", {{"EmpId", id}, {"Town", "Pune"}});
-        }
+        testing::addEmployee(dbs, {.empId = id,
+                                   .firstName = first,
+                                   .middleName = middle,
+                                   .lastName = last,
+                                   .gender = "F",
+                                   .department = "DP1",
+                                   .grade = "G1",
+                                   .dateOfJoining = vb::DateSerial(2005, 6, 1),
+                                   .town = "Pune"});
     }
     void addMasters() {
         for (auto* db : {dbs.company.get(), dbs.temp.get()}) {

@@ -123,7 +123,9 @@ TEST_F(EntryTest, HeadChoiceDecidesTheSpecialButtons) {
             EXPECT_EQ(f.cmdMonthlyDeclared.Visible(), c.monthly) << c.caption;
             EXPECT_EQ(f.cmdMonthlyActual.Visible(), c.monthly) << c.caption;
             EXPECT_EQ(f.cmdNSCCalculator.Visible(), c.calculator) << c.caption;
-            if (c.calculator) EXPECT_EQ(f.cmdNSCCalculator.Caption(), c.calculatorCaption);
+            if (c.calculator) {
+                EXPECT_EQ(f.cmdNSCCalculator.Caption(), c.calculatorCaption);
+            }
         }
         f.cmdCancel.click();
     });

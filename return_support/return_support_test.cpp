@@ -26,7 +26,7 @@ class ReturnDialogs : public uitest::UiFixture {
   protected:
     void SetUp() override {
         UiFixture::SetUp();
-        Context& cx = testing::useTestDatabases(dbs);
+        testing::useTestDatabases(dbs);
     }
     void TearDown() override {
         setTaxStillToDeductOpener(nullptr);

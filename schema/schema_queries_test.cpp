@@ -96,18 +96,12 @@ class SchemaQueriesTest : public ::testing::Test {
     tds::testing::TestDatabases dbs;
 };
 
+// The next serial number and the Temp DB copies of the shared table services
+// are run themselves, on the tables their callers name, by
+// core/table_services_test.cpp; a copy of their statements here would only
+// drift from what they run.
 TEST_F(SchemaQueriesTest, SharedServices) {
     expectAllPrepare({
-        // Next serial number of a column.
-        {Db::Tds, "select max(VAL(TRA_PID)) as MAXID from tblDeclaration20162017"},
-        {Db::Tds, "select max(VAL(TRA_PID)) as MAXID from tblTDSAdjustments20162017"},
-        // The Temp DB copy of the year's settings, whole table.
-        {Db::Temp, "Delete * from TDSSettings20162017"},
-        {Db::Tds, "Select * from [TDSSettings20162017] "},
-        {Db::Temp, "Select * from [TDSSettings20162017] "},
-        // The Temp DB copy of one challan, by its key.
-        {Db::Tds, "Select * from [DepositSalary20162017]  where DepositId=7"},
-        {Db::Temp, "Select * from [DepositSalary]  where DepositId=7"},
         // Mailing report pages: the addresses and the mail settings.
         {Db::Company, "Select EmpId,Email from EmpPP"},
         {Db::Company, "Select * from Company"},

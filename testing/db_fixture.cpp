@@ -3,6 +3,8 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 
@@ -28,19 +30,66 @@ std::string TempFolder::file(std::string_view name) const {
     return (std::filesystem::path(path_) / std::string(name)).string();
 }
 
+namespace {
+
+// The three empty databases of an assessment year as the schema builders make
+// them, built once per test program and copied for every test: building the
+// schema costs far more than copying three files. The folder goes when the
+// program ends.
+const TempFolder& emptyDatabases(const std::string& assessmentYear) {
+    static std::mutex guard;
+    static std::map<std::string, std::unique_ptr<TempFolder>> made;
+    std::lock_guard lock(guard);
+    auto& folder = made[assessmentYear];
+    if (!folder) {
+        auto fresh = std::make_unique<TempFolder>();
+        // Closed at the end of the statement: each file is whole, with no
+        // write-ahead log beside it.
+        schema::createCompanyDatabase(fresh->file("company.db"));
+        schema::createTdsDatabase(fresh->file("dbtds.db"), assessmentYear);
+        schema::createTempDatabase(fresh->file("temp.db"), assessmentYear);
+        folder = std::move(fresh);
+    }
+    return *folder;
+}
+
+std::shared_ptr<db::Database> copyOf(const TempFolder& from, const TempFolder& to,
+                                     const char* name, db::Durability durability) {
+    std::filesystem::copy_file(from.file(name), to.file(name));
+    return db::Database::Open(to.file(name), durability);
+}
+
+}  // namespace
+
 TestDatabases::TestDatabases(std::string ay) : assessmentYear(std::move(ay)) {
-    company = schema::createCompanyDatabase(folder.file("company.db"));
-    tds = schema::createTdsDatabase(folder.file("dbtds.db"), assessmentYear);
-    temp = schema::createTempDatabase(folder.file("temp.db"), assessmentYear);
+    const TempFolder& empty = emptyDatabases(assessmentYear);
+    company = copyOf(empty, folder, "company.db", db::Durability::Durable);
+    tds = copyOf(empty, folder, "dbtds.db", db::Durability::Durable);
+    temp = copyOf(empty, folder, "temp.db", db::Durability::Working);
 }
 
 void addEmployee(TestDatabases& dbs, const EmployeeRow& e, bool alsoInTemp) {
     std::vector<std::pair<std::string, vb::Variant>> row = {
-        {"EmpId", e.empId},  {"FName", e.firstName},         {"LName", e.lastName},
-        {"PAN", e.pan},      {"DateofBirth", e.dateOfBirth}, {"Gender", e.gender},
-        {"BCode", e.branch}, {"DCode", e.designation}};
-    insertRow(*dbs.company, "Employee", row);
-    if (alsoInTemp) insertRow(*dbs.temp, "Employee", row);
+        {"EmpId", e.empId}, {"FName", e.firstName}, {"LName", e.lastName}};
+    for (const auto& [column, value] :
+         {std::pair<const char*, const vb::Variant&>{"MName", e.middleName},
+          {"PAN", e.pan},
+          {"DateofBirth", e.dateOfBirth},
+          {"Gender", e.gender},
+          {"BCode", e.branch},
+          {"DCode", e.designation},
+          {"DPCode", e.department},
+          {"GCode", e.grade},
+          {"DateOfJoining", e.dateOfJoining}})
+        if (!value.isEmpty()) row.emplace_back(column, value);
+    std::vector<std::pair<std::string, vb::Variant>> personal = {{"EmpId", e.empId}};
+    if (!e.email.empty()) personal.emplace_back("Email", e.email);
+    if (!e.town.empty()) personal.emplace_back("Town", e.town);
+    for (auto* db : {dbs.company.get(), dbs.temp.get()}) {
+        if (db == dbs.temp.get() && !alsoInTemp) break;
+        insertRow(*db, "Employee", row);
+        if (personal.size() > 1) insertRow(*db, "EmpPP", personal);
+    }
 }
 
 void addTdsSetting(TestDatabases& dbs, const PayHeadRow& h) {

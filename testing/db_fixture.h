@@ -59,16 +59,25 @@ class DatabaseTest : public ::testing::Test {
 // One row: column -> value, bound as parameters.
 using db::insertRow;
 
-// An employee in the company database and, with `temp`, in the Temp DB too.
+// An employee in the company database and, with `alsoInTemp`, in the Temp DB
+// too (the host repeats its masters there). A Variant field left Empty leaves
+// its column as the schema's default; a text given, even "", is written. With
+// an e-mail address or a town the employee's EmpPP row is written as well.
 struct EmployeeRow {
     std::string empId;
     std::string firstName = "Asha";
+    vb::Variant middleName;
     std::string lastName = "Rao";
-    std::string pan = "ABCPR1234K";
-    vb::Variant dateOfBirth = vb::null;
-    std::string gender = "M";
-    std::string branch = "B01";
-    std::string designation = "D01";
+    vb::Variant pan = "ABCPR1234K";
+    vb::Variant dateOfBirth;
+    vb::Variant gender = "M";
+    vb::Variant branch = "B01";
+    vb::Variant designation = "D01";
+    vb::Variant department;
+    vb::Variant grade;
+    vb::Variant dateOfJoining;
+    std::string email;  // EmpPP.Email
+    std::string town;   // EmpPP.Town
 };
 void addEmployee(TestDatabases& dbs, const EmployeeRow& e, bool alsoInTemp = true);
 

@@ -176,7 +176,9 @@ TEST_F(FailingDiskTest, AFailedWriteLeavesSoundDatabasesAndTheRunAgainGivesTheSa
         }
         for (const auto& path : {files.company, files.tds, files.temp})
             EXPECT_EQ(integrity(path), "ok") << path;
-        if (c.keepsEveryTable) EXPECT_EQ(everyTable(files.temp), temp);
+        if (c.keepsEveryTable) {
+            EXPECT_EQ(everyTable(files.temp), temp);
+        }
         EXPECT_EQ(everyTable(files.company), company);
         const RunResult again = project(run);
         EXPECT_FALSE(again.failed) << again.error;

@@ -279,7 +279,9 @@ std::vector<kit::Step> chooseEmployees(const std::vector<std::string>& ids,
                      EXPECT_TRUE(kit::clickListItem(d, d.LstEmployees, found->Index() - 1, true));
                      EXPECT_TRUE(kit::listItemTicked(d, d.LstEmployees, found->Index() - 1));
                  }
-                 if (!screenshot.empty()) EXPECT_TRUE(kit::grab(&d, screenshotFile(screenshot)));
+                 if (!screenshot.empty()) {
+                     EXPECT_TRUE(kit::grab(&d, screenshotFile(screenshot)));
+                 }
                  kit::click(d, d.CmdOk);
              }}};
 }
