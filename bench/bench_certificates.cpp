@@ -24,11 +24,7 @@
 // builds them, then copied under new employee ids and report ids up to the
 // size asked for. Run it from a Release build; everything is made in the
 // private temp folder and removed afterwards.
-#include <fcntl.h>
-#include <spawn.h>
 #include <strings.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -42,6 +38,7 @@
 
 #include "apps/tds/demo_data.h"
 #include "apps/tds/host_connection.h"
+#include "bench/run_tds.h"
 #include "certificates/certificate_export.h"
 #include "certificates/form16_record.h"
 #include "core/context.h"
@@ -54,8 +51,6 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/user_interface.h"
 #include "platform/vb/date.h"
-
-extern char** environ;
 
 namespace {
 
@@ -279,28 +274,12 @@ PrintFigures timePrint(const fs::path& root, int employees, const char* self) {
         disconnect(tdsMain, dbs);
     }
     const std::string output = (folder / "child.txt").string();
-    std::vector<std::string> all = {self, "--print-child", folder.string()};
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, self, &actions, nullptr, argv.data(), environ) != 0) {
-        std::fprintf(stderr, "cannot start %s\n", self);
-        std::exit(1);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
+    const bench::TdsRun run = bench::runChild({self, "--print-child", folder.string()}, output, "");
     PrintFigures f;
     f.employees = employees;
-    f.peakKb = usage.ru_maxrss;
+    f.peakKb = run.peakKb;
     std::FILE* in = std::fopen(output.c_str(), "r");
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !in ||
+    if (!run.succeeded || !in ||
         std::fscanf(in, "%ld %lf", &f.pages, &f.seconds) != 2) {
         std::fprintf(stderr, "the print of %d employees failed\n", employees);
         std::exit(1);

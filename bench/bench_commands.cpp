@@ -11,10 +11,7 @@
 // Run it from a Release build; the folders are made in the private temp
 // folder and removed afterwards. Standard output of the commands is thrown
 // away; their standard error is kept and shown when a command fails.
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -26,54 +23,16 @@
 #include <string>
 #include <vector>
 
+#include "bench/run_tds.h"
 #include "platform/os/temp_files.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-struct Measure {
-    double seconds = 0;
-    long peakKb = 0;
-};
-
-// Runs the tds program with `arguments`, its output to /dev/null and its
-// errors to `errors`; exits the benchmark when it fails.
-Measure runTds(const std::vector<std::string>& arguments, const std::string& errors) {
-    std::vector<std::string> all = {TDS_PROGRAM};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, errors.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const auto start = Clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, all[0].c_str(), &files, nullptr, argv.data(), environ) != 0) {
-        std::fprintf(stderr, "cannot start %s\n", all[0].c_str());
-        std::exit(1);
-    }
-    posix_spawn_file_actions_destroy(&files);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    Measure m;
-    m.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    m.peakKb = usage.ru_maxrss;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::ifstream in(errors);
-        std::fprintf(stderr, "tds %s failed:\n%s\n", arguments.front().c_str(),
-                     std::string(std::istreambuf_iterator<char>(in), {}).c_str());
-        std::exit(1);
-    }
-    return m;
-}
+using Measure = tds::bench::TdsRun;
+using tds::bench::runTds;
 
 void print(const char* command, int employees, const Measure& m) {
     std::printf("%-8s %9d %9.1f %12.0f %10.1f\n", command, employees, m.seconds,

@@ -18,11 +18,8 @@
 // in the private temp folder, and copied afresh before each timed run (not
 // timed). Each size reports its best run (10 runs at 100 employees, 3 at
 // 1,000, one above); the floor is written after every run, best of them.
-#include <fcntl.h>
-#include <spawn.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -36,6 +33,7 @@
 #include <vector>
 
 #include "apps/tds/demo_data.h"
+#include "bench/run_tds.h"
 #include "apps/tds/host_connection.h"
 #include "apps/tds/host_settings.h"
 #include "core/context.h"
@@ -45,8 +43,6 @@
 #include "platform/os/temp_files.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/user_interface.h"
-
-extern char** environ;
 
 namespace {
 
@@ -60,37 +56,9 @@ double cpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-double seconds(const timeval& t) {
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
-}
-
-// Runs the tds program with `arguments`, its output thrown away; returns the
-// CPU time it used. Exits the benchmark when it fails.
-double runTds(const std::vector<std::string>& arguments, const std::string& errors) {
-    std::vector<std::string> all = {TDS_PROGRAM};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, errors.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, all[0].c_str(), &files, nullptr, argv.data(), environ) != 0) {
-        std::fprintf(stderr, "cannot start %s\n", all[0].c_str());
-        std::exit(1);
-    }
-    posix_spawn_file_actions_destroy(&files);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "tds %s failed (see %s)\n", arguments.front().c_str(), errors.c_str());
-        std::exit(1);
-    }
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+// The CPU time a run of the tds program used.
+double runTdsCpu(const std::vector<std::string>& arguments, const std::string& errors) {
+    return bench::runTds(arguments, errors).cpuSeconds;
 }
 
 // No person watches a benchmark: messages take their default answer.
@@ -282,7 +250,7 @@ Figures measure(int employees, int repeats) {
     fs::create_directories(folder);
     const std::string errors = (folder / "errors.txt").string();
     const fs::path pristine = folder / "pristine", work = folder / "run";
-    runTds({"demo", pristine.string(), "--employees", std::to_string(employees)}, errors);
+    runTdsCpu({"demo", pristine.string(), "--employees", std::to_string(employees)}, errors);
 
     const app::HostFiles files = app::hostFiles(work.string(), app::kDemoAssessmentYear);
     Figures f;
@@ -290,7 +258,7 @@ Figures measure(int employees, int repeats) {
     for (int r = 0; r < repeats; ++r) {
         fs::remove_all(work);
         fs::copy(pristine, work);
-        f.command = best(f.command, runTds({"project", work.string()}, errors), r);
+        f.command = best(f.command, runTdsCpu({"project", work.string()}, errors), r);
 
         fs::remove_all(work);
         fs::copy(pristine, work);

@@ -15,9 +15,6 @@
 //
 // Run it from a Release build; the folder is made in the private temp folder
 // and removed afterwards.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +34,7 @@
 #include "platform/os/component_folder.h"
 #include "platform/os/settings_store.h"
 #include "platform/os/temp_files.h"
+#include "bench/run_tds.h"
 #include "platform/ui/form.h"
 #include "platform/ui/qt/qt_frontend.h"
 #include "platform/ui/qt/qt_testkit.h"
@@ -45,8 +43,6 @@
 #include "selection/frm_select_constraints.h"
 #include "selection/frm_select_employees.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -54,32 +50,9 @@ namespace kit = tds::ui::qt::testkit;
 using Clock = std::chrono::steady_clock;
 using namespace tds;
 
-// Runs the tds program with `arguments`, its output to /dev/null; the wall
-// time in seconds. Exits the benchmark when it fails.
+// The wall time in seconds of a run of the tds program.
 double runTds(const std::vector<std::string>& arguments) {
-    std::vector<std::string> all = {TDS_PROGRAM};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    const auto start = Clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, all[0].c_str(), &files, nullptr, argv.data(), environ) != 0) {
-        std::fprintf(stderr, "cannot start %s\n", all[0].c_str());
-        std::exit(1);
-    }
-    posix_spawn_file_actions_destroy(&files);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "tds %s failed\n", arguments.front().c_str());
-        std::exit(1);
-    }
-    return seconds;
+    return bench::runTds(arguments).seconds;
 }
 
 // The loaded window of that name while it is on the screen, as its class.

@@ -211,12 +211,16 @@ void EmployeeResults::addDetail(DetailRow row) {
     detail_.push_back(Detail{std::move(row), std::nullopt, false, false});
 }
 
-std::vector<const EmployeeResults::Report*> EmployeeResults::inIndexOrder(
-    std::vector<const Report*> rows) const {
+ResultSums EmployeeResults::sumInIndexOrder(std::vector<const Report*> rows) const {
     std::stable_sort(rows.begin(), rows.end(), [](const Report* a, const Report* b) {
         return codeOrder(a->row.Tbl, b->row.Tbl) < 0;
     });
-    return rows;
+    ResultSums sums;
+    for (const Report* r : rows) {
+        addTo(sums.Total, r->row.Total);
+        addTo(sums.Taxable, r->row.Taxable);
+    }
+    return sums;
 }
 
 ResultSums EmployeeResults::sumOfReports(const std::string& pattern,
@@ -226,12 +230,7 @@ ResultSums EmployeeResults::sumOfReports(const std::string& pattern,
         if (!r.deleted && db::JetLike(r.row.Tbl, pattern) &&
             (except.empty() || !sameCode(r.row.Tbl, except)))
             chosen.push_back(&r);
-    ResultSums sums;
-    for (const Report* r : inIndexOrder(std::move(chosen))) {
-        addTo(sums.Total, r->row.Total);
-        addTo(sums.Taxable, r->row.Taxable);
-    }
-    return sums;
+    return sumInIndexOrder(std::move(chosen));
 }
 
 ResultSums EmployeeResults::sumOfReports(const std::vector<std::string>& codes) const {
@@ -240,12 +239,7 @@ ResultSums EmployeeResults::sumOfReports(const std::vector<std::string>& codes) 
         if (!r.deleted && std::any_of(codes.begin(), codes.end(),
                                       [&](const std::string& c) { return sameCode(r.row.Tbl, c); }))
             chosen.push_back(&r);
-    ResultSums sums;
-    for (const Report* r : inIndexOrder(std::move(chosen))) {
-        addTo(sums.Total, r->row.Total);
-        addTo(sums.Taxable, r->row.Taxable);
-    }
-    return sums;
+    return sumInIndexOrder(std::move(chosen));
 }
 
 void EmployeeResults::deleteReports(const std::vector<std::string>& codes) {

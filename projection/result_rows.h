@@ -113,8 +113,9 @@ class EmployeeResults {
         bool changed = false, deleted = false;
         bool nullTblName = false;  // a stored row without a code matches none
     };
-    // The live rows of the codes' index order among `rows`.
-    std::vector<const Report*> inIndexOrder(std::vector<const Report*> rows) const;
+    // The sums of `rows`, added in the codes' index order, as a reader of the
+    // table meets them.
+    ResultSums sumInIndexOrder(std::vector<const Report*> rows) const;
     void reindex();
 
     db::Database& temp_;
