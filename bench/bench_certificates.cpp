@@ -39,6 +39,7 @@
 #include "apps/tds/demo_data.h"
 #include "apps/tds/host_connection.h"
 #include "bench/run_tds.h"
+#include "bench/silent_driver.h"
 #include "certificates/certificate_export.h"
 #include "certificates/form16_record.h"
 #include "core/context.h"
@@ -64,31 +65,6 @@ constexpr const char* kForm16Template = "newRPTForm16_2017Full";
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
-
-// No person watches a benchmark: messages are counted and take their default
-// answer; the export's closing summary is one of them.
-class SilentDriver : public ui::UserInterface {
-  public:
-    void runModal(ui::Form&) override { std::abort(); }
-    ui::MsgBoxResult msgBox(const std::string& prompt, int style, const std::string&) override {
-        last = prompt;
-        return ui::defaultMsgBoxAnswer(style);
-    }
-    std::optional<std::string> inputBox(const std::string&, const std::string&,
-                                        const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> openFile(const ui::FileDialogRequest&) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> saveFile(const ui::FileDialogRequest&) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> choosePrinter() override { return std::nullopt; }
-    void doEvents() override {}
-    void setMousePointer(int) override {}
-    std::string last;
-};
 
 db::ColumnValues rowValues(db::Recordset& rs) {
     db::ColumnValues row;
@@ -295,7 +271,7 @@ int main(int argc, char** argv) {
     // For a profiler: --prepare <folder> <employees> makes the data folder of
     // the print, and --print-child <folder> prints it.
     if (argc == 4 && std::strcmp(argv[1], "--prepare") == 0) {
-        auto driver = std::make_shared<SilentDriver>();
+        auto driver = std::make_shared<bench::SilentDriver>();
         ui::setUserInterface(driver);
         std::unique_ptr<TDSMain> tdsMain;
         app::HostDatabases dbs;
@@ -325,7 +301,7 @@ int main(int argc, char** argv) {
             sizes.push_back(std::atoi(argv[i]));
         }
     }
-    auto driver = std::make_shared<SilentDriver>();
+    auto driver = std::make_shared<bench::SilentDriver>();
     ui::setUserInterface(driver);
     const fs::path root = fs::path(os::privateTempFolder()) / "bench-certificates";
     fs::remove_all(root);

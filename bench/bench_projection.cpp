@@ -34,6 +34,7 @@
 
 #include "apps/tds/demo_data.h"
 #include "bench/run_tds.h"
+#include "bench/silent_driver.h"
 #include "apps/tds/host_connection.h"
 #include "apps/tds/host_settings.h"
 #include "core/context.h"
@@ -60,29 +61,6 @@ double cpuSeconds() {
 double runTdsCpu(const std::vector<std::string>& arguments, const std::string& errors) {
     return bench::runTds(arguments, errors).cpuSeconds;
 }
-
-// No person watches a benchmark: messages take their default answer.
-class SilentDriver : public ui::UserInterface {
-  public:
-    void runModal(ui::Form&) override { std::abort(); }
-    ui::MsgBoxResult msgBox(const std::string& prompt, int style, const std::string&) override {
-        std::fprintf(stderr, "message: %s\n", prompt.c_str());
-        return ui::defaultMsgBoxAnswer(style);
-    }
-    std::optional<std::string> inputBox(const std::string&, const std::string&,
-                                        const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> openFile(const ui::FileDialogRequest&) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> saveFile(const ui::FileDialogRequest&) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> choosePrinter() override { return std::nullopt; }
-    void doEvents() override {}
-    void setMousePointer(int) override {}
-};
 
 // The tables a run writes, by database file.
 struct ResultTables {
@@ -283,7 +261,7 @@ int main(int argc, char** argv) {
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty()) sizes = {100, 1000, 10000};
-    ui::setUserInterface(std::make_shared<SilentDriver>());
+    ui::setUserInterface(std::make_shared<bench::SilentDriver>(/*showMessages=*/true));
 
     std::printf("CPU time per employee, in microseconds\n");
     std::printf("%9s %8s %9s %8s %9s %14s %10s\n", "employees", "command", "run", "floor", "rows",
