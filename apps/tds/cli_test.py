@@ -19,6 +19,7 @@ import signal
 import sqlite3
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -30,8 +31,8 @@ WORK = pathlib.Path()
 PREFIX = "tds: "
 
 
-def run(*args, cwd=None, env=None, preexec_fn=None):
-    return subprocess.run([TDS, *map(str, args)], cwd=cwd or WORK, env=env,
+def run(*args, cwd=None, env=None, preexec_fn=None, program=None):
+    return subprocess.run([program or TDS, *map(str, args)], cwd=cwd or WORK, env=env,
                           preexec_fn=preexec_fn, capture_output=True, text=True, timeout=240)
 
 
@@ -431,9 +432,10 @@ def table_digests(database):
             for t, rows in table_rows(database).items()}
 
 
-def fresh_copy(source, name):
-    """A copy of the folder `source` as WORK/name, replacing an earlier one."""
-    folder = WORK / name
+def fresh_copy(source, name, into=None):
+    """A copy of the folder `source` as WORK/name (or into/name), replacing an
+    earlier one."""
+    folder = (into or WORK) / name
     shutil.rmtree(folder, ignore_errors=True)
     shutil.copytree(source, folder)
     return folder
@@ -894,6 +896,30 @@ def another_user():
     return become_nobody
 
 
+def reachable_by_others(path):
+    """Whether a user of no group of the owner's can pass through every folder
+    above `path`."""
+    return all(p.stat().st_mode & 0o001 for p in pathlib.Path(path).resolve().parents)
+
+
+def stage_for_another_user(case):
+    """A folder and a tds program that the user nobody can reach: WORK and TDS
+    themselves when he can, else a fresh folder open to all under the system's
+    temporary folder with the program linked (or copied) into it, so that a
+    checkout in a private folder still runs the test."""
+    if reachable_by_others(WORK / "x") and reachable_by_others(TDS):
+        return WORK, TDS
+    stage = pathlib.Path(tempfile.mkdtemp(prefix="tds-another-user-"))
+    case.addCleanup(shutil.rmtree, stage, True)
+    stage.chmod(0o755)
+    program = stage / "tds"
+    try:
+        os.link(TDS, program)
+    except OSError:
+        shutil.copy2(TDS, program)
+    return stage, program
+
+
 def unused_display():
     """An X display number no server here answers on."""
     for n in range(90, 200):
@@ -996,15 +1022,17 @@ class FirstMistakes(CliCase):
         nobody = another_user()
         if nobody is None:
             self.skipTest("only root can make a file of another user")
-        theirs = fresh_copy(self.good, "theirs")
+        stage, program = stage_for_another_user(self)
+        theirs = fresh_copy(self.good, "theirs", into=stage)
+        as_nobody = dict(preexec_fn=nobody, program=program, cwd=stage)
         for p in [theirs, *theirs.iterdir()]:
             os.chown(p, 0, 0)
         theirs.chmod(0o755)
-        err = self.tds(1, "project", theirs, preexec_fn=nobody).stderr
+        err = self.tds(1, "project", theirs, **as_nobody).stderr
         self.assertIn(f"cannot open the company database '{theirs}/company.db': permission "
                       "denied: the file belongs to the user 'root'", err)
         self.assertIn("permission denied: the file belongs to the user 'root'",
-                      self.gui(1, theirs, preexec_fn=nobody).stderr)
+                      self.gui(1, theirs, **as_nobody).stderr)
         # Databases the user may use, and the host's settings he may not read.
         for p in theirs.iterdir():
             if p.name != "tds.ini":
@@ -1013,12 +1041,12 @@ class FirstMistakes(CliCase):
             with self.subTest(command=args[0]):
                 if args[0] == "gui" and not self.has_gui:
                     continue
-                err = self.tds(1, *args, preexec_fn=nobody, env=OFFSCREEN).stderr
+                err = self.tds(1, *args, **as_nobody, env=OFFSCREEN).stderr
                 self.assertIn(f"cannot read the host settings file '{theirs}/tds.ini': "
                               "permission denied: the file belongs to the user 'root'", err)
         # A folder he may not open: the run does not go on unlocked.
         theirs.chmod(0o711)
-        err = self.tds(1, "project", theirs, preexec_fn=nobody).stderr
+        err = self.tds(1, "project", theirs, **as_nobody).stderr
         self.assertIn(f"cannot open the folder '{theirs}' to keep other runs of tds out: "
                       "permission denied: the folder belongs to the user 'root'", err)
 
