@@ -12,17 +12,20 @@
 // of merely storing what the projection computes; the cost per employee at
 // each size says whether the run grows faster than the payroll.
 //
-//   bench_projection [employees ...]   (default 100 1000 10000)
+//   bench_projection [--repeats N] [employees ...]   (default 100 1000 10000)
 //
 // Run it from a Release build. The folder is made by `tds demo --employees N`
 // in the private temp folder, and copied afresh before each timed run (not
 // timed). Each size reports its best run (10 runs at 100 employees, 3 at
-// 1,000, one above); the floor is written after every run, best of them.
+// 1,000, one above, or N each with --repeats: on a machine shared with other
+// jobs the best of several is the figure least disturbed by them); the floor
+// is written after every run, best of them.
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -259,7 +262,13 @@ Figures measure(int employees, int repeats) {
 
 int main(int argc, char** argv) {
     std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    int repeats = 0;  // 0: by size
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--repeats" && i + 1 < argc)
+            repeats = std::max(1, std::atoi(argv[++i]));
+        else
+            sizes.push_back(std::atoi(argv[i]));
+    }
     if (sizes.empty()) sizes = {100, 1000, 10000};
     ui::setUserInterface(std::make_shared<bench::SilentDriver>(/*showMessages=*/true));
 
@@ -269,7 +278,7 @@ int main(int argc, char** argv) {
     std::vector<Figures> all;
     for (int n : sizes) {
         // Small sizes are over in milliseconds: their best of several runs counts.
-        const Figures f = measure(n, n <= 100 ? 10 : n <= 1000 ? 3 : 1);
+        const Figures f = measure(n, repeats ? repeats : n <= 100 ? 10 : n <= 1000 ? 3 : 1);
         all.push_back(f);
         const double e = f.employees / 1e6;
         std::printf("%9d %8.1f %9.1f %8.1f %9zu %14.2f %10.2f\n", f.employees, f.command / e,

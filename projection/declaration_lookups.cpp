@@ -30,9 +30,9 @@ struct HeadQuery {
 
 HeadQuery headQuery(const std::string& headCode, bool pattern) {
     HeadQuery q;
-    q.code = headCode.find_first_of("[]") == std::string::npos
-                 ? headCode
-                 : vb::Replace(vb::Replace(headCode, "[", ""), "]", "");
+    q.code.reserve(headCode.size());
+    for (char c : headCode)
+        if (c != '[' && c != ']') q.code += c;
     q.pattern = pattern;
     if (pattern) q.subCodes = q.code + "-*";
     return q;

@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include "apps/tds/demo_data.h"
@@ -903,6 +904,9 @@ int runCommand(const Command& command, const Arguments& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The program counts no memory through SQLite: its statistics take a lock
+    // on every allocation of the engine, and nothing here reads them.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     const Arguments arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (arguments.empty()) {
         std::cerr << kPrefix << "no command given\n";

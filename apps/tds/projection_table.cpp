@@ -1,11 +1,19 @@
 #include "apps/tds/projection_table.h"
 
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <ostream>
+#include <stdexcept>
 
 #include "apps/tds/text_table.h"
 #include "platform/db/database.h"
 #include "platform/db/key_pages.h"
+#include "platform/os/temp_files.h"
 #include "platform/vb/format.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/variant.h"
@@ -132,26 +140,95 @@ void forEachProjectionLine(db::Database& company, db::Database& temp,
     }
 }
 
+namespace {
+
+// The formatted rows of a table, kept in a private temporary file between
+// measuring them and printing them: the figures are read once and a payroll
+// of any size is printed in the same memory. Each cell is written as its
+// length and its bytes.
+class SpilledRows {
+  public:
+    SpilledRows() {
+        const std::optional<std::string> path = os::createTempFile("projection-table");
+        if (!path) throw std::runtime_error("cannot make a temporary file for the table");
+        path_ = *path;
+        file_ = std::fopen(path_.c_str(), "w+b");
+        if (!file_) throw std::runtime_error("cannot write the temporary file " + path_);
+    }
+    ~SpilledRows() {
+        if (file_) std::fclose(file_);
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+    }
+    SpilledRows(const SpilledRows&) = delete;
+    SpilledRows& operator=(const SpilledRows&) = delete;
+
+    void add(const std::vector<std::string>& row) {
+        const auto cells = static_cast<std::uint32_t>(row.size());
+        write(&cells, sizeof cells);
+        for (const auto& cell : row) {
+            const auto size = static_cast<std::uint32_t>(cell.size());
+            write(&size, sizeof size);
+            write(cell.data(), cell.size());
+        }
+    }
+
+    // Calls `row` for every row added, in their order.
+    template <class F>
+    void replay(F&& row) {
+        if (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0) fail();
+        std::vector<std::string> cells;
+        std::uint32_t count = 0;
+        while (std::fread(&count, sizeof count, 1, file_) == 1) {
+            cells.resize(count);
+            for (auto& cell : cells) {
+                std::uint32_t size = 0;
+                read(&size, sizeof size);
+                cell.resize(size);
+                read(cell.data(), size);
+            }
+            row(cells);
+        }
+        if (std::ferror(file_)) fail();
+    }
+
+  private:
+    void write(const void* data, size_t size) {
+        if (size && std::fwrite(data, size, 1, file_) != 1) fail();
+    }
+    void read(void* data, size_t size) {
+        if (size && std::fread(data, size, 1, file_) != 1) fail();
+    }
+    [[noreturn]] void fail() const {
+        throw std::runtime_error("cannot keep the table's rows in the temporary file " + path_ +
+                                 ": " + std::strerror(errno));
+    }
+    std::string path_;
+    std::FILE* file_ = nullptr;
+};
+
+}  // namespace
+
 void printProjectionTable(db::Database& company, db::Database& temp, std::ostream& out) {
     std::vector<bool> right(projectionColumns().size(), true);
     right[0] = right[1] = false;
     TextTable table(projectionColumns(), right);
-    auto cells = [](const ProjectionLine& l) {
-        return std::vector<std::string>{l.empId,
-                                        l.name,
-                                        amount(l.grossSalary),
-                                        amount(l.taxableIncome),
-                                        amount(l.taxWithCess),
-                                        amount(l.taxDeducted),
-                                        amount(l.previousEmployerTds),
-                                        amount(l.balance),
-                                        std::to_string(l.monthsLeft),
-                                        amount(l.balancePerMonth)};
-    };
+    SpilledRows rows;
     ProjectionLine total;
     long count = 0;
     forEachProjectionLine(company, temp, [&](const ProjectionLine& l) {
-        table.measure(cells(l));
+        const std::vector<std::string> cells = {l.empId,
+                                                l.name,
+                                                amount(l.grossSalary),
+                                                amount(l.taxableIncome),
+                                                amount(l.taxWithCess),
+                                                amount(l.taxDeducted),
+                                                amount(l.previousEmployerTds),
+                                                amount(l.balance),
+                                                std::to_string(l.monthsLeft),
+                                                amount(l.balancePerMonth)};
+        table.measure(cells);
+        rows.add(cells);
         ++count;
         total.grossSalary += l.grossSalary;
         total.taxableIncome += l.taxableIncome;
@@ -173,8 +250,7 @@ void printProjectionTable(db::Database& company, db::Database& temp, std::ostrea
                                              amount(total.balancePerMonth)};
     table.measure(totals);
     table.printHead(out);
-    forEachProjectionLine(company, temp,
-                          [&](const ProjectionLine& l) { table.printRow(cells(l), out); });
+    rows.replay([&](const std::vector<std::string>& cells) { table.printRow(cells, out); });
     table.printRow(totals, out);
 }
 

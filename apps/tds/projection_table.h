@@ -42,8 +42,8 @@ struct ProjectionLine {
 void forEachProjectionLine(db::Database& company, db::Database& temp,
                            const std::function<void(const ProjectionLine&)>& line);
 
-// The table with a totals line (the figures are read twice: once for the
-// widths of the columns).
+// The table with a totals line. The figures are read once; the formatted rows
+// wait in a private temporary file until the widths of the columns are known.
 void printProjectionTable(db::Database& company, db::Database& temp, std::ostream& out);
 // The same columns as CSV: a header line, one line per employee, no totals.
 void printProjectionCsv(db::Database& company, db::Database& temp, std::ostream& out);

@@ -13,6 +13,21 @@ DecimalReading readDecimal(double value, int significantDigits) {
     DecimalReading d;
     if (value == 0 || !std::isfinite(value)) return d;
     d.negative = value < 0;
+    // A whole number below 10^15 has at most 15 digits, all of them exact:
+    // its digits are those of the integer (most amounts are whole rupees).
+    const double magnitude = std::fabs(value);
+    if (significantDigits >= 15 && magnitude < 1e15 && magnitude == std::floor(magnitude)) {
+        char whole[20];
+        int n = 0;
+        for (auto v = static_cast<unsigned long long>(magnitude); v != 0; v /= 10)
+            whole[n++] = static_cast<char>('0' + v % 10);
+        d.exponent = n;
+        int last = 0;  // the lowest digit that is not zero
+        while (whole[last] == '0') ++last;
+        d.digits.reserve(static_cast<size_t>(n - last));
+        for (int i = n; i-- > last;) d.digits.push_back(whole[i]);
+        return d;
+    }
     char buf[64];
     // d.dddde+XX with significantDigits digits in all.
     std::snprintf(buf, sizeof buf, "%.*e", significantDigits - 1, std::fabs(value));

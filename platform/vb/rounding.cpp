@@ -13,6 +13,8 @@ namespace {
 // to a whole number in decimal and divided by 10^decimals in decimal.
 double roundDecimal(double x, int decimals, bool halfEven) {
     if (!std::isfinite(x) || x == 0) return x == 0 ? 0.0 : x;
+    // A whole number below 10^15 is its own reading: nothing to round.
+    if (decimals == 0 && std::fabs(x) < 1e15 && x == std::floor(x)) return x;
     const double p = std::pow(10.0, decimals);
     const double m = x * p;
     if (!std::isfinite(m) || m == 0) return x;
