@@ -96,42 +96,14 @@ class SchemaQueriesTest : public ::testing::Test {
     tds::testing::TestDatabases dbs;
 };
 
-// The next serial number and the Temp DB copies of the shared table services
-// are run themselves, on the tables their callers name, by
-// core/table_services_test.cpp; a copy of their statements here would only
-// drift from what they run.
-TEST_F(SchemaQueriesTest, SharedServices) {
-    expectAllPrepare({
-        // Mailing report pages: the addresses and the mail settings.
-        {Db::Company, "Select EmpId,Email from EmpPP"},
-        {Db::Company, "Select * from Company"},
-        {Db::Company,
-         "SELECT employee.*, EMAIL FROM employee LEFT JOIN EmpPP ON employee.EmpId = "
-         "EmpPP.EmpId;"},
-    });
-}
+// Shared services, each run on the tables its callers name by a test of its own:
+// the next serial number and the Temp DB copies: core/table_services_test.cpp;
+// the mail run's addresses and mail settings: mail/mail_runs_test.cpp;
+// the export's employees with their e-mail: certificates/certificate_export_test.cpp.
 
-TEST_F(SchemaQueriesTest, IncomeTaxSettings) {
-    expectAllPrepare({
-        {Db::Company,
-         "SELECT HeadAlias.EarningHead, HeadAlias.EarningAlias, "
-         "HeadAlias.EarningDeduction,TDSCode,IsSingleUpdate,PrintingPrefrenceNo From HeadAlias "
-         "order by EarningHead,EarningDeduction,PrintingPrefrenceNo,System,IsPF,ISEsic UNION "
-         "SELECT HeadVirtual.EarningHead, "
-         "HeadVirtual.EarningAlias,True,TDSCode,HeadVirtual.IsSingleUpdate,HeadVirtual."
-         "PrintingPrefrenceNo from HeadVirtual order by PrintingPrefrenceNo "},
-        {Db::Company,
-         "SELECT HeadAlias.EarningHead, HeadAlias.EarningAlias, "
-         "HeadAlias.EarningDeduction,TDSCode,IsSingleUpdate,PrintingPrefrenceNo From HeadAlias "
-         "order by EarningHead,EarningDeduction,System,IsPF,ISEsic UNION SELECT "
-         "HeadVirtual.EarningHead, "
-         "HeadVirtual.EarningAlias,True,TDSCode,HeadVirtual.IsSingleUpdate,HeadVirtual."
-         "PrintingPrefrenceNo from HeadVirtual "},
-        {Db::Tds, "Select * From TDSSettings20162017"},
-        {Db::Tds, "Delete * From TDSSettings20162017"},
-        {Db::Tds, "Update TDSVersion20162017 set TDSVersion=TDSVersion-1"},
-    });
-}
+// Income-tax settings, run by heads/frm_income_tax_settings_test.cpp: the
+// payroll heads and the year's settings read, replaced and the version stepped
+// back; the alias of a tax code: heads/declaration_heads_test.cpp.
 
 TEST_F(SchemaQueriesTest, TaxProjection) {
     expectAllPrepare({
