@@ -12,21 +12,33 @@
 #include <cctype>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/vb/vb_error.h"
 #include "schema/schema.h"
+#include "selection/frm_select_constraints.h"
+#include "selection/frm_select_employees.h"
+#include "selection/list_utilities.h"
+#include "selection/pay_codes.h"
 #include "testing/db_fixture.h"
 
-namespace tds::schema {
+namespace tds {
 namespace {
+
+constexpr const char* kYear = "20162017";
+constexpr const char* kEmployees = " where EmpId in ( 'E1','E2')";
+constexpr const char* kDisabledGrades = " and GCode not in ('G9')";
+constexpr const char* kSortKeys = " ORDER BY Employee.EmpId";
 
 enum class Db { Company, Tds, Temp };
 
 struct Statement {
     Db db;
-    const char* sql;
+    std::string sql;
     // A stored query of the Temp DB whose SQL the routine sets to `sql`.
     const char* storedQuery = nullptr;
+    // The values the routine binds to the statement's parameters.
+    std::vector<vb::Variant> params = {};
 };
 
 bool isQuery(std::string_view sql) {
@@ -44,7 +56,7 @@ class SchemaQueriesTest : public ::testing::Test {
   protected:
     void SetUp() override {
         for (const char* month : {"201504", "201505", "201506"})
-            createMonthTables(*dbs.temp, month);
+            schema::createMonthTables(*dbs.temp, month);
     }
 
     db::Database& pick(Db which) {
@@ -72,12 +84,12 @@ class SchemaQueriesTest : public ::testing::Test {
                 db.QueryDefs(s.storedQuery).SQL(sql);
                 db.OpenRecordset(std::string("SELECT * FROM ") + s.storedQuery);
             } else if (isQuery(sql)) {
-                db.OpenRecordset(sql);
+                db.OpenRecordsetWith(sql, s.params);
             } else if (sql.find(" IN '") != std::string::npos) {
-                db.Execute(sql);
+                db.ExecuteWith(sql, s.params);
             } else {
                 db::inTransaction(db, [&] {
-                    db.Execute(sql);
+                    db.ExecuteWith(sql, s.params);
                     throw RolledBack{};
                 });
             }
@@ -88,7 +100,7 @@ class SchemaQueriesTest : public ::testing::Test {
         return "";
     }
 
-    void expectAllPrepare(std::initializer_list<Statement> statements) {
+    void expectAllPrepare(const std::vector<Statement>& statements) {
         for (const Statement& s : statements) EXPECT_EQ(tryStatement(s), "") << s.sql;
     }
 
@@ -118,31 +130,23 @@ TEST_F(SchemaQueriesTest, TaxProjection) {
     });
 }
 
+// The pay codes and the full-and-final pay type: selection/pay_codes_test.cpp.
 TEST_F(SchemaQueriesTest, EmployeeSelection) {
+    std::vector<std::string> conditions =
+        payMasterConditions("'B01'", "", "'G1'", "", kDisabledGrades);
+    conditions.push_back(withoutLeadingAnd(GetFNFPaymentFilter("", true, false, false)));
     expectAllPrepare({
-        // The pay-code collection and the full-and-final pay type.
-        {Db::Company, "Select * from AOPSettings where MonthlyProcessing=True"},
-        {Db::Company, "Select * from SupplimentaryPayments"},
-        {Db::Company, "Select * from SupplimentaryPayments where FNF=True"},
-        {Db::Company, "select max(val(Mid(PayMasterCode,2))) from SupplimentaryPayments"},
         // The constraint lists.
-        {Db::Company, "Select BCode,BDescription from Branch order by BDescription"},
-        {Db::Company, "Select DPCode,DPDescription from Department order by DPDescription"},
-        {Db::Company,
-         "Select GCode,GDescription from Grade  where GCode not in ('G9') order by GDescription"},
-        {Db::Company, "Select GCode,GDescription from Grade  order by GDescription"},
-        {Db::Company, "Select DCode,DDescription from Designation order by DDescription"},
-        {Db::Company, "Select RegCode,RegDescription from Region order by RegDescription"},
-        {Db::Company,
-         "Select BCode,BDescription from Branch where RegCode in ('R01','R02') order by "
-         "BDescription"},
-        // The employees paid in the months of the year, full-and-final records left out.
-        {Db::Temp,
-         "select EmpId from PayMaster201504  where  BCode in ('B01') and  GCode in ('G1')  and "
-         "GCode not in ('G9') and  ForFNF=False"},
-        {Db::Company,
-         "SELECT Employee.EmpId, Employee.FName, Employee.MName, Employee.LName from Employee "
-         "Where EmpId in ('E1','E2') ORDER BY Employee.EmpId"},
+        {Db::Company, kBranchListSql},
+        {Db::Company, kDepartmentListSql},
+        {Db::Company, gradeListSql(kDisabledGrades)},
+        {Db::Company, gradeListSql("")},
+        {Db::Company, kDesignationListSql},
+        {Db::Company, kRegionListSql},
+        {Db::Company, regionBranchListSql("'R01','R02'")},
+        // The employees paid in a month of the year, full-and-final records left out.
+        {Db::Temp, payMasterEmployeesSql("201504", conditions)},
+        {Db::Company, employeeNamesSql("'E1','E2'", kSortKeys)},
     });
 }
 
@@ -373,4 +377,4 @@ TEST_F(SchemaQueriesTest, Certificates) {
 }
 
 }  // namespace
-}  // namespace tds::schema
+}  // namespace tds
