@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "declarations/declaration_report.h"
 #include "platform/vb/vb_error.h"
 #include "schema/schema.h"
 #include "selection/frm_select_constraints.h"
@@ -49,9 +50,6 @@ bool isQuery(std::string_view sql) {
     return word == "select";
 }
 
-// The file name of the Temp DB, which one statement names in its IN clause.
-constexpr std::string_view kTempDbMark = "<Temp DB>";
-
 class SchemaQueriesTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -71,25 +69,19 @@ class SchemaQueriesTest : public ::testing::Test {
     }
 
     // Prepares and runs one statement: a query is opened, an action query runs
-    // inside a transaction that is rolled back (one that attaches another file
-    // cannot run inside a transaction and runs on these throwaway files), a
-    // stored query gets the text and is opened. The engine's error, or "".
+    // inside a transaction that is rolled back, a stored query gets the text
+    // and is opened. The engine's error, or "".
     std::string tryStatement(const Statement& s) {
-        std::string sql = s.sql;
-        if (auto at = sql.find(kTempDbMark); at != std::string::npos)
-            sql.replace(at, kTempDbMark.size(), dbs.temp->Name());
         db::Database& db = pick(s.db);
         try {
             if (s.storedQuery) {
-                db.QueryDefs(s.storedQuery).SQL(sql);
+                db.QueryDefs(s.storedQuery).SQL(s.sql);
                 db.OpenRecordset(std::string("SELECT * FROM ") + s.storedQuery);
-            } else if (isQuery(sql)) {
-                db.OpenRecordsetWith(sql, s.params);
-            } else if (sql.find(" IN '") != std::string::npos) {
-                db.ExecuteWith(sql, s.params);
+            } else if (isQuery(s.sql)) {
+                db.OpenRecordsetWith(s.sql, s.params);
             } else {
                 db::inTransaction(db, [&] {
-                    db.ExecuteWith(sql, s.params);
+                    db.ExecuteWith(s.sql, s.params);
                     throw RolledBack{};
                 });
             }
@@ -150,41 +142,16 @@ TEST_F(SchemaQueriesTest, EmployeeSelection) {
     });
 }
 
+// The declaring employees' list: declarations/declaration_projection_test.cpp.
+// The declaration form's query rptDeclaration: declarations/declaration_report_test.cpp.
+// The year's declarations copied into the Temp DB: declarations/declaration_report_test.cpp.
 TEST_F(SchemaQueriesTest, Declarations) {
     expectAllPrepare({
-        {Db::Company,
-         "SELECT Employee.EmpId, [Fname] & ' ' & [Mname] & ' ' & [Lname] AS Name, "
-         "Branch.BDescription, Grade.GDescription, Department.DPDescription, "
-         "Designation.DDescription,PAN FROM (((Employee  INNER JOIN Branch ON Employee.BCode = "
-         "Branch.BCode)  INNER JOIN Department ON Employee.DPCode = Department.DPCode) INNER JOIN "
-         "Designation ON Employee.DCode = Designation.DCode) INNER JOIN GRADE ON Employee.Gcode "
-         "=Grade.GCode  where EmpId in ( 'E1','E2') ORDER BY Employee.EmpId"},
-        // The declaration form of the chosen employees.
-        {Db::Temp,
-         "SELECT Employee.EmpId, Employee.FName, Employee.MName, Employee.LName, "
-         "Employee.FathersName, Employee.HusbandName, Employee.Gender, Employee.DateOfBirth, "
-         "Employee.DateOfJoining, Employee.PAN, EmpPP.Flat, EmpPP.Premise, EmpPP.Road, "
-         "EmpPP.Area, EmpPP.Town, EmpPP.State, EmpPP.Country, EmpPP.PinCode, "
-         "Department.DPDescription, Grade.GDescription, Designation.DDescription, "
-         "Branch.BDescription  FROM ((((Employee INNER JOIN EmpPP ON Employee.EmpId = "
-         "EmpPP.EmpId) INNER JOIN Department ON Employee.DPCode = Department.DPCode) INNER JOIN "
-         "Grade ON Employee.GCode = Grade.GCode) INNER JOIN Designation ON Employee.DCode = "
-         "Designation.DCode) INNER JOIN Branch ON Employee.BCode = Branch.BCode  where "
-         "Employee.EmpId in ( 'E1','E2') ORDER BY Employee.EmpId",
-         "rptDeclaration"},
-        // The employee-wise report: the year's declarations copied into the Temp DB.
-        {Db::Temp, "Delete * from tblDeclaration"},
-        {Db::Tds, "INSERT INTO tblDeclaration IN '<Temp DB>' SELECT * From tblDeclaration20162017"},
-        {Db::Temp,
-         "SELECT tblDeclaration.*, Employee.FName, Employee.MName, Employee.LName FROM Employee "
-         "INNER JOIN tblDeclaration ON Employee.EmpId = tblDeclaration.Empid  WHERE "
-         "Employee.Empid IN ( 'E1','E2') and (Decalartion+Actual)>0",
-         "qryDeclaration"},
-        {Db::Temp,
-         "SELECT tblDeclaration.*, Employee.FName, Employee.MName, Employee.LName FROM Employee "
-         "INNER JOIN tblDeclaration ON Employee.EmpId = tblDeclaration.Empid   and "
-         "(Decalartion>Actual)",
-         "qryDeclaration"},
+        // The employee-wise report, for chosen employees and for every employee.
+        {.db = Db::Temp,
+         .sql = EmployeeDeclarationSql(kEmployees, 0),
+         .storedQuery = "qryDeclaration"},
+        {.db = Db::Temp, .sql = EmployeeDeclarationSql(" ", 1), .storedQuery = "qryDeclaration"},
     });
 }
 
