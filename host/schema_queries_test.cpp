@@ -14,7 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "challans/employer_bank_records.h"
+#include "challans/frm_challans.h"
 #include "declarations/declaration_report.h"
+#include "declarations/frm_nsc_calculator.h"
 #include "platform/vb/vb_error.h"
 #include "schema/schema.h"
 #include "selection/frm_select_constraints.h"
@@ -155,60 +158,18 @@ TEST_F(SchemaQueriesTest, Declarations) {
     });
 }
 
+// A challan's key, row, save and delete: challans/challan_records_test.cpp.
+// Its distribution over employees and months: challans/distribution_fill_test.cpp.
+// The employer banks: challans/frm_employer_banks_test.cpp.
+// The printed challan's work tables: challans/challan_print_test.cpp.
+// An employee's refunds and the room for one: challans/frm_tds_refunds_test.cpp.
 TEST_F(SchemaQueriesTest, Challans) {
     expectAllPrepare({
-        {Db::Tds, "Select max(DepositId) from DepositSalary20162017"},
-        {Db::Tds, "Select * from  DepositSalary20162017 where depositid=7"},
-        {Db::Tds, "Delete * from DepositSalaryDetails20162017 where DepositId=7"},
-        {Db::Tds, "Select * from DepositSalaryDetails20162017 where DepositId=7"},
-        {Db::Tds, "Select * From DepositSalary20162017 Where Depositid=7"},
-        {Db::Company, "Select * from PayrollData where Monthval=201504"},
-        {Db::Company, "Select CBankDescription & '(' & CBankId & ')' from [CompanyBank]"},
-        {Db::Company, "Select * from [CompanyBank]"},
+        {Db::Company, kBankChoicesSql},
         // The register: each challan with the tax not yet distributed.
-        {Db::Tds,
-         "SELECT DepositSalary20162017.DepositId, DepositSalary20162017.DateOfPayment, "
-         "DepositSalary20162017.InstrumentNo, DepositSalary20162017.DateOfIncomePayment, "
-         "DepositSalary20162017.DepositDate, DepositSalary20162017.CustomId, "
-         "DepositSalary20162017.InterestAmount, DepositSalary20162017.PenaltyAmount, "
-         "DepositSalary20162017.IncomeTax, DepositSalary20162017.Surcharge, "
-         "DepositSalary20162017.GrossAmount, DepositSalary20162017.IsFromAdvance, "
-         "DepositSalary20162017.SourceID, DepositSalary20162017.ChallanNo, "
-         "DepositSalary20162017.Company, DepositSalary20162017.BookEntry, "
-         "DepositSalary20162017.Ecess, DepositSalary20162017.OtherTax, "
-         "DepositSalary20162017.TransferVoucher, DepositSalary20162017.CorpNonCorpAll, "
-         "DepositSalary20162017.DrawnOnBankId, DepositSalary20162017.PaidInBankId, "
-         "DepositSalary20162017.IncomeTax+DepositSalary20162017.Surcharge+DepositSalary20162017."
-         "Ecess-Nz(Sum(DepositSalaryDetails20162017.Amount),0) AS UnAdjustedAmount FROM "
-         "DepositSalary20162017 LEFT JOIN DepositSalaryDetails20162017 ON "
-         "DepositSalary20162017.DepositId = DepositSalaryDetails20162017.DepositId GROUP BY "
-         "DepositSalary20162017.DepositId, DepositSalary20162017.DateOfPayment, "
-         "DepositSalary20162017.InstrumentNo, DepositSalary20162017.DateOfIncomePayment, "
-         "DepositSalary20162017.DepositDate, DepositSalary20162017.CustomId, "
-         "DepositSalary20162017.InterestAmount, DepositSalary20162017.PenaltyAmount, "
-         "DepositSalary20162017.IncomeTax, DepositSalary20162017.Surcharge, "
-         "DepositSalary20162017.GrossAmount, DepositSalary20162017.IsFromAdvance, "
-         "DepositSalary20162017.SourceID, DepositSalary20162017.ChallanNo, "
-         "DepositSalary20162017.Company, DepositSalary20162017.BookEntry, "
-         "DepositSalary20162017.Ecess, DepositSalary20162017.OtherTax, "
-         "DepositSalary20162017.TransferVoucher, DepositSalary20162017.CorpNonCorpAll, "
-         "DepositSalary20162017.DrawnOnBankId, DepositSalary20162017.PaidInBankId"},
-        // The printed challan: the copied row with the names of its two banks.
-        {Db::Temp, "Delete * from DepositSalary"},
-        {Db::Temp, "Delete * from [269]"},
-        {Db::Temp, "Select * from [269]"},
-        {Db::Temp,
-         "SELECT DepositSalary.*, CompanyBank.CBankDescription AS DrawnOn, "
-         "PaidIn.CBankDescription AS IntoBankName FROM (DepositSalary LEFT JOIN CompanyBank ON "
-         "DepositSalary.DrawnOnBankId = CompanyBank.CBankId) LEFT JOIN CompanyBank AS PaidIn ON "
-         "DepositSalary.PaidInBankId = PaidIn.CBankId WHERE DepositSalary.DepositId=7"},
-        // TDS refunds of one employee.
-        {Db::Tds, "Select * from tblTDSAdjustments20162017 where Empid='E1'"},
-        {Db::Tds,
-         "Select Sum(Amount) from DepositSalaryDetails20162017 where EmpId='E1' and MonthNo=6 "
-         "and Paycode='P'"},
+        {Db::Tds, ChallanRegisterSql(kYear)},
         // The NSC purchases of one employee.
-        {Db::Tds, "Select * from tblNSCData20162017 where Empid='E1'"},
+        {.db = Db::Tds, .sql = nscPurchasesSql(kYear), .params = {"E1"}},
     });
 }
 
