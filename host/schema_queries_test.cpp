@@ -19,6 +19,8 @@
 #include "declarations/declaration_report.h"
 #include "declarations/frm_nsc_calculator.h"
 #include "platform/vb/vb_error.h"
+#include "return_support/frm_return_info.h"
+#include "return_support/frm_tax_payment_dates.h"
 #include "schema/schema.h"
 #include "selection/frm_select_constraints.h"
 #include "selection/frm_select_employees.h"
@@ -173,113 +175,18 @@ TEST_F(SchemaQueriesTest, Challans) {
     });
 }
 
+// Whether a payroll month is there: projection/projection_master_test.cpp.
+// The workbook's build (the dates table, the deductor sheet, every challan
+// pass with its deductees): return_workbook/return_workbook_test.cpp.
+// The salary annexure of the fourth quarter: return_workbook/annexure2_test.cpp.
+// The paper return's work tables: return_support/paper_return_test.cpp.
 TEST_F(SchemaQueriesTest, QuarterlyReturn) {
     expectAllPrepare({
-        {Db::Temp, "Select * from PayrollData where monthval=201506"},
-        {Db::Tds, "Select * from tbl_dates"},
-        {Db::Company, "Select * from company"},
-        {Db::Tds, "Select * from ReturnInfo20162017 where Quarter=2"},
-        {Db::Tds, "Select * from ReturnInfo20162017 where Quarter=1"},
-        {Db::Company, "Select * from CompanyBank"},
-        {Db::Company, "Select * from Employee"},
-        // Challans of the quarter, pass by pass.
-        {Db::Tds,
-         "Select * from DepositSalary20162017 where DepositId in (Select "
-         "DepositSalary20162017.DepositId from DepositSalary20162017 inner join "
-         "DepositSalaryDetails20162017 on "
-         "DepositSalary20162017.DepositId=DepositSalaryDetails20162017.DepositId where "
-         "DepositSalaryDetails20162017.MonthNo in (4,5,6))"},
-        {Db::Temp, "Select Sum(DT30) from PayDetails201506"},
-        {Db::Tds, "Select Sum(Amount) from depositSalaryDetails20162017 where MonthNo=06"},
-        {Db::Company,
-         "Select 0 as DepositID, 0 as IncomeTax, 0 as Surcharge, 0 as Ecess, 0 As "
-         "InterestAmount, 0 As Othertax, 0 as GrossAmount, '' as InstrumentNo, 0 as "
-         "PaidInBankId, '30/06/2015' as DepositDate, '' as CustomId,0 as bookentry, '' as "
-         "bin_receiptno,false as transfervoucher,05 as Monthno, 201505 as Monthval,0 as "
-         "Fee_234E,0 as Q1Int,0 as Q2Int,0 as Q3Int,0 as Q4Int,0 as Q1Others,0 as Q2Others,0 as "
-         "Q3Others,0 as Q4Others,'' as minorheadchallan  from company Union Select 0 as "
-         "DepositID, 0 as IncomeTax, 0 as Surcharge, 0 as Ecess, 0 As InterestAmount, 0 As "
-         "Othertax, 0 as GrossAmount, '' as InstrumentNo, 0 as PaidInBankId, '30/06/2015' as "
-         "DepositDate, '' as CustomId,0 as bookentry, '' as bin_receiptno,false as "
-         "transfervoucher,06 as Monthno, 201506 as Monthval,0 as Fee_234E,0 as Q1Int,0 as "
-         "Q2Int,0 as Q3Int,0 as Q4Int,0 as Q1Others,0 as Q2Others,0 as Q3Others,0 as "
-         "Q4Others,'' as minorheadchallan  from company"},
-        {Db::Company,
-         "Select 0 as DepositID , 0 as IncomeTax, 0 as Surcharge, 0 as Ecess, 0 As "
-         "InterestAmount, 0 As Othertax, 0 as GrossAmount, '' as InstrumentNo, 0 as "
-         "PaidInBankId, '30/06/2015' as DepositDate,0 as bookentry, '' as CustomId ,'' as "
-         "bin_receiptno,false as transfervoucher,0 as Fee_234E,0 as Q1Int,0 as Q2Int,0 as "
-         "Q3Int,0 as Q4Int,0 as Q1Others,0 as Q2Others,0 as Q3Others,0 as Q4Others,'' as "
-         "minorheadchallan from Company"},
-        {Db::Company,
-         "Select 0.1 as DepositID , 0 as IncomeTax, 0 as Surcharge, 0 as Ecess, 0 As "
-         "InterestAmount, 0 As Othertax, 0 as GrossAmount, '' as InstrumentNo, 0 as "
-         "PaidInBankId, '30/06/2015' as DepositDate,0 as bookentry, '' as CustomId ,'' as "
-         "bin_receiptno,false as transfervoucher,0 as Fee_234E,0 as Q1Int,0 as Q2Int,0 as "
-         "Q3Int,0 as Q4Int,0 as Q1Others,0 as Q2Others,0 as Q3Others,0 as Q4Others,'' as "
-         "minorheadchallan from Company"},
-        {Db::Tds,
-         "Select * from DepositSalary20162017 where (InterestAmount>0 or PenaltyAmount>0) and "
-         "IncomeTax<=0 and Surcharge<=0 and ECess<=0"},
-        {Db::Tds,
-         "Select * from DepositSalary20162017 where iif(isnull(Q1int)=True,0,Q1int) + "
-         "iif(isnull(Q1Others)=True,0,Q1Others)>0 and DepositId not in(7,9)"},
-        {Db::Tds, "Select * from DepositSalary20162017 where (0=1)"},
-        // Deductees of each challan.
-        {Db::Tds,
-         "Select * from DepositSalaryDetails20162017 where DepositId=7 and (monthno in "
-         "(4,5,6))"},
-        {Db::Temp,
-         "Select Employee.EmpId, DT30,06 as MonthNo,PayCode from Paydetails201506 inner join "
-         "Employee on Paydetails201506.empid=Employee.Empid where DT30>0  and GCode not in "
-         "('G9')"},
-        {Db::Temp,
-         " Select Employee.EmpId, DT30,4 as MonthNo,PayCode from Paydetails201504 inner join "
-         "Employee on Paydetails201504.empid=Employee.Empid where DT30=0  and GCode not in "
-         "('G9') UNION Select Employee.EmpId, DT30,6 as MonthNo,PayCode from Paydetails201506 "
-         "inner join Employee on Paydetails201506.empid=Employee.Empid where DT30=0  and GCode "
-         "not in ('G9') "},
-        {Db::Tds,
-         "Select Sum(Amount) from tblTDSAdjustments20162017 where EmpId='E1' and Monthno=6 and "
-         "Paymentcode='P'"},
-        {Db::Tds,
-         "Select Sum(Amount) from DepositSalaryDetails20162017 where EmpId='E1' and Monthno=6 "
-         "and Paycode='P'"},
-        {Db::Temp,
-         "Select Sum(DT30) as SumOfTDS,Sum(GrossSalary) as SumofGross from PayDetails201506 "
-         "where Empid='E1' and PayCode='P'"},
-        // The salary annexure of the fourth quarter.
-        {Db::Temp, "select EmpId from PayMaster201504 where GCode not in ('G9')"},
-        {Db::Temp, "select EmpId from Employee where EmpId='000000'"},
-        {Db::Company,
-         "Select EmpId,Fname,Mname,Lname,PAN from Employee where EmpId in ('E1','E2')"},
-        {Db::Temp,
-         "Select * from ProjectionReport Where EmpId='E1' and (tbl='T2' or tbl='T12'  or "
-         "tbl='T10' or tbl='T30' OR tbl='T13')"},
-        {Db::Tds, "Select Sum(Amount) from tblTDSAdjustments20162017 where EmpId='E1'"},
-        {Db::Company,
-         "SELECT * from employee inner join Designation on Employee.DCode = Designation.DCode "
-         "Where EmpId in ('E1')"},
-        {Db::Temp, "Select * from ProjectionReport Where EmpId='E1'"},
-        {Db::Temp,
-         "select count(*) from newprojection1 where heading='Balance Tax Deductible' and "
-         "TOTAL>0"},
+        // Tax still to deduct after the fourth quarter's projection.
+        {Db::Temp, kBalanceTaxCountSql},
         // The dates of payment and deduction of one month.
-        {Db::Temp, "Select * from payrolldata where monthval=201504"},
-        {Db::Temp,
-         "Select Paymaster201504.*, Employee.* from paymaster201504 inner join employee on "
-         "paymaster201504.EmpId=Employee.EmpId  ORDER BY Employee.EmpId"},
-        // The paper return's work tables.
-        {Db::Temp, "Delete * from NewReturnFileHeader"},
-        {Db::Temp, "Delete * from NewReturnBatchHeader"},
-        {Db::Temp, "Delete * from NewReturnChallanHeader"},
-        {Db::Temp, "Delete * from NewReturnDeductee"},
-        {Db::Temp, "Delete * from NewReturnSalaryDetails"},
-        {Db::Temp, "Select * from NewReturnFileHeader"},
-        {Db::Temp, "Select * from NewReturnBatchHeader"},
-        {Db::Temp, "Select * from NewReturnChallanHeader"},
-        {Db::Temp, "Select * from NewReturnDeductee"},
-        {Db::Temp, "Select * from NewReturnSalaryDetails"},
+        {.db = Db::Temp, .sql = kPayrollMonthSql, .params = {201504}},
+        {Db::Temp, paymentDatesEmployeesSql("201504", kSortKeys)},
     });
 }
 
