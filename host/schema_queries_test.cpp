@@ -1,11 +1,14 @@
-// Every statement the component runs, with its concatenated parts filled as
-// the routines fill them, prepares against the databases the builders make:
-// no table, column or stored query the component names is missing, and no
-// column of a joined table is shadowed by one of the same name.
+// The statements the component runs, taken from the routines that build them
+// with their concatenated parts filled as the routines fill them, prepare
+// against the databases the builders make: no table, column or stored query
+// the component names is missing, and no column of a joined table is
+// shadowed by one of the same name. A statement whose routine already runs on
+// these databases in a test of its own is not repeated here; each group names
+// that test. The tax projection's statements are still written out here.
 //
-// Values used for the parts a routine concatenates: assessment year
-// 20162017, payroll months 201504 and 201506, employees 'E1' and 'E2',
-// challan 7, the TDS column DT30, the host's disabled-grades condition
+// Values used for the parts a routine concatenates or binds: assessment year
+// 20162017, payroll month 201504, employee 'E1', the host's employee filter
+// " where EmpId in ( 'E1','E2')", its disabled-grades condition
 // " and GCode not in ('G9')" and its ordering " ORDER BY Employee.EmpId".
 #include <gtest/gtest.h>
 
@@ -14,6 +17,9 @@
 #include <string_view>
 #include <vector>
 
+#include "certificates/form16_record.h"
+#include "certificates/frm_certificates.h"
+#include "certificates/perks12ba_record.h"
 #include "challans/employer_bank_records.h"
 #include "challans/frm_challans.h"
 #include "declarations/declaration_report.h"
@@ -57,10 +63,7 @@ bool isQuery(std::string_view sql) {
 
 class SchemaQueriesTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        for (const char* month : {"201504", "201505", "201506"})
-            schema::createMonthTables(*dbs.temp, month);
-    }
+    void SetUp() override { schema::createMonthTables(*dbs.temp, "201504"); }
 
     db::Database& pick(Db which) {
         switch (which) {
@@ -105,14 +108,15 @@ class SchemaQueriesTest : public ::testing::Test {
     tds::testing::TestDatabases dbs;
 };
 
-// Shared services, each run on the tables its callers name by a test of its own:
-// the next serial number and the Temp DB copies: core/table_services_test.cpp;
-// the mail run's addresses and mail settings: mail/mail_runs_test.cpp;
-// the export's employees with their e-mail: certificates/certificate_export_test.cpp.
+// Shared services, each run on these databases by a test of its own:
+// the next serial number and the Temp DB copies: core/table_services_test.cpp.
+// The mail run's addresses and mail settings: mail/mail_runs_test.cpp.
+// The export's employees with their e-mail: certificates/certificate_export_test.cpp.
 
-// Income-tax settings, run by heads/frm_income_tax_settings_test.cpp: the
-// payroll heads and the year's settings read, replaced and the version stepped
-// back; the alias of a tax code: heads/declaration_heads_test.cpp.
+// Income-tax settings, each run on these databases by a test of its own:
+// the payroll heads and the year's settings: heads/frm_income_tax_settings_test.cpp.
+// The settings replaced, the version stepped back: heads/frm_income_tax_settings_test.cpp.
+// The earning alias of a tax code: heads/declaration_heads_test.cpp.
 
 TEST_F(SchemaQueriesTest, TaxProjection) {
     expectAllPrepare({
@@ -147,7 +151,7 @@ TEST_F(SchemaQueriesTest, EmployeeSelection) {
     });
 }
 
-// The declaring employees' list: declarations/declaration_projection_test.cpp.
+// The declaring employees' list: declarations/motor_car_and_lists_test.cpp.
 // The declaration form's query rptDeclaration: declarations/declaration_report_test.cpp.
 // The year's declarations copied into the Temp DB: declarations/declaration_report_test.cpp.
 TEST_F(SchemaQueriesTest, Declarations) {
@@ -190,25 +194,19 @@ TEST_F(SchemaQueriesTest, QuarterlyReturn) {
     });
 }
 
+// The certificate information of the year: certificates/frm_certificates_test.cpp
+// stores it, certificates/form16_record_test.cpp reads it.
+// One employee's Form 16: certificates/form16_record_test.cpp.
+// The stored query the Form 12BA report reads: schema/schema_test.cpp opens it.
 TEST_F(SchemaQueriesTest, Certificates) {
-    expectAllPrepare({
-        {Db::Tds, "Delete * From Certificateinfo20162017"},
-        {Db::Tds, "Select * From Certificateinfo20162017"},
-        {Db::Tds, "Select * From CertificateInfo20162017"},
-        {Db::Company, "Select * From company"},
-        {Db::Company,
-         "Select * From Employee  where EmpId in ( 'E1','E2') ORDER BY Employee.EmpId"},
-        {Db::Company, "Select * From Employee  ORDER BY Employee.EmpId"},
-        // Form 16 and its schedules.
-        {Db::Temp, "Delete * From Form16"},
-        {Db::Temp, "Delete * From Form16Details"},
-        {Db::Temp, "Delete * From Form16F2"},
-        {Db::Temp, "Delete * From form16f9"},
-        {Db::Temp, "Select * from form16 Where ReportID=0"},
-        // Form 12BA.
-        {Db::Temp, "delete * from Perks12BA"},
-        {Db::Temp, "Select * from qryPerks12BA"},
-    });
+    std::vector<Statement> statements = {
+        // The employees of a run, chosen and all.
+        {Db::Company, certificateEmployeesSql(kEmployees, kSortKeys)},
+        {Db::Company, certificateEmployeesSql("", kSortKeys)},
+        {Db::Temp, kClearPerks12BASql},
+    };
+    for (const char* clear : kClearForm16Sql) statements.push_back({Db::Temp, clear});
+    expectAllPrepare(statements);
 }
 
 }  // namespace
