@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,10 +43,16 @@ constexpr const char* kEmployees = " where EmpId in ( 'E1','E2')";
 constexpr const char* kDisabledGrades = " and GCode not in ('G9')";
 constexpr const char* kSortKeys = " ORDER BY Employee.EmpId";
 
-enum class Db { Company, Tds, Temp };
+// The database a statement runs on.
+using Database = std::shared_ptr<db::Database> testing::TestDatabases::*;
+struct Db {
+    static constexpr Database Company = &testing::TestDatabases::company;
+    static constexpr Database Tds = &testing::TestDatabases::tds;
+    static constexpr Database Temp = &testing::TestDatabases::temp;
+};
 
 struct Statement {
-    Db db;
+    Database db;
     std::string sql;
     // A stored query of the Temp DB whose SQL the routine sets to `sql`.
     const char* storedQuery = nullptr;
@@ -65,22 +72,11 @@ class SchemaQueriesTest : public ::testing::Test {
   protected:
     void SetUp() override { schema::createMonthTables(*dbs.temp, "201504"); }
 
-    db::Database& pick(Db which) {
-        switch (which) {
-            case Db::Company:
-                return *dbs.company;
-            case Db::Tds:
-                return *dbs.tds;
-            default:
-                return *dbs.temp;
-        }
-    }
-
     // Prepares and runs one statement: a query is opened, an action query runs
     // inside a transaction that is rolled back, a stored query gets the text
     // and is opened. The engine's error, or "".
     std::string tryStatement(const Statement& s) {
-        db::Database& db = pick(s.db);
+        db::Database& db = *(dbs.*s.db);
         try {
             if (s.storedQuery) {
                 db.QueryDefs(s.storedQuery).SQL(s.sql);
