@@ -40,4 +40,10 @@ const int* depositQuarterMonths(int quarter, bool marchToFebruary);
 
 void GenerateForm16(const std::string& empId, ReportId reportId, vb::Date dateOfIssue);
 
+// The statements that empty the Temp DB's Form 16 tables before a run writes
+// its employees' forms.
+inline constexpr const char* kClearForm16Sql[] = {
+    "Delete * From Form16", "Delete * From Form16Details", "Delete * From Form16F2",
+    "Delete * From form16f9"};
+
 }  // namespace tds

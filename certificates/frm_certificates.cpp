@@ -21,6 +21,11 @@
 
 namespace tds {
 
+std::string certificateEmployeesSql(const std::string& passedEmpsFilter,
+                                    const std::string& sortKeysOnlyEmpIdName) {
+    return "Select * From Employee " + passedEmpsFilter + sortKeysOnlyEmpIdName;
+}
+
 class frmCertificates::RunGuard {
   public:
     explicit RunGuard(frmCertificates& f) : f_(f) {
@@ -219,13 +224,10 @@ void frmCertificates::cmdProcess_Click() {
     if (!chooseAndProject()) return;
 
     db::Database& temp = *ctx.TempDatabase;
-    temp.Execute("Delete * From Form16");
-    temp.Execute("Delete * From Form16Details");
-    temp.Execute("Delete * From Form16F2");
-    temp.Execute("Delete * From form16f9");
+    for (const char* clear : kClearForm16Sql) temp.Execute(clear);
 
     auto employees = ctx.CompanyDatabase->OpenRecordset(
-        "Select * From Employee " + ctx.PassedEmpsFilter + ctx.SortKeysOnlyEmpIdName);
+        certificateEmployeesSql(ctx.PassedEmpsFilter, ctx.SortKeysOnlyEmpIdName));
     const vb::Date dateOfIssue = dtpDateofIssue.date();
     ReportId reportId = 1;
     std::string list;
@@ -262,7 +264,7 @@ void frmCertificates::cmdProcess_Click() {
 void frmCertificates::cmd12BA_Click() {
     RunGuard guard(*this);
     Context& ctx = context();
-    ctx.TempDatabase->Execute("delete * from Perks12BA");
+    ctx.TempDatabase->Execute(kClearPerks12BASql);
     if (!chooseAndProject()) {
         lblcaption.Caption("");
         return;
@@ -282,7 +284,7 @@ void frmCertificates::cmd12BA_Click() {
                                       std::to_string(vb::Year(ctx.FinancialYearEnd));
 
     auto employees = ctx.CompanyDatabase->OpenRecordset(
-        "Select * From Employee " + ctx.PassedEmpsFilter + ctx.SortKeysOnlyEmpIdName);
+        certificateEmployeesSql(ctx.PassedEmpsFilter, ctx.SortKeysOnlyEmpIdName));
     const vb::Date dateOfIssue = dtpDateofIssue.date();
     std::string list;
     for (; !employees.Eof(); employees.MoveNext()) {

@@ -37,6 +37,9 @@ struct Perks12BAHeader {
 const char* perquisiteItemCode(int item);
 
 void GeneratePerks12Ab(const Perks12BAHeader& header, vb::Date dateOfIssue);
+// The statement that empties the Temp DB's Perks12BA before a run writes its
+// employees' statements.
+inline constexpr const char* kClearPerks12BASql = "delete * from Perks12BA";
 
 // The employer's address for the statement: the parts that are not blank,
 // trimmed and joined with ", ".

@@ -27,6 +27,10 @@ struct EmployerBank {
 
 // Every bank (all columns), for the browse list.
 db::Recordset openEmployerBanks();
+// Every bank as the challan's bank lists offer it: its name followed by its
+// id in brackets, "State Bank(01)".
+inline constexpr const char* kBankChoicesSql =
+    "Select CBankDescription & '(' & CBankId & ')' from [CompanyBank]";
 // Moves `banks` to the bank of that id (NoMatch when there is none).
 void findEmployerBank(db::Recordset& banks, const std::string& bankId);
 // The bank at the record set's current row; Null columns read as "".

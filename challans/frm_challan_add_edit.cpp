@@ -3,9 +3,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "challans/employer_bank_records.h"
 #include "challans/frm_employer_banks.h"
-#include "core/typed_amount.h"
 #include "core/context.h"
+#include "core/typed_amount.h"
 #include "core/value_helpers.h"
 #include "platform/db/database.h"
 #include "platform/ui/form_layout.h"
@@ -300,9 +301,8 @@ void frmChallanAddEdit::AddBanks() {
     auto& company = context().CompanyDatabase;
     if (!company) return;
     for (ui::ComboBox* list : {&CmbDrawnOn, &CmbBank})
-        AddRecordsInListBoxesForm2(
-            *list, "Select CBankDescription & '(' & CBankId & ')' from [CompanyBank]", *company, "",
-            "", false, "", 0, false, false);
+        AddRecordsInListBoxesForm2(*list, kBankChoicesSql, *company, "", "", false, "", 0, false,
+                                   false);
 }
 
 void frmChallanAddEdit::chooseOption(PaymentOption option) {

@@ -13,6 +13,15 @@
 
 namespace tds {
 
+std::string nscDataTable(const std::string& assessmentYear) {
+    return "tblNSCData" + assessmentYear;
+}
+
+std::string nscPurchasesSql(const std::string& assessmentYear) {
+    return "SELECT dt, Investment FROM " + nscDataTable(assessmentYear) +
+           " WHERE Empid = ? ORDER BY rowid";
+}
+
 frmNSCFrmInterestCalculator::frmNSCFrmInterestCalculator() : Form("frmNSCFrmInterestCalculator") {
     Caption("Calculator of NSC VIII");
     LblWindowCaption.Caption("Calculator of  National saving Certificate (VIII issue) :");
@@ -33,11 +42,10 @@ frmNSCFrmInterestCalculator::frmNSCFrmInterestCalculator() : Form("frmNSCFrmInte
 }
 
 void frmNSCFrmInterestCalculator::formLoad() {
-    table_ = "tblNSCData" + context().AssessmentYear;
+    table_ = nscDataTable(context().AssessmentYear);
     try {
-        // Rows belong to window rows by position: read them in the order stored.
         db::Recordset rs = context().TdsDatabase->OpenRecordset(
-            "SELECT dt, Investment FROM " + table_ + " WHERE Empid = ? ORDER BY rowid", prpEmpid);
+            nscPurchasesSql(context().AssessmentYear), prpEmpid);
         for (int n = 0; !rs.Eof(); ++n, rs.MoveNext()) {
             if (n >= kRows) throw vb::VbError(vb::kSubscriptOutOfRange, "Subscript out of range");
             txtDateofPurchase[n].Text(NZ(rs["dt"], "").toString());

@@ -22,6 +22,13 @@ std::string textOf(const vb::Variant& v) {
 
 }  // namespace
 
+std::string paymentDatesEmployeesSql(const std::string& month,
+                                     const std::string& sortKeysOnlyEmpIdName) {
+    return "Select Paymaster" + month + ".*, Employee.* from paymaster" + month +
+           " inner join employee on paymaster" + month + ".EmpId=Employee.EmpId " +
+           sortKeysOnlyEmpIdName;
+}
+
 FrmTaxPaymentDates::FrmTaxPaymentDates() : Form("FrmTaxPaymentDates") {
     Caption("Payment & Tax Deduction Dates");
     lblChooseMonth.Caption("Choose Month :");
@@ -124,16 +131,13 @@ void FrmTaxPaymentDates::monthChosen() {
     const std::string m = std::to_string(month);
     fpSpread1.MaxRows(0);
     try {
-        db::Recordset payroll =
-            cx.TempDatabase->OpenRecordset("Select * from payrolldata where monthval=?", month);
+        db::Recordset payroll = cx.TempDatabase->OpenRecordset(kPayrollMonthSql, month);
         if (payroll.Eof()) {
             ui::MsgBox("Month not found.", ui::vbCritical, kApplicationTitle);
             CmdSave.Enabled(false);
         } else {
             db::Recordset rs = cx.TempDatabase->OpenRecordset(
-                "Select Paymaster" + m + ".*, Employee.* from paymaster" + m +
-                " inner join employee on paymaster" + m + ".EmpId=Employee.EmpId " +
-                cx.SortKeysOnlyEmpIdName);
+                paymentDatesEmployeesSql(m, cx.SortKeysOnlyEmpIdName));
             int row = 0;
             for (; !rs.Eof(); rs.MoveNext()) {
                 fpSpread1.MaxRows(++row);

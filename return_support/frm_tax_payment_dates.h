@@ -11,6 +11,13 @@
 
 namespace tds {
 
+// The payroll month's row in the Temp DB, the month value (yyyymm) bound.
+inline constexpr const char* kPayrollMonthSql = "Select * from payrolldata where monthval=?";
+// The employees of the payroll month (yyyymm), each PayMaster row with his
+// Employee row, in the host's order.
+std::string paymentDatesEmployeesSql(const std::string& month,
+                                     const std::string& sortKeysOnlyEmpIdName);
+
 class FrmTaxPaymentDates : public ui::Form {
   public:
     FrmTaxPaymentDates();

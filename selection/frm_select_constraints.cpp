@@ -7,7 +7,6 @@
 namespace tds {
 namespace {
 
-constexpr const char* kBranchSql = "Select BCode,BDescription from Branch order by BDescription";
 constexpr const char* kBranchFields = "Bcode,Bdescription";
 constexpr const char* kWidths = "0,100";
 constexpr std::int16_t kListWidth = 500;
@@ -43,6 +42,16 @@ std::string gradeWhereClause(const std::string& disabledGradesFilter) {
     // (" and GCode <> 'G1' and GCode <> 'G2'") keeps its inner "and".
     std::string condition = withoutLeadingAnd(disabledGradesFilter);
     return condition.empty() ? std::string() : " where " + condition;
+}
+
+std::string gradeListSql(const std::string& disabledGradesFilter) {
+    return "Select GCode,GDescription from Grade " + gradeWhereClause(disabledGradesFilter) +
+           " order by GDescription";
+}
+
+std::string regionBranchListSql(const std::string& regions) {
+    return "Select BCode,BDescription from Branch where RegCode in (" + regions +
+           ") order by BDescription";
 }
 
 FrmSelectConstraints::FrmSelectConstraints() : Form("FrmSelectConstraints") {
@@ -126,22 +135,16 @@ std::shared_ptr<cFormClass> FrmSelectConstraints::prpFormClass() {
 void FrmSelectConstraints::formLoad() {
     db::Database& database =
         databaseOrFail(FromMainListing ? context().CompanyDatabase : context().TempDatabase);
-    loadBranches(database, kBranchSql);
-    AddRecordsInListBoxesForm2(LstDepartments,
-                               "Select DPCode,DPDescription from Department order by DPDescription",
-                               database, "DPcode,DPDescription", kWidths, true, "All Departements",
-                               kListWidth, true, true);
-    AddRecordsInListBoxesForm2(
-        LstGrades,
-        "Select GCode,GDescription from Grade " + gradeWhereClause(context().DisabledGradesFilter) +
-            " order by GDescription",
-        database, "GCode,GDescription", kWidths, true, "All Grades", kListWidth, true, true);
-    AddRecordsInListBoxesForm2(
-        LstDesignations, "Select DCode,DDescription from Designation order by DDescription",
-        database, "Dcode,DDescription", kWidths, true, "All Designations", kListWidth, true, true);
-    AddRecordsInListBoxesForm2(
-        LstRegion, "Select RegCode,RegDescription from Region order by RegDescription", database,
-        "RegCode,RegDescription", kWidths, !OnlyOneRegion, "All Regions", kListWidth, true, true);
+    loadBranches(database, kBranchListSql);
+    AddRecordsInListBoxesForm2(LstDepartments, kDepartmentListSql, database, "DPcode,DPDescription",
+                               kWidths, true, "All Departements", kListWidth, true, true);
+    AddRecordsInListBoxesForm2(LstGrades, gradeListSql(context().DisabledGradesFilter), database,
+                               "GCode,GDescription", kWidths, true, "All Grades", kListWidth, true,
+                               true);
+    AddRecordsInListBoxesForm2(LstDesignations, kDesignationListSql, database, "Dcode,DDescription",
+                               kWidths, true, "All Designations", kListWidth, true, true);
+    AddRecordsInListBoxesForm2(LstRegion, kRegionListSql, database, "RegCode,RegDescription",
+                               kWidths, !OnlyOneRegion, "All Regions", kListWidth, true, true);
     for (ui::ListView* list :
          {&LstBranches, &LstDepartments, &LstGrades, &LstDesignations, &LstRegion})
         checkFirstRow(*list);
@@ -177,14 +180,13 @@ void FrmSelectConstraints::ChangeContentsOfBranchList() {
     // The branches are always reloaded from the Temp DB's copy of the masters.
     db::Database& temp = databaseOrFail(context().TempDatabase);
     if (!OnlyOneRegion && LstRegion.count() >= 1 && LstRegion.item(1).Checked()) {
-        loadBranches(temp, kBranchSql);
+        loadBranches(temp, kBranchListSql);
     } else {
         Regions = GetCheckedListItems(LstRegion, true, "'", false);
         if (Regions.empty())
-            loadBranches(temp, kBranchSql);
+            loadBranches(temp, kBranchListSql);
         else
-            loadBranches(temp, "Select BCode,BDescription from Branch where RegCode in (" +
-                                   Regions + ") order by BDescription");
+            loadBranches(temp, regionBranchListSql(Regions));
     }
     checkFirstRow(LstBranches);
 }

@@ -25,6 +25,22 @@ namespace tds {
 // stays empty.
 std::string gradeWhereClause(const std::string& disabledGradesFilter);
 
+// The statements that fill the lists, code first and description second, in
+// the order of the descriptions; they run on the company database or on the
+// Temp DB's copy of the masters.
+inline constexpr const char* kBranchListSql =
+    "Select BCode,BDescription from Branch order by BDescription";
+inline constexpr const char* kDepartmentListSql =
+    "Select DPCode,DPDescription from Department order by DPDescription";
+inline constexpr const char* kDesignationListSql =
+    "Select DCode,DDescription from Designation order by DDescription";
+inline constexpr const char* kRegionListSql =
+    "Select RegCode,RegDescription from Region order by RegDescription";
+// The grades less the host's disabled grades.
+std::string gradeListSql(const std::string& disabledGradesFilter);
+// The branches of the chosen regions ('R01','R02' form).
+std::string regionBranchListSql(const std::string& regions);
+
 class FrmSelectConstraints : public ui::Form {
   public:
     FrmSelectConstraints();

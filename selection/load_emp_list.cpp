@@ -84,6 +84,34 @@ std::string bracketedColumn(const std::string& name) {
 
 }  // namespace
 
+std::vector<std::string> payMasterConditions(const std::string& branches,
+                                             const std::string& departments,
+                                             const std::string& grades,
+                                             const std::string& designations,
+                                             const std::string& disabledGradesFilter) {
+    std::vector<std::string> conditions;
+    const std::pair<const char*, const std::string*> lists[] = {{"BCode in (", &branches},
+                                                                {"DPCode in (", &departments},
+                                                                {"GCode in (", &grades},
+                                                                {"DCode in (", &designations}};
+    for (const auto& [column, values] : lists)
+        if (!values->empty()) conditions.push_back(column + *values + ")");
+    conditions.push_back(withoutLeadingAnd(disabledGradesFilter));
+    return conditions;
+}
+
+std::string payMasterEmployeesSql(const std::string& month,
+                                  const std::vector<std::string>& conditions) {
+    return vb::Replace("select EmpId from PayMaster" + month + joinedConditions(conditions),
+                       "Employee.", "", true);
+}
+
+std::string employeeNamesSql(const std::string& idList, const std::string& sortKeysOnlyEmpIdName) {
+    return "SELECT Employee.EmpId, Employee.FName, Employee.MName, Employee.LName from Employee "
+           "Where EmpId in (" +
+           idList + ")" + sortKeysOnlyEmpIdName;
+}
+
 void FrmSelectEmployees::LoadEmpList() {
     Context& ctx = context();
     // 1. The list starts with "All Employees", ticked.
@@ -95,14 +123,8 @@ void FrmSelectEmployees::LoadEmpList() {
     // 2. The conditions on a month's PayMaster rows, each standing alone so
     // that any of them may be missing: the constraint lists, the host's
     // disabled grades and (at the first month read) the full-and-final rule.
-    std::vector<std::string> conditions;
-    const std::pair<const char*, const std::string*> lists[] = {{"BCode in (", &Branches},
-                                                                {"DPCode in (", &Departments},
-                                                                {"GCode in (", &Grades},
-                                                                {"DCode in (", &Designations}};
-    for (const auto& [column, values] : lists)
-        if (!values->empty()) conditions.push_back(column + *values + ")");
-    conditions.push_back(withoutLeadingAnd(ctx.DisabledGradesFilter));
+    std::vector<std::string> conditions =
+        payMasterConditions(Branches, Departments, Grades, Designations, ctx.DisabledGradesFilter);
 
     // 3. The months of the range whose data file exists.
     IdSet found;
@@ -119,10 +141,7 @@ void FrmSelectEmployees::LoadEmpList() {
                         GetFNFPaymentFilter(AOPId, DontShowFNFEmp, false, ForceFNFEmployees)));
                     fnfConditionKnown = true;
                 }
-                std::string sql =
-                    "select EmpId from PayMaster" + month + joinedConditions(conditions);
-                sql = vb::Replace(sql, "Employee.", "", true);
-                db::Recordset rs = temp.OpenRecordset(sql);
+                db::Recordset rs = temp.OpenRecordset(payMasterEmployeesSql(month, conditions));
                 for (; !rs.Eof(); rs.MoveNext()) {
                     const vb::Variant& id = rs.Fields(0).Value();
                     if (id.isNull() || id.isEmpty()) continue;
@@ -144,11 +163,9 @@ void FrmSelectEmployees::LoadEmpList() {
                 if (!idList.empty()) idList += ",";
                 idList += sqlQuoted(id);
             }
-            db::Recordset rs = databaseOrFail(ctx.CompanyDatabase)
-                                   .OpenRecordset(
-                                       "SELECT Employee.EmpId, Employee.FName, Employee.MName, "
-                                       "Employee.LName from Employee Where EmpId in (" +
-                                       idList + ")" + ctx.SortKeysOnlyEmpIdName);
+            db::Recordset rs =
+                databaseOrFail(ctx.CompanyDatabase)
+                    .OpenRecordset(employeeNamesSql(idList, ctx.SortKeysOnlyEmpIdName));
             auto text = [&rs](const char* field) {
                 const vb::Variant& v = rs[field];
                 return v.isNull() || v.isEmpty() ? std::string() : v.toString();

@@ -1,0 +1,209 @@
+// The statements the component runs, taken from the routines that build them
+// with their concatenated parts filled as the routines fill them, prepare
+// against the databases the builders make: no table, column or stored query
+// the component names is missing, and no column of a joined table is
+// shadowed by one of the same name. A statement whose routine already runs on
+// these databases in a test of its own is not repeated here; each group names
+// that test. The tax projection's statements are still written out here.
+//
+// Values used for the parts a routine concatenates or binds: assessment year
+// 20162017, payroll month 201504, employee 'E1', the host's employee filter
+// " where EmpId in ( 'E1','E2')", its disabled-grades condition
+// " and GCode not in ('G9')" and its ordering " ORDER BY Employee.EmpId".
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "certificates/form16_record.h"
+#include "certificates/frm_certificates.h"
+#include "certificates/perks12ba_record.h"
+#include "challans/employer_bank_records.h"
+#include "challans/frm_challans.h"
+#include "declarations/declaration_report.h"
+#include "declarations/frm_nsc_calculator.h"
+#include "platform/vb/vb_error.h"
+#include "return_support/frm_return_info.h"
+#include "return_support/frm_tax_payment_dates.h"
+#include "schema/schema.h"
+#include "selection/frm_select_constraints.h"
+#include "selection/frm_select_employees.h"
+#include "selection/list_utilities.h"
+#include "selection/pay_codes.h"
+#include "testing/db_fixture.h"
+
+namespace tds {
+namespace {
+
+constexpr const char* kYear = "20162017";
+constexpr const char* kEmployees = " where EmpId in ( 'E1','E2')";
+constexpr const char* kDisabledGrades = " and GCode not in ('G9')";
+constexpr const char* kSortKeys = " ORDER BY Employee.EmpId";
+
+// The database a statement runs on.
+using Database = std::shared_ptr<db::Database> testing::TestDatabases::*;
+struct Db {
+    static constexpr Database Company = &testing::TestDatabases::company;
+    static constexpr Database Tds = &testing::TestDatabases::tds;
+    static constexpr Database Temp = &testing::TestDatabases::temp;
+};
+
+struct Statement {
+    Database db;
+    std::string sql;
+    // A stored query of the Temp DB whose SQL the routine sets to `sql`.
+    const char* storedQuery = nullptr;
+    // The values the routine binds to the statement's parameters.
+    std::vector<vb::Variant> params = {};
+};
+
+bool isQuery(std::string_view sql) {
+    const auto start = sql.find_first_not_of(' ');
+    if (start == std::string_view::npos || sql.size() - start < 6) return false;
+    std::string word(sql.substr(start, 6));
+    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return word == "select";
+}
+
+class SchemaQueriesTest : public ::testing::Test {
+  protected:
+    void SetUp() override { schema::createMonthTables(*dbs.temp, "201504"); }
+
+    // Prepares and runs one statement: a query is opened, an action query runs
+    // inside a transaction that is rolled back, a stored query gets the text
+    // and is opened. The engine's error, or "".
+    std::string tryStatement(const Statement& s) {
+        db::Database& db = *(dbs.*s.db);
+        try {
+            if (s.storedQuery) {
+                db.QueryDefs(s.storedQuery).SQL(s.sql);
+                db.OpenRecordset(std::string("SELECT * FROM ") + s.storedQuery);
+            } else if (isQuery(s.sql)) {
+                db.OpenRecordsetWith(s.sql, s.params);
+            } else {
+                db::inTransaction(db, [&] {
+                    db.ExecuteWith(s.sql, s.params);
+                    throw RolledBack{};
+                });
+            }
+        } catch (const RolledBack&) {
+        } catch (const vb::VbError& e) {
+            return std::to_string(e.number()) + " " + e.description();
+        }
+        return "";
+    }
+
+    void expectAllPrepare(const std::vector<Statement>& statements) {
+        for (const Statement& s : statements) EXPECT_EQ(tryStatement(s), "") << s.sql;
+    }
+
+    struct RolledBack {};
+    tds::testing::TestDatabases dbs;
+};
+
+// Shared services, each run on these databases by a test of its own:
+// the next serial number and the Temp DB copies: core/table_services_test.cpp.
+// The mail run's addresses and mail settings: mail/mail_runs_test.cpp.
+// The export's employees with their e-mail: certificates/certificate_export_test.cpp.
+
+// Income-tax settings, each run on these databases by a test of its own:
+// the payroll heads and the year's settings: heads/frm_income_tax_settings_test.cpp.
+// The settings replaced, the version stepped back: heads/frm_income_tax_settings_test.cpp.
+// The earning alias of a tax code: heads/declaration_heads_test.cpp.
+
+TEST_F(SchemaQueriesTest, TaxProjection) {
+    expectAllPrepare({
+        {Db::Temp, "Select * From [2-3]"},
+        {Db::Temp, "Select * From ProjectionMaster Where tblname like 'T2-3-*' and Empid='E1'"},
+        {Db::Temp, "Select * From ProjectionMaster Where tblname like 'T2-1-*' and Empid='E1'"},
+        {Db::Temp, "Select * From ProjectionMaster Where tblname like 'T2-2-*' and Empid='E1'"},
+        {Db::Temp, "Select * From ProjectionReport Where Tbl='T2-2-1' and empId='E1'"},
+        {Db::Tds, "Select * From ProjectionInformation20162017 Where empid='E1'"},
+        {Db::Temp, "Delete * from ProjectionMaster"},
+        {Db::Temp, "Delete * from ProjectionReport"},
+    });
+}
+
+// The pay codes and the full-and-final pay type: selection/pay_codes_test.cpp.
+TEST_F(SchemaQueriesTest, EmployeeSelection) {
+    std::vector<std::string> conditions =
+        payMasterConditions("'B01'", "", "'G1'", "", kDisabledGrades);
+    conditions.push_back(withoutLeadingAnd(GetFNFPaymentFilter("", true, false, false)));
+    expectAllPrepare({
+        // The constraint lists.
+        {Db::Company, kBranchListSql},
+        {Db::Company, kDepartmentListSql},
+        {Db::Company, gradeListSql(kDisabledGrades)},
+        {Db::Company, gradeListSql("")},
+        {Db::Company, kDesignationListSql},
+        {Db::Company, kRegionListSql},
+        {Db::Company, regionBranchListSql("'R01','R02'")},
+        // The employees paid in a month of the year, full-and-final records left out.
+        {Db::Temp, payMasterEmployeesSql("201504", conditions)},
+        {Db::Company, employeeNamesSql("'E1','E2'", kSortKeys)},
+    });
+}
+
+// The declaring employees' list: declarations/motor_car_and_lists_test.cpp.
+// The declaration form's query rptDeclaration: declarations/declaration_report_test.cpp.
+// The year's declarations copied into the Temp DB: declarations/declaration_report_test.cpp.
+TEST_F(SchemaQueriesTest, Declarations) {
+    expectAllPrepare({
+        // The employee-wise report, for chosen employees and for every employee.
+        {.db = Db::Temp,
+         .sql = EmployeeDeclarationSql(kEmployees, 0),
+         .storedQuery = "qryDeclaration"},
+        {.db = Db::Temp, .sql = EmployeeDeclarationSql(" ", 1), .storedQuery = "qryDeclaration"},
+    });
+}
+
+// A challan's key, row, save and delete: challans/challan_records_test.cpp.
+// Its distribution over employees and months: challans/distribution_fill_test.cpp.
+// The employer banks: challans/frm_employer_banks_test.cpp.
+// The printed challan's work tables: challans/challan_print_test.cpp.
+// An employee's refunds and the room for one: challans/frm_tds_refunds_test.cpp.
+TEST_F(SchemaQueriesTest, Challans) {
+    expectAllPrepare({
+        {Db::Company, kBankChoicesSql},
+        // The register: each challan with the tax not yet distributed.
+        {Db::Tds, ChallanRegisterSql(kYear)},
+        // The NSC purchases of one employee.
+        {.db = Db::Tds, .sql = nscPurchasesSql(kYear), .params = {"E1"}},
+    });
+}
+
+// Whether a payroll month is there: projection/projection_master_test.cpp.
+// The workbook's build (the dates table, the deductor sheet, every challan
+// pass with its deductees): return_workbook/return_workbook_test.cpp.
+// The salary annexure of the fourth quarter: return_workbook/annexure2_test.cpp.
+// The paper return's work tables: return_support/paper_return_test.cpp.
+TEST_F(SchemaQueriesTest, QuarterlyReturn) {
+    expectAllPrepare({
+        // Tax still to deduct after the fourth quarter's projection.
+        {Db::Temp, kBalanceTaxCountSql},
+        // The dates of payment and deduction of one month.
+        {.db = Db::Temp, .sql = kPayrollMonthSql, .params = {201504}},
+        {Db::Temp, paymentDatesEmployeesSql("201504", kSortKeys)},
+    });
+}
+
+// The certificate information of the year: certificates/frm_certificates_test.cpp
+// stores it, certificates/form16_record_test.cpp reads it.
+// One employee's Form 16: certificates/form16_record_test.cpp.
+// The stored query the Form 12BA report reads: schema/schema_test.cpp opens it.
+TEST_F(SchemaQueriesTest, Certificates) {
+    std::vector<Statement> statements = {
+        // The employees of a run, chosen and all.
+        {Db::Company, certificateEmployeesSql(kEmployees, kSortKeys)},
+        {Db::Company, certificateEmployeesSql("", kSortKeys)},
+        {Db::Temp, kClearPerks12BASql},
+    };
+    for (const char* clear : kClearForm16Sql) statements.push_back({Db::Temp, clear});
+    expectAllPrepare(statements);
+}
+
+}  // namespace
+}  // namespace tds
