@@ -30,7 +30,7 @@ class IncomeTaxSettingsTest : public testing::ProjectionTest {
         for (auto* db : {dbs.company.get(), dbs.temp.get()})
             insertRow(
                 *db, "HeadVirtual",
-                {{"EarningHead", "V7"}, {"EarningAlias", "Arrears"}, {"PrintingPrefrenceNo", 4}});
+                {{"EarningHead", "V7"}, {"EarningAlias", "Arrears"}, {"PrintingPrefrenceNo", 0}});
         setting("101", "T2-1-1", true, vb::null, 500);
         setting("102", "T2-1-2", false, 2000, vb::null, true);
         setting("205", "T9-9", false, vb::null, vb::null, false,
@@ -115,6 +115,9 @@ TEST_F(IncomeTaxSettingsTest, LoadShowsEveryPayrollHeadWithItsStoredSettings) {
         {"205", {"Canteen", "T9-9", "", "0", "0", "0", "0", "1"}},
         {"V7", {"Arrears", "", "", "0", "", "", "", ""}},
     };
+    // The payroll's heads by head, then the virtual heads whatever their
+    // printing order.
+    EXPECT_EQ(rowOf(w, "V7"), 4);
     for (const auto& e : rows) {
         int r = rowOf(w, e.head);
         EXPECT_EQ(g.GetText(0, r), std::to_string(r));

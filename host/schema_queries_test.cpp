@@ -4,7 +4,7 @@
 // the component names is missing, and no column of a joined table is
 // shadowed by one of the same name. A statement whose routine already runs on
 // these databases in a test of its own is not repeated here; each group names
-// that test. The tax projection's statements are still written out here.
+// that test.
 //
 // Values used for the parts a routine concatenates or binds: assessment year
 // 20162017, payroll month 201504, employee 'E1', the host's employee filter
@@ -26,6 +26,8 @@
 #include "declarations/declaration_report.h"
 #include "declarations/frm_nsc_calculator.h"
 #include "platform/vb/vb_error.h"
+#include "projection/master_rows.h"
+#include "projection/result_rows.h"
 #include "return_support/frm_return_info.h"
 #include "return_support/frm_tax_payment_dates.h"
 #include "schema/schema.h"
@@ -114,16 +116,16 @@ class SchemaQueriesTest : public ::testing::Test {
 // The settings replaced, the version stepped back: heads/frm_income_tax_settings_test.cpp.
 // The earning alias of a tax code: heads/declaration_heads_test.cpp.
 
+// The tax projection's statements run on these databases in the run's own
+// tests (projection/projection_run_test.cpp, projection_master_test.cpp,
+// chapter_via_step_test.cpp): the fixed head tables, the employee's
+// settings row, emptying the results and building the master. What the
+// steps read back of the results comes from memory during a run; read from
+// another database than the run's, it is read by these statements.
 TEST_F(SchemaQueriesTest, TaxProjection) {
     expectAllPrepare({
-        {Db::Temp, "Select * From [2-3]"},
-        {Db::Temp, "Select * From ProjectionMaster Where tblname like 'T2-3-*' and Empid='E1'"},
-        {Db::Temp, "Select * From ProjectionMaster Where tblname like 'T2-1-*' and Empid='E1'"},
-        {Db::Temp, "Select * From ProjectionMaster Where tblname like 'T2-2-*' and Empid='E1'"},
-        {Db::Temp, "Select * From ProjectionReport Where Tbl='T2-2-1' and empId='E1'"},
-        {Db::Tds, "Select * From ProjectionInformation20162017 Where empid='E1'"},
-        {Db::Temp, "Delete * from ProjectionMaster"},
-        {Db::Temp, "Delete * from ProjectionReport"},
+        {Db::Temp, employeeMasterRowsSql(), nullptr, {vb::Variant("E1")}},
+        {Db::Temp, kReportRowsOfCodeSql, nullptr, {vb::Variant("T2-2-1"), vb::Variant("E1")}},
     });
 }
 

@@ -79,14 +79,19 @@ MasterRowsInMemory::~MasterRowsInMemory() {
     inMemory = outer_;
 }
 
+const std::string& employeeMasterRowsSql() {
+    static const std::string sql = "SELECT " + masterColumns() +
+                                   " FROM ProjectionMaster WHERE Empid = ? ORDER BY TblName, rowid";
+    return sql;
+}
+
 const std::vector<MasterRow>& MasterRowsOf(const std::string& empId,
                                            std::vector<MasterRow>& scratch) {
     if (inMemory && vb::EqualsIgnoreCase(inMemory->empId_, empId)) return inMemory->rows_;
-    static const std::string sql = "SELECT " + masterColumns() +
-                                   " FROM ProjectionMaster WHERE Empid = ? ORDER BY TblName, rowid";
     if (!context().TempDatabase) throw vb::VbError(vb::kObjectNotSet);
     scratch.clear();
-    context().TempDatabase->ForEachRow(sql, {vb::Variant(empId)}, [&](const db::RowView& row) {
+    context().TempDatabase->ForEachRow(employeeMasterRowsSql(), {vb::Variant(empId)},
+                                       [&](const db::RowView& row) {
         scratch.push_back(readRow(row));
     });
     return scratch;
@@ -105,10 +110,7 @@ std::vector<MasterRow> ReadMasterRows(db::Database& database, const std::string&
                                             ? MasterRowsOf(empId, scratch)
                                             : [&]() -> const std::vector<MasterRow>& {
         // Another database than the run's: read there.
-        database.ForEachRow("SELECT " + masterColumns() +
-                                " FROM ProjectionMaster WHERE Empid = ? ORDER BY "
-                                "TblName, rowid",
-                            {vb::Variant(empId)},
+        database.ForEachRow(employeeMasterRowsSql(), {vb::Variant(empId)},
                             [&](const db::RowView& row) { scratch.push_back(readRow(row)); });
         return scratch;
     }();

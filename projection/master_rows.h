@@ -63,6 +63,10 @@ class MasterRowsInMemory {
     friend std::optional<std::pair<long, long>> SheetMonthsOf(const std::string&);
 };
 
+// The statement that reads every row of one employee (parameter: the id), in
+// the order the look-ups below take them.
+const std::string& employeeMasterRowsSql();
+
 // Every row of the employee: from memory when his rows are held there, else
 // read from the Temp DB into `scratch`.
 const std::vector<MasterRow>& MasterRowsOf(const std::string& empId,

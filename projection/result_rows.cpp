@@ -419,10 +419,7 @@ vb::Variant GetValueFromTblOfDB(const std::string& headCode, double& total, doub
     taxable = 0;
     try {
         if (!isTempDatabase(database)) {
-            auto rs = database.OpenRecordset(
-                "SELECT Total, Taxable FROM ProjectionReport WHERE Tbl = ? AND EmpId = ? ORDER "
-                "BY rowid",
-                headCode, empId);
+            auto rs = database.OpenRecordset(kReportRowsOfCodeSql, headCode, empId);
             if (rs.Eof()) return {};
             total = NZ(rs["Total"], 0).toDouble();
             taxable = NZ(rs["Taxable"], 0).toDouble();

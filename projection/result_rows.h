@@ -165,6 +165,11 @@ void UpdateToProjDetail(const std::string& empId, const MonthAmounts& amounts, d
                         const std::string& description, const std::string& groupText,
                         bool singleUpdate, db::Database& database);
 
+// The statement that reads an employee's rows of one code, first written
+// first, from a database other than the run's (parameters: the code, the id).
+inline constexpr const char* kReportRowsOfCodeSql =
+    "SELECT Total, Taxable FROM ProjectionReport WHERE Tbl = ? AND EmpId = ? ORDER BY rowid";
+
 // The Taxable of the employee's first row whose Tbl is the code (not cleaned),
 // with its Total and Taxable in the outputs (0 for Null); Empty when there is
 // no row. An error shows the message of GetValueFromTbl and returns what it has.

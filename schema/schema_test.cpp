@@ -300,46 +300,6 @@ TEST(Schema, StoredQueriesOpenWithTheirColumns) {
     }
 }
 
-// The two parts of the payroll-head union that the settings window and the
-// head catalogue run on the company database, each with its own ordering,
-// find every column they name.
-// The payroll heads of the settings window: a union of the real and the
-// virtual heads, as the window writes it.
-TEST(Schema, PayrollHeadUnionRunsOnTheCompanyDatabase) {
-    tds::testing::TestDatabases dbs;
-    insertRow(*dbs.company, "HeadAlias",
-              {{"EarningHead", "101"},
-               {"EarningAlias", "Basic"},
-               {"EarningDeduction", true},
-               {"PrintingPrefrenceNo", 2}});
-    insertRow(*dbs.company, "HeadVirtual",
-              {{"EarningHead", "V1"}, {"EarningAlias", "Computed"}, {"PrintingPrefrenceNo", 1}});
-    const std::string heads =
-        "SELECT HeadAlias.EarningHead, HeadAlias.EarningAlias, "
-        "HeadAlias.EarningDeduction,TDSCode,IsSingleUpdate,PrintingPrefrenceNo From HeadAlias ";
-    const std::string virtualHeads =
-        " UNION SELECT HeadVirtual.EarningHead, HeadVirtual.EarningAlias,True,TDSCode,"
-        "HeadVirtual.IsSingleUpdate,HeadVirtual.PrintingPrefrenceNo from HeadVirtual ";
-    struct Case {
-        std::string sql;
-        const char* rows;
-    };
-    const Case cases[] = {
-        {heads + "order by EarningHead,EarningDeduction,System,IsPF,ISEsic" + virtualHeads,
-         "101|V1"},
-        {heads + "order by EarningHead,EarningDeduction,PrintingPrefrenceNo,System,IsPF,ISEsic" +
-             virtualHeads + "order by PrintingPrefrenceNo ",
-         "V1|101"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.sql);
-        std::string order;
-        for (auto rs = dbs.company->OpenRecordset(c.sql); !rs.Eof(); rs.MoveNext())
-            order += (order.empty() ? "" : "|") + rs["EarningHead"].toString();
-        EXPECT_EQ(order, c.rows);
-    }
-}
-
 TEST(Schema, YearTablesCarryTheAssessmentYear) {
     tds::testing::TestDatabases dbs("20162017");
     for (const char* t : {"TDSSettings20162017", "TDSVersion20162017", "tblDeclaration20162017",
