@@ -5,6 +5,7 @@
 
 #include "challans/employer_bank_records.h"
 #include "challans/frm_employer_banks.h"
+#include "challans/refund_records.h"
 #include "core/context.h"
 #include "core/typed_amount.h"
 #include "core/value_helpers.h"
@@ -465,9 +466,7 @@ bool frmChallanAddEdit::CheckForValidation() {
 }
 
 bool frmChallanAddEdit::MonthExists(const std::string& monthValue) const {
-    auto rs = context().CompanyDatabase->OpenRecordset("Select * from PayrollData where Monthval=?",
-                                                       vb::Val(monthValue));
-    return !rs.Eof();
+    return payrollMonthRecorded(monthValue);
 }
 
 void frmChallanAddEdit::LoadChallan() {
