@@ -106,16 +106,14 @@ std::optional<std::pair<long, long>> SheetMonthsOf(const std::string& empId) {
 std::vector<MasterRow> ReadMasterRows(db::Database& database, const std::string& pattern,
                                       const std::string& empId) {
     std::vector<MasterRow> scratch;
-    const std::vector<MasterRow>& all = &database == context().TempDatabase.get()
-                                            ? MasterRowsOf(empId, scratch)
-                                            : [&]() -> const std::vector<MasterRow>& {
-        // Another database than the run's: read there.
+    const std::vector<MasterRow>* all = &scratch;
+    if (&database == context().TempDatabase.get())
+        all = &MasterRowsOf(empId, scratch);
+    else  // another database than the run's: read there
         database.ForEachRow(employeeMasterRowsSql(), {vb::Variant(empId)},
                             [&](const db::RowView& row) { scratch.push_back(readRow(row)); });
-        return scratch;
-    }();
     std::vector<MasterRow> chosen;
-    for (const MasterRow& row : all)
+    for (const MasterRow& row : *all)
         if (db::JetLike(row.TblName, pattern)) chosen.push_back(row);
     return chosen;
 }

@@ -18,29 +18,6 @@ namespace {
 
 EmployeeResults* current = nullptr;
 
-unsigned char folded(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a')
-                                  : static_cast<unsigned char>(c);
-}
-
-// The tables' order of codes: letters without regard to case, then length.
-int codeOrder(const std::string& a, const std::string& b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i)
-        if (folded(a[i]) != folded(b[i])) return folded(a[i]) < folded(b[i]) ? -1 : 1;
-    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
-}
-
-bool sameCode(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && codeOrder(a, b) == 0;
-}
-
-std::string codeKey(const std::string& code) {
-    std::string key = code;
-    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return key;
-}
-
 // A number as the table gives it back: -0 is kept as 0 (NaN stays: Null).
 double kept(double value) {
     return value == 0 ? 0.0 : value;
@@ -151,7 +128,7 @@ void EmployeeResults::reindex() {
     first_.clear();
     for (size_t i = 0; i < report_.size(); ++i) {
         if (report_[i].deleted) continue;
-        std::string key = codeKey(report_[i].row.Tbl);
+        std::string key = vb::UCase(report_[i].row.Tbl);
         auto found = std::find_if(first_.begin(), first_.end(),
                                   [&](const auto& entry) { return entry.first == key; });
         if (found == first_.end()) first_.emplace_back(std::move(key), i);
@@ -173,7 +150,7 @@ std::vector<const DetailRow*> EmployeeResults::detailRows() const {
 }
 
 const ReportRow* EmployeeResults::firstReport(const std::string& code) const {
-    const std::string key = codeKey(code);
+    const std::string key = vb::UCase(code);
     for (const auto& [k, index] : first_)
         if (k == key) return &report_[index].row;
     return nullptr;
@@ -182,7 +159,7 @@ const ReportRow* EmployeeResults::firstReport(const std::string& code) const {
 void EmployeeResults::addReport(ReportRow row) {
     row.Total = kept(row.Total);
     row.Taxable = kept(row.Taxable);
-    std::string key = codeKey(row.Tbl);
+    std::string key = vb::UCase(row.Tbl);
     const bool known = std::any_of(first_.begin(), first_.end(),
                                    [&](const auto& entry) { return entry.first == key; });
     report_.push_back(Report{std::move(row), std::nullopt, false, false});
@@ -191,7 +168,7 @@ void EmployeeResults::addReport(ReportRow row) {
 
 bool EmployeeResults::updateFirstReport(const std::string& code, double total, double taxable,
                                         const std::string& extraText) {
-    const std::string key = codeKey(code);
+    const std::string key = vb::UCase(code);
     for (const auto& [k, index] : first_) {
         if (k != key) continue;
         Report& r = report_[index];
@@ -213,7 +190,7 @@ void EmployeeResults::addDetail(DetailRow row) {
 
 ResultSums EmployeeResults::sumInIndexOrder(std::vector<const Report*> rows) const {
     std::stable_sort(rows.begin(), rows.end(), [](const Report* a, const Report* b) {
-        return codeOrder(a->row.Tbl, b->row.Tbl) < 0;
+        return vb::StrComp(a->row.Tbl, b->row.Tbl, true) < 0;
     });
     ResultSums sums;
     for (const Report* r : rows) {
@@ -228,7 +205,7 @@ ResultSums EmployeeResults::sumOfReports(const std::string& pattern,
     std::vector<const Report*> chosen;
     for (const Report& r : report_)
         if (!r.deleted && db::JetLike(r.row.Tbl, pattern) &&
-            (except.empty() || !sameCode(r.row.Tbl, except)))
+            (except.empty() || !vb::EqualsIgnoreCase(r.row.Tbl, except)))
             chosen.push_back(&r);
     return sumInIndexOrder(std::move(chosen));
 }
@@ -237,7 +214,7 @@ ResultSums EmployeeResults::sumOfReports(const std::vector<std::string>& codes) 
     std::vector<const Report*> chosen;
     for (const Report& r : report_)
         if (!r.deleted && std::any_of(codes.begin(), codes.end(),
-                                      [&](const std::string& c) { return sameCode(r.row.Tbl, c); }))
+                                      [&](const std::string& c) { return vb::EqualsIgnoreCase(r.row.Tbl, c); }))
             chosen.push_back(&r);
     return sumInIndexOrder(std::move(chosen));
 }
@@ -245,7 +222,7 @@ ResultSums EmployeeResults::sumOfReports(const std::vector<std::string>& codes) 
 void EmployeeResults::deleteReports(const std::vector<std::string>& codes) {
     for (Report& r : report_)
         if (!r.deleted && std::any_of(codes.begin(), codes.end(),
-                                      [&](const std::string& c) { return sameCode(r.row.Tbl, c); }))
+                                      [&](const std::string& c) { return vb::EqualsIgnoreCase(r.row.Tbl, c); }))
             r.deleted = true;
     // Rows never stored are simply gone.
     report_.erase(std::remove_if(report_.begin(), report_.end(),
@@ -266,13 +243,13 @@ void EmployeeResults::recodeReports(const std::string& pattern,
 
 void EmployeeResults::lowerRows(const std::string& code, double amount) {
     for (Report& r : report_) {
-        if (r.deleted || !sameCode(r.row.Tbl, code)) continue;
+        if (r.deleted || !vb::EqualsIgnoreCase(r.row.Tbl, code)) continue;
         r.row.Total = kept(r.row.Total - amount);
         r.row.Taxable = kept(r.row.Taxable - amount);
         r.changed = true;
     }
     for (Detail& d : detail_) {
-        if (d.deleted || d.nullTblName || !sameCode(d.row.TblName, code)) continue;
+        if (d.deleted || d.nullTblName || !vb::EqualsIgnoreCase(d.row.TblName, code)) continue;
         d.row.T = kept(d.row.T - amount);
         d.row.X = kept(d.row.X - amount);
         d.changed = true;
@@ -285,10 +262,10 @@ void EmployeeResults::sumOfDetails(const std::vector<std::string>& except, Month
     for (const Detail& d : detail_)
         if (!d.deleted && !d.nullTblName &&
             std::none_of(except.begin(), except.end(),
-                         [&](const std::string& c) { return sameCode(d.row.TblName, c); }))
+                         [&](const std::string& c) { return vb::EqualsIgnoreCase(d.row.TblName, c); }))
             chosen.push_back(&d);
     std::stable_sort(chosen.begin(), chosen.end(), [](const Detail* a, const Detail* b) {
-        return codeOrder(a->row.TblName, b->row.TblName) < 0;
+        return vb::StrComp(a->row.TblName, b->row.TblName, true) < 0;
     });
     months = {};
     x = 0;

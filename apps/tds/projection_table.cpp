@@ -16,6 +16,7 @@
 #include "platform/os/temp_files.h"
 #include "platform/vb/format.h"
 #include "platform/vb/numeric.h"
+#include "platform/vb/strings.h"
 #include "platform/vb/variant.h"
 
 namespace tds::app {
@@ -68,10 +69,8 @@ const std::vector<std::string>& projectionColumns() {
 
 void forEachProjectionLine(db::Database& company, db::Database& temp,
                            const std::function<void(const ProjectionLine&)>& line) {
-    auto key = [](std::string id) {
-        for (auto& c : id) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return id;
-    };
+    // Ids and codes compare without regard to case, as the tables compare them.
+    auto key = [](const std::string& text) { return vb::UCase(text); };
     db::KeyPages employees(temp, "ProjectionMaster", "Empid");
     for (auto ids = employees.next(); !ids.empty(); ids = employees.next()) {
         std::vector<ProjectionLine> lines;
