@@ -6,6 +6,7 @@
 #include <set>
 
 #include "apps/tds/demo_employer.h"
+#include "apps/tds/host_check.h"
 #include "apps/tds/host_connection.h"
 #include "apps/tds/host_folder.h"
 #include "apps/tds/projection_table.h"
@@ -113,6 +114,7 @@ bool clearDemoFolder(const HostFiles& files) {
     for (const auto& path : demoFolderFiles(files)) ours.insert(fs::path(path).filename().string());
     ours.insert(kDemoMark);
     ours.insert(kUnfinishedDemoMark);
+    ours.insert(kCheckedDatabasesRecord);
     const bool earlierDemo = fs::exists(fs::symlink_status(folder / kDemoMark, ec));
     std::vector<std::string> foreign;
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
@@ -145,6 +147,7 @@ bool clearDemoFolder(const HostFiles& files) {
                   "Made by 'tds demo'. Running it again on this folder replaces the files it\n"
                   "wrote here.\n");
     for (const auto& path : demoFolderFiles(files)) removeOrFail(path);
+    removeOrFail(folder / kCheckedDatabasesRecord);
     if (earlierDemo && fs::exists(folder / kMailFolder, ec)) {
         for (const auto& entry : fs::directory_iterator(folder / kMailFolder, ec))
             removeOrFail(entry.path());

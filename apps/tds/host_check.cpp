@@ -1,21 +1,27 @@
 #include "apps/tds/host_check.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 
 #include "apps/tds/demo_folder.h"
 #include "apps/tds/host_folder.h"
 #include "platform/db/database.h"
 #include "platform/db/jet_sql.h"
+#include "platform/os/files.h"
 #include "platform/os/temp_files.h"
 #include "platform/vb/strings.h"
 #include "schema/schema.h"
@@ -176,9 +182,133 @@ bool mayBeOpenElsewhere(const std::string& path) {
     return fs::exists(path + "-shm", ec);
 }
 
+// ------------------------------------------------------ files found sound
+// A full look at a database reads every page of it: about a second for the
+// Temp DB of 20,000 employees, whose previous results fill most of it. Most
+// commands find the files exactly as the last command of this program left
+// them, so a command that ends well records each database's size and a
+// digest of its bytes in the folder, and a file whose bytes still match
+// needs no second look. Any change to a file (by whatever program, a copy
+// that lost a page, a disk that flipped a bit) gives other bytes and so a
+// full look; so does a database with a write-ahead log beside it, whose
+// content is not the file's bytes alone. The record is only a shortcut: when
+// it is missing, unreadable or stale the look is made as before.
+
+struct Recorded {
+    std::uintmax_t size = 0;
+    std::string digest;
+};
+using RecordedFiles = std::map<std::string, Recorded>;  // file name -> size and digest
+
+constexpr const char* kRecordHeading = "tds: databases found sound, by size and digest of bytes";
+
+// A 256-bit digest of the file's bytes, as 64 hex digits ("" when the file
+// cannot be read): four 64-bit lanes, each a multiply-rotate hash of every
+// fourth word, finished with the length and mixed, so that any change of
+// the bytes changes it.
+std::string fileDigest(const std::string& path) {
+    constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87ULL;
+    constexpr std::uint64_t kPrime2 = 0xC2B2AE3D27D4EB4FULL;
+    constexpr std::uint64_t kPrime3 = 0x165667B19E3779F9ULL;
+    auto rotl = [](std::uint64_t x, int r) { return (x << r) | (x >> (64 - r)); };
+    auto round = [&](std::uint64_t acc, std::uint64_t word) {
+        return rotl(acc + word * kPrime2, 31) * kPrime1;
+    };
+    std::uint64_t lanes[4] = {kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return "";
+    constexpr size_t kStripe = 32;
+    std::vector<unsigned char> buffer(size_t{1} << 20);
+    std::uint64_t length = 0;
+    size_t held = 0;  // bytes of the buffer not hashed yet (less than a stripe)
+    bool failed = false;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data() + held, buffer.size() - held);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failed = true;
+        if (n <= 0) break;
+        length += static_cast<std::uint64_t>(n);
+        held += static_cast<size_t>(n);
+        size_t at = 0;
+        for (; at + kStripe <= held; at += kStripe)
+            for (int lane = 0; lane < 4; ++lane) {
+                std::uint64_t word;
+                std::memcpy(&word, buffer.data() + at + 8 * lane, 8);
+                lanes[lane] = round(lanes[lane], word);
+            }
+        std::memmove(buffer.data(), buffer.data() + at, held - at);
+        held -= at;
+    }
+    ::close(fd);
+    if (failed) return "";
+    // The last bytes, padded with zeros, then the length, which tells the
+    // padding from zeros of the file.
+    std::memset(buffer.data() + held, 0, kStripe - held);
+    for (int lane = 0; lane < 4; ++lane) {
+        std::uint64_t word;
+        std::memcpy(&word, buffer.data() + 8 * lane, 8);
+        lanes[lane] = round(round(lanes[lane], word), length + static_cast<std::uint64_t>(lane));
+    }
+    std::string hex;
+    for (int lane = 0; lane < 4; ++lane) {
+        std::uint64_t h = lanes[lane] ^ lanes[(lane + 1) % 4];
+        h ^= h >> 33;
+        h *= kPrime2;
+        h ^= h >> 29;
+        h *= kPrime3;
+        h ^= h >> 32;
+        static const char* digits = "0123456789abcdef";
+        for (int shift = 60; shift >= 0; shift -= 4) hex += digits[(h >> shift) & 15];
+    }
+    return hex;
+}
+
+fs::path recordPath(const std::string& folder) {
+    return fs::path(folder) / kCheckedDatabasesRecord;
+}
+
+// The record of the folder; empty when there is none or it is not one.
+RecordedFiles readRecord(const std::string& folder) {
+    RecordedFiles files;
+    const fs::path path = recordPath(folder);
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(path, ec))) return files;
+    std::ifstream in(path);
+    std::string line;
+    if (!std::getline(in, line) || line != kRecordHeading) return files;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string name, digest, rest;
+        std::uintmax_t size = 0;
+        if (!(fields >> name >> size >> digest) || (fields >> rest) || digest.size() != 64)
+            return {};
+        files[name] = Recorded{size, digest};
+    }
+    return files;
+}
+
+// The database's content is more than the file's bytes while a write-ahead
+// log lies beside it; while its shared-memory file is there another program
+// may be writing it.
+bool hasSideFiles(const std::string& path) {
+    std::error_code ec;
+    const auto wal = fs::file_size(path + "-wal", ec);
+    if (!ec && wal > 0) return true;
+    return fs::exists(fs::symlink_status(path + "-shm", ec));
+}
+
+// True when the file holds exactly the bytes a command left and recorded.
+bool recordedAsSound(const std::string& path, const RecordedFiles& record) {
+    const auto found = record.find(fs::path(path).filename().string());
+    if (found == record.end() || hasSideFiles(path)) return false;
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    return !ec && size == found->second.size && fileDigest(path) == found->second.digest;
+}
+
 // "" when the file is a sound database holding every table of `expected`.
 std::string checkDatabase(const std::string& path, const std::string& role,
-                          const std::vector<std::string>& expected) {
+                          const std::vector<std::string>& expected, const RecordedFiles& record) {
     std::error_code ec;
     if (!fs::exists(path, ec))
         return "the folder has no " + role + " '" + fs::path(path).filename().string() + "'";
@@ -189,7 +319,8 @@ std::string checkDatabase(const std::string& path, const std::string& role,
         return "cannot open the " + role + " '" + path + "': " + openFailureReason(path, errno);
     if (fs::file_size(path, ec) == 0) return "'" + path + "' is empty, not a " + role;
     auto file = std::make_unique<ReadOnlyFile>(path);
-    if (std::string problem = file->soundness(); !problem.empty()) {
+    if (std::string problem = recordedAsSound(path, record) ? "" : file->soundness();
+        !problem.empty()) {
         // A file another program was writing while it was read without locks
         // may look damaged: only a look with SQLite's locks decides.
         if (!mayBeOpenElsewhere(path))
@@ -281,15 +412,37 @@ FolderCheck checkHostFolder(const std::string& folder, std::string_view assessme
     check.assessmentYear = year;
     check.files = hostFiles(folder, year);
     const ExpectedTables& expected = expectedTables(year);
+    const RecordedFiles record = readRecord(folder);
     for (const auto& [path, role, tables] :
          {std::tuple{check.files.company, std::string("company database"), &expected.company},
           std::tuple{check.files.tds, "TDS database of " + year, &expected.tds},
           std::tuple{check.files.temp, std::string("Temp DB"), &expected.temp}}) {
-        check.problem = checkDatabase(path, role, *tables);
+        check.problem = checkDatabase(path, role, *tables, record);
         if (!check.problem.empty()) return check;
     }
     check.problem = checkPayrollMonths(check.files, year);
     return check;
+}
+
+void recordSoundDatabases(const HostFiles& files) {
+    std::string text = std::string(kRecordHeading) + "\n";
+    for (const std::string* path : {&files.company, &files.tds, &files.temp}) {
+        // A file another program has open now is looked at in full next time.
+        if (hasSideFiles(*path)) continue;
+        std::error_code ec;
+        const auto size = fs::file_size(*path, ec);
+        const std::string digest = ec ? "" : fileDigest(*path);
+        if (digest.empty()) continue;
+        text += fs::path(*path).filename().string() + " " + std::to_string(size) + " " + digest +
+                "\n";
+    }
+    try {
+        os::writeText(recordPath(files.folder).string(), text);
+    } catch (const std::exception&) {
+        // Without the record the next command looks at every file in full.
+        std::error_code ec;
+        fs::remove(recordPath(files.folder), ec);
+    }
 }
 
 std::string missingPayroll(const FolderCheck& check) {

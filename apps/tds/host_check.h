@@ -12,7 +12,9 @@
 // no change of the journal mode), and the message says what is wrong in one
 // sentence. A database that looks damaged so while another program may have
 // it open is looked at again with SQLite's locks, so a file being written is
-// never reported as damaged: it is sound, or in use by another program.
+// never reported as damaged: it is sound, or in use by another program. A
+// database holding exactly the bytes recorded by recordSoundDatabases is
+// known sound without being read page by page again.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +32,20 @@ struct FolderCheck {
     std::string problem;
 };
 FolderCheck checkHostFolder(const std::string& folder, std::string_view assessmentYear);
+
+// The file in the data folder where a command that ended well records the
+// databases it left (their sizes and digests of their bytes), so that the
+// next check of a file still holding those bytes skips reading it through
+// SQLite page by page.
+inline constexpr const char* kCheckedDatabasesRecord = ".tds-checked";
+
+// Records the three databases of `files` as sound. Call it only once the
+// command's databases are closed, when they passed checkHostFolder (or were
+// made by this program) and nothing but this program has written them since:
+// what SQLite wrote for it is taken as sound. A database another program has
+// open is left out, and a record that cannot be written is removed, so the
+// next check looks at those files in full.
+void recordSoundDatabases(const HostFiles& files);
 
 // What a folder must hold before its tax can be projected, read without
 // changing a byte: employees (in the company database, and their copy in the

@@ -684,23 +684,11 @@ std::optional<int> takeCount(Arguments& args, const std::string& option, int low
     return count;
 }
 
-void runDemo(const Arguments& arguments) {
-    Arguments args = arguments;
+// Writes the demo into the prepared folder, runs the host's first steps and
+// the projection on it and prints what they give; its databases are closed
+// when it returns.
+void showDemo(const app::HostFiles& files, int employees, int monthCount) {
     const std::string year = app::kDemoAssessmentYear;
-    if (const auto asked = takeYear(args); asked && *asked != year)
-        throw UsageError{"the demo holds the assessment year " + yearText(year) + " only (--year " +
-                         year + "), not " + yearText(*asked)};
-    const int employees =
-        takeCount(args, "--employees", 1, 100000, "employees").value_or(app::kDefaultDemoEmployees);
-    const int monthCount =
-        takeCount(args, "--months", 1, 12, "months").value_or(app::kDefaultDemoMonths);
-    rejectOptions(args);
-    if (args.size() > 1) throw UsageError{"demo takes at most one folder"};
-    const app::HostFiles files =
-        app::hostFiles(absoluteFolder(args.empty() ? "demo-data" : args[0]), year);
-
-    app::keepNewFilesPrivate();
-    const auto lock = prepareDemoFolder(files);
     // The projection before March (a demo of the whole year) tells its
     // problems on the terminal too.
     const auto yearEnd = std::make_shared<TerminalDriver>();
@@ -751,6 +739,28 @@ void runDemo(const Arguments& arguments) {
     std::cout << "'tds project " << files.folder << "' runs the projection on them again;\n"
               << "'tds gui " << files.folder << "' opens the payroll program's window on them.\n";
     host.failOnProblems();
+}
+
+void runDemo(const Arguments& arguments) {
+    Arguments args = arguments;
+    const std::string year = app::kDemoAssessmentYear;
+    if (const auto asked = takeYear(args); asked && *asked != year)
+        throw UsageError{"the demo holds the assessment year " + yearText(year) + " only (--year " +
+                         year + "), not " + yearText(*asked)};
+    const int employees =
+        takeCount(args, "--employees", 1, 100000, "employees").value_or(app::kDefaultDemoEmployees);
+    const int monthCount =
+        takeCount(args, "--months", 1, 12, "months").value_or(app::kDefaultDemoMonths);
+    rejectOptions(args);
+    if (args.size() > 1) throw UsageError{"demo takes at most one folder"};
+    const app::HostFiles files =
+        app::hostFiles(absoluteFolder(args.empty() ? "demo-data" : args[0]), year);
+
+    app::keepNewFilesPrivate();
+    const auto lock = prepareDemoFolder(files);
+    showDemo(files, employees, monthCount);
+    // The databases it made are closed.
+    inFolder([&] { app::recordSoundDatabases(files); });
 }
 
 // ------------------------------------------------------------------ project
@@ -805,18 +815,22 @@ void runProject(const Arguments& arguments) {
     }();
 
     useDataFolder(check.files.folder);
-    app::HostDatabases dbs = app::openHostDatabases(check.files);
-    HostSession host(check.files, dbs, check.assessmentYear, settings, employeeFilter(ids));
-    if (!csv) {
-        printHeader(check.files, check.assessmentYear);
-        heading("Tax projection for the year (ShowESSModule, projected figures, in rupees)");
+    {
+        app::HostDatabases dbs = app::openHostDatabases(check.files);
+        HostSession host(check.files, dbs, check.assessmentYear, settings, employeeFilter(ids));
+        if (!csv) {
+            printHeader(check.files, check.assessmentYear);
+            heading("Tax projection for the year (ShowESSModule, projected figures, in rupees)");
+        }
+        // As a payroll program does before it asks for a projection: the Temp
+        // DB's copy of the year's income-tax settings is refreshed first.
+        host.tdsMain->ShowTDSAdjustment();
+        host.project();
+        printProjection(*dbs.company, *dbs.temp, csv);
+        host.failOnProblems();
     }
-    // As a payroll program does before it asks for a projection: the Temp
-    // DB's copy of the year's income-tax settings is refreshed first.
-    host.tdsMain->ShowTDSAdjustment();
-    host.project();
-    printProjection(*dbs.company, *dbs.temp, csv);
-    host.failOnProblems();
+    // The databases are closed, as sound as the check found them.
+    app::recordSoundDatabases(check.files);
 }
 
 // ------------------------------------------------------------------ gui
