@@ -87,7 +87,7 @@ const std::vector<DeclarationRow>& declarationsOf(const std::string& empId) {
             columns += ", CAST([" + std::to_string(m) + suffix + "] AS REAL)";
     snapshot = Snapshot{};
     tds->ForEachRow(
-        "SELECT " + columns + " FROM " + table + " WHERE Empid = ? ORDER BY rowid",
+        "SELECT " + columns + " FROM " + table + " WHERE Empid = ?",
         {vb::Variant(empId)}, [&](const db::RowView& rs) {
             DeclarationRow row;
             row.rowid = rs.Value(0).toLong();
@@ -101,6 +101,10 @@ const std::vector<DeclarationRow>& declarationsOf(const std::string& empId) {
             }
             snapshot.rows.push_back(std::move(row));
         });
+    // In the order they were written, sorted here: the few rows of one
+    // employee need no sorter of the database's.
+    std::sort(snapshot.rows.begin(), snapshot.rows.end(),
+              [](const DeclarationRow& a, const DeclarationRow& b) { return a.rowid < b.rowid; });
     snapshot.database = tds;
     snapshot.table = table;
     snapshot.empId = empId;
