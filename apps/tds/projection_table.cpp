@@ -97,12 +97,14 @@ void forEachProjectionLine(db::Database& company, db::Database& temp,
             });
 
         // The employee's first row of each code counts, as every reader of
-        // the result rows takes it.
+        // the result rows takes it. The index on EmpId and Tbl keeps the rows
+        // of one employee and code in the order they were written, as a scan
+        // of the table does, so the first met is the first written.
         std::map<std::pair<size_t, std::string>, bool> seen;
         temp.ForEachRow(
             "SELECT EmpId, Tbl, Total, Taxable FROM ProjectionReport WHERE Tbl IN ('T2-4', "
             "'T12', 'T17', 'T28', 'T30', 'T31') AND EmpId" +
-                page + " ORDER BY rowid",
+                page,
             {first, last}, [&](const db::RowView& row) {
                 const auto it = index.find(key(row.Text(0)));
                 if (it == index.end()) return;
@@ -124,10 +126,12 @@ void forEachProjectionLine(db::Database& company, db::Database& temp,
                     l.balance = taxable;
             });
 
+        // The last line of an employee counts: his lines come in the order
+        // they were written, from the index on Empid as from the table.
         temp.ForEachRow(
             "SELECT Empid, Heading, Total FROM NewProjection1 WHERE Left(Heading, 33) = ? AND "
             "Empid" +
-                page + " ORDER BY Srno",
+                page,
             {vb::Variant(std::string(kPerMonthHeading)), first, last},
             [&](const db::RowView& row) {
                 const auto it = index.find(key(row.Text(0)));
