@@ -439,9 +439,9 @@ void recordSoundDatabases(const HostFiles& files) {
     try {
         os::writeText(recordPath(files.folder).string(), text);
     } catch (const std::exception&) {
-        // Without the record the next command looks at every file in full.
-        std::error_code ec;
-        fs::remove(recordPath(files.folder), ec);
+        // The record stays as it was, or loses its unwritten lines: either
+        // way it names only bytes once found sound, and the files that do
+        // not match it are looked at in full.
     }
 }
 

@@ -43,8 +43,8 @@ inline constexpr const char* kCheckedDatabasesRecord = ".tds-checked";
 // command's databases are closed, when they passed checkHostFolder (or were
 // made by this program) and nothing but this program has written them since:
 // what SQLite wrote for it is taken as sound. A database another program has
-// open is left out, and a record that cannot be written is removed, so the
-// next check looks at those files in full.
+// open is left out, so the next check looks at it in full; a record that
+// cannot be written is left as it was.
 void recordSoundDatabases(const HostFiles& files);
 
 // What a folder must hold before its tax can be projected, read without
