@@ -491,40 +491,46 @@ class MasterBuild {
         return values;
     }
 
+    // The row's columns: the fixed ones, then each month and its bills.
+    static constexpr int kInsertColumns = 9 + 2 * 12;
+    static std::string insertHead() {
+        std::string columns =
+            "EmpId, TblName, GroupText, Description, FromMonth, ToMonth, IsSingleUpdate, "
+            "MasterValue, TillMonth";
+        for (int m = 1; m <= 12; ++m)
+            columns += ", [" + std::to_string(m) + "], [" + std::to_string(m) + "E]";
+        return "INSERT INTO ProjectionMaster (" + columns + ")";
+    }
     static const std::string& insertSql() {
         static const std::string sql = [] {
-            std::string columns =
-                "EmpId, TblName, GroupText, Description, FromMonth, ToMonth, IsSingleUpdate, "
-                "MasterValue, TillMonth";
-            std::string marks = "?, ?, ?, ?, ?, ?, ?, ?, ?";
-            for (int m = 1; m <= 12; ++m) {
-                columns += ", [" + std::to_string(m) + "], [" + std::to_string(m) + "E]";
-                marks += ", ?, ?";
-            }
-            return "INSERT INTO ProjectionMaster (" + columns + ") VALUES (" + marks + ")";
+            std::string marks = "?";
+            for (int c = 1; c < kInsertColumns; ++c) marks += ", ?";
+            return insertHead() + " VALUES (" + marks + ")";
         }();
         return sql;
     }
 
-    // Writes the pass's rows, each once with its final months.
+    // Writes the pass's rows, each once with its final months, several to a
+    // statement.
     void write(const IdRange& range) {
-        db::Statement insert(temp_, insertSql());
         buildRows(nullptr);
         bool refused = false;
-        for (const Row& row : pass_.rows) {
-            try {
-                refused = insert.Run(rowValues(row)) == 0;
-            } catch (const vb::VbError&) {
-                temp_.CheckTransaction();
-                refused = true;
-            }
-            if (refused) break;
+        try {
+            db::RowInserter rows(temp_, insertHead(), kInsertColumns);
+            long written = 0;
+            for (const Row& row : pass_.rows) written += rows.Add(rowValues(row));
+            written += rows.Flush();
+            refused = written != static_cast<long>(pass_.rows.size());
+        } catch (const vb::VbError&) {
+            temp_.CheckTransaction();
+            refused = true;
         }
         if (!refused) return;
         // Taken back and written again month by month, as first met.
         temp_.ExecuteWith("DELETE FROM ProjectionMaster" +
                               (range.whole() ? "" : " WHERE " + range.condition("EmpId")),
                           range.parameters());
+        db::Statement insert(temp_, insertSql());
         buildRows(&insert);
         db::Statement update(
             temp_,

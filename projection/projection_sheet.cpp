@@ -35,19 +35,30 @@ db::Param orNull(const std::optional<T>& v) {
 }
 
 // Writes an employee's lines, each with his actual and projected months when
-// his run knows them (else they stay empty until the run sets them).
+// his run knows them (else they stay empty until the run sets them). The
+// lines are written several to a statement, all of them by Flush; lines
+// still held when a failure unwinds the writer are written then, as a line
+// written on its own would already have been.
 class SheetWriter {
   public:
     explicit SheetWriter(const std::string& empId)
         : withMonths_(engineState().SheetMonthsAtInsert),
           insert_(*context().TempDatabase,
                   withMonths_ ? "INSERT INTO NewProjection1 (Empid, Heading, [Group], Amount1, "
-                                "Amount2, Total, IsBold, ISUpperLine, ProjectedMonth, ActualMonth) "
-                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                                "Amount2, Total, IsBold, ISUpperLine, ProjectedMonth, ActualMonth)"
                               : "INSERT INTO NewProjection1 (Empid, Heading, [Group], Amount1, "
-                                "Amount2, Total, IsBold, ISUpperLine) VALUES (?, ?, ?, ?, ?, ?, ?, "
-                                "?)"),
+                                "Amount2, Total, IsBold, ISUpperLine)",
+                  withMonths_ ? 10 : 8),
           months_(withMonths_ ? SheetMonthsOf(empId) : std::nullopt) {}
+    ~SheetWriter() {
+        try {
+            insert_.Flush();
+        } catch (...) {
+            // The failure that unwinds is the one to report.
+        }
+    }
+    SheetWriter(const SheetWriter&) = delete;
+    SheetWriter& operator=(const SheetWriter&) = delete;
 
     void add(const SheetLine& line) {
         const db::Param values[] = {line.empId,
@@ -60,12 +71,13 @@ class SheetWriter {
                                     line.upperLine,
                                     months_ ? db::Param(months_->first) : db::Param(),
                                     months_ ? db::Param(months_->second) : db::Param()};
-        insert_.Run(std::span<const db::Param>(values, withMonths_ ? 10 : 8));
+        insert_.Add(std::span<const db::Param>(values, withMonths_ ? 10 : 8));
     }
+    void flush() { insert_.Flush(); }
 
   private:
     bool withMonths_;
-    db::Statement insert_;
+    db::RowInserter insert_;
     std::optional<std::pair<long, long>> months_;
 };
 
@@ -200,6 +212,7 @@ void AddProjectionLine(const std::string& empId, const std::string& heading, boo
                        bool upperLine, std::optional<double> total) {
     SheetWriter sheet(empId);
     fixedLine(sheet, empId, heading, bold, upperLine, total);
+    sheet.flush();
 }
 
 std::string BalancePerMonthHeading(int months) {
@@ -276,6 +289,7 @@ void FillNewProjection(const std::string& empId) {
                     .toDouble();
         fixedLine(sheet, empId, BalancePerMonthHeading(months), false, true, monthly);
     }
+    sheet.flush();
 
     UpdateTdsInformation(empId, monthly, valueOr0(payable), months, valueOr0(balance),
                          valueOr0(grossTotalIncome), valueOr0(salaryIncome));

@@ -40,23 +40,20 @@ double numberOrNull(const db::RowView& row, int column) {
     return row.IsNull(column) ? std::nan("") : kept(row.Number(column));
 }
 
-const std::string& detailInsert() {
-    // One statement text for every row, so it is prepared once.
-    static const std::string sql = [] {
-        std::string columns = "Empid", marks = "?";
-        for (int m = 1; m <= 12; ++m) {
-            columns += ", [" + std::to_string(m) + "], [" + std::to_string(m) + "A]";
-            marks += ", ?, ?";
-        }
-        columns += ", T, x, TblName, Description, GroupText, IsSingleUpdate";
-        marks += ", ?, ?, ?, ?, ?, ?";
-        return "INSERT INTO ProjDetail (" + columns + ") VALUES (" + marks + ")";
-    }();
-    return sql;
+const char* const kDetailColumns =
+    "Empid, [1], [1A], [2], [2A], [3], [3A], [4], [4A], [5], [5A], [6], [6A], [7], [7A], [8], "
+    "[8A], [9], [9A], [10], [10A], [11], [11A], [12], [12A], T, x, TblName, Description, "
+    "GroupText, IsSingleUpdate";
+constexpr int kDetailColumnCount = 31;
+
+std::string detailInsertHead() {
+    return std::string("INSERT INTO ProjDetail (") + kDetailColumns + ")";
 }
 
-void insertDetail(db::Statement& insert, const std::string& empId, const DetailRow& row) {
-    std::array<db::Param, 31> values;
+// The values of a detail row in the order of kDetailColumns.
+std::array<db::Param, kDetailColumnCount> detailValues(const std::string& empId,
+                                                       const DetailRow& row) {
+    std::array<db::Param, kDetailColumnCount> values;
     size_t i = 0;
     values[i++] = empId;
     for (size_t m = 0; m < 12; ++m) {
@@ -67,7 +64,7 @@ void insertDetail(db::Statement& insert, const std::string& empId, const DetailR
          {db::Param(row.T), db::Param(row.X), db::Param(row.TblName), db::Param(row.Description),
           db::Param(row.GroupText), db::Param(row.IsSingleUpdate)})
         values[i++] = p;
-    insert.Run(values);
+    return values;
 }
 
 db::Param textOrNull(const std::optional<std::string>& text) {
@@ -301,17 +298,18 @@ void EmployeeResults::write() {
         if (d.rowid && d.changed)
             temp_.Execute("UPDATE ProjDetail SET T = ?, x = ? WHERE rowid = ?", nullable(d.row.T),
                           nullable(d.row.X), *d.rowid);
-    // The new rows, each table's with one statement.
-    db::Statement addReport(temp_,
-                            "INSERT INTO ProjectionReport (Tbl, Total, Taxable, EmpId, ExtraText) "
-                            "VALUES (?, ?, ?, ?, ?)");
+    // The new rows, several to a statement.
+    db::RowInserter addReport(
+        temp_, "INSERT INTO ProjectionReport (Tbl, Total, Taxable, EmpId, ExtraText)", 5);
     for (const Report& r : report_)
         if (!r.rowid && !r.deleted)
-            addReport.Run(
+            addReport.Add(
                 {r.row.Tbl, r.row.Total, r.row.Taxable, empId_, textOrNull(r.row.ExtraText)});
-    db::Statement addDetail(temp_, detailInsert());
+    addReport.Flush();
+    db::RowInserter addDetail(temp_, detailInsertHead(), kDetailColumnCount);
     for (const Detail& d : detail_)
-        if (!d.rowid && !d.deleted) insertDetail(addDetail, empId_, d.row);
+        if (!d.rowid && !d.deleted) addDetail.Add(detailValues(empId_, d.row));
+    addDetail.Flush();
 }
 
 // ------------------------------------------------------------ in memory
@@ -383,8 +381,9 @@ void UpdateToProjDetail(const std::string& empId, const MonthAmounts& amounts, d
                         bool singleUpdate, db::Database& database) {
     DetailRow row{amounts, flags, total, taxable, headCode, description, groupText, singleUpdate};
     if (!isTempDatabase(database)) {
-        db::Statement insert(database, detailInsert());
-        insertDetail(insert, empId, row);
+        db::RowInserter insert(database, detailInsertHead(), kDetailColumnCount);
+        insert.Add(detailValues(empId, row));
+        insert.Flush();
         return;
     }
     WithResults(empId, [&](EmployeeResults& results) { results.addDetail(std::move(row)); });

@@ -197,6 +197,7 @@ class Param {
 
   private:
     friend class Statement;
+    friend class RowInserter;
     enum class Kind : std::uint8_t { Null, Number, Whole, Text };
     Kind kind_ = Kind::Null;
     double number_ = 0;
@@ -221,6 +222,43 @@ class Statement {
     std::string sql_;
     void* statement_ = nullptr;  // the cached statement while it is current
     std::uint64_t generation_ = 0, evictions_ = 0;
+};
+
+// New rows of one table written several to a statement ("INSERT INTO t (a,
+// b) VALUES (?, ?), (?, ?), ..."): the engine's work per statement is paid
+// once for many rows. The rows go in in the order they were added, each with
+// the rowid and autoincrement number a statement of its own would give it.
+// The values are copied (texts too), so a row may be built of temporaries.
+// Rows are written when enough for a statement are held and by Flush; rows
+// still held when the inserter goes are dropped. A statement that fails
+// writes none of its rows and throws as Execute; the rows written before it
+// stay.
+class RowInserter {
+  public:
+    // `head` is the statement up to VALUES: "INSERT INTO t (a, b)".
+    RowInserter(Database& database, std::string head, int columns);
+    ~RowInserter();
+    RowInserter(const RowInserter&) = delete;
+    RowInserter& operator=(const RowInserter&) = delete;
+
+    // Adds a row of `columns` values; the rows changed by the statement this
+    // row completed (0 when it ran none).
+    long Add(std::span<const Param> row);
+    long Add(std::initializer_list<Param> row) {
+        return Add(std::span<const Param>(row.begin(), row.size()));
+    }
+    // Writes the rows held; the rows the statements changed.
+    long Flush();
+    // The rows a statement takes at most.
+    int RowsPerStatement() const { return rowsPerStatement_; }
+
+  private:
+    Database& database_;
+    std::string head_;
+    int columns_, rowsPerStatement_;
+    std::vector<Param> values_;
+    std::vector<std::string> texts_;  // never grown past its reserve: Params point in
+    std::vector<std::unique_ptr<Statement>> statements_;  // by rows, made when first used
 };
 
 // One row of a query read in place (Database::ForEachRow): each value is read

@@ -124,6 +124,57 @@ TEST_F(RecordsetTest, AStatementRunManyTimesStoresWhatExecuteStores) {
               kDbInvalidArgument);
 }
 
+// Rows written several to a statement are the rows a statement per row
+// writes: the same values, rowids and autoincrement numbers, in order, across
+// full statements and the part statement at the end.
+TEST_F(RecordsetTest, RowsInsertedSeveralToAStatementAreTheRowsOfOneStatementEach) {
+    db->ExecuteScript(
+        "CREATE TABLE a (Srno INTEGER PRIMARY KEY AUTOINCREMENT, EmpId TEXT COLLATE NOCASE, "
+        "Heading TEXT, Total DOUBLE, Bold BOOLEAN NOT NULL DEFAULT 0, N INTEGER);"
+        "CREATE TABLE b (Srno INTEGER PRIMARY KEY AUTOINCREMENT, EmpId TEXT COLLATE NOCASE, "
+        "Heading TEXT, Total DOUBLE, Bold BOOLEAN NOT NULL DEFAULT 0, N INTEGER);"
+        "CREATE TABLE c (EmpId TEXT, Heading TEXT);"
+        "INSERT INTO a (EmpId) VALUES ('old'); DELETE FROM a;"
+        "INSERT INTO b (EmpId) VALUES ('old'); DELETE FROM b;");
+    const char* const head = "INSERT INTO [a] (EmpId, Heading, Total, Bold, N)";
+    RowInserter rows(*db, head, 5);
+    Statement one(*db, "INSERT INTO b (EmpId, Heading, Total, Bold, N) VALUES (?, ?, ?, ?, ?)");
+    const int count = 2 * rows.RowsPerStatement() + 5;
+    long written = 0;
+    for (int i = 0; i < count; ++i) {
+        // Texts made for the row and gone before the rows are written.
+        const std::string heading = "Line " + std::to_string(i) + std::string(40, '.');
+        const std::string id = "E" + std::to_string(i / 3);
+        const Param values[] = {i % 3 ? Param(id) : Param(), std::string_view(heading),
+                                i % 4 ? Param(i * 1.5) : Param(std::nan("")), i % 2 == 0, i};
+        written += rows.Add(values);
+        one.Run(values);
+    }
+    EXPECT_EQ(written, 2 * rows.RowsPerStatement());
+    written = rows.Flush();
+    EXPECT_EQ(written, 5);
+    EXPECT_EQ(rows.Flush(), 0);
+    const std::string all = "SELECT Srno, EmpId, Heading, Total, Bold, N, typeof(Total) FROM ";
+    EXPECT_EQ(rowsText(*db, all + "a ORDER BY rowid"), rowsText(*db, all + "b ORDER BY rowid"));
+    EXPECT_EQ(rowsText(*db, "SELECT Count(*), Min(Srno) FROM a"), std::to_string(count) + "|2");
+
+    // A statement that fails writes none of its rows; those written stay.
+    RowInserter failing(*db, "INSERT INTO a (EmpId, Bold)", 2);
+    failing.Add({"F1", true});
+    failing.Flush();
+    failing.Add({"F2", true});
+    failing.Add({"F3", Param()});
+    EXPECT_EQ(vbErrorNumber([&] { failing.Flush(); }), kDbFieldRequired);
+    EXPECT_EQ(rowsText(*db, "SELECT EmpId FROM a WHERE EmpId LIKE 'F*'"), "F1");
+    // Held rows not flushed are not written.
+    {
+        RowInserter dropped(*db, "INSERT INTO c (EmpId, Heading)", 2);
+        dropped.Add({"D1", "x"});
+    }
+    EXPECT_EQ(rowsText(*db, "SELECT Count(*) FROM c"), "0");
+    EXPECT_EQ(vbErrorNumber([&] { failing.Add({"F4"}); }), kDbTooFewParameters);
+}
+
 TEST_F(RecordsetTest, NavigationFollowsDao) {
     auto rs = db->OpenRecordset("SELECT EmpId FROM emp ORDER BY EmpId");
     EXPECT_EQ(rs.RecordCount(), 3);
