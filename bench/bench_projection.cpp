@@ -1,8 +1,10 @@
 // The cost of the tax projection of the demo employer, as CPU time per
 // employee, beside its floor: the CPU time SQLite needs to write the same
-// result rows with raw prepared inserts in one transaction (the rows the run
-// left, into the same tables with their indexes, in a new file with the Temp
-// DB's settings). Two ways of running it are timed on the same folder:
+// result rows with raw prepared inserts in one transaction, one row to a
+// statement (the rows the run left, into the same tables with their indexes,
+// in a new file with the Temp DB's settings), and beside it the same floor
+// written 32 rows to a statement, as the run writes its rows (floor32). Two
+// ways of running it are timed on the same folder:
 //   command - `tds project <folder>` in a process of its own, as a person
 //             runs it (the folder's checks, the projection, the printed
 //             table), its CPU time from wait4;
@@ -143,9 +145,10 @@ std::vector<TableRows> readResults(const std::vector<ResultTables>& sources) {
 }
 
 // The floor: the same rows into the same tables (with their indexes) of a
-// new file with the Temp DB's settings, one prepared insert per table, one
-// transaction. Returns the CPU seconds of the inserts and the commit.
-double writeFloor(const std::vector<TableRows>& tables, const std::string& path) {
+// new file with the Temp DB's settings, one prepared insert per table (with
+// `perStatement` rows, the last of a table's with fewer), one transaction.
+// Returns the CPU seconds of the inserts and the commit.
+double writeFloor(const std::vector<TableRows>& tables, const std::string& path, int perStatement) {
     fs::remove(path);
     sqlite3* db = nullptr;
     check(sqlite3_open(path.c_str(), &db), db, "open floor");
@@ -162,23 +165,38 @@ double writeFloor(const std::vector<TableRows>& tables, const std::string& path)
     const double start = cpuSeconds();
     check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
     for (const auto& t : tables) {
-        std::string sql = "INSERT INTO \"" + t.name + "\" VALUES (";
-        for (int c = 0; c < t.columns; ++c) sql += c ? ", ?" : "?";
-        sql += ")";
-        sqlite3_stmt* s = nullptr;
-        check(sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr), db, "prepare insert");
-        for (const auto& row : t.rows) {
-            for (int c = 0; c < t.columns; ++c) {
-                const Cell& cell = row[static_cast<size_t>(c)];
-                if (auto* i = std::get_if<sqlite3_int64>(&cell))
-                    sqlite3_bind_int64(s, c + 1, *i);
-                else if (auto* d = std::get_if<double>(&cell))
-                    sqlite3_bind_double(s, c + 1, *d);
-                else if (auto* x = std::get_if<std::string>(&cell))
-                    sqlite3_bind_text(s, c + 1, x->c_str(), static_cast<int>(x->size()),
-                                      SQLITE_STATIC);
-                else
-                    sqlite3_bind_null(s, c + 1);
+        auto prepare = [&](size_t rows) {
+            std::string one = "(";
+            for (int c = 0; c < t.columns; ++c) one += c ? ", ?" : "?";
+            one += ")";
+            std::string sql = "INSERT INTO \"" + t.name + "\" VALUES ";
+            for (size_t r = 0; r < rows; ++r) sql += (r ? ", " : "") + one;
+            sqlite3_stmt* s = nullptr;
+            check(sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr), db, "prepare insert");
+            return s;
+        };
+        const size_t full = static_cast<size_t>(perStatement);
+        sqlite3_stmt* s = prepare(full);
+        for (size_t first = 0; first < t.rows.size(); first += full) {
+            const size_t rows = std::min(full, t.rows.size() - first);
+            if (rows < full) {
+                sqlite3_finalize(s);
+                s = prepare(rows);
+            }
+            int at = 1;
+            for (size_t r = first; r < first + rows; ++r) {
+                for (int c = 0; c < t.columns; ++c, ++at) {
+                    const Cell& cell = t.rows[r][static_cast<size_t>(c)];
+                    if (auto* i = std::get_if<sqlite3_int64>(&cell))
+                        sqlite3_bind_int64(s, at, *i);
+                    else if (auto* d = std::get_if<double>(&cell))
+                        sqlite3_bind_double(s, at, *d);
+                    else if (auto* x = std::get_if<std::string>(&cell))
+                        sqlite3_bind_text(s, at, x->c_str(), static_cast<int>(x->size()),
+                                          SQLITE_STATIC);
+                    else
+                        sqlite3_bind_null(s, at);
+                }
             }
             check(sqlite3_step(s), db, "insert");
             sqlite3_reset(s);
@@ -195,6 +213,7 @@ double writeFloor(const std::vector<TableRows>& tables, const std::string& path)
 struct Figures {
     int employees = 0;
     double command = 0, run = 0, floor = 0;  // CPU seconds, the best of the repeats
+    double floorBatched = 0;                  // the floor written 32 rows to a statement
     size_t rows = 0;
 };
 
@@ -252,7 +271,9 @@ Figures measure(int employees, int repeats) {
              {files.company, {"tblTdsInformation"}}});
         f.rows = 0;
         for (const auto& t : results) f.rows += t.rows.size();
-        f.floor = best(f.floor, writeFloor(results, (folder / "floor.db").string()), r);
+        f.floor = best(f.floor, writeFloor(results, (folder / "floor.db").string(), 1), r);
+        f.floorBatched =
+            best(f.floorBatched, writeFloor(results, (folder / "floor.db").string(), 32), r);
     }
     fs::remove_all(folder);
     return f;
@@ -273,16 +294,17 @@ int main(int argc, char** argv) {
     ui::setUserInterface(std::make_shared<bench::SilentDriver>(/*showMessages=*/true));
 
     std::printf("CPU time per employee, in microseconds\n");
-    std::printf("%9s %8s %9s %8s %9s %14s %10s\n", "employees", "command", "run", "floor", "rows",
-                "command/floor", "run/floor");
+    std::printf("%9s %8s %9s %8s %9s %14s %10s %9s %16s\n", "employees", "command", "run",
+                "floor", "rows", "command/floor", "run/floor", "floor32", "command/floor32");
     std::vector<Figures> all;
     for (int n : sizes) {
         // Small sizes are over in milliseconds: their best of several runs counts.
         const Figures f = measure(n, repeats ? repeats : n <= 100 ? 10 : n <= 1000 ? 3 : 1);
         all.push_back(f);
         const double e = f.employees / 1e6;
-        std::printf("%9d %8.1f %9.1f %8.1f %9zu %14.2f %10.2f\n", f.employees, f.command / e,
-                    f.run / e, f.floor / e, f.rows, f.command / f.floor, f.run / f.floor);
+        std::printf("%9d %8.1f %9.1f %8.1f %9zu %14.2f %10.2f %9.1f %16.2f\n", f.employees,
+                    f.command / e, f.run / e, f.floor / e, f.rows, f.command / f.floor,
+                    f.run / f.floor, f.floorBatched / e, f.command / f.floorBatched);
         std::fflush(stdout);
     }
     if (all.size() > 1) {
