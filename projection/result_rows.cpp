@@ -18,6 +18,12 @@ namespace {
 
 EmployeeResults* current = nullptr;
 
+// Whether the code is one of `codes` (compared without regard to case).
+bool isOneOf(const std::string& code, const std::vector<std::string>& codes) {
+    return std::any_of(codes.begin(), codes.end(),
+                       [&](const std::string& c) { return vb::EqualsIgnoreCase(code, c); });
+}
+
 // A number as the table gives it back: -0 is kept as 0 (NaN stays: Null).
 double kept(double value) {
     return value == 0 ? 0.0 : value;
@@ -210,17 +216,13 @@ ResultSums EmployeeResults::sumOfReports(const std::string& pattern,
 ResultSums EmployeeResults::sumOfReports(const std::vector<std::string>& codes) const {
     std::vector<const Report*> chosen;
     for (const Report& r : report_)
-        if (!r.deleted && std::any_of(codes.begin(), codes.end(),
-                                      [&](const std::string& c) { return vb::EqualsIgnoreCase(r.row.Tbl, c); }))
-            chosen.push_back(&r);
+        if (!r.deleted && isOneOf(r.row.Tbl, codes)) chosen.push_back(&r);
     return sumInIndexOrder(std::move(chosen));
 }
 
 void EmployeeResults::deleteReports(const std::vector<std::string>& codes) {
     for (Report& r : report_)
-        if (!r.deleted && std::any_of(codes.begin(), codes.end(),
-                                      [&](const std::string& c) { return vb::EqualsIgnoreCase(r.row.Tbl, c); }))
-            r.deleted = true;
+        if (!r.deleted && isOneOf(r.row.Tbl, codes)) r.deleted = true;
     // Rows never stored are simply gone.
     report_.erase(std::remove_if(report_.begin(), report_.end(),
                                  [](const Report& r) { return r.deleted && !r.rowid; }),
@@ -257,10 +259,7 @@ void EmployeeResults::sumOfDetails(const std::vector<std::string>& except, Month
                                    double& x) const {
     std::vector<const Detail*> chosen;
     for (const Detail& d : detail_)
-        if (!d.deleted && !d.nullTblName &&
-            std::none_of(except.begin(), except.end(),
-                         [&](const std::string& c) { return vb::EqualsIgnoreCase(d.row.TblName, c); }))
-            chosen.push_back(&d);
+        if (!d.deleted && !d.nullTblName && !isOneOf(d.row.TblName, except)) chosen.push_back(&d);
     std::stable_sort(chosen.begin(), chosen.end(), [](const Detail* a, const Detail* b) {
         return vb::StrComp(a->row.TblName, b->row.TblName, true) < 0;
     });
