@@ -22,8 +22,9 @@ namespace {
 // A file name stays well below the 255 bytes most file systems allow.
 constexpr std::size_t kMaxNameBytes = 200;
 
-// A failed step of one employee's export: the text shown is the error's
-// description, " at " and the step.
+// A failed step of the export, numbered in the order of the work. The text
+// shown says what could not be done (for whom) and the error's description:
+// the person reads what failed and why, not where in the code.
 struct StepFailure {
     std::string description;
     int step;
@@ -43,8 +44,35 @@ void step(int number, F&& work) {
     }
 }
 
-void showFailure(const StepFailure& f) {
-    ui::MsgBox(f.description + " at " + std::to_string(f.step), ui::vbOKOnly);
+// What the step of `f` was doing, for the employee `empId` when it was his.
+std::string failedWork(const StepFailure& f, const std::string& exportPath,
+                       const std::string& empId) {
+    const std::string whose = empId.empty() ? "" : " of " + empId;
+    switch (f.step) {
+        case 10:
+            return "The employees could not be read";
+        case 30:
+            return "The export folder " + exportPath + " could not be made";
+        case 50:
+        case 860:
+            return "The list DigitalSignEmail.txt could not be written in " + exportPath;
+        case 70:
+            return "The deductor's particulars for the certificates could not be read";
+        case 380:
+            return "The certificate's report template could not be opened";
+        case 460:
+        case 540:
+            return "The certificate" + whose + " could not be read from the Temp DB";
+        case 840:
+            return "The certificate" + whose + " could not be written";
+        default:
+            return "The certificate" + whose + " could not be filled in";
+    }
+}
+
+void showFailure(const StepFailure& f, const std::string& exportPath,
+                 const std::string& empId = "") {
+    ui::MsgBox(failedWork(f, exportPath, empId) + ": " + f.description, ui::vbOKOnly);
 }
 
 // Cuts a UTF-8 text to at most `bytes` bytes without splitting a character.
@@ -137,7 +165,7 @@ CertificateExportSummary CreatePDFFilesforDigitalSignature(const std::string& de
     CertificateExportSummary summary;
     const std::vector<std::string> entries = splitList(deducteeArry);
     auto failAll = [&](const StepFailure& f, std::size_t from) {
-        showFailure(f);
+        showFailure(f, exportPath);
         for (std::size_t i = from; i < entries.size(); ++i) {
             const std::size_t bar = entries[i].find('|');
             summary.failed.push_back(bar == std::string::npos ? entries[i]
@@ -229,7 +257,7 @@ CertificateExportSummary CreatePDFFilesforDigitalSignature(const std::string& de
                           os::joinPath(exportPath, fileName + ".PDF"));
             });
         } catch (const StepFailure& f) {
-            showFailure(f);
+            showFailure(f, exportPath, empId);
             summary.failed.push_back(empId);
             continue;
         }
@@ -248,7 +276,7 @@ CertificateExportSummary CreatePDFFilesforDigitalSignature(const std::string& de
         step(860, [&] { os::writeText(listPath, list); });
         summary.listWritten = true;
     } catch (const StepFailure& f) {
-        showFailure(f);
+        showFailure(f, exportPath);
     }
     ui::MsgBox(summary.text(exportPath), ui::vbOKOnly);
     return summary;

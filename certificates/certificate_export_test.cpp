@@ -147,7 +147,8 @@ TEST_F(CertificateExportTest, AMissingTemplateIsToldOnceAndNothingIsListed) {
     EXPECT_EQ(s.failed, (std::vector<std::string>{"E1", "E2"}));
     ASSERT_EQ(prompts().size(), 2u);
     EXPECT_NE(prompts()[0].find("newRPTForm16_1999"), std::string::npos);
-    EXPECT_EQ(prompts()[0].substr(prompts()[0].size() - 7), " at 380");
+    EXPECT_EQ(prompts()[0].rfind("The certificate's report template could not be opened: ", 0), 0u)
+        << prompts()[0];
     EXPECT_EQ(prompts()[1],
               "0 certificate file(s) written, 2 failed, in " + folder + ".\nNot written: E1, E2.");
     EXPECT_EQ(os::readAllText(file("DigitalSignEmail.txt")), "");
@@ -163,7 +164,8 @@ TEST_F(CertificateExportTest, AnUnwritableFolderGivesItsMessageAndATrueSummary) 
     EXPECT_TRUE(s.written.empty());
     EXPECT_FALSE(s.listWritten);
     ASSERT_EQ(prompts().size(), 2u);
-    EXPECT_EQ(prompts()[0].substr(prompts()[0].size() - 6), " at 30");
+    EXPECT_EQ(prompts()[0].rfind("The export folder " + folder + " could not be made: ", 0), 0u)
+        << prompts()[0];
     EXPECT_NE(prompts()[1].find("0 certificate file(s) written, 1 failed"), std::string::npos);
     EXPECT_NE(prompts()[1].find("DigitalSignEmail.txt could not be written"), std::string::npos);
 }
@@ -178,7 +180,12 @@ TEST_F(CertificateExportTest, AFailedEmployeeIsLeftOutOfTheListAndTheOthersGoOn)
     EXPECT_EQ(os::readAllText(file("DigitalSignEmail.txt")),
               ",BBCPO1234L_E2-Sean P OBrien_Form16.PDF,\r\n");
     ASSERT_EQ(prompts().size(), 2u);
-    EXPECT_EQ(prompts()[0].substr(prompts()[0].size() - 7), " at 840");
+    EXPECT_EQ(prompts()[0].rfind("The certificate of E1 could not be written: Cannot write the "
+                                 "report \"" +
+                                     file("ABCPR1234K_E1-Asha  Rao_Form16.PDF") + "\"",
+                                 0),
+              0u)
+        << prompts()[0];
     EXPECT_EQ(prompts()[1],
               "1 certificate file(s) written, 1 failed, in " + folder + ".\nNot written: E1.");
 }

@@ -28,13 +28,17 @@ namespace tds {
 
 namespace {
 
-// A load step that fails shows its description and the step's line, with no
-// title of its own; the later steps are skipped.
-const TrapSite kLoadSite{.procedure = "Form_Load",
-                         .module = "FrmProjection",
-                         .isForm = true,
-                         .lineWord = " at ",
-                         .descriptionOnly = true};
+// What a load step that failed could not do, for its message.
+std::string failedLoadStep(int line) {
+    switch (line) {
+        case 20:
+            return "The employees paid in the year could not be read";
+        case 30:
+            return "The employees without a valid PAN could not be counted";
+        default:
+            return "The projection window could not be set up";
+    }
+}
 
 // Restores the start controls however the press ends.
 class StartControlsDisabled {
@@ -170,7 +174,9 @@ void FrmProjection::formLoad() {
     } catch (const ui::ScriptError&) {
         throw;
     } catch (const std::exception& error) {
-        showTrappedError(error, kLoadSite, line);
+        // The step's failure and its description, with no title of its own;
+        // the later steps are skipped.
+        ui::MsgBox(failedLoadStep(line) + ": " + vb::toVbError(error).description(), ui::vbOKOnly);
     }
 }
 

@@ -112,12 +112,17 @@ TEST_F(ProjectionWindowTest, NobodyPaidGivesZeroCountsAndAFailedFirstMonthIsShow
               std::string::npos);
     f.Unload();
 
-    // A data file without its PayMaster table: the load stops there with the
-    // error's description and the step, and the counts stay empty.
+    // A data file without its PayMaster table: the load stops there, saying
+    // what it could not do and why, and the counts stay empty.
     os::writeText(os::joinPath(context().DataPath, "db201504.mdb"), "");
     ui::loadedDefault<FrmProjection>();
     ASSERT_EQ(driver->msgBoxes().size(), 1u);
-    EXPECT_NE(driver->msgBoxes()[0].prompt.find(" at 20"), std::string::npos);
+    EXPECT_EQ(
+        driver->msgBoxes()[0].prompt.rfind("The employees paid in the year could not be read: ", 0),
+        0u)
+        << driver->msgBoxes()[0].prompt;
+    EXPECT_NE(driver->msgBoxes()[0].prompt.find("PayMaster201504"), std::string::npos)
+        << driver->msgBoxes()[0].prompt;
     EXPECT_EQ(driver->msgBoxes()[0].title, kComponentTitle);
     EXPECT_EQ(f.lbl206AA.Caption(), "");
 }

@@ -92,6 +92,7 @@ class Help(CliCase):
 class Messages(CliCase):
     def test_refusals_say_why(self):
         (WORK / "plain-file").write_text("")
+        (WORK / "link-to-nothing").symlink_to(WORK / "nowhere")
         year_form = "eight digits"
         cases = [
             # exit code, arguments, words the message must hold
@@ -105,6 +106,11 @@ class Messages(CliCase):
             (2, ["init", "y", "--year", "2016-17"], year_form),
             (2, ["init", "y", "--year", "20162018"], year_form),
             (2, ["init", "y", "--year=2016201"], year_form),
+            # The component computes one year's tax.
+            (2, ["init", "y", "--year", "20172018"], "the component computes the tax of the "
+                "assessment year 2016-17 alone (its slabs and rebate), so tds init makes the "
+                "databases of that year only (--year 20162017), not of 2017-18"),
+            (2, ["init", "y", "--year", "19992000"], "not of 1999-00"),
             (2, ["demo", "one", "two"], "demo takes at most one folder"),
             (2, ["demo", "d", "--year", "20172018"], "the demo holds the assessment year 2016-17"),
             (2, ["demo", "d", "--employees"], "--employees needs a number"),
@@ -123,6 +129,9 @@ class Messages(CliCase):
              f"cannot create the folder '{WORK}/plain-file/sub': '{WORK}/plain-file' is a "
              "file, not a folder"),
             (1, ["demo", WORK / "plain-file/sub"], "is a file, not a folder"),
+            (1, ["init", WORK / "link-to-nothing"],
+             f"cannot create the folder '{WORK}/link-to-nothing': '{WORK}/link-to-nothing' is a "
+             f"link to '{WORK}/nowhere', which does not exist; nothing was changed"),
         ]
         for rc, args, words in cases:
             with self.subTest(args=args):
@@ -156,8 +165,8 @@ class Messages(CliCase):
     def test_the_year_is_taken_in_both_forms(self):
         self.tds(0, "init", "a", "--year", "20162017")
         self.assertTrue((WORK / "a/tds20162017.db").exists())
-        self.tds(0, "init", "--year=20172018", "b")
-        self.assertTrue((WORK / "b/tds20172018.db").exists())
+        self.tds(0, "init", "--year=20162017", "b")
+        self.assertTrue((WORK / "b/tds20162017.db").exists())
 
 
 class Init(CliCase):
@@ -178,11 +187,48 @@ class Init(CliCase):
         self.assertIn("already holds databases; nothing was changed", err)
         self.assertEqual((folder / "company.db").read_bytes(), before)
 
+    def test_an_init_stopped_half_way_is_named_and_made_again(self):
+        folder = WORK / "stopped-init"
+        for attempt in range(50):
+            shutil.rmtree(folder, ignore_errors=True)
+            init = subprocess.Popen([TDS, "init", folder], cwd=WORK, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL)
+            # Killed at once when it has marked the folder unfinished.
+            while init.poll() is None and not (folder / ".tds-init-unfinished").exists():
+                pass
+            init.kill()
+            init.wait()
+            if (folder / ".tds-init-unfinished").exists():
+                break
+        else:
+            self.fail("init always ended before it could be stopped")
+        advice = (f"the folder '{folder}' holds an init that 'tds init' did not finish (it was "
+                  f"stopped while it made the folder's files); run 'tds init {folder}' again, "
+                  "which makes them anew")
+        self.assertIn(advice, self.tds(1, "project", folder).stderr)
+        out = self.tds(0, "init", folder).stdout
+        self.assertEqual(sorted(p.name for p in folder.iterdir()),
+                         ["FormatQ4.ss7", "Qelvarpayvalues.ini", "company.db", "tds20162017.db",
+                          "temp.db"])
+        self.assertIn("(the return workbook template, placed)", out)
+        self.assertIn("holds no employees", self.tds(1, "project", folder).stderr)
+        # The same state, stopped later: the databases made, the template and
+        # the settings file not yet.
+        (folder / "FormatQ4.ss7").unlink()
+        (folder / "Qelvarpayvalues.ini").unlink()
+        (folder / ".tds-init-unfinished").write_text(
+            "".join(f"  made: {name}\n" for name in ("company.db", "tds20162017.db", "temp.db",
+                                                       "Qelvarpayvalues.ini", "FormatQ4.ss7")))
+        self.assertIn(advice, self.tds(1, "project", folder).stderr)
+        self.tds(0, "init", folder)
+        self.assertTrue((folder / "FormatQ4.ss7").exists())
+        self.assertFalse((folder / ".tds-init-unfinished").exists())
+
     def test_a_settings_file_already_there_is_kept(self):
         (WORK / "c").mkdir(mode=0o755)
         (WORK / "c/Qelvarpayvalues.ini").write_text("TDSMARCHTOFEB=YES\n")
         with umask(0o022):
-            out = self.tds(0, "init", "c", "--year", "20172018").stdout
+            out = self.tds(0, "init", "c").stdout
         self.assertIn("kept as it was", out)
         self.assertEqual((WORK / "c/Qelvarpayvalues.ini").read_text(), "TDSMARCHTOFEB=YES\n")
         # The user's own folder keeps its mode; the databases are still his alone.
@@ -558,6 +604,27 @@ class Project(CliCase):
             projected = {e for (e,) in db.execute("SELECT DISTINCT EmpId FROM ProjectionMaster")}
         self.assertEqual(projected, {"E0003", "E0007"})
 
+    def test_an_employee_asked_for_and_left_out_is_named_with_the_reason(self):
+        # K004 is an employee of the company, paid in no month of the year.
+        folder = fresh_copy(self.folder, "unpaid")
+        with contextlib.closing(sqlite3.connect(folder / "company.db")) as db:
+            columns = [c for (_, c, *_) in db.execute('PRAGMA table_info("Employee")')]
+            db.execute('INSERT INTO Employee SELECT ' +
+                       ", ".join("'K004'" if c == "EmpId" else f'"{c}"' for c in columns) +
+                       " FROM Employee WHERE EmpId = 'E0002'")
+            db.commit()
+        why = ("'K004' is in no payroll month processed in the financial year 2015-16 (no "
+               "PayMaster row of his), so there is no salary of his to project")
+        result = self.tds(1, "project", folder, "--emp", "K004")
+        self.assertIn("0 employees", projection_section(result.stdout)[-1])
+        self.assertIn(f"an employee asked for is not in the projection: {why}", result.stderr)
+        # Beside one who is projected, and one of a kind: "1 employee".
+        result = self.tds(1, "project", folder, "--emp", "E0001", "K004")
+        table = projection_section(result.stdout)
+        self.assertEqual([r.split()[0] for r in table[2:-1]], ["E0001"])
+        self.assertRegex(table[-1], r"^\s*Total\s+1 employee\s")
+        self.assertIn(why, result.stderr)
+
     def test_the_hosts_settings_file_chooses_the_employees(self):
         folder = WORK / "chosen"
         shutil.copytree(self.folder, folder)
@@ -664,6 +731,26 @@ class BadInput(CliCase):
         (typo / "tds.ini").write_text("[Host]\nEnableTDSReturnDates=Yse\n")
         note = fresh_copy(self.good, "note")
         (note / "tds.ini").write_text("[Host]\nPassedEmps=where EmpId in ('E0001') ; note\n")
+        hash_note = fresh_copy(self.good, "hash-note")
+        (hash_note / "tds.ini").write_text(
+            "[Host]\nPassedEmps=where EmpId in ('E0001','E0002')  # the two\n")
+        # A pipe would hold the open (and the folder's lock) for ever.
+        pipe = fresh_copy(self.good, "pipe")
+        (pipe / "tds.ini").unlink()
+        os.mkfifo(pipe / "tds.ini")
+        dangling_ini = fresh_copy(self.good, "dangling-ini")
+        (dangling_ini / "tds.ini").unlink()
+        (dangling_ini / "tds.ini").symlink_to(WORK / "gone.ini")
+        # A database, or a side file of one, under a link: the engine would
+        # write through it.
+        linked_db = fresh_copy(self.good, "linked-db")
+        (linked_db / "temp.db").unlink()
+        (linked_db / "temp.db").symlink_to(self.good / "temp.db")
+        linked_wal = fresh_copy(self.good, "linked-wal")
+        (linked_wal / "temp.db-wal").symlink_to(WORK / "gone-wal")
+        linked_shm = fresh_copy(self.good, "linked-shm")
+        (linked_shm / "company.db-shm").symlink_to(WORK / "gone-shm")
+        good_before = folder_state(self.good)
 
         cases = [
             (WORK / "missing", [], "there is no folder"),
@@ -674,7 +761,19 @@ class BadInput(CliCase):
             (corrupt, [], "company.db' is not a sound SQLite database"),
             (damaged, [], "tds20162017.db' is not a sound SQLite database"),
             (zero, [], "temp.db' is empty"),
-            (typo, [], "tds.ini', line 2: EnableTDSReturnDates takes Yes or No, not 'Yse'"),
+            (typo, [], "tds.ini', line 2: EnableTDSReturnDates takes Yes or No (or True or "
+                       "False, 1 or 0), not 'Yse'"),
+            (hash_note, [], "tds.ini', line 2: PassedEmps is not one clause: '#' would start a "
+                            "date such as #04/01/2015#, and no date follows it"),
+            (pipe, [], f"cannot read the host settings file '{pipe}/tds.ini': it is not a plain "
+                       "file (a pipe or a device)"),
+            (dangling_ini, [], f"cannot read the host settings file '{dangling_ini}/tds.ini': it "
+                               f"is a link to '{WORK}/gone.ini', which does not exist"),
+            (linked_db, [], f"'{linked_db}/temp.db' is a link to '{self.good}/temp.db': the Temp "
+                            "DB and its -wal, -shm and -journal files are used only as plain "
+                            "files of the folder, never through a link"),
+            (linked_wal, [], f"'{linked_wal}/temp.db-wal' is a link to '{WORK}/gone-wal'"),
+            (linked_shm, [], f"'{linked_shm}/company.db-shm' is a link to '{WORK}/gone-shm'"),
             (note, [], "tds.ini', line 2: PassedEmps is not one clause: ';' would start a "
                        "second statement"),
             (self.good, ["--emp", "E0001", "E9999", "X'1"], "no employee 'E9999', 'X'1'"),
@@ -684,6 +783,10 @@ class BadInput(CliCase):
             with self.subTest(folder=folder.name, args=args):
                 self.check_refused(folder, args, words)
         self.assertFalse((WORK / "missing").exists())
+        # Nothing was made or written through a link.
+        self.assertEqual(folder_state(self.good), good_before)
+        for name in ("gone.ini", "gone-wal", "gone-shm"):
+            self.assertFalse((WORK / name).exists(), name)
 
 
 def integrity(database):
@@ -712,6 +815,50 @@ def drop_columns(database, table, columns):
 
 class Failures(CliCase):
     """A run that fails says so on standard error, exits 1 and changes nothing."""
+
+    def test_a_full_disk_under_the_plain_files_is_named_and_the_demo_made_again(self):
+        # Room for the demo's first mark and no more.
+        with small_disk(self, WORK / "one-page", 4096) as disk:
+            folder = disk / "demo"
+            err = self.tds(1, "demo", folder, "--employees", "3").stderr
+            self.assertIn(f"cannot write the file '{folder}/.tds-demo': Disk full: the disk "
+                          f"mounted at '{disk}' is full, so '{folder}/.tds-demo' cannot be "
+                          "written", err)
+            self.assertNotIn("Path/File access error", err)
+            self.assertEqual([p.name for p in folder.iterdir()], [".tds-demo-unfinished"])
+            # The disk is still full: the advice says so first.
+            err = self.tds(1, "project", folder).stderr
+            self.assertRegex(err, re.escape("(it was stopped while it wrote the folder); the "
+                                            f"disk mounted at '{disk}' is still full (") +
+                             r"\d+ KiB free\): make room on it, then run " +
+                             re.escape(f"'tds demo {folder}' again"))
+            # With room, the demo takes the folder it marked as its own.
+            subprocess.run(["mount", "-o", "remount,size=256m", str(disk)], check=True)
+            self.tds(0, "demo", folder, "--employees", "3")
+            self.tds(0, "project", folder, "--csv")
+
+    def test_a_full_disk_during_init_says_so_in_one_sentence(self):
+        # Disks a little larger each time, until init fits: it fails on the
+        # databases first, then on the template, then goes through.
+        failures = []
+        with small_disk(self, WORK / "tiny", 64 * 1024) as disk:
+            for size in [64] + list(range(1920, 4096, 32)):
+                subprocess.run(["mount", "-o", f"remount,size={size}k", str(disk)], check=True)
+                result = run("init", disk / "pay")
+                if result.returncode == 0:
+                    break
+                err = result.stderr
+                failures.append(err)
+                with self.subTest(size=size):
+                    self.assertIn(f"the disk mounted at '{disk}' is full", err)
+                    self.assertNotIn(".;", err)
+                    self.assertNotIn("Path/File access error", err)
+                    self.assertTrue(err.endswith("; the folder was left as it was\n"), err)
+                    self.assertEqual(list(disk.iterdir()), [])
+            else:
+                self.fail("init did not fit on 4 MiB")
+        self.assertIn(f"Disk full: the disk mounted at '{disk}' is full, so '{disk}/pay/"
+                      "FormatQ4.ss7' cannot be written", "".join(failures))
 
     @classmethod
     def setUpClass(cls):
@@ -767,6 +914,21 @@ class Failures(CliCase):
             self.assertNotIn("Disk or network error", err)
         finally:
             subprocess.run(["umount", "-l", str(disk)], capture_output=True)
+
+
+@contextlib.contextmanager
+def small_disk(case, folder, size):
+    """A file system of `size` bytes mounted at `folder` while the block runs;
+    the case is skipped where this process may not mount one."""
+    folder.mkdir(exist_ok=True)
+    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size},mode=0700", "tmpfs",
+                              str(folder)], capture_output=True)
+    if mounted.returncode != 0:
+        case.skipTest("this process may not mount a file system")
+    try:
+        yield folder
+    finally:
+        subprocess.run(["umount", "-l", str(folder)], capture_output=True)
 
 
 def caption_seen(fd, caption):
@@ -1044,6 +1206,17 @@ class FirstMistakes(CliCase):
                 err = self.tds(1, *args, **as_nobody, env=OFFSCREEN).stderr
                 self.assertIn(f"cannot read the host settings file '{theirs}/tds.ini': "
                               "permission denied: the file belongs to the user 'root'", err)
+        # Nothing is made in a folder of another user's, and his name is told.
+        root_folder = stage / "root-folder"
+        root_folder.mkdir(mode=0o755, exist_ok=True)
+        os.chown(root_folder, 0, 0)
+        for command in ("init", "demo"):
+            with self.subTest(command=command):
+                err = self.tds(1, command, root_folder, **as_nobody).stderr
+                self.assertIn(f"cannot write in the folder '{root_folder}': permission denied, you "
+                              "may not write there: the folder belongs to the user 'root'; "
+                              "nothing was changed", err)
+                self.assertEqual(list(root_folder.iterdir()), [])
         # A folder he may not open: the run does not go on unlocked.
         theirs.chmod(0o711)
         err = self.tds(1, "project", theirs, **as_nobody).stderr
@@ -1068,6 +1241,25 @@ class FirstMistakes(CliCase):
         self.assertIn(advice, self.gui(1, folder).stderr)
         self.tds(0, "demo", folder, "--employees", "3")
         self.tds(0, "project", folder, "--csv")
+
+    def test_a_demo_stopped_as_soon_as_it_marked_the_folder_is_its_own(self):
+        # Killed (or out of room) right after the first mark: the folder holds
+        # that mark alone, whole or cut short.
+        for text in ("", "'tds demo' is writing this folder"):
+            with self.subTest(mark=text):
+                folder = WORK / "marked-only"
+                shutil.rmtree(folder, ignore_errors=True)
+                folder.mkdir()
+                (folder / ".tds-demo-unfinished").write_text(text)
+                self.assertIn("run 'tds demo", self.tds(1, "project", folder).stderr)
+                self.tds(0, "demo", folder, "--employees", "3")
+                self.tds(0, "project", folder, "--csv")
+        # A link under the mark's name is not the demo's.
+        folder = WORK / "marked-link"
+        folder.mkdir()
+        (folder / ".tds-demo-unfinished").symlink_to(WORK / "elsewhere")
+        self.assertIn("holds files that tds demo did not make (.tds-demo-unfinished)",
+                      self.tds(1, "demo", folder).stderr)
 
     def test_demo_replaces_only_its_own_files(self):
         folder = fresh_copy(self.good, "users-file")

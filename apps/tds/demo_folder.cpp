@@ -115,7 +115,12 @@ bool clearDemoFolder(const HostFiles& files) {
     ours.insert(kDemoMark);
     ours.insert(kUnfinishedDemoMark);
     ours.insert(kCheckedDatabasesRecord);
-    const bool earlierDemo = fs::exists(fs::symlink_status(folder / kDemoMark, ec));
+    // A demo stopped before it wrote its first mark whole (or on a disk too
+    // full to write it) leaves its unfinished mark alone: the folder is still
+    // the demo's.
+    const bool earlierDemo =
+        fs::exists(fs::symlink_status(folder / kDemoMark, ec)) ||
+        fs::is_regular_file(fs::symlink_status(folder / kUnfinishedDemoMark, ec));
     std::vector<std::string> foreign;
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
         const std::string name = entry.path().filename().string();

@@ -1,6 +1,8 @@
 #include "apps/tds/folder_init.h"
 
+#include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <system_error>
 #include <tuple>
 
@@ -17,6 +19,9 @@ namespace {
 std::string quoted(const fs::path& path) {
     return "'" + path.string() + "'";
 }
+
+// How the unfinished mark names a file the run makes.
+constexpr const char* kMadeLine = "  made: ";
 
 // What is under a name, looked at without following a link.
 struct Found {
@@ -57,12 +62,48 @@ void removeMade(const std::vector<std::string>& files, const std::vector<fs::pat
     for (const auto& folder : folders) fs::remove(folder, ec);
 }
 
+// The error's words, without a closing full stop: a sentence goes on after them.
 std::string describe(const std::exception& e) {
-    if (const auto* vbError = dynamic_cast<const vb::VbError*>(&e)) return vbError->description();
-    return e.what();
+    std::string text = e.what();
+    if (const auto* vbError = dynamic_cast<const vb::VbError*>(&e)) text = vbError->description();
+    while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+fs::path unfinishedMark(const fs::path& folder) {
+    return folder / kUnfinishedInitMark;
+}
+
+// The names an unfinished run listed in its mark as the files it makes.
+std::vector<std::string> namesInMark(const fs::path& mark) {
+    std::vector<std::string> names;
+    std::istringstream lines(os::readAllText(mark.string()));
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(kMadeLine, 0) == 0) names.push_back(line.substr(std::strlen(kMadeLine)));
+    return names;
+}
+
+// Removes what a run stopped half-way made (the plain files its mark names,
+// never a link or a folder), so the run can make them again.
+void removeUnfinished(const fs::path& folder) {
+    for (const auto& name : namesInMark(unfinishedMark(folder))) {
+        if (name.empty() || name.find('/') != std::string::npos) continue;
+        std::error_code ec;
+        if (!fs::is_regular_file(fs::symlink_status(folder / name, ec))) continue;
+        fs::remove(folder / name, ec);
+        if (ec)
+            throw HostFolderError("cannot remove '" + (folder / name).string() +
+                                  "', made by the 'tds init' that was stopped: " +
+                                  writeFailureReason(ec.value()) + "; nothing else was changed");
+    }
 }
 
 }  // namespace
+
+bool holdsUnfinishedInit(const std::string& folder) {
+    std::error_code ec;
+    return fs::is_regular_file(fs::symlink_status(unfinishedMark(folder), ec));
+}
 
 std::vector<InitFile> initFolder(const HostFiles& files, const std::string& assessmentYear) {
     const fs::path folder(files.folder);
@@ -73,6 +114,9 @@ std::vector<InitFile> initFolder(const HostFiles& files, const std::string& asse
             "tds has no return workbook template to place in " + quoted(folder) +
             " (an installed tds keeps it in share/kestrum/templates beside its bin folder); "
             "nothing was changed");
+
+    // A run stopped half-way is made again from the start: what it made goes.
+    if (holdsUnfinishedInit(files.folder)) removeUnfinished(folder);
 
     // Every name is looked at before anything is made.
     std::string taken;
@@ -109,6 +153,23 @@ std::vector<InitFile> initFolder(const HostFiles& files, const std::string& asse
     }
     std::vector<std::string> made;
     try {
+        // The folder is marked unfinished, with every file the run makes,
+        // until the last is there: a run stopped before that is named as one
+        // by every command, and the next 'tds init' makes it again.
+        std::string mark =
+            "'tds init' is making this folder, or was stopped while it made it; running "
+            "'tds init' on it again\nmakes it whole. The files it makes:\n";
+        for (const auto& database : {files.company, files.tds, files.temp}) {
+            mark += kMadeLine + fs::path(database).filename().string() + "\n";
+            for (const auto& side : databaseSideFiles(database))
+                mark += kMadeLine + fs::path(side).filename().string() + "\n";
+        }
+        if (settings.kind == Found::Nothing)
+            mark += kMadeLine + fs::path(files.settings).filename().string() + "\n";
+        if (workbook.kind == Found::Nothing)
+            mark += kMadeLine + std::string(kWorkbookTemplateFile) + "\n";
+        made.push_back(unfinishedMark(folder).string());
+        os::writeText(made.back(), mark);
         // Removes its own files when it fails; closed again when dropped.
         createHostDatabases(files, assessmentYear);
         for (const auto& database : {files.company, files.tds, files.temp}) {
@@ -125,6 +186,7 @@ std::vector<InitFile> initFolder(const HostFiles& files, const std::string& asse
             made.push_back(workbookTemplate.string());
             os::writeNewFile(workbookTemplate.string(), text);
         }
+        os::deleteFile(unfinishedMark(folder).string());
     } catch (const std::exception& e) {
         removeMade(made, newFolders);
         throw HostFolderError("cannot make the folder " + quoted(folder) +

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <sstream>
 
 #include "apps/tds/demo_folder.h"
+#include "apps/tds/folder_init.h"
 #include "apps/tds/host_folder.h"
 #include "platform/db/database.h"
 #include "platform/db/jet_sql.h"
@@ -310,6 +312,21 @@ bool recordedAsSound(const std::string& path, const RecordedFiles& record) {
 std::string checkDatabase(const std::string& path, const std::string& role,
                           const std::vector<std::string>& expected, const RecordedFiles& record) {
     std::error_code ec;
+    // The database and its side files are the folder's own plain files: the
+    // engine would write through a link (into another folder's database, or
+    // a log that is not this database's), so one is named and nothing opened.
+    std::vector<std::string> names = {path};
+    for (const auto& side : databaseSideFiles(path)) names.push_back(side);
+    for (const auto& name : names) {
+        const fs::file_status own = fs::symlink_status(name, ec);
+        if (fs::is_symlink(own))
+            return "'" + name + "' is a link to '" + fs::read_symlink(name, ec).string() +
+                   "': the " + role +
+                   " and its -wal, -shm and -journal files are used only as plain files of the "
+                   "folder, never through a link";
+        if (fs::exists(own) && !fs::is_regular_file(own))
+            return "'" + name + "' is not a plain file (a folder, a pipe or a device)";
+    }
     if (!fs::exists(path, ec))
         return "the folder has no " + role + " '" + fs::path(path).filename().string() + "'";
     if (!fs::is_regular_file(path, ec)) return "'" + path + "' is not a file";
@@ -365,6 +382,21 @@ std::string checkPayrollMonths(const HostFiles& files, const std::string& assess
     return "";
 }
 
+// What a run stopped by a full disk needs told besides: "the disk mounted at
+// '/srv' is still full (96 KiB free): make room on it, then ", or "" when
+// the folder's disk has room for a run.
+std::string fullDiskNote(const std::string& folder) {
+    constexpr unsigned long long kRoomForARun = 8ULL << 20;
+    struct statvfs disk {};
+    if (::statvfs(folder.c_str(), &disk) != 0) return "";
+    const unsigned long long free = static_cast<unsigned long long>(disk.f_bavail) *
+                                    static_cast<unsigned long long>(disk.f_frsize);
+    if (free >= kRoomForARun) return "";
+    const std::string mount = os::mountPointOf((fs::path(folder) / "x").string());
+    return "the disk" + (mount.empty() ? std::string() : " mounted at '" + mount + "'") +
+           " is still full (" + std::to_string(free / 1024) + " KiB free): make room on it, then ";
+}
+
 }  // namespace
 
 FolderCheck checkHostFolder(const std::string& folder, std::string_view assessmentYear) {
@@ -381,8 +413,16 @@ FolderCheck checkHostFolder(const std::string& folder, std::string_view assessme
     if (holdsUnfinishedDemo(folder)) {
         check.problem = "the folder '" + folder +
                         "' holds a demo that 'tds demo' did not finish (it was stopped while it "
-                        "wrote the folder); run 'tds demo " +
-                        folder + "' again";
+                        "wrote the folder); " +
+                        fullDiskNote(folder) + "run 'tds demo " + folder + "' again";
+        return check;
+    }
+    if (holdsUnfinishedInit(folder)) {
+        check.problem = "the folder '" + folder +
+                        "' holds an init that 'tds init' did not finish (it was stopped while it "
+                        "made the folder's files); " +
+                        fullDiskNote(folder) + "run 'tds init " + folder +
+                        "' again, which makes them anew";
         return check;
     }
     std::string year(assessmentYear);

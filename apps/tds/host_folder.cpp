@@ -21,15 +21,32 @@ std::string quoted(const fs::path& path) {
     return "'" + path.string() + "'";
 }
 
-// The nearest part of the path that exists but is not a folder, when one is in
-// the way of making the folder.
-fs::path fileInTheWay(const fs::path& folder) {
+// Why the nearest part of the path that is there cannot hold the folder (a
+// file, or a link to nothing), or "" when it is a folder; `nearest` gets it.
+std::string inTheWay(const fs::path& folder, fs::path& nearest) {
     for (fs::path p = folder; !p.empty() && p != p.root_path(); p = p.parent_path()) {
         std::error_code ec;
+        if (!fs::exists(fs::symlink_status(p, ec))) continue;
+        nearest = p;
         const auto status = fs::status(p, ec);
-        if (fs::exists(status)) return fs::is_directory(status) ? fs::path() : p;
+        if (!fs::exists(status))
+            return quoted(p) + " is a link to " + quoted(fs::read_symlink(p, ec)) +
+                   ", which does not exist";
+        return fs::is_directory(status) ? "" : quoted(p) + " is a file, not a folder";
     }
+    nearest = folder.root_path();
     return {};
+}
+
+// Why writing in `folder` was refused: a refused permission names whose
+// folder it is ("permission denied, you may not write there: the folder
+// belongs to the user 'payroll'").
+std::string refusedReason(const fs::path& folder, int error) {
+    const std::string why = writeFailureReason(error);
+    if (error != EACCES && error != EPERM) return why;
+    const std::string denied = "permission denied: ";
+    const std::string owner = openFailureReason(folder.string(), error);
+    return owner.rfind(denied, 0) == 0 ? why + ": " + owner.substr(denied.size()) : why;
 }
 
 // Creates and removes a file of our own in the folder; 0 or the errno value.
@@ -95,16 +112,16 @@ std::string makeWritableFolder(const std::string& folder) {
     const fs::path path(folder);
     std::error_code ec;
     if (!fs::is_directory(path, ec)) {
-        if (const fs::path file = fileInTheWay(path); !file.empty())
-            return "cannot create the folder " + quoted(path) + ": " + quoted(file) +
-                   " is a file, not a folder";
+        fs::path nearest;
+        if (const std::string why = inTheWay(path, nearest); !why.empty())
+            return "cannot create the folder " + quoted(path) + ": " + why;
         fs::create_directories(path, ec);
         if (ec)
             return "cannot create the folder " + quoted(path) + ": " +
-                   writeFailureReason(ec.value());
+                   refusedReason(nearest, ec.value());
     }
     if (const int error = probeWriting(path); error != 0)
-        return "cannot write in the folder " + quoted(path) + ": " + writeFailureReason(error);
+        return "cannot write in the folder " + quoted(path) + ": " + refusedReason(path, error);
     return {};
 }
 

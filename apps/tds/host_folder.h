@@ -8,8 +8,9 @@ namespace tds::app {
 
 // Makes `folder` (with its missing parents) and checks that a file can be
 // created in it. Returns "" when the folder is ready, else a sentence saying
-// why not ("cannot write in the folder '/srv/pay': permission denied, you may
-// not write there").
+// why not ("cannot write in the folder '/srv/pay': permission denied: the
+// folder belongs to the user 'payroll'"; a file or a link to nothing in the
+// way is named as such).
 std::string makeWritableFolder(const std::string& folder);
 
 // From now on every folder and file this process makes is its user's alone

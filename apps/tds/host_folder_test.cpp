@@ -50,6 +50,14 @@ TEST_F(HostFolderTest, NewAndExistingFoldersAreReadyAndLeftEmpty) {
 }
 
 TEST_F(HostFolderTest, AFileInTheWayIsNamed) {
+    // A link to nothing is named as one, for the folder and above it.
+    fs::create_symlink(path("gone"), path("dangling"));
+    for (const std::string& folder : {path("dangling"), path("dangling/sub")})
+        EXPECT_EQ(makeWritableFolder(folder), "cannot create the folder '" + folder + "': '" +
+                                                  path("dangling") + "' is a link to '" +
+                                                  path("gone") + "', which does not exist")
+            << folder;
+    EXPECT_FALSE(fs::exists(path("gone")));
     std::ofstream(path("payroll.txt")) << "keep me";
     for (const std::string& folder : {path("payroll.txt"), path("payroll.txt/sub/deeper")}) {
         EXPECT_EQ(makeWritableFolder(folder), "cannot create the folder '" + folder + "': '" +

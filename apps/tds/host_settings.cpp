@@ -1,8 +1,12 @@
 #include "apps/tds/host_settings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -26,10 +30,22 @@ bool startsWithWord(const std::string& text, std::string_view word) {
     return vb::EqualsIgnoreCase(vb::Left(text, static_cast<long>(word.size())), word);
 }
 
+// The text between the "#"s of a Jet date: digits first, then digits, month
+// names and the separators of a date and a time.
+bool dateLiteral(std::string_view text) {
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text.front()))) return false;
+    for (const char c : text)
+        if (!std::isalnum(static_cast<unsigned char>(c)) &&
+            std::string_view("/-:. ").find(c) == std::string_view::npos)
+            return false;
+    return true;
+}
+
 // Why an SQL fragment cannot be appended to a statement as one clause, or ""
 // when it can: every quote ('...', "...", [...]) and parenthesis it opens is
-// closed, and outside the quotes it holds no ";" (a second statement) and no
-// "--" or "/*" (a comment, which would swallow the rest of the statement).
+// closed, every "#" opens a date that a "#" closes, and outside the quotes it
+// holds no ";" (a second statement) and no "--" or "/*" (a comment, which
+// would swallow the rest of the statement).
 std::string fragmentProblem(std::string_view text) {
     int depth = 0;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -41,6 +57,14 @@ std::string fragmentProblem(std::string_view text) {
                 return std::string("a ") + (c == '[' ? "bracket [" : "quote ") +
                        (c == '[' ? "" : std::string(1, c)) + " is opened and not closed";
             i = end;  // a doubled quote ('') closes and opens again
+        } else if (c == '#') {
+            // Jet reads "#" as the start of a date (#04/01/2015#): anything
+            // else after it fails the whole statement in the middle of a run.
+            const size_t end = text.find('#', i + 1);
+            if (end == std::string_view::npos || !dateLiteral(text.substr(i + 1, end - i - 1)))
+                return "'#' would start a date such as #04/01/2015#, and no date follows it (a "
+                       "comment goes on a line of its own, starting with # or ;)";
+            i = end;
         } else if (c == '(') {
             ++depth;
         } else if (c == ')') {
@@ -76,7 +100,8 @@ bool yesNo(const std::string& value, std::string_view key) {
         if (vb::EqualsIgnoreCase(value, yes)) return true;
     for (const char* no : {"no", "false", "0"})
         if (vb::EqualsIgnoreCase(value, no)) return false;
-    throw std::invalid_argument(std::string(key) + " takes Yes or No, not '" + value + "'");
+    throw std::invalid_argument(std::string(key) +
+                                " takes Yes or No (or True or False, 1 or 0), not '" + value + "'");
 }
 
 // The code letters of the deductor statuses of the return (Company-K, Firm-F, ...).
@@ -174,16 +199,60 @@ std::string knownKeys() {
     return list;
 }
 
+[[noreturn]] void cannotRead(const std::string& path, const std::string& why) {
+    throw HostSettingsError("cannot read the host settings file '" + path + "': " + why);
+}
+
+// The whole text of the settings file, or nothing when there is none. What
+// is under the name is looked at before it is opened: a pipe would hold the
+// open (and the folder's lock) forever, and a link to nothing is a file
+// someone meant to be there, so both are refused as the component's own
+// settings file refuses them.
+std::optional<std::string> settingsFileText(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT) return std::nullopt;
+        cannotRead(path, openFailureReason(path, errno));
+    }
+    if (S_ISLNK(info.st_mode) && ::stat(path.c_str(), &info) != 0) {
+        if (errno != ENOENT) cannotRead(path, openFailureReason(path, errno));
+        std::error_code ec;
+        cannotRead(path, "it is a link to '" + std::filesystem::read_symlink(path, ec).string() +
+                             "', which does not exist");
+    }
+    if (S_ISDIR(info.st_mode)) cannotRead(path, "it is a folder, not a file");
+    if (!S_ISREG(info.st_mode)) cannotRead(path, "it is not a plain file (a pipe or a device)");
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) cannotRead(path, openFailureReason(path, errno));
+    // Swapped for something else since it was looked at: refused all the same.
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        cannotRead(path, "it is not a plain file (a pipe or a device)");
+    }
+    std::string text;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            cannotRead(path, writeFailureReason(error));
+        }
+        if (got == 0) break;
+        text.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    return text;
+}
+
 }  // namespace
 
 HostSettings readHostSettings(const std::string& path) {
     HostSettings settings;
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return settings;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw HostSettingsError("cannot read the host settings file '" + path +
-                                "': " + openFailureReason(path, errno));
+    std::optional<std::string> text = settingsFileText(path);
+    if (!text) return settings;
+    std::istringstream in(*text);
 
     std::string line;
     bool inHost = false;
@@ -216,7 +285,6 @@ HostSettings readHostSettings(const std::string& path) {
             refuse(e.what());
         }
     }
-    if (in.bad()) throw HostSettingsError("cannot read the host settings file '" + path + "'");
     return settings;
 }
 

@@ -20,8 +20,11 @@
 // ..." for the sort orders, " and ..." for the disabled grades) or that is not
 // one balanced clause (a quote or parenthesis left open or closed twice, a
 // ";" that would start a second statement, a "--" or "/*" that would start a
-// comment) is refused with the file, the line and what is wrong, so a typo
-// never reaches the component's SQL as a crash.
+// comment, a "#" that opens no date #04/01/2015#, such as a comment written
+// after a value) is refused with the file, the line and what is wrong, so a
+// typo never reaches the component's SQL as a crash. A file that is there
+// but is no plain file (a folder, a pipe, a device, a link to nothing) is
+// refused before it is opened.
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -54,7 +57,8 @@ class HostSettingsError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Reads the settings of `path`; a missing file gives the defaults above.
+// Reads the settings of `path`; a missing file (no name at all, not a link to
+// nothing) gives the defaults above.
 // Raises HostSettingsError for a file that cannot be read or used.
 HostSettings readHostSettings(const std::string& path);
 

@@ -3,6 +3,11 @@
 #include "apps/tds/host_settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
 
 #include "apps/tds/demo_folder_fixture_test.h"
 #include "core/context.h"
@@ -35,7 +40,8 @@ TEST_F(HostSettingsTest, EveryKeyIsReadAndAMissingFileGivesTheDefaults) {
         "MCOMPANYNAME =  Kestrel Mills # and Sons \n"
         "mCompanyAddress=12, MG Road, Pune\n"
         "mReportPath=reports\n"
-        "PassedEmps=where EmpId in ('E1', 'E;2', 'E--3') and [Emp(Id] <> \"x'\"\n"
+        "PassedEmps=where EmpId in ('E1', 'E;2', 'E--3', '#') and [Emp(Id] <> \"x'\" and "
+        "DateOfJoining < #04/01/2015#\n"
         "AssignSortKeys=ORDER BY EmpId DESC\n"
         "AssignSortKeysOnlyEmpIdName=order by Employee.FName\n"
         "AssignDisabledGrades=and GCode <> 'G5'\n"
@@ -47,7 +53,9 @@ TEST_F(HostSettingsTest, EveryKeyIsReadAndAMissingFileGivesTheDefaults) {
     EXPECT_EQ(s.companyAddress, "12, MG Road, Pune");
     EXPECT_EQ(s.reportPath, "reports");
     // The fragments get the blank the component's SQL needs in front of them.
-    EXPECT_EQ(s.passedEmps, " where EmpId in ('E1', 'E;2', 'E--3') and [Emp(Id] <> \"x'\"");
+    EXPECT_EQ(s.passedEmps,
+              " where EmpId in ('E1', 'E;2', 'E--3', '#') and [Emp(Id] <> \"x'\" and "
+              "DateOfJoining < #04/01/2015#");
     EXPECT_EQ(s.sortKeys, " ORDER BY EmpId DESC");
     EXPECT_EQ(s.sortKeysOnlyEmpIdName, " order by Employee.FName");
     EXPECT_EQ(s.disabledGrades, " and GCode <> 'G5'");
@@ -74,7 +82,7 @@ TEST_F(HostSettingsTest, AFileThatCannotBeUsedIsRefusedWithItsLine) {
         const char* words;
     } cases[] = {
         {"[Host]\nEnableTDSReturnDates=maybe\n",
-         "line 2: EnableTDSReturnDates takes Yes or No, not 'maybe'"},
+         "line 2: EnableTDSReturnDates takes Yes or No (or True or False, 1 or 0), not 'maybe'"},
         {"[Host]\n\nAssignSortKey=order by EmpId\n", "line 3: there is no setting 'AssignSortKey'"},
         {"AssignSortKeys=order by EmpId\n", "line 1: settings go below the line [Host]"},
         {"[Host]\n[Other]\n", "line 2: the file has one section, [Host], not [Other]"},
@@ -91,6 +99,11 @@ TEST_F(HostSettingsTest, AFileThatCannotBeUsedIsRefusedWithItsLine) {
         {"[Host]\nPassedEmps=where EmpId in ('E0001') ; note\n",
          "line 2: PassedEmps is not one clause: ';' would start a second statement"},
         {"[Host]\nPassedEmps=where EmpId in ('E0001' -- note\n", "'--' would start an SQL comment"},
+        // Jet takes "#" for the start of a date.
+        {"[Host]\nPassedEmps=where EmpId in ('E0001','E0002')  # the two\n",
+         "line 2: PassedEmps is not one clause: '#' would start a date such as #04/01/2015#, and "
+         "no date follows it"},
+        {"[Host]\nAssignDisabledGrades=and GCode <> 'G5' # not # them\n", "no date follows it"},
         {"[Host]\nAssignSortKeys=order by EmpId /* by code */\n",
          "'/*' would start an SQL comment"},
         {"[Host]\nPassedEmps=where EmpId in ('E0001'\n",
@@ -113,6 +126,40 @@ TEST_F(HostSettingsTest, AFileThatCannotBeUsedIsRefusedWithItsLine) {
             EXPECT_NE(std::string(e.what()).find(folder.file("tds.ini")), std::string::npos);
         }
     }
+}
+
+// What is under the file's name is looked at before it is opened: a pipe
+// would hold the open forever, and a link to nothing is no missing file.
+TEST_F(HostSettingsTest, ANameThatIsNoPlainFileIsRefusedUnopened) {
+    const std::string path = folder.file("tds.ini");
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* words;
+    } cases[] = {
+        {"pipe", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+         "it is not a plain file (a pipe or a device)"},
+        {"link to nothing", [&] { ASSERT_EQ(::symlink("gone.ini", path.c_str()), 0); },
+         "it is a link to 'gone.ini', which does not exist"},
+        {"folder", [&] { std::filesystem::create_directory(path); }, "it is a folder, not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(path);
+        c.make();
+        try {
+            readHostSettings(path);
+            ADD_FAILURE() << "read";
+        } catch (const HostSettingsError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "cannot read the host settings file '" + path + "': " + c.words);
+        }
+    }
+    // A link to a plain file is read through.
+    std::filesystem::remove(path);
+    os::writeText(folder.file("real.ini"), "[Host]\nmCompanyName=Linked\n");
+    ASSERT_EQ(::symlink("real.ini", path.c_str()), 0);
+    EXPECT_EQ(readHostSettings(path).companyName, "Linked");
 }
 
 // The host hands the component what the folder's tds.ini says.

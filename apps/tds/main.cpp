@@ -111,12 +111,15 @@ const std::vector<Command>& commands() {
          "databases (or anything else under their names), or a folder or a link to nowhere\n"
          "where the settings file or the template goes, is refused before anything is\n"
          "made. A run that fails half-way removes what it made, so the folder is left as\n"
-         "it was. docs/host.md tells how a payroll program fills the folder.\n"
+         "it was. A run killed half-way leaves the folder marked unfinished\n"
+         "(.tds-init-unfinished): every command names it so, and 'tds init' on it makes\n"
+         "the files anew. docs/host.md tells how a payroll program fills the folder.\n"
          "\n"
          "  --year <assessment year>  eight digits, the year in which the financial year\n"
          "                            ends followed by the next year: 20162017 is the\n"
          "                            assessment year 2016-17 (financial year 2015-16),\n"
-         "                            the year taken when --year is not given\n",
+         "                            the year taken when --year is not given and the\n"
+         "                            only one the component computes\n",
          runInit},
         {"demo",
          {},
@@ -170,7 +173,9 @@ const std::vector<Command>& commands() {
          "employees, a processed payroll month and income-tax settings that map a pay\n"
          "head to a head code (docs/host.md tells how a payroll program fills them); its\n"
          "tds.ini must be usable, and every employee asked for must exist. A folder that\n"
-         "fails is left as it was.\n"
+         "fails is left as it was. An employee asked for whom the run leaves out (one\n"
+         "paid in no payroll month of the year) is named with the reason after the table,\n"
+         "and the command then ends in failure.\n"
          "\n"
          "  --emp <code> ...  only these employees (codes up to the next option)\n"
          "  --csv             the same columns as CSV with a header line, no totals\n"
@@ -393,7 +398,7 @@ std::string absoluteFolder(const std::string& folder) {
 // library's own folder is never written.
 void useDataFolder(const std::string& folder) {
     if (std::string problem = app::makeWritableFolder(folder); !problem.empty())
-        throw Failure{problem};
+        throw Failure{problem + "; nothing was changed"};
     os::setComponentFolder(folder);
 }
 
@@ -415,6 +420,14 @@ auto inFolder(Work&& work) {
 void runInit(const Arguments& arguments) {
     Arguments args = arguments;
     const std::string year = takeYear(args).value_or(app::kDemoAssessmentYear);
+    // The slabs, rebate, surcharge and cess the component computes with are
+    // those of one year: databases of another would be projected wrongly
+    // without a word.
+    if (year != app::kDemoAssessmentYear)
+        throw UsageError{"the component computes the tax of the assessment year " +
+                         yearText(app::kDemoAssessmentYear) + " alone (its slabs and rebate), " +
+                         "so tds init makes the databases of that year only (--year " +
+                         app::kDemoAssessmentYear + "), not of " + yearText(year)};
     rejectOptions(args);
     if (args.size() != 1) throw UsageError{"init takes one folder"};
     const app::HostFiles files = app::hostFiles(absoluteFolder(args[0]), year);
@@ -648,6 +661,45 @@ std::string employeeFilter(const std::vector<std::string>& ids) {
     return " where EmpId in ( " + list + ")";
 }
 
+// The employees asked for whom the run left out, each with the reason: an
+// employee of no payroll month processed in the financial year has nothing
+// for the projection to start from.
+std::vector<std::string> employeesLeftOut(db::Database& company, db::Database& temp,
+                                          const std::string& year,
+                                          const std::vector<std::string>& ids) {
+    const long first = (std::stol(year.substr(0, 4)) - 1) * 100 + 4;  // April
+    const long last = std::stol(year.substr(0, 4)) * 100 + 3;         // March
+    std::vector<std::string> months;
+    for (auto rs = company.OpenRecordset(
+             "SELECT DISTINCT Monthval FROM PayrollData WHERE Monthval BETWEEN ? AND ? ORDER BY "
+             "Monthval",
+             first, last);
+         !rs.Eof(); rs.MoveNext())
+        months.push_back(std::to_string(rs["Monthval"].toLong()));
+    std::vector<std::string> leftOut;
+    for (const auto& id : ids) {
+        if (!temp.OpenRecordset("SELECT 1 FROM ProjectionMaster WHERE EmpId = ?", id).Eof())
+            continue;
+        bool paid = false;
+        for (const auto& month : months)
+            if (temp.TableDefs().Exists("PayMaster" + month) &&
+                !temp.OpenRecordset("SELECT 1 FROM " + db::quoteIdentifier("PayMaster" + month) +
+                                        " WHERE EmpId = ?",
+                                    id)
+                     .Eof()) {
+                paid = true;
+                break;
+            }
+        leftOut.push_back(
+            "'" + id + "' " +
+            (paid ? std::string("was left out by the projection though a payroll month holds him")
+                  : "is in no payroll month processed in the financial year " +
+                        std::to_string(first / 100) + "-" + year.substr(2, 2) +
+                        " (no PayMaster row of his), so there is no salary of his to project"));
+    }
+    return leftOut;
+}
+
 void printProjection(db::Database& company, db::Database& temp, bool csv) {
     if (csv)
         app::printProjectionCsv(company, temp, std::cout);
@@ -828,6 +880,15 @@ void runProject(const Arguments& arguments) {
         host.project();
         printProjection(*dbs.company, *dbs.temp, csv);
         host.failOnProblems();
+        if (const auto leftOut =
+                employeesLeftOut(*dbs.company, *dbs.temp, check.assessmentYear, ids);
+            !leftOut.empty()) {
+            std::string list;
+            for (const auto& why : leftOut) list += (list.empty() ? "" : "; ") + why;
+            throw Failure{std::string(leftOut.size() == 1 ? "an employee" : "employees") +
+                          " asked for " + (leftOut.size() == 1 ? "is" : "are") +
+                          " not in the projection: " + list};
+        }
     }
     // The databases are closed, as sound as the check found them.
     app::recordSoundDatabases(check.files);

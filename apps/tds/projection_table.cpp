@@ -241,8 +241,9 @@ void printProjectionTable(db::Database& company, db::Database& temp, std::ostrea
         total.balance += l.balance;
         total.balancePerMonth += l.balancePerMonth;
     });
+    const std::string employees = std::to_string(count) + (count == 1 ? " employee" : " employees");
     const std::vector<std::string> totals = {"Total",
-                                             std::to_string(count) + " employees",
+                                             employees,
                                              amount(total.grossSalary),
                                              amount(total.taxableIncome),
                                              amount(total.taxWithCess),

@@ -33,6 +33,33 @@ void raiseFileError(int errorNumber, bool pathExpected) {
     }
 }
 
+std::string mountPointOf(const std::string& path) {
+    struct stat st {};
+    fs::path at = fs::path(path).parent_path();
+    if (at.empty() || ::stat(at.c_str(), &st) != 0) return {};
+    for (;;) {
+        const fs::path up = at.parent_path();
+        struct stat above {};
+        if (up == at || ::stat(up.c_str(), &above) != 0 || above.st_dev != st.st_dev)
+            return at.string();
+        at = up;
+    }
+}
+
+// VB's "Disk full".
+constexpr int kDiskFull = 61;
+
+void raiseWriteError(const std::string& path, int errorNumber) {
+    if (errorNumber != ENOSPC && errorNumber != EDQUOT) raiseFileError(errorNumber);
+    const std::string mount = mountPointOf(path);
+    const std::string disk = "the disk" + (mount.empty() ? "" : " mounted at '" + mount + "'");
+    throw vb::VbError(
+        kDiskFull,
+        "Disk full: " +
+            (errorNumber == ENOSPC ? disk + " is full" : "your quota on " + disk + " is used up") +
+            ", so '" + path + "' cannot be written");
+}
+
 namespace {
 
 void raiseFrom(const std::error_code& ec, bool pathExpected) {
@@ -56,12 +83,16 @@ int writeAll(int fd, std::string_view text) {
 }
 
 void writePrivately(const std::string& path, std::string_view text, bool append) {
+    struct stat before {};
+    const bool existed = ::lstat(path.c_str(), &before) == 0;
     const int fd = openPrivateFile(path, append);
-    if (const int error = writeAll(fd, text); error != 0) {
-        ::close(fd);
-        raiseFileError(error);
-    }
-    if (::close(fd) != 0) raiseFileError(errno);
+    int error = writeAll(fd, text);
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0) return;
+    // A file this call made and could not fill (a full disk) is not left
+    // behind as an empty or cut-short one.
+    if (!existed) ::unlink(path.c_str());
+    raiseWriteError(path, error);
 }
 
 }  // namespace
@@ -152,13 +183,14 @@ std::string readAllText(const std::string& path) {
 void writeNewFile(const std::string& path, std::string_view text) {
     // O_EXCL never follows a symbolic link, not even a dangling one.
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == ENOSPC || errno == EDQUOT)) raiseWriteError(path, errno);
     if (fd < 0) raiseFileError(errno, errno == ENOENT);
     // Exactly owner read and write, whatever the umask left.
     int error = ::fchmod(fd, 0600) != 0 ? errno : writeAll(fd, text);
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error != 0) {
         ::unlink(path.c_str());
-        raiseFileError(error);
+        raiseWriteError(path, error);
     }
 }
 
@@ -175,6 +207,7 @@ int openPrivateFile(const std::string& path, bool append) {
                               path + " is a symbolic link; a file is never written through one");
         if (error == EISDIR)
             throw vb::VbError(vb::kPathFileAccessError, path + " is a folder, not a file");
+        if (error == ENOSPC || error == EDQUOT) raiseWriteError(path, error);
         raiseFileError(error, error == ENOENT);
     }
     auto refuse = [&](int number, const std::string& why) {

@@ -3,7 +3,8 @@
 // creation, deletion, copies, folder listings, whole text files and the
 // system's temporary folder. Failures raise vb::VbError with the numbers the
 // component's callers know (53 file not found, 58 file already exists,
-// 70 permission denied, 75 path/file access error, 76 path not found).
+// 61 disk full, 70 permission denied, 75 path/file access error, 76 path not
+// found).
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,7 +47,8 @@ std::string readAllText(const std::string& path);
 // access error) for those, 70 for another user's file, 76 when the folder
 // is missing.
 int openPrivateFile(const std::string& path, bool append = false);
-// Creates or replaces the file with `text`, as openPrivateFile opens it.
+// Creates or replaces the file with `text`, as openPrivateFile opens it; a
+// file it created and could not write whole is removed again.
 void writeText(const std::string& path, std::string_view text);
 // Adds `text` at the end of the file, creating it when missing (as
 // openPrivateFile opens it).
@@ -67,6 +69,16 @@ std::string homeFolder();
 
 // `folder` + "/" + `name`, without doubling the "/".
 std::string joinPath(std::string_view folder, std::string_view name);
+
+// The folder the file system holding `path` is mounted at ("" when the
+// path's folder cannot be looked at).
+std::string mountPointOf(const std::string& path);
+
+// The VB error for a failed write of `path` (errno value): a full disk or a
+// used-up quota is error 61 naming the file and the disk's mount ("Disk full:
+// the disk mounted at '/srv' is full, so '/srv/pay/tds.ini' cannot be
+// written"); anything else as raiseFileError gives it.
+[[noreturn]] void raiseWriteError(const std::string& path, int errorNumber);
 
 // The VB error for a failed system call on a path (errno value): ENOENT gives
 // 53 for a file or 76 for a path, EACCES/EPERM/EROFS 70, EEXIST 58, others 75.

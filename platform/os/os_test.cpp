@@ -374,7 +374,15 @@ TEST_F(OsTest, SettingsStoreKeepsValuesPerAppSectionAndKey) {
     setSettingsStoreFile(path("cfg/kestrum/settings"));
     EXPECT_EQ(GetSetting("Qelvar Tolvana", "ReportChoosenX", "Format", "dflt"), "dflt");
 
+    // The folders the store makes are the user's alone, whatever the umask.
+    const mode_t oldMask = ::umask(022);
     SaveSetting("Qelvar Tolvana", "ReportChoosenX", "Format", "2");
+    ::umask(oldMask);
+    for (const char* folder : {"cfg", "cfg/kestrum"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(path(folder).c_str(), &info), 0) << folder;
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
+    }
     SaveSetting("Qelvar Tolvana", "ReportChoosenY", "Format", "tab\there\nline \\ end");
     SaveSetting("qelvar tolvana", "reportchoosenx", "FORMAT", "3");  // names ignore case
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -111,6 +112,18 @@ std::vector<Entry> parseStore(std::string_view text) {
     return entries;
 }
 
+// Makes the store's folder and its missing parents the user's alone (0700,
+// whatever the umask): what the store keeps is nobody else's business, and a
+// config folder is made so as the desktop's own rules ask. Folders that are
+// there keep their modes.
+void createPrivateFolders(const std::filesystem::path& folder) {
+    std::error_code ec;
+    if (folder.empty() || std::filesystem::exists(std::filesystem::symlink_status(folder, ec)))
+        return;
+    createPrivateFolders(folder.parent_path());
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) raiseFileError(errno, true);
+}
+
 std::vector<Entry> loadStore() {
     const std::string file = settingsStoreFile();
     if (!fileExists(file)) return {};
@@ -121,7 +134,7 @@ std::vector<Entry> loadStore() {
 // reader sees either the old or the new store, never half of one.
 void saveStore(const std::vector<Entry>& entries) {
     const std::filesystem::path file = settingsStoreFile();
-    createFolders(file.parent_path().string());
+    createPrivateFolders(file.parent_path());
     std::string text;
     for (const auto& e : entries) {
         text += escape(e.app) + '\t' + escape(e.section) + '\t' + escape(e.key) + '\t' +

@@ -164,8 +164,8 @@ namespace {
 
 void check(cairo_status_t status, const std::string& path, const std::string& templatePath) {
     if (status != CAIRO_STATUS_SUCCESS)
-        throw ReportError("Report template \"" + templatePath + "\": cannot write \"" + path +
-                          "\": " + cairo_status_to_string(status));
+        throw ReportError("Cannot write the report \"" + path + "\" (of the template \"" +
+                          templatePath + "\"): " + cairo_status_to_string(status));
 }
 
 // Cairo's output into a file the engine opened.
@@ -238,8 +238,8 @@ class PdfPages : public PageWriter {
 // The output file is a private file of the user, never opened through a link.
 std::FILE* openOutputFile(const std::string& path, const std::string& templatePath) {
     const auto cannotWrite = [&](const std::string& why) {
-        return ReportError("Report template \"" + templatePath + "\": cannot write \"" + path +
-                           "\": " + why);
+        return ReportError("Cannot write the report \"" + path + "\" (of the template \"" +
+                           templatePath + "\"): " + why);
     };
     int fd = -1;
     try {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -409,9 +410,25 @@ TEST_F(ReportTest, ExportedFilesArePrivateAndNeverWrittenThroughALink) {
     ASSERT_EQ(::symlink(target.c_str(), dbs.folder.file("link.pdf").c_str()), 0);
     ASSERT_EQ(
         ::symlink(dbs.folder.file("nowhere").c_str(), dbs.folder.file("dangling.rtf").c_str()), 0);
-    EXPECT_THROW(r->Export(ExportFormat::Pdf, 1, 1, dbs.folder.file("link.pdf")), ReportError);
-    EXPECT_THROW(r->Export(ExportFormat::Rtf, 1, 1, dbs.folder.file("dangling.rtf")), ReportError);
-    EXPECT_THROW(r->RenderPng(1, dbs.folder.file("link.pdf"), 60), ReportError);
+    // The refusal names the file written, not the template it came from.
+    const auto refusal = [&](const std::function<void()>& write) {
+        try {
+            write();
+        } catch (const ReportError& e) {
+            return std::string(e.what());
+        }
+        return std::string("written");
+    };
+    for (const auto& [file, write] : std::vector<std::pair<std::string, std::function<void()>>>{
+             {"link.pdf", [&] { r->Export(ExportFormat::Pdf, 1, 1, dbs.folder.file("link.pdf")); }},
+             {"dangling.rtf",
+              [&] { r->Export(ExportFormat::Rtf, 1, 1, dbs.folder.file("dangling.rtf")); }},
+             {"link.pdf", [&] { r->RenderPng(1, dbs.folder.file("link.pdf"), 60); }}}) {
+        const std::string message = refusal(write);
+        EXPECT_EQ(message.rfind("Cannot write the report \"" + dbs.folder.file(file) + "\"", 0), 0u)
+            << message;
+        EXPECT_NE(message.find("symbolic link"), std::string::npos) << message;
+    }
     std::ifstream in(target);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
     EXPECT_FALSE(std::filesystem::exists(dbs.folder.file("nowhere")));

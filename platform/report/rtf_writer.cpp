@@ -138,8 +138,8 @@ class RtfPages : public PageWriter {
     }
     [[noreturn]] void fail() {
         std::remove(path_.c_str());
-        throw ReportError("Report template \"" + templatePath_ + "\": cannot write \"" + path_ +
-                          "\"");
+        throw ReportError("Cannot write the report \"" + path_ + "\" (of the template \"" +
+                          templatePath_ + "\")");
     }
 
     std::string path_, templatePath_;

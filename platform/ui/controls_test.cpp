@@ -309,8 +309,10 @@ TEST_F(ControlsTest, TimersTickOnlyWhileRunningAndTheirErrorsAreShown) {
     driver->fireTimers();
     driver->fireTimers();
     EXPECT_EQ(ticks, 2);
-    EXPECT_EQ(prompts(),
-              (std::vector<std::string>{"Run-time error '10053':\n\nConnection aborted"}));
+    EXPECT_EQ(
+        prompts(),
+        (std::vector<std::string>{
+            "Connection aborted.\n\nWhat was asked was not finished; the window stays open."}));
     form->tmrPoll.Enabled(false);
     driver->fireTimers();
     EXPECT_EQ(ticks, 2);

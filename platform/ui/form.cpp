@@ -342,9 +342,21 @@ const std::vector<Form*>& Form::modalStack() {
     return modals();
 }
 
+// What could not be done reaches the person as the error's own words, and
+// that the window is still there to try again: no number or place in the
+// code, which tell him nothing.
+namespace {
+const std::string kNotFinished = "What was asked was not finished; the window stays open.";
+const std::string kUnexplainedFailure =
+    "What was asked was not finished, for a reason the program cannot tell; the window "
+    "stays open.";
+}  // namespace
+
 std::string Form::unhandledErrorText(const std::exception& error) {
-    const vb::VbError vbError = vb::toVbError(error);
-    return "Run-time error '" + std::to_string(vbError.number()) + "':\n\n" + vbError.description();
+    std::string why = vb::toVbError(error).description();
+    while (!why.empty() && (why.back() == '.' || why.back() == ' ')) why.pop_back();
+    if (why.empty()) return kUnexplainedFailure;
+    return why + ".\n\n" + kNotFinished;
 }
 
 void Form::dispatch(const std::function<void()>& event) {
@@ -355,7 +367,7 @@ void Form::dispatch(const std::function<void()>& event) {
     } catch (const std::exception& e) {
         MsgBox(unhandledErrorText(e), vbCritical);
     } catch (...) {
-        MsgBox("Run-time error '5':\n\nUnexpected error", vbCritical);
+        MsgBox(kUnexplainedFailure, vbCritical);
     }
 }
 

@@ -267,7 +267,8 @@ TEST_F(FormTest, AnErrorInAClickHandlerIsShownOnceAndTheWindowStaysOpen) {
     ask.Show();
     ask.CmdOk.click();
     ASSERT_EQ(driver->msgBoxes().size(), 1u);
-    EXPECT_EQ(driver->msgBoxes()[0].prompt, "Run-time error '13':\n\nType mismatch");
+    EXPECT_EQ(driver->msgBoxes()[0].prompt,
+              "Type mismatch.\n\nWhat was asked was not finished; the window stays open.");
     EXPECT_EQ(driver->msgBoxes()[0].style, vbCritical);
     EXPECT_EQ(driver->msgBoxes()[0].title, "Kestrum");
     EXPECT_TRUE(ask.Loaded());
@@ -276,7 +277,8 @@ TEST_F(FormTest, AnErrorInAClickHandlerIsShownOnceAndTheWindowStaysOpen) {
     ask.CmdOk.click();
     EXPECT_EQ(clicks, 2);
     ASSERT_EQ(driver->msgBoxes().size(), 2u);
-    EXPECT_EQ(driver->msgBoxes()[1].prompt, "Run-time error '5':\n\ndisk full");
+    EXPECT_EQ(driver->msgBoxes()[1].prompt,
+              "disk full.\n\nWhat was asked was not finished; the window stays open.");
     setDefaultTitle("");
 }
 

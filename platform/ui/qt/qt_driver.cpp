@@ -1,7 +1,12 @@
 // The frontend's driver: modal windows, message and input boxes, file dialogs,
 // the printer choice, DoEvents and the mouse pointer, on Qt.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -9,6 +14,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSettings>
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -102,7 +108,22 @@ QString qtFilter(const std::string& filter) {
     return out.join(";;");
 }
 
-std::optional<std::string> fileDialog(bool save, const FileDialogRequest& request) {
+// Qt's file dialog keeps the folders a person opened, and the files he
+// chose, in its own settings file as it closes: they are his alone, as every
+// file of the component is (0600, whatever the umask).
+void keepDialogSettingsPrivate() {
+    const QByteArray path =
+        QFile::encodeName(QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName());
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+        (info.st_mode & 077) != 0)
+        ::fchmod(fd, info.st_mode & 0700);
+    ::close(fd);
+}
+
+std::optional<std::string> runFileDialog(bool save, const FileDialogRequest& request) {
     QFileDialog dialog(ownerWindow(), q(request.title), q(request.initialDir),
                        qtFilter(request.filter));
     dialog.setObjectName("FileDialog");
@@ -112,6 +133,12 @@ std::optional<std::string> fileDialog(bool save, const FileDialogRequest& reques
     if (!request.fileName.empty()) dialog.selectFile(q(request.fileName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().front().toStdString();
+}
+
+std::optional<std::string> fileDialog(bool save, const FileDialogRequest& request) {
+    const std::optional<std::string> chosen = runFileDialog(save, request);
+    keepDialogSettingsPrivate();  // written as the dialog went
+    return chosen;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The desktop frontend on a private X server: windows drawn from the model,
 // a person's keys and clicks reaching the model, message and input boxes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -519,6 +521,7 @@ TEST_F(QtFrontendTest, FileDialogsPrinterChoiceAndTheBusyPointer) {
     std::ofstream(folder / "return.xls") << "x";
     std::optional<std::string> opened, saved, printer;
     bool busy = false, busyAfter = true;
+    const mode_t oldMask = ::umask(022);
     std::string failure = kit::runScript(
         {when(
              "the open dialog is up", [] { return kit::fileDialog().has_value(); },
@@ -548,9 +551,20 @@ TEST_F(QtFrontendTest, FileDialogsPrinterChoiceAndTheBusyPointer) {
             userInterface().setMousePointer(vbDefault);
             busyAfter = kit::busyPointer();
         });
+    ::umask(oldMask);
     EXPECT_EQ(failure, "");
     EXPECT_EQ(opened, (folder / "return.xls").string());
     EXPECT_EQ(saved, std::nullopt);
+    // What the toolkit's dialog kept of the folders opened is the user's
+    // alone, whatever the umask.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string kept =
+        (config && *config == '/' ? std::string(config)
+                                  : std::string(std::getenv("HOME")) + "/.config") +
+        "/QtProject.conf";
+    struct stat info {};
+    ASSERT_EQ(::stat(kept.c_str(), &info), 0) << kept;
+    EXPECT_EQ(info.st_mode & 077, 0u) << kept;
     EXPECT_EQ(printer, std::nullopt);
     EXPECT_TRUE(busy);
     EXPECT_FALSE(busyAfter);
