@@ -27,8 +27,9 @@ class FailingDisk {
 
     // The `n`th write from now (1 the next) fails; every other goes through.
     void failWrite(long n, Failure failure);
-    // The first write from now to a file whose path ends with `ending`
-    // ("company.db-wal": the company database's next commit) fails.
+    // The first write from now to a file opened from now whose path ends
+    // with `ending` ("company.db-wal": the company database's first commit)
+    // fails.
     void failWriteTo(std::string ending, Failure failure);
     // The writes counted so far.
     long writes() const { return writes_; }
