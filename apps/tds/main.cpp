@@ -636,8 +636,6 @@ struct HostSession {
     long problems = 0;
 };
 
-// The employee filter as the host writes it: " where EmpId in ( 'E1','E2')",
-// each id quoted with its apostrophes doubled; empty for every employee.
 // What a command says of a folder whose last projection run stopped between
 // the Temp DB's commit and the company database's.
 std::string unfinishedRunNote(const std::string& folder) {
@@ -646,6 +644,8 @@ std::string unfinishedRunNote(const std::string& folder) {
            "information kept for the payroll may disagree)";
 }
 
+// The employee filter as the host writes it: " where EmpId in ( 'E1','E2')",
+// each id quoted with its apostrophes doubled; empty for every employee.
 std::string employeeFilter(const std::vector<std::string>& ids) {
     if (ids.empty()) return "";
     std::string list;
