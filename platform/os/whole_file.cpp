@@ -6,12 +6,26 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "platform/os/files.h"
 #include "platform/vb/vb_error.h"
 
 namespace tds::os {
+
+namespace {
+
+// A write that found no room says so in words; any other failure is the
+// file error of its number.
+[[noreturn]] void writeFailed(const std::string& path, int error) {
+    if (error == ENOSPC || error == EDQUOT)
+        throw vb::VbError(vb::kPathFileAccessError,
+                          path + " could not be written: " + std::strerror(error));
+    raiseFileError(error);
+}
+
+}  // namespace
 
 WholeFile::WholeFile(std::string path) : path_(std::move(path)) {
     struct stat info {};
@@ -62,14 +76,14 @@ void WholeFile::commit() {
     if (error == 0 && std::rename(partial_.c_str(), path_.c_str()) != 0) error = errno;
     if (error != 0) {
         ::unlink(partial_.c_str());
-        raiseFileError(error);
+        writeFailed(path_, error);
     }
 }
 
 void replaceWholeFile(const std::string& path, std::string_view bytes) {
     WholeFile file(path);
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file.stream()) != bytes.size())
-        raiseFileError(errno != 0 ? errno : EIO);
+        writeFailed(path, errno != 0 ? errno : EIO);
     file.commit();
 }
 
