@@ -12,7 +12,9 @@
 #include "host/ess_projection.h"
 #include "mail/mail_dispatch.h"
 #include "platform/ui/form.h"
+#include "platform/ui/user_interface.h"
 #include "platform/vb/strings.h"
+#include "projection/projection_run.h"
 #include "projection_windows/frm_projection.h"
 #include "projection_windows/frm_tds_computation.h"
 #include "projection_windows/frm_tds_tobe_deducted.h"
@@ -25,8 +27,18 @@ namespace tds {
 
 namespace {
 
+// A folder whose last projection run stopped between its two commits holds
+// figures the payroll's may not share: each window says so before it opens,
+// with the way out.
+void warnOfUnfinishedRun() {
+    const Context& c = context();
+    if (c.TempDatabase && ProjectionRunUnfinished(*c.TempDatabase))
+        ui::MsgBox(kUnfinishedProjectionText, ui::vbExclamation, c.ApplicationTitle);
+}
+
 template <class Window>
 void showModal() {
+    warnOfUnfinishedRun();
     ui::defaultInstance<Window>().ShowModal();
 }
 

@@ -24,6 +24,7 @@
 #include "platform/os/component_folder.h"
 #include "platform/ui/headless_driver.h"
 #include "projection/heads_cache.h"
+#include "projection/projection_run.h"
 #include "projection_windows/frm_projection.h"
 #include "projection_windows/frm_tds_computation.h"
 #include "return_support/frm_hard_copy.h"
@@ -226,6 +227,32 @@ TEST_F(HostSession, ShowMethodsRefreshTheSettingsCopyBeforeTheWindowOpens) {
         EXPECT_EQ(driver->modalWindows().back(), k.window);
         dbs.tds->Execute("delete from " + dbs.yearTable("TDSSettings"));
     }
+}
+
+// A Temp DB whose last projection stopped between its two commits: every
+// window says so before it opens; without the mark none does.
+TEST_F(HostSession, WindowsNameAnUnfinishedProjectionRunBeforeTheyOpen) {
+    TDSMain main;
+    configure(main);
+    dbs.temp->ExecuteScript("PRAGMA user_version = 1");
+    ASSERT_TRUE(ProjectionRunUnfinished(*dbs.temp));
+    for (const char* window : {"FrmProjection", "frmChallans", "frmCertificates"}) {
+        SCOPED_TRACE(window);
+        driver->answerMsgBox(ui::vbOK, "did not finish");
+        driver->whenModal(window, [](ui::Form& f) { f.Unload(); }, 1);
+        const std::size_t shown = driver->msgBoxes().size();
+        if (std::string(window) == "FrmProjection") main.ShowProjectionWindow();
+        if (std::string(window) == "frmChallans") main.ShowChallanWindow();
+        if (std::string(window) == "frmCertificates") main.ShowCertificateWindow();
+        ASSERT_EQ(driver->msgBoxes().size(), shown + 1);
+        EXPECT_EQ(driver->msgBoxes().back().prompt, kUnfinishedProjectionText);
+        EXPECT_EQ(driver->modalWindows().back(), window);
+    }
+    dbs.temp->ExecuteScript("PRAGMA user_version = 0");
+    driver->whenModal("frmChallans", [](ui::Form& f) { f.Unload(); }, 1);
+    const std::size_t shown = driver->msgBoxes().size();
+    main.ShowChallanWindow();
+    EXPECT_EQ(driver->msgBoxes().size(), shown);
 }
 
 TEST_F(HostSession, WindowsOpenWithTheirCaptions) {

@@ -61,6 +61,19 @@ bool customisedTaxRate(const std::string& empId) {
     return v.isNumber() && v.toDouble() != 0;
 }
 
+// The Temp DB's header carries this while a run's results there are not yet
+// matched by the company database's commit; 0 otherwise.
+constexpr int kUnfinishedRunMark = 1;
+
+// Said after the error that stopped a run between its two commits.
+constexpr const char* kUnfinishedRunNote =
+    "; the Temp DB keeps this run's results, marked as an unfinished run until the projection "
+    "is run again";
+
+void markRun(db::Database& temp, int mark) {
+    temp.ExecuteScript("PRAGMA user_version = " + std::to_string(mark));
+}
+
 bool runInTransaction(db::Database& temp, const ProjectionOptions& options,
                       const ProjectionProgress& progress) {
     Context& ctx = context();
@@ -178,6 +191,9 @@ bool RunTaxProjection(const ProjectionOptions& options, const ProjectionProgress
         temp.BeginWriteTrans();
         company.BeginWriteTrans();
         tds.BeginReadTrans();
+        // Committed with the results: they stand as unfinished until the
+        // company database has its share of them.
+        markRun(temp, kUnfinishedRunMark);
         completed = runInTransaction(temp, options, progress);
         temp.CommitTrans();
     } catch (...) {
@@ -185,15 +201,32 @@ bool RunTaxProjection(const ProjectionOptions& options, const ProjectionProgress
         throw;
     }
     // The larger commit goes first, so the one that may still fail after it
-    // is the small one; both files cannot be committed as one.
+    // is the small one; both files cannot be committed as one, and the mark
+    // names the results as unfinished until the second has gone through.
     try {
         company.CommitTrans();
         tds.CommitTrans();
+    } catch (const vb::VbError& e) {
+        rollBack();
+        throw vb::VbError(e.number(), e.description() + kUnfinishedRunNote);
     } catch (...) {
         rollBack();
         throw;
     }
+    try {
+        temp.BeginWriteTrans();
+        markRun(temp, 0);
+        temp.CommitTrans();
+    } catch (const vb::VbError& e) {
+        if (temp.TransactionLevel() > tempLevel) temp.Rollback();
+        throw vb::VbError(e.number(), e.description() + kUnfinishedRunNote);
+    }
     return completed;
+}
+
+bool ProjectionRunUnfinished(db::Database& temp) {
+    auto rs = temp.OpenRecordset("SELECT user_version AS Mark FROM pragma_user_version");
+    return !rs.Eof() && rs["Mark"].toLong() == kUnfinishedRunMark;
 }
 
 }  // namespace tds

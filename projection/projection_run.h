@@ -5,6 +5,9 @@
 #include "projection/run_progress.h"
 
 namespace tds {
+namespace db {
+class Database;
+}
 
 // The choices of one run, the same for every employee of it.
 struct ProjectionOptions {
@@ -27,7 +30,25 @@ struct ProjectionOptions {
 // Runs the projection for the employees of PassedEmpsFilter, handing its
 // captions to `progress`. True when the run went through to its end, false
 // when ProjectionCancelled stopped it. Errors of its steps reach the caller;
-// a run that fails leaves the databases as they were before it.
+// a run that fails leaves the databases as they were before it, but for the
+// one moment below.
+//
+// A run writes two files, which cannot be committed as one: the results in
+// the Temp DB, then the employees' tblTdsInformation rows in the company
+// database. The Temp DB carries the mark of an unfinished run (the user
+// version in its header, which is the component's) from the run's own commit
+// until the company database has committed too. A run killed or refused by
+// the disk between the two commits leaves that mark beside results the
+// company database does not share; every run that goes through clears it.
 bool RunTaxProjection(const ProjectionOptions& options, const ProjectionProgress& progress);
+
+// Whether the Temp DB holds the results of a run that did not finish: its
+// figures and the company database's may disagree until a run goes through.
+bool ProjectionRunUnfinished(db::Database& temp);
+
+// What a window or command says of such a folder, and the way out.
+inline constexpr const char* kUnfinishedProjectionText =
+    "The last projection run did not finish: the projected figures and the tax information "
+    "kept for the payroll may disagree. Run the projection again.";
 
 }  // namespace tds

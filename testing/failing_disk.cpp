@@ -1,7 +1,10 @@
 #include "testing/failing_disk.h"
 
 #include <cerrno>
+#include <csignal>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace tds::testing {
 
@@ -10,6 +13,7 @@ struct FailingFile {
     sqlite3_file base;
     FailingDisk* disk;
     bool counted;  // a database file, log or journal
+    bool chosen;   // the file whose next write fails
     sqlite3_file* real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
 };
 
@@ -25,9 +29,13 @@ struct FailingDiskCalls {
         FailingFile* file = of(f);
         if (file->counted) {
             FailingDisk& disk = *file->disk;
-            if (++disk.writes_ == disk.failAt_) {
+            ++disk.writes_;
+            if (disk.writes_ == disk.failAt_ || (file->chosen && !disk.failTo_.empty() && !disk.failed_)) {
                 disk.failed_ = true;
                 switch (disk.failure_) {
+                    case FailingDisk::Failure::Kill:
+                        std::raise(SIGKILL);
+                        return SQLITE_IOERR_WRITE;
                     case FailingDisk::Failure::DiskFull:
                         return SQLITE_FULL;
                     case FailingDisk::Failure::NoSpace:
@@ -91,6 +99,10 @@ struct FailingDiskCalls {
         file->disk = disk;
         file->counted =
             (flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_WAL | SQLITE_OPEN_MAIN_JOURNAL)) != 0;
+        const std::string path = name ? name : "";
+        file->chosen = !disk->failTo_.empty() && path.size() >= disk->failTo_.size() &&
+                       path.compare(path.size() - disk->failTo_.size(), disk->failTo_.size(),
+                                    disk->failTo_) == 0;
         const int rc = disk->real_->xOpen(disk->real_, name, file->real(), flags, outFlags);
         if (file->real()->pMethods) file->base.pMethods = methods();
         return rc;
@@ -117,6 +129,14 @@ FailingDisk::~FailingDisk() {
 
 void FailingDisk::failWrite(long n, Failure failure) {
     failAt_ = writes_ + n;
+    failTo_.clear();
+    failure_ = failure;
+    failed_ = false;
+}
+
+void FailingDisk::failWriteTo(std::string ending, Failure failure) {
+    failAt_ = 0;
+    failTo_ = std::move(ending);
     failure_ = failure;
     failed_ = false;
 }

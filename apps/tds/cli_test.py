@@ -895,6 +895,19 @@ class Failures(CliCase):
         self.assertTrue(any("Too few parameters" in e for e in errors), errors)
         self.assertIn("the projection reported", errors[-1])
 
+    def test_a_run_left_unfinished_is_named_and_made_again(self):
+        # The Temp DB marked as a run stopped between its two commits leaves it.
+        folder = fresh_copy(self.good, "unfinished")
+        with contextlib.closing(sqlite3.connect(folder / "temp.db")) as temp:
+            temp.execute("PRAGMA user_version = 1")
+        err = self.tds(0, "project", folder, "--csv").stderr
+        self.assertIn(f"note: the folder '{folder}' holds a projection run that did not finish "
+                      "(its projected figures and the tax information kept for the payroll may "
+                      "disagree); this run makes it again", err)
+        with contextlib.closing(sqlite3.connect(folder / "temp.db")) as temp:
+            self.assertEqual(temp.execute("PRAGMA user_version").fetchone()[0], 0)
+        self.assertNotIn("did not finish", self.tds(0, "project", folder, "--csv").stderr)
+
     def test_a_full_disk_is_reported_as_a_full_disk(self):
         # A disk with room for the folder and little more: the run cannot
         # make its databases' logs, and says the disk is full.

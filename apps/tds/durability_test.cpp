@@ -1,10 +1,14 @@
 // What a failing disk leaves of a projection run on the demo employer: the
 // run ends in an error, every database passes SQLite's integrity check, the
-// tables are as they were before the run, and the run made again prints the
-// figures of a run that nothing interrupted.
+// tables are as they were before the run (or, stopped between its two
+// commits, the Temp DB names its results as an unfinished run), and the run
+// made again prints the figures of a run that nothing interrupted.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -22,6 +26,7 @@
 #include "platform/os/files.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/headless_driver.h"
+#include "projection/projection_run.h"
 #include "testing/db_fixture.h"
 #include "testing/failing_disk.h"
 
@@ -148,20 +153,20 @@ tds::testing::TempFolder* FailingDiskTest::folder_ = nullptr;
 RunResult FailingDiskTest::reference_;
 long FailingDiskTest::writes_ = 0;
 
+bool unfinished(const std::string& tempPath) {
+    return ProjectionRunUnfinished(*db::Database::Open(tempPath));
+}
+
 TEST_F(FailingDiskTest, AFailedWriteLeavesSoundDatabasesAndTheRunAgainGivesTheSameFigures) {
     ASSERT_GT(writes_, 20);
-    // The run's last write is the company database's commit, which follows
-    // the Temp DB's: two files cannot be committed as one, so a failure there
-    // leaves the Temp DB with the run's results (the run still fails).
+    // Writes before the Temp DB's commit: nothing of the run stays.
     const struct {
         double at;  // the failing write's place among the run's writes
         FailingDisk::Failure failure;
-        bool keepsEveryTable;
-    } cases[] = {{0, FailingDisk::Failure::DiskFull, true},
-                 {0.1, FailingDisk::Failure::IoError, true},
-                 {0.5, FailingDisk::Failure::DiskFull, true},
-                 {0.9, FailingDisk::Failure::IoError, true},
-                 {1, FailingDisk::Failure::DiskFull, false}};
+    } cases[] = {{0, FailingDisk::Failure::DiskFull},
+                 {0.1, FailingDisk::Failure::IoError},
+                 {0.5, FailingDisk::Failure::DiskFull},
+                 {0.9, FailingDisk::Failure::IoError}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.at);
         const std::string run = copyOfPristine("run");
@@ -176,13 +181,72 @@ TEST_F(FailingDiskTest, AFailedWriteLeavesSoundDatabasesAndTheRunAgainGivesTheSa
         }
         for (const auto& path : {files.company, files.tds, files.temp})
             EXPECT_EQ(integrity(path), "ok") << path;
-        if (c.keepsEveryTable) {
-            EXPECT_EQ(everyTable(files.temp), temp);
-        }
+        EXPECT_EQ(everyTable(files.temp), temp);
         EXPECT_EQ(everyTable(files.company), company);
         const RunResult again = project(run);
         EXPECT_FALSE(again.failed) << again.error;
         EXPECT_EQ(again.csv, reference_.csv);
+    }
+}
+
+// The two files cannot be committed as one: a run stopped after the Temp DB's
+// commit leaves its results there, named as an unfinished run until a run
+// goes through, which the next one does.
+TEST_F(FailingDiskTest, ARunStoppedBetweenItsCommitsIsNamedUnfinishedUntilTheNextRun) {
+    const struct {
+        const char* what;
+        const char* file;  // the file whose next write fails
+        FailingDisk::Failure failure;
+        bool companyAsBefore;
+    } cases[] = {
+        {"the company database's commit, on a full disk", "company.db-wal",
+         FailingDisk::Failure::DiskFull, true},
+        {"killed at the company database's commit", "company.db-wal",
+         FailingDisk::Failure::Kill, true},
+        // Both files have committed; the mark could not be cleared.
+        {"the Temp DB's mark cleared after both commits", "temp.db-wal",
+         FailingDisk::Failure::IoError, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string run = copyOfPristine("run");
+        const HostFiles files = hostFiles(run, kDemoAssessmentYear);
+        const std::string company = everyTable(files.company);
+        ASSERT_FALSE(unfinished(files.temp));
+        if (c.failure == FailingDisk::Failure::Kill) {
+            const pid_t pid = fork();
+            ASSERT_NE(pid, -1);
+            if (pid == 0) {
+                FailingDisk disk;
+                disk.failWriteTo(c.file, c.failure);
+                project(run);
+                _exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        } else {
+            // The Temp DB's own writes come first: its clearing write is
+            // the last of the run, after the company database's commit.
+            FailingDisk disk;
+            if (std::string(c.file) == "temp.db-wal")
+                disk.failWrite(writes_, c.failure);
+            else
+                disk.failWriteTo(c.file, c.failure);
+            const RunResult failed = project(run);
+            EXPECT_TRUE(disk.failed());
+            EXPECT_TRUE(failed.failed);
+            EXPECT_NE(failed.error.find("marked as an unfinished run"), std::string::npos)
+                << failed.error;
+        }
+        for (const auto& path : {files.company, files.tds, files.temp})
+            EXPECT_EQ(integrity(path), "ok") << path;
+        EXPECT_EQ(everyTable(files.company) == company, c.companyAsBefore);
+        EXPECT_TRUE(unfinished(files.temp));
+        const RunResult again = project(run);
+        EXPECT_FALSE(again.failed) << again.error;
+        EXPECT_EQ(again.csv, reference_.csv);
+        EXPECT_FALSE(unfinished(files.temp));
     }
 }
 

@@ -45,6 +45,7 @@
 #include "platform/vb/format.h"
 #include "platform/vb/variant.h"
 #include "platform/vb/vb_error.h"
+#include "projection/projection_run.h"
 
 extern "C" const char* kestrum_version();
 
@@ -648,6 +649,14 @@ struct HostSession {
     long problems = 0;
 };
 
+// What a command says of a folder whose last projection run stopped between
+// the Temp DB's commit and the company database's.
+std::string unfinishedRunNote(const std::string& folder) {
+    return "the folder '" + folder +
+           "' holds a projection run that did not finish (its projected figures and the tax "
+           "information kept for the payroll may disagree)";
+}
+
 // The employee filter as the host writes it: " where EmpId in ( 'E1','E2')",
 // each id quoted with its apostrophes doubled; empty for every employee.
 std::string employeeFilter(const std::vector<std::string>& ids) {
@@ -877,6 +886,9 @@ void runProject(const Arguments& arguments) {
         // As a payroll program does before it asks for a projection: the Temp
         // DB's copy of the year's income-tax settings is refreshed first.
         host.tdsMain->ShowTDSAdjustment();
+        if (ProjectionRunUnfinished(*dbs.temp))
+            std::cerr << kPrefix << "note: " << unfinishedRunNote(check.files.folder)
+                      << "; this run makes it again\n";
         host.project();
         printProjection(*dbs.company, *dbs.temp, csv);
         host.failOnProblems();
@@ -941,6 +953,12 @@ void runGui(const Arguments& arguments) {
         app::connectComponent(tdsMain, opened);
     } catch (const std::runtime_error& e) {
         throw Failure{e.what()};
+    }
+    if (ProjectionRunUnfinished(*context().TempDatabase)) {
+        const std::string note =
+            unfinishedRunNote(opened.files.folder) + "; run the projection again (TDS, Projection)";
+        std::cerr << kPrefix << "note: " << note << "\n";
+        opened.notice += (opened.notice.empty() ? "" : "; ") + note;
     }
     app::runGuiWindow(tdsMain, opened);
     ui::resetDefaultInstances();

@@ -1,10 +1,9 @@
 // The grid's Excel export and its log.
-#include <unistd.h>
-
-#include <cstdio>
+#include <string_view>
 
 #include "platform/grid/spread.h"
 #include "platform/os/files.h"
+#include "platform/os/whole_file.h"
 #include "platform/vb/vb_error.h"
 #include "platform/xls/xls_writer.h"
 
@@ -82,30 +81,15 @@ bool Spread::exportSheets(const std::vector<int>& sheets, const std::string& pat
     }
     try {
         xls::XlsWorkbookBytes bytes = xls::buildXlsWorkbook(book);
-        // Written to a new private file beside the target and moved into place,
-        // so a failed write never leaves a half workbook under the expected name.
         for (std::size_t i = 0; i < book.size(); ++i) {
             const grid::Sheet& sh = s_.sheets[static_cast<std::size_t>(sheets[i] - 1)];
             log += "Sheet \"" + bytes.names[i] + "\": " + std::to_string(sh.lastDataRow()) +
                    " rows, " + std::to_string(sh.maxCols()) + " columns\r\n";
         }
-        std::string partial = path + ".XXXXXX";
-        int fd = mkstemp(partial.data());
-        if (fd < 0) throw std::runtime_error("the workbook file could not be created");
-        const std::uint8_t* data = bytes.file.data();
-        std::size_t left = bytes.file.size();
-        while (left > 0) {
-            ssize_t n = ::write(fd, data, left);
-            if (n <= 0) break;
-            data += n;
-            left -= static_cast<std::size_t>(n);
-        }
-        bool ok = left == 0 && ::fsync(fd) == 0;
-        ok = ::close(fd) == 0 && ok;
-        if (!ok || std::rename(partial.c_str(), path.c_str()) != 0) {
-            std::remove(partial.c_str());
-            throw std::runtime_error("the workbook file could not be written");
-        }
+        // Written to a new private file beside the target and moved into place,
+        // so a failed write never leaves a half workbook under the expected name.
+        os::replaceWholeFile(path, std::string_view(reinterpret_cast<const char*>(bytes.file.data()),
+                                                    bytes.file.size()));
     } catch (const std::exception& e) {
         writeLog(logPath, log + "Export failed: " + e.what() + "\r\n");
         return false;

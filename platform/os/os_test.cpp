@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "platform/os/process.h"
 #include "platform/os/settings_store.h"
 #include "platform/os/temp_files.h"
+#include "platform/os/whole_file.h"
 #include "platform/vb/vb_error.h"
 
 namespace fs = std::filesystem;
@@ -116,6 +118,47 @@ TEST_F(OsTest, FilesAndFoldersWithTheErrorsCallersKnow) {
 
     EXPECT_EQ(joinPath("/a/", "b"), "/a/b");
     EXPECT_EQ(joinPath("/a", "/b"), "/a/b");
+}
+
+// An export shows under its name only when whole: the earlier file stays
+// until the new one is moved over it, a file given up leaves nothing behind,
+// and what may not be written over is refused before anything is made.
+TEST_F(OsTest, AWholeFileReplacesItsNameOnlyWhenComplete) {
+    const std::string book = path("book.xls");
+    writeText(book, "earlier");
+    {
+        WholeFile given_up(book);
+        std::fputs("half of a", given_up.stream());
+    }
+    EXPECT_EQ(readAllText(book), "earlier");
+    {
+        WholeFile file(book);
+        std::fputs("the new ", file.stream());
+        EXPECT_EQ(readAllText(book), "earlier");
+        std::fputs("workbook", file.stream());
+        file.commit();
+    }
+    EXPECT_EQ(readAllText(book), "the new workbook");
+    replaceWholeFile(path("fresh.pdf"), "%PDF");
+    struct stat info {};
+    ASSERT_EQ(::stat(path("fresh.pdf").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(listFiles(dir_.string()), (std::vector<std::string>{"book.xls", "fresh.pdf"}));
+
+    ASSERT_EQ(::symlink(book.c_str(), path("link.pdf").c_str()), 0);
+    ASSERT_EQ(::mkfifo(path("pipe.pdf").c_str(), 0600), 0);
+    fs::create_directory(path("folder.pdf"));
+    for (const char* name : {"link.pdf", "pipe.pdf", "folder.pdf"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(errorNumberOf([&] { replaceWholeFile(path(name), "x"); }),
+                  vb::kPathFileAccessError);
+    }
+    EXPECT_EQ(errorNumberOf([&] { replaceWholeFile(path("no/such/folder.pdf"), "x"); }),
+              vb::kPathNotFound);
+    EXPECT_EQ(readAllText(book), "the new workbook");
+    // No partial file is left (the link names the book).
+    EXPECT_EQ(listFiles(dir_.string()),
+              (std::vector<std::string>{"book.xls", "fresh.pdf", "link.pdf"}));
 }
 
 TEST_F(OsTest, ReadOnlyFolderGivesPermissionDenied) {

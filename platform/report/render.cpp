@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <tuple>
+#include <utility>
 #include <unordered_map>
 
 #include "platform/os/files.h"
@@ -181,8 +182,8 @@ class PdfPages : public PageWriter {
     PdfPages(const std::string& path, double pageWidth, double pageHeight,
              const std::string& templatePath)
         : path_(path), templatePath_(templatePath) {
-        file_ = openOutputFile(path, templatePath);
-        surface_ = cairo_pdf_surface_create_for_stream(writeToFile, file_, pageWidth * kUnit,
+        out_ = openOutputFile(path, templatePath);
+        surface_ = cairo_pdf_surface_create_for_stream(writeToFile, out_->stream(), pageWidth * kUnit,
                                                        pageHeight * kUnit);
         cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR,
                                        "Kestrum report engine");
@@ -209,25 +210,25 @@ class PdfPages : public PageWriter {
         check(status, path_, templatePath_);
     }
 
-    // Completes the file, or (not `complete`, or failing) removes it: a file
-    // cairo could not finish holds part of the report.
+    // Completes the file and moves it into place, or (not `complete`, or
+    // failing) drops it: a file cairo could not finish holds part of the
+    // report, and never shows under the report's name.
     void close(bool complete) {
-        if (!file_) return;
+        if (!out_) return;
         painter_.reset();
         cairo_status_t status = cairo_status(cr_);
         cairo_destroy(cr_);
         cairo_surface_finish(surface_);
         if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface_);
         cairo_surface_destroy(surface_);
-        const bool closed = std::fclose(file_) == 0;
-        file_ = nullptr;
-        if (status == CAIRO_STATUS_SUCCESS && !closed) status = CAIRO_STATUS_WRITE_ERROR;
-        if (!complete || status != CAIRO_STATUS_SUCCESS) std::remove(path_.c_str());
-        if (complete) check(status, path_, templatePath_);
+        std::unique_ptr<os::WholeFile> out = std::move(out_);
+        if (!complete) return;
+        check(status, path_, templatePath_);
+        commitOutputFile(*out, templatePath_);
     }
 
     std::string path_, templatePath_;
-    std::FILE* file_ = nullptr;
+    std::unique_ptr<os::WholeFile> out_;
     cairo_surface_t* surface_ = nullptr;
     cairo_t* cr_ = nullptr;
     std::unique_ptr<Painter> painter_;
@@ -235,25 +236,32 @@ class PdfPages : public PageWriter {
 
 }  // namespace
 
+namespace {
+
+ReportError cannotWrite(const std::string& path, const std::string& templatePath,
+                        const std::string& why) {
+    return ReportError("Cannot write the report \"" + path + "\" (of the template \"" +
+                       templatePath + "\"): " + why);
+}
+
+}  // namespace
+
 // The output file is a private file of the user, never opened through a link.
-std::FILE* openOutputFile(const std::string& path, const std::string& templatePath) {
-    const auto cannotWrite = [&](const std::string& why) {
-        return ReportError("Cannot write the report \"" + path + "\" (of the template \"" +
-                           templatePath + "\"): " + why);
-    };
-    int fd = -1;
+std::unique_ptr<os::WholeFile> openOutputFile(const std::string& path,
+                                              const std::string& templatePath) {
     try {
-        fd = os::openPrivateFile(path);
+        return std::make_unique<os::WholeFile>(path);
     } catch (const vb::VbError& e) {
-        throw cannotWrite(e.description());
+        throw cannotWrite(path, templatePath, e.description());
     }
-    std::FILE* file = ::fdopen(fd, "wb");
-    if (!file) {
-        const int error = errno;
-        ::close(fd);
-        throw cannotWrite(std::strerror(error));
+}
+
+void commitOutputFile(os::WholeFile& file, const std::string& templatePath) {
+    try {
+        file.commit();
+    } catch (const vb::VbError& e) {
+        throw cannotWrite(file.path(), templatePath, e.description());
     }
-    return file;
 }
 
 std::unique_ptr<PageWriter> pdfWriter(const std::string& path, double pageWidth, double pageHeight,
@@ -279,12 +287,12 @@ void writePng(const Page& page, double pageWidth, double pageHeight, double dpi,
     cairo_status_t drawn = cairo_status(cr);
     cairo_destroy(cr);
     check(drawn, path, templatePath);
-    std::FILE* file = openOutputFile(path, templatePath);
-    cairo_status_t written = cairo_surface_write_to_png_stream(surface, writeToFile, file);
-    if (std::fclose(file) != 0 && written == CAIRO_STATUS_SUCCESS)
-        written = CAIRO_STATUS_WRITE_ERROR;
-    if (written != CAIRO_STATUS_SUCCESS) std::remove(path.c_str());
+    std::unique_ptr<os::WholeFile> file = openOutputFile(path, templatePath);
+    const cairo_status_t written =
+        cairo_surface_write_to_png_stream(surface, writeToFile, file->stream());
+    if (written != CAIRO_STATUS_SUCCESS) file.reset();
     check(written, path, templatePath);
+    commitOutputFile(*file, templatePath);
 }
 
 }  // namespace tds::report

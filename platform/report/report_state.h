@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/whole_file.h"
 #include "platform/report/report.h"
 
 namespace tds::report {
@@ -96,8 +97,13 @@ std::unique_ptr<PageWriter> rtfWriter(const std::string& path, double pageWidth,
 void writePng(const Page& page, double pageWidth, double pageHeight, double dpi,
               const std::string& path, const std::string& templatePath);
 
-// The one place where the engine creates an output file: `path` opened for
-// writing (made, or emptied), or ReportError naming the template.
-std::FILE* openOutputFile(const std::string& path, const std::string& templatePath);
+// The one place where the engine creates an output file: a private file that
+// shows under `path` only once whole (os::WholeFile), so a run killed while
+// it writes leaves whatever `path` held before; ReportError naming the
+// template when it cannot be made.
+std::unique_ptr<os::WholeFile> openOutputFile(const std::string& path,
+                                              const std::string& templatePath);
+// Moves a finished output file into place; ReportError when it cannot be.
+void commitOutputFile(os::WholeFile& file, const std::string& templatePath);
 
 }  // namespace tds::report

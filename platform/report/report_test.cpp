@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <filesystem>
@@ -432,6 +435,38 @@ TEST_F(ReportTest, ExportedFilesArePrivateAndNeverWrittenThroughALink) {
     std::ifstream in(target);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
     EXPECT_FALSE(std::filesystem::exists(dbs.folder.file("nowhere")));
+}
+
+// A run killed while it writes an export leaves under the file's name what
+// was there before, or nothing: never part of a report.
+TEST_F(ReportTest, AnExportKilledHalfWayLeavesNoPartOfAFileUnderItsName) {
+    auto r = sheet();
+    const std::string pdf = dbs.folder.file("sheet.pdf"), rtf = dbs.folder.file("sheet.rtf");
+    r->Export(ExportFormat::Pdf, 1, r->PageCount(), pdf);
+    auto bytesOf = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string earlier = bytesOf(pdf);
+    for (const auto& [format, path] : {std::pair{ExportFormat::Pdf, pdf}, {ExportFormat::Rtf, rtf}}) {
+        SCOPED_TRACE(path);
+        const pid_t pid = ::fork();
+        ASSERT_NE(pid, -1);
+        if (pid == 0) {
+            PageFile file(*r, format, path);
+            file.add(r->page(1));
+            ::raise(SIGKILL);  // killed before the second page
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status));
+    }
+    EXPECT_EQ(bytesOf(pdf), earlier);
+    EXPECT_TRUE(tds::testing::qpdfCheck(pdf));
+    EXPECT_FALSE(std::filesystem::exists(rtf));
+    // The next export replaces the earlier one whole.
+    r->Export(ExportFormat::Pdf, 2, 2, pdf);
+    EXPECT_EQ(tds::testing::pdfPageCount(pdf), 1);
 }
 
 // A card per employee: a growing name in a box, a fixed one-line field

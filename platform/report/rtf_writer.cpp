@@ -4,6 +4,8 @@
 // code as the first "\cf1" group after its label.
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 #include "platform/report/report_error.h"
 #include "platform/report/report_state.h"
@@ -60,13 +62,8 @@ class RtfPages : public PageWriter {
                 std::to_string(twips(pageHeight)) + "\\margt" + std::to_string(margins[0]) +
                 "\\margl" + std::to_string(margins[1]) + "\\margb" + std::to_string(margins[2]) +
                 "\\margr" + std::to_string(margins[3]) + "\n";
-        file_ = openOutputFile(path, templatePath);
+        out_ = openOutputFile(path, templatePath);
         write(head);
-    }
-    ~RtfPages() override {
-        if (!file_) return;
-        std::fclose(file_);
-        std::remove(path_.c_str());
     }
 
     void add(const Page& page) override {
@@ -121,30 +118,26 @@ class RtfPages : public PageWriter {
         write(out);
     }
 
+    // The file shows under its name only now, whole.
     void finish() override {
         write("}\n");
-        const bool closed = std::fclose(file_) == 0;
-        file_ = nullptr;
-        if (!closed) fail();
+        std::unique_ptr<os::WholeFile> out = std::move(out_);
+        commitOutputFile(*out, templatePath_);
     }
 
   private:
     void write(const std::string& text) {
-        if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
-            std::fclose(file_);
-            file_ = nullptr;
-            fail();
+        if (!out_ ||
+            std::fwrite(text.data(), 1, text.size(), out_->stream()) != text.size()) {
+            out_.reset();
+            throw ReportError("Cannot write the report \"" + path_ + "\" (of the template \"" +
+                              templatePath_ + "\")");
         }
-    }
-    [[noreturn]] void fail() {
-        std::remove(path_.c_str());
-        throw ReportError("Cannot write the report \"" + path_ + "\" (of the template \"" +
-                          templatePath_ + "\")");
     }
 
     std::string path_, templatePath_;
     long margins_[4] = {0, 0, 0, 0};
-    std::FILE* file_ = nullptr;
+    std::unique_ptr<os::WholeFile> out_;
     bool firstPage_ = true;
 };
 

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
@@ -109,6 +110,62 @@ TEST_F(XlsReaderTest, AWorkbookDamagedAnywhereIsRefusedByName) {
             EXPECT_NE(e.description().find(path), std::string::npos) << e.description();
         }
     }
+}
+
+// Every sheet's name and every cell, as the import would see them.
+std::string everyCell(const XlsWorkbook& book) {
+    std::string text;
+    for (int s = 0; s < static_cast<int>(book.sheetNames().size()); ++s) {
+        text += book.sheetNames()[static_cast<std::size_t>(s)] + ":\n";
+        for (int r = 1; r <= book.rowCount(s); ++r) {
+            for (int c = 1; c <= book.colCount(s); ++c) text += book.cell(s, r, c).toString() + "|";
+            text += "\n";
+        }
+    }
+    return text;
+}
+
+// Damage of the kinds a disk or a copy leaves: a sector of zeros (in the
+// container's ordinary sectors and in its mini stream), a file cut short, a
+// cell record cut short. Each file is refused, or reads exactly as the sound
+// one did (a sector that held nothing the workbook uses).
+TEST_F(XlsReaderTest, AZeroedSectorOrAFileOrRecordCutShortIsRefused) {
+    const std::string path = file("damaged.xls");
+    auto readsWholeOrIsRefused = [&](const std::string& bytes, const std::string& sound,
+                                     const std::string& what) {
+        os::writeText(path, bytes);
+        try {
+            const std::string cells = everyCell(XlsWorkbook::open(path));
+            EXPECT_EQ(cells, sound) << what << " read as a workbook with other cells";
+        } catch (const vb::VbError& e) {
+            EXPECT_EQ(e.number(), kXlsUnreadable) << what;
+        }
+    };
+    for (const std::uint32_t rows : {3u, 300u}) {
+        SCOPED_TRACE(rows);
+        const std::string sound = bytesOf(write(declarationSheet(rows), "sound.xls"));
+        const std::string cells = everyCell(XlsWorkbook::open(file("sound.xls")));
+        for (std::size_t at = 512; at < sound.size(); at += 512) {
+            std::string zeroed = sound;
+            std::fill(zeroed.begin() + static_cast<std::ptrdiff_t>(at),
+                      zeroed.begin() + static_cast<std::ptrdiff_t>(std::min(at + 512, sound.size())),
+                      '\0');
+            readsWholeOrIsRefused(zeroed, cells, "zeroed from byte " + std::to_string(at));
+            readsWholeOrIsRefused(sound.substr(0, at), cells,
+                                  "cut short at byte " + std::to_string(at));
+        }
+    }
+    // A number cell (record 0x0203, 14 bytes) whose length says 10, its last
+    // four bytes taken by an empty record: the record walk stays in step, but
+    // the cell is not whole.
+    const std::string sound = bytesOf(write(declarationSheet(3), "sound.xls"));
+    const std::size_t number = sound.find(std::string("\x03\x02\x0e\x00", 4));
+    ASSERT_NE(number, std::string::npos);
+    std::string cut = sound;
+    cut[number + 2] = '\x0a';
+    cut.replace(number + 4 + 10, 4, std::string("\x3c\x00\x00\x00", 4));
+    os::writeText(path, cut);
+    EXPECT_THROW(XlsWorkbook::open(path), vb::VbError);
 }
 
 // A reading process that never ends, as the library would on a file that

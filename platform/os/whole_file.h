@@ -1,0 +1,41 @@
+#pragma once
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace tds::os {
+
+// A file that shows under its name only when whole: an export a run may be
+// killed in the middle of (a PDF, a workbook). It is written as a new private
+// file beside `path` (the same name with six random characters after a dot,
+// 0600, in the same folder) and moved over `path` by commit() once synced.
+// Until then `path` keeps what it held; a WholeFile dropped before commit()
+// removes its partial file, and a killed run leaves at most that partial
+// beside `path`, never anything unfinished under it. What stands under
+// `path` is refused as openPrivateFile refuses it (a link, a folder, a pipe,
+// another user's file: 75 or 70), and left alone.
+class WholeFile {
+  public:
+    explicit WholeFile(std::string path);
+    ~WholeFile();
+    WholeFile(const WholeFile&) = delete;
+    WholeFile& operator=(const WholeFile&) = delete;
+
+    // Where to write; closed by commit() or the destructor.
+    std::FILE* stream() const { return file_; }
+    const std::string& path() const { return path_; }
+    // Flushes, syncs and moves the file into place. A write that failed
+    // (a full disk) raises the file error and removes the partial file.
+    void commit();
+
+  private:
+    void discard();
+
+    std::string path_, partial_;
+    std::FILE* file_ = nullptr;
+};
+
+// Creates or replaces `path` with `bytes`, whole or not at all (WholeFile).
+void replaceWholeFile(const std::string& path, std::string_view bytes);
+
+}  // namespace tds::os
