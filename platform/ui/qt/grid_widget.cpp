@@ -515,6 +515,13 @@ bool gridKey(Spread& spread, int code, int shift) {
         case vbKeyDelete:
             act([&] { spread.pressKey(code, shift); });
             return true;
+        case 'C':
+        case 'V':
+            // Copy and paste are the grid's too (through the desktop's
+            // clipboard): the window's KeyDown, locks and kinds apply.
+            if ((shift & (vbCtrlMask | vbAltMask)) != vbCtrlMask) return false;
+            act([&] { spread.pressKey(code, shift); });
+            return true;
         default:
             return false;
     }
