@@ -75,11 +75,15 @@ std::uint64_t eventLoopTurns() {
 }
 
 void act(const std::function<void()>& action) {
-    ++turns();  // a person's action starts a run of its own
     if (!commitOpenEdits()) {
         syncAll();
         return;
     }
+    tick(action);
+}
+
+void tick(const std::function<void()>& action) {
+    ++turns();  // a person's action starts a run of its own
     try {
         Form::dispatch(action);
     } catch (const ScriptError& e) {

@@ -13,6 +13,9 @@ namespace tds::ui::qt {
 // Runs `action` as a person's doing: inside the model's dispatcher (an
 // escaping error becomes one message box), then every window is redrawn.
 void act(const std::function<void()>& action);
+// The same for a timer's tick, which is nobody's doing: a cell a person is
+// typing into stays open.
+void tick(const std::function<void()>& action);
 
 // Redraws every open window, closes those whose forms are gone, and opens
 // windows for forms shown modeless since.

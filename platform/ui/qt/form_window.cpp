@@ -287,7 +287,7 @@ void FormWindow::build() {
         if (auto* t = dynamic_cast<Timer*>(b->control)) {
             auto* timer = new QTimer(this);
             QObject::connect(timer, &QTimer::timeout, this, [t] {
-                if (t->running()) act([t] { t->fire(); });
+                if (t->running()) tick([t] { t->fire(); });
             });
             timers_.emplace_back(t, timer);
         }
