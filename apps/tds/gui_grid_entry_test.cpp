@@ -130,6 +130,40 @@ TEST_F(DatesWindowTest, OneEnterFillsTheTypedDateIntoEveryRowBelow) {
     EXPECT_EQ(rs["N"].toLong(), rows);
 }
 
+// A date of tax deduction after the year's end is refused by its cell as
+// Enter confirms it, with the message Save would give; the Enter that
+// confirmed it fills nothing and the cursor stays.
+TEST_F(DatesWindowTest, ADateOutsideTheYearIsRefusedByItsCellAndFillsNothing) {
+    auto& w = ui::defaultInstance<FrmTaxPaymentDates>();
+    auto& g = w.fpSpread1;
+    std::vector<std::string> before;
+    std::string firstEmployee;
+    withDecember({{"type a date after the year's end", [] { return true; },
+                   [&] {
+                       firstEmployee = g.GetText(1, 1);
+                       for (int row = 1; row <= g.MaxRows(); ++row)
+                           before.push_back(g.GetText(4, row));
+                       kit::clickGridCell(w, g, 4, 1);
+                       kit::typeText("01/04/2016");
+                       kit::pressKey(ui::vbKeyReturn);
+                   }},
+                  {"the cell says why", [] { return kit::messageBox().has_value(); },
+                   [&] {
+                       EXPECT_EQ(kit::messageBox()->text,
+                                 "The date of tax deduction 01/04/2016 of employee " +
+                                     firstEmployee +
+                                     " is not in the financial year 01/04/2015 to 31/03/2016.");
+                       kit::pressKey(ui::vbKeyReturn);
+                   }},
+                  {"the message is gone",
+                   [&] { return !kit::messageBox() && kit::windowReady(w); },
+                   [&] {
+                       for (int row = 1; row <= g.MaxRows(); ++row)
+                           EXPECT_EQ(g.GetText(4, row), before[row - 1]) << "row " << row;
+                       EXPECT_EQ(g.ActiveRow(), 1);
+                   }}});
+}
+
 // Rows copied in another program are pasted with Ctrl+V from the active cell:
 // the locked names keep theirs, the dates go into the date cells, and a text
 // that is no date is refused by its cell. Ctrl+C puts the active cell on the
