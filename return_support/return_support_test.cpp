@@ -481,9 +481,10 @@ TEST_F(ReturnDialogs, DatesWindowRefusesDatesOutsideTheFinancialYear) {
         f.CmbMonth.userSelect(1);
         EXPECT_EQ(f.fpSpread1.GetText(3, 1), "31/03/2015");
         f.CmdSave.click();
-        EXPECT_EQ(prompts().back(), "The dates were not saved: The date of payment 31/03/2015 of "
-                                    "employee E1" +
-                                        before);
+        EXPECT_EQ(prompts().back(),
+                  "The dates were not saved: The date of payment 31/03/2015 of "
+                  "employee E1" +
+                      before);
         EXPECT_EQ(testing::rowsText(*dbs.tds, stored), storedBefore);
         ASSERT_TRUE(f.fpSpread1.enterCell(4, 1, "15/05/2015"));
         driver->answerMsgBox(ui::vbYes, "Do you wish to save first?");

@@ -43,15 +43,14 @@ class DatesWindowTest : public GuiTest {
         auto& w = ui::defaultInstance<FrmTaxPaymentDates>();
         w.vFromMonth = 10;
         w.vToMonth = 12;
-        steps.insert(steps.begin(),
-                     {{"the dates window is up", [&] { return kit::windowReady(w); },
-                       [&] { EXPECT_TRUE(kit::chooseComboItem(w, w.CmbMonth, "December")); }},
-                      {"December's employees are listed",
-                       [&] { return w.loadedMonth() == "201512" && w.fpSpread1.MaxRows() > 2; },
-                       [] {}}});
-        steps.push_back(
-            {"close the window", [&] { return kit::windowReady(w); },
-             [&] { kit::click(w, w.CmdCancel); }});
+        steps.insert(
+            steps.begin(),
+            {{"the dates window is up", [&] { return kit::windowReady(w); },
+              [&] { EXPECT_TRUE(kit::chooseComboItem(w, w.CmbMonth, "December")); }},
+             {"December's employees are listed",
+              [&] { return w.loadedMonth() == "201512" && w.fpSpread1.MaxRows() > 2; }, [] {}}});
+        steps.push_back({"close the window", [&] { return kit::windowReady(w); },
+                         [&] { kit::click(w, w.CmdCancel); }});
         steps.push_back({"the changes are not saved",
                          [&] { return kit::messageBox() || !kit::windowOpen(w); },
                          [] {
@@ -125,8 +124,7 @@ TEST_F(DatesWindowTest, OneEnterFillsTheTypedDateIntoEveryRowBelow) {
           }}});
     ASSERT_GT(rows, 2);
     auto rs = opened.databases.tds->OpenRecordset(
-        "SELECT Count(*) AS N FROM tbl_dates WHERE Monthval = 201512 AND DateOfPayment = ?",
-        typed);
+        "SELECT Count(*) AS N FROM tbl_dates WHERE Monthval = 201512 AND DateOfPayment = ?", typed);
     EXPECT_EQ(rs["N"].toLong(), rows);
 }
 
@@ -155,8 +153,7 @@ TEST_F(DatesWindowTest, ADateOutsideTheYearIsRefusedByItsCellAndFillsNothing) {
                                      " is not in the financial year 01/04/2015 to 31/03/2016.");
                        kit::pressKey(ui::vbKeyReturn);
                    }},
-                  {"the message is gone",
-                   [&] { return !kit::messageBox() && kit::windowReady(w); },
+                  {"the message is gone", [&] { return !kit::messageBox() && kit::windowReady(w); },
                    [&] {
                        for (int row = 1; row <= g.MaxRows(); ++row)
                            EXPECT_EQ(g.GetText(4, row), before[row - 1]) << "row " << row;
@@ -172,26 +169,26 @@ TEST_F(DatesWindowTest, PasteTakesWhatAnotherProgramCopiedAndCopyGivesItBack) {
     auto& w = ui::defaultInstance<FrmTaxPaymentDates>();
     auto& g = w.fpSpread1;
     std::vector<std::string> before;
-    withDecember(
-        {{"another program copies names and dates", [] { return true; },
-          [&] {
-              for (int row = 1; row <= 4; ++row) before.push_back(g.GetText(2, row));
-              before.push_back(g.GetText(3, 4));
-              ASSERT_TRUE(kit::copyInAnotherProgram(
-                  "A name\t08/12/2015\nAnother\t10/12/2015\nA third\tno date\n"));
-              kit::clickGridCell(w, g, 2, 2);
-              kit::pressKey('V', ui::vbCtrlMask);
-          }},
-         {"the dates are pasted", [&] { return g.GetText(3, 2) == "08/12/2015"; },
-          [&] {
-              for (int row = 1; row <= 4; ++row) EXPECT_EQ(g.GetText(2, row), before[row - 1]);
-              EXPECT_EQ(g.GetText(3, 3), "10/12/2015");
-              EXPECT_EQ(g.GetText(3, 4), before[4]) << "a text that is no date";
-              EXPECT_EQ(shown(w, 3, 3), "10/12/2015");
-              kit::clickGridCell(w, g, 3, 3);
-              kit::pressKey('C', ui::vbCtrlMask);
-              EXPECT_EQ(kit::clipboardInAnotherProgram(), "10/12/2015\r\n");
-          }}});
+    withDecember({{"another program copies names and dates", [] { return true; },
+                   [&] {
+                       for (int row = 1; row <= 4; ++row) before.push_back(g.GetText(2, row));
+                       before.push_back(g.GetText(3, 4));
+                       ASSERT_TRUE(kit::copyInAnotherProgram(
+                           "A name\t08/12/2015\nAnother\t10/12/2015\nA third\tno date\n"));
+                       kit::clickGridCell(w, g, 2, 2);
+                       kit::pressKey('V', ui::vbCtrlMask);
+                   }},
+                  {"the dates are pasted", [&] { return g.GetText(3, 2) == "08/12/2015"; },
+                   [&] {
+                       for (int row = 1; row <= 4; ++row)
+                           EXPECT_EQ(g.GetText(2, row), before[row - 1]);
+                       EXPECT_EQ(g.GetText(3, 3), "10/12/2015");
+                       EXPECT_EQ(g.GetText(3, 4), before[4]) << "a text that is no date";
+                       EXPECT_EQ(shown(w, 3, 3), "10/12/2015");
+                       kit::clickGridCell(w, g, 3, 3);
+                       kit::pressKey('C', ui::vbCtrlMask);
+                       EXPECT_EQ(kit::clipboardInAnotherProgram(), "10/12/2015\r\n");
+                   }}});
 }
 
 // The settings grid as the settings window draws it from the host's menu.

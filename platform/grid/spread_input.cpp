@@ -123,7 +123,8 @@ void Spread::EditMode(bool v) {
 bool Spread::userWrite(int col, int row, const std::string& text) {
     if (!sheet().inside(col, row) || col < 1 || row < 1 || lockedForInput(col, row)) return false;
     int type = cellType(col, row);
-    if (type == CellTypeButton || type == CellTypeStaticText || !readsAs(cellFormat(col, row), text))
+    if (type == CellTypeButton || type == CellTypeStaticText ||
+        !readsAs(cellFormat(col, row), text))
         return false;
     std::string before = GetText(col, row);
     if (!writeText(col, row, text)) return false;

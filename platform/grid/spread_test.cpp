@@ -130,8 +130,8 @@ TEST_F(SpreadTest, ADateCellTakesAPersonsDatesOnlyWithinItsBounds) {
         const char* typed;
         bool taken;
     } cases[] = {
-        {1, "01/04/2015", true},  {1, "31/03/2016", true},  {1, "31/03/2015", false},
-        {1, "01/04/2016", false}, {2, "05/04/2016", true},  {2, "31/03/2015", false},
+        {1, "01/04/2015", true},  {1, "31/03/2016", true}, {1, "31/03/2015", false},
+        {1, "01/04/2016", false}, {2, "05/04/2016", true}, {2, "31/03/2015", false},
     };
     for (const auto& c : cases) {
         g.SetText(5, c.row, "15/05/2015");
