@@ -15,6 +15,8 @@ namespace tds {
 namespace {
 
 constexpr long kButtonFace = 0x8000000F;
+// A vertical scroll bar and the grid's frame, in twips.
+constexpr double kScrollBarWidth = 330;
 
 std::string textOf(const vb::Variant& v) {
     return v.isNull() || v.isEmpty() ? std::string() : v.toString();
@@ -55,12 +57,20 @@ FrmTaxPaymentDates::FrmTaxPaymentDates() : Form("FrmTaxPaymentDates") {
             fpSpread1.SetText(c, 0, headers[c - 1]);
             fpSpread1.ColWidth(c, fpSpread1.Width() * shares[c - 1]);
         }
+        // The row numbers and the scroll bar share the tenth the columns
+        // leave, so that all four columns show as the window opens.
+        fpSpread1.ColWidth(0, fpSpread1.Width() * 0.10 - kScrollBarWidth);
         fillMonths();
         loadedMonth_.clear();
         changed_ = false;
     };
     CmbMonth.onClick = [this] { monthChosen(); };
     fpSpread1.onChange = [this](int, int) { changed_ = true; };
+    // A date the cell refused is named as Save names it.
+    fpSpread1.onDateRefused = [this](int col, int row, const std::string& text) {
+        ui::MsgBox(paymentDateProblem(text, col == 4, fpSpread1.GetText(1, row)), ui::vbExclamation,
+                   kApplicationTitle);
+    };
     fpSpread1.onKeyDown = [this](int& keyCode, int shift) { keyDown(keyCode, shift); };
     CmdSave.onClick = [this] {
         if (CmbMonth.ListIndex() < 0) {
@@ -172,14 +182,20 @@ void FrmTaxPaymentDates::monthChosen() {
         fpSpread1.Col(3);
         fpSpread1.Col2(4);
         fpSpread1.Lock(false);
+        fpSpread1.TypeHAlign(grid::TypeHAlignCenter);  // dates stand centred
         fpSpread1.BlockMode(false);
-        // Date cells keep the texts loaded into them.
+        // Date cells keep the texts loaded into them; they take dates from
+        // the financial year's first day, the tax deduction no later than its
+        // last day.
+        const auto [first, last] = financialYearDays();
         for (int r = 1; r <= rows; ++r)
             for (int c = 3; c <= 4; ++c) {
                 const std::string kept = fpSpread1.GetText(c, r);
                 fpSpread1.Col(c);
                 fpSpread1.Row(r);
                 fpSpread1.CellType(grid::CellTypeDate);
+                fpSpread1.TypeDateMin(first);
+                if (c == 4) fpSpread1.TypeDateMax(last);
                 fpSpread1.SetText(c, r, kept);
             }
     }

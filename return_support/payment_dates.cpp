@@ -12,32 +12,37 @@ namespace {
 std::string textOf(const vb::Variant& v) {
     return v.isNull() || v.isEmpty() ? std::string() : v.toString();
 }
+}  // namespace
 
-// A date of the table is empty or a day from the financial year's first day
-// (1 April) on; a date of tax deduction must also lie in the year (up to
-// 31 March of the assessment year). A date of payment has no latest day: a
-// March salary paid in the first days of April is recorded as paid then.
-// Anything else is refused with a message that names the date and the employee.
-void checkDate(const std::string& text, const char* which, const std::string& empId,
-               bool endsWithTheYear) {
-    if (vb::Trim(text).empty()) return;
+std::pair<vb::Date, vb::Date> financialYearDays() {
     const long year = static_cast<long>(vb::Val(vb::Left(context().AssessmentYear, 4)));
-    const vb::Date first = vb::DateSerial(year - 1, 4, 1), last = vb::DateSerial(year, 3, 31);
+    return {vb::DateSerial(year - 1, 4, 1), vb::DateSerial(year, 3, 31)};
+}
+
+std::string paymentDateProblem(const std::string& text, bool taxDeduction,
+                               const std::string& empId) {
+    if (vb::Trim(text).empty()) return "";
+    const char* which = taxDeduction ? "date of tax deduction" : "date of payment";
+    const auto [first, last] = financialYearDays();
     const auto date = vb::parseDate(text);
     if (!date)
-        throw vb::VbError(vb::kInvalidProcedureCall, std::string("The ") + which + " \"" + text +
-                                                         "\" of employee " + empId +
-                                                         " is not a date.");
-    if (endsWithTheYear && (*date < first || *date > last))
-        throw vb::VbError(vb::kInvalidProcedureCall,
-                          std::string("The ") + which + " " + text + " of employee " + empId +
-                              " is not in the financial year " + vb::dateText(first) + " to " +
-                              vb::dateText(last) + ".");
+        return std::string("The ") + which + " \"" + text + "\" of employee " + empId +
+               " is not a date.";
+    if (taxDeduction && (*date < first || *date > last))
+        return std::string("The ") + which + " " + text + " of employee " + empId +
+               " is not in the financial year " + vb::dateText(first) + " to " +
+               vb::dateText(last) + ".";
     if (*date < first)
-        throw vb::VbError(vb::kInvalidProcedureCall,
-                          std::string("The ") + which + " " + text + " of employee " + empId +
-                              " is before the financial year, which begins on " +
-                              vb::dateText(first) + ".");
+        return std::string("The ") + which + " " + text + " of employee " + empId +
+               " is before the financial year, which begins on " + vb::dateText(first) + ".";
+    return "";
+}
+
+namespace {
+
+void checkDate(const std::string& text, bool taxDeduction, const std::string& empId) {
+    const std::string problem = paymentDateProblem(text, taxDeduction, empId);
+    if (!problem.empty()) throw vb::VbError(vb::kInvalidProcedureCall, problem);
 }
 }  // namespace
 
@@ -51,8 +56,8 @@ PaymentDateRow loadPaymentDates(const std::string& empId, long monthValue) {
 
 void savePaymentDates(long monthValue, const std::vector<PaymentDateRow>& rows) {
     for (const PaymentDateRow& row : rows) {
-        checkDate(row.dateOfPayment, "date of payment", row.empId, false);
-        checkDate(row.dateOfTaxDeduction, "date of tax deduction", row.empId, true);
+        checkDate(row.dateOfPayment, false, row.empId);
+        checkDate(row.dateOfTaxDeduction, true, row.empId);
     }
     db::Database& tds = *context().TdsDatabase;
     const vb::Variant month(static_cast<std::int32_t>(monthValue));

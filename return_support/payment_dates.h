@@ -4,7 +4,10 @@
 // was deducted, as "dd/mm/yyyy" texts or empty. One row per employee and
 // month; rows are added and changed, never deleted.
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "platform/vb/date.h"
 
 namespace tds {
 
@@ -13,6 +16,16 @@ struct PaymentDateRow {
     std::string dateOfPayment;
     std::string dateOfTaxDeduction;
 };
+
+// The financial year's first and last day (1 April to 31 March of the
+// assessment year): a date of payment or of tax deduction is a day from the
+// first on; a date of tax deduction is also no later than the last, while a
+// date of payment has no latest day (a March salary paid in April).
+std::pair<vb::Date, vb::Date> financialYearDays();
+// What is wrong with a typed date of payment (or of tax deduction) of the
+// employee, naming the date and the employee; "" when it is empty or sound.
+std::string paymentDateProblem(const std::string& text, bool taxDeduction,
+                               const std::string& empId);
 
 // The two dates saved for the employee and month ("" for none; the row may be missing).
 PaymentDateRow loadPaymentDates(const std::string& empId, long monthValue);

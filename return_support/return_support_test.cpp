@@ -438,19 +438,24 @@ TEST_F(ReturnDialogs, DatesWindowSavesOneRowPerEmployeeAndMonth) {
     EXPECT_EQ(loadPaymentDates("E1", 201504).dateOfTaxDeduction, "");
 }
 
-// A date of tax deduction outside the financial year, a date of payment
-// before it, or a text that is no date, is refused with a message naming it;
-// nothing is stored and the date stays on screen. A date of payment after the
-// year's end (a March salary paid in April) is stored.
+// A date of tax deduction outside the financial year, or a date of payment
+// before it, is refused by its cell with a message naming it, and the cell
+// keeps what it held. One that reached the window otherwise (stored so
+// before) is refused by Save: nothing is stored and the date stays on
+// screen. A date of payment after the year's end (a March salary paid in
+// April) is stored.
 TEST_F(ReturnDialogs, DatesWindowRefusesDatesOutsideTheFinancialYear) {
     testing::EmployeeRow e1;
     e1.empId = "E1";
     testing::addEmployee(dbs, e1);
     testing::addPayrollMonth(dbs, "201504", {{"E1", {}}});
     testing::addPayrollMonth(dbs, "201505", {{"E1", {}}});
+    insertRow(*dbs.tds, "tbl_dates",
+              {{"EmpId", "E1"}, {"Monthval", 201505}, {"DateOfPayment", "31/03/2015"}});
     const std::string year = " is not in the financial year 01/04/2015 to 31/03/2016.";
     const std::string before = " is before the financial year, which begins on 01/04/2015.";
     const std::string stored = "Select DateOfPayment, DateOfTaxDeduction from tbl_dates";
+    const std::string storedBefore = "31/03/2015|Null";
     driver->whenModal<FrmTaxPaymentDates>("FrmTaxPaymentDates", [&](FrmTaxPaymentDates& f) {
         f.CmbMonth.userSelect(0);
         const struct {
@@ -462,28 +467,43 @@ TEST_F(ReturnDialogs, DatesWindowRefusesDatesOutsideTheFinancialYear) {
             {4, "01/04/2014", "The date of tax deduction 01/04/2014 of employee E1" + year},
             {4, "01/04/2016", "The date of tax deduction 01/04/2016 of employee E1" + year},
         };
+        ASSERT_TRUE(f.fpSpread1.enterCell(3, 1, "15/05/2015"));
+        ASSERT_TRUE(f.fpSpread1.enterCell(4, 1, "15/05/2015"));
         for (const auto& r : refused) {
-            ASSERT_TRUE(f.fpSpread1.enterCell(r.col, 1, r.typed));
-            f.CmdSave.click();
-            EXPECT_EQ(prompts().back(), "The dates were not saved: " + r.message);
-            EXPECT_EQ(testing::rowsText(*dbs.tds, stored), "");
-            ASSERT_TRUE(f.fpSpread1.enterCell(r.col, 1, "15/05/2015"));
+            EXPECT_FALSE(f.fpSpread1.enterCell(r.col, 1, r.typed));
+            EXPECT_EQ(prompts().back(), r.message);
+            EXPECT_EQ(f.fpSpread1.GetText(r.col, 1), "15/05/2015");
         }
-        // Saving first on the way to another month: the refused date stays
+        // The month whose stored date of payment is before the year: Save
+        // refuses it, also on the way to another month, and the date stays
         // on screen under its month.
-        ASSERT_TRUE(f.fpSpread1.enterCell(3, 1, "31/03/2015"));
-        driver->answerMsgBox(ui::vbYes, "Do you wish to save first?");
+        driver->answerMsgBox(ui::vbNo, "Do you wish to save first?");
         f.CmbMonth.userSelect(1);
-        EXPECT_EQ(f.loadedMonth(), "201504");
-        EXPECT_EQ(f.CmbMonth.ListIndex(), 0);
         EXPECT_EQ(f.fpSpread1.GetText(3, 1), "31/03/2015");
+        f.CmdSave.click();
+        EXPECT_EQ(prompts().back(),
+                  "The dates were not saved: The date of payment 31/03/2015 of "
+                  "employee E1" +
+                      before);
+        EXPECT_EQ(testing::rowsText(*dbs.tds, stored), storedBefore);
+        ASSERT_TRUE(f.fpSpread1.enterCell(4, 1, "15/05/2015"));
+        driver->answerMsgBox(ui::vbYes, "Do you wish to save first?");
+        f.CmbMonth.userSelect(0);
+        EXPECT_EQ(f.loadedMonth(), "201505");
+        EXPECT_EQ(f.CmbMonth.ListIndex(), 1);
+        EXPECT_EQ(f.fpSpread1.GetText(3, 1), "31/03/2015");
+        EXPECT_EQ(testing::rowsText(*dbs.tds, stored), storedBefore);
+        ASSERT_TRUE(f.fpSpread1.enterCell(3, 1, ""));
+        ASSERT_TRUE(f.fpSpread1.enterCell(4, 1, ""));
+        f.CmdSave.click();
+        EXPECT_EQ(prompts().back(), "Successfully Saved for the month of May 2015.");
         // The year's first day is in it for both dates, its last day for the
         // deduction; a payment may come after the year's end.
+        f.CmbMonth.userSelect(0);
         ASSERT_TRUE(f.fpSpread1.enterCell(3, 1, "01/04/2015"));
         ASSERT_TRUE(f.fpSpread1.enterCell(4, 1, "31/03/2016"));
         f.CmdSave.click();
         EXPECT_EQ(prompts().back(), "Successfully Saved for the month of April 2015.");
-        EXPECT_EQ(testing::rowsText(*dbs.tds, stored), "01/04/2015|31/03/2016");
         ASSERT_TRUE(f.fpSpread1.enterCell(3, 1, "05/04/2016"));
         f.CmdSave.click();
         EXPECT_EQ(prompts().back(), "Successfully Saved for the month of April 2015.");
@@ -493,7 +513,8 @@ TEST_F(ReturnDialogs, DatesWindowRefusesDatesOutsideTheFinancialYear) {
     dates.vFromMonth = 4;
     dates.vToMonth = 6;
     dates.ShowModal();
-    EXPECT_EQ(testing::rowsText(*dbs.tds, stored), "05/04/2016|31/03/2016");
+    EXPECT_EQ(testing::rowsText(*dbs.tds, stored + " where Monthval = 201504"),
+              "05/04/2016|31/03/2016");
     // A pasted text that is no date is refused too.
     try {
         savePaymentDates(201504, {{"E1", "31/3/2016x", ""}});
@@ -501,7 +522,8 @@ TEST_F(ReturnDialogs, DatesWindowRefusesDatesOutsideTheFinancialYear) {
     } catch (const vb::VbError& e) {
         EXPECT_EQ(e.description(), "The date of payment \"31/3/2016x\" of employee E1 is not a date.");
     }
-    EXPECT_EQ(testing::rowsText(*dbs.tds, stored), "05/04/2016|31/03/2016");
+    EXPECT_EQ(testing::rowsText(*dbs.tds, stored + " where Monthval = 201504"),
+              "05/04/2016|31/03/2016");
 }
 
 }  // namespace

@@ -1135,10 +1135,74 @@ TEST_F(TourTest, OkPressedTwiceInTheQuarterDialogBuildsTheReturnOnce) {
     EXPECT_EQ(workbooks, 1);
 }
 
+// On a sheet of the workbook a name typed and confirmed with Enter is in its
+// cell and the cursor goes on to the next row; names copied in another
+// program are pasted with Ctrl+V from the cell clicked, one a row.
+TEST_F(TourTest, AWorkbookSheetTakesWhatIsTypedAndWhatAnotherProgramCopied) {
+    const int name = ret::deductee::Name;
+    std::vector<kit::Step> steps = openReturn("Quarter 1 (April-June)");
+    steps.insert(
+        steps.end(),
+        {{"the first quarter is built", [] { return builtReturn() != nullptr; },
+          [] {
+              auto& w = *builtReturn();
+              EXPECT_TRUE(kit::clickSheetTab(w, w.fpSpread1, "Deductee"));
+          }},
+         {"type a name", sheetShownOrNoTabs("Deductee"),
+          [name] {
+              auto& w = *builtReturn();
+              ASSERT_TRUE(sheetShown(w, "Deductee"));
+              kit::clickGridCell(w, w.fpSpread1, name, 2);
+              kit::typeText("A Clerk Typed");
+              kit::pressKey(ui::vbKeyReturn);
+          }},
+         {"the name is in its cell",
+          [name] {
+              auto* w = builtReturn();
+              return w && noMessageBox() &&
+                     kit::gridCell(*w, w->fpSpread1, name, 2)->text == "A Clerk Typed";
+          },
+          [name] {
+              auto& w = *builtReturn();
+              EXPECT_EQ(w.fpSpread1.ActiveRow(), 3) << "the cursor stayed on the typed row";
+              EXPECT_TRUE(kit::gridCell(w, w.fpSpread1, name, 3)->current);
+              ASSERT_TRUE(kit::copyInAnotherProgram("Pasted One\nPasted Two\n"));
+              kit::clickGridCell(w, w.fpSpread1, name, 4);
+              kit::pressKey('V', ui::vbCtrlMask);
+          }},
+         {"the names are pasted",
+          [name] {
+              auto* w = builtReturn();
+              return w && kit::gridCell(*w, w->fpSpread1, name, 4)->text == "Pasted One";
+          },
+          [name] {
+              auto& w = *builtReturn();
+              EXPECT_EQ(kit::gridCell(w, w.fpSpread1, name, 5)->text, "Pasted Two");
+              EXPECT_EQ(kit::gridCell(w, w.fpSpread1, name, 2)->text, "A Clerk Typed");
+              kit::click(w, w.CmdCancel);
+          }},
+         {"the first quarter is closed",
+          [] { return !shownWindowOf("FrmQuarterlyReturn") && !shownWindowOf("FrmReturnInfo"); },
+          {}}});
+    tour(steps);
+}
+
 // March's salary paid in the first days of April: the clerk types the date
-// of payment into the dates window for March, and it is saved.
+// of payment into the dates window for March and confirms it with one Enter,
+// which fills it into every employee's row; he corrects it the same way, and
+// it is saved for every employee.
 TEST_F(TourTest, AMarchSalaryPaidInAprilIsSavedInTheDatesWindow) {
     std::string firstEmployee;
+    int rows = 0;
+    // Every employee's date of payment, as the window shows it, is `date`.
+    auto everyRowHolds = [&rows](const std::string& date) {
+        auto* w = readyWindow<FrmTaxPaymentDates>("FrmTaxPaymentDates");
+        if (!w || !noMessageBox()) return false;
+        rows = w->fpSpread1.MaxRows();
+        for (int row = 1; row <= rows; ++row)
+            if (kit::gridCell(*w, w->fpSpread1, 3, row)->text != date) return false;
+        return rows > 1;
+    };
     tour({{"choose the return", {}, [] { kit::chooseHostMenuEntry("Re&turn..."); }},
           {"the quarter dialog is up",
            [] { return readyWindow<FrmReturnInfo>("FrmReturnInfo") != nullptr; },
@@ -1166,11 +1230,15 @@ TEST_F(TourTest, AMarchSalaryPaidInAprilIsSavedInTheDatesWindow) {
                kit::typeText("05/04/2016");
                kit::pressKey(ui::vbKeyReturn);
            }},
-          {"the date is in its cell",
+          {"the date is in every row", [&] { return everyRowHolds("05/04/2016"); },
            [] {
-               auto* w = readyWindow<FrmTaxPaymentDates>("FrmTaxPaymentDates");
-               return w && kit::gridCell(*w, w->fpSpread1, 3, 1)->text == "05/04/2016";
-           },
+               auto& w = *readyWindow<FrmTaxPaymentDates>("FrmTaxPaymentDates");
+               EXPECT_EQ(w.fpSpread1.ActiveRow(), 2);
+               kit::clickGridCell(w, w.fpSpread1, 3, 1);
+               kit::typeText("06/04/2016");
+               kit::pressKey(ui::vbKeyReturn);
+           }},
+          {"the corrected date is in every row", [&] { return everyRowHolds("06/04/2016"); },
            [] {
                auto& w = *readyWindow<FrmTaxPaymentDates>("FrmTaxPaymentDates");
                EXPECT_TRUE(kit::grab(&w, shot("5_payment_dates")));
@@ -1199,7 +1267,11 @@ TEST_F(TourTest, AMarchSalaryPaidInAprilIsSavedInTheDatesWindow) {
     auto rs = opened.databases.tds->OpenRecordset(
         "SELECT DateOfPayment FROM tbl_dates WHERE EmpId = ? AND Monthval = 201603", firstEmployee);
     ASSERT_FALSE(rs.Eof()) << "nothing stored for " << firstEmployee;
-    EXPECT_EQ(rs["DateOfPayment"].toString(), "05/04/2016");
+    EXPECT_EQ(rs["DateOfPayment"].toString(), "06/04/2016");
+    auto all = opened.databases.tds->OpenRecordset(
+        "SELECT Count(*) AS N FROM tbl_dates WHERE Monthval = 201603 AND DateOfPayment = ?",
+        std::string("06/04/2016"));
+    EXPECT_EQ(all["N"].toLong(), rows);
 }
 
 // ------------------------------------------------------------- certificates

@@ -2,7 +2,7 @@
 // What a grid cell looks like and accepts, apart from its value: its kind
 // (cell type), lock, colours, font weight, alignment, note, borders, and the
 // settings of its kind (the entries of a drop-down list, the text beside a check box, a
-// button's caption).
+// button's caption, a date cell's bounds).
 //
 // Formats are shared: cells with the same format point at one immutable
 // CellFormat, and changing a property of a block of cells makes one new format
@@ -76,6 +76,9 @@ struct CellFormat {
     std::string checkText;                // CellTypeCheckBox: the text beside the box
     std::string buttonText;               // CellTypeButton: the caption
     std::string mask;                     // CellTypePic
+    // CellTypeDate: the earliest and latest day a person may enter, as date
+    // serials (whole days); 0 leaves that side open.
+    double dateMin = 0, dateMax = 0;
     bool operator==(const CellFormat&) const = default;
 };
 

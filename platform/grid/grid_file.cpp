@@ -63,6 +63,8 @@ json formatJson(const CellFormat& f) {
               {"checkText", f.checkText},
               {"buttonText", f.buttonText},
               {"mask", f.mask}};
+    if (f.dateMin != 0) j["dateMin"] = f.dateMin;
+    if (f.dateMax != 0) j["dateMax"] = f.dateMax;
     return j;
 }
 
@@ -102,6 +104,16 @@ bool flag(const json& j, const char* key, bool fallback) {
     return j.at(key).get<bool>();
 }
 
+// A date bound: a whole day serial within the years 100 to 9999, 0 when none.
+double day(const json& j, const char* key) {
+    if (!j.contains(key)) return 0;
+    const json& v = j.at(key);
+    if (!v.is_number() || v.get<double>() < -657434 || v.get<double>() > 2958465 ||
+        v.get<double>() != static_cast<double>(static_cast<long long>(v.get<double>())))
+        refuse(std::string("\"") + key + "\" is not a day");
+    return v.get<double>();
+}
+
 const json& list(const json& j, const char* key) {
     static const json empty = json::array();
     if (!j.contains(key)) return empty;
@@ -138,6 +150,8 @@ CellFormat readFormat(const json& j) {
     f.checkText = text(j, "checkText");
     f.buttonText = text(j, "buttonText");
     f.mask = text(j, "mask");
+    f.dateMin = day(j, "dateMin");
+    f.dateMax = day(j, "dateMax");
     return f;
 }
 

@@ -27,6 +27,10 @@ void fill(Spread& g) {
     g.ComboIndex(4, 3, 2);
     g.SetText(1, 1, "Deductor's name");
     g.SetValue(2, 2, vb::Variant(vb::DateSerial(2027, 3, 31)));
+    g.Row(2);
+    g.Col(2);
+    g.TypeDateMin(vb::DateSerial(2026, 4, 1));
+    g.TypeDateMax(vb::DateSerial(2027, 3, 31));
     g.SetValue(3, 2, vb::Variant(1234.5));
     g.SetValue(5, 2, vb::Variant(true));
     g.Row(2);
@@ -73,6 +77,8 @@ TEST(GridFile, WhatIsSavedComesBack) {
     EXPECT_EQ(loaded.MaxRows(), 30);
     EXPECT_EQ(loaded.GetText(1, 1), "Deductor's name");
     EXPECT_EQ(loaded.GetValue(2, 2), vb::Variant(vb::DateSerial(2027, 3, 31)));
+    EXPECT_EQ(loaded.cellFormat(2, 2).dateMin, vb::DateSerial(2026, 4, 1).serial);
+    EXPECT_EQ(loaded.cellFormat(2, 2).dateMax, vb::DateSerial(2027, 3, 31).serial);
     EXPECT_EQ(loaded.GetValue(3, 2), vb::Variant(1234.5));
     EXPECT_EQ(loaded.GetValue(5, 2), vb::Variant(true));
     EXPECT_EQ(loaded.ComboIndex(4, 3), 2);

@@ -285,6 +285,24 @@ void Spread::TypeCheckText(std::string v) {
     editAddressed([&v](CellFormat& f) { f.checkText = v; });
 }
 
+vb::Date Spread::TypeDateMin() const {
+    return vb::Date{cellFormat(s_.col, s_.row).dateMin};
+}
+
+void Spread::TypeDateMin(vb::Date v) {
+    const double day = vb::DateOnly(v).serial;
+    editAddressed([day](CellFormat& f) { f.dateMin = day; });
+}
+
+vb::Date Spread::TypeDateMax() const {
+    return vb::Date{cellFormat(s_.col, s_.row).dateMax};
+}
+
+void Spread::TypeDateMax(vb::Date v) {
+    const double day = vb::DateOnly(v).serial;
+    editAddressed([day](CellFormat& f) { f.dateMax = day; });
+}
+
 std::string Spread::TypeButtonText() const {
     return cellFormat(s_.col, s_.row).buttonText;
 }

@@ -151,6 +151,15 @@ class Spread : public ui::Control {
     void TypeCheckText(std::string v);
     std::string TypeButtonText() const;
     void TypeButtonText(std::string v);
+    // A date cell's bounds: a person's date before TypeDateMin or after
+    // TypeDateMax is refused (typed: onDateRefused tells why, or without a
+    // handler a message saying which dates the cell takes). A date of serial
+    // 0 leaves that side open; writes in code are never refused by them.
+    // Only the day counts.
+    vb::Date TypeDateMin() const;
+    void TypeDateMin(vb::Date v);
+    vb::Date TypeDateMax() const;
+    void TypeDateMax(vb::Date v);
     bool Protect() const { return sheet().protect(); }
     void Protect(bool v) { sheet().protect(v); }
 
@@ -254,6 +263,8 @@ class Spread : public ui::Control {
     std::function<void(int col, int row, int newCol, int newRow, bool& cancel)> onLeaveCell;
     std::function<void(int col, int row, int buttonDown)> onButtonClicked;
     std::function<void(int col, int row, int selChange)> onComboCloseUp;
+    // A date a person typed was refused by the cell's bounds.
+    std::function<void(int col, int row, const std::string& text)> onDateRefused;
 
     // A person's actions.
     // Clicks a cell: the active cell moves there (LeaveCell), the selection is

@@ -22,13 +22,33 @@ bool numberCharacter(char c) {
     return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == ',';
 }
 
-// A person's text is taken by a number or date cell only when it reads as one.
-bool readsAs(int type, const std::string& text) {
+// A date a person gives a date cell outside its bounds.
+bool outsideBounds(const CellFormat& f, vb::Date date) {
+    const double day = vb::DateOnly(date).serial;
+    return (f.dateMin != 0 && day < f.dateMin) || (f.dateMax != 0 && day > f.dateMax);
+}
+
+// A person's text is taken by a number or date cell only when it reads as
+// one, and by a date cell only within its bounds.
+bool readsAs(const CellFormat& f, const std::string& text) {
     if (text.empty()) return true;
     double n = 0;
-    if (type == CellTypeNumber) return vb::TryParseNumberStrict(text, n);
-    if (type == CellTypeDate) return vb::parseDate(text).has_value();
+    if (f.type == CellTypeNumber) return vb::TryParseNumberStrict(text, n);
+    if (f.type == CellTypeDate) {
+        const auto date = vb::parseDate(text);
+        return date && !outsideBounds(f, *date);
+    }
     return true;
+}
+
+// What a date cell tells the person whose date it refused.
+std::string boundsMessage(const CellFormat& f) {
+    const std::string first = vb::dateText(vb::Date{f.dateMin});
+    const std::string last = vb::dateText(vb::Date{f.dateMax});
+    if (f.dateMin != 0 && f.dateMax != 0)
+        return "Please enter a date from " + first + " to " + last + ".";
+    if (f.dateMin != 0) return "Please enter a date on or after " + first + ".";
+    return "Please enter a date on or before " + last + ".";
 }
 
 std::vector<std::string> split(const std::string& text, char sep) {
@@ -72,7 +92,18 @@ bool Spread::commitEdit() {
     std::string text = std::move(s_.editText);
     s_.editText.clear();
     if (text == GetText(col, row)) return true;
-    if (!readsAs(cellType(col, row), text) || !writeText(col, row, text)) return false;
+    const CellFormat& f = cellFormat(col, row);
+    if (f.type == CellTypeDate && !text.empty()) {
+        const auto date = vb::parseDate(text);
+        if (date && outsideBounds(f, *date)) {
+            if (onDateRefused)
+                raise(onDateRefused, col, row, text);
+            else
+                ui::MsgBox(boundsMessage(f), ui::vbExclamation);
+            return false;
+        }
+    }
+    if (!readsAs(f, text) || !writeText(col, row, text)) return false;
     if (events()) raise(onChange, col, row);
     return true;
 }
@@ -92,7 +123,9 @@ void Spread::EditMode(bool v) {
 bool Spread::userWrite(int col, int row, const std::string& text) {
     if (!sheet().inside(col, row) || col < 1 || row < 1 || lockedForInput(col, row)) return false;
     int type = cellType(col, row);
-    if (type == CellTypeButton || type == CellTypeStaticText || !readsAs(type, text)) return false;
+    if (type == CellTypeButton || type == CellTypeStaticText ||
+        !readsAs(cellFormat(col, row), text))
+        return false;
     std::string before = GetText(col, row);
     if (!writeText(col, row, text)) return false;
     if (GetText(col, row) != before && events()) raise(onChange, col, row);
@@ -297,7 +330,7 @@ int Spread::ClipboardPaste(bool fromPerson) {
             int c = col0 + static_cast<int>(j), r = row0 + static_cast<int>(i);
             if (c > MaxCols() || r > MaxRows()) continue;
             bool ok = fromPerson ? userWrite(c, r, cells[j])
-                                 : (!lockedForInput(c, r) && readsAs(cellType(c, r), cells[j]) &&
+                                 : (!lockedForInput(c, r) && readsAs(cellFormat(c, r), cells[j]) &&
                                     writeText(c, r, cells[j]));
             if (ok) ++written;
         }

@@ -115,6 +115,50 @@ TEST_F(SpreadTest, PersonsEditsRaiseChangeAndLockedOrInvalidInputIsRefused) {
     EXPECT_EQ(g.GetText(1, 2), "Basic");
 }
 
+// A date cell with bounds takes a person's date only from its first to its
+// last day: a typed one outside is refused with a message (the window's own,
+// when it has one), a pasted one is skipped; code writes are never refused.
+TEST_F(SpreadTest, ADateCellTakesAPersonsDatesOnlyWithinItsBounds) {
+    g.Col(5);
+    g.Row(1);
+    g.TypeDateMin(vb::DateSerial(2015, 4, 1));
+    g.TypeDateMax(vb::DateSerial(2016, 3, 31));
+    g.Row(2);
+    g.TypeDateMin(vb::DateSerial(2015, 4, 1));  // no last day
+    const struct {
+        int row;
+        const char* typed;
+        bool taken;
+    } cases[] = {
+        {1, "01/04/2015", true},  {1, "31/03/2016", true}, {1, "31/03/2015", false},
+        {1, "01/04/2016", false}, {2, "05/04/2016", true}, {2, "31/03/2015", false},
+    };
+    for (const auto& c : cases) {
+        g.SetText(5, c.row, "15/05/2015");
+        EXPECT_EQ(g.enterCell(5, c.row, c.typed), c.taken) << c.typed;
+        EXPECT_EQ(g.GetText(5, c.row), c.taken ? c.typed : "15/05/2015") << c.typed;
+    }
+    EXPECT_EQ(prompts().back(), "Please enter a date on or after 01/04/2015.");
+    EXPECT_EQ(prompts().at(prompts().size() - 2),
+              "Please enter a date from 01/04/2015 to 31/03/2016.");
+    std::vector<std::string> told;
+    g.onDateRefused = [&](int col, int row, const std::string& text) {
+        told.push_back(std::to_string(col) + "," + std::to_string(row) + " " + text);
+    };
+    const auto shown = prompts().size();
+    EXPECT_FALSE(g.enterCell(5, 1, "01/04/2016"));
+    EXPECT_EQ(told, std::vector<std::string>{"5,1 01/04/2016"});
+    EXPECT_EQ(prompts().size(), shown);
+
+    g.clickCell(5, 1);
+    ui::setClipboardText("02/04/2016\n03/04/2016\n");
+    g.pressKey('V', ui::vbCtrlMask);
+    EXPECT_EQ(g.GetText(5, 1), "15/05/2015");
+    EXPECT_EQ(g.GetText(5, 2), "03/04/2016");
+    g.SetText(5, 1, "01/01/2020");  // code
+    EXPECT_EQ(g.GetText(5, 1), "01/01/2020");
+}
+
 TEST_F(SpreadTest, ADropDownListRemembersWhichOfTwoEqualEntriesWasChosen) {
     g.Row(3);
     g.Col(2);

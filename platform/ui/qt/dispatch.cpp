@@ -5,6 +5,7 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <cstdio>
+#include <map>
 
 #include "platform/ui/form.h"
 
@@ -22,7 +23,36 @@ std::function<void()>& redraw() {
     return set;
 }
 
+std::map<const void*, std::function<bool()>>& openEditCommits() {
+    static std::map<const void*, std::function<bool()>> commits;
+    return commits;
+}
+
 }  // namespace
+
+bool commitOpenEdits() {
+    // The commit is itself a person's action on the grid: it does not commit again.
+    static bool committing = false;
+    if (committing) return true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{committing};
+    committing = true;
+    // A commit may close a window and take its grid's entry away: work on a copy.
+    const auto commits = openEditCommits();
+    bool taken = true;
+    for (const auto& [owner, commit] : commits)
+        if (openEditCommits().count(owner) && !commit()) taken = false;
+    return taken;
+}
+
+void setOpenEditCommit(const void* owner, std::function<bool()> commit) {
+    if (commit)
+        openEditCommits()[owner] = std::move(commit);
+    else
+        openEditCommits().erase(owner);
+}
 
 void setRedraw(std::function<void()> r) {
     redraw() = std::move(r);
@@ -45,6 +75,14 @@ std::uint64_t eventLoopTurns() {
 }
 
 void act(const std::function<void()>& action) {
+    if (!commitOpenEdits()) {
+        syncAll();
+        return;
+    }
+    tick(action);
+}
+
+void tick(const std::function<void()>& action) {
     ++turns();  // a person's action starts a run of its own
     try {
         Form::dispatch(action);

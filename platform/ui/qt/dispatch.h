@@ -13,6 +13,9 @@ namespace tds::ui::qt {
 // Runs `action` as a person's doing: inside the model's dispatcher (an
 // escaping error becomes one message box), then every window is redrawn.
 void act(const std::function<void()>& action);
+// The same for a timer's tick, which is nobody's doing: a cell a person is
+// typing into stays open.
+void tick(const std::function<void()>& action);
 
 // Redraws every open window, closes those whose forms are gone, and opens
 // windows for forms shown modeless since.
@@ -20,6 +23,18 @@ void syncAll();
 
 // The redraw syncAll() runs (until one is set: none).
 void setRedraw(std::function<void()> redraw);
+
+// Hands the text of every cell editor still open to the model, as if the
+// person had confirmed it, and closes the editor. act() and the keys a
+// window routes run it first: whatever a person does next (a key, a click, a
+// button, a sheet tab, closing the window) acts on what was typed, never on
+// the cell's old value. False when a cell refused what was typed: the
+// person's next action is dropped, as it would act on the old value. The
+// grids register what they have open.
+bool commitOpenEdits();
+// Registers (or, with an empty function, takes back) one grid's commit,
+// which answers false when its cell refused the text.
+void setOpenEditCommit(const void* owner, std::function<bool()> commit);
 
 // Counts the turns of the event loop: it goes up each time the loop waits
 // for events and each time a person's action starts. Code that pumps events

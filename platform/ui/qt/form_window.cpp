@@ -91,6 +91,12 @@ class KeyRouter : public QObject {
         if (event->type() != QEvent::KeyPress) return false;
         auto* key = static_cast<QKeyEvent*>(event);
         if (replaying_) return false;
+        // A cell's typed text reaches the sheet before the key acts on it
+        // (Escape drops it: the cell's editor has closed unconfirmed).
+        if (key->key() != Qt::Key_Escape && !commitOpenEdits()) {
+            syncAll();
+            return true;
+        }
         // A focus move refused earlier belongs to that earlier key or click.
         w_.refusedFocus = nullptr;
         Control& control = *b_.control;
@@ -281,7 +287,7 @@ void FormWindow::build() {
         if (auto* t = dynamic_cast<Timer*>(b->control)) {
             auto* timer = new QTimer(this);
             QObject::connect(timer, &QTimer::timeout, this, [t] {
-                if (t->running()) act([t] { t->fire(); });
+                if (t->running()) tick([t] { t->fire(); });
             });
             timers_.emplace_back(t, timer);
         }

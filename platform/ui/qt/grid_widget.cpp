@@ -137,6 +137,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
         else
             taken = spread_.enterCell(col, row, text);
     });
+    if (!taken) refused_ = true;
     return taken;
 }
 
@@ -233,6 +234,16 @@ class GridDelegate : public QStyledItemDelegate {
         }
         QStyledItemDelegate::setEditorData(editor, index);
     }
+    // Enter goes on to the grid, whose window hands the typed text to the
+    // sheet before its rule for Enter acts (Qt would hand it over only later,
+    // from the event loop, after the rule had acted on the old value).
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) return false;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override {
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
@@ -264,6 +275,25 @@ class GridView : public QTableView {
         for (GridView* pane : panes_)
             if (pane && pane->editing()) return true;
         return false;
+    }
+    // Hands the text of an editor open in the table (or in a frozen pane of
+    // it) to the sheet and closes the editor; false when the cell refused
+    // the text.
+    bool commitOpenEditor() {
+        bool taken = true;
+        for (GridView* pane : panes_)
+            if (pane && !pane->commitOpenEditor()) taken = false;
+        if (state() != QAbstractItemView::EditingState || committing_) return taken;
+        const QPersistentModelIndex cell = currentIndex();
+        QPointer<QWidget> editor = indexWidget(cell);
+        if (!editor) return taken;
+        auto* cells = static_cast<GridModel*>(model());
+        cells->takeRefusal();
+        commitData(editor);
+        // A message the sheet showed took the focus, and the editor closed with it.
+        if (editor && indexWidget(cell) == editor)
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        return !cells->takeRefusal() && taken;
     }
     // Clicks in the frozen panes go where the table's own clicks go.
     std::function<void(const QModelIndex&)> onCellClicked;
@@ -303,6 +333,13 @@ class GridView : public QTableView {
     }
 
   protected:
+    // While an editor's text goes to the sheet, the action that takes it
+    // does not commit the same editor again.
+    void commitData(QWidget* editor) override {
+        committing_ = true;
+        QTableView::commitData(editor);
+        committing_ = false;
+    }
     void resizeEvent(QResizeEvent* event) override {
         QTableView::resizeEvent(event);
         place();
@@ -404,6 +441,7 @@ class GridView : public QTableView {
     GridView* table_ = nullptr;  // a pane's table
     GridView* panes_[3] = {nullptr, nullptr, nullptr};
     int cols_ = 0, rows_ = 0;
+    bool committing_ = false;
 };
 
 }  // namespace
@@ -477,6 +515,13 @@ bool gridKey(Spread& spread, int code, int shift) {
         case vbKeyDelete:
             act([&] { spread.pressKey(code, shift); });
             return true;
+        case 'C':
+        case 'V':
+            // Copy and paste are the grid's too (through the desktop's
+            // clipboard): the window's KeyDown, locks and kinds apply.
+            if ((shift & (vbCtrlMask | vbAltMask)) != vbCtrlMask) return false;
+            act([&] { spread.pressKey(code, shift); });
+            return true;
         default:
             return false;
     }
@@ -505,6 +550,8 @@ std::unique_ptr<Binding> gridBinding(WidgetHost& w, Spread& spread, QWidget* par
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     b->widget = box;
     b->focus = view;
+    setOpenEditCommit(view, [view] { return view->commitOpenEditor(); });
+    QObject::connect(view, &QObject::destroyed, [view] { setOpenEditCommit(view, {}); });
     b->key = [&spread](int code, int shift) { return gridKey(spread, code, shift); };
     // A click is the grid's click: the active cell moves (LeaveCell may
     // refuse), a check box ticks, a button cell is pressed.

@@ -2,6 +2,7 @@
 // The grid's Qt item model and widget. Internal to the frontend.
 #include <QAbstractTableModel>
 #include <memory>
+#include <utility>
 
 #include "platform/grid/spread.h"
 #include "platform/ui/qt/binding.h"
@@ -38,11 +39,14 @@ class GridModel : public QAbstractTableModel {
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     // The sheet changed: size, texts and formats are read again.
     void refresh();
+    // Whether the grid refused a text handed to it since the last call.
+    bool takeRefusal() { return std::exchange(refused_, false); }
 
   private:
     WidgetHost& window_;
     grid::Spread& spread_;
     int rows_ = 0, cols_ = 0;
+    bool refused_ = false;
 };
 
 // The grid's widget: its table, the sheets' tabs under it, and the keys that

@@ -6,19 +6,23 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSettings>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <utility>
 
+#include "platform/ui/clipboard.h"
 #include "platform/ui/form.h"
 #include "platform/ui/qt/dispatch.h"
 #include "platform/ui/qt/form_window.h"
@@ -141,12 +145,33 @@ std::optional<std::string> fileDialog(bool save, const FileDialogRequest& reques
     return chosen;
 }
 
+// The grids copy to and paste from the desktop's clipboard, shared with
+// every other program (a spreadsheet's rows come as tab-separated lines).
+void useDesktopClipboard() {
+    ClipboardStore desktop;
+    desktop.read = []() -> std::optional<std::string> {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        if (!data || !data->hasText()) return std::nullopt;
+        return data->text().toStdString();
+    };
+    desktop.write = [](std::optional<std::string> text) {
+        if (text)
+            QGuiApplication::clipboard()->setText(QString::fromStdString(*text));
+        else
+            QGuiApplication::clipboard()->clear();
+    };
+    setClipboardStore(std::move(desktop));
+}
+
 }  // namespace
 
 bool startApplication() {
     // A person's actions redraw the form windows.
     setRedraw(&FormWindow::redrawAll);
-    if (QApplication::instance()) return true;
+    if (QApplication::instance()) {
+        useDesktopClipboard();
+        return true;
+    }
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     const bool offscreen = platform && std::string(platform).rfind("offscreen", 0) == 0;
     const char* display = std::getenv("DISPLAY");
@@ -160,6 +185,7 @@ bool startApplication() {
         if (!to) return;
         if (auto* window = dynamic_cast<FormWindow*>(to->window())) window->focusMoved(from, to);
     });
+    useDesktopClipboard();
     return true;
 }
 

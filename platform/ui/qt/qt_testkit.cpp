@@ -13,6 +13,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
@@ -29,6 +30,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -754,6 +756,77 @@ void scrollGridTo(const Form& form, const Control& grid, int col, int row) {
         view->scrollTo(view->model()->index(row - 1, col - 1), QAbstractItemView::PositionAtBottom);
         QApplication::processEvents();
     }
+}
+
+namespace {
+
+// The helper holding the clipboard now; it ends when another copy takes the
+// clipboard, or is ended with the test program.
+struct ClipboardOwner {
+    std::unique_ptr<QProcess> helper;
+    void end() {
+        if (!helper) return;
+        helper->kill();
+        helper->waitForFinished(5000);
+        helper.reset();
+    }
+    ~ClipboardOwner() { end(); }
+};
+
+ClipboardOwner& clipboardOwner() {
+    static ClipboardOwner owner;
+    return owner;
+}
+
+// Waits for the helper while this program goes on serving the display: it
+// may be the one the helper asks for the clipboard's text.
+bool waitServing(QProcess& helper, const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > 20000) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        helper.waitForReadyRead(20);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool copyInAnotherProgram(const std::string& text) {
+    ClipboardOwner& holder = clipboardOwner();
+    holder.end();
+    holder.helper = std::make_unique<QProcess>();
+    QProcess* owner = holder.helper.get();
+    owner->start(TDS_CLIPBOARD_HELPER, {"own", QString::fromStdString(text)});
+    QByteArray said;
+    const bool ready = waitServing(*owner, [&] {
+        said += owner->readAllStandardOutput();
+        return said.contains("ready") || owner->state() == QProcess::NotRunning;
+    });
+    if (!ready || !said.contains("ready")) return false;
+    // The desktop tells this program that the clipboard changed hands: a
+    // paste from now on reads the text.
+    const QString copied = QString::fromStdString(text);
+    QElapsedTimer clock;
+    clock.start();
+    while (QGuiApplication::clipboard()->text() != copied) {
+        if (clock.elapsed() > 10000) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+std::string clipboardInAnotherProgram() {
+    QProcess reader;
+    reader.start(TDS_CLIPBOARD_HELPER, {"print"});
+    QByteArray out;
+    waitServing(reader, [&] {
+        out += reader.readAllStandardOutput();
+        return reader.state() == QProcess::NotRunning;
+    });
+    out += reader.readAllStandardOutput();
+    return out.toStdString();
 }
 
 void clickGridCell(const Form& form, const Control& grid, int col, int row) {

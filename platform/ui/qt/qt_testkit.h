@@ -176,6 +176,13 @@ void scrollGridTo(const Form& form, const Control& grid, int col, int row);
 // A mouse click on a grid cell.
 void clickGridCell(const Form& form, const Control& grid, int col, int row);
 
+// The desktop's clipboard as another program on the test's display uses it
+// (a helper process, not this one): copyInAnotherProgram puts `text` there
+// and holds it until something else is copied (false when the helper could
+// not start); clipboardInAnotherProgram is what that program would paste.
+bool copyInAnotherProgram(const std::string& text);
+std::string clipboardInAnotherProgram();
+
 // The columns a grid or list draws, in order: shown or hidden, the width and
 // the widest figure (a cell holding an amount such as "1,23,456.50") as its
 // text needs it drawn in its cell's font with the cell's margins; its heading
