@@ -26,8 +26,7 @@ double storedInches(const vb::Variant& twips) {
 }  // namespace
 
 ReportMargins GetReportMargins(const std::string& reportName) {
-    db::Recordset rs = context().CompanyDatabase->OpenRecordset(
-        "SELECT * FROM PageMarginMaster WHERE ReportName = ?", reportName);
+    db::Recordset rs = context().CompanyDatabase->OpenRecordset(kReportMarginRowSql, reportName);
     ReportMargins m;
     if (rs.Eof()) return m;
     const vb::Variant& userDefined = rs["UserDefined"];
@@ -110,22 +109,27 @@ void frmrptMarginSetup::load() {
 void frmrptMarginSetup::save() {
     // An error (no margin table, a locked database) rises to the window's
     // dispatcher, which shows it; the window stays open with what was typed.
-    db::Recordset rs = context().CompanyDatabase->OpenRecordset(
-        "SELECT * FROM PageMarginMaster WHERE ReportName = ?", prpFortheRptName);
+    SaveReportMargins(prpFortheRptName, vb::Val(txtTop.Text()), vb::Val(txtLeft.Text()),
+                      vb::Val(txtBottom.Text()), vb::Val(txtRight.Text()));
+    Unload();
+}
+
+void SaveReportMargins(const std::string& reportName, double top, double left, double bottom,
+                       double right) {
+    db::Recordset rs = context().CompanyDatabase->OpenRecordset(kReportMarginRowSql, reportName);
     if (rs.Eof()) {
         rs.AddNew();
     } else {
         rs.Edit();
     }
-    rs("ReportName").Value(prpFortheRptName);
-    rs("TopMargin").Value(vb::Val(txtTop.Text()) * kTwipsPerInch);
-    rs("LeftMargin").Value(vb::Val(txtLeft.Text()) * kTwipsPerInch);
-    rs("BottomMargin").Value(vb::Val(txtBottom.Text()) * kTwipsPerInch);
-    rs("RightMargin").Value(vb::Val(txtRight.Text()) * kTwipsPerInch);
+    rs("ReportName").Value(reportName);
+    rs("TopMargin").Value(top * kTwipsPerInch);
+    rs("LeftMargin").Value(left * kTwipsPerInch);
+    rs("BottomMargin").Value(bottom * kTwipsPerInch);
+    rs("RightMargin").Value(right * kTwipsPerInch);
     rs("UserDefined").Value(true);
     rs.Update();
     rs.Close();
-    Unload();
 }
 
 }  // namespace tds
