@@ -23,7 +23,7 @@
 #include "certificates/perks12ba_record.h"
 #include "challans/deductor_particulars.h"
 #include "challans/employer_bank_records.h"
-#include "challans/frm_challans.h"
+#include "challans/challan_register.h"
 #include "core/report_margins.h"
 #include "declarations/declaration_report.h"
 #include "declarations/motor_car_records.h"

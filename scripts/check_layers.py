@@ -7,7 +7,9 @@ core/ and schema/) just above them, below every subsystem; only tests use it. A 
 include its own headers and those of any lower layer; subsystems may use each other's public
 names, but the dependency graph between them has no cycle. Inside platform/ every folder has
 its place (PLATFORM_ORDER) and includes only itself and the folders below it, with no
-exception; a platform folder without a place is a fault of its own.
+exception; a platform folder without a place is a fault of its own. A window's file runs
+no statement of its own (no OpenRecordset or Execute): its reads and writes are named
+functions of the module beside it.
 
 An include is judged by the file it reaches, however it is written: "heads/x.h", <heads/x.h>,
 "../heads/x.h" and "core/../heads/x.h" are one dependency on heads/. The link lines of the
@@ -231,8 +233,38 @@ def top_folder(folder: str) -> str:
     return folder if folder.startswith("platform/") else folder.split("/")[0]
 
 
+# A window shows and edits; the statements it needs are named functions of a
+# module beside it. A window's file (the header that declares a form of the
+# window model, and its source) runs no statement of its own.
+WINDOW_CLASS = re.compile(r'\bpublic\s+ui::Form\b')
+STATEMENT_CALL = re.compile(r'\b(OpenRecordset|OpenRecordsetWith|Execute|ExecuteWith)\s*\(')
+
+
+def window_files(root):
+    """The tree paths of the windows' headers and their sources, outside platform/."""
+    found = set()
+    for header in root.rglob("*.h"):
+        rel = header.relative_to(root).as_posix()
+        if rel.startswith(("platform/", "build/")) or header.stem.endswith("_test"):
+            continue
+        if WINDOW_CLASS.search(header.read_text(errors="replace")):
+            found.add(rel)
+            if header.with_suffix(".cpp").exists():
+                found.add(header.with_suffix(".cpp").relative_to(root).as_posix())
+    return found
+
+
+def code_only(text: str) -> str:
+    """The text without its comments, so a comment may name a statement call."""
+    return re.sub(r'//[^\n]*|/\*.*?\*/', '', text, flags=re.S)
+
+
 faults = []
 edges = {}
+for rel in sorted(window_files(ROOT)):
+    for match in STATEMENT_CALL.finditer(code_only((ROOT / rel).read_text(errors="replace"))):
+        faults.append(f"{rel}: a window's file runs a statement ({match.group(1)}); name it "
+                      "in the module beside the window")
 for source in sorted(ROOT.rglob("*")):
     if source.suffix not in (".h", ".cpp") or "build" in source.relative_to(ROOT).parts[:1]:
         continue

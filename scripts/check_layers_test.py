@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""The layering check on small trees: each way of writing a wrong-way include and each
-wrong-way link line is refused, and the right-way forms pass."""
+"""The layering check on small trees: each way of writing a wrong-way include, each
+wrong-way link line and a statement run in a window's file are refused, and the right-way
+forms pass."""
 import pathlib
 import subprocess
 import sys
@@ -99,6 +100,25 @@ class LayeringCheck(unittest.TestCase):
                 code, out = run(changes)
                 self.assertEqual(code, 1)
                 self.assertIn(fault, out)
+
+    def test_a_windows_file_runs_no_statement(self):
+        window = {"heads/frm_heads.h": "#pragma once\nclass frmHeads : public ui::Form {};\n",
+                  "heads/head_records.cpp": 'void f() { db.OpenRecordset("SELECT 1"); }\n'}
+        cases = [
+            ("heads/frm_heads.cpp", 'void f() { db.OpenRecordset("SELECT 1"); }\n', True),
+            ("heads/frm_heads.cpp", "void f() { temp.Execute(kClearSql); }\n", True),
+            ("heads/frm_heads.h", "class frmHeads : public ui::Form {\n"
+                                  "  void f() { db.ExecuteWith(sql, values); }\n};\n", True),
+            ("heads/frm_heads.cpp", "// the list comes from OpenRecordset( in the records\n"
+                                    "void f() { rows = openHeads(db); }\n", False),
+        ]
+        for path, text, refused in cases:
+            with self.subTest(text=text):
+                code, out = run({**window, path: text})
+                self.assertEqual(code, 1 if refused else 0, out)
+                if refused:
+                    self.assertIn(f"{path}: a window's file runs a statement", out)
+                self.assertNotIn("head_records.cpp", out)
 
 
 if __name__ == "__main__":
