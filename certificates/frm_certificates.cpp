@@ -1,6 +1,7 @@
 #include "certificates/frm_certificates.h"
 
 #include "certificates/certificate_lookups.h"
+#include "certificates/certificate_runs.h"
 #include "certificates/form16_record.h"
 #include "certificates/perks12ba_record.h"
 #include "core/context.h"
@@ -20,11 +21,6 @@
 #include "selection/employee_selection.h"
 
 namespace tds {
-
-std::string certificateEmployeesSql(const std::string& passedEmpsFilter,
-                                    const std::string& sortKeysOnlyEmpIdName) {
-    return "Select * From Employee " + passedEmpsFilter + sortKeysOnlyEmpIdName;
-}
 
 class frmCertificates::RunGuard {
   public:
@@ -223,25 +219,15 @@ void frmCertificates::cmdProcess_Click() {
     SaveCertificateInfo();
     if (!chooseAndProject()) return;
 
-    db::Database& temp = *ctx.TempDatabase;
-    for (const char* clear : kClearForm16Sql) temp.Execute(clear);
-
-    auto employees = ctx.CompanyDatabase->OpenRecordset(
-        certificateEmployeesSql(ctx.PassedEmpsFilter, ctx.SortKeysOnlyEmpIdName));
-    const vb::Date dateOfIssue = dtpDateofIssue.date();
-    ReportId reportId = 1;
-    std::string list;
-    for (; !employees.Eof(); employees.MoveNext()) {
-        const std::string empId = NZ(employees["Empid"], "").toString();
-        GenerateForm16(empId, reportId, dateOfIssue);
-        lblcaption.Caption("Generating Form16 For " + empId);
-        list += "," + std::to_string(reportId) + "|" + empId;
-        ui::DoEvents();
-        ++reportId;
-        if (ctx.ProjectionCancelled) return;
-    }
+    const std::optional<std::string> built =
+        BuildForm16s(dtpDateofIssue.date(), [&](const std::string& empId) {
+            lblcaption.Caption("Generating Form16 For " + empId);
+            ui::DoEvents();
+            return !ctx.ProjectionCancelled;
+        });
+    if (!built) return;
+    const std::string& list = *built;
     lblcaption.Caption("");
-    employees.Close();
 
     CertificateInfoRecord info = GetCertificateInfo();
     std::vector<FormulaValue> formulas = {{"Q1", info.Q1},
@@ -264,54 +250,13 @@ void frmCertificates::cmdProcess_Click() {
 void frmCertificates::cmd12BA_Click() {
     RunGuard guard(*this);
     Context& ctx = context();
-    ctx.TempDatabase->Execute(kClearPerks12BASql);
+    clearPerks12BATable(*ctx.TempDatabase);
     if (!chooseAndProject()) {
         lblcaption.Caption("");
         return;
     }
 
-    auto company = ctx.CompanyDatabase->OpenRecordset("Select * From company");
-    if (company.Eof()) throw vb::VbError(db::kDbNoCurrentRecord, "No current record.");
-    auto companyText = [&](const char* column) { return NZ(company[column], "").toString(); };
-    const std::string employerName = companyText("Name");
-    const std::string employerAddress =
-        joinAddressParts({companyText("Flat"), companyText("Premise"), companyText("Road"),
-                          companyText("Area"), companyText("Town"), companyText("State")});
-    const std::string tan = companyText("TAN");
-    const std::string circle = companyText("TDSCircle");
-    company.Close();
-    const std::string financialYear = std::to_string(vb::Year(ctx.FinancialYearStart)) + "-" +
-                                      std::to_string(vb::Year(ctx.FinancialYearEnd));
-
-    auto employees = ctx.CompanyDatabase->OpenRecordset(
-        certificateEmployeesSql(ctx.PassedEmpsFilter, ctx.SortKeysOnlyEmpIdName));
-    const vb::Date dateOfIssue = dtpDateofIssue.date();
-    std::string list;
-    for (; !employees.Eof(); employees.MoveNext()) {
-        Perks12BAHeader h;
-        h.empid = NZ(employees["Empid"], "").toString();
-        const vb::Variant director = GetProjectionInformation(h.empid, "IsDirector");
-        h.IsDirector = !director.isEmpty() && !director.isNull() && director.toBool();
-        CertificateEmployeeInfo employee = GetEmployeeDetails(h.empid);
-        list += ",|" + h.empid;
-        h.GrossSalary = GetProjectionReportRow("T2-2", h.empid).Taxable +
-                        GetProjectionReportRow("T2-1", h.empid).Taxable;
-        h.TaxDeductedFromSal = GetProjectionReportRow("T30", h.empid).Taxable;
-        std::string ignored;
-        h.TaxpaidbyEmp = GetDeclaredAmount("T2-1-28", false, ignored, h.empid, false);
-        h.Nameofemployer = employerName;
-        h.addressofemployer = employerAddress;
-        h.nameofemployee = employee.Name;
-        h.designationofemployee = employee.DDescription;
-        h.AssessmentYear = ctx.AssessmentYear;
-        h.TAN = tan;
-        h.TDSCircle = circle;
-        h.FinancialYear = financialYear;
-        h.PANofEmp = employee.PAN;
-        h.DateofPayment = "01/04/2007";
-        GeneratePerks12Ab(h, dateOfIssue);
-    }
-    employees.Close();
+    const std::string list = BuildPerks12BAs(dtpDateofIssue.date());
 
     if (chkDigitalSign.Value() == ui::vbChecked) {
         lastExport = CreatePDFFilesforDigitalSignature(list, txtExportPath.Text(), "rptPerks12BA",

@@ -19,10 +19,6 @@ namespace tds {
 
 struct EmployeeSelection;
 
-// The employees of a run: the host's employee filter, in the host's order.
-std::string certificateEmployeesSql(const std::string& passedEmpsFilter,
-                                    const std::string& sortKeysOnlyEmpIdName);
-
 class frmCertificates : public ui::Form {
   public:
     frmCertificates();

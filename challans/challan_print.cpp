@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "challans/challan_records.h"
-#include "challans/frm_challans.h"
+#include "challans/challan_register.h"
 #include "core/amount_in_words.h"
 #include "core/context.h"
 #include "core/report_output.h"

@@ -5,21 +5,13 @@
 // challan ITNS 281 or paid online.
 #include <string>
 
+#include "challans/challan_register.h"
 #include "platform/db/database.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/record_list.h"
 
 namespace tds {
-
-// The register's query for an assessment year: one row per challan with the
-// computed column UnAdjustedAmount (income tax + surcharge + cess less the
-// amounts distributed).
-std::string ChallanRegisterSql(const std::string& assessmentYear);
-
-// The code printed on the challan for a TDS section ("192" -> "92B"); "" for
-// a section not in the table (compared exactly, letter case included).
-std::string GetCode(const std::string& section);
 
 class frmChallans : public ui::Form {
   public:

@@ -4,6 +4,7 @@
 #include <functional>
 #include <utility>
 
+#include "challans/deductor_particulars.h"
 #include "core/context.h"
 #include "core/settings_file.h"
 #include "platform/db/database.h"
@@ -168,10 +169,6 @@ void skipFailure(const std::function<void()>& action) {
         action();
     } catch (const vb::VbError&) {
     }
-}
-
-std::string text(const vb::Variant& v) {
-    return v.isNull() || v.isEmpty() ? std::string() : v.toString();
 }
 
 }  // namespace
@@ -402,23 +399,21 @@ FrmOnlinePaymentFAQ::FrmOnlinePaymentFAQ() : Form("FrmOnlinePaymentFAQ") {
 
 void ShowOnlinePaymentProcedure() {
     Context& c = context();
-    auto rs = c.CompanyDatabase->OpenRecordset(
-        "Select Name, Flat, Premise, Road, Area, Town, State, PinCode, TAN from Company");
-    auto field = [&](const char* name) { return rs.Eof() ? std::string() : text(rs[name]); };
+    const DeductorParticulars deductor = readDeductorParticulars(*c.CompanyDatabase);
     const int startYear = vb::Year(c.FinancialYearStart) + 1;
     const int endYear = vb::Year(c.FinancialYearEnd) + 1;
     c.AssessmentYearText = std::to_string(startYear) + "-" + std::to_string(endYear);
     FrmOnlinePaymentProcedure window;
     window.Load();
-    window.txtpname.Text(vb::UCase(field("Name")));
-    window.txtpadd1.Text(field("Flat"));
-    window.txtpadd2.Text(field("Premise"));
-    window.txtpadd3.Text(field("Road"));
-    window.txtpadd4.Text(field("Area"));
-    window.txtpadd5.Text(field("Town"));
-    window.txtaddpin.Text(field("PinCode"));
-    window.txtpstate.Text(field("State"));
-    window.txttan.Text(field("TAN"));
+    window.txtpname.Text(vb::UCase(deductor.name));
+    window.txtpadd1.Text(deductor.flat);
+    window.txtpadd2.Text(deductor.premise);
+    window.txtpadd3.Text(deductor.road);
+    window.txtpadd4.Text(deductor.area);
+    window.txtpadd5.Text(deductor.town);
+    window.txtaddpin.Text(deductor.pinCode);
+    window.txtpstate.Text(deductor.state);
+    window.txttan.Text(deductor.tan);
     window.txtpnoncorporate.Text("True");
     window.txtpCorporate.Text("False");
     window.txtnatureofpayment.Text("Salary");

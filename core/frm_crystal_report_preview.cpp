@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "core/frm_rpt_margin_setup.h"
 #include "core/report_margins.h"
 
 namespace tds {

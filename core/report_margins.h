@@ -6,9 +6,6 @@
 // ShowReport gave it: "rptProjection1.rpt" and "rptProjection1" are two rows.
 #include <string>
 
-#include "platform/ui/controls.h"
-#include "platform/ui/form.h"
-
 namespace tds {
 
 struct ReportMargins {
@@ -19,39 +16,17 @@ struct ReportMargins {
 // The stored margins of a report name (the first row whose ReportName equals
 // it, compared without regard to case). Not guarded: a database failure (no
 // PageMarginMaster) rises as VbError.
+inline constexpr const char* kReportMarginRowSql =
+    "SELECT * FROM PageMarginMaster WHERE ReportName = ?";
 ReportMargins GetReportMargins(const std::string& reportName);
+
+// Stores the margins typed for a report name, in inches (as the row of that
+// name, added when missing, with UserDefined true). A database failure rises
+// as VbError.
+void SaveReportMargins(const std::string& reportName, double top, double left, double bottom,
+                       double right);
 
 // Stored inches back to the engine's whole twips (0.69 -> 994).
 long marginTwips(double inches);
-
-// The page setup window, opened from the preview's "&Margin Setup" after its
-// five properties are set. OK stores the row (UserDefined true) and unloads;
-// Close unloads without storing.
-class frmrptMarginSetup : public ui::Form {
-  public:
-    frmrptMarginSetup();
-
-    std::string prpFortheRptName;
-    double prpFortheTop = 0, prpFortheLeft = 0, prpFortheBottom = 0, prpFortheRight = 0;  // twips
-
-    ui::Label lblTop{this, "lblTop"};
-    ui::Label lblLeft{this, "lblLeft"};
-    ui::Label lblBottom{this, "lblBottom"};
-    ui::Label lblRight{this, "lblRight"};
-    ui::TextBox txtTop{this, "txtTop"};
-    ui::TextBox txtLeft{this, "txtLeft"};
-    ui::TextBox txtBottom{this, "txtBottom"};
-    ui::TextBox txtRight{this, "txtRight"};
-    ui::Label lblUnitTop{this, "lblUnitTop"};
-    ui::Label lblUnitLeft{this, "lblUnitLeft"};
-    ui::Label lblUnitBottom{this, "lblUnitBottom"};
-    ui::Label lblUnitRight{this, "lblUnitRight"};
-    ui::CommandButton cmdOk{this, "cmdOk"};
-    ui::CommandButton cmdClose{this, "cmdClose"};
-
-  private:
-    void load();
-    void save();
-};
 
 }  // namespace tds

@@ -12,6 +12,7 @@
 #include "core/context.h"
 #include "core/frm_crystal_report_preview.h"
 #include "core/message_recorder_test.h"
+#include "core/frm_rpt_margin_setup.h"
 #include "core/report_margins.h"
 #include "platform/os/component_folder.h"
 #include "platform/report/formula.h"

@@ -13,15 +13,6 @@
 
 namespace tds {
 
-std::string nscDataTable(const std::string& assessmentYear) {
-    return "tblNSCData" + assessmentYear;
-}
-
-std::string nscPurchasesSql(const std::string& assessmentYear) {
-    return "SELECT dt, Investment FROM " + nscDataTable(assessmentYear) +
-           " WHERE Empid = ? ORDER BY rowid";
-}
-
 frmNSCFrmInterestCalculator::frmNSCFrmInterestCalculator() : Form("frmNSCFrmInterestCalculator") {
     Caption("Calculator of NSC VIII");
     LblWindowCaption.Caption("Calculator of  National saving Certificate (VIII issue) :");
@@ -44,8 +35,8 @@ frmNSCFrmInterestCalculator::frmNSCFrmInterestCalculator() : Form("frmNSCFrmInte
 void frmNSCFrmInterestCalculator::formLoad() {
     table_ = nscDataTable(context().AssessmentYear);
     try {
-        db::Recordset rs = context().TdsDatabase->OpenRecordset(
-            nscPurchasesSql(context().AssessmentYear), prpEmpid);
+        db::Recordset rs =
+            openNscPurchases(*context().TdsDatabase, context().AssessmentYear, prpEmpid);
         for (int n = 0; !rs.Eof(); ++n, rs.MoveNext()) {
             if (n >= kRows) throw vb::VbError(vb::kSubscriptOutOfRange, "Subscript out of range");
             txtDateofPurchase[n].Text(NZ(rs["dt"], "").toString());
@@ -132,18 +123,12 @@ void frmNSCFrmInterestCalculator::CalculateNSCTotal() {
 void frmNSCFrmInterestCalculator::save() {
     // The employee's purchases are replaced as a whole, in window order, so
     // that row n stored is row n shown the next time.
-    db::Database& tds = *context().TdsDatabase;
-    db::inTransaction(tds, [&] {
-        tds.Execute("DELETE FROM " + table_ + " WHERE Empid = ?", prpEmpid);
-        for (int i = 0; i < kRows; ++i) {
-            db::insertRow(tds, table_,
-                          {{"Empid", prpEmpid},
-                           {"dt", txtDateofPurchase[i].Text()},
-                           {"Investment", TypedAmount(TxtAmount[i].Text())},
-                           {"InterestAmount", TypedAmount(txtIntrestDue[i].Text())},
-                           {"CompletedYrs", TypedAmount(txtCompletedYrs[i].Text())}});
-        }
-    });
+    std::vector<NscPurchase> rows;
+    for (int i = 0; i < kRows; ++i)
+        rows.push_back({txtDateofPurchase[i].Text(), TypedAmount(TxtAmount[i].Text()),
+                        TypedAmount(txtIntrestDue[i].Text()),
+                        TypedAmount(txtCompletedYrs[i].Text())});
+    replaceNscPurchases(*context().TdsDatabase, context().AssessmentYear, prpEmpid, rows);
     if (declaredBox) declaredBox->Text(TxtTotalAmount.Text());
     Unload();
 }

@@ -6,16 +6,11 @@
 // declaration entry's declared box.
 #include <string>
 
+#include "declarations/nsc_records.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 
 namespace tds {
-
-// The year's table of NSC purchases, "tblNSCData" followed by the assessment year.
-std::string nscDataTable(const std::string& assessmentYear);
-// An employee's purchases (date, amount), his id bound, in the order stored:
-// the rows belong to the window's rows by position.
-std::string nscPurchasesSql(const std::string& assessmentYear);
 
 class frmNSCFrmInterestCalculator : public ui::Form {
   public:

@@ -6,6 +6,7 @@
 #include "core/table_services.h"
 #include "core/value_helpers.h"
 #include "declarations/declaration_values.h"
+#include "declarations/motor_car_records.h"
 #include "platform/db/database.h"
 #include "platform/ui/form_layout.h"
 #include "platform/vb/date.h"
@@ -121,8 +122,8 @@ frmPerksMotarCar::frmPerksMotarCar() : Form("frmPerksMotarCar") {
 }
 
 void frmPerksMotarCar::LoadMotorCarPerks() {
-    db::Recordset rs = context().TdsDatabase->OpenRecordset(
-        "SELECT * FROM MotarCar" + context().AssessmentYear + " WHERE Empid = ?", prpEmpid);
+    db::Recordset rs =
+        openMotorCarPerks(*context().TdsDatabase, context().AssessmentYear, prpEmpid);
     if (rs.Eof()) return;
     copying_ = true;  // loading fills each month as stored
     for (int k = 0; k < 12; ++k) {

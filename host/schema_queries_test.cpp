@@ -18,18 +18,24 @@
 #include <string_view>
 #include <vector>
 
+#include "certificates/certificate_runs.h"
 #include "certificates/form16_record.h"
-#include "certificates/frm_certificates.h"
 #include "certificates/perks12ba_record.h"
+#include "challans/deductor_particulars.h"
 #include "challans/employer_bank_records.h"
-#include "challans/frm_challans.h"
+#include "challans/challan_register.h"
+#include "core/report_margins.h"
 #include "declarations/declaration_report.h"
-#include "declarations/frm_nsc_calculator.h"
+#include "declarations/motor_car_records.h"
+#include "declarations/nsc_records.h"
 #include "platform/vb/vb_error.h"
 #include "projection/master_rows.h"
 #include "projection/result_rows.h"
-#include "return_support/frm_return_info.h"
+#include "projection_windows/declaration_report_data.h"
+#include "projection_windows/projection_window_records.h"
+#include "projection_windows/tds_transfer_records.h"
 #include "return_support/frm_tax_payment_dates.h"
+#include "return_support/tax_still_to_deduct.h"
 #include "schema/schema.h"
 #include "selection/frm_select_constraints.h"
 #include "selection/frm_select_employees.h"
@@ -111,6 +117,12 @@ class SchemaQueriesTest : public ::testing::Test {
 // The mail run's addresses and mail settings: mail/mail_runs_test.cpp.
 // The export's employees with their e-mail: certificates/certificate_export_test.cpp.
 
+TEST_F(SchemaQueriesTest, SharedServices) {
+    // The margins stored for a report.
+    expectAllPrepare(
+        {{.db = Db::Company, .sql = kReportMarginRowSql, .params = {"rptPROJECTION1"}}});
+}
+
 // Income-tax settings, each run on these databases by a test of its own:
 // the payroll heads and the year's settings: heads/frm_income_tax_settings_test.cpp.
 // The settings replaced, the version stepped back: heads/frm_income_tax_settings_test.cpp.
@@ -154,6 +166,8 @@ TEST_F(SchemaQueriesTest, EmployeeSelection) {
 // The year's declarations copied into the Temp DB: declarations/declaration_report_test.cpp.
 TEST_F(SchemaQueriesTest, Declarations) {
     expectAllPrepare({
+        // An employee's motor-car perquisite.
+        {.db = Db::Tds, .sql = motorCarPerksSql(kYear), .params = {"E1"}},
         // The employee-wise report, for chosen employees and for every employee.
         {.db = Db::Temp,
          .sql = EmployeeDeclarationSql(kEmployees, 0),
@@ -170,10 +184,49 @@ TEST_F(SchemaQueriesTest, Declarations) {
 TEST_F(SchemaQueriesTest, Challans) {
     expectAllPrepare({
         {Db::Company, kBankChoicesSql},
+        {Db::Company, kDeductorParticularsSql},
         // The register: each challan with the tax not yet distributed.
         {Db::Tds, ChallanRegisterSql(kYear)},
         // The NSC purchases of one employee.
         {.db = Db::Tds, .sql = nscPurchasesSql(kYear), .params = {"E1"}},
+        {.db = Db::Tds, .sql = clearNscPurchasesSql(kYear), .params = {"E1"}},
+    });
+}
+
+// The projection windows' statements, each run on these databases by a test
+// of its own: the transfer of the monthly TDS into a payroll month (its months,
+// the lock, the TDS head's formula, both transfers):
+// projection_windows/frm_tds_transfer_to_month_test.cpp; the declarations
+// copied for the detailed report and its query:
+// projection_windows/declaration_report_data_test.cpp.
+
+TEST_F(SchemaQueriesTest, ProjectionWindows) {
+    expectAllPrepare({
+        // The employees paid in a month and those of them without a PAN.
+        {Db::Temp, payMasterEmployeeIdsSql("201504")},
+        {Db::Company, employeePansOfListSql("'E1','E2'")},
+        {.db = Db::Company, .sql = employeePansBoundSql(2), .params = {"E1", "E2"}},
+        {Db::Temp, kClearOnSpotTdsSql},
+        // The computation window's employees and one employee's lines.
+        {Db::Company, computationEmployeesSql(kEmployees, kSortKeys)},
+        {.db = Db::Temp, .sql = kComputationLinesSql, .params = {"E1"}},
+        // An employee's projection information and rent-free accommodation.
+        {.db = Db::Tds,
+         .sql = employeeRowSql(std::string("ProjectionInformation") + kYear),
+         .params = {"E1"}},
+        {.db = Db::Tds,
+         .sql = employeeRowSql(std::string("RentFreeAccomdation") + kYear),
+         .params = {"E1"}},
+        // The transfer of the monthly TDS.
+        {.db = Db::Company, .sql = kTransferMonthsSql, .params = {201504, 201603}},
+        {.db = Db::Company, .sql = kTransferMonthLockedSql, .params = {201504}},
+        {Db::Company, kTdsHeadFormulaSql},
+        {.db = Db::Temp, .sql = transferPayRowSql("201504"), .params = {"E1"}},
+        {.db = Db::Temp, .sql = transferMasterRowSql("201504"), .params = {"E1"}},
+        // The detailed report's declarations.
+        {.db = Db::Temp,
+         .sql = reportDeclarationQuerySql(kEmployees),
+         .storedQuery = "qryDeclaration"},
     });
 }
 
@@ -202,6 +255,7 @@ TEST_F(SchemaQueriesTest, Certificates) {
         {Db::Company, certificateEmployeesSql(kEmployees, kSortKeys)},
         {Db::Company, certificateEmployeesSql("", kSortKeys)},
         {Db::Temp, kClearPerks12BASql},
+        {Db::Company, kCertificateCompanySql},
     };
     for (const char* clear : kClearForm16Sql) statements.push_back({Db::Temp, clear});
     expectAllPrepare(statements);

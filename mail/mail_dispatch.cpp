@@ -4,6 +4,7 @@
 
 #include "core/context.h"
 #include "core/progress.h"
+#include "mail/frm_sending_mails.h"
 #include "mail/mail_runs.h"
 #include "platform/db/database.h"
 #include "platform/os/files.h"
@@ -95,14 +96,14 @@ void SendReportMails(const std::string& filePrefix) {
     try {
         context().ProcessingReport.clear();
         auto& company = *context().CompanyDatabase;
-        db::Recordset addresses = company.OpenRecordset("Select EmpId,Email from EmpPP");
+        db::Recordset addresses = openMailAddresses(company);
         if (addresses.Eof() && addresses.Bof()) {
             context().ProcessingReport = "E-mail Id for employees not specified.";
             // Shown, so the person learns that nobody was mailed.
             ShowProcessingReport();
             return;
         }
-        db::Recordset settings = company.OpenRecordset("Select * from Company");
+        db::Recordset settings = openMailSettings(company);
         auto flag = [&settings](const char* field) {
             const vb::Variant& v = settings[field];
             return !v.isNull() && v.toBool();

@@ -14,7 +14,6 @@
 #include "platform/automation/mailers.h"
 #include "platform/os/component_folder.h"
 #include "platform/os/files.h"
-#include "platform/ui/form_layout.h"
 #include "platform/ui/user_interface.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/vb_error.h"
@@ -273,52 +272,44 @@ PageEmployee readPageEmployee(const std::string& rtfText, const std::vector<std:
 
 // ---- the SMTP run ----------------------------------------------------------------
 
-FrmSendingMails::FrmSendingMails() : Form("FrmSendingMails") {
-    Caption("Sending Mails Status");
-    CmdOk.Caption("&Ok");
-    // The status lines over the whole width, the progress line and Ok below.
-    ui::FormLayout l(*this);
-    const double width = 7200;
-    l.place(LstStatus, width, 3600).nextRow();
-    l.place(lblprogress, width - ui::layout::kButtonWidth - ui::layout::kGap).buttons({&CmdOk});
-    l.fitForm();
-    CmdOk.onClick = [this] { Unload(); };
-}
+namespace {
 
-FrmSendingMails::~FrmSendingMails() = default;
+// The client's events during the SMTP run: each result goes into the
+// processing report and to the status display.
+struct SmtpRunEvents {
+    const SmtpRunDisplay& display;
+    std::string currentRecipient;
 
-FrmSendingMails& sendingMailsWindow() {
-    return ui::defaultInstance<FrmSendingMails>();
-}
+    void line(const std::string& text) const {
+        if (display.statusLine) display.statusLine(text);
+    }
+    void progress(const std::string& text) const {
+        if (display.progress) display.progress(text);
+    }
+    void succeeded() const {
+        const std::string text = "Send Mail to " + currentRecipient + " Successful!";
+        AppendPayrollProcessingReport(text);
+        line(text);
+        progress("");
+    }
+    void failed(const std::string& Explanation) const {
+        AppendPayrollProcessingReport("Send mail to " + currentRecipient + " failed because " +
+                                      Explanation);
+        line("Your attempt to send mail to " + currentRecipient);
+        line(" failed for the following reason(s): ");
+        line(Explanation);
+        progress("");
+        ui::userInterface().setMousePointer(ui::vbDefault);
+    }
+    void percent(int PercentComplete) const {
+        progress(std::to_string(PercentComplete) + "% complete");
+        ui::DoEvents();
+    }
+};
 
-void FrmSendingMails::poSendMail_SendSuccesful() {
-    std::string line = "Send Mail to " + currentRecipient_ + " Successful!";
-    AppendPayrollProcessingReport(line);
-    LstStatus.AddItem(line);
-    lblprogress.Caption("");
-}
+}  // namespace
 
-void FrmSendingMails::poSendMail_SendFailed(const std::string& Explanation) {
-    AppendPayrollProcessingReport("Send mail to " + currentRecipient_ + " failed because " +
-                                  Explanation);
-    LstStatus.AddItem("Your attempt to send mail to " + currentRecipient_);
-    LstStatus.AddItem(" failed for the following reason(s): ");
-    LstStatus.AddItem(Explanation);
-    lblprogress.Caption("");
-    ui::userInterface().setMousePointer(ui::vbDefault);
-}
-
-void FrmSendingMails::poSendMail_Status(const std::string& Status) {
-    LstStatus.AddItem(Status);
-    LstStatus.ListIndex(-1);
-}
-
-void FrmSendingMails::poSendMail_Progress(int PercentComplete) {
-    lblprogress.Caption(std::to_string(PercentComplete) + "% complete");
-    ui::DoEvents();
-}
-
-bool FrmSendingMails::SendThroughCDO(clsSendMail& client, std::string& errorText) {
+bool SendThroughCDO(clsSendMail& client, std::string& errorText) {
     try {
         automation::TlsMailSettings settings;
         settings.host = client.SMTPHost();
@@ -360,15 +351,14 @@ bool FrmSendingMails::SendThroughCDO(clsSendMail& client, std::string& errorText
     }
 }
 
-void FrmSendingMails::SendThroughSMTP(db::Recordset& RecMails, db::Recordset& RecCompany,
-                                      std::string fileheading) {
-    if (!Loaded()) Load();
-    poSendMail_ = std::make_unique<clsSendMail>();
-    clsSendMail& m = *poSendMail_;
-    m.SendSuccesful = [this] { poSendMail_SendSuccesful(); };
-    m.SendFailed = [this](const std::string& e) { poSendMail_SendFailed(e); };
-    m.Status = [this](const std::string& s) { poSendMail_Status(s); };
-    m.Progress = [this](int p) { poSendMail_Progress(p); };
+void SendMailsThroughSMTP(db::Recordset& RecMails, db::Recordset& RecCompany,
+                          const std::string& fileheading, const SmtpRunDisplay& display) {
+    SmtpRunEvents events{display, ""};
+    clsSendMail m;
+    m.SendSuccesful = [&] { events.succeeded(); };
+    m.SendFailed = [&](const std::string& e) { events.failed(e); };
+    m.Status = [&](const std::string& s) { events.line(s); };
+    m.Progress = [&](int p) { events.percent(p); };
 
     startProcessingReport();
     ui::userInterface().setMousePointer(ui::vbDefault);
@@ -413,14 +403,14 @@ void FrmSendingMails::SendThroughSMTP(db::Recordset& RecMails, db::Recordset& Re
         if (port != 0 && port != 25) m.SMTPPort(static_cast<int>(port));
         m.AllowPlainLogin = plainLogin;
 
-        currentRecipient_ = "EmpId : " + mail.id + ", Name : " + m.Recipient();
-        LstStatus.AddItem("");
+        events.currentRecipient = "EmpId : " + mail.id + ", Name : " + m.Recipient();
+        events.line("");
         if (flagOf(RecCompany, "EmailSSL")) {
             std::string error;
             if (SendThroughCDO(m, error)) {
-                poSendMail_SendSuccesful();
+                events.succeeded();
             } else {
-                poSendMail_SendFailed(error);
+                events.failed(error);
             }
         } else {
             m.Send();
@@ -430,6 +420,14 @@ void FrmSendingMails::SendThroughSMTP(db::Recordset& RecMails, db::Recordset& Re
     RecMails.Close();
     EndProgress();
     ShowProcessingReport();
+}
+
+db::Recordset openMailAddresses(db::Database& company) {
+    return company.OpenRecordset(kMailAddressesSql);
+}
+
+db::Recordset openMailSettings(db::Database& company) {
+    return company.OpenRecordset(kMailSettingsSql);
 }
 
 // ---- the desktop mail runs ---------------------------------------------------------

@@ -9,48 +9,39 @@
 // printed on it is the same code and that code is an employee's id exactly
 // as written (not a look-alike in another letter case); a page naming two
 // employees is logged and not sent.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/db/database.h"
-#include "platform/ui/controls.h"
-#include "platform/ui/form.h"
 
 namespace tds::mail {
 
 class clsSendMail;
 
-// The status window of the SMTP run; loaded, never shown, by the run.
-class FrmSendingMails : public ui::Form {
-  public:
-    FrmSendingMails();
-    ~FrmSendingMails() override;
-
-    ui::ListBox LstStatus{this, "LstStatus"};
-    ui::Label lblprogress{this, "lblprogress"};
-    ui::CommandButton CmdOk{this, "CmdOk"};
-
-    void SendThroughSMTP(db::Recordset& RecMails, db::Recordset& RecCompany,
-                         std::string fileheading);
-    // One message over SMTP with implicit TLS, built from the client's
-    // properties; false with the reason in `errorText`.
-    bool SendThroughCDO(clsSendMail& client, std::string& errorText);
-
-    // The event handlers of the run's client.
-    void poSendMail_SendSuccesful();
-    void poSendMail_SendFailed(const std::string& Explanation);
-    void poSendMail_Status(const std::string& Status);
-    void poSendMail_Progress(int PercentComplete);
-
-    clsSendMail* client() { return poSendMail_.get(); }
-
-  private:
-    std::unique_ptr<clsSendMail> poSendMail_;
-    std::string currentRecipient_;
+// What the SMTP run shows as it goes: the status window (FrmSendingMails)
+// lists the lines and shows the progress text; a run without a window leaves
+// them empty.
+struct SmtpRunDisplay {
+    std::function<void(const std::string& line)> statusLine;
+    std::function<void(const std::string& text)> progress;
 };
 
-// The shared instance of the status window.
-FrmSendingMails& sendingMailsWindow();
+// The SMTP run: each page's PDF to its employee through the component's own
+// client (clsSendMail) or, with the company's EmailSSL, over SMTP with
+// implicit TLS; each result goes into ProcessingReport and to `display`.
+void SendMailsThroughSMTP(db::Recordset& RecMails, db::Recordset& RecCompany,
+                          const std::string& fileheading, const SmtpRunDisplay& display);
+// One message over SMTP with implicit TLS, built from the client's
+// properties; false with the reason in `errorText`.
+bool SendThroughCDO(clsSendMail& client, std::string& errorText);
+
+// What a mail run reads of the company database: each employee's address
+// (EmpPP) and the company row with the mail settings.
+inline constexpr const char* kMailAddressesSql = "Select EmpId,Email from EmpPP";
+inline constexpr const char* kMailSettingsSql = "Select * from Company";
+db::Recordset openMailAddresses(db::Database& company);
+db::Recordset openMailSettings(db::Database& company);
 
 void SendThroughOutlook(db::Recordset& RecMails, db::Recordset& RecCompany,
                         std::string fileheading);

@@ -10,6 +10,7 @@
 #include "projection_windows/frm_projection.h"
 #include "projection_windows/frm_projection_information.h"
 #include "projection_windows/grid_export.h"
+#include "projection_windows/projection_window_records.h"
 
 namespace tds {
 
@@ -99,27 +100,14 @@ FrmPANList::FrmPANList() : Form("FrmPANList") {
 }
 
 void FrmPANList::formLoad() {
-    struct EmployeeRead {
-        std::string id, name, pan;
-    };
-    std::vector<EmployeeRead> employees;
+    std::vector<EmployeePan> employees;
     const std::vector<std::string> ids = parseSqlValueList(employeeList_);
     for (std::size_t from = 0; from < ids.size(); from += kIdsPerQuery) {
         const std::size_t count = std::min(kIdsPerQuery, ids.size() - from);
-        std::string marks;
-        std::vector<vb::Variant> values;
-        for (std::size_t k = 0; k < count; ++k) {
-            marks += k ? ",?" : "?";
-            values.emplace_back(ids[from + k]);
-        }
-        db::Recordset rs = context().CompanyDatabase->OpenRecordsetWith(
-            "SELECT EmpId, fname & ' ' & mname & ' ' & lname AS Name, PAN FROM Employee WHERE "
-            "EmpId IN (" +
-                marks + ")",
-            values);
-        for (; !rs.Eof(); rs.MoveNext())
-            employees.push_back({NZ(rs["EmpId"], "").toString(), NZ(rs["Name"], "").toString(),
-                                 NZ(rs["PAN"], "").toString()});
+        const std::vector<std::string> chunk(ids.begin() + static_cast<long>(from),
+                                             ids.begin() + static_cast<long>(from + count));
+        for (EmployeePan& employee : employeePansBound(*context().CompanyDatabase, chunk))
+            employees.push_back(std::move(employee));
     }
 
     skipOnFailure([&] {
@@ -132,12 +120,12 @@ void FrmPANList::formLoad() {
         }
     });
     int row = 0;
-    for (const EmployeeRead& e : employees) {
+    for (const EmployeePan& e : employees) {
         if (IsValidPAN(e.pan)) continue;
         ++row;
         skipOnFailure([&] {
             fpGrid.MaxRows(row);
-            fpGrid.SetText(1, row, e.id);
+            fpGrid.SetText(1, row, e.empId);
             fpGrid.SetText(2, row, e.name);
             fpGrid.SetText(3, row, e.pan);
             fpGrid.Col(6);
@@ -146,7 +134,8 @@ void FrmPANList::formLoad() {
             fpGrid.TypeButtonText("Show");
         });
         skipOnFailure([&] {
-            const bool marked = settingIsTrue(GetProjectionInformation(e.id, "customisedtaxrate"));
+            const bool marked =
+                settingIsTrue(GetProjectionInformation(e.empId, "customisedtaxrate"));
             fpGrid.SetText(4, row, marked ? "Higher Rate is Marked" : "Please Mark Higher Rate");
             fpGrid.SetText(5, row,
                            marked ? "Tax would be calculated on  Taxable Income as per under sec. "

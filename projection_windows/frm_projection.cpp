@@ -20,6 +20,7 @@
 #include "projection_windows/frm_pan_list.h"
 #include "projection_windows/frm_tds_summary.h"
 #include "projection_windows/projection_reports.h"
+#include "projection_windows/projection_window_records.h"
 #include "selection/employee_selection.h"
 #include "selection/list_utilities.h"
 #include "selection/pay_codes.h"
@@ -55,12 +56,6 @@ class StartControlsDisabled {
 };
 
 }  // namespace
-
-bool settingIsTrue(const vb::Variant& value) {
-    if (value.isBoolean()) return value.toBool();
-    if (value.isNumber()) return value.toDouble() == -1;
-    return false;
-}
 
 FrmProjection::FrmProjection() : Form("FrmProjection") {
     Label1.Caption("Consider Reimbursement Limit");
@@ -190,12 +185,8 @@ std::string FrmProjection::GetEmployeesWithSalary() {
     while (vb::Val(month) <= last) {
         if (os::fileExists(payrollMonthFile(c.DataPath, month))) {
             try {
-                db::Recordset rs =
-                    c.TempDatabase->OpenRecordset("SELECT EmpId FROM PayMaster" + month);
-                for (; !rs.Eof(); rs.MoveNext()) {
-                    const std::string id = NZ(rs["EmpId"], "").toString();
+                for (const std::string& id : payMasterEmployeeIds(*c.TempDatabase, month))
                     if (seen.insert(id).second) ids.push_back(id);
-                }
             } catch (const vb::VbError&) {
                 // The first month that is read must be there; a later one that
                 // fails is passed over.
@@ -222,20 +213,13 @@ std::string FrmProjection::GetEmployeesWithSalary() {
 void FrmProjection::countEmployeesWithoutPan() {
     long marked = 0;
     long notMarked = 0;
-    if (!paidEmployees_.empty()) {
-        db::Recordset rs = context().CompanyDatabase->OpenRecordset(
-            "SELECT EmpId, fname & ' ' & mname & ' ' & lname AS Name, PAN FROM Employee "
-            "WHERE EmpId IN (" +
-            paidEmployees_ + ")");
-        for (; !rs.Eof(); rs.MoveNext()) {
-            const std::string pan = NZ(rs["PAN"], "").toString();
-            if (IsValidPAN(pan)) continue;
-            const std::string id = NZ(rs["EmpId"], "").toString();
-            if (settingIsTrue(GetProjectionInformation(id, "customisedtaxrate")))
-                ++marked;
-            else
-                ++notMarked;
-        }
+    for (const EmployeePan& employee :
+         employeePansOfList(*context().CompanyDatabase, paidEmployees_)) {
+        if (IsValidPAN(employee.pan)) continue;
+        if (settingIsTrue(GetProjectionInformation(employee.empId, "customisedtaxrate")))
+            ++marked;
+        else
+            ++notMarked;
     }
     lbl206AA.Caption(
         "As Per the sec. 206AA in case where PAN is not furnished by the employee tax to be "
@@ -291,7 +275,7 @@ bool FrmProjection::runTheProjection() {
         options.onSpotMode = 2;
         return runProjection(options, progress);
     }
-    context().TempDatabase->Execute("DELETE * FROM tbl_OnSpotTDS");
+    clearOnSpotTds(*context().TempDatabase);
     return runProjection(options, progress);
 }
 

@@ -22,6 +22,7 @@
 #include "platform/ui/form.h"
 #include "platform/vb/variant.h"
 #include "projection/projection_run.h"
+#include "projection_windows/projection_window_records.h"
 
 namespace tds {
 
@@ -85,9 +86,5 @@ class FrmProjection : public ui::Form {
     std::string reportName_;
     std::string paidEmployees_;
 };
-
-// True when a value read from the projection settings equals True (a Yes/No
-// column); False, 0, Empty and Null are not.
-bool settingIsTrue(const vb::Variant& value);
 
 }  // namespace tds

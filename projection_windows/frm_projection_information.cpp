@@ -6,6 +6,7 @@
 #include "platform/db/database.h"
 #include "platform/ui/form_layout.h"
 #include "projection_windows/frm_projection.h"
+#include "projection_windows/projection_window_records.h"
 
 namespace tds {
 
@@ -105,8 +106,7 @@ void frmProjectionInformation::formLoad() {
 }
 
 void frmProjectionInformation::LoadProjectionInformation() {
-    db::Recordset rs = context().TdsDatabase->OpenRecordset(
-        "SELECT * FROM " + tableName() + " WHERE Empid = ?", vb::Variant(empId_));
+    db::Recordset rs = openEmployeeRow(*context().TdsDatabase, tableName(), empId_);
     if (rs.Eof()) return;
     const auto mark = [&rs](const char* column) { return settingIsTrue(rs[column]); };
     chk80DD.Value(tick(mark("Severe80DD")));

@@ -4,12 +4,13 @@
 
 #include "core/context.h"
 #include "core/table_services.h"
+#include "core/typed_amount.h"
 #include "core/value_helpers.h"
 #include "platform/db/database.h"
 #include "platform/ui/form_layout.h"
 #include "platform/vb/numeric.h"
 #include "projection_windows/frm_projection.h"
-#include "core/typed_amount.h"
+#include "projection_windows/projection_window_records.h"
 
 namespace tds {
 
@@ -116,8 +117,7 @@ void frmRentFreeAccomdation::formLoad() {
 }
 
 void frmRentFreeAccomdation::LoadRentFreeAccommodation() {
-    db::Recordset rs = context().TdsDatabase->OpenRecordset(
-        "SELECT * FROM " + tableName() + " WHERE Empid = ?", vb::Variant(empId_));
+    db::Recordset rs = openEmployeeRow(*context().TdsDatabase, tableName(), empId_);
     if (rs.Eof()) return;
     for (int row = 0; row < kMonths; ++row) {
         const std::string m = std::to_string(calendarMonthOfRow(row));

@@ -10,6 +10,7 @@
 #include "projection_windows/frm_projection.h"
 #include "projection_windows/grid_export.h"
 #include "projection_windows/projection_reports.h"
+#include "projection_windows/projection_window_records.h"
 #include "selection/list_utilities.h"
 
 namespace tds {
@@ -91,13 +92,7 @@ void frmTDSComputation::formLoad() {
     const Context& c = context();
     Caption("Qelvar Tolvana : TDS Computation Window - Assessment Year " + c.AssessmentYear);
     shownEmpId_.clear();
-    employees_ = c.CompanyDatabase->OpenRecordset(
-        "SELECT Employee.EmpId, Employee.FName & ' ' & Employee.MName & ' ' & Employee.LName AS "
-        "Name, BDescription, GDescription, DPDescription, DDescription FROM (((Employee INNER "
-        "JOIN Branch ON Employee.BCode = Branch.BCode) INNER JOIN Department ON Employee.DPCode = "
-        "Department.DPCode) INNER JOIN Designation ON Employee.DCode = Designation.DCode) INNER "
-        "JOIN Grade ON Employee.GCode = Grade.GCode" +
-        c.PassedEmpsFilter + " " + c.SortKeys);
+    employees_ = openComputationEmployees(*c.CompanyDatabase, c.PassedEmpsFilter, c.SortKeys);
     EmployeeList1.Recordset(&employees_);
     lblversion.Caption(std::string("Version : ") + TDS_VERSION);
     // The filled list reports the row it stands on, the first employee: the
@@ -153,9 +148,7 @@ void frmTDSComputation::ProcessComputation() {
     }
     db::Recordset lines;
     for (int attempt = 0; attempt < 3; ++attempt) {
-        lines = c.TempDatabase->OpenRecordset(
-            "SELECT Heading, Total, IsBold FROM NewProjection1 WHERE Empid = ? ORDER BY Srno",
-            vb::Variant(empId));
+        lines = openComputationLines(*c.TempDatabase, empId);
         if (!lines.Eof()) break;
     }
     Hourglass hourglass;

@@ -9,6 +9,7 @@
 #include "platform/db/database.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/strings.h"
+#include "projection_windows/declaration_report_data.h"
 #include "projection_windows/projection_reports.h"
 #include "projection_windows/summary_grid.h"
 
@@ -97,8 +98,7 @@ void frmTDSSummary::layOut() {
 void frmTDSSummary::formLoad() {
     onSpot_ = GetPayValue("ONSPOTDED") == "YES";
     const std::string pfHeading = GetPFHeading();
-    db::Recordset rows =
-        context().TempDatabase->OpenRecordset(summaryQuery(false, false), vb::Variant(pfHeading));
+    db::Recordset rows = openSummaryQuery(*context().TempDatabase, false, false, pfHeading);
     fillSummaryGrid(fpGrid, kColumns, rows, 4, onSpot_);
     // The adjustment band: the month buttons, two joined cells, held at the top.
     fpGrid.AddCellSpan(1, 1, 12, 2);
@@ -185,34 +185,8 @@ void frmTDSSummary::mailAll() {
 
 void frmTDSSummary::PrepareDeclarationReportData() {
     const Context& c = context();
-    db::Database& temp = *c.TempDatabase;
-    // The copy goes through the Temp DB's own connection, with the TDS
-    // database attached there by its bound path for the one statement.
-    temp.Execute("ATTACH DATABASE ? AS tdsyear", vb::Variant(c.TdsDatabase->Name()));
-    struct Detach {
-        db::Database& temp;
-        ~Detach() {
-            try {
-                temp.Execute("DETACH DATABASE tdsyear");
-            } catch (...) {
-            }
-        }
-    } detach{temp};
-    db::inTransaction(temp, [&] {
-        temp.Execute("DELETE * FROM tblDeclaration");
-        temp.Execute("INSERT INTO tblDeclaration SELECT * FROM tdsyear.tblDeclaration" +
-                     c.AssessmentYear);
-    });
-    // The host's filter names its column EmpId; over the join it is Employee's.
-    std::string filter = c.PassedEmpsFilter;
-    const std::size_t at = vb::UCase(filter).find("EMPID");
-    if (at != std::string::npos) filter.replace(at, 5, "Employee.Empid");
-    const std::string restriction = vb::Trim(filter).empty() ? " WHERE " : filter + " AND ";
-    temp.QueryDefs("qryDeclaration")
-        .SQL(
-            "SELECT tblDeclaration.*, Employee.FName, Employee.MName, Employee.LName FROM "
-            "Employee INNER JOIN tblDeclaration ON Employee.EmpId = tblDeclaration.Empid" +
-            restriction + "(Nz(tblDeclaration.Decalartion, 0) + Nz(tblDeclaration.Actual, 0)) > 0");
+    copyReportDeclarations(*c.TempDatabase, c.TdsDatabase->Name(), c.AssessmentYear);
+    setReportDeclarationQuery(*c.TempDatabase, c.PassedEmpsFilter);
 }
 
 std::vector<SummaryTransferRow> frmTDSSummary::transferRows() {

@@ -68,8 +68,7 @@ frmTDStobededucted::frmTDStobededucted() : Form("frmTDStobededucted") {
 }
 
 void frmTDStobededucted::formLoad() {
-    db::Recordset rows = context().TempDatabase->OpenRecordset(summaryQuery(true, true),
-                                                               vb::Variant(GetPFHeading()));
+    db::Recordset rows = openSummaryQuery(*context().TempDatabase, true, true, GetPFHeading());
     fillSummaryGrid(fpGrid, kColumns, rows, 5, false);
 }
 

@@ -7,29 +7,17 @@
 //
 // The amounts come from the projection summary beneath it: for each employee
 // row, the employee id and the monthly deductible as the summary shows them.
-// A locked month is refused. A transfer is one transaction on the Temp DB: it
-// writes every employee's row or, when any write fails, none. The setting
-// column is named in SQL only after its number has been read as a whole
-// number from 0 to 999 and the column found in the month's pay master; the
-// TDS column likewise only once found in the month's pay details.
+// A locked month is refused. The reads and the transfers themselves are in
+// projection_windows/tds_transfer_records.h.
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "projection_windows/tds_transfer_records.h"
 
 namespace tds {
-
-// One employee row of the projection summary, as the transfer reads it.
-struct SummaryTransferRow {
-    std::string empId;
-    std::string monthlyDeductible;  // the text the summary shows
-};
-
-// The setting number a TDS head formula names ("FINAL=[GETANYOTHERSETTING12]"
-// gives 12), or -1 when it names none from 0 to 999.
-int settingNumberOfFormula(const std::string& formula);
 
 class FrmTDSTransferToMonth : public ui::Form {
   public:

@@ -62,6 +62,11 @@ std::string summaryQuery(bool withPan, bool owingOnly) {
     return sql + context().SortKeysOnlyEmpIdName;
 }
 
+db::Recordset openSummaryQuery(db::Database& temp, bool withPan, bool owingOnly,
+                               const std::string& pfHeading) {
+    return temp.OpenRecordset(summaryQuery(withPan, owingOnly), vb::Variant(pfHeading));
+}
+
 void fillSummaryGrid(grid::Spread& grid, const std::vector<SummaryColumn>& columns,
                      db::Recordset& rows, int firstNumberColumn, bool clampMonthly) {
     const int cols = static_cast<int>(columns.size());

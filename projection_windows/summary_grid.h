@@ -31,6 +31,9 @@ std::string GetPFHeading();
 // `owingOnly` only employees whose balance tax is above 0. The PF heading is
 // bound (parameter 1).
 std::string summaryQuery(bool withPan, bool owingOnly);
+// Opens the summary query on the Temp DB with the PF heading bound.
+db::Recordset openSummaryQuery(db::Database& temp, bool withPan, bool owingOnly,
+                               const std::string& pfHeading);
 
 // Empties the grid and fills it from the query: header captions and widths
 // in row 0, the band (rows 1 and 2), query column i in grid column i + 2, the

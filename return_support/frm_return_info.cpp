@@ -242,9 +242,7 @@ void FrmReturnInfo::ok() {
     ui::userInterface().setMousePointer(ui::vbDefault);
 
     if (workbook.QuarterNo == 4) {
-        db::Recordset rs = cx.TempDatabase->OpenRecordset(kBalanceTaxCountSql);
-        const vb::Variant count = NZ(rs.Fields(0).Value(), vb::Variant(0));
-        if (count.toDouble() > 0) openTaxStillToDeduct("rptPROJECTION1");
+        if (balanceTaxCount(*cx.TempDatabase) > 0) openTaxStillToDeduct("rptPROJECTION1");
     }
     workbook.ShowModal();
     ui::userInterface().setMousePointer(ui::vbDefault);

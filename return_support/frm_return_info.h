@@ -11,11 +11,6 @@
 
 namespace tds {
 
-// The employees whose projection still leaves tax to deduct; in the fourth
-// quarter "&Ok" opens their list when there is any.
-inline constexpr const char* kBalanceTaxCountSql =
-    "select count(*) from newprojection1 where heading='Balance Tax Deductible' and TOTAL>0";
-
 class FrmReturnInfo : public ui::Form {
   public:
     FrmReturnInfo();

@@ -24,13 +24,6 @@ std::string textOf(const vb::Variant& v) {
 
 }  // namespace
 
-std::string paymentDatesEmployeesSql(const std::string& month,
-                                     const std::string& sortKeysOnlyEmpIdName) {
-    return "Select Paymaster" + month + ".*, Employee.* from paymaster" + month +
-           " inner join employee on paymaster" + month + ".EmpId=Employee.EmpId " +
-           sortKeysOnlyEmpIdName;
-}
-
 FrmTaxPaymentDates::FrmTaxPaymentDates() : Form("FrmTaxPaymentDates") {
     Caption("Payment & Tax Deduction Dates");
     lblChooseMonth.Caption("Choose Month :");
@@ -141,13 +134,13 @@ void FrmTaxPaymentDates::monthChosen() {
     const std::string m = std::to_string(month);
     fpSpread1.MaxRows(0);
     try {
-        db::Recordset payroll = cx.TempDatabase->OpenRecordset(kPayrollMonthSql, month);
+        db::Recordset payroll = openPayrollMonth(*cx.TempDatabase, month);
         if (payroll.Eof()) {
             ui::MsgBox("Month not found.", ui::vbCritical, kApplicationTitle);
             CmdSave.Enabled(false);
         } else {
-            db::Recordset rs = cx.TempDatabase->OpenRecordset(
-                paymentDatesEmployeesSql(m, cx.SortKeysOnlyEmpIdName));
+            db::Recordset rs =
+                openPaymentDatesEmployees(*cx.TempDatabase, m, cx.SortKeysOnlyEmpIdName);
             int row = 0;
             for (; !rs.Eof(); rs.MoveNext()) {
                 fpSpread1.MaxRows(++row);

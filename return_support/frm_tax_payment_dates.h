@@ -8,15 +8,9 @@
 #include "platform/grid/spread.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "return_support/payment_dates.h"
 
 namespace tds {
-
-// The payroll month's row in the Temp DB, the month value (yyyymm) bound.
-inline constexpr const char* kPayrollMonthSql = "Select * from payrolldata where monthval=?";
-// The employees of the payroll month (yyyymm), each PayMaster row with his
-// Employee row, in the host's order.
-std::string paymentDatesEmployeesSql(const std::string& month,
-                                     const std::string& sortKeysOnlyEmpIdName);
 
 class FrmTaxPaymentDates : public ui::Form {
   public:

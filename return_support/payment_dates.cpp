@@ -8,6 +8,22 @@
 
 namespace tds {
 
+std::string paymentDatesEmployeesSql(const std::string& month,
+                                     const std::string& sortKeysOnlyEmpIdName) {
+    return "Select Paymaster" + month + ".*, Employee.* from paymaster" + month +
+           " inner join employee on paymaster" + month + ".EmpId=Employee.EmpId " +
+           sortKeysOnlyEmpIdName;
+}
+
+db::Recordset openPayrollMonth(db::Database& temp, long monthValue) {
+    return temp.OpenRecordset(kPayrollMonthSql, monthValue);
+}
+
+db::Recordset openPaymentDatesEmployees(db::Database& temp, const std::string& month,
+                                        const std::string& sortKeysOnlyEmpIdName) {
+    return temp.OpenRecordset(paymentDatesEmployeesSql(month, sortKeysOnlyEmpIdName));
+}
+
 namespace {
 std::string textOf(const vb::Variant& v) {
     return v.isNull() || v.isEmpty() ? std::string() : v.toString();

@@ -7,9 +7,20 @@
 #include <utility>
 #include <vector>
 
+#include "platform/db/database.h"
 #include "platform/vb/date.h"
 
 namespace tds {
+
+// The payroll month's row in the Temp DB, the month value (yyyymm) bound.
+inline constexpr const char* kPayrollMonthSql = "Select * from payrolldata where monthval=?";
+// The employees of the payroll month (yyyymm), each PayMaster row with his
+// Employee row, in the host's order.
+std::string paymentDatesEmployeesSql(const std::string& month,
+                                     const std::string& sortKeysOnlyEmpIdName);
+db::Recordset openPayrollMonth(db::Database& temp, long monthValue);
+db::Recordset openPaymentDatesEmployees(db::Database& temp, const std::string& month,
+                                        const std::string& sortKeysOnlyEmpIdName);
 
 struct PaymentDateRow {
     std::string empId;

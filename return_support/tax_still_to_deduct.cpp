@@ -1,5 +1,8 @@
 #include "return_support/tax_still_to_deduct.h"
 
+#include "core/value_helpers.h"
+#include "platform/db/database.h"
+
 namespace tds {
 
 namespace {
@@ -15,6 +18,11 @@ void setTaxStillToDeductOpener(TaxStillToDeductOpener opener) {
 
 void openTaxStillToDeduct(const std::string& selectedReport) {
     if (installed()) installed()(selectedReport);
+}
+
+double balanceTaxCount(db::Database& temp) {
+    db::Recordset rs = temp.OpenRecordset(kBalanceTaxCountSql);
+    return NZ(rs.Fields(0).Value(), vb::Variant(0)).toDouble();
 }
 
 }  // namespace tds

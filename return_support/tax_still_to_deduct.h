@@ -7,7 +7,17 @@
 #include <functional>
 #include <string>
 
+namespace tds::db {
+class Database;
+}
+
 namespace tds {
+
+// The employees whose projection still leaves tax to deduct; in the fourth
+// quarter the dialog's "&Ok" opens their list when there is any.
+inline constexpr const char* kBalanceTaxCountSql =
+    "select count(*) from newprojection1 where heading='Balance Tax Deductible' and TOTAL>0";
+double balanceTaxCount(db::Database& temp);
 
 // Shows the list modally with `selectedReport` as the report of one
 // employee's projection; returns when the list has closed.

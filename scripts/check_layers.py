@@ -1,14 +1,24 @@
 #!/usr/bin/env python3
 """Checks that dependencies between the source folders point one way.
 
-The layers, from the top: bench and fuzz -> apps -> host -> subsystems -> core -> platform. A
-folder may include its own headers and those of any lower layer; subsystems
-may use each other's public names, but the include graph between them has no
-cycle. Inside platform/ every folder has its place (PLATFORM_ORDER) and
-includes only itself and the folders below it, with no exception; a platform
-folder without a place is a fault of its own. Prints every include that
-breaks a rule and exits 1 when any does.
+The layers, from the top: bench and fuzz -> apps -> host -> subsystems -> core -> platform.
+schema/ (the host's tables) sits beside core/, and testing/ (the shared fixtures, built on
+core/ and schema/) just above them, below every subsystem; only tests use it. A folder may
+include its own headers and those of any lower layer; subsystems may use each other's public
+names, but the dependency graph between them has no cycle. Inside platform/ every folder has
+its place (PLATFORM_ORDER) and includes only itself and the folders below it, with no
+exception; a platform folder without a place is a fault of its own. A window's file runs
+no statement of its own (no OpenRecordset or Execute): its reads and writes are named
+functions of the module beside it.
+
+An include is judged by the file it reaches, however it is written: "heads/x.h", <heads/x.h>,
+"../heads/x.h" and "core/../heads/x.h" are one dependency on heads/. The link lines of the
+CMake files (a module's DEPS, target_link_libraries) are held to the same order: a library
+links only its own layer's allowed folders and those below it.
+
+Prints every dependency that breaks a rule and exits 1 when any does.
 """
+import os
 import pathlib
 import re
 import sys
@@ -16,7 +26,10 @@ import sys
 ROOT = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
 SUBSYSTEMS = ["heads", "projection", "selection", "projection_windows", "declarations",
               "challans", "return_workbook", "return_support", "certificates", "mail"]
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+# Both forms: the quoted form is looked up beside the including file first, then from the
+# top of the tree; the bracketed form from the top of the tree only (else it is a system
+# header).
+INCLUDE = re.compile(r'^\s*#\s*include\s+(["<])([^">]+)[">]', re.M)
 # Qt's headers (<QWidget>, <QtCore/qobject.h>) belong to the desktop frontend alone.
 QT_INCLUDE = re.compile(r'^\s*#\s*include\s+<(Q[A-Za-z]+(?:/[^>]*)?)>', re.M)
 QT_FOLDER = "platform/ui/qt/"
@@ -40,6 +53,7 @@ PLATFORM_RANK = {folder: rank for rank, folders in enumerate(PLATFORM_ORDER) for
 # live in projection_windows.
 ENGINE_FOLDERS = ("projection",)
 UI_NAME = re.compile(r'\bui::|#\s*include\s+"platform/ui/')
+TESTING = "testing"
 
 
 def folder_of(path: str) -> str:
@@ -49,18 +63,74 @@ def folder_of(path: str) -> str:
     return parts[0]
 
 
-def layer(folder: str) -> int:
+def layer(folder: str) -> float:
     if folder.startswith("platform/"):
         return 0
     if folder in ("core", "schema"):
         return 1
+    if folder == TESTING:
+        return 1.5  # the fixtures stand on core/ and schema/, under every subsystem
     if folder in SUBSYSTEMS:
         return 2
     if folder == "host":
         return 3
     if folder in ("bench", "fuzz"):
         return 5  # they time and feed whatever lies below, the stand-in host's demo included
-    return 4  # apps, testing
+    return 4  # apps
+
+
+def resolve(source_rel: str, quote: str, target: str):
+    """The tree path an include reaches, or None for a header outside the tree.
+
+    A quoted include is looked up beside the including file, then from the top of the tree,
+    as the compiler does with the tree's top as its include folder; a bracketed one from the
+    top only. A quoted include of a tree folder's header that does not exist (yet) is still
+    judged by the folder it names."""
+    candidates = []
+    if quote == '"':
+        candidates.append(os.path.normpath(os.path.join(os.path.dirname(source_rel), target)))
+    candidates.append(os.path.normpath(target))
+    for candidate in candidates:
+        if candidate.startswith("..") or os.path.isabs(candidate):
+            continue
+        if (ROOT / candidate).is_file():
+            return candidate
+    named = os.path.normpath(target)
+    if quote == '"' and "/" in named and named.startswith(("platform/", "core/", "host/")):
+        return named
+    return None
+
+
+def includes(source_rel: str, text: str):
+    """The tree paths a file includes, each once, in order."""
+    seen = []
+    for quote, target in INCLUDE.findall(text):
+        path = resolve(source_rel, quote, target)
+        if path is not None and path not in seen:
+            seen.append(path)
+    return seen
+
+
+def wrong_way(here: str, there: str, is_test: bool):
+    """Why a dependency of folder `here` on folder `there` breaks the order, or None."""
+    if there == here:
+        return None
+    if is_test and there == TESTING:
+        return None
+    if there == TESTING and layer(here) != 4 and layer(here) != 5:
+        return "only tests use the fixtures of testing/"
+    if layer(there) > layer(here) or (layer(there) == layer(here) and layer(here) != 2
+                                      and not here.startswith("platform/")):
+        return "from a higher layer"
+    if here.startswith("platform/") and not there.startswith("platform/"):
+        return "platform code depends on a system folder"
+    if here in PLATFORM_RANK and there.startswith("platform/"):
+        if there not in PLATFORM_RANK:
+            return f"{there} has no place in the platform's order"
+        if PLATFORM_RANK[there] >= PLATFORM_RANK[here]:
+            side = "beside" if PLATFORM_RANK[there] == PLATFORM_RANK[here] else "above"
+            return f"from {there}, {side} {here}"
+    return None
 
 
 def frontend_cycles(root):
@@ -71,10 +141,13 @@ def frontend_cycles(root):
     that makes it. Returns one fault per cycle found."""
     folder = root / QT_FOLDER
     graph = {}
+    if not folder.is_dir():
+        return []
     for source in sorted(folder.iterdir()):
         if source.suffix not in (".h", ".cpp"):
             continue
-        for target in INCLUDE.findall(source.read_text(errors="replace")):
+        rel = source.relative_to(root).as_posix()
+        for target in includes(rel, source.read_text(errors="replace")):
             if target.startswith(QT_FOLDER) and "/" not in target[len(QT_FOLDER):]:
                 there = pathlib.PurePosixPath(target).stem
                 if there != source.stem:
@@ -97,8 +170,101 @@ def frontend_cycles(root):
     return found
 
 
+# --- The CMake link lines -------------------------------------------------------------------
+COMMAND = re.compile(r'\b(tds_module|add_library|add_executable|target_link_libraries)\s*\(',
+                     re.I)
+LINK_KEYWORDS = {"PUBLIC", "PRIVATE", "INTERFACE", "LINK_PUBLIC", "LINK_PRIVATE",
+                 "LINK_INTERFACE_LIBRARIES", "DEPS", "TEST_DEPS", "NOT_SHIPPED", "TIER",
+                 "EXTERNAL_TESTS", "DISPLAY_TESTS", "STATIC", "SHARED", "OBJECT", "MODULE"}
+
+
+def cmake_calls(text: str):
+    """(command, arguments) of each call of the commands above, comments left out."""
+    text = re.sub(r'#[^\n]*', '', text)
+    for match in COMMAND.finditer(text):
+        depth, i = 1, match.end()
+        while i < len(text) and depth:
+            depth += {"(": 1, ")": -1}.get(text[i], 0)
+            i += 1
+        yield match.group(1).lower(), text[match.end():i - 1].split()
+
+
+def link_lines(root):
+    """Each link of one of the tree's targets to another: (CMake file, target, dependency,
+    whether it is a test program's link). Targets are placed in the folder of the CMake file
+    that makes them; names made of variables and outside libraries are left out."""
+    home, links = {}, []
+    for cmake in sorted(root.rglob("CMakeLists.txt")):
+        rel = cmake.relative_to(root)
+        if rel.parts[0] == "build":
+            continue
+        folder = rel.parent.as_posix()
+        for command, args in cmake_calls(cmake.read_text(errors="replace")):
+            if not args or "$" in args[0]:
+                continue
+            target = args[0]
+            if command == "tds_module":
+                home[target] = (folder, False)
+                section = None
+                for arg in args[1:]:
+                    if arg in LINK_KEYWORDS:
+                        section = arg
+                    elif section in ("DEPS", "TEST_DEPS"):
+                        links.append((rel.as_posix(), target, arg, section == "TEST_DEPS"))
+            elif command in ("add_library", "add_executable"):
+                home[target] = (folder, command == "add_executable")
+            else:
+                for arg in args[1:]:
+                    if arg not in LINK_KEYWORDS:
+                        links.append((rel.as_posix(), target, arg, None))
+    found = []
+    for cmake, target, dependency, test in links:
+        if target not in home or dependency not in home or "$" in dependency:
+            continue
+        folder, is_program = home[target]
+        # A module's TEST_DEPS and a test program's links serve tests only.
+        is_test = test if test is not None else (is_program and "test" in target)
+        found.append((cmake, target, folder, dependency, home[dependency][0], is_test))
+    return found
+
+
+def top_folder(folder: str) -> str:
+    """The folder a CMake file's directory stands for in the order (apps/tds is apps)."""
+    return folder if folder.startswith("platform/") else folder.split("/")[0]
+
+
+# A window shows and edits; the statements it needs are named functions of a
+# module beside it. A window's file (the header that declares a form of the
+# window model, and its source) runs no statement of its own.
+WINDOW_CLASS = re.compile(r'\bpublic\s+ui::Form\b')
+STATEMENT_CALL = re.compile(r'\b(OpenRecordset|OpenRecordsetWith|Execute|ExecuteWith)\s*\(')
+
+
+def window_files(root):
+    """The tree paths of the windows' headers and their sources, outside platform/."""
+    found = set()
+    for header in root.rglob("*.h"):
+        rel = header.relative_to(root).as_posix()
+        if rel.startswith(("platform/", "build/")) or header.stem.endswith("_test"):
+            continue
+        if WINDOW_CLASS.search(header.read_text(errors="replace")):
+            found.add(rel)
+            if header.with_suffix(".cpp").exists():
+                found.add(header.with_suffix(".cpp").relative_to(root).as_posix())
+    return found
+
+
+def code_only(text: str) -> str:
+    """The text without its comments, so a comment may name a statement call."""
+    return re.sub(r'//[^\n]*|/\*.*?\*/', '', text, flags=re.S)
+
+
 faults = []
 edges = {}
+for rel in sorted(window_files(ROOT)):
+    for match in STATEMENT_CALL.finditer(code_only((ROOT / rel).read_text(errors="replace"))):
+        faults.append(f"{rel}: a window's file runs a statement ({match.group(1)}); name it "
+                      "in the module beside the window")
 for source in sorted(ROOT.rglob("*")):
     if source.suffix not in (".h", ".cpp") or "build" in source.relative_to(ROOT).parts[:1]:
         continue
@@ -113,30 +279,23 @@ for source in sorted(ROOT.rglob("*")):
     if not rel.startswith(QT_FOLDER):
         for header in QT_INCLUDE.findall(text):
             faults.append(f"{rel}: includes the Qt header <{header}> outside {QT_FOLDER}")
-    for target in INCLUDE.findall(text):
+    for target in includes(rel, text):
         there = folder_of(target)
-        if there == here or "/" not in target:
-            continue
-        if not (ROOT / target).exists() and not there.startswith(("platform", "core", "host")):
-            continue
-        if is_test and there in ("testing",):
-            continue
-        if layer(there) > layer(here) or (layer(there) == layer(here) and layer(here) != 2
-                                          and not here.startswith("platform/")):
-            faults.append(f"{rel}: includes {target} from a higher layer")
-        if here.startswith("platform/") and there.startswith("platform/") is False:
-            faults.append(f"{rel}: platform code includes {target}")
-        if here in PLATFORM_RANK and there.startswith("platform/"):
-            if there not in PLATFORM_RANK:
-                faults.append(f"{rel}: includes {target} of {there}, which has no place in the "
-                              "platform's order")
-            elif PLATFORM_RANK[there] >= PLATFORM_RANK[here]:
-                side = "beside" if PLATFORM_RANK[there] == PLATFORM_RANK[here] else "above"
-                faults.append(f"{rel}: includes {target} from {there}, {side} {here}")
-        if layer(here) == 2 and layer(there) == 2 and not is_test:
+        why = wrong_way(here, there, is_test)
+        if why:
+            faults.append(f"{rel}: includes {target} {why}")
+        if layer(here) == 2 and layer(there) == 2 and here != there and not is_test:
             edges.setdefault(here, set()).add(there)
 
-# A cycle between subsystems: depth-first search over the include edges.
+for cmake, target, folder, dependency, dep_folder, is_test in link_lines(ROOT):
+    here, there = top_folder(folder), top_folder(dep_folder)
+    why = wrong_way(here, there, is_test)
+    if why:
+        faults.append(f"{cmake}: {target} links {dependency} ({there}) {why}")
+    if layer(here) == 2 and layer(there) == 2 and here != there and not is_test:
+        edges.setdefault(here, set()).add(there)
+
+# A cycle between subsystems: depth-first search over the include and link edges.
 state = {}
 
 
@@ -144,7 +303,7 @@ def visit(node, trail):
     state[node] = 1
     for nxt in sorted(edges.get(node, ())):
         if state.get(nxt) == 1:
-            faults.append("subsystem include cycle: " + " -> ".join(trail + [node, nxt]))
+            faults.append("subsystem dependency cycle: " + " -> ".join(trail + [node, nxt]))
         elif nxt not in state:
             visit(nxt, trail + [node])
     state[node] = 2

@@ -9,6 +9,7 @@
 #include "apps/tds/gui_host.h"
 #include "core/context.h"
 #include "core/frm_crystal_report_preview.h"
+#include "core/frm_rpt_margin_setup.h"
 #include "core/report_margins.h"
 #include "core/report_output.h"
 #include "heads/frm_income_tax_settings.h"

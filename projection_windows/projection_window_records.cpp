@@ -1,0 +1,99 @@
+#include "projection_windows/projection_window_records.h"
+
+#include "core/value_helpers.h"
+
+namespace tds {
+
+namespace {
+
+std::string textOf(db::Recordset& rs, const char* field) {
+    return NZ(rs[field], "").toString();
+}
+
+std::vector<EmployeePan> employeePansOf(db::Recordset& rs) {
+    std::vector<EmployeePan> employees;
+    for (; !rs.Eof(); rs.MoveNext())
+        employees.push_back({textOf(rs, "EmpId"), textOf(rs, "Name"), textOf(rs, "PAN")});
+    return employees;
+}
+
+constexpr const char* kEmployeePansSelect =
+    "SELECT EmpId, fname & ' ' & mname & ' ' & lname AS Name, PAN FROM Employee WHERE EmpId IN (";
+
+}  // namespace
+
+bool settingIsTrue(const vb::Variant& value) {
+    if (value.isBoolean()) return value.toBool();
+    if (value.isNumber()) return value.toDouble() == -1;
+    return false;
+}
+
+std::string payMasterEmployeeIdsSql(const std::string& month) {
+    return "SELECT EmpId FROM PayMaster" + month;
+}
+
+std::vector<std::string> payMasterEmployeeIds(db::Database& temp, const std::string& month) {
+    std::vector<std::string> ids;
+    db::Recordset rs = temp.OpenRecordset(payMasterEmployeeIdsSql(month));
+    for (; !rs.Eof(); rs.MoveNext()) ids.push_back(textOf(rs, "EmpId"));
+    return ids;
+}
+
+std::string employeePansOfListSql(const std::string& quotedIds) {
+    return kEmployeePansSelect + quotedIds + ")";
+}
+
+std::vector<EmployeePan> employeePansOfList(db::Database& company, const std::string& quotedIds) {
+    if (quotedIds.empty()) return {};
+    db::Recordset rs = company.OpenRecordset(employeePansOfListSql(quotedIds));
+    return employeePansOf(rs);
+}
+
+std::string employeePansBoundSql(std::size_t count) {
+    std::string marks;
+    for (std::size_t k = 0; k < count; ++k) marks += k ? ",?" : "?";
+    return kEmployeePansSelect + marks + ")";
+}
+
+std::vector<EmployeePan> employeePansBound(db::Database& company,
+                                           const std::vector<std::string>& ids) {
+    if (ids.empty()) return {};
+    std::vector<vb::Variant> values;
+    for (const std::string& id : ids) values.emplace_back(id);
+    db::Recordset rs = company.OpenRecordsetWith(employeePansBoundSql(ids.size()), values);
+    return employeePansOf(rs);
+}
+
+void clearOnSpotTds(db::Database& temp) {
+    temp.Execute(kClearOnSpotTdsSql);
+}
+
+std::string computationEmployeesSql(const std::string& passedEmpsFilter,
+                                    const std::string& sortKeys) {
+    return "SELECT Employee.EmpId, Employee.FName & ' ' & Employee.MName & ' ' & Employee.LName "
+           "AS Name, BDescription, GDescription, DPDescription, DDescription FROM (((Employee "
+           "INNER JOIN Branch ON Employee.BCode = Branch.BCode) INNER JOIN Department ON "
+           "Employee.DPCode = Department.DPCode) INNER JOIN Designation ON Employee.DCode = "
+           "Designation.DCode) INNER JOIN Grade ON Employee.GCode = Grade.GCode" +
+           passedEmpsFilter + " " + sortKeys;
+}
+
+db::Recordset openComputationEmployees(db::Database& company, const std::string& passedEmpsFilter,
+                                       const std::string& sortKeys) {
+    return company.OpenRecordset(computationEmployeesSql(passedEmpsFilter, sortKeys));
+}
+
+db::Recordset openComputationLines(db::Database& temp, const std::string& empId) {
+    return temp.OpenRecordset(kComputationLinesSql, vb::Variant(empId));
+}
+
+std::string employeeRowSql(const std::string& table) {
+    return "SELECT * FROM " + table + " WHERE Empid = ?";
+}
+
+db::Recordset openEmployeeRow(db::Database& tds, const std::string& table,
+                              const std::string& empId) {
+    return tds.OpenRecordset(employeeRowSql(table), vb::Variant(empId));
+}
+
+}  // namespace tds

@@ -1,0 +1,64 @@
+#pragma once
+// The reads and writes of the projection windows (the projection window, its
+// list of employees without a PAN, the computation window, the employee's
+// projection information and rent-free accommodation), one function per
+// statement, so the windows only show and edit and the statements run in
+// tests on real databases. Employee ids are bound; table names are the
+// year's or month's own, built from the context, never from typed text.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/db/database.h"
+
+namespace tds {
+
+// True when a value read from the projection settings equals True (a Yes/No
+// column); False, 0, Empty and Null are not.
+bool settingIsTrue(const vb::Variant& value);
+
+// An employee's id, full name and PAN as the Employee table holds them.
+struct EmployeePan {
+    std::string empId, name, pan;
+};
+
+// The employees of one payroll month's pay master (PayMaster<yyyymm>), in the
+// table's order, each id as often as it is there.
+std::string payMasterEmployeeIdsSql(const std::string& month);
+std::vector<std::string> payMasterEmployeeIds(db::Database& temp, const std::string& month);
+
+// Id, name and PAN of the employees of a list of quoted ids ("'E1','E2'",
+// each quote doubled inside an id); nothing for an empty list.
+std::string employeePansOfListSql(const std::string& quotedIds);
+std::vector<EmployeePan> employeePansOfList(db::Database& company, const std::string& quotedIds);
+
+// The same for ids bound one parameter each, `count` of them.
+std::string employeePansBoundSql(std::size_t count);
+std::vector<EmployeePan> employeePansBound(db::Database& company,
+                                           const std::vector<std::string>& ids);
+
+// Empties the on-spot balances of the last run (tbl_OnSpotTDS) before a run
+// that is not an on-spot one.
+inline constexpr const char* kClearOnSpotTdsSql = "DELETE * FROM tbl_OnSpotTDS";
+void clearOnSpotTds(db::Database& temp);
+
+// The computation window's list: the host's employees with their branch,
+// grade, department and designation, in the host's order.
+std::string computationEmployeesSql(const std::string& passedEmpsFilter,
+                                    const std::string& sortKeys);
+db::Recordset openComputationEmployees(db::Database& company, const std::string& passedEmpsFilter,
+                                       const std::string& sortKeys);
+
+// The printed projection of one employee, line by line.
+inline constexpr const char* kComputationLinesSql =
+    "SELECT Heading, Total, IsBold FROM NewProjection1 WHERE Empid = ? ORDER BY Srno";
+db::Recordset openComputationLines(db::Database& temp, const std::string& empId);
+
+// The employee's row of a per-employee table of the TDS database (the
+// projection information, the rent-free accommodation); at EOF when he has
+// none.
+std::string employeeRowSql(const std::string& table);
+db::Recordset openEmployeeRow(db::Database& tds, const std::string& table,
+                              const std::string& empId);
+
+}  // namespace tds

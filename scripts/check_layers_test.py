@@ -1,0 +1,125 @@
+#!/usr/bin/env python3
+"""The layering check on small trees: each way of writing a wrong-way include, each
+wrong-way link line and a statement run in a window's file are refused, and the right-way
+forms pass."""
+import pathlib
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECK = pathlib.Path(__file__).with_name("check_layers.py")
+
+# The smallest tree with every layer the cases touch; each case adds or changes files.
+BASE = {
+    "platform/vb/value.h": "#pragma once\n",
+    "platform/db/database.h": '#pragma once\n#include "platform/vb/value.h"\n',
+    "platform/vb/CMakeLists.txt": "tds_module(tds_vb)\n",
+    "platform/db/CMakeLists.txt": "tds_module(tds_db DEPS tds_vb TEST_DEPS tds_testing)\n",
+    "core/context.h": '#pragma once\n#include <vector>\n#include "platform/db/database.h"\n',
+    "core/context.cpp": '#include "core/context.h"\n#include "context.h"\n',
+    "core/CMakeLists.txt": "tds_module(tds_core DEPS tds_vb tds_db\n  TEST_DEPS tds_testing)\n",
+    "schema/schema.h": '#pragma once\n#include "platform/db/database.h"\n',
+    "schema/CMakeLists.txt": "tds_module(tds_schema NOT_SHIPPED DEPS tds_db)\n",
+    "testing/db_fixture.h": '#pragma once\n#include "core/context.h"\n#include "schema/schema.h"\n',
+    "testing/CMakeLists.txt": "add_library(tds_testing STATIC db_fixture.cpp)\n"
+                              "target_link_libraries(tds_testing PUBLIC tds_core tds_schema)\n",
+    "heads/head_codes.h": '#pragma once\n#include "core/context.h"\n',
+    "heads/head_codes_test.cpp": '#include "heads/head_codes.h"\n#include "testing/db_fixture.h"\n',
+    "heads/CMakeLists.txt": "tds_module(tds_heads DEPS tds_core TEST_DEPS tds_testing tds_projection)\n",
+    "projection/run.h": '#pragma once\n#include "heads/head_codes.h"\n',
+    "projection/CMakeLists.txt": "tds_module(tds_projection DEPS tds_core tds_heads)\n",
+    "core/settings_test.cpp": '#include "core/context.h"\n#include "testing/db_fixture.h"\n',
+}
+
+
+def run(changes):
+    with tempfile.TemporaryDirectory() as folder:
+        root = pathlib.Path(folder)
+        for path, text in {**BASE, **changes}.items():
+            (root / path).parent.mkdir(parents=True, exist_ok=True)
+            (root / path).write_text(text)
+        done = subprocess.run([sys.executable, str(CHECK), str(root)], capture_output=True,
+                              text=True)
+        return done.returncode, done.stdout
+
+
+class LayeringCheck(unittest.TestCase):
+    def test_the_base_tree_passes(self):
+        self.assertEqual(run({}), (0, ""))
+
+    def test_every_form_of_a_wrong_way_include_is_refused(self):
+        for form in ('"heads/head_codes.h"', "<heads/head_codes.h>", '"../heads/head_codes.h"',
+                     '"core/../heads/head_codes.h"', '"./../heads/head_codes.h"'):
+            with self.subTest(form=form):
+                code, out = run({"core/amounts.cpp": f"#include {form}\n"})
+                self.assertEqual(code, 1)
+                self.assertIn("core/amounts.cpp: includes heads/head_codes.h", out)
+
+    def test_wrong_way_inside_the_platform_is_refused_in_any_form(self):
+        for form in ('"platform/db/database.h"', '"../db/database.h"', "<platform/db/database.h>"):
+            with self.subTest(form=form):
+                code, out = run({"platform/vb/numbers.cpp": f"#include {form}\n"})
+                self.assertEqual(code, 1)
+                self.assertIn("platform/db, above platform/vb", out)
+
+    def test_right_way_forms_pass(self):
+        code, out = run({"heads/codes.cpp": '#include "head_codes.h"\n#include "../core/context.h"\n'
+                                           "#include <core/context.h>\n#include <string>\n"})
+        self.assertEqual((code, out), (0, ""))
+
+    def test_the_fixtures_sit_above_core_and_below_the_subsystems(self):
+        cases = [
+            ({"core/amounts.cpp": '#include "testing/db_fixture.h"\n'}, "only tests use"),
+            ({"testing/db_fixture.cpp": '#include "heads/head_codes.h"\n'}, "from a higher layer"),
+            ({"schema/schema.cpp": '#include "testing/db_fixture.h"\n'}, "only tests use"),
+        ]
+        for changes, why in cases:
+            with self.subTest(changes=changes):
+                code, out = run(changes)
+                self.assertEqual(code, 1)
+                self.assertIn(why, out)
+
+    def test_wrong_way_link_lines_are_refused(self):
+        cases = [
+            ({"core/CMakeLists.txt": "tds_module(tds_core DEPS tds_vb tds_db tds_heads)\n"},
+             "core/CMakeLists.txt: tds_core links tds_heads (heads) from a higher layer"),
+            ({"core/CMakeLists.txt": "tds_module(tds_core DEPS tds_vb)\n"
+                                     "# tds_heads in a comment is no link\n"
+                                     "target_link_libraries(tds_core PRIVATE\n  tds_heads)\n"},
+             "tds_core links tds_heads (heads) from a higher layer"),
+            ({"platform/vb/CMakeLists.txt": "tds_module(tds_vb DEPS tds_db)\n"},
+             "tds_vb links tds_db (platform/db) from platform/db, above platform/vb"),
+            ({"core/CMakeLists.txt": "tds_module(tds_core DEPS tds_vb tds_testing)\n"},
+             "tds_core links tds_testing (testing) only tests use"),
+            ({"heads/CMakeLists.txt": "tds_module(tds_heads DEPS tds_core tds_projection)\n"},
+             "subsystem dependency cycle: heads -> projection -> heads"),
+        ]
+        for changes, fault in cases:
+            with self.subTest(fault=fault):
+                code, out = run(changes)
+                self.assertEqual(code, 1)
+                self.assertIn(fault, out)
+
+    def test_a_windows_file_runs_no_statement(self):
+        window = {"heads/frm_heads.h": "#pragma once\nclass frmHeads : public ui::Form {};\n",
+                  "heads/head_records.cpp": 'void f() { db.OpenRecordset("SELECT 1"); }\n'}
+        cases = [
+            ("heads/frm_heads.cpp", 'void f() { db.OpenRecordset("SELECT 1"); }\n', True),
+            ("heads/frm_heads.cpp", "void f() { temp.Execute(kClearSql); }\n", True),
+            ("heads/frm_heads.h", "class frmHeads : public ui::Form {\n"
+                                  "  void f() { db.ExecuteWith(sql, values); }\n};\n", True),
+            ("heads/frm_heads.cpp", "// the list comes from OpenRecordset( in the records\n"
+                                    "void f() { rows = openHeads(db); }\n", False),
+        ]
+        for path, text, refused in cases:
+            with self.subTest(text=text):
+                code, out = run({**window, path: text})
+                self.assertEqual(code, 1 if refused else 0, out)
+                if refused:
+                    self.assertIn(f"{path}: a window's file runs a statement", out)
+                self.assertNotIn("head_records.cpp", out)
+
+
+if __name__ == "__main__":
+    unittest.main()
