@@ -355,12 +355,13 @@ TEST(ProcessingReportPrint, PrintsTheSelectionOrTheWholeReportAndTellsAFailure) 
         auto driver = std::make_shared<ui::HeadlessDriver>();
         ui::setUserInterface(driver);
         driver->answerPrinter(c.printer);
-        driver->whenModal<FrmGeneratePayReport>("FrmGeneratePayReport", [&](FrmGeneratePayReport& w) {
-            w.txtreport.SelStart(c.selStart);
-            w.txtreport.SelLength(c.selLength);
-            w.CmdPrint.click();
-            w.CmdCancel.click();
-        });
+        driver->whenModal<FrmGeneratePayReport>("FrmGeneratePayReport",
+                                                [&](FrmGeneratePayReport& w) {
+                                                    w.txtreport.SelStart(c.selStart);
+                                                    w.txtreport.SelLength(c.selLength);
+                                                    w.CmdPrint.click();
+                                                    w.CmdCancel.click();
+                                                });
         context().ProcessingReport = report;
         ShowProcessingReport();
         EXPECT_TRUE(driver->msgBoxes().empty());

@@ -57,7 +57,8 @@ class GuiScreenTest : public GuiTest {
   protected:
     // Runs the steps in tds gui's window; the host window is closed after them.
     std::string tour(std::vector<kit::Step> steps) {
-        steps.insert(steps.begin(), {"the host window is up", [] { return kit::hostWindowOpen(); }});
+        steps.insert(steps.begin(),
+                     {"the host window is up", [] { return kit::hostWindowOpen(); }});
         steps.push_back({"close the host window", {}, [] { kit::closeHostWindow(); }});
         return kit::runScript(steps, [&] { runGuiWindow(*tdsMain, opened); });
     }
@@ -144,7 +145,8 @@ TEST_F(GuiScreenTest, ABankAddedInTheBanksWindowIsNamedOnThePrintedChallan) {
              EXPECT_TRUE(kit::setInputText("0"));
              kit::pressKey(ui::vbKeyReturn);
          }},
-        {"the challan is previewed", [] { return readyWindow("FrmCrystalReportPreview") != nullptr; },
+        {"the challan is previewed",
+         [] { return readyWindow("FrmCrystalReportPreview") != nullptr; },
          [] {
              auto& p = *readyWindow<FrmCrystalReportPreview>("FrmCrystalReportPreview");
              kit::click(p, p.CmdClose);
@@ -160,9 +162,10 @@ TEST_F(GuiScreenTest, ABankAddedInTheBanksWindowIsNamedOnThePrintedChallan) {
     EXPECT_EQ(tour(steps), "");
     EXPECT_EQ(tds::testing::rowsText(*opened.databases.temp, "SELECT IntoBankName FROM [269]"),
               "Fort Branch");
-    EXPECT_EQ(tds::testing::rowsText(*opened.databases.temp,
-                                     "SELECT CBankDescription FROM CompanyBank WHERE CBankId = '07'"),
-              "Fort Branch");
+    EXPECT_EQ(
+        tds::testing::rowsText(*opened.databases.temp,
+                               "SELECT CBankDescription FROM CompanyBank WHERE CBankId = '07'"),
+        "Fort Branch");
 }
 
 // Export to Excel with no program to open the workbook: while the message

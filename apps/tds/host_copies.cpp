@@ -54,14 +54,16 @@ bool sameRows(const std::vector<Row>& a, const std::vector<Row>& b) {
     return true;
 }
 
-std::string bracketed(const std::string& name) { return "[" + name + "]"; }
+std::string bracketed(const std::string& name) {
+    return "[" + name + "]";
+}
 
 }  // namespace
 
 const std::vector<std::string>& hostCopiedTables() {
     static const std::vector<std::string> tables = {
-        "Employee", "EmpPP",     "Region",      "Branch",      "Department", "Designation", "Grade",
-        "HeadAlias", "HeadVirtual", "CompanyBank", "2-1",         "2-2",        "PayrollData"};
+        "Employee",  "EmpPP",       "Region",      "Branch", "Department", "Designation", "Grade",
+        "HeadAlias", "HeadVirtual", "CompanyBank", "2-1",    "2-2",        "PayrollData"};
     return tables;
 }
 
