@@ -148,13 +148,13 @@ std::optional<std::string> PrepareChallanPrint(std::int32_t depositId) {
                    {"IntoBankName", textOf(ch["PaidIn"])},
                    {"lastdate", textOf(ch["DepositDate"])},
                    {"NonResident", "No"}});
-    // Any answer but 0 or 1 is asked again.
-    while (true) {
-        const long answer = colourAnswer(ui::InputBox(
-            "To print Color Challan enter 1, other wise enter 0", "Challan Type", "0"));
-        if (answer == 0) return std::string("Challan281");
-        if (answer == 1) return std::string("Challan281Color");
-    }
+    // Any answer but 0 or 1 ends the print quietly; the work tables keep
+    // what was just written.
+    const long answer = colourAnswer(ui::InputBox(
+        "To print Color Challan enter 1, other wise enter 0", "Challan Type", "0"));
+    if (answer == 0) return std::string("Challan281");
+    if (answer == 1) return std::string("Challan281Color");
+    return std::nullopt;
 }
 
 void PrintChallan(std::int32_t depositId) {

@@ -21,8 +21,9 @@ namespace tds {
 std::array<std::string, 6> ChallanDigitWords(double total);
 
 // Writes the print's work tables for the challan; the report name the person
-// chose ("Challan281" or "Challan281Color"), or nothing when the print ended
-// (a message told why).
+// chose ("Challan281" or "Challan281Color"), or nothing when the print ended:
+// a message told why, or the person answered the colour question with
+// neither 0 nor 1.
 std::optional<std::string> PrepareChallanPrint(std::int32_t depositId);
 
 // The print as the register's Print button runs it: the work tables, then the

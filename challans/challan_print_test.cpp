@@ -62,19 +62,24 @@ TEST_F(ChallanPrintTest, TheFormRowAndTheCopyOfTheChallan) {
     EXPECT_EQ(driver->inputBoxes()[0].defaultText, "0");
 }
 
-TEST_F(ChallanPrintTest, TheColourAnswerChoosesTheReportAndOtherAnswersAskAgain) {
+TEST_F(ChallanPrintTest, TheColourAnswerChoosesTheReportAndOtherAnswersEndThePrintQuietly) {
     const std::int32_t id = addChallan(500, 0, "02");
-    driver->answerInputBox("1");
-    EXPECT_EQ(PrepareChallanPrint(id), "Challan281Color");
-    driver->answerInputBox("");
-    EXPECT_EQ(PrepareChallanPrint(id), "Challan281");
-    driver->answerInputBox(std::nullopt);
-    EXPECT_EQ(PrepareChallanPrint(id), "Challan281");
-    driver->answerInputBox("2");
-    driver->answerInputBox("0.6");  // read as 1
-    EXPECT_EQ(PrepareChallanPrint(id), "Challan281Color");
-    EXPECT_EQ(driver->inputBoxes().size(), 5u);
-    EXPECT_EQ(rowsText(*dbs.temp, "Select count(*) from [269]"), "1");
+    const std::pair<std::optional<std::string>, std::optional<std::string>> cases[] = {
+        {"1", "Challan281Color"}, {"", "Challan281"},          {std::nullopt, "Challan281"},
+        {"0.6", "Challan281Color"},  // read as 1
+        {"2", std::nullopt},      {"1.5", std::nullopt},       // 1.5 rounds to 2
+    };
+    for (const auto& [answer, report] : cases) {
+        SCOPED_TRACE(answer.value_or("(Cancel)"));
+        const std::size_t asked = driver->inputBoxes().size();
+        const std::size_t told = prompts().size();
+        driver->answerInputBox(answer);
+        EXPECT_EQ(PrepareChallanPrint(id), report);
+        EXPECT_EQ(driver->inputBoxes().size(), asked + 1) << "the question is asked once";
+        EXPECT_EQ(prompts().size(), told) << "no message";
+        EXPECT_EQ(rowsText(*dbs.temp, "Select count(*) from [269]"), "1");
+        EXPECT_EQ(rowsText(*dbs.temp, "Select DepositId from DepositSalary"), std::to_string(id));
+    }
 }
 
 TEST_F(ChallanPrintTest, ATotalOfMoreThanNineDigitsIsRefusedBeforeAnythingIsWritten) {

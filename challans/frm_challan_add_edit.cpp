@@ -377,9 +377,9 @@ bool frmChallanAddEdit::CheckForValidation() {
     const double tax =
         asWritten(amount(txtIncomeTax) + amount(txtSurcharge) + amount(txtEducationCess));
     const double gross = asWritten(amount(TxtAmount));
-    // The amount distributed over the employees may not exceed the challan's
-    // tax either: what the message says.
-    if (tax > gross || asWritten(distributedTotal()) > tax) {
+    // The tax boxes against the gross amount only: the amount distributed over
+    // the employees is not compared with the boxes.
+    if (tax > gross) {
         tell(
             "Amount mismatch detected. Total of Income Tax, Surcharge, Edu Cess can not be less "
             "than the Amount distributed among transactions.",

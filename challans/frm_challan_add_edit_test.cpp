@@ -86,10 +86,8 @@ TEST_F(ChallanEntryTest, TheChecksRunInOrderWithTheirMessages) {
          "Amount mismatch detected. Total of Income Tax, Surcharge, Edu Cess can not be less than "
          "the Amount distributed among transactions.",
          "txtIncomeTax", ui::vbCritical},
-        {"distributed above the tax", [](Window& f) { addRow(f, "E1", 4, 1500, 5000); },
-         "Amount mismatch detected. Total of Income Tax, Surcharge, Edu Cess can not be less than "
-         "the Amount distributed among transactions.",
-         "txtIncomeTax"},
+        // The grid's totals are not compared with the tax boxes.
+        {"distributed above the tax", [](Window& f) { addRow(f, "E1", 4, 1500, 5000); }, "", ""},
         {"gross above the parts", [](Window& f) { f.TxtAmount.Text("2000"); },
          "Total of TDS, Surcharge, Edu. Cess, Interest, Others do not match with Total Tax. "
          "Please rectify.",

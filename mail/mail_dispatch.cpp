@@ -1,5 +1,6 @@
 #include "mail/mail_dispatch.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "core/context.h"
@@ -7,9 +8,6 @@
 #include "mail/frm_sending_mails.h"
 #include "mail/mail_runs.h"
 #include "platform/db/database.h"
-#include "platform/os/files.h"
-#include "platform/os/process.h"
-#include "platform/os/temp_files.h"
 #include "platform/ui/form_layout.h"
 #include "platform/ui/user_interface.h"
 #include "platform/vb/vb_error.h"
@@ -48,26 +46,24 @@ FrmGeneratePayReport::FrmGeneratePayReport() : Form("FrmGeneratePayReport") {
         Cancelled = false;
         Unload();
     };
-    CmdPrint.onClick = [this] {
-        // Any failure, a cancelled printer choice included, prints nothing
-        // and says nothing.
-        try {
-            auto printer = ui::userInterface().choosePrinter();
-            if (!printer) return;
-            const std::string& all = txtreport.Text();
-            std::string text = txtreport.SelLength() > 0
-                                   ? all.substr(static_cast<std::size_t>(txtreport.SelStart()),
-                                                static_cast<std::size_t>(txtreport.SelLength()))
-                                   : all;
-            // A new private file for the print job: a name in the shared
-            // temporary folder could be someone's link to another file.
-            auto file = os::createTempFile("report-print-", ".txt", text);
-            if (!file) return;
-            os::spawnProcess({"lp", "-d", *printer, "--", *file});
-            os::deleteFile(*file);
-        } catch (...) {
-        }
-    };
+    CmdPrint.onClick = [this] { printReport(); };
+}
+
+void FrmGeneratePayReport::printReport() {
+    // The selected text when some is selected, else the whole report, where
+    // the person chooses in the print dialog (a printer, or a PDF file).
+    // Cancel prints nothing and says nothing; a print that fails is told.
+    const std::string& all = txtreport.Text();
+    const auto start = static_cast<std::size_t>(std::max(0, txtreport.SelStart()));
+    const std::string text =
+        txtreport.SelLength() > 0 && start < all.size()
+            ? all.substr(start, static_cast<std::size_t>(txtreport.SelLength()))
+            : all;
+    try {
+        ui::userInterface().printText(text, Caption());
+    } catch (const vb::VbError& e) {
+        ui::MsgBox(e.description(), ui::vbExclamation, context().ApplicationTitle);
+    }
 }
 
 void ShowProcessingReport() {

@@ -31,6 +31,9 @@ class FrmGeneratePayReport : public ui::Form {
     ui::CommandButton CmdOK{this, "CmdOK"};
     ui::CommandButton CmdCancel{this, "CmdCancel"};
     bool Cancelled = false;
+
+  private:
+    void printReport();
 };
 
 }  // namespace tds::mail

@@ -15,6 +15,7 @@
 #include "platform/os/component_folder.h"
 #include "platform/os/files.h"
 #include "platform/os/settings_store.h"
+#include "platform/vb/vb_error.h"
 #include "testing/db_fixture.h"
 #include "testing/tcp_peer.h"
 #include "testing/ui_fixture.h"
@@ -326,48 +327,67 @@ TEST_F(MailRunTest, RealSendmailInterfaceGetsTheMessageOnItsInput) {
     EXPECT_EQ(message.find('\r'), std::string::npos);
 }
 
-// Printing the processing report hands the printer a new private file; a
-// link someone planted in the shared temporary folder under a name an
-// earlier version used is never followed.
-TEST(ProcessingReportPrint, GoesThroughANewOwnerOnlyFileAndFollowsNoLink) {
-    tds::testing::TempFolder folder;
-    const std::string shared = folder.file("shared-tmp");
-    const std::string bin = folder.file("bin");
-    os::createFolder(shared);
-    os::createFolder(bin);
-    const std::string victim = folder.file("victim.txt");
-    os::writeText(victim, "the user's own file\n");
-    ASSERT_EQ(::symlink(victim.c_str(), (shared + "/tds-report-print.txt").c_str()), 0);
-    // A printer command that records the mode and the text of the file it got.
-    const std::string record = folder.file("printed");
-    os::writeText(bin + "/lp", "#!/bin/sh\nstat -c %a \"$4\" > '" + record + "'\ncat \"$4\" >> '" +
-                                   record + "'\n");
-    ASSERT_EQ(::chmod((bin + "/lp").c_str(), 0700), 0);
-    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    const char* oldTmp = std::getenv("TMPDIR");
-    const std::string savedTmp = oldTmp ? oldTmp : "";
-    ::setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
-    ::setenv("TMPDIR", shared.c_str(), 1);
-
+// Printing the processing report: the selection, else the whole report,
+// goes where the person chose; Cancel says nothing; a print that fails is
+// told, not passed over.
+TEST(ProcessingReportPrint, PrintsTheSelectionOrTheWholeReportAndTellsAFailure) {
+    // A driver whose prints fail as a printer out of reach does.
+    struct FailingPrints : ui::HeadlessDriver {
+        bool printText(const std::string&, const std::string&) override {
+            throw vb::VbError(482, "Could not print to the printer Office laser: it is off");
+        }
+    };
+    const std::string report = "\r\nE-Mail Id for EmpNo. E7 could not be found.";
+    struct Case {
+        const char* name;
+        std::optional<std::string> printer;  // nullopt: Cancel
+        int selStart, selLength;
+        const char* printed;  // nullopt-like "" when nothing is printed
+    };
+    const Case cases[] = {
+        {"whole", "Office laser", 0, 0, "\r\nE-Mail Id for EmpNo. E7 could not be found."},
+        {"selection", "/home/clerk/report.pdf", 2, 11, "E-Mail Id f"},
+        {"cancel", std::nullopt, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::resetDefaultInstances();
+        auto driver = std::make_shared<ui::HeadlessDriver>();
+        ui::setUserInterface(driver);
+        driver->answerPrinter(c.printer);
+        driver->whenModal<FrmGeneratePayReport>("FrmGeneratePayReport",
+                                                [&](FrmGeneratePayReport& w) {
+                                                    w.txtreport.SelStart(c.selStart);
+                                                    w.txtreport.SelLength(c.selLength);
+                                                    w.CmdPrint.click();
+                                                    w.CmdCancel.click();
+                                                });
+        context().ProcessingReport = report;
+        ShowProcessingReport();
+        EXPECT_TRUE(driver->msgBoxes().empty());
+        if (std::string(c.printed).empty()) {
+            EXPECT_TRUE(driver->printedTexts().empty());
+        } else {
+            ASSERT_EQ(driver->printedTexts().size(), 1u);
+            EXPECT_EQ(driver->printedTexts()[0].printer, *c.printer);
+            EXPECT_EQ(driver->printedTexts()[0].text, c.printed);
+        }
+    }
     ui::resetDefaultInstances();
-    auto driver = std::make_shared<ui::HeadlessDriver>();
-    ui::setUserInterface(driver);
-    driver->answerPrinter("Office laser");
-    driver->whenModal<FrmGeneratePayReport>("FrmGeneratePayReport", [](FrmGeneratePayReport& w) {
+    auto failing = std::make_shared<FailingPrints>();
+    ui::setUserInterface(failing);
+    failing->whenModal<FrmGeneratePayReport>("FrmGeneratePayReport", [](FrmGeneratePayReport& w) {
         w.CmdPrint.click();
+        EXPECT_TRUE(w.Visible()) << "the window stays open";
         w.CmdCancel.click();
     });
-    context().ProcessingReport = "\r\nE-Mail Id for EmpNo. E7 could not be found.";
     ShowProcessingReport();
+    ASSERT_EQ(failing->msgBoxes().size(), 1u);
+    EXPECT_EQ(failing->msgBoxes()[0].prompt,
+              "Could not print to the printer Office laser: it is off");
     context().ProcessingReport.clear();
     ui::resetDefaultInstances();
     ui::setUserInterface(nullptr);
-    ::setenv("PATH", oldPath.c_str(), 1);
-    if (oldTmp) ::setenv("TMPDIR", savedTmp.c_str(), 1);
-    else ::unsetenv("TMPDIR");
-
-    EXPECT_EQ(os::readAllText(victim), "the user's own file\n");
-    EXPECT_EQ(os::readAllText(record), "600\n\r\nE-Mail Id for EmpNo. E7 could not be found.");
 }
 
 }  // namespace

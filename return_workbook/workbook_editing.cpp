@@ -218,7 +218,11 @@ void FrmQuarterlyReturn::errorNodeClick(ui::Node& node) {
     fpSpread1.ActiveSheet(sheet);
     fpSpread1.Sheet(sheet);
     if (node.Children() > 0 || key.size() < 19) return;
+    const int oldCol = fpSpread1.ActiveCol(), oldRow = fpSpread1.ActiveRow();
     fpSpread1.SetActiveCell(std::stoi(key.substr(9, 5)), std::stoi(key.substr(14, 5)));
+    // The jump moves the active cell as a person's move does: the red frame
+    // leaves the row it was on and goes with it.
+    highlightRow(oldCol, oldRow, fpSpread1.ActiveCol(), fpSpread1.ActiveRow());
 }
 
 void FrmQuarterlyReturn::allowDeleteClick() {

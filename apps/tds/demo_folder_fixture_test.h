@@ -29,23 +29,24 @@ namespace tds::app::demotest {
 // leaver and joiners.
 inline constexpr int kEmployees = 40;
 
-// The demo folder of `months` processed months, made once per program and
-// left as tds demo left it.
-inline const std::string& madeDemoFolder(int months) {
-    static std::map<int, std::unique_ptr<tds::testing::TempFolder>> made;
-    auto& folder = made[months];
+// The demo folder of `months` processed months and `employees` people, made
+// once per program and left as tds demo left it.
+inline const std::string& madeDemoFolder(int months, int employees = kEmployees) {
+    static std::map<std::pair<int, int>, std::unique_ptr<tds::testing::TempFolder>> made;
+    auto& folder = made[{months, employees}];
     if (!folder) {
         folder = std::make_unique<tds::testing::TempFolder>();
         // The demo's databases close when the result is dropped, so the copies
         // are whole files.
-        writeDemoFolder(hostFiles(folder->path(), kDemoAssessmentYear), kEmployees, months);
+        writeDemoFolder(hostFiles(folder->path(), kDemoAssessmentYear), employees, months);
     }
     return folder->path();
 }
 
 // A copy of that folder as `target`, which must not exist yet.
-inline void copyDemoFolder(int months, const std::string& target) {
-    std::filesystem::copy(madeDemoFolder(months), target, std::filesystem::copy_options::recursive);
+inline void copyDemoFolder(int months, const std::string& target, int employees = kEmployees) {
+    std::filesystem::copy(madeDemoFolder(months, employees), target,
+                          std::filesystem::copy_options::recursive);
 }
 
 class DemoFolderTest : public ::testing::Test {

@@ -3,6 +3,7 @@
 
 #include <cctype>
 
+#include "apps/tds/host_copies.h"
 #include "certificates/frm_certificates.h"
 #include "challans/frm_challans.h"
 #include "core/context.h"
@@ -67,9 +68,25 @@ const std::vector<GuiAction>& guiActions() {
 }
 
 void runGuiWindow(TDSMain& tdsMain, const OpenedFolder& opened) {
+    // As a payroll program does, the Temp DB's copies of the company's tables
+    // are made equal when the folder opens and again whenever a window of the
+    // component closes: its windows change the company's tables too (the
+    // employer banks), and the next window reads the copies.
+    const auto keepCopiesEqual = [&opened] {
+        refreshHostCopies(*opened.databases.company, *opened.databases.temp);
+    };
+    keepCopiesEqual();
     ui::qt::HostMenu menu{"&TDS", {}};
     for (const GuiAction& a : guiActions()) {
-        menu.actions.push_back({a.caption, a.built, [&tdsMain, run = a.run] { run(tdsMain); }});
+        menu.actions.push_back({a.caption, a.built, [&tdsMain, run = a.run, keepCopiesEqual] {
+                                    try {
+                                        run(tdsMain);
+                                    } catch (...) {
+                                        keepCopiesEqual();
+                                        throw;
+                                    }
+                                    keepCopiesEqual();
+                                }});
     }
     const std::string year = opened.assessmentYear;
     std::vector<std::string> lines = {

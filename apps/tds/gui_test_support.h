@@ -12,16 +12,18 @@
 
 namespace tds::app {
 
-// A copy of the folder tds demo makes (its employer of 40 people, `months`
-// payroll months processed), in a new folder named after the running test.
+// A copy of the folder tds demo makes (its employer of 40 people, or
+// `employees`, `months` payroll months processed), in a new folder named
+// after the running test.
 inline std::filesystem::path makeDemoFolder(const std::string& prefix,
-                                            int months = kDefaultDemoMonths) {
+                                            int months = kDefaultDemoMonths,
+                                            int employees = demotest::kEmployees) {
     namespace fs = std::filesystem;
     const fs::path folder = fs::path(::testing::TempDir()) /
                             (prefix + std::to_string(::getpid()) + "-" +
                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder);
-    demotest::copyDemoFolder(months, folder.string());
+    demotest::copyDemoFolder(months, folder.string(), employees);
     return folder;
 }
 

@@ -326,6 +326,12 @@ void expectFitsAPerson(const ui::Form& form, const ui::Control* layer = nullptr)
                     << nameOf(*s.control) << " amount column \"" << c.header
                     << "\" is not right-aligned";
             }
+            // A text is cut only where the list has no room left to show it.
+            if (dynamic_cast<const ui::EmployeeGrid*>(s.control) && c.widestText > c.width) {
+                EXPECT_LE(kit::tableSpareWidth(form, *s.control), 2)
+                    << nameOf(*s.control) << " column \"" << c.header << "\" cuts \""
+                    << c.widestTextText << "\" with room to spare beside the last column";
+            }
             if (c.widestFigure == 0) continue;
             EXPECT_GE(c.width, c.widestFigure)
                 << nameOf(*s.control) << " column \"" << c.header << "\" is " << c.width
@@ -499,7 +505,7 @@ class LayoutTest : public ::testing::Test {
   protected:
     void SetUp() override {
         if (std::string why = kit::startDisplay(); !why.empty()) GTEST_SKIP() << why;
-        folder = makeDemoFolder("tds-layout-", months());
+        folder = makeDemoFolder("tds-layout-", months(), employees());
         os::setComponentFolder(folder.string());
         ui::resetDefaultInstances();
         resetContext();
@@ -510,8 +516,9 @@ class LayoutTest : public ::testing::Test {
         // control the switches can show is shown.
         connectComponent(*host, opened);
     }
-    // How many payroll months the demo folder has processed.
+    // How many payroll months the demo folder has processed, for how many people.
     virtual int months() const { return kDefaultDemoMonths; }
+    virtual int employees() const { return demotest::kEmployees; }
     void TearDown() override {
         host.reset();
         ui::resetDefaultInstances();
@@ -550,6 +557,13 @@ class LayoutTest : public ::testing::Test {
 class YearEndLayoutTest : public LayoutTest {
   protected:
     int months() const override { return 12; }
+};
+
+// A large employer: the lists and grids hold thousands of rows, and the
+// totals run to more digits.
+class LargeEmployerLayoutTest : public LayoutTest {
+  protected:
+    int employees() const override { return 3000; }
 };
 
 // ---------------------------------------------------------------- the windows
@@ -697,7 +711,9 @@ TEST_F(LayoutTest, DeclarationWindows) {
          [&] { host->ShowDeclartionWindow(); });
 }
 
-TEST_F(LayoutTest, ChallanWindows) {
+// The challan register, the challan window from New and from Modify with its
+// filter panels, the banks and the online payment.
+Visit challanWindows() {
     Visit entry{"frmChallanAddEdit",
                 byClicking("CmdNew"),
                 {},
@@ -706,25 +722,35 @@ TEST_F(LayoutTest, ChallanWindows) {
                   {},
                   {{"FrmChequePrintingBank", byClicking("CmdNew")}}}},
                 [](ui::Form& self) { clickControl(self, "CmdCancel"); }};
-    walk({"frmChallans",
-          {},
-          {},
-          {entry,
-           {"frmChallanAddEdit",
-            byClicking("CmdModify"),
+    return {"frmChallans",
             {},
             {},
-            [](ui::Form& self) { clickControl(self, "CmdCancel"); }},
-           {"FrmOnlinePaymentProcedure",
-            byClicking("cmdOnlinePayment"),
-            {},
-            {{"FrmOnlinePaymentFAQ", byClicking("CmdFAQ")}}}}},
-         [&] { host->ShowChallanWindow(); },
-         {{"frmChallanAddEdit",
-           {{"FrameMonthFilter", byClicking("CmdMonthFilter"), byClicking("CmdMonthOk")},
-            {"FramePaymentFilter", byClicking("CmdPaymentsFilter"), byClicking("CmdPaymentOk")},
-            {"frameInterestdetails", byClicking("cmdIntBreakup"), byClicking("cmdFrameOk"),
-             false}}}});
+            {entry,
+             {"frmChallanAddEdit",
+              byClicking("CmdModify"),
+              {},
+              {},
+              [](ui::Form& self) { clickControl(self, "CmdCancel"); }},
+             {"FrmOnlinePaymentProcedure",
+              byClicking("cmdOnlinePayment"),
+              {},
+              {{"FrmOnlinePaymentFAQ", byClicking("CmdFAQ")}}}}};
+}
+std::map<std::string, std::vector<Panel>> challanPanels() {
+    return {{"frmChallanAddEdit",
+             {{"FrameMonthFilter", byClicking("CmdMonthFilter"), byClicking("CmdMonthOk")},
+              {"FramePaymentFilter", byClicking("CmdPaymentsFilter"), byClicking("CmdPaymentOk")},
+              {"frameInterestdetails", byClicking("cmdIntBreakup"), byClicking("cmdFrameOk"),
+               false}}}};
+}
+
+TEST_F(LayoutTest, ChallanWindows) {
+    walk(challanWindows(), [&] { host->ShowChallanWindow(); }, challanPanels());
+}
+
+// The register of a large employer's challans shows its totals whole.
+TEST_F(LargeEmployerLayoutTest, ChallanWindows) {
+    walk(challanWindows(), [&] { host->ShowChallanWindow(); }, challanPanels());
 }
 
 TEST_F(LayoutTest, IncomeTaxSettings) {

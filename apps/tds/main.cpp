@@ -23,6 +23,7 @@
 #include "apps/tds/folder_lock.h"
 #include "apps/tds/host_check.h"
 #include "apps/tds/host_connection.h"
+#include "apps/tds/host_copies.h"
 #ifdef TDS_HAVE_QT
 #include "apps/tds/display_check.h"
 #include "apps/tds/gui_host.h"
@@ -878,6 +879,9 @@ void runProject(const Arguments& arguments) {
     useDataFolder(check.files.folder);
     {
         app::HostDatabases dbs = app::openHostDatabases(check.files);
+        // As a payroll program does when it opens the folder: the Temp DB's
+        // copies of its tables are made equal to them first.
+        app::refreshHostCopies(*dbs.company, *dbs.temp);
         HostSession host(check.files, dbs, check.assessmentYear, settings, employeeFilter(ids));
         if (!csv) {
             printHeader(check.files, check.assessmentYear);

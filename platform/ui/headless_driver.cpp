@@ -135,6 +135,13 @@ std::optional<std::string> HeadlessDriver::choosePrinter() {
     return answer;
 }
 
+bool HeadlessDriver::printText(const std::string& text, const std::string& title) {
+    const std::optional<std::string> printer = choosePrinter();
+    if (!printer) return false;
+    printed_.push_back({*printer, title, text});
+    return true;
+}
+
 void HeadlessDriver::injectEvent(std::function<void()> event, int skip) {
     events_.push_back(Event{std::move(event), doEventsCount_ + 1 + std::max(0, skip)});
 }

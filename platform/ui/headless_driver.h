@@ -80,7 +80,8 @@ class HeadlessDriver : public UserInterface {
     void answerInputBox(std::optional<std::string> answer);
     // The next open or save dialog: a path, or nullopt (Cancel, also when unqueued).
     void answerFileDialog(std::optional<std::string> path);
-    // The next printer choice: a printer name, or nullopt (Cancel, also when unqueued).
+    // The next printer choice: a printer name, or nullopt (Cancel, also when
+    // unqueued). A print of text takes its printer from the same queue.
     void answerPrinter(std::optional<std::string> printer);
     // Runs `event` inside a later DoEvents: the next one, or `skip` calls later.
     void injectEvent(std::function<void()> event, int skip = 0);
@@ -96,6 +97,13 @@ class HeadlessDriver : public UserInterface {
     const std::vector<int>& mousePointerHistory() const { return mousePointers_; }
     int doEventsCount() const { return doEventsCount_; }
     int printerChoices() const { return printerChoices_; }
+    // The texts printed, with the printer each went to.
+    struct PrintRecord {
+        std::string printer;
+        std::string title;
+        std::string text;
+    };
+    const std::vector<PrintRecord>& printedTexts() const { return printed_; }
     // What is queued and not yet used (a test may expect all of it used).
     std::size_t pendingMsgBoxAnswers() const { return msgBoxAnswers_.size(); }
     std::size_t pendingInputBoxAnswers() const { return inputAnswers_.size(); }
@@ -110,6 +118,7 @@ class HeadlessDriver : public UserInterface {
     std::optional<std::string> openFile(const FileDialogRequest& request) override;
     std::optional<std::string> saveFile(const FileDialogRequest& request) override;
     std::optional<std::string> choosePrinter() override;
+    bool printText(const std::string& text, const std::string& title) override;
     void doEvents() override;
     void setMousePointer(int pointer) override;
 
@@ -142,6 +151,7 @@ class HeadlessDriver : public UserInterface {
     int mousePointer_ = vbDefault;
     int doEventsCount_ = 0;
     int printerChoices_ = 0;
+    std::vector<PrintRecord> printed_;
 };
 
 }  // namespace tds::ui

@@ -65,6 +65,10 @@ MsgBoxResult defaultMsgBoxAnswer(int style) {
     return which < buttons.size() ? buttons[which] : buttons.front();
 }
 
+bool UserInterface::printText(const std::string&, const std::string&) {
+    return false;
+}
+
 UserInterface& userInterface() {
     static NonInteractiveDriver fallback;
     auto& driver = installed();

@@ -87,6 +87,12 @@ class UserInterface {
     virtual std::optional<std::string> saveFile(const FileDialogRequest& request) = 0;
     // The printer's name, nullopt when cancelled.
     virtual std::optional<std::string> choosePrinter() = 0;
+    // Prints `text`, lines of plain text, where the person chooses in the
+    // system's print dialog: on a printer, or into a file (a PDF) when he
+    // chooses to print to a file. False when he cancels the dialog; a print
+    // that fails raises VbError saying why. `title` names the print job. A
+    // driver with no printer to offer prints nothing and answers false.
+    virtual bool printText(const std::string& text, const std::string& title);
     // Lets pending events run (a click on Cancel during a long run arrives here).
     virtual void doEvents() = 0;
     virtual void setMousePointer(int pointer) = 0;

@@ -1,12 +1,16 @@
 // The multi-column lists, the flex grid, the employee grids and the menus of
 // a window, as Qt widgets.
 #include <QComboBox>
+#include <QEvent>
 #include <QHeaderView>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 #include "platform/ui/form.h"
 #include "platform/ui/grid_controls.h"
@@ -50,6 +54,82 @@ std::vector<int> columnWidths(const FormsList& c, double dpi) {
     }
     return widths;
 }
+
+// A number as a list shows it: digits with separators, a sign, a point.
+bool isFigureText(const QString& text) {
+    static const QRegularExpression figure(QStringLiteral("^-?[0-9][0-9,]*(\\.[0-9]+)?$"));
+    return figure.match(text).hasMatch();
+}
+
+// Fits an employee list's columns to what they show. Each keeps at least
+// `least` (its designed width, or the longest word of its heading); a column
+// of figures is as wide as its widest figure, since an amount cut short reads
+// as another amount; and the room the list has beside its last column goes to
+// the columns whose texts are cut, in column order, so no text is cut while
+// there is room to show it.
+void fitEmployeeColumns(QTableWidget& widget, const std::vector<int>& least) {
+    const int count = std::min(widget.columnCount(), static_cast<int>(least.size()));
+    const int margin =
+        2 * (widget.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &widget) + 1) + 1;
+    const QFontMetrics metrics(widget.font());
+    std::vector<int> widths(least.begin(), least.begin() + count);
+    std::vector<int> wanted(static_cast<std::size_t>(count), 0);
+    for (int col = 0; col < count; ++col) {
+        const auto at = static_cast<std::size_t>(col);
+        if (widget.isColumnHidden(col) || widths[at] <= 0) continue;
+        // Only the texts with the most letters can be the widest: a few of
+        // them are measured, not every row of a long list.
+        std::vector<QString> longest;
+        for (int row = 0; row < widget.rowCount(); ++row) {
+            const QTableWidgetItem* item = widget.item(row, col);
+            if (!item) continue;
+            const QString text = item->text().trimmed();
+            if (text.isEmpty()) continue;
+            if (longest.size() < 8) {
+                longest.push_back(text);
+            } else {
+                auto shortest = std::min_element(
+                    longest.begin(), longest.end(),
+                    [](const QString& a, const QString& b) { return a.size() < b.size(); });
+                if (shortest->size() < text.size()) *shortest = text;
+            }
+        }
+        for (const QString& text : longest) {
+            const int needed = metrics.horizontalAdvance(text) + margin;
+            if (isFigureText(text)) widths[at] = std::max(widths[at], needed);
+            wanted[at] = std::max(wanted[at], needed);
+        }
+    }
+    int spare = widget.viewport()->width();
+    for (int col = 0; col < count; ++col)
+        if (!widget.isColumnHidden(col)) spare -= widths[static_cast<std::size_t>(col)];
+    for (int col = 0; col < count && spare > 0; ++col) {
+        const auto at = static_cast<std::size_t>(col);
+        if (widget.isColumnHidden(col) || wanted[at] <= widths[at]) continue;
+        const int more = std::min(spare, wanted[at] - widths[at]);
+        widths[at] += more;
+        spare -= more;
+    }
+    for (int col = 0; col < count; ++col) {
+        const int px = widths[static_cast<std::size_t>(col)];
+        if (!widget.isColumnHidden(col) && widget.columnWidth(col) != px)
+            widget.setColumnWidth(col, px);
+    }
+}
+
+// Runs `then` whenever the watched widget has been resized.
+class ResizeFollower : public QObject {
+  public:
+    ResizeFollower(QObject* watched, std::function<void()> then)
+        : QObject(watched), then_(std::move(then)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) then_();
+        return false;
+    }
+
+  private:
+    std::function<void()> then_;
+};
 
 }  // namespace
 
@@ -149,16 +229,22 @@ std::unique_ptr<Binding> employeeListBinding(WidgetHost& w, EmployeeGrid& c, QWi
     widget->horizontalHeader()->setHighlightSections(false);
     widget->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     b->widget = b->focus = widget;
+    // The least width of each column, as the last sync found it; the columns
+    // are fitted again when the list's visible area changes size.
+    auto least = std::make_shared<std::vector<int>>();
+    widget->viewport()->installEventFilter(new ResizeFollower(
+        widget->viewport(), [widget, least] { fitEmployeeColumns(*widget, *least); }));
     // A click on a row, or the arrow keys moving to another row: the list's row change.
     QObject::connect(widget, &QTableWidget::currentCellChanged, widget,
                      [&w, &c](int row, int, int previous, int) {
                          if (w.syncing() || row < 0 || row == previous) return;
                          if (row != c.currentRow()) act([&] { c.userSelectRow(row); });
                      });
-    b->sync = [widget, &c] {
+    b->sync = [widget, &c, least] {
         const auto& columns = c.columns();
         const int count = static_cast<int>(columns.size());
         if (widget->columnCount() != count) widget->setColumnCount(count);
+        least->assign(static_cast<std::size_t>(count), 0);
         const double dpi = widget->logicalDpiX();
         QFont heading = widget->horizontalHeader()->font();
         heading.setPointSizeF(c.headingFontSize > 0 ? c.headingFontSize : 8.25);
@@ -178,24 +264,8 @@ std::unique_ptr<Binding> employeeListBinding(WidgetHost& w, EmployeeGrid& c, QWi
                 if (px > 0)
                     px = std::max(px,
                                   QFontMetrics(heading).horizontalAdvance(word) + 2 * margin + 2);
-            if (column.visible && widget->columnWidth(col) != px) widget->setColumnWidth(col, px);
+            (*least)[static_cast<std::size_t>(col)] = px;
         }
-        // Heading lines and row height, in the look the window gave the list;
-        // a caption that wraps onto more lines than that gets the height it
-        // needs, so no heading is cut.
-        const int lines = std::max(1, c.HeadLines());
-        const int margin = widget->style()->pixelMetric(QStyle::PM_HeaderMargin);
-        int headerHeight = lines * QFontMetrics(heading).lineSpacing() + 8;
-        for (int col = 0; col < count; ++col) {
-            const auto& column = columns[static_cast<std::size_t>(col)];
-            if (!column.visible || column.caption.empty()) continue;
-            const int inside = std::max(1, widget->columnWidth(col) - 2 * margin);
-            const QRect needed = QFontMetrics(heading).boundingRect(
-                QRect(0, 0, inside, 10000), Qt::AlignCenter | Qt::TextWordWrap, q(column.caption));
-            headerHeight = std::max(headerHeight, needed.height() + 2 * margin + 2);
-        }
-        if (widget->horizontalHeader()->height() != headerHeight)
-            widget->horizontalHeader()->setFixedHeight(headerHeight);
         const int rowHeight = std::max(QFontMetrics(widget->font()).height() + 2,
                                        twipsToPixels(c.RowHeight(), widget->logicalDpiY()));
         if (widget->verticalHeader()->defaultSectionSize() != rowHeight)
@@ -216,6 +286,24 @@ std::unique_ptr<Binding> employeeListBinding(WidgetHost& w, EmployeeGrid& c, QWi
                     item->setData(Qt::TextAlignmentRole, alignment);
             }
         }
+        // The columns fitted to their texts, then the headings to the columns.
+        fitEmployeeColumns(*widget, *least);
+        // Heading lines and row height, in the look the window gave the list;
+        // a caption that wraps onto more lines than that gets the height it
+        // needs, so no heading is cut.
+        const int lines = std::max(1, c.HeadLines());
+        const int margin = widget->style()->pixelMetric(QStyle::PM_HeaderMargin);
+        int headerHeight = lines * QFontMetrics(heading).lineSpacing() + 8;
+        for (int col = 0; col < count; ++col) {
+            const auto& column = columns[static_cast<std::size_t>(col)];
+            if (!column.visible || column.caption.empty()) continue;
+            const int inside = std::max(1, widget->columnWidth(col) - 2 * margin);
+            const QRect needed = QFontMetrics(heading).boundingRect(
+                QRect(0, 0, inside, 10000), Qt::AlignCenter | Qt::TextWordWrap, q(column.caption));
+            headerHeight = std::max(headerHeight, needed.height() + 2 * margin + 2);
+        }
+        if (widget->horizontalHeader()->height() != headerHeight)
+            widget->horizontalHeader()->setFixedHeight(headerHeight);
         const int current = c.currentRow();
         if (current != widget->currentRow()) {
             if (current >= 0)

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -13,10 +14,12 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSettings>
+#include <QTextDocument>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -27,6 +30,7 @@
 #include "platform/ui/qt/dispatch.h"
 #include "platform/ui/qt/form_window.h"
 #include "platform/ui/qt/qt_frontend.h"
+#include "platform/vb/vb_error.h"
 
 namespace tds::ui::qt {
 
@@ -275,6 +279,45 @@ std::optional<std::string> QtDriver::choosePrinter() {
     // Printing to a file names no printer: the file stands for it.
     if (printer.printerName().isEmpty()) return printer.outputFileName().toStdString();
     return printer.printerName().toStdString();
+}
+
+bool QtDriver::printText(const std::string& text, const std::string& title) {
+    constexpr int kPrinterError = 482;  // VB's "Printer error"
+    drawSkipped();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(q(title));
+    QPrintDialog dialog(&printer, ownerWindow());
+    dialog.setObjectName("PrintDialog");
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    const bool toFile = !printer.outputFileName().isEmpty();
+    const std::string where = toFile ? "the file " + printer.outputFileName().toStdString()
+                                     : "the printer " + printer.printerName().toStdString();
+    auto failed = [&where](const std::string& why) {
+        return vb::VbError(kPrinterError, "Could not print to " + where + ": " + why);
+    };
+    // The lines as they stand, in a fixed-width font, page after page.
+    QTextDocument document;
+    document.documentLayout()->setPaintDevice(&printer);
+    QFont font("DejaVu Sans Mono");
+    font.setPointSizeF(9);
+    document.setDefaultFont(font);
+    document.setPlainText(q(text));
+    const QRectF page = printer.pageRect(QPrinter::DevicePixel);
+    document.setPageSize(page.size());
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw failed(toFile ? "the file cannot be written" : "the printer cannot be reached");
+    for (int p = 0; p < document.pageCount(); ++p) {
+        if (p > 0 && !printer.newPage()) throw failed("a new page could not be started");
+        painter.save();
+        painter.translate(0, -p * page.height());
+        document.drawContents(&painter, QRectF(0, p * page.height(), page.width(), page.height()));
+        painter.restore();
+    }
+    if (!painter.end() || printer.printerState() == QPrinter::Error)
+        throw failed("the print job failed");
+    return true;
 }
 
 void QtDriver::doEvents() {

@@ -1452,5 +1452,45 @@ TEST_F(QtFrontendTest, TheSearchBoxFitsItsTextAndTheTextFoundIsMarked) {
     EXPECT_EQ(failure, "");
 }
 
+// Found text lower on the page than the viewer shows (the page drawn at
+// twice its size) is scrolled into view, and so is text found back at the
+// top after that.
+TEST_F(QtFrontendTest, TheTextFoundIsScrolledIntoView) {
+    LinesReport lines;
+    FrmPreview form;
+    form.Width(11130);
+    form.Height(7140);
+    form.CRView.Move(0, 870, 11115, 6255);
+    form.Load();
+    form.CRView.ReportSource(lines.report.get());
+    form.CRView.ViewReport();
+    auto foundInView = [&](const std::string& text) {
+        SCOPED_TRACE(text);
+        kit::searchReport(form, form.CRView, text);
+        const auto marks = kit::reportMarks(form, form.CRView);
+        ASSERT_EQ(marks.size(), 1u);
+        EXPECT_TRUE(marks[0].drawn);
+        EXPECT_TRUE(marks[0].inView) << "the mark at y " << marks[0].y << " is out of view";
+    };
+    std::string failure = kit::runScript(
+        {when(
+            "the preview is up", [&] { return kit::windowReady(form); },
+            [&] {
+                kit::zoomReport(form, form.CRView, 200);
+                const int view = kit::reportViewSize(form, form.CRView).second;
+                ASSERT_GT(kit::reportPageSize(form, form.CRView).second, 2 * view);
+                // The last line of the third page, near its foot.
+                foundInView("line 55");
+                EXPECT_EQ(form.CRView.CurrentPageNumber(), 3);
+                EXPECT_GT(kit::reportMarks(form, form.CRView).at(0).y, view)
+                    << "the line stands where the viewer shows it unscrolled";
+                EXPECT_TRUE(kit::grab(&form, screenshot("report_preview_found_below")));
+                foundInView("Statement of lines");
+                kit::closeWindow(form);
+            })},
+        [&] { form.ShowModal(); });
+    EXPECT_EQ(failure, "");
+}
+
 }  // namespace
 }  // namespace tds::ui::qt

@@ -30,6 +30,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -603,6 +604,27 @@ bool clickDialogButton(const std::string& caption) {
     return false;
 }
 
+bool printToFile(const std::string& path) {
+    auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return false;
+    QComboBox* printers = nullptr;
+    for (QComboBox* box : dialog->findChildren<QComboBox*>())
+        if (box->findText("Print to File (PDF)") >= 0) printers = box;
+    if (!printers) return false;
+    printers->setCurrentIndex(printers->findText("Print to File (PDF)"));
+    QLineEdit* name = dialog->findChild<QLineEdit*>("filename");
+    if (!name) return false;
+    name->selectAll();
+    QTest::keyClicks(name, QString::fromStdString(path));
+    for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) {
+        if (b->isVisible() && b->text().remove('&') == "Print") {
+            QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+            return true;
+        }
+    }
+    return false;
+}
+
 bool setInputText(const std::string& text) {
     auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
     if (!dialog) return false;
@@ -924,6 +946,16 @@ std::vector<ColumnView> tableColumns(const Form& form, const Control& control) {
             if (table && (table->isRowHidden(row) || table->columnSpan(row, col) > 1)) continue;
             const QString text = index.data(Qt::DisplayRole).toString().trimmed();
             if (text.isEmpty()) continue;
+            {
+                QFont font = view->font();
+                if (const QVariant f = index.data(Qt::FontRole); f.canConvert<QFont>())
+                    font = f.value<QFont>().resolve(view->font());
+                const int needed = QFontMetrics(font).horizontalAdvance(text) + margin;
+                if (needed > c.widestText) {
+                    c.widestText = needed;
+                    c.widestTextText = text.toStdString();
+                }
+            }
             if (!figure.match(text).hasMatch()) {
                 ++c.otherCells;
                 continue;
@@ -949,6 +981,19 @@ std::vector<ColumnView> tableColumns(const Form& form, const Control& control) {
         columns.push_back(c);
     }
     return columns;
+}
+
+int tableSpareWidth(const Form& form, const Control& control) {
+    FormWindow* w = FormWindow::windowOf(form);
+    Binding* b = w ? w->bindingOf(&control) : nullptr;
+    if (!b || !b->widget) return 0;
+    auto* view = qobject_cast<QTableView*>(b->widget);
+    if (!view) view = b->widget->findChild<QTableView*>();
+    if (!view || !view->model()) return 0;
+    int spare = view->viewport()->width();
+    for (int col = 0; col < view->model()->columnCount(); ++col)
+        if (!view->isColumnHidden(col)) spare -= view->columnWidth(col);
+    return std::max(0, spare);
 }
 
 bool clickListItem(const Form& form, const Control& list, int index, bool onCheckBox) {
@@ -1056,7 +1101,11 @@ std::vector<MarkView> reportMarks(const Form& form, const Control& viewer) {
     const QImage image = page->pixmap().toImage();
     for (const QVariant& v : page->property("marks").toList()) {
         const QRect r = v.toRect();
-        MarkView m{r.x(), r.y(), r.width(), r.height(), false};
+        MarkView m{r.x(), r.y(), r.width(), r.height(), false, false};
+        if (QWidget* viewport = page->parentWidget()) {
+            const QRect onViewport(page->mapTo(viewport, r.topLeft()), r.size());
+            m.inView = viewport->rect().contains(onViewport);
+        }
         // Marked: the page shows the highlighter's yellow over the area (its
         // blank paper, between the letters, turns yellow).
         for (int y = r.top(); y <= r.bottom() && !m.drawn; ++y)
@@ -1162,6 +1211,11 @@ bool grab(const Form* form, const std::string& path) {
     if (!w) return false;
     QApplication::processEvents();
     return w->grab().save(QString::fromStdString(path), "PNG");
+}
+
+bool grabScreen(const std::string& path) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen && screen->grabWindow(0).save(QString::fromStdString(path), "PNG");
 }
 
 std::vector<std::pair<std::string, bool>> hostMenuEntries() {

@@ -126,6 +126,10 @@ bool chooseComboItem(const Form& form, const Control& combo, const std::string& 
 bool clickDialogButton(const std::string& caption);
 // Sets the text of the input box in front.
 bool setInputText(const std::string& text);
+// In the print dialog in front: "Print to File (PDF)" chosen, `path` typed as
+// the file's name and Print pressed, as a person does. False when no print
+// dialog is in front or it offers no print to a file.
+bool printToFile(const std::string& path);
 
 // A cell of a grid as its table shows it (col and row from 1, as the grid counts).
 // An employee list is read the same way (its columns and rows from 1 too).
@@ -203,8 +207,13 @@ struct ColumnView {
     int figuresRightAligned = 0;
     bool largeFigures = false;  // a figure of three digits or more
     bool codeFigures = false;   // a figure written with a leading zero ("01")
+    int widestText = 0;         // the room its widest text of any kind needs
+    std::string widestTextText;
 };
 std::vector<ColumnView> tableColumns(const Form& form, const Control& control);
+// The room a table or list shows beside its last column (0 when its columns
+// fill it or run past it), in pixels.
+int tableSpareWidth(const Form& form, const Control& control);
 
 // A mouse click on item `index` (from 0, in the order shown) of a list box,
 // list view or tree view (top-level items), on its check box when `onCheckBox`.
@@ -230,10 +239,12 @@ void searchReport(const Form& form, const Control& viewer, const std::string& te
 // text (or, while empty, its hint) whole.
 WidgetView reportSearchBox(const Form& form, const Control& viewer);
 // Where the page shown marks the text searched last (pixels of the page
-// image), and whether the mark's colour is drawn there.
+// image), whether the mark's colour is drawn there, and whether the mark lies
+// wholly in the part of the page the viewer shows (not scrolled out of view).
 struct MarkView {
     int x = 0, y = 0, width = 0, height = 0;
     bool drawn = false;
+    bool inView = false;
 };
 std::vector<MarkView> reportMarks(const Form& form, const Control& viewer);
 // The size of the page image shown, and the size of the area that shows it.
@@ -267,6 +278,8 @@ bool busyPointer();
 
 // Saves the window of `form` (nullptr: the dialog in front) as a PNG file.
 bool grab(const Form* form, const std::string& path);
+// The screen as the person sees it now (what the windows last painted), as a PNG.
+bool grabScreen(const std::string& path);
 
 // The host window's menu entries: caption and whether it can be chosen.
 std::vector<std::pair<std::string, bool>> hostMenuEntries();

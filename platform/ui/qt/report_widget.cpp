@@ -305,6 +305,12 @@ std::unique_ptr<Binding> reportBinding(WidgetHost&, ReportViewer& viewer, QWidge
         const QImage image = markFound(renderPage(*r, current, dpi), found);
         page->setPixmap(QPixmap::fromImage(image));
         page->adjustSize();
+        // The text found is brought into view, wherever on the page it stands.
+        if (!found.empty()) {
+            const QRect at = found.front();
+            scroll->ensureVisible(at.center().x(), at.center().y(), at.width() / 2 + 40,
+                                  at.height() / 2 + 40);
+        }
     };
     QObject::connect(zoom, &QComboBox::currentIndexChanged, box, draw);
     // A viewer made larger or smaller (its window resized or maximised) draws
