@@ -5,9 +5,15 @@
 // cost of the passes shows on its own.
 // Before each build, the count of the rows the quarter needs that the
 // quarter dialog makes before it builds (the deductee sheet of an Excel
-// 97-2003 workbook holds 65536 rows), with its time.
+// 97-2003 workbook holds 65536 rows), with its time. After each build the
+// process's peak memory so far, and what it still holds once the window is
+// closed (with the window object itself still alive, as the desktop keeps it).
 //
 //   bench_return_build [employees]   (default 5000)
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -108,8 +114,30 @@ struct NoEmployees : AnnexureIIRoutines {
     std::string ReturnYearlyEmpIds(ReturnBuilder&) override { return ""; }
 };
 
+// The process's peak resident memory so far, MB.
+double peakMb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// The process's resident memory now, MB, after the allocator has handed
+// back what it can.
+double residentMb() {
+    malloc_trim(0);
+    long pages = 0, resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) /
+           (1024.0 * 1024.0);
+}
+
 struct Built {
     double seconds = 0;
+    double peakMb = 0;        // the process's peak so far
+    double closedMb = 0;      // resident once the window is closed
     int deducteeRows = 0;     // on the deductee sheet, its heading row included
     long countedRows = 0;     // the deductee sheet's rows counted before the build
     double countSeconds = 0;  // the time of that count
@@ -131,9 +159,11 @@ Built build(bool project) {
     auto start = Clock::now();
     window.Load();
     built.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    built.peakMb = peakMb();
     window.fpSpread1.Sheet(4);
     built.deducteeRows = window.fpSpread1.MaxRows();
     window.Unload();
+    built.closedMb = residentMb();
     setAnnexureIIRoutines(nullptr);
     return built;
 }
@@ -157,12 +187,13 @@ int main(int argc, char** argv) {
     auto driver = std::make_shared<ui::HeadlessDriver>();
     ui::setUserInterface(driver);
 
-    std::printf("%10s %12s %14s %10s %14s %10s\n", "employees", "projection", "deductee rows",
-                "seconds", "rows counted", "count s");
+    std::printf("%10s %12s %14s %10s %14s %10s %9s %11s\n", "employees", "projection",
+                "deductee rows", "seconds", "rows counted", "count s", "peak MB", "closed MB");
     for (bool project : {false, true}) {
         const Built b = build(project);
-        std::printf("%10d %12s %14d %10.3f %14ld %10.3f\n", employees, project ? "yes" : "no",
-                    b.deducteeRows, b.seconds, b.countedRows, b.countSeconds);
+        std::printf("%10d %12s %14d %10.3f %14ld %10.3f %9.1f %11.1f\n", employees,
+                    project ? "yes" : "no", b.deducteeRows, b.seconds, b.countedRows,
+                    b.countSeconds, b.peakMb, b.closedMb);
     }
     std::printf("an Excel 97-2003 sheet holds %u rows\n", xls::kXlsMaxRows);
     for (const auto& m : driver->msgBoxes()) std::printf("message: %s\n", m.prompt.c_str());

@@ -153,14 +153,15 @@ std::string CertificateExportSummary::text(const std::string& folder) const {
         t += "\nE-mail address left out of DigitalSignEmail.txt (it holds a line break or a "
              "comma): " +
              vb::Join(unusableAddress, ", ") + ".";
+    if (stopped)
+        t += "\nThe export was stopped; DigitalSignEmail.txt lists the files written until then.";
     if (!listWritten) t += "\nDigitalSignEmail.txt could not be written.";
     return t;
 }
 
-CertificateExportSummary CreatePDFFilesforDigitalSignature(const std::string& deducteeArry,
-                                                           const std::string& exportPath,
-                                                           const std::string& reportName,
-                                                           int tdsSection) {
+CertificateExportSummary CreatePDFFilesforDigitalSignature(
+    const std::string& deducteeArry, const std::string& exportPath, const std::string& reportName,
+    int tdsSection, const CertificateExportProgress& progress) {
     Context& ctx = context();
     CertificateExportSummary summary;
     const std::vector<std::string> entries = splitList(deducteeArry);
@@ -204,7 +205,8 @@ CertificateExportSummary CreatePDFFilesforDigitalSignature(const std::string& de
         employees.RecordCount() > 0 ? firstRowOfEach(employees)
                                     : std::unordered_map<std::string, long>{};
     std::string list;
-    for (const std::string& entry : entries) {
+    for (std::size_t n = 0; n < entries.size(); ++n) {
+        const std::string& entry = entries[n];
         const std::size_t bar = entry.find('|');
         const std::string id = entry.substr(0, bar);
         const std::string empId = bar == std::string::npos ? std::string() : entry.substr(bar + 1);
@@ -218,6 +220,10 @@ CertificateExportSummary CreatePDFFilesforDigitalSignature(const std::string& de
         const std::string fileName = certificateFileName(text("pan"), empId, text("Fname"),
                                                          text("Mname"), text("Lname"), tdsSection);
         const std::string email = text("email");
+        if (progress && !progress(n + 1, entries.size(), fileName + ".PDF")) {
+            summary.stopped = true;
+            break;
+        }
         try {
             std::unique_ptr<report::Report> r;
             step(380, [&] { r = report::Report::open(templatePath); });

@@ -14,6 +14,13 @@
 // address, and the summary names the employee. The folder is made
 // with every missing parent. File names pass one sanitiser, so no employee
 // datum can name a file outside the folder.
+//
+// A caller that shows the export's progress is told before each certificate
+// which one of how many it is and its file; it may stop the export there, in
+// between two certificates. The files written so far stay, the list names
+// exactly them, and the summary says the export was stopped.
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,16 +54,22 @@ struct CertificateExportSummary {
     // control character or a comma, which would break the list's lines.
     std::vector<std::string> unusableAddress;
     bool listWritten = false;           // DigitalSignEmail.txt
+    bool stopped = false;               // the caller stopped the export before its end
     // "2 certificate file(s) written, 1 failed." and what else the person must know.
     std::string text(const std::string& folder) const;
 };
 
+// Told before each certificate is written: its place in the list (from 1), the
+// number of entries in the list and the certificate's file name (with
+// ".PDF"). Returning false stops the export before that certificate.
+using CertificateExportProgress =
+    std::function<bool(std::size_t n, std::size_t m, const std::string& fileName)>;
+
 // `deducteeArry`: entries "id|empid" separated by commas (a leading and a
 // trailing comma are ignored); Form 16 puts the report id before the bar, Form
 // 12BA nothing. Shows every error and the closing summary; returns the summary.
-CertificateExportSummary CreatePDFFilesforDigitalSignature(const std::string& deducteeArry,
-                                                           const std::string& exportPath,
-                                                           const std::string& reportName,
-                                                           int tdsSection);
+CertificateExportSummary CreatePDFFilesforDigitalSignature(
+    const std::string& deducteeArry, const std::string& exportPath, const std::string& reportName,
+    int tdsSection, const CertificateExportProgress& progress = {});
 
 }  // namespace tds

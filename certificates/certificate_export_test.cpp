@@ -234,6 +234,29 @@ TEST_F(CertificateExportTest, TheFilesArePrivateAndTheListIsNeverWrittenThroughA
               std::string::npos);
 }
 
+// The caller is told each certificate's place and file before it is written;
+// stopping before the second leaves the first file and a list of exactly it.
+TEST_F(CertificateExportTest, AStopBetweenCertificatesKeepsWhatWasWrittenAndListsIt) {
+    const std::string a = "ABCPR1234K_E1-Asha  Rao_Form16.PDF";
+    const std::string b = "BBCPO1234L_E2-Sean P OBrien_Form16.PDF";
+    std::vector<std::string> told;
+    CertificateExportSummary s = CreatePDFFilesforDigitalSignature(
+        ",1|E1,2|E2,1|E1", folder, "newRPTForm16_2017", kForm16Section,
+        [&](std::size_t n, std::size_t m, const std::string& fileName) {
+            told.push_back(std::to_string(n) + "/" + std::to_string(m) + " " + fileName);
+            return n < 2;
+        });
+    EXPECT_EQ(told, (std::vector<std::string>{"1/3 " + a, "2/3 " + b}));
+    EXPECT_TRUE(s.stopped);
+    EXPECT_EQ(s.written, std::vector<std::string>{a});
+    EXPECT_EQ(os::listFiles(folder), (std::vector<std::string>{a, "DigitalSignEmail.txt"}));
+    EXPECT_EQ(os::readAllText(file("DigitalSignEmail.txt")), "asha@example.com," + a + ",\r\n");
+    EXPECT_EQ(prompts(), std::vector<std::string>{
+                             "1 certificate file(s) written, 0 failed, in " + folder +
+                             ".\nThe export was stopped; DigitalSignEmail.txt lists the files "
+                             "written until then."});
+}
+
 TEST_F(CertificateExportTest, AnEmptyListWritesAnEmptySigningList) {
     CertificateExportSummary s =
         CreatePDFFilesforDigitalSignature("", folder, "newRPTForm16_2017", kForm16Section);

@@ -213,6 +213,15 @@ bool frmCertificates::chooseAndProject() {
     return !context().ProjectionCancelled;
 }
 
+CertificateExportProgress frmCertificates::exportProgress() {
+    return [this](std::size_t n, std::size_t m, const std::string& fileName) {
+        lblcaption.Caption("Exporting " + std::to_string(n) + " of " + std::to_string(m) + ": " +
+                           fileName);
+        ui::DoEvents();
+        return !context().ProjectionCancelled;
+    };
+}
+
 void frmCertificates::cmdProcess_Click() {
     RunGuard guard(*this);
     Context& ctx = context();
@@ -240,7 +249,8 @@ void frmCertificates::cmdProcess_Click() {
     const std::string reportName = form16ReportName(chkIssueOnlyPartB.Value() == ui::vbChecked);
     if (chkDigitalSign.Value() == ui::vbChecked) {
         lastExport = CreatePDFFilesforDigitalSignature(list, txtExportPath.Text(), reportName,
-                                                       kForm16Section);
+                                                       kForm16Section, exportProgress());
+        lblcaption.Caption("");
     } else {
         ShowReport(ctx.CompanyName, ctx.CompanyAddress, formulas, "Form 16", ctx.TempDatabase,
                    reportName, 0, "", false);
@@ -260,7 +270,7 @@ void frmCertificates::cmd12BA_Click() {
 
     if (chkDigitalSign.Value() == ui::vbChecked) {
         lastExport = CreatePDFFilesforDigitalSignature(list, txtExportPath.Text(), "rptPerks12BA",
-                                                       kForm12BASection);
+                                                       kForm12BASection, exportProgress());
     } else {
         ShowReport(ctx.CompanyName, ctx.CompanyAddress, {}, "TDS Projection", ctx.TempDatabase,
                    "rptPerks12BA", 0, "", false);

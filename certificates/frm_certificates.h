@@ -5,7 +5,9 @@
 // exports for digital signing) Form 16 for chosen employees, "Process 12BA"
 // does the same for Form 12BA. Both recompute the employees' projection
 // first. While a run goes both buttons are disabled; Close asks the run to
-// stop and closes the window.
+// stop and closes the window. An export for digital signing shows which
+// certificate of how many it writes, and Close stops it between two
+// certificates.
 #include <functional>
 #include <string>
 
@@ -90,6 +92,9 @@ class frmCertificates : public ui::Form {
     class RunGuard;
     // The chosen employees become the filter of the run; false when cancelled.
     bool chooseAndProject();
+    // Shows the export's place on the status line and lets the person's
+    // clicks through; Close stops the export there.
+    CertificateExportProgress exportProgress();
 };
 
 }  // namespace tds

@@ -1,5 +1,6 @@
 #include "projection/projection_master.h"
 
+#include <cctype>
 #include <map>
 #include <optional>
 #include <set>
@@ -102,6 +103,69 @@ std::string headOfColumn(const std::string& column) {
     return (!column.empty() && (column[0] == 'D' || column[0] == 'd')) ? column.substr(1) : column;
 }
 
+// A text in capitals as the database's case-blind comparison folds it
+// (the letters A to Z only).
+std::string foldedAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+// The ids of a host filter that is a plain list of employees,
+// " where EmpId in ('E1','E2')" (any case, any spacing), folded as the
+// database compares them; nothing for a filter of any other form.
+std::optional<std::unordered_set<std::string>> idsOfListFilter(const std::string& filter) {
+    std::size_t at = 0;
+    auto blanks = [&] {
+        while (at < filter.size() && (filter[at] == ' ' || filter[at] == '\t' ||
+                                      filter[at] == '\r' || filter[at] == '\n'))
+            ++at;
+    };
+    auto word = [&](std::string_view w) {
+        blanks();
+        if (filter.size() - at < w.size() || foldedAscii(filter.substr(at, w.size())) != w)
+            return false;
+        at += w.size();
+        // A word ends where no letter, digit or underscore follows.
+        return at == filter.size() ||
+               !(std::isalnum(static_cast<unsigned char>(filter[at])) || filter[at] == '_');
+    };
+    auto mark = [&](char c) {
+        blanks();
+        if (at >= filter.size() || filter[at] != c) return false;
+        ++at;
+        return true;
+    };
+    if (!word("WHERE")) return std::nullopt;
+    blanks();
+    const bool bracketed = mark('[');
+    if (!word("EMPID") || (bracketed && !mark(']')) || !word("IN") || !mark('('))
+        return std::nullopt;
+    std::unordered_set<std::string> ids;
+    do {
+        if (!mark('\'')) return std::nullopt;
+        std::string id;
+        for (;;) {
+            if (at >= filter.size()) return std::nullopt;
+            if (filter[at] == '\'') {
+                if (at + 1 < filter.size() && filter[at + 1] == '\'') {
+                    id += '\'';
+                    at += 2;
+                    continue;
+                }
+                ++at;
+                break;
+            }
+            id += filter[at++];
+        }
+        ids.insert(foldedAscii(std::move(id)));
+    } while (mark(','));
+    if (!mark(')')) return std::nullopt;
+    blanks();
+    if (at != filter.size()) return std::nullopt;
+    return ids;
+}
+
 long countOf(db::Database& database, const std::string& sql) {
     auto rs = database.OpenRecordset(sql);
     return rs.Eof() ? 0 : static_cast<long>(amountOf(rs["N"]));
@@ -129,7 +193,8 @@ class MasterBuild {
           range_(range),
           used_(std::move(used)),
           sumList_(std::move(sumList)),
-          months_(std::move(months)) {
+          months_(std::move(months)),
+          filter_(payrollFilter()) {
         // Heads whose codes differ only in case share their rows, as the
         // table's key does; each head reads the first column of its name.
         for (size_t i = 0; i < used_.size(); ++i) {
@@ -237,8 +302,7 @@ class MasterBuild {
 
     std::string employeesOfMonth(long month) const {
         const std::string table = payMaster(month);
-        return "SELECT DISTINCT " + table + ".EmpId FROM " + table +
-               FilterForTable(ctx_.PassedEmpsFilter, table);
+        return "SELECT DISTINCT " + table + ".EmpId FROM " + table + FilterForTable(filter_, table);
     }
 
     // The employees the analysis reaches, for its captions: those of every
@@ -278,18 +342,19 @@ class MasterBuild {
             std::vector<double> columns;
         };
         std::vector<Sums> sums;
-        temp_.ForEachRowWith(
-            "SELECT " + payMasterTable + ".EmpId, Sum(IIf(UCase(" + payDetails +
-                ".PayCode)='P',1,0)) AS FirstPayCode" + sumList_ + " FROM " + source +
-                " LEFT JOIN " + payDetails + " ON " + payMasterTable + ".EmpId = " + payDetails +
-                ".EmpId" + FilterForTable(ctx_.PassedEmpsFilter, payMasterTable) + " GROUP BY " +
-                payMasterTable + ".EmpId ORDER BY " + payMasterTable + ".EmpId",
-            range.parameters(), [&](const db::RowView& row) {
-                Sums s{row.Value(0).toString(), row.Number(1) > 0, {}};
-                s.columns.reserve(used_.size());
-                for (size_t i = 0; i < used_.size(); ++i) s.columns.push_back(row.Number(2 + i));
-                sums.push_back(std::move(s));
-            });
+        temp_.ForEachRowWith("SELECT " + payMasterTable + ".EmpId, Sum(IIf(UCase(" + payDetails +
+                                 ".PayCode)='P',1,0)) AS FirstPayCode" + sumList_ + " FROM " +
+                                 source + " LEFT JOIN " + payDetails + " ON " + payMasterTable +
+                                 ".EmpId = " + payDetails + ".EmpId" +
+                                 FilterForTable(filter_, payMasterTable) + " GROUP BY " +
+                                 payMasterTable + ".EmpId ORDER BY " + payMasterTable + ".EmpId",
+                             range.parameters(), [&](const db::RowView& row) {
+                                 Sums s{row.Value(0).toString(), row.Number(1) > 0, {}};
+                                 s.columns.reserve(used_.size());
+                                 for (size_t i = 0; i < used_.size(); ++i)
+                                     s.columns.push_back(row.Number(2 + i));
+                                 sums.push_back(std::move(s));
+                             });
         const std::string count = std::to_string(monthCount(month));
         const MonthBills bills =
             reimbursementHeads_.empty() ? MonthBills{} : billsOfMonth(company_, yyyy, mm, range);
@@ -553,6 +618,32 @@ class MasterBuild {
         }
     }
 
+    // The host's filter as the payroll months are read with it. A list of
+    // ids that names every employee of every month's payroll excludes no one
+    // there: the months are read without it, as fast as with no filter (the
+    // desktop's "All Employees" hands over every id). A month that cannot be
+    // read keeps the filter, and the read itself reports the fault.
+    std::string payrollFilter() const {
+        const std::string& filter = ctx_.PassedEmpsFilter;
+        if (vb::Trim(filter).empty()) return "";
+        const auto ids = idsOfListFilter(filter);
+        if (!ids) return filter;
+        try {
+            for (long month : months_) {
+                bool everyone = true;
+                temp_.ForEachRow("SELECT DISTINCT EmpId FROM " + payMaster(month), {},
+                                 [&](const db::RowView& row) {
+                                     everyone = everyone && !row.IsNull(0) &&
+                                                ids->count(foldedAscii(row.Text(0))) > 0;
+                                 });
+                if (!everyone) return filter;
+            }
+        } catch (const vb::VbError&) {
+            return filter;
+        }
+        return "";
+    }
+
     Context& ctx_;
     db::Database& temp_;
     db::Database& company_;
@@ -561,7 +652,8 @@ class MasterBuild {
     const std::vector<const TdsHeadEntry*> used_;
     const std::string sumList_;
     const std::vector<long> months_;
-    std::vector<size_t> slot_, column_;                  // per used head
+    const std::string filter_;           // the host's filter, where it excludes anyone
+    std::vector<size_t> slot_, column_;  // per used head
     std::vector<std::vector<std::string>> billedHeads_;  // per used head
     std::set<std::string> reimbursementHeads_;
     std::map<long, long> monthCount_, monthPosition_;  // employees of a month, read so far

@@ -190,6 +190,37 @@ TEST_F(ProjectionMasterTest, TheFilterLimitsEveryMonthAndItsIdsStayIntact) {
     }
 }
 
+// A list of ids that names everyone of the year's payroll reads it as no
+// filter does, in any case and spacing; a list that misses someone of any
+// month, or a filter of another form, still limits the months.
+TEST_F(ProjectionMasterTest, AListNamingEveryoneReadsAsNoFilterAndAShorterOneStillLimits) {
+    fourMonths();
+    const char* const columns =
+        "EmpId, TblName, [4], [5], [6], [7], FromMonth, ToMonth, MasterValue";
+    context().PassedEmpsFilter = "";
+    build();
+    const std::string everyone = master(columns);
+    const struct {
+        const char* filter;
+        const char* ids;  // "" for the master of no filter
+    } cases[] = {
+        {" where EmpId in ( 'E1','E2','E3','E4','E5')", ""},
+        {"WHERE [empid] IN ('e5' , 'e4','E3','e2','E1' )", ""},
+        {" where EmpId in ('E1','E2','E4','E5')", "E1;E2;E4;E5"},  // E3 is paid from June
+        {" where EmpId in ('E1','E2','E3','E4','E5') and EmpId <> 'E2'", "E1;E3;E4;E5"},
+        {" where EmpId in ('E1','E2','E3','E4','E5','O''Hara')", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filter);
+        context().PassedEmpsFilter = c.filter;
+        build();
+        if (*c.ids)
+            EXPECT_EQ(master("DISTINCT EmpId"), c.ids);
+        else
+            EXPECT_EQ(master(columns), everyone);
+    }
+}
+
 TEST_F(ProjectionMasterTest, MarchToFebruaryReadsMarchToFebruary) {
     context().TdsMarchToFebSetting = true;
     addPayrollMonth(dbs, "201503", {{"E1", pay(9000, 0, 0)}});

@@ -3,13 +3,17 @@
 // declaration windows' employee list and multiple-entry grid.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 
 #include "apps/tds/gui_fixture_test.h"
 #include "apps/tds/gui_host.h"
+#include "certificates/frm_certificates.h"
 #include "declarations/frm_declaration_employee_list.h"
 #include "declarations/frm_multiple_entry_declaration.h"
 #include "host/tds_main.h"
+#include "platform/os/files.h"
 #include "projection_windows/frm_projection.h"
 #include "projection_windows/frm_tds_summary.h"
 #include "selection/frm_select_employees.h"
@@ -149,6 +153,100 @@ TEST_F(GuiTest, TheDeclarationWindowsDrawTheirListAndTheirHeaderRows) {
           [] { kit::closeHostWindow(); }}},
         [&] { runGuiWindow(tdsMain, opened); });
     EXPECT_EQ(failure, "");
+}
+
+// The certificates window while it is on the screen, busy or not.
+frmCertificates* shownCertificates() {
+    for (ui::Form* f : ui::Form::loadedForms())
+        if (f->Name() == "frmCertificates" && kit::windowOpen(*f))
+            return dynamic_cast<frmCertificates*>(f);
+    return nullptr;
+}
+
+// Form 16 exported for digital signing for every employee: the status line
+// tells which certificate of how many is written and its file, and Close
+// clicked meanwhile stops the export before the next certificate. The files
+// written until then stay, and DigitalSignEmail.txt lists exactly them.
+TEST_F(GuiTest, CloseStopsTheExportForSigningBetweenCertificates) {
+    const OpenedFolder opened = openDataFolder(folder.string());
+    std::string settings = os::readAllText(opened.files.settings);
+    settings.replace(settings.find("DigitalSign=NO"), 14, "DigitalSign=YES");
+    os::writeText(opened.files.settings, settings);
+    TDSMain tdsMain;
+    connectComponent(tdsMain, opened);
+    const std::string out = (folder / "signing").string();
+    std::string shownWhenClosed, summary;
+    std::string failure = kit::runScript(
+        {{"the host window is up", [] { return kit::hostWindowOpen(); },
+          [] { kit::chooseHostMenuEntry("C&ertificates..."); }},
+         {"the certificates window is up",
+          [] { return readyWindow<frmCertificates>("frmCertificates") != nullptr; },
+          [&] {
+              auto& w = *readyWindow<frmCertificates>("frmCertificates");
+              kit::click(w, w.chkDigitalSign);
+              kit::click(w, w.txtExportPath);
+              kit::pressKey('A', ui::vbCtrlMask);
+              kit::typeText(out);
+              kit::clickLater(w, w.cmdProcess);
+          }},
+         {"the constraint dialog is up", [] { return readyWindow("FrmSelectConstraints"); },
+          [] { kit::pressKey(ui::vbKeyReturn); }},
+         {"the employee dialog is up",
+          [] { return readyWindow<FrmSelectEmployees>("FrmSelectEmployees") != nullptr; },
+          [] {
+              auto& d = *readyWindow<FrmSelectEmployees>("FrmSelectEmployees");
+              kit::click(d, d.CmdOk);
+          }},
+         {"the export is past its second certificate",
+          [&] {
+              frmCertificates* w = shownCertificates();
+              if (!w) return false;
+              const std::string shown = kit::widgetOf(*w, w->lblcaption)->text;
+              if (shown.rfind("Exporting ", 0) != 0 || std::stoi(shown.substr(10)) < 3)
+                  return false;
+              shownWhenClosed = shown;
+              return true;
+          },
+          [] {
+              frmCertificates& w = *shownCertificates();
+              EXPECT_TRUE(kit::grab(&w, screenshot("gui_certificates_exporting")));
+              kit::click(w, w.cmdClose);
+          }},
+         {"the export's summary is shown", [] { return kit::messageBox().has_value(); },
+          [&] {
+              summary = kit::messageBox()->text;
+              kit::pressKey(ui::vbKeyReturn);
+          }},
+         {"the certificates window is closed",
+          [] { return !shownCertificates() && !kit::messageBox(); },
+          [] { kit::closeHostWindow(); }}},
+        [&] { runGuiWindow(tdsMain, opened); });
+    ASSERT_EQ(failure, "");
+
+    // "Exporting n of 40: <file>": certificates 1 to n-1 are written, n is not.
+    std::istringstream caption(shownWhenClosed.substr(10));
+    int n = 0, m = 0;
+    std::string of;
+    caption >> n >> of >> m;
+    EXPECT_EQ(m, 40) << shownWhenClosed;
+    const std::string next = shownWhenClosed.substr(shownWhenClosed.find(": ") + 2);
+    std::vector<std::string> pdfs;
+    for (const std::string& name : os::listFiles(out))
+        if (name != "DigitalSignEmail.txt") pdfs.push_back(name);
+    EXPECT_EQ(static_cast<int>(pdfs.size()), n - 1) << shownWhenClosed;
+    EXPECT_EQ(std::count(pdfs.begin(), pdfs.end(), next), 0) << next;
+    std::vector<std::string> listed;
+    std::istringstream list(os::readAllText(os::joinPath(out, "DigitalSignEmail.txt")));
+    for (std::string line; std::getline(list, line);) {
+        const std::size_t first = line.find(',');
+        listed.push_back(line.substr(first + 1, line.rfind(',') - first - 1));
+    }
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, pdfs);
+    EXPECT_NE(summary.find(std::to_string(n - 1) + " certificate file(s) written, 0 failed"),
+              std::string::npos)
+        << summary;
+    EXPECT_NE(summary.find("The export was stopped"), std::string::npos) << summary;
 }
 
 }  // namespace

@@ -217,8 +217,8 @@ std::string Spread::saveToText() const {
                 if (cell.value.isEmpty() && !cell.format) continue;
                 json j = {{"col", c}, {"row", r}};
                 if (!cell.value.isEmpty() && !cell.value.isNull())
-                    j["value"] = valueJson(cell.value);
-                if (cell.format) j["format"] = indexOf(cell.format);
+                    j["value"] = valueJson(cell.value.toVariant());
+                if (cell.format) j["format"] = indexOf(sh.cellFormat(cell));
                 if (cell.comboIndex >= 0) j["combo"] = cell.comboIndex;
                 cells.push_back(std::move(j));
             }
@@ -341,9 +341,9 @@ void Spread::loadFromText(const std::string& content) {
             stored += after - before;
             if (stored > kMaxStoredCells) refuse("it holds too many cells");
             Cell* cell = sh.cellFor(c, r);
-            if (cj.contains("value")) cell->value = readValue(cj.at("value"));
-            cell->format = formatAt(cj);
-            const CellFormat& f = cell->format ? *cell->format : sh.columnFormat(c);
+            if (cj.contains("value")) cell->value = StoredValue(readValue(cj.at("value")));
+            cell->format = sh.formatNumber(formatAt(cj));
+            const CellFormat& f = cell->format ? *sh.cellFormat(*cell) : sh.columnFormat(c);
             cell->comboIndex =
                 whole(cj, "combo", -1, static_cast<int>(f.comboItems.size()) - 1, -1);
         }

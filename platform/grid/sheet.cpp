@@ -7,16 +7,161 @@
 
 namespace tds::grid {
 
+// ---------------------------------------------------------------- stored values
+
+StoredValue::StoredValue(const vb::Variant& v) {
+    switch (v.type()) {
+        case vb::VarType::Empty:
+            break;
+        case vb::VarType::Null:
+            kind_ = Kind::Null;
+            break;
+        case vb::VarType::Boolean:
+            kind_ = Kind::Boolean;
+            whole_ = v.toBool() ? 1 : 0;
+            break;
+        case vb::VarType::Integer:
+            kind_ = Kind::Integer;
+            whole_ = v.toInteger();
+            break;
+        case vb::VarType::Long:
+            kind_ = Kind::Long;
+            whole_ = v.toLong();
+            break;
+        case vb::VarType::Double:
+            kind_ = Kind::Double;
+            real_ = v.toDouble();
+            break;
+        case vb::VarType::Currency:
+            kind_ = Kind::Currency;
+            whole_ = v.toCurrency().scaled;
+            break;
+        case vb::VarType::Date:
+            kind_ = Kind::Date;
+            real_ = v.toDate().serial;
+            break;
+        case vb::VarType::String: {
+            const std::string& text = v.stringRef();
+            if (text.size() <= kShortText) {
+                text.copy(short_, text.size());
+                length_ = static_cast<std::uint8_t>(text.size());
+                kind_ = Kind::ShortText;
+            } else {
+                text_ = new std::string(text);
+                kind_ = Kind::String;
+            }
+            break;
+        }
+        case vb::VarType::Object:
+            object_ = new std::shared_ptr<vb::Object>(v.toObject());
+            kind_ = Kind::Object;
+            break;
+    }
+}
+
+StoredValue::StoredValue(StoredValue&& other) noexcept
+    : whole_(other.whole_), kind_(other.kind_), length_(other.length_) {
+    other.kind_ = Kind::Empty;
+    other.whole_ = 0;
+}
+
+StoredValue& StoredValue::operator=(const StoredValue& other) {
+    if (this != &other) {
+        release();
+        copyFrom(other);
+    }
+    return *this;
+}
+
+StoredValue& StoredValue::operator=(StoredValue&& other) noexcept {
+    if (this != &other) {
+        release();
+        whole_ = other.whole_;
+        kind_ = other.kind_;
+        length_ = other.length_;
+        other.kind_ = Kind::Empty;
+        other.whole_ = 0;
+    }
+    return *this;
+}
+
+void StoredValue::copyFrom(const StoredValue& other) {
+    if (other.kind_ == Kind::String)
+        text_ = new std::string(*other.text_);
+    else if (other.kind_ == Kind::Object)
+        object_ = new std::shared_ptr<vb::Object>(*other.object_);
+    else
+        whole_ = other.whole_;
+    kind_ = other.kind_;
+    length_ = other.length_;
+}
+
+void StoredValue::release() {
+    if (kind_ == Kind::String) delete text_;
+    if (kind_ == Kind::Object) delete object_;
+    kind_ = Kind::Empty;
+    whole_ = 0;
+}
+
+vb::Variant StoredValue::toVariant() const {
+    switch (kind_) {
+        case Kind::Empty:
+            return {};
+        case Kind::Null:
+            return vb::Variant(vb::null);
+        case Kind::Boolean:
+            return vb::Variant(whole_ != 0);
+        case Kind::Integer:
+            return vb::Variant(static_cast<std::int16_t>(whole_));
+        case Kind::Long:
+            return vb::Variant(static_cast<int>(whole_));
+        case Kind::Double:
+            return vb::Variant(real_);
+        case Kind::Currency:
+            return vb::Variant(vb::Currency{whole_});
+        case Kind::Date:
+            return vb::Variant(vb::Date{real_});
+        case Kind::ShortText:
+            return vb::Variant(std::string(short_, length_));
+        case Kind::String:
+            return vb::Variant(*text_);
+        case Kind::Object:
+            return vb::Variant(*object_);
+    }
+    return {};
+}
+
+bool StoredValue::holdsData() const {
+    if (kind_ == Kind::Empty || kind_ == Kind::Null) return false;
+    return !(kind_ == Kind::ShortText && length_ == 0);
+}
+
+// ---------------------------------------------------------------- the sheet
+
 namespace {
+
+// A hash of what tells formats apart most often; equal formats hash alike.
+std::size_t hashOf(const CellFormat& f) {
+    std::size_t h = std::hash<int>{}(f.type);
+    auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+    mix(std::hash<long>{}(f.backColor));
+    mix(std::hash<long>{}(f.foreColor));
+    mix(static_cast<std::size_t>(f.locked) | static_cast<std::size_t>(f.bold) << 1);
+    mix(std::hash<int>{}(f.hAlign));
+    mix(std::hash<std::string>{}(f.note));
+    mix(f.comboItems.size());
+    for (const Border& b : f.borders) mix(std::hash<long>{}(b.color * 16 + b.style));
+    return h;
+}
 
 const FormatPtr& defaultFormat() {
     static const FormatPtr format = std::make_shared<const CellFormat>();
     return format;
 }
 
-const vb::Variant& emptyValue() {
-    static const vb::Variant empty;
-    return empty;
+bool holdsData(const vb::Variant& v) {
+    if (v.isEmpty() || v.isNull()) return false;
+    return !(v.isString() && v.stringRef().empty());
 }
 
 // One counter for every sheet: a revision is never seen twice, even across a
@@ -24,11 +169,6 @@ const vb::Variant& emptyValue() {
 std::uint64_t nextRevision() {
     static std::uint64_t revision = 0;
     return ++revision;
-}
-
-bool holdsData(const vb::Variant& v) {
-    if (v.isEmpty() || v.isNull()) return false;
-    return !(v.isString() && v.stringRef().empty());
 }
 
 }  // namespace
@@ -73,19 +213,40 @@ Cell* Sheet::cellFor(int col, int row) {
     if (!inside(col, row)) return nullptr;
     if (row >= static_cast<int>(rows_.size())) rows_.resize(static_cast<std::size_t>(row) + 1);
     auto& r = rows_[static_cast<std::size_t>(row)];
-    if (col >= static_cast<int>(r.size())) r.resize(static_cast<std::size_t>(col) + 1);
+    const auto needed = static_cast<std::size_t>(col) + 1;
+    if (needed > r.size()) {
+        // A row grows by doubling, but never past the sheet's width.
+        if (needed > r.capacity())
+            r.reserve(std::max(needed,
+                               std::min(static_cast<std::size_t>(maxCols_) + 1, 2 * r.capacity())));
+        r.resize(needed);
+    }
     return &r[static_cast<std::size_t>(col)];
 }
 
-const vb::Variant& Sheet::value(int col, int row) const {
+std::uint32_t Sheet::formatNumber(const FormatPtr& format) {
+    if (!format) return 0;
+    const std::size_t h = hashOf(*format);
+    auto [from, to] = formatsByHash_.equal_range(h);
+    for (auto it = from; it != to; ++it)
+        if (*cellFormats_[it->second] == *format) return it->second;
+    const auto number = static_cast<std::uint32_t>(cellFormats_.size());
+    cellFormats_.push_back(format);
+    formatsByHash_.emplace(h, number);
+    return number;
+}
+
+vb::Variant Sheet::value(int col, int row) const {
     const Cell* c = findCell(col, row);
-    return c ? c->value : emptyValue();
+    return c ? c->value.toVariant() : vb::Variant();
 }
 
 void Sheet::value(int col, int row, vb::Variant v) {
     touch();
+    // An empty value of a cell never written leaves it unstored.
+    if (v.isEmpty() && !findCell(col, row)) return;
     if (Cell* c = cellFor(col, row)) {
-        c->value = std::move(v);
+        c->value = StoredValue(v);
         c->comboIndex = -1;
     }
 }
@@ -108,7 +269,7 @@ const CellFormat& Sheet::columnFormat(int col) const {
 
 const CellFormat& Sheet::format(int col, int row) const {
     const Cell* c = findCell(col, row);
-    return c && c->format ? *c->format : columnFormat(col);
+    return c && c->format ? *cellFormat(*c) : columnFormat(col);
 }
 
 Block Sheet::resolve(const Block& b) const {
@@ -155,7 +316,7 @@ void Sheet::editFormat(const Block& block, const std::function<void(CellFormat&)
                 if (!existing || !existing->format) continue;  // follows the column's format
             }
             Cell* cell = cellFor(c, r);
-            cell->format = edited(cell->format ? cell->format : colFormat);
+            cell->format = formatNumber(edited(cell->format ? cellFormat(*cell) : colFormat));
         }
     }
 }
@@ -253,7 +414,7 @@ int Sheet::lastDataRow() const {
     for (int r = std::min(maxRows_, static_cast<int>(rows_.size()) - 1); r >= 1; --r) {
         const auto& row = rows_[static_cast<std::size_t>(r)];
         for (std::size_t c = 1; c < row.size(); ++c) {
-            if (holdsData(row[c].value)) return r;
+            if (row[c].value.holdsData()) return r;
         }
     }
     return 0;
@@ -264,7 +425,7 @@ int Sheet::lastDataCol() const {
     for (std::size_t r = 1; r < rows_.size(); ++r) {
         const auto& row = rows_[r];
         for (int c = static_cast<int>(row.size()) - 1; c > last; --c) {
-            if (holdsData(row[static_cast<std::size_t>(c)].value)) {
+            if (row[static_cast<std::size_t>(c)].value.holdsData()) {
                 last = c;
                 break;
             }
@@ -279,20 +440,32 @@ void Sheet::copyRows(int row1, int row2, int destRow) {
     row1 = std::max(row1, 1);
     row2 = std::min(row2, maxRows_);
     if (row1 > row2 || destRow < 1) return;
+    // Each row is copied up to its last cell holding anything, into storage
+    // of just that size; the row header (column 0) of the destination stays.
     std::vector<std::vector<Cell>> source;
     for (int r = row1; r <= row2; ++r) {
-        std::vector<Cell> copy;
-        for (int c = 0; c <= maxCols_; ++c) {
-            const Cell* cell = findCell(c, r);
-            copy.push_back(cell ? *cell : Cell{});
+        std::size_t end = 0;
+        if (r < static_cast<int>(rows_.size())) {
+            const auto& cells = rows_[static_cast<std::size_t>(r)];
+            end = std::min(cells.size(), static_cast<std::size_t>(maxCols_) + 1);
+            while (end > 1 && cells[end - 1].isDefault()) --end;
+            if (end <= 1) end = 0;
+            source.emplace_back(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(end));
+        } else {
+            source.emplace_back();
         }
-        source.push_back(std::move(copy));
     }
     for (std::size_t i = 0; i < source.size(); ++i) {
         int dest = destRow + static_cast<int>(i);
         if (dest > maxRows_) break;
-        for (int c = 1; c <= maxCols_; ++c)
-            *cellFor(c, dest) = source[i][static_cast<std::size_t>(c)];
+        if (dest >= static_cast<int>(rows_.size()))
+            rows_.resize(static_cast<std::size_t>(dest) + 1);
+        auto& target = rows_[static_cast<std::size_t>(dest)];
+        Cell header = target.empty() ? Cell{} : std::move(target[0]);
+        target = std::move(source[i]);
+        if (target.empty() && header.isDefault()) continue;
+        if (target.empty()) target.resize(1);
+        target[0] = std::move(header);
     }
 }
 
@@ -304,9 +477,9 @@ void Sheet::clear(const Block& block, bool dataOnly) {
             const Cell* existing = findCell(c, r);
             if (!existing) continue;
             Cell* cell = cellFor(c, r);
-            cell->value = vb::Variant();
+            cell->value = StoredValue();
             cell->comboIndex = -1;
-            if (!dataOnly) cell->format = nullptr;
+            if (!dataOnly) cell->format = 0;
         }
     }
 }

@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/grid/cell_format.h"
@@ -21,10 +23,59 @@
 
 namespace tds::grid {
 
+// A cell's value as a sheet keeps it, in 16 bytes: a number, a date, a
+// Boolean or a text of up to eight bytes in place, a longer text or an object
+// on the heap. A return workbook holds a hundred thousand rows of up to
+// ninety columns, so the size of a cell is the size of the workbook.
+class StoredValue {
+  public:
+    StoredValue() = default;
+    explicit StoredValue(const vb::Variant& v);
+    StoredValue(const StoredValue& other) { copyFrom(other); }
+    StoredValue(StoredValue&& other) noexcept;
+    StoredValue& operator=(const StoredValue& other);
+    StoredValue& operator=(StoredValue&& other) noexcept;
+    ~StoredValue() { release(); }
+
+    vb::Variant toVariant() const;
+    bool isEmpty() const { return kind_ == Kind::Empty; }
+    bool isNull() const { return kind_ == Kind::Null; }
+    // Anything but Empty, Null and the empty text.
+    bool holdsData() const;
+
+  private:
+    enum class Kind : std::uint8_t {
+        Empty,
+        Null,
+        Boolean,
+        Integer,
+        Long,
+        Double,
+        Currency,
+        Date,
+        ShortText,
+        String,
+        Object
+    };
+    static constexpr std::size_t kShortText = 8;
+    void copyFrom(const StoredValue& other);
+    void release();
+    union {
+        std::int64_t whole_ = 0;  // Currency (scaled), Integer, Long, Boolean
+        double real_;             // Double, Date
+        std::string* text_;
+        std::shared_ptr<vb::Object>* object_;
+        char short_[kShortText];
+    };
+    Kind kind_ = Kind::Empty;
+    std::uint8_t length_ = 0;  // ShortText
+};
+
 struct Cell {
-    vb::Variant value;
-    FormatPtr format;     // null: the column's format
-    int comboIndex = -1;  // a drop-down list's chosen entry (entries may repeat a text)
+    StoredValue value;
+    std::uint32_t format = 0;  // the sheet's number of the cell's own format; 0: the column's
+    int comboIndex = -1;       // a drop-down list's chosen entry (entries may repeat a text)
+    bool isDefault() const { return value.isEmpty() && format == 0 && comboIndex < 0; }
 };
 
 class Spread;
@@ -49,7 +100,7 @@ class Sheet {
     bool inside(int col, int row) const {
         return col >= 0 && row >= 0 && col <= maxCols_ && row <= maxRows_;
     }
-    const vb::Variant& value(int col, int row) const;
+    vb::Variant value(int col, int row) const;
     // Writing a value forgets the chosen entry of a drop-down list.
     void value(int col, int row, vb::Variant v);
     int comboIndex(int col, int row) const;
@@ -129,6 +180,10 @@ class Sheet {
     friend class Spread;              // the grid file writes and reads the storage as it is
     Cell* cellFor(int col, int row);  // creates the row's storage
     const Cell* findCell(int col, int row) const;
+    // The cells' own formats, numbered from 1 (0 stands for the column's);
+    // equal formats share one number, so a sheet holds each look once.
+    const FormatPtr& cellFormat(const Cell& cell) const { return cellFormats_[cell.format]; }
+    std::uint32_t formatNumber(const FormatPtr& format);
 
     std::string name_;
     bool visible_ = true;
@@ -137,6 +192,8 @@ class Sheet {
     int maxCols_ = 0;
     std::vector<std::vector<Cell>> rows_;  // rows_[row][col]; short rows are empty past their end
     std::vector<FormatPtr> colFormats_;    // by column; null: the default format
+    std::vector<FormatPtr> cellFormats_{nullptr};
+    std::unordered_multimap<std::size_t, std::uint32_t> formatsByHash_;
     std::map<int, double> colWidths_, rowHeights_;
     std::map<int, bool> colHidden_, rowHidden_;
     int colsFrozen_ = 0, rowsFrozen_ = 0;
