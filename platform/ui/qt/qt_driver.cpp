@@ -9,6 +9,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QWindow>
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -114,12 +115,28 @@ std::optional<std::string> fileDialog(bool save, const FileDialogRequest& reques
     return dialog.selectedFiles().front().toStdString();
 }
 
+// The form windows hear of every focus move of the application, once.
+void followFocus(QApplication* app) {
+    static QApplication* followed = nullptr;
+    if (followed == app) return;
+    followed = app;
+    QObject::connect(app, &QApplication::focusChanged, app, [](QWidget* from, QWidget* to) {
+        if (!to) return;
+        if (auto* window = dynamic_cast<FormWindow*>(to->window())) window->focusMoved(from, to);
+    });
+}
+
 }  // namespace
 
 bool startApplication() {
     // A person's actions redraw the form windows.
     setRedraw(&FormWindow::redrawAll);
-    if (QApplication::instance()) return true;
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        // The program's own application (a Qt payroll program): the windows
+        // live in it, and follow the focus moves as in one made here.
+        followFocus(app);
+        return true;
+    }
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     const bool offscreen = platform && std::string(platform).rfind("offscreen", 0) == 0;
     const char* display = std::getenv("DISPLAY");
@@ -128,11 +145,7 @@ bool startApplication() {
     static int argc = 1;
     static char name[] = "tds";
     static char* argv[] = {name, nullptr};
-    auto* app = new QApplication(argc, argv);  // lives as long as the process
-    QObject::connect(app, &QApplication::focusChanged, app, [](QWidget* from, QWidget* to) {
-        if (!to) return;
-        if (auto* window = dynamic_cast<FormWindow*>(to->window())) window->focusMoved(from, to);
-    });
+    followFocus(new QApplication(argc, argv));  // lives as long as the process
     return true;
 }
 
@@ -150,6 +163,12 @@ void QtDriver::drawSkipped() {
 void QtDriver::runModal(Form& form) {
     skipped_ = false;  // the windows below are drawn with the new one
     auto window = std::make_unique<FormWindow>(form, true);
+    // Kept above the window it was opened from: the host program's own main
+    // window, or the component's window below it.
+    if (QWidget* owner = ownerWindow(); owner && owner->windowHandle()) {
+        window->winId();
+        window->windowHandle()->setTransientParent(owner->windowHandle());
+    }
     syncAll();
     if (window->formOpen()) window->exec();
     window.reset();
