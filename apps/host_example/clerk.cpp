@@ -1,0 +1,193 @@
+// A clerk for the example hosts' tests: preloaded into a host (LD_PRELOAD), it
+// starts with the host's Qt application and works the component's windows
+// with real mouse clicks and keys, in the order a clerk does: a projection
+// from the projection window (every employee), its summary closed, the
+// projection window closed, then the income-tax settings window opened and
+// closed. In a host with a main window of its own (qt_host) it opens each
+// window with the main window's buttons and closes the main window at the end.
+//
+// It waits for states (a window up, in front, ready for keys), never for time,
+// and writes what it does to stderr: "clerk: <step>" per step done, "clerk:
+// done" at the end; "clerk: message <text>" for a message box, which it
+// answers with its default button; "clerk: gave up at <step>" when a step's
+// window did not come within a minute, and then it closes every window so the
+// host's calls return.
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Step {
+    const char* what;
+    bool hostWindow;  // a step on the host's own main window: skipped without one
+    std::function<bool()> ready;
+    std::function<void()> act;
+    bool ticking = false;  // while waiting, ticks one employee a turn
+};
+
+void say(const QString& text) {
+    std::fprintf(stderr, "clerk: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+QMainWindow* hostWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "PayrollWindow" && w->isVisible())
+            return qobject_cast<QMainWindow*>(w);
+    return nullptr;
+}
+
+// The component's window of that name, shown and in front of every other.
+QWidget* front(const char* name) {
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal->objectName() == name && modal->isVisible() ? modal : nullptr;
+}
+
+// The host's main window, shown with no window of the component over it.
+bool hostInFront() {
+    return hostWindow() && !QApplication::activeModalWidget();
+}
+
+void clickChild(QWidget* window, const char* name) {
+    auto* button = window ? window->findChild<QWidget*>(name) : nullptr;
+    if (!button) {
+        say(QString("no %1 in %2").arg(name, window ? window->objectName() : "no window"));
+        return;
+    }
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void pressKey(QWidget* window, Qt::Key key) {
+    QWidget* target = window->focusWidget() ? window->focusWidget() : window;
+    QTest::keyClick(target, key);
+}
+
+QAbstractItemView* employeeList() {
+    QWidget* dialog = front("FrmSelectEmployees");
+    return dialog ? dialog->findChild<QAbstractItemView*>("LstEmployees") : nullptr;
+}
+
+bool ticked(QAbstractItemView* view, int row) {
+    return view->model()->index(row, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+}
+
+// Ticks the first employee not ticked yet with a click on his check box.
+void tickNext() {
+    QAbstractItemView* view = employeeList();
+    if (!view) return;
+    for (int row = 0; row < view->model()->rowCount(); ++row) {
+        if (ticked(view, row)) continue;
+        const QModelIndex item = view->model()->index(row, 0);
+        view->scrollTo(item);
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.rect = view->visualRect(item);
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QPoint at =
+            view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view)
+                .center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        return;
+    }
+}
+
+bool everyoneTicked() {
+    QAbstractItemView* view = employeeList();
+    if (!view || view->model()->rowCount() == 0) return false;
+    for (int row = 0; row < view->model()->rowCount(); ++row)
+        if (!ticked(view, row)) return false;
+    return true;
+}
+
+std::vector<Step> script() {
+    return {
+        {"the host opens the projection window", true, hostInFront,
+         [] { clickChild(hostWindow(), "ShowProjectionWindow"); }},
+        {"Process Projection", false, [] { return front("FrmProjection") != nullptr; },
+         [] { clickChild(front("FrmProjection"), "CmdProjection"); }},
+        {"Enter in the constraint dialog", false,
+         [] { return front("FrmSelectConstraints") != nullptr; },
+         [] { pressKey(front("FrmSelectConstraints"), Qt::Key_Return); }},
+        {"the employee dialog", false, [] { return employeeList() != nullptr; }, [] {}},
+        {"OK in the employee dialog", false, everyoneTicked,
+         [] { clickChild(front("FrmSelectEmployees"), "CmdOk"); }, true},
+        {"the summary closed", false, [] { return front("frmTDSSummary") != nullptr; },
+         [] { clickChild(front("frmTDSSummary"), "cmdClose"); }},
+        {"the projection window closed", false, [] { return front("FrmProjection") != nullptr; },
+         [] { clickChild(front("FrmProjection"), "cmdCancel"); }},
+        {"the host opens the settings window", true, hostInFront,
+         [] { clickChild(hostWindow(), "ShowIncomeTaxSettings"); }},
+        {"the settings window closed", false,
+         [] { return front("frmIncomeTaxSettings") != nullptr; },
+         [] { clickChild(front("frmIncomeTaxSettings"), "cmdClose"); }},
+        {"the host window closed", true, hostInFront, [] { hostWindow()->close(); }},
+    };
+}
+
+// Closes every window, so that the host's calls return.
+void closeEverything() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible()) continue;
+        if (auto* dialog = qobject_cast<QDialog*>(w))
+            dialog->reject();
+        else
+            w->close();
+    }
+}
+
+void startClerk() {
+    auto steps = std::make_shared<std::vector<Step>>(script());
+    auto next = std::make_shared<std::size_t>(0);
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(50);
+    QObject::connect(timer, &QTimer::timeout, qApp, [=] {
+        // A message box is answered with its default button.
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            say("message " + box->text());
+            QAbstractButton* answer = box->defaultButton();
+            if (!answer) answer = box->buttons().value(0);
+            if (answer) QTest::mouseClick(answer, Qt::LeftButton);
+            return;
+        }
+        // One employee ticked a turn, so the list redraws between clicks.
+        if (*next < steps->size() && (*steps)[*next].ticking && !everyoneTicked()) tickNext();
+        while (*next < steps->size() && (*steps)[*next].hostWindow && !hostWindow()) ++*next;
+        if (*next >= steps->size()) {
+            say("done");
+            timer->stop();
+            return;
+        }
+        Step& step = (*steps)[*next];
+        if (step.ready()) {
+            ++*next;
+            waited->restart();
+            step.act();
+            say(step.what);
+        } else if (waited->elapsed() > 60000) {
+            say(QString("gave up at ") + step.what);
+            timer->stop();
+            closeEverything();
+        }
+    });
+    timer->start();
+}
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(startClerk)
