@@ -7,7 +7,7 @@
 // window with the main window's buttons and closes the main window at the end.
 //
 // It waits for states (a window up, in front, ready for keys), never for time,
-// and writes what it does to stderr: "clerk: <step>" per step done, "clerk:
+// and writes what it does to stderr: "clerk: <step>" per step taken, "clerk:
 // done" at the end; "clerk: message <text>" for a message box, which it
 // answers with its default button; "clerk: gave up at <step>" when a step's
 // window did not come within a minute, and then it closes every window so the
@@ -24,6 +24,8 @@
 #include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
+#include <QWindow>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -51,15 +53,28 @@ QMainWindow* hostWindow() {
     return nullptr;
 }
 
-// The component's window of that name, shown and in front of every other.
-QWidget* front(const char* name) {
-    QWidget* modal = QApplication::activeModalWidget();
-    return modal && modal->objectName() == name && modal->isVisible() ? modal : nullptr;
+// Shown on the screen and the active window, so keys sent now reach it.
+// Without a window manager nobody activates a new window: it is asked to,
+// and looked at again at the next turn.
+bool ready(QWidget* w) {
+    if (!w || !w->isVisible() || !w->windowHandle() || !w->windowHandle()->isExposed())
+        return false;
+    if (!w->isActiveWindow()) {
+        w->activateWindow();
+        return false;
+    }
+    return true;
 }
 
-// The host's main window, shown with no window of the component over it.
+// The component's window of that name, in front of every other and ready.
+QWidget* front(const char* name) {
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal->objectName() == name && ready(modal) ? modal : nullptr;
+}
+
+// The host's main window, ready, with no window of the component over it.
 bool hostInFront() {
-    return hostWindow() && !QApplication::activeModalWidget();
+    return !QApplication::activeModalWidget() && ready(hostWindow());
 }
 
 void clickChild(QWidget* window, const char* name) {
@@ -81,8 +96,18 @@ QAbstractItemView* employeeList() {
     return dialog ? dialog->findChild<QAbstractItemView*>("LstEmployees") : nullptr;
 }
 
+// The first column shown, where the check boxes are.
+int firstColumn(QAbstractItemView* view) {
+    auto* tree = qobject_cast<QTreeView*>(view);
+    int column = 0;
+    while (tree && column + 1 < view->model()->columnCount() && tree->isColumnHidden(column))
+        ++column;
+    return column;
+}
+
 bool ticked(QAbstractItemView* view, int row) {
-    return view->model()->index(row, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    return view->model()->index(row, firstColumn(view)).data(Qt::CheckStateRole).toInt() ==
+           Qt::Checked;
 }
 
 // Ticks the first employee not ticked yet with a click on his check box.
@@ -91,7 +116,7 @@ void tickNext() {
     if (!view) return;
     for (int row = 0; row < view->model()->rowCount(); ++row) {
         if (ticked(view, row)) continue;
-        const QModelIndex item = view->model()->index(row, 0);
+        const QModelIndex item = view->model()->index(row, firstColumn(view));
         view->scrollTo(item);
         QStyleOptionViewItem option;
         option.initFrom(view);
@@ -177,8 +202,10 @@ void startClerk() {
         if (step.ready()) {
             ++*next;
             waited->restart();
-            step.act();
             say(step.what);
+            // From a timer of its own: a click that opens a window runs that
+            // window's event loop until it closes, and the turns go on in it.
+            QTimer::singleShot(0, qApp, step.act);
         } else if (waited->elapsed() > 60000) {
             say(QString("gave up at ") + step.what);
             timer->stop();

@@ -324,8 +324,16 @@ class WindowHosts(unittest.TestCase):
                     self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
                     self.assertEqual([c for c in clerk if c.startswith(("message", "gave up"))],
                                      [])
-                    self.assertIn("OK in the employee dialog", clerk)
-                    self.assertIn("done", clerk)
+                    host_steps = ["the host opens the projection window",
+                                  "the host opens the settings window", "the host window closed"]
+                    steps = ["the host opens the projection window", "Process Projection",
+                             "Enter in the constraint dialog", "the employee dialog",
+                             "OK in the employee dialog", "the summary closed",
+                             "the projection window closed", "the host opens the settings window",
+                             "the settings window closed", "the host window closed"]
+                    if program == "host_windows":
+                        steps = [step for step in steps if step not in host_steps]
+                    self.assertEqual([c for c in clerk if c in steps], steps)
                     lines = result.stdout.splitlines()
                     returned = [line for line in lines if line.startswith("returned ")]
                     self.assertEqual(returned, ["returned ShowProjectionWindow",
