@@ -259,8 +259,8 @@ class OutsideHost(unittest.TestCase):
     def test_the_hosts_built_with_the_pkg_config_flags_run(self):
         env = dict(os.environ, PKG_CONFIG_PATH=str(PREFIX / "lib/pkgconfig"))
         library_path = dict(os.environ, LD_LIBRARY_PATH=str(PREFIX / "lib"))
-        library_path.pop("DISPLAY", None)
-        library_path.pop("WAYLAND_DISPLAY", None)
+        for display in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
+            library_path.pop(display, None)
         for package, source, refusal in (
                 ("kestrum", "host_example.cpp", "usage: host_example"),
                 ("kestrum-desktop", "host_windows.cpp", "no display to show the windows on")):
