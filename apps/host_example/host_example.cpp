@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
     const std::string folder = argv[1];
     const std::string year = argc > 2 ? argv[2] : "20162017";
     try {
+        host_example::useDataFolder(folder);
         tds::TDSMain tdsMain;
         const host_example::Databases db = host_example::connect(tdsMain, folder, year);
 

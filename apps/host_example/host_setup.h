@@ -29,14 +29,17 @@ inline std::string companyName(tds::db::Database& company) {
     return rs.Eof() ? std::string() : text(rs["Name"]);
 }
 
+// The component keeps its settings file beside the payroll data, not in the
+// folder the library was installed to (which a user cannot write). Called
+// before TDSMain is made: making it reads that file.
+inline void useDataFolder(const std::string& folder) {
+    tds::os::setComponentFolder(folder);
+}
+
 // Opens `folder`'s databases of assessment year `year` (folders `tds init` and
 // `tds demo` make) and hands them and the context to `tdsMain`.
 inline Databases connect(tds::TDSMain& tdsMain, const std::string& folder,
                          const std::string& year) {
-    // The component keeps its settings file beside the payroll data, not in
-    // the folder the library was installed to (which a user cannot write).
-    tds::os::setComponentFolder(folder);
-
     Databases db;
     // The employer's data, opened Durable (the default): a committed change
     // survives a crash of the program.

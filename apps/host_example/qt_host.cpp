@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
             std::cerr << "qt_host: no display to show the windows on\n";
             return 1;
         }
+        host_example::useDataFolder(folder);
         tds::TDSMain tdsMain;
         const host_example::Databases db = host_example::connect(tdsMain, folder, year);
 
