@@ -38,7 +38,6 @@ struct Step {
     bool hostWindow;  // a step on the host's own main window: skipped without one
     std::function<bool()> ready;
     std::function<void()> act;
-    bool ticking = false;  // while waiting, ticks one employee a turn
 };
 
 void say(const QString& text) {
@@ -105,17 +104,21 @@ int firstColumn(QAbstractItemView* view) {
     return column;
 }
 
+// Ticked, or a row a person cannot tick (no check box, or disabled).
 bool ticked(QAbstractItemView* view, int row) {
-    return view->model()->index(row, firstColumn(view)).data(Qt::CheckStateRole).toInt() ==
-           Qt::Checked;
+    const QModelIndex item = view->model()->index(row, firstColumn(view));
+    const Qt::ItemFlags flags = item.flags();
+    if (!(flags & Qt::ItemIsUserCheckable) || !(flags & Qt::ItemIsEnabled) ||
+        item.data(Qt::CheckStateRole).isNull())
+        return true;
+    return item.data(Qt::CheckStateRole).toInt() == Qt::Checked;
 }
 
-// Ticks the first employee not ticked yet with a click on his check box.
-void tickNext() {
+// Ticks the list's first row, "All Employees", with a click on its check box.
+void tickAll() {
     QAbstractItemView* view = employeeList();
     if (!view) return;
-    for (int row = 0; row < view->model()->rowCount(); ++row) {
-        if (ticked(view, row)) continue;
+    for (int row = 0; row < 1 && row < view->model()->rowCount(); ++row) {
         const QModelIndex item = view->model()->index(row, firstColumn(view));
         view->scrollTo(item);
         QStyleOptionViewItem option;
@@ -130,12 +133,12 @@ void tickNext() {
     }
 }
 
+// The "All Employees" row shows its tick.
 bool everyoneTicked() {
     QAbstractItemView* view = employeeList();
-    if (!view || view->model()->rowCount() == 0) return false;
-    for (int row = 0; row < view->model()->rowCount(); ++row)
-        if (!ticked(view, row)) return false;
-    return true;
+    if (!view || view->model()->rowCount() < 2) return false;
+    const QModelIndex all = view->model()->index(0, firstColumn(view));
+    return all.data(Qt::CheckStateRole).toInt() == Qt::Checked;
 }
 
 std::vector<Step> script() {
@@ -147,9 +150,9 @@ std::vector<Step> script() {
         {"Enter in the constraint dialog", false,
          [] { return front("FrmSelectConstraints") != nullptr; },
          [] { pressKey(front("FrmSelectConstraints"), Qt::Key_Return); }},
-        {"the employee dialog", false, [] { return employeeList() != nullptr; }, [] {}},
+        {"All Employees ticked", false, [] { return employeeList() != nullptr; }, tickAll},
         {"OK in the employee dialog", false, everyoneTicked,
-         [] { clickChild(front("FrmSelectEmployees"), "CmdOk"); }, true},
+         [] { clickChild(front("FrmSelectEmployees"), "CmdOk"); }},
         {"the summary closed", false, [] { return front("frmTDSSummary") != nullptr; },
          [] { clickChild(front("frmTDSSummary"), "cmdClose"); }},
         {"the projection window closed", false, [] { return front("FrmProjection") != nullptr; },
@@ -168,51 +171,64 @@ void closeEverything() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (!w->isVisible()) continue;
         if (auto* dialog = qobject_cast<QDialog*>(w))
-            dialog->reject();
+            dialog->done(0);
         else
             w->close();
     }
 }
 
+struct Clerk {
+    std::vector<Step> steps = script();
+    std::size_t next = 0;
+    QElapsedTimer waited;
+    bool stopped = false;
+};
+
+// One turn of the clerk. The next turn is queued first: a step that opens a
+// window returns only when the window closes, and the turns go on inside the
+// window's own event loop.
+void turn(const std::shared_ptr<Clerk>& clerk) {
+    if (clerk->stopped) return;
+    QTimer::singleShot(50, qApp, [clerk] { turn(clerk); });
+    // A message box is answered with its default button.
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        say("message " + box->text());
+        QAbstractButton* answer = box->defaultButton();
+        if (!answer) answer = box->buttons().value(0);
+        if (answer) QTest::mouseClick(answer, Qt::LeftButton);
+        return;
+    }
+    auto& steps = clerk->steps;
+    while (clerk->next < steps.size() && steps[clerk->next].hostWindow && !hostWindow())
+        ++clerk->next;
+    if (clerk->next >= steps.size()) {
+        say("done");
+        clerk->stopped = true;
+        return;
+    }
+    const Step step = steps[clerk->next];
+    if (step.ready()) {
+        ++clerk->next;
+        clerk->waited.restart();
+        say(step.what);
+        step.act();
+    } else if (clerk->waited.elapsed() > 60000) {
+        QWidget* modal = QApplication::activeModalWidget();
+        QAbstractItemView* list =
+            modal ? modal->findChild<QAbstractItemView*>("LstEmployees") : nullptr;
+        say(QString("gave up at %1 (in front: %2, active: %3, employees listed: %4)")
+                .arg(step.what, modal ? modal->objectName() : "none",
+                     modal && modal->isActiveWindow() ? "yes" : "no",
+                     list ? QString::number(list->model()->rowCount()) : "none"));
+        clerk->stopped = true;
+        closeEverything();
+    }
+}
+
 void startClerk() {
-    auto steps = std::make_shared<std::vector<Step>>(script());
-    auto next = std::make_shared<std::size_t>(0);
-    auto waited = std::make_shared<QElapsedTimer>();
-    waited->start();
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(50);
-    QObject::connect(timer, &QTimer::timeout, qApp, [=] {
-        // A message box is answered with its default button.
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            say("message " + box->text());
-            QAbstractButton* answer = box->defaultButton();
-            if (!answer) answer = box->buttons().value(0);
-            if (answer) QTest::mouseClick(answer, Qt::LeftButton);
-            return;
-        }
-        // One employee ticked a turn, so the list redraws between clicks.
-        if (*next < steps->size() && (*steps)[*next].ticking && !everyoneTicked()) tickNext();
-        while (*next < steps->size() && (*steps)[*next].hostWindow && !hostWindow()) ++*next;
-        if (*next >= steps->size()) {
-            say("done");
-            timer->stop();
-            return;
-        }
-        Step& step = (*steps)[*next];
-        if (step.ready()) {
-            ++*next;
-            waited->restart();
-            say(step.what);
-            // From a timer of its own: a click that opens a window runs that
-            // window's event loop until it closes, and the turns go on in it.
-            QTimer::singleShot(0, qApp, step.act);
-        } else if (waited->elapsed() > 60000) {
-            say(QString("gave up at ") + step.what);
-            timer->stop();
-            closeEverything();
-        }
-    });
-    timer->start();
+    auto clerk = std::make_shared<Clerk>();
+    clerk->waited.start();
+    QTimer::singleShot(50, qApp, [clerk] { turn(clerk); });
 }
 
 }  // namespace

@@ -327,7 +327,7 @@ class WindowHosts(unittest.TestCase):
                     host_steps = ["the host opens the projection window",
                                   "the host opens the settings window", "the host window closed"]
                     steps = ["the host opens the projection window", "Process Projection",
-                             "Enter in the constraint dialog", "the employee dialog",
+                             "Enter in the constraint dialog", "All Employees ticked",
                              "OK in the employee dialog", "the summary closed",
                              "the projection window closed", "the host opens the settings window",
                              "the settings window closed", "the host window closed"]
