@@ -90,7 +90,7 @@ class KESTRUM_EXPORT TDSMain {
   private:
     // Empties the Temp DB's copy of the year's TDSSettings and refills it from
     // the TDS database.
-    static void refreshSettingsCopy();
+    KESTRUM_INTERNAL static void refreshSettingsCopy();
 };
 
 }  // namespace tds

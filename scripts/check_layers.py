@@ -33,6 +33,9 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+(["<])([^">]+)[">]', re.M)
 # Qt's headers (<QWidget>, <QtCore/qobject.h>) belong to the desktop frontend alone.
 QT_INCLUDE = re.compile(r'^\s*#\s*include\s+<(Q[A-Za-z]+(?:/[^>]*)?)>', re.M)
 QT_FOLDER = "platform/ui/qt/"
+# Programs outside the component, built against its installed package as a
+# payroll program is: a Qt payroll program includes Qt as it likes.
+OUTSIDE_HOSTS = ("apps/host_example/",)
 # The platform's folders from the bottom: one rank per step, folders of one
 # rank side by side (neither includes the other). The sockets, the Excel file
 # format and the report engine need no window; the grid and the report
@@ -276,7 +279,7 @@ for source in sorted(ROOT.rglob("*")):
     text = source.read_text(errors="replace")
     if here in ENGINE_FOLDERS and source.suffix == ".h" and not is_test and UI_NAME.search(text):
         faults.append(f"{rel}: an engine header names the window model")
-    if not rel.startswith(QT_FOLDER):
+    if not rel.startswith((QT_FOLDER, *OUTSIDE_HOSTS)):
         for header in QT_INCLUDE.findall(text):
             faults.append(f"{rel}: includes the Qt header <{header}> outside {QT_FOLDER}")
     for target in includes(rel, text):

@@ -1,24 +1,30 @@
 #!/usr/bin/env python3
-"""A payroll program built outside this tree against the installed kestrum.
+"""Payroll programs built outside this tree against the installed kestrum.
 
 cmake --install into a fresh prefix; then a separate CMake project
-(apps/host_example) finds the package with find_package(kestrum), compiles
-every installed header on its own and builds a small host that projects a
-demo folder's tax through TDSMain::ShowESSModule. The same host also builds
-with the flags pkg-config gives. The shared library shows a host the names its
-installed headers mark for export and nothing else.
+(apps/host_example) finds the package with find_package(kestrum) and builds
+its hosts. Tier external: every installed header compiles on its own under
+-Wall -Wextra -Werror through plain -I (g++ and clang), every function they
+declare for a host is in the library, and nothing else is; a host projects a
+demo folder's tax through TDSMain::ShowESSModule, and the hosts also build
+with the flags pkg-config gives. Tier display: on a private X server, the
+window hosts (host_windows without Qt of its own, qt_host with its own
+QApplication and main window) open the projection and income-tax settings
+windows, which a clerk preloaded into them works with real clicks and keys.
 
 Run by CTest as
   host_example_test.py --cmake <cmake> --build <build folder> --work <work folder>
       --cxx <c++ compiler> [--launcher <compiler launcher>] [--flags <compiler flags>]
-      [--generator <cmake generator>]
+      [--generator <cmake generator>] [--tier external|display]
 """
 import argparse
 import os
 import pathlib
 import re
+import select
 import shlex
 import shutil
+import signal
 import sqlite3
 import subprocess
 import sys
@@ -30,11 +36,20 @@ PREFIX = pathlib.Path()
 YEAR = "20162017"
 # The tables a projection run writes its results to.
 RESULT_TABLES = ("ProjectionReport", "ProjDetail", "NewProjection1")
+# Names the library keeps to itself: the statement cache's probes, schema
+# scripts, the headless driver's user actions, a private refresh.
+HIDDEN_MEMBERS = ("tds::db::Database::CachedStatementCount", "tds::db::Database::HoldsStatement",
+                  "tds::db::Database::ExecuteScript", "tds::db::QueryDefs::Create",
+                  "tds::vb::Variant::debugText", "tds::ui::Control::click",
+                  "tds::ui::Control::dblClick", "tds::ui::Control::pressKey",
+                  "tds::ui::Control::mouseDown", "tds::ui::Control::mouseMove",
+                  "tds::ui::Control::mouseUp", "tds::ui::Control::userAction",
+                  "tds::TDSMain::refreshSettingsCopy")
 
 
-def run(args, cwd=None, env=None, check=True):
+def run(args, cwd=None, env=None, check=True, timeout=900):
     result = subprocess.run([str(a) for a in args], cwd=cwd, env=env, capture_output=True,
-                            text=True, timeout=900)
+                            text=True, timeout=timeout)
     if check and result.returncode != 0:
         raise AssertionError(f"{' '.join(map(str, args))} ended with {result.returncode}:\n"
                              f"{result.stdout}{result.stderr}")
@@ -46,99 +61,190 @@ def rows(database, sql):
         return sorted(connection.execute(sql).fetchall(), key=repr)
 
 
-def exported_names(header_root):
-    """The names the installed headers mark KESTRUM_EXPORT, namespace-qualified:
-    (classes, functions)."""
-    classes, functions = set(), set()
+def library_names(library):
+    """The demangled names a shared library exports."""
+    symbols = run(["nm", "-DC", "--defined-only", library]).stdout
+    return [line.split(" ", 2)[2] for line in symbols.splitlines() if line.count(" ") >= 2]
+
+
+def header_declarations(header_root):
+    """What the installed headers declare for a host, namespace-qualified:
+    (exported classes, exported free functions, member functions declared
+    without a body in the public part of an exported class). Declarations the
+    component's own build alone sees (#ifdef TDS_COMPONENT_BUILD) are not a
+    host's."""
+    classes, functions, members = set(), set(), set()
     for header in header_root.rglob("*.h"):
-        namespace = ""
+        namespace, owner, access, depth, hidden = "", None, "private", 0, False
+        pending = ""
         for line in header.read_text().splitlines():
+            stripped = line.strip()
+            if stripped == "#ifdef TDS_COMPONENT_BUILD":
+                hidden = True
+                continue
+            if hidden:
+                hidden = stripped != "#endif"
+                continue
             opened = re.match(r"namespace ([\w:]+) \{", line)
             if opened:
                 namespace = opened.group(1)
-            elif line.startswith("}  // namespace"):
+                continue
+            if line.startswith("}  // namespace"):
                 namespace = ""
-            marked = re.search(r"\b(?:class|struct) KESTRUM_EXPORT (\w+)", line)
+                continue
+            marked = re.match(r"(?:class|struct) KESTRUM_EXPORT (\w+)", line)
             if marked:
-                classes.add(f"{namespace}::{marked.group(1)}")
+                owner = f"{namespace}::{marked.group(1)}"
+                classes.add(owner)
+                access = "private" if line.startswith("class") else "public"
+                depth = 0
+            if owner:
+                spec = re.match(r"\s*(public|protected|private):", line)
+                if spec:
+                    access = spec.group(1)
+                elif depth == 1 and access == "public" and not stripped.startswith("//"):
+                    pending = f"{pending} {stripped}" if pending else stripped
+                    if pending.endswith(";") or "{" in pending:
+                        declared = re.search(r"(~?\w+|operator\W+)\(", pending)
+                        if (declared and "{" not in pending and "= delete" not in pending
+                                and "= default" not in pending and "= 0;" not in pending
+                                and "using " not in pending
+                                and not pending.startswith("std::function")):
+                            members.add(f"{owner}::{declared.group(1)}")
+                        pending = ""
+                    elif "(" not in pending:
+                        pending = ""
+                depth += line.count("{") - line.count("}")
+                if depth <= 0 and "}" in line:
+                    owner = None
                 continue
             marked = re.match(r"\s*KESTRUM_EXPORT [^(]*?\b(\w+)\(", line)
             if marked:
                 functions.add(f"{namespace}::{marked.group(1)}")
-    return classes, functions
+    return classes, functions, members
+
+
+def defined(names, function):
+    return any(re.match(re.escape(function) + r"(?:\(|\[abi)", n) for n in names)
 
 
 class InstalledPackage(unittest.TestCase):
-    def test_the_library_its_links_and_the_package_files(self):
+    def test_the_libraries_their_links_and_the_package_files(self):
         lib = PREFIX / "lib"
-        self.assertEqual(os.readlink(lib / "libkestrum.so"), "libkestrum.so.1")
-        self.assertEqual(os.readlink(lib / "libkestrum.so.1"), "libkestrum.so.1.0.0")
-        dynamic = run(["readelf", "-d", lib / "libkestrum.so.1.0.0"]).stdout
-        self.assertIn("Library soname: [libkestrum.so.1]", dynamic)
+        for name in ("kestrum", "kestrum-desktop"):
+            with self.subTest(library=name):
+                self.assertEqual(os.readlink(lib / f"lib{name}.so"), f"lib{name}.so.1")
+                self.assertEqual(os.readlink(lib / f"lib{name}.so.1"), f"lib{name}.so.1.0.0")
+                dynamic = run(["readelf", "-d", lib / f"lib{name}.so.1.0.0"]).stdout
+                self.assertIn(f"Library soname: [lib{name}.so.1]", dynamic)
+                env = dict(os.environ, PKG_CONFIG_PATH=str(lib / "pkgconfig"))
+                self.assertEqual(run(["pkg-config", "--modversion", name], env=env).stdout.strip(),
+                                 "1.0.0")
+                # Qt is loaded by the library with the windows, and by it alone.
+                loads_qt = "libQt6Widgets" in run(["ldd", lib / f"lib{name}.so"]).stdout
+                self.assertEqual(loads_qt, name == "kestrum-desktop")
         for name in ("kestrumConfig.cmake", "kestrumConfigVersion.cmake", "kestrumTargets.cmake"):
             self.assertTrue((lib / "cmake/kestrum" / name).is_file(), name)
         for header in ("host/tds_main.h", "platform/db/database.h", "platform/ui/label.h",
-                       "platform/vb/variant.h"):
+                       "platform/vb/variant.h", "platform/ui/qt/desktop.h"):
             self.assertTrue((PREFIX / "include/kestrum" / header).is_file(), header)
+        # The program's messages point a developer at the host's guide.
+        self.assertTrue((PREFIX / "share/doc/kestrum/host.md").is_file())
 
-        env = dict(os.environ, PKG_CONFIG_PATH=str(lib / "pkgconfig"))
-        self.assertEqual(run(["pkg-config", "--modversion", "kestrum"], env=env).stdout.strip(),
-                         "1.0.0")
+    def test_every_installed_header_compiles_alone_without_a_warning(self):
+        flags = ["-std=c++20", "-Wall", "-Wextra", "-Werror", "-fsyntax-only",
+                 f"-I{PREFIX / 'include/kestrum'}", f"-I{PREFIX / 'include'}"]
+        headers = sorted((PREFIX / "include/kestrum").rglob("*.h"))
+        self.assertTrue(headers)
+        for compiler in ("g++", "clang++"):
+            for header in headers:
+                relative = header.relative_to(PREFIX / "include")
+                with self.subTest(compiler=compiler, header=str(relative)):
+                    result = subprocess.run([compiler, *flags, "-x", "c++", "-"],
+                                            input=f"#include <{relative}>\n", text=True,
+                                            capture_output=True, timeout=300)
+                    self.assertEqual(result.returncode, 0, result.stderr)
 
-    def test_the_library_exports_only_what_its_headers_mark(self):
-        symbols = run(["nm", "-DC", "--defined-only", PREFIX / "lib/libkestrum.so"]).stdout
-        names = [line.split(" ", 2)[2] for line in symbols.splitlines() if line.count(" ") >= 2]
-        print(f"\n{len(names)} exported symbols", file=sys.stderr)
-        classes, functions = exported_names(PREFIX / "include/kestrum")
+    def test_the_libraries_export_what_their_headers_declare_and_nothing_else(self):
+        classes, functions, members = header_declarations(PREFIX / "include/kestrum")
         self.assertIn("tds::TDSMain", classes)
-        self.assertIn("tds::ui::Label", classes)
+        self.assertIn("tds::db::RowView", classes)
+        self.assertIn("tds::db::RowView::Text", members)
+        self.assertIn("tds::ui::qt::ShowWindowsOnDesktop", functions)
+        self.assertNotIn("tds::ui::Control::click", members)
+        for library in ("libkestrum.so", "libkestrum-desktop.so"):
+            names = library_names(PREFIX / "lib" / library)
+            print(f"\n{library}: {len(names)} exported symbols", file=sys.stderr)
 
-        def shown(name):
-            name = re.sub(r"^(?:typeinfo name for |typeinfo for |vtable for |VTT for |"
-                          r"(?:non-)?virtual thunk to )", "", name)
-            # The library's version, and in a sanitized build the leaks its
-            # sanitizer is not to count.
-            return (name in ("kestrum_version", "__lsan_default_suppressions")
-                    or any(re.match(re.escape(c) + r"(?:::|<|$)", name) for c in classes)
-                    or any(re.match(re.escape(f) + r"(?:\(|\[abi)", name) for f in functions))
+            def shown(name):
+                name = re.sub(r"^(?:typeinfo name for |typeinfo for |vtable for |VTT for |"
+                              r"(?:non-)?virtual thunk to )", "", name)
+                # The library's version, and in a sanitized build the leaks its
+                # sanitizer is not to count.
+                return (name in ("kestrum_version", "__lsan_default_suppressions")
+                        or any(re.match(re.escape(c) + r"(?:::|<|$)", name) for c in classes)
+                        or any(defined([name], f) for f in functions))
 
-        self.assertEqual([n for n in names if not shown(n)], [])
-        # The stand-in host's table builders, its demo and the test fixtures stay out.
-        for hidden in ("tds::schema::", "tds::testing::", "tds::app::", "sampleEmployee"):
-            self.assertEqual([n for n in names if hidden in n], [], hidden)
-        # Each function a header declares for a host is there to link.
-        for function in functions:
-            self.assertTrue(any(re.match(re.escape(function) + r"(?:\(|\[abi)", n) for n in names),
-                            function)
+            with self.subTest(library=library):
+                self.assertEqual([n for n in names if not shown(n)], [])
+                # The stand-in host's table builders, its demo and the test
+                # fixtures stay out, and so do the members only the
+                # component's own build declares.
+                for hidden in ("tds::schema::", "tds::testing::", "tds::app::", "sampleEmployee"):
+                    self.assertEqual([n for n in names if hidden in n], [], hidden)
+                for member in HIDDEN_MEMBERS:
+                    self.assertFalse(defined(names, member), member)
+                # Each function and member a header declares for a host links.
+                desktop_only = {"tds::ui::qt::ShowWindowsOnDesktop"}
+                for function in sorted(functions | members):
+                    if library == "libkestrum.so" and function in desktop_only:
+                        continue
+                    self.assertTrue(defined(names, function), function)
+
+
+def demo_before_its_run(folder):
+    """A three-employee demo folder with its projection's results emptied, as
+    before that run, their counters too; returns what that run wrote."""
+    run([PREFIX / "bin/tds", "demo", folder, "--employees", "3"], cwd=ARGS.work)
+    temp = folder / "temp.db"
+    expected = {table: rows(temp, f"SELECT * FROM {table}") for table in RESULT_TABLES}
+    with sqlite3.connect(temp) as connection:
+        for table in RESULT_TABLES:
+            connection.execute(f"DELETE FROM {table}")
+            connection.execute("DELETE FROM sqlite_sequence WHERE name = ?", (table,))
+    return expected
+
+
+def build_hosts(clerk=False):
+    """The example hosts built from the installed package with CMake; the build folder."""
+    build = ARGS.work / ("host-build-clerk" if clerk else "host-build")
+    if (build / "CMakeCache.txt").is_file():
+        return build
+    configure = [ARGS.cmake, "-S", SOURCE, "-B", build, "-G", ARGS.generator,
+                 f"-DCMAKE_PREFIX_PATH={PREFIX}", f"-DCMAKE_CXX_COMPILER={ARGS.cxx}",
+                 f"-DCMAKE_CXX_FLAGS={ARGS.flags}", "-DCMAKE_BUILD_TYPE=Debug",
+                 f"-DHOST_EXAMPLE_CLERK={'ON' if clerk else 'OFF'}"]
+    if ARGS.launcher:
+        configure.append(f"-DCMAKE_CXX_COMPILER_LAUNCHER={ARGS.launcher}")
+    run(configure)
+    run([ARGS.cmake, "--build", build])
+    return build
 
 
 class OutsideHost(unittest.TestCase):
     def test_a_host_built_with_find_package_projects_a_demo_folder(self):
         demo = ARGS.work / "demo"
-        run([PREFIX / "bin/tds", "demo", demo, "--employees", "3"], cwd=ARGS.work)
-        # What the demo's own projection wrote; the host's run must write the same.
-        temp = demo / "temp.db"
-        expected = {table: rows(temp, f"SELECT * FROM {table}") for table in RESULT_TABLES}
+        expected = demo_before_its_run(demo)
         self.assertTrue(expected["ProjectionReport"])
-        # Back to the tables as they were before that run, their counters too.
-        with sqlite3.connect(temp) as connection:
-            for table in RESULT_TABLES:
-                connection.execute(f"DELETE FROM {table}")
-                connection.execute("DELETE FROM sqlite_sequence WHERE name = ?", (table,))
-
-        build = ARGS.work / "host-build"
-        configure = [ARGS.cmake, "-S", SOURCE, "-B", build, "-G", ARGS.generator,
-                     f"-DCMAKE_PREFIX_PATH={PREFIX}", f"-DCMAKE_CXX_COMPILER={ARGS.cxx}",
-                     f"-DCMAKE_CXX_FLAGS={ARGS.flags}", "-DCMAKE_BUILD_TYPE=Debug"]
-        if ARGS.launcher:
-            configure.append(f"-DCMAKE_CXX_COMPILER_LAUNCHER={ARGS.launcher}")
-        run(configure)
+        build = build_hosts()
         cache = (build / "CMakeCache.txt").read_text()
         self.assertIn(f"kestrum_DIR:PATH={PREFIX / 'lib/cmake/kestrum'}", cache)
-        # Every installed header compiles on its own, and the host links.
-        run([ARGS.cmake, "--build", build])
+        # Every installed header compiles on its own, and the hosts link.
         self.assertTrue(list((build / "CMakeFiles/installed_headers.dir").rglob("*.o")))
+        for program in ("host_example", "host_windows", "qt_host"):
+            self.assertTrue((build / program).is_file(), program)
 
+        temp = demo / "temp.db"
         result = run([build / "host_example", demo, YEAR], cwd=ARGS.work)
         lines = result.stdout.splitlines()
         progress = [line[len("progress "):] for line in lines if line.startswith("progress ")]
@@ -150,16 +256,94 @@ class OutsideHost(unittest.TestCase):
         taxed = [line.split()[1] for line in lines if line.startswith("tax ")]
         self.assertEqual(taxed, ["E0001", "E0002", "E0003"])
 
-    def test_a_host_built_with_the_pkg_config_flags_runs(self):
+    def test_the_hosts_built_with_the_pkg_config_flags_run(self):
         env = dict(os.environ, PKG_CONFIG_PATH=str(PREFIX / "lib/pkgconfig"))
-        flags = run(["pkg-config", "--cflags", "--libs", "kestrum"], env=env).stdout.split()
-        program = ARGS.work / "host_example_pc"
-        run([ARGS.cxx, "-std=c++20", *shlex.split(ARGS.flags), SOURCE / "host_example.cpp",
-             *flags, "-o", program])
-        env = dict(os.environ, LD_LIBRARY_PATH=str(PREFIX / "lib"))
-        result = run([program], env=env, check=False)
-        self.assertEqual(result.returncode, 2, result.stderr)
-        self.assertIn("usage: host_example", result.stderr)
+        library_path = dict(os.environ, LD_LIBRARY_PATH=str(PREFIX / "lib"))
+        for display in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
+            library_path.pop(display, None)
+        for package, source, refusal in (
+                ("kestrum", "host_example.cpp", "usage: host_example"),
+                ("kestrum-desktop", "host_windows.cpp", "no display to show the windows on")):
+            with self.subTest(package=package):
+                flags = run(["pkg-config", "--cflags", "--libs", package], env=env).stdout.split()
+                program = ARGS.work / f"{package}_pc"
+                run([ARGS.cxx, "-std=c++20", "-Wall", "-Wextra", "-Werror",
+                     *shlex.split(ARGS.flags), SOURCE / source, *flags, "-o", program])
+                args = [program] if package == "kestrum" else [program, ARGS.work]
+                result = run(args, env=library_path, check=False)
+                self.assertEqual(result.returncode, 2 if package == "kestrum" else 1,
+                                 result.stderr)
+                self.assertIn(refusal, result.stderr)
+
+
+class PrivateDisplay:
+    """Xvfb on a display number it picks itself."""
+
+    def __enter__(self):
+        read, write = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             "-dpi", "96"], pass_fds=(write,), stderr=subprocess.DEVNULL)
+        os.close(write)
+        number = b""
+        while select.select([read], [], [], 30)[0]:
+            c = os.read(read, 1)
+            if not c or c == b"\n":
+                break
+            number += c
+        os.close(read)
+        if not number:
+            self.server.kill()
+            raise AssertionError("Xvfb did not start")
+        self.display = ":" + number.decode()
+        return self
+
+    def __exit__(self, *exc):
+        self.server.send_signal(signal.SIGTERM)
+        self.server.wait(timeout=30)
+
+
+class WindowHosts(unittest.TestCase):
+    def test_each_host_opens_the_windows_and_a_clerk_projects_by_clicks(self):
+        build = build_hosts(clerk=True)
+        with PrivateDisplay() as display:
+            for program in ("host_windows", "qt_host"):
+                with self.subTest(host=program):
+                    demo = ARGS.work / f"demo-{program}"
+                    demo_before_its_run(demo)
+                    env = dict(os.environ, DISPLAY=display.display, QT_QPA_PLATFORM="xcb",
+                               LD_PRELOAD=str(build / "libclerk.so"))
+                    env.pop("WAYLAND_DISPLAY", None)
+                    # The clerk is preloaded ahead of the sanitizer's runtime.
+                    env["ASAN_OPTIONS"] = ":".join(
+                        filter(None, [os.environ.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
+                    result = run([build / program, demo, YEAR], cwd=ARGS.work, env=env,
+                                 check=False, timeout=600)
+                    clerk = [line[len("clerk: "):] for line in result.stderr.splitlines()
+                             if line.startswith("clerk: ")]
+                    self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                    self.assertEqual([c for c in clerk if c.startswith(("message", "gave up"))],
+                                     [])
+                    host_steps = ["the host opens the projection window",
+                                  "the host opens the settings window", "the host window closed"]
+                    steps = ["the host opens the projection window", "Process Projection",
+                             "Enter in the constraint dialog", "All Employees ticked",
+                             "OK in the employee dialog", "the summary closed",
+                             "the projection window closed", "the host opens the settings window",
+                             "the settings window closed", "the host window closed"]
+                    if program == "host_windows":
+                        steps = [step for step in steps if step not in host_steps]
+                    self.assertEqual([c for c in clerk if c in steps], steps)
+                    lines = result.stdout.splitlines()
+                    returned = [line for line in lines if line.startswith("returned ")]
+                    self.assertEqual(returned, ["returned ShowProjectionWindow",
+                                                "returned ShowIncomeTaxSettings"])
+                    # The window's run wrote every employee's projection.
+                    taxed = [line.split()[1] for line in lines if line.startswith("tax ")]
+                    self.assertEqual(taxed, ["E0001", "E0002", "E0003"])
+                    employees = rows(demo / "temp.db",
+                                     "SELECT DISTINCT EmpId FROM ProjectionReport")
+                    self.assertEqual(employees, [("E0001",), ("E0002",), ("E0003",)])
 
 
 if __name__ == "__main__":
@@ -171,12 +355,14 @@ if __name__ == "__main__":
     parser.add_argument("--launcher", default="")
     parser.add_argument("--flags", default="")
     parser.add_argument("--generator", default="Ninja")
+    parser.add_argument("--tier", default="external", choices=("external", "display"))
     ARGS = parser.parse_args()
     shutil.rmtree(ARGS.work, ignore_errors=True)
     ARGS.work.mkdir(parents=True)
     PREFIX = ARGS.work / "prefix"
     run([ARGS.cmake, "--install", ARGS.build, "--prefix", PREFIX])
     suite = unittest.TestSuite()
-    for case in (InstalledPackage, OutsideHost):
+    cases = (InstalledPackage, OutsideHost) if ARGS.tier == "external" else (WindowHosts,)
+    for case in cases:
         suite.addTests(unittest.defaultTestLoader.loadTestsFromTestCase(case))
     sys.exit(0 if unittest.TextTestRunner(verbosity=2).run(suite).wasSuccessful() else 1)

@@ -183,7 +183,7 @@ class KESTRUM_EXPORT Recordset {
 // A value bound into a Statement as Execute would bind its Variant: a number
 // (NaN is Null), a whole number, a Boolean (-1/0), a text (not copied: it
 // must live until the run ends), or Null.
-class Param {
+class KESTRUM_EXPORT Param {
   public:
     Param() = default;  // Null
     Param(double value) : kind_(Kind::Number), number_(value) {}
@@ -210,7 +210,7 @@ class Param {
 // no Variant per value and no look-up of its text per run. It looks its
 // statement up again when the cache let it go or the schema changed. Errors
 // as Execute.
-class Statement {
+class KESTRUM_EXPORT Statement {
   public:
     Statement(Database& database, std::string jetSql);
     // Runs the statement once with the values in order; the rows changed.
@@ -233,7 +233,7 @@ class Statement {
 // still held when the inserter goes are dropped. A statement that fails
 // writes none of its rows and throws as Execute; the rows written before it
 // stay.
-class RowInserter {
+class KESTRUM_EXPORT RowInserter {
   public:
     // `head` is the statement up to VALUES: "INSERT INTO t (a, b)".
     RowInserter(Database& database, std::string head, int columns);
@@ -264,7 +264,7 @@ class RowInserter {
 // One row of a query read in place (Database::ForEachRow): each value is read
 // from the engine when it is asked for, with no copy of the rows. Valid only
 // inside the callback that received it.
-class RowView {
+class KESTRUM_EXPORT RowView {
   public:
     int ColumnCount() const;
     // The value as a recordset's field reads it (by the column's declared type).
@@ -320,9 +320,11 @@ class KESTRUM_EXPORT QueryDefs {
     std::vector<std::string> Names() const;
     // Unknown query: 3265.
     QueryDef operator()(std::string_view name) const;
+#ifdef TDS_COMPONENT_BUILD
     // Creates a stored query (schema builders; the component never does).
     // An existing name raises kDbInvalidArgument with the engine's text.
-    QueryDef Create(std::string_view name, std::string_view jetSql);
+    KESTRUM_INTERNAL QueryDef Create(std::string_view name, std::string_view jetSql);
+#endif
 
   private:
     friend class Database;
@@ -416,14 +418,16 @@ class KESTRUM_EXPORT Database {
     // a level quietly), and this raises it too, so a long run can stop at once.
     void CheckTransaction() const;
 
+#ifdef TDS_COMPONENT_BUILD
     // Runs SQLite statements as they are, untranslated (schema scripts).
-    void ExecuteScript(std::string_view sqliteSql);
+    KESTRUM_INTERNAL void ExecuteScript(std::string_view sqliteSql);
 
     // The number of prepared statements held, and whether the statement of a
     // text is among them (tests of the cache). The cache holds the 2,000 most
     // recently used statements.
-    std::size_t CachedStatementCount() const;
-    bool HoldsStatement(std::string_view jetSql) const;
+    KESTRUM_INTERNAL std::size_t CachedStatementCount() const;
+    KESTRUM_INTERNAL bool HoldsStatement(std::string_view jetSql) const;
+#endif
 
   private:
     friend class Statement;

@@ -201,21 +201,24 @@ class KESTRUM_EXPORT Control : public vb::Object {
     std::function<void(int button, int shift, double x, double y)> onMouseMove;
     std::function<void(int button, int shift, double x, double y)> onMouseUp;
 
-    // What a person does. Each fails with ScriptError when the person could not
-    // do it; errors of the handlers are shown by the form's dispatcher.
+#ifdef TDS_COMPONENT_BUILD
+    // What a person does (the drivers' and the tests' side of the control).
+    // Each fails with ScriptError when the person could not do it; errors of
+    // the handlers are shown by the form's dispatcher.
     // Clicks the control (focus moves to it first when it can take focus).
-    void click();
-    void dblClick();
+    KESTRUM_INTERNAL void click();
+    KESTRUM_INTERNAL void dblClick();
     // Moves the focus to the control as a click or Tab would.
-    void focus();
+    KESTRUM_INTERNAL void focus();
     // Presses one key while this control has the focus: KeyDown, then
     // KeyPress for keys that produce a character, then the control's own
     // reaction. Enter and Escape go to the form's Default and Cancel buttons.
-    void pressKey(int keyCode, int shift = 0);
+    KESTRUM_INTERNAL void pressKey(int keyCode, int shift = 0);
     // Presses, moves or releases the mouse over the control (no focus moves).
-    void mouseDown(int button, double x, double y, int shift = 0);
-    void mouseMove(int button, double x, double y, int shift = 0);
-    void mouseUp(int button, double x, double y, int shift = 0);
+    KESTRUM_INTERNAL void mouseDown(int button, double x, double y, int shift = 0);
+    KESTRUM_INTERNAL void mouseMove(int button, double x, double y, int shift = 0);
+    KESTRUM_INTERNAL void mouseUp(int button, double x, double y, int shift = 0);
+#endif
 
     // The designed state, restored each time the form loads again.
     virtual void saveDesign() { designedCommon_ = common_; }
@@ -226,11 +229,14 @@ class KESTRUM_EXPORT Control : public vb::Object {
     virtual void userClick();
     // The control's reaction to a key nobody consumed (after KeyPress when the
     // key produced a character; keyAscii is 0 for keys without one).
-    virtual void userKey(int keyCode, int keyAscii, int shift) {}
+    virtual void userKey(int /*keyCode*/, int /*keyAscii*/, int /*shift*/) {}
+#ifdef TDS_COMPONENT_BUILD
     // Runs `action` as a person's action on this control (checks, then the
     // form's dispatcher). An action that could start work (`startsWork`) is
     // ignored while a run is under way, unless the control is usable then.
-    void userAction(const char* what, const std::function<void()>& action, bool startsWork = true);
+    KESTRUM_INTERNAL void userAction(const char* what, const std::function<void()>& action,
+                                     bool startsWork = true);
+#endif
     // Fires an event handler when one is set.
     template <class Fn, class... A>
     static void raise(const Fn& handler, A&&... args) {

@@ -14,7 +14,10 @@ namespace {
 class NonInteractiveDriver : public UserInterface {
   public:
     void runModal(Form& form) override {
-        throw ScriptError("no user interface installed: cannot show modal window " + form.Name());
+        throw ScriptError("no user interface installed: cannot show modal window " + form.Name() +
+                          " (a payroll program shows the component's windows with "
+                          "tds::ui::qt::ShowWindowsOnDesktop() of kestrum-desktop; see "
+                          "share/doc/kestrum/host.md)");
     }
     MsgBoxResult msgBox(const std::string&, int style, const std::string&) override {
         return defaultMsgBoxAnswer(style);

@@ -98,8 +98,10 @@ class KESTRUM_EXPORT Variant {
     // not VB's "=" (see compare()).
     bool operator==(const Variant& other) const;
 
+#ifdef TDS_COMPONENT_BUILD
     // A readable form for test messages: Empty, Null, "text", 12.5, #dd/MM/yyyy#...
-    std::string debugText() const;
+    KESTRUM_INTERNAL std::string debugText() const;
+#endif
 
   private:
     std::variant<std::monostate, Null, bool, std::int16_t, std::int32_t, double, Currency, Date,

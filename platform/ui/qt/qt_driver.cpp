@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTextDocument>
+#include <QWindow>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -167,12 +168,26 @@ void useDesktopClipboard() {
     setClipboardStore(std::move(desktop));
 }
 
+// The form windows hear of every focus move of the application, once.
+void followFocus(QApplication* app) {
+    static QApplication* followed = nullptr;
+    if (followed == app) return;
+    followed = app;
+    QObject::connect(app, &QApplication::focusChanged, app, [](QWidget* from, QWidget* to) {
+        if (!to) return;
+        if (auto* window = dynamic_cast<FormWindow*>(to->window())) window->focusMoved(from, to);
+    });
+}
+
 }  // namespace
 
 bool startApplication() {
     // A person's actions redraw the form windows.
     setRedraw(&FormWindow::redrawAll);
-    if (QApplication::instance()) {
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        // The program's own application (a Qt payroll program): the windows
+        // live in it, and follow the focus moves as in one made here.
+        followFocus(app);
         useDesktopClipboard();
         return true;
     }
@@ -184,11 +199,7 @@ bool startApplication() {
     static int argc = 1;
     static char name[] = "tds";
     static char* argv[] = {name, nullptr};
-    auto* app = new QApplication(argc, argv);  // lives as long as the process
-    QObject::connect(app, &QApplication::focusChanged, app, [](QWidget* from, QWidget* to) {
-        if (!to) return;
-        if (auto* window = dynamic_cast<FormWindow*>(to->window())) window->focusMoved(from, to);
-    });
+    followFocus(new QApplication(argc, argv));  // lives as long as the process
     useDesktopClipboard();
     return true;
 }
@@ -207,6 +218,12 @@ void QtDriver::drawSkipped() {
 void QtDriver::runModal(Form& form) {
     skipped_ = false;  // the windows below are drawn with the new one
     auto window = std::make_unique<FormWindow>(form, true);
+    // Kept above the window it was opened from: the host program's own main
+    // window, or the component's window below it.
+    if (QWidget* owner = ownerWindow(); owner && owner->windowHandle()) {
+        window->winId();
+        window->windowHandle()->setTransientParent(owner->windowHandle());
+    }
     syncAll();
     if (window->formOpen()) window->exec();
     window.reset();
