@@ -56,4 +56,9 @@ void act(const std::function<void()>& action) {
     syncAll();
 }
 
+void actAfterEvent(QObject& context, std::function<void()> action) {
+    QMetaObject::invokeMethod(
+        &context, [action = std::move(action)] { act(action); }, Qt::QueuedConnection);
+}
+
 }  // namespace tds::ui::qt

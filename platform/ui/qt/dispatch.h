@@ -8,11 +8,22 @@
 #include <cstdint>
 #include <functional>
 
+class QObject;
+
 namespace tds::ui::qt {
 
 // Runs `action` as a person's doing: inside the model's dispatcher (an
 // escaping error becomes one message box), then every window is redrawn.
 void act(const std::function<void()>& action);
+
+// Runs `action` as act() does, but from the event loop once the event being
+// delivered now is over; dropped when `context` is gone by then. A pick in a
+// menu goes this way: Qt delivers the click while it closes the menu (and
+// deletes a pop-up one), and goes on using the menu and its mouse state when
+// the click returns. An entry that opened a modal window inside that click
+// would run the window's whole loop there, and the menu's mouse handling
+// would resume on widgets freed meanwhile.
+void actAfterEvent(QObject& context, std::function<void()> action);
 
 // Redraws every open window, closes those whose forms are gone, and opens
 // windows for forms shown modeless since.

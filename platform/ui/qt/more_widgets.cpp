@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPointer>
 #include <QStyle>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -251,6 +252,18 @@ std::unique_ptr<Binding> menuBinding(WidgetHost& w, Menu& menu, QWidget*) {
     return b;
 }
 
+namespace {
+
+// The window a menu belongs to: the form window that pops it up or holds its
+// menu bar, past the menus it opens from.
+QWidget* menuOwner(QMenu& menu) {
+    QWidget* w = menu.parentWidget();
+    while (qobject_cast<QMenu*>(w)) w = w->parentWidget();
+    return w ? w->window() : nullptr;
+}
+
+}  // namespace
+
 void fillMenu(QMenu& target, Form& form, Menu& menu) {
     target.clear();
     for (Control* c : form.controls()) {
@@ -274,8 +287,11 @@ void fillMenu(QMenu& target, Form& form, Menu& menu) {
         action->setEnabled(entry->Enabled());
         action->setCheckable(entry->Checked());
         action->setChecked(entry->Checked());
+        // The entry's Click runs once the menu has taken the click and closed.
         QObject::connect(action, &QAction::triggered, &target,
-                         [entry] { act([entry] { entry->click(); }); });
+                         [entry, owner = QPointer<QWidget>(menuOwner(target))] {
+                             if (owner) actAfterEvent(*owner, [entry] { entry->click(); });
+                         });
     }
 }
 
