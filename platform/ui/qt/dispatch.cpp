@@ -94,4 +94,9 @@ void tick(const std::function<void()>& action) {
     syncAll();
 }
 
+void actAfterEvent(QObject& context, std::function<void()> action) {
+    QMetaObject::invokeMethod(
+        &context, [action = std::move(action)] { act(action); }, Qt::QueuedConnection);
+}
+
 }  // namespace tds::ui::qt

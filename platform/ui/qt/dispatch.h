@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 
+class QObject;
+
 namespace tds::ui::qt {
 
 // Runs `action` as a person's doing: inside the model's dispatcher (an
@@ -16,6 +18,15 @@ void act(const std::function<void()>& action);
 // The same for a timer's tick, which is nobody's doing: a cell a person is
 // typing into stays open.
 void tick(const std::function<void()>& action);
+
+// Runs `action` as act() does, but from the event loop once the event being
+// delivered now is over; dropped when `context` is gone by then. A pick in a
+// menu goes this way: Qt delivers the click while it closes the menu (and
+// deletes a pop-up one), and goes on using the menu and its mouse state when
+// the click returns. An entry that opened a modal window inside that click
+// would run the window's whole loop there, and the menu's mouse handling
+// would resume on widgets freed meanwhile.
+void actAfterEvent(QObject& context, std::function<void()> action);
 
 // Redraws every open window, closes those whose forms are gone, and opens
 // windows for forms shown modeless since.

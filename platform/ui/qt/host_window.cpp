@@ -51,16 +51,23 @@ void runHostWindow(const std::string& title, const std::vector<std::string>& lin
             QAction* a = m->addAction(QString::fromStdString(action.caption));
             a->setEnabled(action.enabled);
             auto run = action.run;
+            // The window an entry opens runs once the menu has taken the
+            // click and closed, not inside the menu's mouse event.
             QObject::connect(a, &QAction::triggered, &window, [run, title, &window] {
-                // The host reports what failed and carries on.
-                try {
-                    if (run) run();
-                } catch (const std::exception& e) {
-                    const vb::VbError error = vb::toVbError(e);
-                    QMessageBox::critical(&window, QString::fromStdString(title),
-                                          QString::fromStdString(error.description()));
-                }
-                syncAll();
+                QMetaObject::invokeMethod(
+                    &window,
+                    [run, title, &window] {
+                        // The host reports what failed and carries on.
+                        try {
+                            if (run) run();
+                        } catch (const std::exception& e) {
+                            const vb::VbError error = vb::toVbError(e);
+                            QMessageBox::critical(&window, QString::fromStdString(title),
+                                                  QString::fromStdString(error.description()));
+                        }
+                        syncAll();
+                    },
+                    Qt::QueuedConnection);
             });
         }
     }

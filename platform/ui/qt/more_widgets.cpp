@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QTableWidget>
@@ -339,6 +340,18 @@ std::unique_ptr<Binding> menuBinding(WidgetHost& w, Menu& menu, QWidget*) {
     return b;
 }
 
+namespace {
+
+// The window a menu belongs to: the form window that pops it up or holds its
+// menu bar, past the menus it opens from.
+QWidget* menuOwner(QMenu& menu) {
+    QWidget* w = menu.parentWidget();
+    while (qobject_cast<QMenu*>(w)) w = w->parentWidget();
+    return w ? w->window() : nullptr;
+}
+
+}  // namespace
+
 void fillMenu(QMenu& target, Form& form, Menu& menu) {
     target.clear();
     for (Control* c : form.controls()) {
@@ -362,8 +375,11 @@ void fillMenu(QMenu& target, Form& form, Menu& menu) {
         action->setEnabled(entry->Enabled());
         action->setCheckable(entry->Checked());
         action->setChecked(entry->Checked());
+        // The entry's Click runs once the menu has taken the click and closed.
         QObject::connect(action, &QAction::triggered, &target,
-                         [entry] { act([entry] { entry->click(); }); });
+                         [entry, owner = QPointer<QWidget>(menuOwner(target))] {
+                             if (owner) actAfterEvent(*owner, [entry] { entry->click(); });
+                         });
     }
 }
 

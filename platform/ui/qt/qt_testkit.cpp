@@ -1133,6 +1133,17 @@ void zoomReport(const Form& form, const Control& viewer, int zoom) {
         box->setCurrentIndex(box->findData(zoom));
 }
 
+namespace {
+
+// A menu hands its pick to the event loop, to run once the click is over; a
+// person's next step comes after it, so the pick runs now (a window it opens
+// runs its loop here, as one a button opens does).
+void deliverPicks() {
+    QCoreApplication::sendPostedEvents();
+}
+
+}  // namespace
+
 std::vector<std::string> popupMenuEntries() {
     std::vector<std::string> entries;
     if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
@@ -1146,8 +1157,15 @@ bool choosePopupEntry(const std::string& caption) {
     if (!menu) return false;
     for (QAction* a : menu->actions()) {
         if (a->text().toStdString() == caption && a->isEnabled()) {
-            menu->close();
-            a->trigger();
+            // As a person picks it: the pointer onto the entry, pressed and
+            // let go there, through the window system as a click on the
+            // screen arrives (the menu closes itself as it takes the click).
+            QWindow* window = menu->windowHandle();
+            if (!window) return false;
+            const QPoint at = menu->actionGeometry(a).center();
+            QTest::mouseMove(window, at);
+            QTest::mouseClick(window, Qt::LeftButton, {}, at);
+            deliverPicks();
             return true;
         }
     }
@@ -1174,6 +1192,7 @@ bool chooseMenuBarEntry(const Form& form, const std::string& menu, const std::st
         for (QAction* e : a->menu()->actions()) {
             if (e->text().toStdString() == entry && e->isEnabled()) {
                 e->trigger();
+                deliverPicks();
                 return true;
             }
         }
@@ -1238,6 +1257,7 @@ bool chooseHostMenuEntry(const std::string& caption) {
         for (QAction* a : menu->menu()->actions()) {
             if (a->text().toStdString() == caption && a->isEnabled()) {
                 a->trigger();
+                deliverPicks();
                 return true;
             }
         }

@@ -257,7 +257,8 @@ inline constexpr int kZoomWholePage = -2;
 void zoomReport(const Form& form, const Control& viewer, int zoom);
 
 // The entries of the pop-up menu that is open ("" for a separator), and a
-// pick of one of them by its caption.
+// pick of one of them by its caption: a mouse click on the entry, delivered
+// through the window system as a click on the screen is.
 std::vector<std::string> popupMenuEntries();
 bool choosePopupEntry(const std::string& caption);
 // The window's menu bar: its menus' captions; and a pick of an entry of one.
