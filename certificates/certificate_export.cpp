@@ -8,6 +8,7 @@
 #include "core/value_helpers.h"
 #include "platform/db/database.h"
 #include "platform/os/files.h"
+#include "platform/os/whole_file.h"
 #include "platform/report/report.h"
 #include "platform/report/report_error.h"
 #include "platform/report/template.h"
@@ -279,7 +280,7 @@ CertificateExportSummary CreatePDFFilesforDigitalSignature(
         list += (usable ? email : std::string()) + "," + fileName + ".PDF," + "\r\n";
     }
     try {
-        step(860, [&] { os::writeText(listPath, list); });
+        step(860, [&] { os::replaceWholeFile(listPath, list); });
         summary.listWritten = true;
     } catch (const StepFailure& f) {
         showFailure(f, exportPath);

@@ -11,6 +11,7 @@
 
 #include "platform/db/database_impl.h"
 #include "platform/db/jet_functions.h"
+#include "platform/os/files.h"
 #include "platform/vb/date.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/strings.h"
@@ -111,22 +112,6 @@ vb::VbError lostTransaction(const std::string& path, const std::string& reason) 
                            "; nothing of it was saved.");
 }
 
-// The folder a file system is mounted at that holds `path`: the last folder
-// on the way up that is on the same device.
-std::string mountPointOf(const std::string& path) {
-    namespace fs = std::filesystem;
-    struct stat st {};
-    fs::path at = fs::path(path).parent_path();
-    if (at.empty() || ::stat(at.c_str(), &st) != 0) return {};
-    for (;;) {
-        const fs::path up = at.parent_path();
-        struct stat above {};
-        if (up == at || ::stat(up.c_str(), &above) != 0 || above.st_dev != st.st_dev)
-            return at.string();
-        at = up;
-    }
-}
-
 // A write that found no room: the engine's "full", or an I/O error whose
 // system error says so (extending a log's shared memory, a sync). The engine
 // keeps the system error of a failed statement, not of a failed commit:
@@ -143,7 +128,7 @@ bool diskFull(sqlite3* db, int rc, int systemError) {
 vb::VbError diskFullError(sqlite3* db, const std::string& msg) {
     const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
     const std::string path = file ? file : "";
-    const std::string mount = mountPointOf(path);
+    const std::string mount = os::mountPointOf(path);
     return vb::VbError(kDbDiskFull, "Not enough space on disk: the disk" +
                                         (mount.empty() ? "" : " mounted at '" + mount + "'") +
                                         " is full, so '" + path +
