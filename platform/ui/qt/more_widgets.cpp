@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -72,7 +73,7 @@ void fitEmployeeColumns(QTableWidget& widget, const std::vector<int>& least) {
     const int count = std::min(widget.columnCount(), static_cast<int>(least.size()));
     const int margin =
         2 * (widget.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &widget) + 1) + 1;
-    const QFontMetrics metrics(widget.font());
+    const QFontMetricsF metrics(widget.font());
     std::vector<int> widths(least.begin(), least.begin() + count);
     std::vector<int> wanted(static_cast<std::size_t>(count), 0);
     for (int col = 0; col < count; ++col) {
@@ -96,7 +97,8 @@ void fitEmployeeColumns(QTableWidget& widget, const std::vector<int>& least) {
             }
         }
         for (const QString& text : longest) {
-            const int needed = metrics.horizontalAdvance(text) + margin;
+            // Whole pixels up: a fraction short and the figure is cut.
+            const int needed = static_cast<int>(std::ceil(metrics.horizontalAdvance(text))) + margin;
             if (isFigureText(text)) widths[at] = std::max(widths[at], needed);
             wanted[at] = std::max(wanted[at], needed);
         }

@@ -49,6 +49,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QWindow>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -933,6 +934,12 @@ std::vector<ColumnView> tableColumns(const Form& form, const Control& control) {
     const int margin =
         2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
     static const QRegularExpression figure(QStringLiteral("^-?[0-9][0-9,]*(\\.[0-9]+)?$"));
+    // A text shows whole only where the cell's inside, less its grid line,
+    // takes the text's full width, fractions of a pixel included.
+    const int gridLine = table && table->showGrid() ? 1 : 0;
+    const auto textWidth = [gridLine](const QFont& font, const QString& text) {
+        return static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(text))) + gridLine;
+    };
     QHeaderView* header = table ? table->horizontalHeader() : tree ? tree->header() : nullptr;
     if (header && header->isHidden()) header = nullptr;
     for (int col = 0; col < model->columnCount(); ++col) {
@@ -950,7 +957,7 @@ std::vector<ColumnView> tableColumns(const Form& form, const Control& control) {
                 QFont font = view->font();
                 if (const QVariant f = index.data(Qt::FontRole); f.canConvert<QFont>())
                     font = f.value<QFont>().resolve(view->font());
-                const int needed = QFontMetrics(font).horizontalAdvance(text) + margin;
+                const int needed = textWidth(font, text) + margin;
                 if (needed > c.widestText) {
                     c.widestText = needed;
                     c.widestTextText = text.toStdString();
@@ -972,7 +979,7 @@ std::vector<ColumnView> tableColumns(const Form& form, const Control& control) {
             QFont font = view->font();
             if (const QVariant f = index.data(Qt::FontRole); f.canConvert<QFont>())
                 font = f.value<QFont>().resolve(view->font());
-            const int needed = QFontMetrics(font).horizontalAdvance(text) + margin;
+            const int needed = textWidth(font, text) + margin;
             if (needed > c.widestFigure) {
                 c.widestFigure = needed;
                 c.widestFigureText = text.toStdString();
