@@ -357,7 +357,18 @@ TEST_F(SummaryTest, ExportWritesTheCaptionRowAndTheRowsAndGivesTheGridBack) {
 TEST_F(SummaryTest, AnExportNothingOpensIsKeptAndThePersonIsToldWhere) {
     os::setShellOpenProgram({"no-such-opener-kestrum"});
     sheet("E1", figures(15000), 6);
-    inSummary([](frmTDSSummary& f) { f.CmdExportToExcel.click(); });
+    inSummary([&](frmTDSSummary& f) {
+        // While the message is up, the grid behind it shows its own rows
+        // again, not the caption row the export put above them.
+        const std::string firstRow = f.fpGrid.GetText(2, 1);
+        const int rows = f.fpGrid.MaxRows();
+        driver->whileMsgBoxIsUp([&](const std::string&) {
+            EXPECT_EQ(f.fpGrid.GetText(2, 1), firstRow);
+            EXPECT_EQ(f.fpGrid.MaxRows(), rows);
+        });
+        f.CmdExportToExcel.click();
+        driver->whileMsgBoxIsUp({});
+    });
     os::setShellOpenProgram({});
     ASSERT_EQ(prompts().size(), 1u);
     const std::string told = "No program on this computer opens the file. It is kept as\r\n";

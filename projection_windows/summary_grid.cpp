@@ -162,51 +162,63 @@ double cellNumber(grid::Spread& grid, int col, int row) {
     return vb::Val(grid.GetText(col, row));
 }
 
+namespace {
+
+// Writes the grid to the result's workbook with a caption row of the
+// export's own above the data; the grid comes back as it was, however the
+// export ends.
+bool exportWithCaptionRow(grid::Spread& grid, const GridExportResult& result) {
+    const int rowsBefore = grid.MaxRows();
+    const double heights[3] = {grid.RowHeight(1), grid.RowHeight(2), grid.RowHeight(3)};
+    bool inserted = false;
+    grid.ReDraw(false);
+    struct GridBack {
+        grid::Spread& grid;
+        const bool& inserted;
+        int rows;
+        const double (&heights)[3];
+        ~GridBack() {
+            if (inserted) grid.DeleteRows(1, 1);
+            grid.MaxRows(rows);
+            for (int r = 1; r <= 3; ++r) grid.RowHeight(r, heights[r - 1]);
+            grid.ReDraw(true);
+        }
+    } back{grid, inserted, rowsBefore, heights};
+
+    // CopyHeadersForExport: a caption row of the export's own above the data.
+    grid.MaxRows(rowsBefore + 2);
+    grid.InsertRows(1, 1);
+    inserted = true;
+    grid.RowHeight(1, grid.RowHeight(0) + 300);
+    const int lastCol = grid.DataColCnt();
+    grid.Col(1);
+    grid.Row(1);
+    grid.Col2(lastCol);
+    grid.Row2(1);
+    grid.BlockMode(true);
+    grid.BackColor(ui::vbWhite);
+    grid.BlockMode(false);
+    for (int c = 1; c <= lastCol; ++c) grid.SetText(c, 1, grid.GetText(c, 0));
+    grid.RowHeight(2, 0);
+    grid.RowHeight(3, 0);
+
+    return grid.ExportExcelBook(result.workbook, result.log);
+}
+
+}  // namespace
+
 void exportSummaryGrid(grid::Spread& grid) {
     Hourglass hourglass;
     try {
         const std::string name = GetTempXlsFileName();
         if (name.empty()) throw vb::VbError(75, "No temporary file could be made for the export.");
         const std::string workbook = name + ".xls";
-        const int rowsBefore = grid.MaxRows();
-        const double heights[3] = {grid.RowHeight(1), grid.RowHeight(2), grid.RowHeight(3)};
-        bool inserted = false;
-        grid.ReDraw(false);
-        // The grid comes back as it was, however the export ends.
-        struct GridBack {
-            grid::Spread& grid;
-            const bool& inserted;
-            int rows;
-            const double (&heights)[3];
-            ~GridBack() {
-                if (inserted) grid.DeleteRows(1, 1);
-                grid.MaxRows(rows);
-                for (int r = 1; r <= 3; ++r) grid.RowHeight(r, heights[r - 1]);
-                grid.ReDraw(true);
-            }
-        } back{grid, inserted, rowsBefore, heights};
-
-        // CopyHeadersForExport: a caption row of the export's own above the data.
-        grid.MaxRows(rowsBefore + 2);
-        grid.InsertRows(1, 1);
-        inserted = true;
-        grid.RowHeight(1, grid.RowHeight(0) + 300);
-        const int lastCol = grid.DataColCnt();
-        grid.Col(1);
-        grid.Row(1);
-        grid.Col2(lastCol);
-        grid.Row2(1);
-        grid.BlockMode(true);
-        grid.BackColor(ui::vbWhite);
-        grid.BlockMode(false);
-        for (int c = 1; c <= lastCol; ++c) grid.SetText(c, 1, grid.GetText(c, 0));
-        grid.RowHeight(2, 0);
-        grid.RowHeight(3, 0);
-
         GridExportResult result;
         result.workbook = workbook;
         result.log = workbook + ".log";
-        result.exported = grid.ExportExcelBook(result.workbook, result.log);
+        result.exported = exportWithCaptionRow(grid, result);
+        // The grid is back as it was before the workbook (or a message that
+        // no program opens it) is shown.
         openExportResult(result);
     } catch (const ui::ScriptError&) {
         throw;

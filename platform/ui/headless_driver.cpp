@@ -82,7 +82,12 @@ MsgBoxResult HeadlessDriver::msgBox(const std::string& prompt, int style,
         answer = queued.answer;
     }
     msgBoxes_.push_back(MsgBoxRecord{prompt, style, title, answer});
+    if (msgBoxLook_) msgBoxLook_(prompt);
     return answer;
+}
+
+void HeadlessDriver::whileMsgBoxIsUp(std::function<void(const std::string& prompt)> look) {
+    msgBoxLook_ = std::move(look);
 }
 
 void HeadlessDriver::answerInputBox(std::optional<std::string> answer) {

@@ -76,6 +76,9 @@ class HeadlessDriver : public UserInterface {
     // The answer to the next message box; `promptContains` (when not empty)
     // must occur in its prompt.
     void answerMsgBox(MsgBoxResult answer, std::string promptContains = "");
+    // Runs `look` while each later message box is up, with its prompt: what
+    // the person sees behind the message.
+    void whileMsgBoxIsUp(std::function<void(const std::string& prompt)> look);
     // The next input box: a text (OK) or nullopt (Cancel). Unqueued: the default text.
     void answerInputBox(std::optional<std::string> answer);
     // The next open or save dialog: a path, or nullopt (Cancel, also when unqueued).
@@ -144,6 +147,7 @@ class HeadlessDriver : public UserInterface {
     std::deque<std::optional<std::string>> printerAnswers_;
     std::vector<Event> events_;
     std::vector<MsgBoxRecord> msgBoxes_;
+    std::function<void(const std::string&)> msgBoxLook_;
     std::vector<InputBoxRecord> inputBoxes_;
     std::vector<FileDialogRecord> fileDialogs_;
     std::vector<std::string> modalWindows_;
