@@ -1407,18 +1407,24 @@ TEST_F(QtFrontendTest, ReportPreviewShowsRenderedPagesWithNavigationZoomSearchEx
     EXPECT_EQ(magic, "%PDF");
 }
 
-// The preview window as it opens (11130 by 7140 twips, the viewer under its
-// button strip): the search box shows its hint and a word typed into it
-// whole, and the text found is marked on the page, where it stands.
-TEST_F(QtFrontendTest, TheSearchBoxFitsItsTextAndTheTextFoundIsMarked) {
-    LinesReport lines;
-    FrmPreview form;
+// The lines report in the preview window as that window opens: 11130 by
+// 7140 twips, the viewer under its button strip.
+void showAsThePreviewOpens(FrmPreview& form, LinesReport& lines) {
     form.Width(11130);
     form.Height(7140);
     form.CRView.Move(0, 870, 11115, 6255);
     form.Load();
     form.CRView.ReportSource(lines.report.get());
     form.CRView.ViewReport();
+}
+
+// The preview window as it opens (11130 by 7140 twips, the viewer under its
+// button strip): the search box shows its hint and a word typed into it
+// whole, and the text found is marked on the page, where it stands.
+TEST_F(QtFrontendTest, TheSearchBoxFitsItsTextAndTheTextFoundIsMarked) {
+    LinesReport lines;
+    FrmPreview form;
+    showAsThePreviewOpens(form, lines);
     std::string failure = kit::runScript(
         {when(
              "the preview is up", [&] { return kit::windowReady(form); },
@@ -1458,12 +1464,7 @@ TEST_F(QtFrontendTest, TheSearchBoxFitsItsTextAndTheTextFoundIsMarked) {
 TEST_F(QtFrontendTest, TheTextFoundIsScrolledIntoView) {
     LinesReport lines;
     FrmPreview form;
-    form.Width(11130);
-    form.Height(7140);
-    form.CRView.Move(0, 870, 11115, 6255);
-    form.Load();
-    form.CRView.ReportSource(lines.report.get());
-    form.CRView.ViewReport();
+    showAsThePreviewOpens(form, lines);
     auto foundInView = [&](const std::string& text) {
         SCOPED_TRACE(text);
         kit::searchReport(form, form.CRView, text);
