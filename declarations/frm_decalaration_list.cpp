@@ -14,7 +14,7 @@
 #include "platform/vb/numeric.h"
 #include "platform/vb/strings.h"
 #include "projection/projection_run.h"
-#include "projection_windows/frm_projection.h"
+#include "projection_windows/projection_reports.h"
 
 namespace tds {
 
@@ -141,16 +141,8 @@ void frmDecalarationList::quickPrintout(bool projected) {
                               LabelProgress(lblCaption)))
             return;
     }
-    const std::string ay = context().AssessmentYear;
-    const long first = static_cast<long>(vb::Val(vb::Left(ay, 4)));
-    const long second = static_cast<long>(vb::Val(vb::Mid(ay, 5)));
-    std::vector<FormulaValue> formulas = {
-        {"dateofrev", ui::loadedDefault<FrmProjection>().dtpRevi.Value()},
-        {"fy", std::to_string(first - 1) + " - " + std::to_string(second - 1)},
-        {"ay", std::to_string(first) + " - " + std::to_string(second)},
-    };
-    ShowReport(context().CompanyName, context().CompanyAddress, formulas, "TDS Projection",
-               context().TempDatabase, "rptProjection1.rpt", 0, "", false);
+    showProjectionReport("rptProjection1.rpt", projectionFormulas(projectionDateOfRevision()), "",
+                         false);
 }
 
 }  // namespace tds

@@ -95,12 +95,21 @@ FrmProjection::FrmProjection() : Form("FrmProjection") {
     runProjection = RunTaxProjection;
 
     onLoad = [this] { formLoad(); };
+    // The reports of the windows opened from here print the date shown here.
+    dtpRevi.onChange = [this] { setProjectionDateOfRevision(dtpRevi.Value()); };
+    onUnload = [](bool&) { setProjectionDateOfRevision(vb::Variant()); };
     CmdProjection.onClick = [this] { processProjection(); };
     cmdShowList.onClick = [this] { showList(); };
     cmdCancel.onClick = [this] {
         context().ProjectionCancelled = true;
         Unload();
     };
+}
+
+// A window gone without its Unload (the shared instances dropped) leaves no
+// date behind either.
+FrmProjection::~FrmProjection() {
+    if (Loaded()) setProjectionDateOfRevision(vb::Variant());
 }
 
 // The options one to a row, label beside list; the coverage frame; the
@@ -161,6 +170,7 @@ void FrmProjection::formLoad() {
         cmbInvestments.ListIndex(0);
         cmbReimbLimit.ListIndex(0);
         dtpRevi.Value(os::now());
+        setProjectionDateOfRevision(dtpRevi.Value());
         lblversion.Caption(std::string("Version : ") + TDS_VERSION);
         line = 20;
         paidEmployees_ = GetEmployeesWithSalary();

@@ -29,6 +29,7 @@ namespace tds {
 class FrmProjection : public ui::Form {
   public:
     FrmProjection();
+    ~FrmProjection() override;
 
     // Runs the two selection dialogs; on OK sets PassedEmpsFilter and the
     // report name and gives true, false when either dialog is cancelled.

@@ -9,6 +9,7 @@
 #include "core/table_services.h"
 #include "projection_windows/frm_tds_summary.h"
 #include "projection_windows/projection_reports.h"
+#include "platform/os/clock.h"
 #include "projection_windows/windows_fixture_test.h"
 #include "schema/report_sample.h"
 #include "selection/frm_select_constraints.h"
@@ -359,6 +360,29 @@ TEST_F(ProjectionWindowTest, MailWithoutADeliveryFailsClearlyAndTheWindowStays) 
         EXPECT_TRUE(f.CmdProjection.Enabled());
     });
     EXPECT_EQ(prompts(), std::vector<std::string>{"mail delivery is not available"});
+}
+
+// The reports opened from other windows print the date of revision shown in
+// the projection window while it is loaded, and the present moment when it is
+// not, without loading it.
+TEST_F(ProjectionWindowTest, ReportsPrintTheWindowsDateOfRevisionOnlyWhileItIsLoaded) {
+    const vb::Date morning = vb::DateSerial(2016, 2, 10);
+    os::setClock([&] { return morning; });
+    EXPECT_EQ(projectionDateOfRevision().toDate(), morning);
+    EXPECT_FALSE(ui::defaultInstance<FrmProjection>().Loaded());
+
+    FrmProjection& f = ui::loadedDefault<FrmProjection>();
+    EXPECT_EQ(projectionDateOfRevision().toDate(), morning);
+    f.dtpRevi.Value(vb::DateSerial(2016, 1, 15));
+    EXPECT_EQ(projectionDateOfRevision().toDate(), vb::DateSerial(2016, 1, 15));
+    f.Unload();
+    EXPECT_EQ(projectionDateOfRevision().toDate(), morning);
+
+    // Dropped while loaded, it leaves no date behind either.
+    ui::loadedDefault<FrmProjection>().dtpRevi.Value(vb::DateSerial(2016, 1, 15));
+    ui::resetDefaultInstances();
+    EXPECT_EQ(projectionDateOfRevision().toDate(), morning);
+    os::setClock(nullptr);
 }
 
 TEST(ProjectionReports, FormulasOfTheYearAndOneEmployeesSelection) {

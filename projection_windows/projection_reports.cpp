@@ -1,14 +1,18 @@
 #include "projection_windows/projection_reports.h"
 
 #include "core/context.h"
-#include "platform/ui/form.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/strings.h"
-#include "projection_windows/frm_projection.h"
+#include "platform/os/clock.h"
 
 namespace tds {
 
 namespace {
+
+vb::Variant& chosenDateOfRevision() {
+    static vb::Variant date;
+    return date;
+}
 
 std::string yearPair(long first, long second) {
     return std::to_string(first) + " - " + std::to_string(second);
@@ -37,7 +41,12 @@ void showProjectionReport(const std::string& reportName, const std::vector<Formu
 }
 
 vb::Variant projectionDateOfRevision() {
-    return ui::loadedDefault<FrmProjection>().dtpRevi.Value();
+    const vb::Variant& chosen = chosenDateOfRevision();
+    return chosen.isEmpty() ? vb::Variant(os::now()) : chosen;
+}
+
+void setProjectionDateOfRevision(const vb::Variant& date) {
+    chosenDateOfRevision() = date;
 }
 
 }  // namespace tds

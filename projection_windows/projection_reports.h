@@ -23,8 +23,11 @@ std::string employeeSelectionFormula(const std::string& empId);
 void showProjectionReport(const std::string& reportName, const std::vector<FormulaValue>& formulas,
                           const std::string& selectionFormula, bool mail);
 
-// The date of revision of the projection window, loading it hidden when it is
-// not open (its loading moment is then the date).
+// The date of revision the projection reports print: the one the projection
+// window shows while it is loaded, the present moment when it is not. The
+// window hands its date over as it changes (Empty when it unloads), so a
+// report never has to load that window to learn it.
 vb::Variant projectionDateOfRevision();
+void setProjectionDateOfRevision(const vb::Variant& date);
 
 }  // namespace tds
