@@ -4,8 +4,9 @@
 cmake --install into a fresh prefix; then a separate CMake project
 (apps/host_example) finds the package with find_package(kestrum) and builds
 its hosts. Tier external: every installed header compiles on its own under
--Wall -Wextra -Werror through plain -I (g++ and clang), every function they
-declare for a host is in the library, and nothing else is; a host projects a
+-Wall -Wextra -Werror through plain -I (g++ and clang), a program that uses
+every declaration they leave to the library links with it, the libraries
+export nothing else; a host projects a
 demo folder's tax through TDSMain::ShowESSModule, and the hosts also build
 with the flags pkg-config gives. Tier display: on a private X server, the
 window hosts (host_windows without Qt of its own, qt_host with its own
@@ -18,6 +19,7 @@ Run by CTest as
       [--generator <cmake generator>] [--tier external|display]
 """
 import argparse
+import json
 import os
 import pathlib
 import re
@@ -68,15 +70,12 @@ def library_names(library):
 
 
 def header_declarations(header_root):
-    """What the installed headers declare for a host, namespace-qualified:
-    (exported classes, exported free functions, member functions declared
-    without a body in the public part of an exported class). Declarations the
-    component's own build alone sees (#ifdef TDS_COMPONENT_BUILD) are not a
-    host's."""
-    classes, functions, members = set(), set(), set()
+    """What the installed headers export for a host, namespace-qualified:
+    (exported classes, exported free functions). Declarations the component's
+    own build alone sees (#ifdef TDS_COMPONENT_BUILD) are not a host's."""
+    classes, functions = set(), set()
     for header in header_root.rglob("*.h"):
-        namespace, owner, access, depth, hidden = "", None, "private", 0, False
-        pending = ""
+        namespace, hidden = "", False
         for line in header.read_text().splitlines():
             stripped = line.strip()
             if stripped == "#ifdef TDS_COMPONENT_BUILD":
@@ -94,34 +93,93 @@ def header_declarations(header_root):
                 continue
             marked = re.match(r"(?:class|struct) KESTRUM_EXPORT (\w+)", line)
             if marked:
-                owner = f"{namespace}::{marked.group(1)}"
-                classes.add(owner)
-                access = "private" if line.startswith("class") else "public"
-                depth = 0
-            if owner:
-                spec = re.match(r"\s*(public|protected|private):", line)
-                if spec:
-                    access = spec.group(1)
-                elif depth == 1 and access == "public" and not stripped.startswith("//"):
-                    pending = f"{pending} {stripped}" if pending else stripped
-                    if pending.endswith(";") or "{" in pending:
-                        declared = re.search(r"(~?\w+|operator\W+)\(", pending)
-                        if (declared and "{" not in pending and "= delete" not in pending
-                                and "= default" not in pending and "= 0;" not in pending
-                                and "using " not in pending
-                                and not pending.startswith("std::function")):
-                            members.add(f"{owner}::{declared.group(1)}")
-                        pending = ""
-                    elif "(" not in pending:
-                        pending = ""
-                depth += line.count("{") - line.count("}")
-                if depth <= 0 and "}" in line:
-                    owner = None
+                classes.add(f"{namespace}::{marked.group(1)}")
                 continue
             marked = re.match(r"\s*KESTRUM_EXPORT [^(]*?\b(\w+)\(", line)
             if marked:
                 functions.add(f"{namespace}::{marked.group(1)}")
-    return classes, functions, members
+    return classes, functions
+
+
+# What a declaration in the component's namespace can be, and the declarations
+# whose parts a host cannot call by themselves.
+FUNCTION_KINDS = {"FunctionDecl", "CXXMethodDecl", "CXXConstructorDecl", "CXXDestructorDecl",
+                  "CXXConversionDecl"}
+TEMPLATE_KINDS = {"FunctionTemplateDecl", "ClassTemplateDecl", "VarTemplateDecl",
+                  "ClassTemplatePartialSpecializationDecl", "TypeAliasTemplateDecl"}
+
+
+def callable_declarations(include_dirs, headers, work):
+    """The link names of everything the headers let a host call or use that
+    they do not define themselves: functions, members of a public part of a
+    class, constructors, destructors and static data, declared in namespace
+    tds and defined in no header. Read from clang's syntax tree of a file that
+    includes every header, as a host's compiler sees them."""
+    source = work / "all_headers.cpp"
+    source.write_text("".join(f"#include <{h}>\n" for h in headers))
+    dump = run(["clang++", "-std=c++20", "-fsyntax-only", *[f"-I{d}" for d in include_dirs],
+                "-Xclang", "-ast-dump=json", "-Xclang", "-ast-dump-filter=tds", source]).stdout
+    declared, defined_here = set(), set()
+
+    def walk(node, reachable, member):
+        kind = node.get("kind")
+        if kind in TEMPLATE_KINDS or node.get("isImplicit"):
+            return
+        if kind in FUNCTION_KINDS or kind == "VarDecl":
+            name = node.get("mangledName")
+            if not name:
+                return
+            body = any(c.get("kind") == "CompoundStmt" for c in node.get("inner", []))
+            storage = member or node.get("storageClass") == "extern"
+            if (body or node.get("explicitlyDefaulted") or node.get("explicitlyDeleted")
+                    or node.get("pure") or node.get("constexpr") or node.get("inline")
+                    or (kind == "VarDecl" and ("init" in node or not storage))):
+                defined_here.add(name)
+            elif reachable:
+                declared.add(name)
+            return
+        if kind == "CXXRecordDecl":
+            access = "public" if node.get("tagUsed") in ("struct", "union") else "private"
+            for child in node.get("inner", []):
+                if child.get("kind") == "AccessSpecDecl":
+                    access = child["access"]
+                else:
+                    walk(child, reachable and access == "public", True)
+            return
+        for child in node.get("inner", []):
+            walk(child, reachable, member)
+
+    # The dump is one JSON object per declaration the filter names.
+    decoder, at = json.JSONDecoder(), 0
+    while True:
+        while at < len(dump) and dump[at].isspace():
+            at += 1
+        if at >= len(dump):
+            break
+        node, at = decoder.raw_decode(dump, at)
+        walk(node, True, False)
+    return sorted(declared - defined_here)
+
+
+def link_every_declaration(names, libraries, library_dir, work):
+    """Links (and runs) a program that takes the address of every name,
+    against the libraries alone, every name bound when the program starts.
+    Gives the linker's or the program's complaint, "" when all is well."""
+    source = work / "every_declaration.cpp"
+    program = work / "every_declaration"
+    refs = "".join(f'extern "C" void every_declaration_{i}() __asm__("{name}");\n'
+                   for i, name in enumerate(names))
+    table = "".join(f"    &every_declaration_{i},\n" for i in range(len(names)))
+    source.write_text(f"{refs}void (*const volatile every_declaration[])() = {{\n{table}}};\n"
+                      "int main() { return every_declaration[0] == nullptr; }\n")
+    built = run([ARGS.cxx, *shlex.split(ARGS.flags), source, "-o", program, f"-L{library_dir}",
+                 *[f"-l{library}" for library in libraries], f"-Wl,-rpath,{library_dir}",
+                 "-Wl,-z,now"], check=False)
+    if built.returncode != 0:
+        return subprocess.run(["c++filt"], input=built.stderr, text=True, capture_output=True,
+                              timeout=60).stdout
+    ran = run([program], check=False)
+    return "" if ran.returncode == 0 else ran.stderr or f"ended with {ran.returncode}"
 
 
 def defined(names, function):
@@ -166,12 +224,10 @@ class InstalledPackage(unittest.TestCase):
                     self.assertEqual(result.returncode, 0, result.stderr)
 
     def test_the_libraries_export_what_their_headers_declare_and_nothing_else(self):
-        classes, functions, members = header_declarations(PREFIX / "include/kestrum")
+        classes, functions = header_declarations(PREFIX / "include/kestrum")
         self.assertIn("tds::TDSMain", classes)
         self.assertIn("tds::db::RowView", classes)
-        self.assertIn("tds::db::RowView::Text", members)
         self.assertIn("tds::ui::qt::ShowWindowsOnDesktop", functions)
-        self.assertNotIn("tds::ui::Control::click", members)
         for library in ("libkestrum.so", "libkestrum-desktop.so"):
             names = library_names(PREFIX / "lib" / library)
             print(f"\n{library}: {len(names)} exported symbols", file=sys.stderr)
@@ -194,12 +250,48 @@ class InstalledPackage(unittest.TestCase):
                     self.assertEqual([n for n in names if hidden in n], [], hidden)
                 for member in HIDDEN_MEMBERS:
                     self.assertFalse(defined(names, member), member)
-                # Each function and member a header declares for a host links.
-                desktop_only = {"tds::ui::qt::ShowWindowsOnDesktop"}
-                for function in sorted(functions | members):
-                    if library == "libkestrum.so" and function in desktop_only:
-                        continue
-                    self.assertTrue(defined(names, function), function)
+
+    def test_a_program_using_every_declaration_of_the_headers_links(self):
+        root = PREFIX / "include"
+        headers = sorted(str(h.relative_to(root)) for h in (root / "kestrum").rglob("*.h"))
+        work = ARGS.work / "every_declaration"
+        work.mkdir(exist_ok=True)
+        names = callable_declarations([root / "kestrum", root], headers, work)
+        readable = subprocess.run(["c++filt"], input="\n".join(names), text=True,
+                                  capture_output=True, timeout=60).stdout
+        readable = readable.replace("[abi:cxx11]", "").splitlines()
+        print(f"\n{len(names)} declarations a host can call", file=sys.stderr)
+        self.assertIn("tds::db::RowView::Text(int) const", readable)
+        self.assertIn("tds::db::RowInserter::Flush()", readable)
+        self.assertIn("tds::ui::qt::ShowWindowsOnDesktop()", readable)
+        self.assertFalse([n for n in readable if "refreshSettingsCopy" in n or "::click(" in n])
+        # A host that shows no window links kestrum alone; one that does
+        # links both.
+        windows = [n for n in names if n.startswith("_ZN3tds2ui2qt")]
+        without_windows = [n for n in names if n not in windows]
+        self.assertEqual(link_every_declaration(without_windows, ["kestrum"], PREFIX / "lib", work),
+                         "")
+        self.assertEqual(link_every_declaration(names, ["kestrum-desktop", "kestrum"],
+                                                PREFIX / "lib", work), "")
+
+    def test_the_link_check_names_a_declaration_its_library_keeps_to_itself(self):
+        work = ARGS.work / "kept_to_itself"
+        (work / "include").mkdir(parents=True, exist_ok=True)
+        (work / "include/kept.h").write_text(
+            "namespace tds {\n"
+            "__attribute__((visibility(\"default\"))) int Shown(int);\n"
+            "int Kept(int);\n"
+            "}  // namespace tds\n")
+        (work / "kept.cpp").write_text('#include "kept.h"\n'
+                                      "int tds::Shown(int v) { return Kept(v); }\n"
+                                      "int tds::Kept(int v) { return v + 1; }\n")
+        run([ARGS.cxx, *shlex.split(ARGS.flags), "-shared", "-fPIC", "-fvisibility=hidden",
+             f"-I{work / 'include'}", work / "kept.cpp", "-o", work / "libkept.so"])
+        names = callable_declarations([work / "include"], ["kept.h"], work)
+        self.assertEqual(len(names), 2)
+        complaint = link_every_declaration(names, ["kept"], work, work)
+        self.assertIn("undefined reference to `tds::Kept(int)'", complaint)
+        self.assertNotIn("tds::Shown", complaint)
 
 
 def demo_before_its_run(folder):
