@@ -27,6 +27,15 @@ F* readyWindow(const std::string& name) {
     return nullptr;
 }
 
+// The loaded window of that name while it is on the screen (the keyboard
+// focus may be anywhere in it), as its class; nullptr otherwise.
+template <class F = ui::Form>
+F* shownWindow(const std::string& name) {
+    for (ui::Form* f : ui::Form::loadedForms())
+        if (f->Name() == name && ui::qt::testkit::windowOpen(*f)) return dynamic_cast<F*>(f);
+    return nullptr;
+}
+
 // In the employee dialog, as a clerk finds an employee: the id typed into
 // "<< Emp ID >>" and Find clicked. The row Find chose; when it chose none,
 // the test fails and the dialog is cancelled (nullptr).

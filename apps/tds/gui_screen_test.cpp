@@ -37,14 +37,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace kit = ui::qt::testkit;
 
-// The window of that name while it is on the screen, as its class.
-template <class F = ui::Form>
-F* shown(const std::string& name) {
-    for (ui::Form* f : ui::Form::loadedForms())
-        if (f->Name() == name && kit::windowOpen(*f)) return dynamic_cast<F*>(f);
-    return nullptr;
-}
-
 // Chooses an entry of the host's menu and waits for the window it opens.
 std::vector<kit::Step> openFromHost(const std::string& entry, const std::string& window,
                                     std::function<void()> then = {}) {
@@ -113,7 +105,7 @@ TEST_F(GuiScreenTest, ABankAddedInTheBanksWindowIsNamedOnThePrintedChallan) {
          }},
         {"the bank is saved",
          [] {
-             return !shown("FrmChequePrintingBank") &&
+             return !shownWindow("FrmChequePrintingBank") &&
                     readyWindow<FrmChequePrintingBrowse>("FrmChequePrintingBrowse");
          },
          [] {
@@ -131,7 +123,7 @@ TEST_F(GuiScreenTest, ABankAddedInTheBanksWindowIsNamedOnThePrintedChallan) {
              auto& r = *readyWindow<frmChallans>("frmChallans");
              kit::click(r, r.CmdClose);
          }},
-        {"the register is closed", [] { return shown("frmChallans") == nullptr; }},
+        {"the register is closed", [] { return shownWindow("frmChallans") == nullptr; }},
     };
     steps.insert(steps.end(), more.begin(), more.end());
     more = openFromHost("C&hallans...", "frmChallans", [] {
@@ -156,7 +148,7 @@ TEST_F(GuiScreenTest, ABankAddedInTheBanksWindowIsNamedOnThePrintedChallan) {
              auto& r = *readyWindow<frmChallans>("frmChallans");
              kit::click(r, r.CmdClose);
          }},
-        {"the register is closed", [] { return shown("frmChallans") == nullptr; }},
+        {"the register is closed", [] { return shownWindow("frmChallans") == nullptr; }},
     };
     steps.insert(steps.end(), more.begin(), more.end());
     EXPECT_EQ(tour(steps), "");
@@ -205,7 +197,7 @@ TEST_F(GuiScreenTest, TheDistributionGridLooksTheSameThroughAnExport) {
          [&] {
              EXPECT_NE(kit::messageBox()->text.find("No program on this computer opens the file"),
                        std::string::npos);
-             auto& w = *shown<frmChallanAddEdit>("frmChallanAddEdit");
+             auto& w = *shownWindow<frmChallanAddEdit>("frmChallanAddEdit");
              EXPECT_TRUE(kit::grabScreen(screenshot("gui_export_message")));
              during = seen(w);
              kit::pressKey(ui::vbKeyReturn);
@@ -223,7 +215,7 @@ TEST_F(GuiScreenTest, TheDistributionGridLooksTheSameThroughAnExport) {
              auto& r = *readyWindow<frmChallans>("frmChallans");
              kit::click(r, r.CmdClose);
          }},
-        {"the register is closed", [] { return shown("frmChallans") == nullptr; }},
+        {"the register is closed", [] { return shownWindow("frmChallans") == nullptr; }},
     };
     steps.insert(steps.end(), more.begin(), more.end());
     EXPECT_EQ(tour(steps), "");
@@ -330,7 +322,7 @@ TEST_F(GuiScreenTest, AJumpFromTheErrorListTakesTheRedFrameAlong) {
              kit::click(w, w.CmdCancel);
          }},
         {"the return is closed",
-         [] { return !shown("FrmQuarterlyReturn") && !shown("FrmReturnInfo"); }},
+         [] { return !shownWindow("FrmQuarterlyReturn") && !shownWindow("FrmReturnInfo"); }},
     };
     steps.insert(steps.end(), more.begin(), more.end());
     EXPECT_EQ(tour(steps), "");

@@ -14,6 +14,7 @@
 #include "declarations/frm_multiple_entry_declaration.h"
 #include "host/tds_main.h"
 #include "platform/os/files.h"
+#include "platform/os/process.h"
 #include "projection_windows/frm_projection.h"
 #include "projection_windows/frm_tds_summary.h"
 #include "selection/frm_select_employees.h"
@@ -26,12 +27,26 @@ namespace kit = ui::qt::testkit;
 // Process Projection, Enter in the constraint dialog, one employee found by
 // his id and ticked: the summary opens on him with every amount whole and to
 // the right, every caption whole, and the adjustment band in the desktop's
-// button face.
+// button face; Export to Excel with no program to open the workbook leaves
+// the grid as it was, while its message is up and after it.
 TEST_F(GuiTest, AProjectionForOneEmployeeEndsInASummaryAClerkCanRead) {
     const OpenedFolder opened = openDataFolder(folder.string());
     TDSMain tdsMain;
     connectComponent(tdsMain, opened);
     const std::string wanted = "E0007";
+    os::setShellOpenProgram({"no-such-opener-kestrum"});
+    // Every cell of the grid as drawn: its text and its column's width.
+    auto seen = [](frmTDSSummary& summary) {
+        std::vector<std::string> cells;
+        for (int row = 1; row <= summary.fpGrid.MaxRows(); ++row)
+            for (int col = 1; col <= summary.fpGrid.MaxCols(); ++col) {
+                const auto cell = kit::gridCell(summary, summary.fpGrid, col, row);
+                if (cell && !cell->colHidden && !cell->rowHidden)
+                    cells.push_back(cell->text + " " + std::to_string(cell->width));
+            }
+        return cells;
+    };
+    std::vector<std::string> before, during, after;
     std::string failure = kit::runScript(
         {{"the host window is up", [] { return kit::hostWindowOpen(); },
           [] { kit::chooseHostMenuEntry("&Projection..."); }},
@@ -71,6 +86,22 @@ TEST_F(GuiTest, AProjectionForOneEmployeeEndsInASummaryAClerkCanRead) {
               }
               const long face = kit::gridCell(summary, grid, 14, 1)->backColor;
               EXPECT_GT(face & 0xFF, 150) << "the band is the button face, not near black";
+              before = seen(summary);
+              kit::click(summary, summary.CmdExportToExcel);
+          }},
+         // No program opens the workbook: while the message says where it is
+         // kept, and after it, the grid looks as it did.
+         {"the message says where the workbook is", [] { return kit::messageBox().has_value(); },
+          [&] {
+              during = seen(*shownWindow<frmTDSSummary>("frmTDSSummary"));
+              kit::pressKey(ui::vbKeyReturn);
+          }},
+         {"the message is gone",
+          [] { return readyWindow<frmTDSSummary>("frmTDSSummary") != nullptr; },
+          [&] {
+              auto& summary = *readyWindow<frmTDSSummary>("frmTDSSummary");
+              kit::redraw();
+              after = seen(summary);
               kit::click(summary, summary.cmdClose);
           }},
          {"the projection window is back",
@@ -82,7 +113,11 @@ TEST_F(GuiTest, AProjectionForOneEmployeeEndsInASummaryAClerkCanRead) {
          {"the projection window is closed", [] { return !readyWindow("FrmProjection"); },
           [] { kit::closeHostWindow(); }}},
         [&] { runGuiWindow(tdsMain, opened); });
+    os::setShellOpenProgram({});
     EXPECT_EQ(failure, "");
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(during, before) << "the export's captions or widths show while its message is up";
+    EXPECT_EQ(after, before) << "the grid changed through the export";
 }
 
 // The declaration employee list shows its employees and follows a click; the

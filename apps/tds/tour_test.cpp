@@ -233,15 +233,6 @@ class TourTest : public ::testing::Test {
     std::unique_ptr<TDSMain> host;
 };
 
-// The loaded window of that name while it is on the screen (the keyboard
-// focus may be anywhere in it), as its class; nullptr otherwise.
-template <class F = ui::Form>
-F* shownWindow(const std::string& name) {
-    for (ui::Form* f : ui::Form::loadedForms())
-        if (f->Name() == name && kit::windowOpen(*f)) return dynamic_cast<F*>(f);
-    return nullptr;
-}
-
 bool shownWindowOf(const std::string& name) {
     return shownWindow(name) != nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The column headers of a grid's table, drawn as the sheet has them, and what
 // the sheet's texts need of the table. Internal to the frontend.
+#include <QFont>
 #include <QHeaderView>
 #include <QRect>
 #include <QString>
@@ -54,10 +55,11 @@ class GridHeader : public QHeaderView {
 GridHeader* giveSheetHeaders(QTableView& view, grid::Spread& spread);
 
 // What the sheet's texts need of its table, in pixels: measured again only
-// when the sheet changed.
+// when the sheet or the fonts it is drawn in changed.
 struct Measured {
     std::uint64_t revision = 0;
     int sheet = 0;
+    QFont cells, headers;
     std::vector<int> columns;  // by column (0: the row headers): the least width
 };
 // The least width of each column of the shown sheet (which the grid must

@@ -577,9 +577,15 @@ std::unique_ptr<Binding> gridBinding(WidgetHost& w, Spread& spread, QWidget* par
         ShownSheet shown(spread);
         const grid::Sheet& sheet = spread.sheet();
         const int dpi = view->logicalDpiY();
-        if (measured->revision != sheet.revision() || measured->sheet != spread.ActiveSheet()) {
+        // The window gives the table the model's font after its first
+        // drawing: figures measured in the desktop's font would be too wide.
+        if (measured->revision != sheet.revision() || measured->sheet != spread.ActiveSheet() ||
+            measured->cells != view->font() ||
+            measured->headers != view->horizontalHeader()->font()) {
             measured->revision = sheet.revision();
             measured->sheet = spread.ActiveSheet();
+            measured->cells = view->font();
+            measured->headers = view->horizontalHeader()->font();
             measured->columns = neededWidths(*view, spread);
         }
         // The model's widths, but no figure or caption word cut short: the
