@@ -121,10 +121,8 @@ double peakMb() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-// The process's resident memory now, MB, after the allocator has handed
-// back what it can.
+// The process's resident memory now, MB.
 double residentMb() {
-    malloc_trim(0);
     long pages = 0, resident = 0;
     if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
         if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
@@ -137,6 +135,7 @@ double residentMb() {
 struct Built {
     double seconds = 0;
     double peakMb = 0;        // the process's peak so far
+    double openingMb = 0;     // resident as the window opens
     double closedMb = 0;      // resident once the window is closed
     int deducteeRows = 0;     // on the deductee sheet, its heading row included
     long countedRows = 0;     // the deductee sheet's rows counted before the build
@@ -156,6 +155,10 @@ Built build(bool project) {
     auto counting = Clock::now();
     built.countedRows = window.builder().rowsAtLeast().deductees;
     built.countSeconds = std::chrono::duration<double>(Clock::now() - counting).count();
+    // What setting up the folder left free goes back first: the window's
+    // own closing is what hands back what the build took.
+    malloc_trim(0);
+    built.openingMb = residentMb();
     auto start = Clock::now();
     window.Load();
     built.seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -187,13 +190,14 @@ int main(int argc, char** argv) {
     auto driver = std::make_shared<ui::HeadlessDriver>();
     ui::setUserInterface(driver);
 
-    std::printf("%10s %12s %14s %10s %14s %10s %9s %11s\n", "employees", "projection",
-                "deductee rows", "seconds", "rows counted", "count s", "peak MB", "closed MB");
+    std::printf("%10s %12s %14s %10s %14s %10s %10s %9s %11s\n", "employees", "projection",
+                "deductee rows", "seconds", "rows counted", "count s", "opening MB", "peak MB",
+                "closed MB");
     for (bool project : {false, true}) {
         const Built b = build(project);
-        std::printf("%10d %12s %14d %10.3f %14ld %10.3f %9.1f %11.1f\n", employees,
+        std::printf("%10d %12s %14d %10.3f %14ld %10.3f %10.1f %9.1f %11.1f\n", employees,
                     project ? "yes" : "no", b.deducteeRows, b.seconds, b.countedRows,
-                    b.countSeconds, b.peakMb, b.closedMb);
+                    b.countSeconds, b.openingMb, b.peakMb, b.closedMb);
     }
     std::printf("an Excel 97-2003 sheet holds %u rows\n", xls::kXlsMaxRows);
     for (const auto& m : driver->msgBoxes()) std::printf("message: %s\n", m.prompt.c_str());

@@ -2,8 +2,10 @@
 
 #include "core/context.h"
 #include "core/progress.h"
+#include "platform/db/database.h"
 #include "platform/os/component_folder.h"
 #include "platform/os/files.h"
+#include "platform/os/memory.h"
 #include "platform/os/temp_files.h"
 #include "platform/ui/form_layout.h"
 #include "platform/vb/strings.h"
@@ -52,13 +54,23 @@ FrmQuarterlyReturn::FrmQuarterlyReturn() : Form("FrmQuarterlyReturn") {
     layOut();
 
     onLoad = [this] { load(); };
-    onQueryUnload = [this](bool&, int) { builder_.clearPaymentDates(); };
+    onUnload = [this](bool&) { releaseWorkbook(); };
     onKeyDown = [this](int& keyCode, int shift) {
         if (keyCode == ui::vbKeyF6 && shift == ui::vbCtrlMask) ChkDeleteAllowed.Visible(true);
     };
     CmdCancel.onClick = [this] { Unload(); };
     onClick = [this] { backgroundClick(); };
     wireEditing();
+}
+
+void FrmQuarterlyReturn::releaseWorkbook() {
+    builder_.releaseBuildState();
+    markedErrors_.clear();
+    fpSpread1.restoreDesign();
+    const Context& cx = context();
+    for (const auto& database : {cx.CompanyDatabase, cx.TdsDatabase, cx.TempDatabase})
+        if (database) database->ReleaseMemory();
+    os::releaseFreeMemory();
 }
 
 // The workbook fills the window above a row of buttons, with the progress

@@ -87,6 +87,10 @@ class FrmQuarterlyReturn : public ui::Form, public ReturnErrorSink, public Retur
   private:
     void layOut();
     void load();
+    // As the window closes: the workbook and what built it go, and so does
+    // the memory they took (a large employer's fourth quarter holds tens of
+    // thousands of rows), though the window object stays.
+    void releaseWorkbook();
     void wireEditing();
     // Moves the error panel by its background, within the window.
     void dragErrorPanel(int button, double x, double y);

@@ -38,8 +38,13 @@ void ReturnBuilder::loadPaymentDates() {
     }
 }
 
-void ReturnBuilder::clearPaymentDates() {
-    dates_.clear();
+void ReturnBuilder::releaseBuildState() {
+    // Swapped with empty ones, so that their storage goes as well.
+    std::unordered_map<std::string, PaymentDates>().swap(dates_);
+    SalaryRowByEmployee = vb::Collection();
+    ChallansAdded = vb::Collection();
+    std::string().swap(YearEmployeeIds);
+    std::vector<std::string>().swap(QuarterMonthValues);
 }
 
 const PaymentDates* ReturnBuilder::paymentDates(const std::string& empId, long monthValue) const {

@@ -66,7 +66,10 @@ class ReturnBuilder {
     // Reads the dates of payment and deduction saved in tbl_dates; a read
     // that fails rises, and the build then goes on without saved dates.
     void loadPaymentDates();
-    void clearPaymentDates();
+    // Lets go of what a build gathered (the saved dates, the salary row of
+    // each employee, the challans added, the year's employees): the window
+    // closing keeps only the builder itself.
+    void releaseBuildState();
     // The dates saved for an employee and month; null when none were saved
     // or the table could not be read.
     const PaymentDates* paymentDates(const std::string& empId, long monthValue) const;

@@ -464,6 +464,36 @@ TEST_F(ReturnBuild, FourthQuarterProjectionRunsAndCanBeCancelled) {
     EXPECT_EQ(routines->balanceCalls, 1);
 }
 
+// Closing the window lets go of what the build gathered for each employee,
+// of the workbook and of the databases' prepared statements, though the
+// window object stays (as the desktop keeps it).
+TEST_F(ReturnBuild, ClosingTheWindowLetsGoOfTheBuild) {
+    struct Listing : AnnexureIIRoutines {
+        std::string ReturnYearlyEmpIds(ReturnBuilder&) override { return "'E1'"; }
+    };
+    setAnnexureIIRoutines(std::make_shared<Listing>());
+    testing::addPayHead(dbs, {"101", "Basic", "T2-1-1"});
+    CopyTableToTempDB("TDSSettings20162017");
+    testing::addPayrollMonth(dbs, "201601",
+                             {{"E1", {{"101", 1000}, {"DT30", 100}, {"GrossSalary", 1000}}}});
+    challan(1, 100, {detail("E1", 1, 100)});
+    FrmQuarterlyReturn& w = build(4);
+    ReturnBuilder& b = w.builder();
+    ASSERT_GT(b.SalaryRowByEmployee.Count(), 0);
+    ASSERT_EQ(b.YearEmployeeIds, "'E1'");
+    ASSERT_GT(w.fpSpread1.SheetCount(), 1);
+    ASSERT_GT(dbs.temp->CachedStatementCount(), 0u);
+
+    w.Unload();
+    EXPECT_EQ(b.SalaryRowByEmployee.Count(), 0);
+    EXPECT_EQ(b.ChallansAdded.Count(), 0);
+    EXPECT_EQ(b.YearEmployeeIds, "");
+    EXPECT_EQ(b.paymentDates("E1", 1), nullptr);
+    EXPECT_EQ(w.fpSpread1.SheetCount(), 1);
+    EXPECT_EQ(dbs.temp->CachedStatementCount(), 0u);
+    EXPECT_EQ(dbs.company->CachedStatementCount(), 0u);
+}
+
 // The build needs no window: a builder over a grid of its own fills it as
 // the window's load does, and writes the salary rows' progress into the
 // label it is lent.

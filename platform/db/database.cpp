@@ -978,6 +978,11 @@ void Database::ExecuteScript(std::string_view sqliteSql) {
     if (rc != SQLITE_OK) impl_->fail(rc, script);
 }
 
+void Database::ReleaseMemory() {
+    impl_->cache.clear();
+    sqlite3_db_release_memory(impl_->db);
+}
+
 std::size_t Database::CachedStatementCount() const {
     return impl_->cache.size();
 }

@@ -427,6 +427,11 @@ class KESTRUM_EXPORT Database {
     // recently used statements.
     KESTRUM_INTERNAL std::size_t CachedStatementCount() const;
     KESTRUM_INTERNAL bool HoldsStatement(std::string_view jetSql) const;
+
+    // Lets go of the prepared statements and of the engine's cached pages
+    // that need not be written, once a large piece of work is over; both
+    // come back as they are needed.
+    KESTRUM_INTERNAL void ReleaseMemory();
 #endif
 
   private:
