@@ -7,9 +7,9 @@
 
 #include "core/report_output.h"
 #include "core/table_services.h"
+#include "platform/os/clock.h"
 #include "projection_windows/frm_tds_summary.h"
 #include "projection_windows/projection_reports.h"
-#include "platform/os/clock.h"
 #include "projection_windows/windows_fixture_test.h"
 #include "schema/report_sample.h"
 #include "selection/frm_select_constraints.h"

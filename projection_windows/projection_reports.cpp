@@ -1,9 +1,9 @@
 #include "projection_windows/projection_reports.h"
 
 #include "core/context.h"
+#include "platform/os/clock.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/strings.h"
-#include "platform/os/clock.h"
 
 namespace tds {
 

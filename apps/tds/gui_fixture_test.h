@@ -52,6 +52,35 @@ inline ui::ListItem* findEmployee(FrmSelectEmployees& dialog, const std::string&
     return found;
 }
 
+// Export to Excel with no program to open the workbook, as a clerk meets it,
+// from the click on the window's export button: the message says no program
+// opens the file (the screen is kept as `shot`) and is closed with Enter.
+// `during` and `after` get what `seen` gives of the window while the message
+// is up and once it has gone; then the window's `close` is clicked.
+template <class F, class Seen, class Seeing>
+std::vector<ui::qt::testkit::Step> exportWithNoProgramToOpenIt(const std::string& window, Seen seen,
+                                                               Seeing& during, Seeing& after,
+                                                               ui::CommandButton F::*close,
+                                                               const std::string& shot) {
+    namespace kit = ui::qt::testkit;
+    return {{"the message says where the workbook is", [] { return kit::messageBox().has_value(); },
+             [=, &during] {
+                 EXPECT_NE(
+                     kit::messageBox()->text.find("No program on this computer opens the file"),
+                     std::string::npos);
+                 EXPECT_TRUE(kit::grabScreen(shot));
+                 during = seen(*shownWindow<F>(window));
+                 kit::pressKey(ui::vbKeyReturn);
+             }},
+            {"the message is gone", [=] { return readyWindow<F>(window) != nullptr; },
+             [=, &after] {
+                 F& w = *readyWindow<F>(window);
+                 kit::redraw();
+                 after = seen(w);
+                 kit::click(w, w.*close);
+             }}};
+}
+
 class GuiTest : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -193,23 +193,13 @@ TEST_F(GuiScreenTest, TheDistributionGridLooksTheSameThroughAnExport) {
              before = seen(w);
              kit::click(w, w.CmdExportToExcel);
          }},
-        {"the message says where the workbook is", [] { return kit::messageBox().has_value(); },
-         [&] {
-             EXPECT_NE(kit::messageBox()->text.find("No program on this computer opens the file"),
-                       std::string::npos);
-             auto& w = *shownWindow<frmChallanAddEdit>("frmChallanAddEdit");
-             EXPECT_TRUE(kit::grabScreen(screenshot("gui_export_message")));
-             during = seen(w);
-             kit::pressKey(ui::vbKeyReturn);
-         }},
-        {"the message is gone",
-         [] { return readyWindow<frmChallanAddEdit>("frmChallanAddEdit") != nullptr; },
-         [&] {
-             auto& w = *readyWindow<frmChallanAddEdit>("frmChallanAddEdit");
-             kit::redraw();
-             after = seen(w);
-             kit::click(w, w.CmdCancel);
-         }},
+    };
+    steps.insert(steps.end(), more.begin(), more.end());
+    more = exportWithNoProgramToOpenIt<frmChallanAddEdit>("frmChallanAddEdit", seen, during, after,
+                                                          &frmChallanAddEdit::CmdCancel,
+                                                          screenshot("gui_export_message"));
+    steps.insert(steps.end(), more.begin(), more.end());
+    more = {
         {"back in the register", [] { return readyWindow<frmChallans>("frmChallans") != nullptr; },
          [] {
              auto& r = *readyWindow<frmChallans>("frmChallans");

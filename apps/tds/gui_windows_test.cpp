@@ -47,72 +47,62 @@ TEST_F(GuiTest, AProjectionForOneEmployeeEndsInASummaryAClerkCanRead) {
         return cells;
     };
     std::vector<std::string> before, during, after;
-    std::string failure = kit::runScript(
-        {{"the host window is up", [] { return kit::hostWindowOpen(); },
-          [] { kit::chooseHostMenuEntry("&Projection..."); }},
-         {"the projection window is up",
-          [] { return readyWindow<FrmProjection>("FrmProjection") != nullptr; },
-          [] {
-              auto& w = *readyWindow<FrmProjection>("FrmProjection");
-              kit::click(w, w.CmdProjection);
-          }},
-         {"the constraint dialog is up", [] { return readyWindow("FrmSelectConstraints"); },
-          [] { kit::pressKey(ui::vbKeyReturn); }},
-         {"the employee dialog is up",
-          [] { return readyWindow<FrmSelectEmployees>("FrmSelectEmployees") != nullptr; },
-          [&] {
-              auto& d = *readyWindow<FrmSelectEmployees>("FrmSelectEmployees");
-              ui::ListItem* found = findEmployee(d, wanted);
-              if (!found) return;
-              kit::clickListItem(d, d.LstEmployees, found->Index() - 1, true);
-              kit::click(d, d.CmdOk);
-          }},
-         {"the summary is up",
-          [] { return readyWindow<frmTDSSummary>("frmTDSSummary") != nullptr; },
-          [&] {
-              auto& summary = *readyWindow<frmTDSSummary>("frmTDSSummary");
-              auto& grid = summary.fpGrid;
-              EXPECT_TRUE(kit::grab(&summary, screenshot("gui_frmTDSSummary")));
-              EXPECT_EQ(grid.MaxRows(), 3) << "the band and one employee";
-              EXPECT_EQ(kit::gridCell(summary, grid, 2, 3)->text, wanted);
-              for (int col = 4; col <= 16; ++col) {
-                  const auto amount = *kit::gridCell(summary, grid, col, 3);
-                  EXPECT_TRUE(amount.textFits) << "column " << col << ": " << amount.text;
-                  EXPECT_EQ(amount.align, "right") << "column " << col;
-              }
-              for (int col = 1; col <= 16; ++col) {
-                  const auto header = *kit::gridHeader(summary, grid, col);
-                  EXPECT_TRUE(header.textFits) << header.text;
-              }
-              const long face = kit::gridCell(summary, grid, 14, 1)->backColor;
-              EXPECT_GT(face & 0xFF, 150) << "the band is the button face, not near black";
-              before = seen(summary);
-              kit::click(summary, summary.CmdExportToExcel);
-          }},
-         // No program opens the workbook: while the message says where it is
-         // kept, and after it, the grid looks as it did.
-         {"the message says where the workbook is", [] { return kit::messageBox().has_value(); },
-          [&] {
-              during = seen(*shownWindow<frmTDSSummary>("frmTDSSummary"));
-              kit::pressKey(ui::vbKeyReturn);
-          }},
-         {"the message is gone",
-          [] { return readyWindow<frmTDSSummary>("frmTDSSummary") != nullptr; },
-          [&] {
-              auto& summary = *readyWindow<frmTDSSummary>("frmTDSSummary");
-              kit::redraw();
-              after = seen(summary);
-              kit::click(summary, summary.cmdClose);
-          }},
-         {"the projection window is back",
-          [] { return readyWindow<FrmProjection>("FrmProjection") != nullptr; },
-          [] {
-              auto& w = *readyWindow<FrmProjection>("FrmProjection");
-              kit::click(w, w.cmdCancel);
-          }},
-         {"the projection window is closed", [] { return !readyWindow("FrmProjection"); },
-          [] { kit::closeHostWindow(); }}},
-        [&] { runGuiWindow(tdsMain, opened); });
+    std::vector<kit::Step> steps = {
+        {"the host window is up", [] { return kit::hostWindowOpen(); },
+         [] { kit::chooseHostMenuEntry("&Projection..."); }},
+        {"the projection window is up",
+         [] { return readyWindow<FrmProjection>("FrmProjection") != nullptr; },
+         [] {
+             auto& w = *readyWindow<FrmProjection>("FrmProjection");
+             kit::click(w, w.CmdProjection);
+         }},
+        {"the constraint dialog is up", [] { return readyWindow("FrmSelectConstraints"); },
+         [] { kit::pressKey(ui::vbKeyReturn); }},
+        {"the employee dialog is up",
+         [] { return readyWindow<FrmSelectEmployees>("FrmSelectEmployees") != nullptr; },
+         [&] {
+             auto& d = *readyWindow<FrmSelectEmployees>("FrmSelectEmployees");
+             ui::ListItem* found = findEmployee(d, wanted);
+             if (!found) return;
+             kit::clickListItem(d, d.LstEmployees, found->Index() - 1, true);
+             kit::click(d, d.CmdOk);
+         }},
+        {"the summary is up", [] { return readyWindow<frmTDSSummary>("frmTDSSummary") != nullptr; },
+         [&] {
+             auto& summary = *readyWindow<frmTDSSummary>("frmTDSSummary");
+             auto& grid = summary.fpGrid;
+             EXPECT_TRUE(kit::grab(&summary, screenshot("gui_frmTDSSummary")));
+             EXPECT_EQ(grid.MaxRows(), 3) << "the band and one employee";
+             EXPECT_EQ(kit::gridCell(summary, grid, 2, 3)->text, wanted);
+             for (int col = 4; col <= 16; ++col) {
+                 const auto amount = *kit::gridCell(summary, grid, col, 3);
+                 EXPECT_TRUE(amount.textFits) << "column " << col << ": " << amount.text;
+                 EXPECT_EQ(amount.align, "right") << "column " << col;
+             }
+             for (int col = 1; col <= 16; ++col) {
+                 const auto header = *kit::gridHeader(summary, grid, col);
+                 EXPECT_TRUE(header.textFits) << header.text;
+             }
+             const long face = kit::gridCell(summary, grid, 14, 1)->backColor;
+             EXPECT_GT(face & 0xFF, 150) << "the band is the button face, not near black";
+             before = seen(summary);
+             kit::click(summary, summary.CmdExportToExcel);
+         }}};
+    for (kit::Step& step : exportWithNoProgramToOpenIt<frmTDSSummary>(
+             "frmTDSSummary", seen, during, after, &frmTDSSummary::cmdClose,
+             screenshot("gui_summary_export_message")))
+        steps.push_back(std::move(step));
+    std::vector<kit::Step> more = {
+        {"the projection window is back",
+         [] { return readyWindow<FrmProjection>("FrmProjection") != nullptr; },
+         [] {
+             auto& w = *readyWindow<FrmProjection>("FrmProjection");
+             kit::click(w, w.cmdCancel);
+         }},
+        {"the projection window is closed", [] { return !readyWindow("FrmProjection"); },
+         [] { kit::closeHostWindow(); }}};
+    steps.insert(steps.end(), more.begin(), more.end());
+    const std::string failure = kit::runScript(steps, [&] { runGuiWindow(tdsMain, opened); });
     os::setShellOpenProgram({});
     EXPECT_EQ(failure, "");
     EXPECT_FALSE(before.empty());
