@@ -444,6 +444,18 @@ void StatementCache::clear() {
     ++evictions_;
 }
 
+void StatementCache::dropIdle() {
+    for (auto it = order_.begin(); it != order_.end();) {
+        if (it->statement->stmt && sqlite3_stmt_busy(it->statement->stmt)) {
+            ++it;
+            continue;
+        }
+        map_.erase(it->key);
+        it = order_.erase(it);
+    }
+    ++evictions_;
+}
+
 void DatabaseImpl::schemaChanged() {
     ++generation;
 }
@@ -979,7 +991,7 @@ void Database::ExecuteScript(std::string_view sqliteSql) {
 }
 
 void Database::ReleaseMemory() {
-    impl_->cache.clear();
+    impl_->cache.dropIdle();
     sqlite3_db_release_memory(impl_->db);
 }
 

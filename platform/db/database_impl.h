@@ -74,6 +74,8 @@ class StatementCache {
     bool contains(std::string_view key) const { return map_.count(key) != 0; }
     void erase(std::string_view key);
     void clear();
+    // Drops every statement but those a caller is still stepping through.
+    void dropIdle();
     std::size_t size() const { return map_.size(); }
     // Bumped whenever a statement is dropped: a holder of a statement pointer
     // looks it up again when this changed.

@@ -547,6 +547,24 @@ TEST_F(JetSqlTest, StatementsArePreparedOnce) {
     EXPECT_EQ(rowsText(*db, "SELECT amt FROM t WHERE id = 1"), "161.5");
 }
 
+// Letting go of the prepared statements keeps the one a caller is still
+// stepping through, whose rows go on; the others are prepared again when
+// next run.
+TEST_F(JetSqlTest, ReleasingMemoryKeepsAStatementBeingSteppedThrough) {
+    db->Execute("UPDATE t SET amt = amt + ? WHERE id = ?", 1, 1);
+    std::string ids;
+    db->ForEachRow("SELECT id FROM t ORDER BY id", {}, [&](const RowView& row) {
+        if (ids.empty()) {
+            db->ReleaseMemory();
+            EXPECT_EQ(db->CachedStatementCount(), 1u);
+        }
+        ids += row.Text(0);
+    });
+    EXPECT_EQ(ids, "12345");
+    db->Execute("UPDATE t SET amt = amt + ? WHERE id = ?", 1, 1);
+    EXPECT_EQ(rowsText(*db, "SELECT amt FROM t WHERE id = 1"), "152.5");
+}
+
 TEST(JetSql, ReplaceColumnTouchesColumnNamesOnly) {
     struct Case {
         const char* filter;
