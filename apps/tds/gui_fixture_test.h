@@ -68,6 +68,7 @@ std::vector<ui::qt::testkit::Step> exportWithNoProgramToOpenIt(const std::string
                  EXPECT_NE(
                      kit::messageBox()->text.find("No program on this computer opens the file"),
                      std::string::npos);
+                 kit::redraw();
                  EXPECT_TRUE(kit::grabScreen(shot));
                  during = seen(*shownWindow<F>(window));
                  kit::pressKey(ui::vbKeyReturn);
