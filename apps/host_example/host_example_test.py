@@ -101,8 +101,8 @@ def header_declarations(header_root):
     return classes, functions
 
 
-# What a declaration in the component's namespace can be, and the declarations
-# whose parts a host cannot call by themselves.
+# The kinds of declaration a host calls, and the templates, which a header
+# defines whole for the host's compiler to make what it uses of them.
 FUNCTION_KINDS = {"FunctionDecl", "CXXMethodDecl", "CXXConstructorDecl", "CXXDestructorDecl",
                   "CXXConversionDecl"}
 TEMPLATE_KINDS = {"FunctionTemplateDecl", "ClassTemplateDecl", "VarTemplateDecl",
