@@ -45,6 +45,17 @@ std::vector<kit::Step> openFromHost(const std::string& entry, const std::string&
              then ? then : std::function<void()>([] {})}};
 }
 
+// Back in the challan register, its Close, and the register gone.
+std::vector<kit::Step> closeTheRegister() {
+    return {
+        {"back in the register", [] { return readyWindow<frmChallans>("frmChallans") != nullptr; },
+         [] {
+             auto& r = *readyWindow<frmChallans>("frmChallans");
+             kit::click(r, r.CmdClose);
+         }},
+        {"the register is closed", [] { return shownWindow("frmChallans") == nullptr; }}};
+}
+
 class GuiScreenTest : public GuiTest {
   protected:
     // Runs the steps in tds gui's window; the host window is closed after them.
@@ -118,13 +129,9 @@ TEST_F(GuiScreenTest, ABankAddedInTheBanksWindowIsNamedOnThePrintedChallan) {
              auto& w = *readyWindow<frmChallanAddEdit>("frmChallanAddEdit");
              kit::click(w, w.CmdCancel);
          }},
-        {"back in the register", [] { return readyWindow<frmChallans>("frmChallans") != nullptr; },
-         [] {
-             auto& r = *readyWindow<frmChallans>("frmChallans");
-             kit::click(r, r.CmdClose);
-         }},
-        {"the register is closed", [] { return shownWindow("frmChallans") == nullptr; }},
     };
+    steps.insert(steps.end(), more.begin(), more.end());
+    more = closeTheRegister();
     steps.insert(steps.end(), more.begin(), more.end());
     more = openFromHost("C&hallans...", "frmChallans", [] {
         auto& r = *readyWindow<frmChallans>("frmChallans");
@@ -143,13 +150,9 @@ TEST_F(GuiScreenTest, ABankAddedInTheBanksWindowIsNamedOnThePrintedChallan) {
              auto& p = *readyWindow<FrmCrystalReportPreview>("FrmCrystalReportPreview");
              kit::click(p, p.CmdClose);
          }},
-        {"back in the register", [] { return readyWindow<frmChallans>("frmChallans") != nullptr; },
-         [] {
-             auto& r = *readyWindow<frmChallans>("frmChallans");
-             kit::click(r, r.CmdClose);
-         }},
-        {"the register is closed", [] { return shownWindow("frmChallans") == nullptr; }},
     };
+    steps.insert(steps.end(), more.begin(), more.end());
+    more = closeTheRegister();
     steps.insert(steps.end(), more.begin(), more.end());
     EXPECT_EQ(tour(steps), "");
     EXPECT_EQ(tds::testing::rowsText(*opened.databases.temp, "SELECT IntoBankName FROM [269]"),
@@ -199,14 +202,7 @@ TEST_F(GuiScreenTest, TheDistributionGridLooksTheSameThroughAnExport) {
                                                           &frmChallanAddEdit::CmdCancel,
                                                           screenshot("gui_export_message"));
     steps.insert(steps.end(), more.begin(), more.end());
-    more = {
-        {"back in the register", [] { return readyWindow<frmChallans>("frmChallans") != nullptr; },
-         [] {
-             auto& r = *readyWindow<frmChallans>("frmChallans");
-             kit::click(r, r.CmdClose);
-         }},
-        {"the register is closed", [] { return shownWindow("frmChallans") == nullptr; }},
-    };
+    more = closeTheRegister();
     steps.insert(steps.end(), more.begin(), more.end());
     EXPECT_EQ(tour(steps), "");
     os::setShellOpenProgram({});
