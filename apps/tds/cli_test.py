@@ -1080,18 +1080,25 @@ def reachable_by_others(path):
 def stage_for_another_user(case):
     """A folder and a tds program that the user nobody can reach: WORK and TDS
     themselves when he can, else a fresh folder open to all under the system's
-    temporary folder with the program linked (or copied) into it, so that a
-    checkout in a private folder still runs the test."""
+    temporary folder laid out as an installation (the program linked or copied
+    into its bin folder, the templates beside it), so that a checkout in a
+    private folder still runs the test."""
     if reachable_by_others(WORK / "x") and reachable_by_others(TDS):
         return WORK, TDS
     stage = pathlib.Path(tempfile.mkdtemp(prefix="tds-another-user-"))
     case.addCleanup(shutil.rmtree, stage, True)
     stage.chmod(0o755)
-    program = stage / "tds"
+    (stage / "bin").mkdir(mode=0o755)
+    program = stage / "bin" / "tds"
     try:
         os.link(TDS, program)
     except OSError:
         shutil.copy2(TDS, program)
+    # The checkout's templates may lie out of his reach too.
+    shutil.copytree(pathlib.Path(__file__).resolve().parents[2] / "templates",
+                    stage / "share" / "kestrum" / "templates")
+    for folder in (stage / "share", stage / "share" / "kestrum"):
+        folder.chmod(0o755)
     return stage, program
 
 
