@@ -12,6 +12,13 @@ namespace tds::testing {
 CommandOutput runCapture(const std::vector<std::string>& arguments) {
     CommandOutput result;
     if (arguments.empty()) return result;
+    // The argument vector is built before the fork: the child of a process with
+    // other threads (a window's event thread) may only make async-signal-safe
+    // calls, and an allocation there can wait forever on a lock another thread
+    // held at the fork.
+    std::vector<char*> argv;
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     int fds[2];
     if (pipe(fds) != 0) return result;
     pid_t pid = fork();
@@ -25,9 +32,6 @@ CommandOutput runCapture(const std::vector<std::string>& arguments) {
         close(fds[0]);
         close(fds[1]);
         if (int devNull = open("/dev/null", 1); devNull >= 0) dup2(devNull, STDERR_FILENO);
-        std::vector<char*> argv;
-        for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
         execvp(argv[0], argv.data());
         _exit(127);
     }
