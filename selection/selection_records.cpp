@@ -18,8 +18,8 @@ constexpr std::int16_t kListWidth = 500;
 
 void fillList(ui::ListView& list, const std::string& sql, db::Database& database,
               const char* fields, bool allRow, const char* allRowText) {
-    AddRecordsInListBoxesForm2(list, sql, database, fields, kWidths, allRow, allRowText,
-                               kListWidth, true, true);
+    AddRecordsInListBoxesForm2(list, sql, database, fields, kWidths, allRow, allRowText, kListWidth,
+                               true, true);
 }
 
 std::string joinedConditions(const std::vector<std::string>& conditions) {
@@ -68,8 +68,7 @@ void fillBranchList(ui::ListView& list, db::Database& database, const std::strin
 }
 
 void fillDepartmentList(ui::ListView& list, db::Database& database) {
-    fillList(list, kDepartmentListSql, database, "DPcode,DPDescription", true,
-             "All Departements");
+    fillList(list, kDepartmentListSql, database, "DPcode,DPDescription", true, "All Departements");
 }
 
 void fillGradeList(ui::ListView& list, db::Database& database,

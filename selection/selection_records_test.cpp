@@ -52,7 +52,8 @@ TEST_F(SelectionRecordsTest, EachConstraintListIsFilledAfreshByDescription) {
     addMasters();
     // The Temp DB's copy of the masters differs from the company's, so each
     // case shows which database its list came from.
-    insertRow(*dbs.temp, "Branch", {{"BCode", "B09"}, {"BDescription", "Surat"}, {"RegCode", "R1"}});
+    insertRow(*dbs.temp, "Branch",
+              {{"BCode", "B09"}, {"BDescription", "Surat"}, {"RegCode", "R1"}});
     using Fill = std::function<void(ui::ListView&)>;
     struct Case {
         const char* what;
@@ -136,7 +137,8 @@ TEST_F(SelectionRecordsTest, EmployeesOfAMonthUnderTheConditions) {
 
 TEST_F(SelectionRecordsTest, NamesOfTheEmployeesFoundInTheHostsOrder) {
     addEmployer();
-    const auto names = employeeNames(*dbs.company, "'O''Neil','E1','E4'", " order by Employee.EmpId");
+    const auto names =
+        employeeNames(*dbs.company, "'O''Neil','E1','E4'", " order by Employee.EmpId");
     ASSERT_EQ(names.size(), 2u);  // E4 has no Employee row
     EXPECT_EQ(names[0].empId, "E1");
     EXPECT_EQ(names[0].firstName + "|" + names[0].middleName + "|" + names[0].lastName,
@@ -154,8 +156,7 @@ TEST_F(SelectionRecordsTest, NamesOfTheEmployeesFoundInTheHostsOrder) {
 TEST_F(SelectionRecordsTest, EmployeesWithTaxDeductedInAMonth) {
     addEmployer();
     insertRow(*dbs.temp, "PayDetails201504", {{"EmpId", "E1"}, {"DT30", -50.0}});
-    EXPECT_EQ(joined(taxDeductedEmployees(*dbs.temp, "201504", bracketedColumn("DT30"))),
-              "E1,E10");
+    EXPECT_EQ(joined(taxDeductedEmployees(*dbs.temp, "201504", bracketedColumn("DT30"))), "E1,E10");
     EXPECT_EQ(joined(taxDeductedEmployees(*dbs.temp, "201506", bracketedColumn("DT30"))), "");
 
     // A column name that could close its bracket is refused before any SQL is made.
@@ -163,8 +164,8 @@ TEST_F(SelectionRecordsTest, EmployeesWithTaxDeductedInAMonth) {
         const char* name;
         int error;
     };
-    for (const Case& c : {Case{"DT30", 0}, Case{"", 5}, Case{"DT30] from Employee --", 5},
-                          Case{"[DT30", 5}}) {
+    for (const Case& c :
+         {Case{"DT30", 0}, Case{"", 5}, Case{"DT30] from Employee --", 5}, Case{"[DT30", 5}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(testing::vbErrorNumber([&] { bracketedColumn(c.name); }), c.error);
     }
