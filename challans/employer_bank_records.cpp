@@ -67,6 +67,11 @@ void writeEmployerBank(db::Recordset& banks, const EmployerBank& bank, bool addi
     }
 }
 
+void deleteEmployerBank(db::Recordset& banks) {
+    banks.Delete();
+    if (!banks.Eof()) banks.MoveNext();
+}
+
 bool employerBankExists(const std::string& bankId) {
     return !context()
                 .CompanyDatabase

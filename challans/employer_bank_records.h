@@ -37,6 +37,9 @@ void findEmployerBank(db::Recordset& banks, const std::string& bankId);
 EmployerBank readEmployerBank(db::Recordset& banks);
 // Adds the bank (`adding`) or rewrites the current row, the id kept.
 void writeEmployerBank(db::Recordset& banks, const EmployerBank& bank, bool adding);
+// Deletes the bank at the record set's current row and moves to the row
+// after it (EOF after the last).
+void deleteEmployerBank(db::Recordset& banks);
 // True when a bank of that id is already stored.
 bool employerBankExists(const std::string& bankId);
 

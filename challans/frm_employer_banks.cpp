@@ -123,8 +123,7 @@ void FrmChequePrintingBrowse::deleteClick() {
                        ui::vbExclamation, title());
             return;
         }
-        banks_.Delete();
-        if (!banks_.Eof()) banks_.MoveNext();
+        deleteEmployerBank(banks_);
     } catch (const vb::VbError& e) {
         ui::MsgBox(e.description(), ui::vbCritical, title());
     }
@@ -176,14 +175,14 @@ FrmChequePrintingBank::FrmChequePrintingBank() : Form("FrmChequePrintingBank") {
     l.fitForm();
 
     auto idIsBlank = [this] { return vb::Trim(TBGCode.Text()).empty(); };
-    TBGCode.onValidate = [this, idIsBlank](bool& cancel) {
+    TBGCode.onValidate = [idIsBlank](bool& cancel) {
         try {
             cancel = idIsBlank();
         } catch (const std::exception& e) {
             showTrappedError(e, site("TBGCode_Validate", kEntryModule), 1);
         }
     };
-    TBGDescription.onValidate = [this, idIsBlank](bool& cancel) {
+    TBGDescription.onValidate = [idIsBlank](bool& cancel) {
         try {
             cancel = idIsBlank();
         } catch (const std::exception& e) {

@@ -144,8 +144,13 @@ void CopyTableToTempDB(const std::string& table, const std::string& keyField,
 }
 
 db::Recordset EditEmployeeRow(const std::string& table, const std::string& empid) {
-    db::Recordset rs = context().TdsDatabase->OpenRecordset(
-        "SELECT * FROM " + table + " WHERE Empid = ?", vb::Variant(empid));
+    return EditEmployeeRow(*context().TdsDatabase, table, empid);
+}
+
+db::Recordset EditEmployeeRow(db::Database& tds, const std::string& table,
+                              const std::string& empid) {
+    db::Recordset rs =
+        tds.OpenRecordset("SELECT * FROM " + table + " WHERE Empid = ?", vb::Variant(empid));
     if (rs.Eof()) {
         rs.AddNew();
         rs("Empid").Value(vb::Variant(empid));

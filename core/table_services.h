@@ -17,7 +17,10 @@ bool TableExists(const std::shared_ptr<db::Database>& database, std::string_view
 
 // The employee's row of a TDS-database table keyed by Empid, ready for
 // writing: in Edit when it exists, else a new row (AddNew) already carrying
-// the Empid. The caller sets the other columns and Updates.
+// the Empid. The caller sets the other columns and Updates. Without a
+// database: the context's TDS database.
+db::Recordset EditEmployeeRow(db::Database& tds, const std::string& table,
+                              const std::string& empid);
 db::Recordset EditEmployeeRow(const std::string& table, const std::string& empid);
 
 // The next serial number of the text column `field` of `table` in the TDS

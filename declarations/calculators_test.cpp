@@ -4,6 +4,7 @@
 
 #include "declarations/declaration_fixture_test.h"
 #include "declarations/declaration_values.h"
+#include "declarations/employee_dates.h"
 #include "declarations/frm_grativity_calculation.h"
 #include "declarations/frm_leave_encashment_calculation.h"
 #include "declarations/frm_nsc_calculator.h"
@@ -365,6 +366,32 @@ TEST_F(LeaveTest, NoRetirementDateGivesZeroAndCloseGivesMinusOne) {
         [](frmLeaveEncashmentCalculation& w) { w.cmdClose.click(); }, 1);
     g.ShowModal();
     EXPECT_EQ(g.prpTotal, -1);
+}
+
+// The two calculators keep their figures in one row of the employee: each
+// save writes its own columns, makes the row when there is none and leaves
+// the other's columns (and the projection settings) as they were.
+TEST_F(LeaveTest, EachCalculatorsFiguresKeepTheOthersInTheSharedRow) {
+    const std::string table = dbs.yearTable("ProjectionInformation");
+    const std::string gratuityOf =
+        "SELECT SeasonalEstablisment, GratuityRecievedFromEarlierEmployer, GratuityRecieved, "
+        "Grativity_BasicDa, Grativity_AverageSalary, Grativity_ActApplicable FROM " +
+        table + " WHERE Empid = 'E1'";
+    const std::string leaveOf =
+        "SELECT LeaveEncashmentRecieved, LeaveEncashmentRecievedFromOtherEmployee, "
+        "LeaveEntitledPerYear, LeaveAlreadyTaken, Leave_AverageSalary, Leave_LegelHeirs FROM " +
+        table + " WHERE Empid = 'E1'";
+
+    saveGratuityFigures("E1", {true, 20000, 500000, 26000, 24000.5, true});
+    EXPECT_EQ(rowsText(*dbs.tds, gratuityOf), "True|20000|500000|26000|24000.5|True");
+    EXPECT_EQ(rowsText(*dbs.tds, leaveOf), "Null|Null|Null|Null|Null|False");
+
+    dbs.tds->Execute("UPDATE " + table + " SET IsDirector = True");
+    saveLeaveEncashmentFigures("E1", {150000, 10000, 30, 12.5, 20000, true});
+    saveGratuityFigures("E1", {false, 0, 400000, 0, 0, false});
+    EXPECT_EQ(rowsText(*dbs.tds, leaveOf), "150000|10000|30|12.5|20000|True");
+    EXPECT_EQ(rowsText(*dbs.tds, gratuityOf), "False|0|400000|0|0|False");
+    EXPECT_EQ(rowsText(*dbs.tds, "SELECT Empid, IsDirector FROM " + table), "E1|True");
 }
 
 }  // namespace

@@ -63,6 +63,13 @@ void CopyDeclarationsToTempDB() {
                            "' SELECT * From tblDeclaration" + c.AssessmentYear);
 }
 
+void prepareEmployeeDeclarationReport(const std::string& employeeFilter, int reportType) {
+    CopyDeclarationsToTempDB();
+    context()
+        .TempDatabase->QueryDefs("qryDeclaration")
+        .SQL(EmployeeDeclarationSql(employeeFilter, reportType));
+}
+
 void ShowDeclarationReport(const std::string& employeeFilter) {
     runDeclarationForm(employeeFilter, false);
 }

@@ -21,4 +21,8 @@ std::string EmployeeDeclarationSql(const std::string& employeeFilter, int report
 // Refills the Temp DB's tblDeclaration with every row of the year's table.
 void CopyDeclarationsToTempDB();
 
+// What the employee-wise report reads: the Temp DB's tblDeclaration refilled
+// and its stored query qryDeclaration given the SQL for the filter and type.
+void prepareEmployeeDeclarationReport(const std::string& employeeFilter, int reportType);
+
 }  // namespace tds

@@ -155,6 +155,30 @@ TEST_F(ReportTest, EmployeeWiseReportChoosesEmployeesAndRowsByType) {
               "0");
 }
 
+TEST_F(ReportTest, TheEmployeeWiseQueryTakesTheFilterAndTheType) {
+    declare(1, "E1", "T6-4", 100, 50, vb::DateSerial(2015, 4, 1), "declared more");
+    declare(2, "E1", "T14-1-21", 0, 0, vb::DateSerial(2015, 4, 1), "nothing");
+    declare(3, "E1", "T14-1-22", 10, 40, vb::DateSerial(2015, 4, 1), "made more");
+    declare(4, "E2", "T6-4", 900, 900, vb::DateSerial(2015, 4, 1), "even");
+    insertRow(*dbs.temp, "tblDeclaration", {{"Empid", "stale"}, {"TRA_PID", 99}});
+    const struct {
+        const char* filter;
+        int type;
+        const char* rows;
+    } cases[] = {
+        {" where EmpId in ( 'E1')", 0, "1;3"},    {" where EmpId in ( 'E1')", 1, "1"},
+        {" where EmpId in ( 'e1','E2')", 2, "3"}, {" ", 0, "1;3;4"},
+        {" where EmpId in ( 'E3')", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.filter) + std::to_string(c.type));
+        prepareEmployeeDeclarationReport(c.filter, c.type);
+        EXPECT_EQ(rowsText(*dbs.temp, "SELECT TRA_PID FROM qryDeclaration ORDER BY TRA_PID"),
+                  c.rows);
+        EXPECT_EQ(rowsText(*dbs.temp, "SELECT count(*) FROM tblDeclaration"), "4");
+    }
+}
+
 TEST_F(ReportTest, CancelInTheSelectionWritesNothing) {
     insertRow(*dbs.temp, "tblDeclaration", {{"Empid", "kept"}});
     context().PassedEmpsFilter = " where EmpId in ( 'E2')";

@@ -32,4 +32,26 @@ db::Recordset EditProjectionInformation(const std::string& empid) {
     return EditEmployeeRow("ProjectionInformation" + context().AssessmentYear, empid);
 }
 
+void saveGratuityFigures(const std::string& empid, const GratuityFigures& figures) {
+    db::Recordset rs = EditProjectionInformation(empid);
+    rs("SeasonalEstablisment").Value(figures.seasonalEstablishment);
+    rs("GratuityRecievedFromEarlierEmployer").Value(figures.receivedFromEarlierEmployer);
+    rs("GratuityRecieved").Value(figures.received);
+    rs("Grativity_BasicDa").Value(figures.lastDrawnSalary);
+    rs("Grativity_AverageSalary").Value(figures.averageSalary);
+    rs("Grativity_ActApplicable").Value(figures.actApplicable);
+    rs.Update();
+}
+
+void saveLeaveEncashmentFigures(const std::string& empid, const LeaveEncashmentFigures& figures) {
+    db::Recordset rs = EditProjectionInformation(empid);
+    rs("LeaveEncashmentRecieved").Value(figures.received);
+    rs("LeaveEncashmentRecievedFromOtherEmployee").Value(figures.receivedFromOtherEmployer);
+    rs("LeaveEntitledPerYear").Value(figures.entitledPerYear);
+    rs("LeaveAlreadyTaken").Value(figures.alreadyTaken);
+    rs("Leave_AverageSalary").Value(figures.averageSalary);
+    rs("Leave_LegelHeirs").Value(figures.paidToLegalHeirs);
+    rs.Update();
+}
+
 }  // namespace tds

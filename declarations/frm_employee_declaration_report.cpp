@@ -3,7 +3,6 @@
 #include "core/context.h"
 #include "core/report_output.h"
 #include "declarations/declaration_report.h"
-#include "platform/db/database.h"
 #include "platform/ui/form_layout.h"
 #include "selection/employee_selection.h"
 
@@ -40,9 +39,7 @@ void frmEmployeeDeclarationReport::print() {
     Context& c = context();
     // The choice made here is the employee filter from now on.
     c.PassedEmpsFilter = chosen.employees;
-    CopyDeclarationsToTempDB();
-    c.TempDatabase->QueryDefs("qryDeclaration")
-        .SQL(EmployeeDeclarationSql(c.PassedEmpsFilter, cmbdeclarationType.ListIndex()));
+    prepareEmployeeDeclarationReport(c.PassedEmpsFilter, cmbdeclarationType.ListIndex());
     ShowReport(c.CompanyName, c.CompanyAddress, {},
                "Employee Wise Declaration for Assessment Year " + c.AssessmentYear, c.TempDatabase,
                "rptEmployeeDeclaration.rpt", 0, "", false);

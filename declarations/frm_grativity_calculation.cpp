@@ -217,15 +217,15 @@ void frmGrativityCalculation::CalculateGratuity() {
 
 void frmGrativityCalculation::SaveGratuityInformation() {
     CalculateGratuity();
-    db::Recordset rs = EditProjectionInformation(prpEmpid);
-    rs("SeasonalEstablisment").Value(chSeasonalEstablisment.Value() == ui::vbChecked);
-    rs("GratuityRecievedFromEarlierEmployer")
-        .Value(TypedAmount(TxtGrativityEncashmentFromOtherEmployer.Text()));
-    rs("GratuityRecieved").Value(TypedAmount(txtGrativityReceived.Text()));
-    rs("Grativity_BasicDa").Value(TypedAmount(txtBasicDa.Text()));
-    rs("Grativity_AverageSalary").Value(TypedAmount(txtAverageSalary.Text()));
-    rs("Grativity_ActApplicable").Value(chkGrativityActApp.Value() == ui::vbChecked);
-    rs.Update();
+    GratuityFigures figures;
+    figures.seasonalEstablishment = chSeasonalEstablisment.Value() == ui::vbChecked;
+    figures.receivedFromEarlierEmployer =
+        TypedAmount(TxtGrativityEncashmentFromOtherEmployer.Text());
+    figures.received = TypedAmount(txtGrativityReceived.Text());
+    figures.lastDrawnSalary = TypedAmount(txtBasicDa.Text());
+    figures.averageSalary = TypedAmount(txtAverageSalary.Text());
+    figures.actApplicable = chkGrativityActApp.Value() == ui::vbChecked;
+    saveGratuityFigures(prpEmpid, figures);
 }
 
 }  // namespace tds

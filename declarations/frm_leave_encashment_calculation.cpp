@@ -226,15 +226,14 @@ void frmLeaveEncashmentCalculation::CalculateLeaveEncashment() {
 }
 
 void frmLeaveEncashmentCalculation::SaveLeaveInformation() {
-    db::Recordset rs = EditProjectionInformation(prpEmpid);
-    rs("LeaveEncashmentRecieved").Value(TypedAmount(TxtLeaveEncashment.Text()));
-    rs("LeaveEncashmentRecievedFromOtherEmployee")
-        .Value(TypedAmount(TxtLeavesEncashmentFromOtherEmployer.Text()));
-    rs("LeaveEntitledPerYear").Value(TypedAmount(TxtLeavesEntitledPerYear.Text()));
-    rs("LeaveAlreadyTaken").Value(TypedAmount(TxtLeavesAlreadyTaken.Text()));
-    rs("Leave_AverageSalary").Value(TypedAmount(txtAverageSalary.Text()));
-    rs("Leave_LegelHeirs").Value(ChkIsAmountPaidToLegalHeirs.Value() == ui::vbChecked);
-    rs.Update();
+    LeaveEncashmentFigures figures;
+    figures.received = TypedAmount(TxtLeaveEncashment.Text());
+    figures.receivedFromOtherEmployer = TypedAmount(TxtLeavesEncashmentFromOtherEmployer.Text());
+    figures.entitledPerYear = TypedAmount(TxtLeavesEntitledPerYear.Text());
+    figures.alreadyTaken = TypedAmount(TxtLeavesAlreadyTaken.Text());
+    figures.averageSalary = TypedAmount(txtAverageSalary.Text());
+    figures.paidToLegalHeirs = ChkIsAmountPaidToLegalHeirs.Value() == ui::vbChecked;
+    saveLeaveEncashmentFigures(prpEmpid, figures);
 }
 
 }  // namespace tds

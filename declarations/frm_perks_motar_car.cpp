@@ -1,9 +1,10 @@
 #include "declarations/frm_perks_motar_car.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 
 #include "core/context.h"
-#include "core/table_services.h"
 #include "core/value_helpers.h"
 #include "declarations/declaration_values.h"
 #include "declarations/motor_car_records.h"
@@ -145,18 +146,18 @@ void frmPerksMotarCar::LoadMotorCarPerks() {
 }
 
 void frmPerksMotarCar::SaveMotorCarPerks() {
-    db::Recordset rs = EditEmployeeRow("MotarCar" + context().AssessmentYear, prpEmpid);
+    std::array<MotorCarMonth, 12> months;
     for (int k = 0; k < 12; ++k) {
-        const std::string m = std::to_string(CalendarMonthOfRow(k));
-        rs("MotarCarUsed_" + m).Value(chkVehicle[k].Value() == ui::vbChecked);
-        rs("Owner_" + m).Value(cmbOwner[k].ListIndex());
-        rs("Cubic_" + m).Value(cmbCubic[k].ListIndex());
-        rs("Driver_" + m).Value(cmbDriver[k].ListIndex());
-        rs("AmountReimb_" + m).Value(TypedAmount(txtAmtReimb[k].Text()));
-        rs("Usage_" + m).Value(cmbUsage[k].ListIndex());
-        rs("OtherCharges_" + m).Value(TypedAmount(txtAmoutWearTear[k].Text()));
+        MotorCarMonth& m = months[static_cast<std::size_t>(CalendarMonthOfRow(k) - 1)];
+        m.used = chkVehicle[k].Value() == ui::vbChecked;
+        m.owner = cmbOwner[k].ListIndex();
+        m.cubic = cmbCubic[k].ListIndex();
+        m.driver = cmbDriver[k].ListIndex();
+        m.amountReimbursed = TypedAmount(txtAmtReimb[k].Text());
+        m.usage = cmbUsage[k].ListIndex();
+        m.otherCharges = TypedAmount(txtAmoutWearTear[k].Text());
     }
-    rs.Update();
+    saveMotorCarPerks(*context().TdsDatabase, context().AssessmentYear, prpEmpid, months);
 }
 
 }  // namespace tds

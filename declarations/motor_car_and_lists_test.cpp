@@ -2,6 +2,8 @@
 // employee list, driven headlessly.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "challans/frm_tds_refunds.h"
 #include "declarations/declaration_fixture_test.h"
 #include "declarations/frm_decalaration_detail.h"
@@ -9,6 +11,7 @@
 #include "declarations/frm_declaration_employee_list.h"
 #include "declarations/frm_multiple_entry_declaration.h"
 #include "declarations/frm_perks_motar_car.h"
+#include "declarations/motor_car_records.h"
 #include "projection_windows/frm_projection_information.h"
 #include "projection_windows/frm_rent_free_accomdation.h"
 
@@ -16,6 +19,32 @@ namespace tds::declarations_test {
 namespace {
 
 using MotorCarTest = DeclarationTest;
+
+TEST_F(MotorCarTest, SavedMonthsGoToTheirCalendarColumnsInOneRow) {
+    std::array<MotorCarMonth, 12> months;
+    MotorCarMonth& january = months[0];
+    january = {true, 1, 0, 1, 2, 1800, 250.5};
+    months[3].used = true;  // April: nothing chosen in its lists
+    saveMotorCarPerks(*dbs.tds, dbs.assessmentYear, "E1", months);
+    const std::string t = dbs.yearTable("MotarCar");
+    const auto month = [&](const std::string& m) {
+        return rowsText(*dbs.tds, "SELECT MotarCarUsed_" + m + ", Owner_" + m + ", Cubic_" + m +
+                                      ", Driver_" + m + ", Usage_" + m + ", AmountReimb_" + m +
+                                      ", OtherCharges_" + m + " FROM " + t);
+    };
+    EXPECT_EQ(month("1"), "True|1|0|1|2|1800|250.5");
+    EXPECT_EQ(month("4"), "True|-1|-1|-1|-1|0|0");
+    EXPECT_EQ(month("12"), "False|-1|-1|-1|-1|0|0");
+
+    // Saved again, the employee's row is rewritten, and read back as stored.
+    months[0] = MotorCarMonth{};
+    saveMotorCarPerks(*dbs.tds, dbs.assessmentYear, "E1", months);
+    EXPECT_EQ(month("1"), "False|-1|-1|-1|-1|0|0");
+    db::Recordset rs = openMotorCarPerks(*dbs.tds, dbs.assessmentYear, "E1");
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs["MotarCarUsed_4"].toBool(), true);
+    EXPECT_EQ(rowsText(*dbs.tds, "SELECT COUNT(*) FROM " + t), "1");
+}
 
 TEST_F(MotorCarTest, AnEmptyOkStoresDefaultsAndMonthsGoToTheirColumns) {
     frmPerksMotarCar f;

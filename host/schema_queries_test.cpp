@@ -37,10 +37,9 @@
 #include "return_support/frm_tax_payment_dates.h"
 #include "return_support/tax_still_to_deduct.h"
 #include "schema/schema.h"
-#include "selection/frm_select_constraints.h"
-#include "selection/frm_select_employees.h"
 #include "selection/list_utilities.h"
 #include "selection/pay_codes.h"
+#include "selection/selection_records.h"
 #include "testing/db_fixture.h"
 
 namespace tds {

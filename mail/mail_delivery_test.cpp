@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include "core/context.h"
+#include "mail/frm_generate_pay_report.h"
 #include "mail/mail_dispatch.h"
 #include "mail/mail_encodings.h"
 #include "mail/send_mail.h"

@@ -1,14 +1,13 @@
 #include "mail/mail_dispatch.h"
 
-#include <algorithm>
 #include <exception>
 
 #include "core/context.h"
 #include "core/progress.h"
+#include "mail/frm_generate_pay_report.h"
 #include "mail/frm_sending_mails.h"
 #include "mail/mail_runs.h"
 #include "platform/db/database.h"
-#include "platform/ui/form_layout.h"
 #include "platform/ui/user_interface.h"
 #include "platform/vb/vb_error.h"
 
@@ -20,50 +19,6 @@ std::string RemoveSpecialChars(const std::string& text) {
         if (c != '/' && c != '\\' && c != ':' && c != '|') out += c;
     }
     return out;
-}
-
-FrmGeneratePayReport::FrmGeneratePayReport() : Form("FrmGeneratePayReport") {
-    Caption("Report");
-    CmdPrint.Caption("Print");
-    CmdOK.Caption("Ok");
-    CmdCancel.Caption("Close");
-    CmdPrint.Visible(false);
-    CmdOK.Visible(false);
-    // The report fills the upper part; Print at the left under it, Ok and
-    // Close at the right.
-    ui::FormLayout l(*this);
-    const double width = 9000;
-    l.place(txtreport, width, 5400).nextRow();
-    l.buttons({&CmdPrint});
-    l.buttonsEndingAt({&CmdOK, &CmdCancel}, ui::layout::kMargin + width);
-    l.fitForm();
-    onLoad = [this] { CmdPrint.Visible(true); };
-    CmdCancel.onClick = [this] {
-        Cancelled = true;
-        Unload();
-    };
-    CmdOK.onClick = [this] {
-        Cancelled = false;
-        Unload();
-    };
-    CmdPrint.onClick = [this] { printReport(); };
-}
-
-void FrmGeneratePayReport::printReport() {
-    // The selected text when some is selected, else the whole report, where
-    // the person chooses in the print dialog (a printer, or a PDF file).
-    // Cancel prints nothing and says nothing; a print that fails is told.
-    const std::string& all = txtreport.Text();
-    const auto start = static_cast<std::size_t>(std::max(0, txtreport.SelStart()));
-    const std::string text =
-        txtreport.SelLength() > 0 && start < all.size()
-            ? all.substr(start, static_cast<std::size_t>(txtreport.SelLength()))
-            : all;
-    try {
-        ui::userInterface().printText(text, Caption());
-    } catch (const vb::VbError& e) {
-        ui::MsgBox(e.description(), ui::vbExclamation, context().ApplicationTitle);
-    }
 }
 
 void ShowProcessingReport() {

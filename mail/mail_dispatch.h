@@ -1,12 +1,10 @@
 #pragma once
 // The mail dispatch: mail mode of the report output calls SendReportMails
 // after it exported every page; the dispatch picks the mail run that the
-// employer's settings row asks for. Also the processing report window.
+// employer's settings row asks for, and shows its processing report.
 #include <string>
 
 #include "core/report_output.h"
-#include "platform/ui/controls.h"
-#include "platform/ui/form.h"
 
 namespace tds::mail {
 
@@ -20,20 +18,8 @@ ReportMailer& mailDelivery();
 // The text without any "/", "\", ":" or "|" (an employee id made a file name).
 std::string RemoveSpecialChars(const std::string& text);
 
-// Shows ProcessingReport in the report window (when it is not empty).
+// Shows ProcessingReport in the report window, FrmGeneratePayReport (when it
+// is not empty).
 void ShowProcessingReport();
-
-class FrmGeneratePayReport : public ui::Form {
-  public:
-    FrmGeneratePayReport();
-    ui::RichTextBox txtreport{this, "txtreport"};
-    ui::CommandButton CmdPrint{this, "CmdPrint"};
-    ui::CommandButton CmdOK{this, "CmdOK"};
-    ui::CommandButton CmdCancel{this, "CmdCancel"};
-    bool Cancelled = false;
-
-  private:
-    void printReport();
-};
 
 }  // namespace tds::mail

@@ -8,6 +8,7 @@
 
 #include "core/context.h"
 #include "core/progress.h"
+#include "mail/frm_generate_pay_report.h"
 #include "mail/mail_dispatch.h"
 #include "mail/mail_runs.h"
 #include "mail/mx_query.h"

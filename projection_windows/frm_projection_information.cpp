@@ -1,7 +1,6 @@
 #include "projection_windows/frm_projection_information.h"
 
 #include "core/context.h"
-#include "core/table_services.h"
 #include "core/value_helpers.h"
 #include "platform/db/database.h"
 #include "platform/ui/form_layout.h"
@@ -130,20 +129,19 @@ void frmProjectionInformation::save() {
                        ui::vbYesNo + ui::vbQuestion, title) == ui::vbNo)
             return;
     }
-    db::Recordset rs = EditEmployeeRow(tableName(), empId_);
-    const auto set = [&rs](const char* column, bool on) { rs(column).Value(vb::Variant(on)); };
-    set("Severe80DD", ticked(chk80DD));
-    set("Paid80DDB", ticked(chk80DDB));
-    set("VerySeniorPaid80DDB", ticked(chkVerySenior80DDB));
-    set("PhysicallyHandi80U", ticked(chk80UPhysically));
-    set("PhysicallySever80U", ticked(chk80USevere));
-    set("IsDirector", ticked(chkISDirector));
-    set("IsNonMetro", cmbHRARentPaid.ListIndex() == 1);
-    set("HRAMonthly", cmbHRACalculation.ListIndex() == 1);
-    set("IsManuallySurEcess", ticked(chkIsSurchargeManually));
-    set("customisedtaxrate", ticked(chkHigherTaxRate));
-    rs("highertaxrate").Value(vb::Variant(ticked(chkHigherTaxRate) ? heldRate_ : 0.0));
-    rs.Update();
+    ProjectionInformationMarks marks;
+    marks.Severe80DD = ticked(chk80DD);
+    marks.Paid80DDB = ticked(chk80DDB);
+    marks.VerySeniorPaid80DDB = ticked(chkVerySenior80DDB);
+    marks.PhysicallyHandi80U = ticked(chk80UPhysically);
+    marks.PhysicallySever80U = ticked(chk80USevere);
+    marks.IsDirector = ticked(chkISDirector);
+    marks.IsNonMetro = cmbHRARentPaid.ListIndex() == 1;
+    marks.HRAMonthly = cmbHRACalculation.ListIndex() == 1;
+    marks.IsManuallySurEcess = ticked(chkIsSurchargeManually);
+    marks.customisedtaxrate = ticked(chkHigherTaxRate);
+    marks.highertaxrate = ticked(chkHigherTaxRate) ? heldRate_ : 0.0;
+    saveProjectionInformationMarks(*context().TdsDatabase, tableName(), empId_, marks);
     Unload();
 }
 

@@ -1,9 +1,10 @@
 #include "projection_windows/frm_rent_free_accomdation.h"
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 
 #include "core/context.h"
-#include "core/table_services.h"
 #include "core/typed_amount.h"
 #include "core/value_helpers.h"
 #include "platform/db/database.h"
@@ -147,20 +148,17 @@ void frmRentFreeAccomdation::LoadRentFreeAccommodation() {
 }
 
 void frmRentFreeAccomdation::save() {
-    db::Recordset rs = EditEmployeeRow(tableName(), empId_);
+    std::array<RentFreeMonth, 12> months;
     for (int row = 0; row < kMonths; ++row) {
-        const std::string m = std::to_string(calendarMonthOfRow(row));
-        rs("LeasePaid_" + m).Value(vb::Variant(readTypedAmount(txtLeased[row].Text())));
-        rs("FurnitureCost_" + m).Value(vb::Variant(readTypedAmount(txtFurnitureCost[row].Text())));
-        rs("Furnished_UnFurnished_" + m)
-            .Value(vb::Variant(cmbFurnishedYN[row].Text() == kFurnished));
-        rs("Accom_UnAccom_" + m)
-            .Value(vb::Variant(chkAccomdationYes[row].Value() == ui::vbChecked));
-        rs("New_Metro_UnMetro_" + m)
-            .Value(vb::Variant(static_cast<std::int16_t>(cmbMetro[row].ListIndex())));
-        rs("Owned_Leased_" + m).Value(vb::Variant(cmbLeased[row].Text() != kOwned));
+        RentFreeMonth& m = months[static_cast<std::size_t>(calendarMonthOfRow(row) - 1)];
+        m.leasePaid = readTypedAmount(txtLeased[row].Text());
+        m.furnitureCost = readTypedAmount(txtFurnitureCost[row].Text());
+        m.furnished = cmbFurnishedYN[row].Text() == kFurnished;
+        m.accommodation = chkAccomdationYes[row].Value() == ui::vbChecked;
+        m.cityClass = static_cast<std::int16_t>(cmbMetro[row].ListIndex());
+        m.leased = cmbLeased[row].Text() != kOwned;
     }
-    rs.Update();
+    saveRentFreeAccommodation(*context().TdsDatabase, tableName(), empId_, months);
     Unload();
 }
 

@@ -1,5 +1,6 @@
 #include "projection_windows/projection_window_records.h"
 
+#include "core/table_services.h"
 #include "core/value_helpers.h"
 
 namespace tds {
@@ -94,6 +95,42 @@ std::string employeeRowSql(const std::string& table) {
 db::Recordset openEmployeeRow(db::Database& tds, const std::string& table,
                               const std::string& empId) {
     return tds.OpenRecordset(employeeRowSql(table), vb::Variant(empId));
+}
+
+void saveProjectionInformationMarks(db::Database& tds, const std::string& table,
+                                    const std::string& empId,
+                                    const ProjectionInformationMarks& marks) {
+    db::Recordset rs = EditEmployeeRow(tds, table, empId);
+    const auto set = [&rs](const char* column, bool on) { rs(column).Value(vb::Variant(on)); };
+    set("Severe80DD", marks.Severe80DD);
+    set("Paid80DDB", marks.Paid80DDB);
+    set("VerySeniorPaid80DDB", marks.VerySeniorPaid80DDB);
+    set("PhysicallyHandi80U", marks.PhysicallyHandi80U);
+    set("PhysicallySever80U", marks.PhysicallySever80U);
+    set("IsDirector", marks.IsDirector);
+    set("IsNonMetro", marks.IsNonMetro);
+    set("HRAMonthly", marks.HRAMonthly);
+    set("IsManuallySurEcess", marks.IsManuallySurEcess);
+    set("customisedtaxrate", marks.customisedtaxrate);
+    rs("highertaxrate").Value(vb::Variant(marks.highertaxrate));
+    rs.Update();
+}
+
+void saveRentFreeAccommodation(db::Database& tds, const std::string& table,
+                               const std::string& empId,
+                               const std::array<RentFreeMonth, 12>& months) {
+    db::Recordset rs = EditEmployeeRow(tds, table, empId);
+    for (int month = 1; month <= 12; ++month) {
+        const RentFreeMonth& r = months[static_cast<std::size_t>(month - 1)];
+        const std::string m = std::to_string(month);
+        rs("LeasePaid_" + m).Value(vb::Variant(r.leasePaid));
+        rs("FurnitureCost_" + m).Value(vb::Variant(r.furnitureCost));
+        rs("Furnished_UnFurnished_" + m).Value(vb::Variant(r.furnished));
+        rs("Accom_UnAccom_" + m).Value(vb::Variant(r.accommodation));
+        rs("New_Metro_UnMetro_" + m).Value(vb::Variant(r.cityClass));
+        rs("Owned_Leased_" + m).Value(vb::Variant(r.leased));
+    }
+    rs.Update();
 }
 
 }  // namespace tds

@@ -5,7 +5,9 @@
 // statement, so the windows only show and edit and the statements run in
 // tests on real databases. Employee ids are bound; table names are the
 // year's or month's own, built from the context, never from typed text.
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -60,5 +62,36 @@ db::Recordset openComputationLines(db::Database& temp, const std::string& empId)
 std::string employeeRowSql(const std::string& table);
 db::Recordset openEmployeeRow(db::Database& tds, const std::string& table,
                               const std::string& empId);
+
+// The projection information window's columns of the employee's row in the
+// year's ProjectionInformation table (`table`); the row's other columns (the
+// calculators' figures) keep their values.
+struct ProjectionInformationMarks {
+    bool Severe80DD = false, Paid80DDB = false, VerySeniorPaid80DDB = false;
+    bool PhysicallyHandi80U = false, PhysicallySever80U = false, IsDirector = false;
+    bool IsNonMetro = false, HRAMonthly = false, IsManuallySurEcess = false;
+    bool customisedtaxrate = false;
+    double highertaxrate = 0;
+};
+// Writes the marks into the employee's row, made when he has none, in one
+// statement.
+void saveProjectionInformationMarks(db::Database& tds, const std::string& table,
+                                    const std::string& empId,
+                                    const ProjectionInformationMarks& marks);
+
+// One month of the employee's rent-free accommodation as the window keeps it.
+struct RentFreeMonth {
+    double leasePaid = 0, furnitureCost = 0;
+    bool furnished = true;        // "Furnished" chosen
+    bool accommodation = false;   // accommodation provided
+    std::int16_t cityClass = -1;  // the position chosen in the city list, -1 for none
+    bool leased = false;          // anything but "Owned" chosen
+};
+// Writes the employee's row of the year's RentFreeAccomdation table (`table`),
+// made when he has none, in one statement; the months by calendar month
+// (January first) into the columns of that month.
+void saveRentFreeAccommodation(db::Database& tds, const std::string& table,
+                               const std::string& empId,
+                               const std::array<RentFreeMonth, 12>& months);
 
 }  // namespace tds

@@ -7,9 +7,11 @@ core/ and schema/) just above them, below every subsystem; only tests use it. A 
 include its own headers and those of any lower layer; subsystems may use each other's public
 names, but the dependency graph between them has no cycle. Inside platform/ every folder has
 its place (PLATFORM_ORDER) and includes only itself and the folders below it, with no
-exception; a platform folder without a place is a fault of its own. A window's file runs
-no statement of its own (no OpenRecordset or Execute): its reads and writes are named
-functions of the module beside it.
+exception; a platform folder without a place is a fault of its own. A window runs no
+statement of its own in any of its files (its header and every file that defines its
+members): no call of the database layer that runs SQL (Execute, OpenRecordset, ForEachRow,
+a recordset's AddNew/Edit/Update/Delete, a stored query's new SQL, a transaction, ...).
+Its reads and writes are named functions of the module beside it.
 
 An include is judged by the file it reaches, however it is written: "heads/x.h", <heads/x.h>,
 "../heads/x.h" and "core/../heads/x.h" are one dependency on heads/. The link lines of the
@@ -237,37 +239,103 @@ def top_folder(folder: str) -> str:
 
 
 # A window shows and edits; the statements it needs are named functions of a
-# module beside it. A window's file (the header that declares a form of the
-# window model, and its source) runs no statement of its own.
-WINDOW_CLASS = re.compile(r'\bpublic\s+ui::Form\b')
-STATEMENT_CALL = re.compile(r'\b(OpenRecordset|OpenRecordsetWith|Execute|ExecuteWith)\s*\(')
-
-
-def window_files(root):
-    """The tree paths of the windows' headers and their sources, outside platform/."""
-    found = set()
-    for header in root.rglob("*.h"):
-        rel = header.relative_to(root).as_posix()
-        if rel.startswith(("platform/", "build/")) or header.stem.endswith("_test"):
-            continue
-        if WINDOW_CLASS.search(header.read_text(errors="replace")):
-            found.add(rel)
-            if header.with_suffix(".cpp").exists():
-                found.add(header.with_suffix(".cpp").relative_to(root).as_posix())
-    return found
+# module beside it. A window (a class derived from the window model's form,
+# however the base is written, or from another window) runs no statement of
+# its own in any file that defines its members, nor in its header.
+FORM_BASE = re.compile(r'\bui::Form\b')
+CLASS_HEAD = re.compile(r'\b(?:class|struct)\s+(\w+)\s*(?:final\s*)?:(?!:)([^;{]*)\{')
+# Everything of the database layer that runs SQL: the statements of a
+# database, its transactions, the writes of an updatable recordset, a stored
+# query's new text, and the statement objects and key pages. A recordset's
+# Requery is left to the window: it reads again the rows of a statement the
+# module named (a bound list after an edit).
+STATEMENT_CALL = re.compile(
+    r'\b(OpenRecordset|OpenRecordsetWith|Execute|ExecuteWith|ExecuteScript|ForEachRow'
+    r'|ForEachRowWith|insertRow|inTransaction|BeginTrans|BeginWriteTrans|BeginReadTrans'
+    r'|CommitTrans|Rollback)\s*\('
+    r'|(?:\.|->)\s*(AddNew|Edit|Update|Delete)\s*\(\s*\)'
+    r'|(?:\.|->)\s*(SQL)\s*\(\s*[^)\s]'
+    r'|\bQueryDefs\s*\(\s*\)\s*\.\s*(Create)\s*\('
+    r'|\b(Statement|RowInserter|KeyPages)\b')
+# Code is read without its comments and the insides of its string and
+# character literals, so neither a comment nor a text names a statement.
+LEXEME = re.compile(r'//[^\n]*|/\*.*?\*/|R"([^(\s]*)\(.*?\)\1"|"(?:\\.|[^"\\\n])*"'
+                    r"|'(?:\\.|[^'\\\n])*'", re.S)
 
 
 def code_only(text: str) -> str:
-    """The text without its comments, so a comment may name a statement call."""
-    return re.sub(r'//[^\n]*|/\*.*?\*/', '', text, flags=re.S)
+    """The text with its comments blanked and its literals emptied."""
+    def blank(match):  # the lines stay where they were
+        lexeme = match.group(0)
+        lines = "\n" * lexeme.count("\n")
+        if lexeme.startswith("/"):
+            return " " + lines
+        return ('""' if lexeme.endswith('"') else "' '") + lines
+    return LEXEME.sub(blank, text)
+
+
+def product_sources(root):
+    """The tree paths of the product's sources outside platform/ (no tests, no build)."""
+    for source in sorted(root.rglob("*")):
+        if source.suffix not in (".h", ".cpp"):
+            continue
+        rel = source.relative_to(root).as_posix()
+        if rel.startswith(("platform/", "build/")) or source.stem.endswith("_test"):
+            continue
+        yield rel, code_only(source.read_text(errors="replace"))
+
+
+def defines_member(text: str, owner: str) -> bool:
+    """Whether the code defines a member of `owner` (Owner::name(...) followed by a body,
+    an initializer list or a trailing return type), not only calls one."""
+    for match in re.finditer(rf'\b{owner}\s*::\s*~?\s*\w+\s*\(', text):
+        depth, i = 1, match.end()
+        while i < len(text) and depth:
+            depth += {"(": 1, ")": -1}.get(text[i], 0)
+            i += 1
+        rest = re.match(r'(?:\s|const\b|noexcept\b|override\b|final\b|&)*(->|\{|:(?!:))',
+                        text[i:])
+        if rest:
+            return True
+    return False
+
+
+def window_files(root):
+    """The tree paths of the files that declare a window or define a window's members,
+    with the source named after each window's header."""
+    sources = dict(product_sources(root))
+    heads = {}  # class -> (its file, its base list)
+    for rel, text in sources.items():
+        for match in CLASS_HEAD.finditer(text):
+            heads.setdefault(match.group(1), (rel, match.group(2)))
+    windows = {name for name, (_, bases) in heads.items() if FORM_BASE.search(bases)}
+    grown = True
+    while grown:  # a class derived from a window is a window
+        more = {name for name, (_, bases) in heads.items() if name not in windows and
+                any(re.search(rf'\b{w}\b', bases) for w in windows)}
+        windows |= more
+        grown = bool(more)
+    found = set()
+    for name in windows:
+        rel = heads[name][0]
+        found.add(rel)
+        twin = pathlib.PurePosixPath(rel).with_suffix(".cpp").as_posix()
+        if twin in sources:
+            found.add(twin)
+    for rel, text in sources.items():
+        if any(defines_member(text, name) for name in windows if name in text):
+            found.add(rel)
+    return {rel: sources[rel] for rel in found}
 
 
 faults = []
 edges = {}
-for rel in sorted(window_files(ROOT)):
-    for match in STATEMENT_CALL.finditer(code_only((ROOT / rel).read_text(errors="replace"))):
-        faults.append(f"{rel}: a window's file runs a statement ({match.group(1)}); name it "
-                      "in the module beside the window")
+for rel, code in sorted(window_files(ROOT).items()):
+    for match in STATEMENT_CALL.finditer(code):
+        name = next(group for group in match.groups() if group)
+        line = code.count("\n", 0, match.start()) + 1
+        faults.append(f"{rel}: a window's file runs a statement ({name}, line {line}); "
+                      "name it in the module beside the window")
 for source in sorted(ROOT.rglob("*")):
     if source.suffix not in (".h", ".cpp") or "build" in source.relative_to(ROOT).parts[:1]:
         continue

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The layering check on small trees: each way of writing a wrong-way include, each
-wrong-way link line and a statement run in a window's file are refused, and the right-way
-forms pass."""
+wrong-way link line and a statement run in any file of a window (however the window and
+the statement are written) are refused, and the right-way forms pass."""
 import pathlib
 import subprocess
 import sys
@@ -120,6 +120,95 @@ class LayeringCheck(unittest.TestCase):
                     self.assertIn(f"{path}: a window's file runs a statement", out)
                 self.assertNotIn("head_records.cpp", out)
 
+    def test_every_way_of_running_sql_is_refused_in_a_window(self):
+        window = {"heads/frm_heads.h": "#pragma once\nclass frmHeads : public ui::Form {};\n"}
+        cases = [
+            ('db.ForEachRow(sql, {}, [&](const db::RowView& r) { add(r); });', "ForEachRow"),
+            ("db.ForEachRowWith(sql, values, add);", "ForEachRowWith"),
+            ('db.ExecuteScript("DELETE FROM Heads;");', "ExecuteScript"),
+            ("rs.Edit(); rs(\"Amount\").Value(1.0); rs.Update();", "Edit"),
+            ("banks->Delete();", "Delete"),
+            ("rs.AddNew ( );", "AddNew"),
+            ('temp.QueryDefs("qryHeads").SQL(headsSql(filter));', "SQL"),
+            ('temp.QueryDefs().Create("qryHeads", sql);', "Create"),
+            ("db::Statement insert(*db, kInsertSql);", "Statement"),
+            ("auto rows = std::make_unique<db::RowInserter>(db, head, 3);", "RowInserter"),
+            ("db::KeyPages pages(db, table, column);", "KeyPages"),
+            ('insertRow(db, "Heads", values);', "insertRow"),
+            ("db.BeginTrans();", "BeginTrans"),
+            ("db::inTransaction(db, [&] { save(); });", "inTransaction"),
+        ]
+        for statement, name in cases:
+            with self.subTest(statement=statement):
+                code, out = run({**window,
+                                 "heads/frm_heads.cpp": f"void frmHeads::save() {{\n  {statement}\n}}\n"})
+                self.assertEqual(code, 1, out)
+                self.assertIn(f"heads/frm_heads.cpp: a window's file runs a statement ({name}, line 2)",
+                              out)
+
+    def test_what_runs_no_sql_passes_in_a_window(self):
+        window = {"heads/frm_heads.h": "#pragma once\nclass frmHeads : public ui::Form {};\n"}
+        text = ("// Execute( and OpenRecordset( named in a comment\n"
+                "/* rs.Update(); */\n"
+                'const char* kHelp = "Press Execute(F5) to rs.Update() the list";\n'
+                "const char* kRaw = R\"x(db.Execute(\"quoted\");)x\";\n"
+                "char quote = '\"'; void frmHeads::refresh() { rows_.Requery(); }\n"
+                "std::string frmHeads::shown() { return temp.QueryDefs(\"q\").SQL(); }\n"
+                "void frmHeads::save() { saveHeads(db, heads()); grid.Refresh(); }\n")
+        code, out = run({**window, "heads/frm_heads.cpp": text})
+        self.assertEqual((code, out), (0, ""))
+
+    def test_every_file_that_defines_a_windows_members_is_the_windows(self):
+        window = {"heads/frm_heads.h": "#pragma once\nclass frmHeads : public ui::Form {\n"
+                                       "  void fillGrid();\n  static int count();\n};\n"}
+        cases = [
+            # A second file of the window: its members, and the helpers beside them.
+            ("heads/frm_heads_grid.cpp",
+             "void frmHeads::fillGrid() {\n  db.OpenRecordset(sql);\n}\n", True),
+            ("heads/frm_heads_grid.cpp",
+             "namespace { void load() { db.Execute(sql); } }\n"
+             "frmHeads::frmHeads() : ui::Form(\"frmHeads\") { load(); }\n", True),
+            ("heads/load_heads.cpp",
+             "int frmHeads::count() const noexcept { return db.OpenRecordset(sql).RecordCount(); }\n",
+             True),
+            ("heads/frm_heads_grid.cpp", "frmHeads::~frmHeads() { db.Execute(sql); }\n", True),
+            # A file that only uses the window is not the window's.
+            ("heads/head_export.cpp",
+             "void exportHeads() {\n  frmHeads::count();\n  if (frmHeads::count()) db.Execute(sql);\n}\n",
+             False),
+        ]
+        for path, text, refused in cases:
+            with self.subTest(path=path, text=text):
+                code, out = run({**window, path: text})
+                self.assertEqual(code, 1 if refused else 0, out)
+                if refused:
+                    self.assertIn(f"{path}: a window's file runs a statement", out)
+
+    def test_a_window_is_found_however_its_base_is_written(self):
+        statement = "  void f() { db.Execute(sql); }\n"
+        cases = [
+            "class frmHeads : public tds::ui::Form {\n" + statement + "};\n",
+            "class frmHeads final : public ::tds::ui::Form {\n" + statement + "};\n",
+            "struct frmHeads : ui::Form {\n" + statement + "};\n",
+            "class frmHeads : public ui::Form, public HeadSink {\n" + statement + "};\n",
+            "class frmHeads\n    : public HeadSink,\n      public ui::Form {\n" + statement + "};\n",
+        ]
+        for text in cases:
+            with self.subTest(text=text):
+                code, out = run({"heads/frm_heads.h": "#pragma once\n" + text})
+                self.assertEqual(code, 1, out)
+                self.assertIn("heads/frm_heads.h: a window's file runs a statement", out)
+        # A window derived from another window is a window too.
+        code, out = run({"heads/frm_heads.h": "#pragma once\nclass frmHeads : public ui::Form {};\n",
+                         "heads/frm_head_detail.h": "#pragma once\n"
+                                                    "class frmHeadDetail : public frmHeads {};\n",
+                         "heads/frm_head_detail.cpp": "void frmHeadDetail::save() { db.Execute(sql); }\n"})
+        self.assertEqual(code, 1, out)
+        self.assertIn("heads/frm_head_detail.cpp: a window's file runs a statement", out)
+        # A class that only names the form is no window.
+        code, out = run({"heads/head_sink.h": "#pragma once\nclass HeadSink : public Sink {\n"
+                                              "  ui::Form* owner;\n" + statement + "};\n"})
+        self.assertEqual((code, out), (0, ""))
 
 if __name__ == "__main__":
     unittest.main()

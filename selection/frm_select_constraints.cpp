@@ -3,13 +3,10 @@
 #include "core/context.h"
 #include "platform/db/database.h"
 #include "selection/list_utilities.h"
+#include "selection/selection_records.h"
 
 namespace tds {
 namespace {
-
-constexpr const char* kBranchFields = "Bcode,Bdescription";
-constexpr const char* kWidths = "0,100";
-constexpr std::int16_t kListWidth = 500;
 
 db::Database& databaseOrFail(const std::shared_ptr<db::Database>& database) {
     if (!database)
@@ -36,23 +33,6 @@ void designToolButton(ui::CommandButton& button, double left) {
 }
 
 }  // namespace
-
-std::string gradeWhereClause(const std::string& disabledGradesFilter) {
-    // Only the leading "and" turns into "where": a condition with two parts
-    // (" and GCode <> 'G1' and GCode <> 'G2'") keeps its inner "and".
-    std::string condition = withoutLeadingAnd(disabledGradesFilter);
-    return condition.empty() ? std::string() : " where " + condition;
-}
-
-std::string gradeListSql(const std::string& disabledGradesFilter) {
-    return "Select GCode,GDescription from Grade " + gradeWhereClause(disabledGradesFilter) +
-           " order by GDescription";
-}
-
-std::string regionBranchListSql(const std::string& regions) {
-    return "Select BCode,BDescription from Branch where RegCode in (" + regions +
-           ") order by BDescription";
-}
 
 FrmSelectConstraints::FrmSelectConstraints() : Form("FrmSelectConstraints") {
     Caption("Select Employee Constraints :");
@@ -95,7 +75,7 @@ FrmSelectConstraints::FrmSelectConstraints() : Form("FrmSelectConstraints") {
 
     onLoad = [this] { formLoad(); };
     for (ui::ListView* list : {&LstBranches, &LstDepartments, &LstGrades, &LstDesignations})
-        list->onItemCheck = [this, list](ui::ListItem& item) { SyncAllItemCheck(item, *list); };
+        list->onItemCheck = [list](ui::ListItem& item) { SyncAllItemCheck(item, *list); };
     LstRegion.onItemCheck = [this](ui::ListItem& item) { regionChecked(item); };
     CmbToolsRegions.onClick = [this] { openTools(CmbToolsRegions, LstRegion); };
     CmbToolsBranches.onClick = [this] { openTools(CmbToolsBranches, LstBranches); };
@@ -135,27 +115,17 @@ std::shared_ptr<cFormClass> FrmSelectConstraints::prpFormClass() {
 void FrmSelectConstraints::formLoad() {
     db::Database& database =
         databaseOrFail(FromMainListing ? context().CompanyDatabase : context().TempDatabase);
-    loadBranches(database, kBranchListSql);
-    AddRecordsInListBoxesForm2(LstDepartments, kDepartmentListSql, database, "DPcode,DPDescription",
-                               kWidths, true, "All Departements", kListWidth, true, true);
-    AddRecordsInListBoxesForm2(LstGrades, gradeListSql(context().DisabledGradesFilter), database,
-                               "GCode,GDescription", kWidths, true, "All Grades", kListWidth, true,
-                               true);
-    AddRecordsInListBoxesForm2(LstDesignations, kDesignationListSql, database, "Dcode,DDescription",
-                               kWidths, true, "All Designations", kListWidth, true, true);
-    AddRecordsInListBoxesForm2(LstRegion, kRegionListSql, database, "RegCode,RegDescription",
-                               kWidths, !OnlyOneRegion, "All Regions", kListWidth, true, true);
+    fillBranchList(LstBranches, database, "");
+    fillDepartmentList(LstDepartments, database);
+    fillGradeList(LstGrades, database, context().DisabledGradesFilter);
+    fillDesignationList(LstDesignations, database);
+    fillRegionList(LstRegion, database, !OnlyOneRegion);
     for (ui::ListView* list :
          {&LstBranches, &LstDepartments, &LstGrades, &LstDesignations, &LstRegion})
         checkFirstRow(*list);
     for (ui::ListView* list :
          {&LstBranches, &LstDepartments, &LstDesignations, &LstGrades, &LstRegion})
         SetListViewGridLines(*list, Pic);
-}
-
-void FrmSelectConstraints::loadBranches(db::Database& database, const std::string& sql) {
-    AddRecordsInListBoxesForm2(LstBranches, sql, database, kBranchFields, kWidths, true,
-                               "All Branches", kListWidth, true, true);
 }
 
 void FrmSelectConstraints::CheckOnlyItemForSelection(ui::ListView& list) {
@@ -180,13 +150,11 @@ void FrmSelectConstraints::ChangeContentsOfBranchList() {
     // The branches are always reloaded from the Temp DB's copy of the masters.
     db::Database& temp = databaseOrFail(context().TempDatabase);
     if (!OnlyOneRegion && LstRegion.count() >= 1 && LstRegion.item(1).Checked()) {
-        loadBranches(temp, kBranchListSql);
+        fillBranchList(LstBranches, temp, "");
     } else {
+        // No region ticked lists every branch.
         Regions = GetCheckedListItems(LstRegion, true, "'", false);
-        if (Regions.empty())
-            loadBranches(temp, kBranchListSql);
-        else
-            loadBranches(temp, regionBranchListSql(Regions));
+        fillBranchList(LstBranches, temp, Regions);
     }
     checkFirstRow(LstBranches);
 }

@@ -14,32 +14,7 @@
 #include "platform/ui/list_view.h"
 #include "platform/ui/menu.h"
 
-namespace tds::db {
-class Database;
-}
-
 namespace tds {
-
-// The disabled-grades condition of the host (" and GCode not in (...)") as a
-// WHERE clause over Grade: its leading "and" becomes "where"; the empty text
-// stays empty.
-std::string gradeWhereClause(const std::string& disabledGradesFilter);
-
-// The statements that fill the lists, code first and description second, in
-// the order of the descriptions; they run on the company database or on the
-// Temp DB's copy of the masters.
-inline constexpr const char* kBranchListSql =
-    "Select BCode,BDescription from Branch order by BDescription";
-inline constexpr const char* kDepartmentListSql =
-    "Select DPCode,DPDescription from Department order by DPDescription";
-inline constexpr const char* kDesignationListSql =
-    "Select DCode,DDescription from Designation order by DDescription";
-inline constexpr const char* kRegionListSql =
-    "Select RegCode,RegDescription from Region order by RegDescription";
-// The grades less the host's disabled grades.
-std::string gradeListSql(const std::string& disabledGradesFilter);
-// The branches of the chosen regions ('R01','R02' form).
-std::string regionBranchListSql(const std::string& regions);
 
 class FrmSelectConstraints : public ui::Form {
   public:
@@ -93,7 +68,6 @@ class FrmSelectConstraints : public ui::Form {
 
   private:
     void formLoad();
-    void loadBranches(db::Database& database, const std::string& sql);
     void regionChecked(ui::ListItem& item);
     void openTools(ui::CommandButton& button, ui::ListView& list);
     void submit();

@@ -29,23 +29,6 @@ inline constexpr const char* kRememberApplication = "Qelvar Tolvana";
 inline constexpr const char* kReportChoiceSection = "ReportChoosen";
 inline constexpr const char* kReportChoiceValue = "Format";
 
-// The conditions on a month's PayMaster rows, each standing alone so that any
-// of them may be missing: the constraint lists ('B01','B02' form, empty for no
-// restriction) and the host's disabled-grades condition, its leading "and"
-// dropped.
-std::vector<std::string> payMasterConditions(const std::string& branches,
-                                             const std::string& departments,
-                                             const std::string& grades,
-                                             const std::string& designations,
-                                             const std::string& disabledGradesFilter);
-// The employees of a month's PayMaster rows under the conditions (an empty
-// one is passed over); PayMaster has the employee's columns unqualified.
-std::string payMasterEmployeesSql(const std::string& month,
-                                  const std::vector<std::string>& conditions);
-// The names of the employees found (quoted ids joined by commas), in the
-// host's order.
-std::string employeeNamesSql(const std::string& idList, const std::string& sortKeysOnlyEmpIdName);
-
 class FrmSelectEmployees : public ui::Form {
   public:
     FrmSelectEmployees();

@@ -7,8 +7,8 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/grid_controls.h"
 #include "platform/ui/list_view.h"
-#include "selection/frm_select_constraints.h"
 #include "selection/selection_fixture_test.h"
+#include "selection/selection_records.h"
 #include "testing/vb_error_number.h"
 
 namespace tds {

@@ -17,6 +17,7 @@
 #include "selection/frm_select_employees.h"
 #include "selection/list_utilities.h"
 #include "selection/pay_codes.h"
+#include "selection/selection_records.h"
 
 namespace tds {
 namespace {
@@ -64,53 +65,7 @@ class IdSet {
     std::vector<std::string> ids_;
 };
 
-std::string joinedConditions(const std::vector<std::string>& conditions) {
-    std::string where;
-    for (const auto& c : conditions) {
-        if (c.empty()) continue;
-        where += where.empty() ? " where " : " and ";
-        where += c;
-    }
-    return where;
-}
-
-// A column name from the settings written into SQL: bracketed, and refused
-// when it could close the bracket.
-std::string bracketedColumn(const std::string& name) {
-    if (name.empty() || name.find_first_of("[]") != std::string::npos)
-        throw vb::VbError(vb::kInvalidProcedureCall, "Invalid tax column name: " + name);
-    return "[" + name + "]";
-}
-
 }  // namespace
-
-std::vector<std::string> payMasterConditions(const std::string& branches,
-                                             const std::string& departments,
-                                             const std::string& grades,
-                                             const std::string& designations,
-                                             const std::string& disabledGradesFilter) {
-    std::vector<std::string> conditions;
-    const std::pair<const char*, const std::string*> lists[] = {{"BCode in (", &branches},
-                                                                {"DPCode in (", &departments},
-                                                                {"GCode in (", &grades},
-                                                                {"DCode in (", &designations}};
-    for (const auto& [column, values] : lists)
-        if (!values->empty()) conditions.push_back(column + *values + ")");
-    conditions.push_back(withoutLeadingAnd(disabledGradesFilter));
-    return conditions;
-}
-
-std::string payMasterEmployeesSql(const std::string& month,
-                                  const std::vector<std::string>& conditions) {
-    return vb::Replace("select EmpId from PayMaster" + month + joinedConditions(conditions),
-                       "Employee.", "", true);
-}
-
-std::string employeeNamesSql(const std::string& idList, const std::string& sortKeysOnlyEmpIdName) {
-    return "SELECT Employee.EmpId, Employee.FName, Employee.MName, Employee.LName from Employee "
-           "Where EmpId in (" +
-           idList + ")" + sortKeysOnlyEmpIdName;
-}
 
 void FrmSelectEmployees::LoadEmpList() {
     Context& ctx = context();
@@ -141,12 +96,7 @@ void FrmSelectEmployees::LoadEmpList() {
                         GetFNFPaymentFilter(AOPId, DontShowFNFEmp, false, ForceFNFEmployees)));
                     fnfConditionKnown = true;
                 }
-                db::Recordset rs = temp.OpenRecordset(payMasterEmployeesSql(month, conditions));
-                for (; !rs.Eof(); rs.MoveNext()) {
-                    const vb::Variant& id = rs.Fields(0).Value();
-                    if (id.isNull() || id.isEmpty()) continue;
-                    found.add(id.toString());
-                }
+                for (const auto& id : payMasterEmployees(temp, month, conditions)) found.add(id);
             } catch (const std::exception&) {
                 // The first month's failure ends the loading; later months
                 // that cannot be read add no employee.
@@ -163,20 +113,13 @@ void FrmSelectEmployees::LoadEmpList() {
                 if (!idList.empty()) idList += ",";
                 idList += sqlQuoted(id);
             }
-            db::Recordset rs =
-                databaseOrFail(ctx.CompanyDatabase)
-                    .OpenRecordset(employeeNamesSql(idList, ctx.SortKeysOnlyEmpIdName));
-            auto text = [&rs](const char* field) {
-                const vb::Variant& v = rs[field];
-                return v.isNull() || v.isEmpty() ? std::string() : v.toString();
-            };
-            for (; !rs.Eof(); rs.MoveNext()) {
+            for (const EmployeeListName& name : employeeNames(
+                     databaseOrFail(ctx.CompanyDatabase), idList, ctx.SortKeysOnlyEmpIdName)) {
                 try {
-                    const std::string id = text("EmpId");
                     ui::ListItem& row = LstEmployees.addItem(
-                        std::string(kListKeyPrefix) + id,
-                        text("FName") + " " + text("MName") + " " + text("LName"));
-                    row.SubItems(1, id);
+                        std::string(kListKeyPrefix) + name.empId,
+                        name.firstName + " " + name.middleName + " " + name.lastName);
+                    row.SubItems(1, name.empId);
                 } catch (const std::exception&) {
                     // A record whose row cannot be made is passed over.
                 }
@@ -252,18 +195,10 @@ void FrmSelectEmployees::SelectTDSDeductedEmployees(bool tick) {
             line = 30;
             if (PayrollMonthExists(yyyymm)) {
                 line = 40;
-                const std::string table = "PayDetails" + yyyymm;
-                db::Recordset rs =
-                    databaseOrFail(ctx.TempDatabase)
-                        .OpenRecordset("SELECT " + table + ".EmpId FROM " + table +
-                                       " INNER JOIN Employee ON " + table +
-                                       ".EmpId = Employee.EmpId WHERE " + table + "." + taxColumn +
-                                       " <> 0 ORDER BY Employee.EmpId");
+                const std::vector<std::string> ids =
+                    taxDeductedEmployees(databaseOrFail(ctx.TempDatabase), yyyymm, taxColumn);
                 line = 50;
-                for (; !rs.Eof(); rs.MoveNext()) {
-                    const vb::Variant& id = rs.Fields(0).Value();
-                    if (!id.isNull() && !id.isEmpty()) deducted.add(id.toString());
-                }
+                for (const auto& id : ids) deducted.add(id);
             }
             if (++month > 12) {
                 month = 1;

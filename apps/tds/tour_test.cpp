@@ -29,7 +29,7 @@
 #include "challans/frm_challans.h"
 #include "core/context.h"
 #include "host/tds_main.h"
-#include "mail/mail_dispatch.h"
+#include "mail/frm_generate_pay_report.h"
 #include "mail/smtp_server_fixture_test.h"
 #include "platform/db/database.h"
 #include "platform/os/component_folder.h"
