@@ -20,6 +20,7 @@
 
 #include "apps/tds/demo_folder.h"
 #include "apps/tds/folder_init.h"
+#include "apps/tds/host_connection.h"
 #include "apps/tds/host_folder.h"
 #include "platform/db/database.h"
 #include "platform/db/jet_sql.h"
@@ -551,8 +552,8 @@ std::string missingPayroll(const FolderCheck& check) {
     for (size_t i = 0; i < missing.size(); ++i)
         text += (i == 0 ? "" : i + 1 == missing.size() ? " and " : ", ") + missing[i];
     return "the folder '" + files.folder + "' holds " + text +
-           ": a payroll program fills these before the tax can be projected (docs/host.md "
-           "tells what goes where, with a worked example)";
+           ": a payroll program fills these before the tax can be projected (" + hostGuide() +
+           " tells what goes where, with a worked example)";
 }
 
 std::vector<std::string> unknownEmployees(const HostFiles& files,

@@ -52,7 +52,8 @@ void recordSoundDatabases(const HostFiles& files);
 // Temp DB), a processed payroll month of the financial year, and income-tax
 // settings that map a pay head the Temp DB knows to a head code. "" when the
 // folder holds them, else one sentence naming everything that is missing and
-// pointing at docs/host.md. `check` must have passed checkHostFolder.
+// pointing at the host guide (hostGuide()). `check` must have passed
+// checkHostFolder.
 std::string missingPayroll(const FolderCheck& check);
 
 // The ids of `empIds` that the company database's Employee table does not
