@@ -13,6 +13,7 @@ import math
 import os
 import pty
 import re
+import runpy
 import pathlib
 import shutil
 import signal
@@ -1324,6 +1325,68 @@ class HostRoute(CliCase):
                                capture_output=True, text=True, timeout=120)
         self.assertNotEqual(again.returncode, 0)
         self.assertEqual(folder_state(folder), before)
+
+    def test_every_table_the_guide_gives_the_host_has_a_file_route(self):
+        source = pathlib.Path(__file__).resolve().parents[2]
+        document = (source / "docs" / "host.md").read_text()
+        script = source / "docs/example/fill_folder.py"
+        routes = runpy.run_path(str(script))["TABLES"]
+        # The tables the guide marks as the host's: those of the company and
+        # TDS databases whose keeper begins "host", and every table the Temp
+        # DB alone holds.
+        kept, section, temp_only = set(), "", False
+        for line in document.splitlines():
+            if line.startswith("## "):
+                section, temp_only = line, False
+            if line.startswith("Tables only the Temp DB holds"):
+                temp_only = True
+            elif temp_only and not line.startswith("|") and line.strip():
+                temp_only = False
+            cells = [c.strip() for c in line.strip("|").split("|")] if line.startswith("| `") else []
+            if not cells:
+                continue
+            if (section in ("## The company database", "## The TDS database of the year")
+                    and cells[1].startswith("host")) or temp_only:
+                kept.update(re.sub(r"<AY>$", "", name).strip("[]")
+                            for name in re.findall(r"`([^`]+)`", cells[0]))
+        # tds init fills the item captions; a month's two files make its tables.
+        made_otherwise = {"0", "2-1", "2-2", "2-3", "11", "14-1", "PayrollData",
+                          "PayMaster<YYYYMM>", "PayDetails<YYYYMM>"}
+        self.assertIn("SupplimentaryPayments", kept)
+        self.assertIn("LoanRecovered", kept)
+        self.assertEqual(sorted(kept - made_otherwise - set(routes)), [])
+
+        # A row of each of the tables the worked example leaves empty lands
+        # in the database the guide names.
+        folder = WORK / "every-route"
+        self.tds(0, "init", folder)
+        files = WORK / "every-route-files"
+        files.mkdir()
+        cases = [("SupplimentaryPayments", "company.db", "PayMasterCode,FNF", "SP1,Yes"),
+                 ("AOPSettings", "company.db", "AOPSetting_PID,Description", "1,Monthly"),
+                 ("CalculationTabledetails", "company.db",
+                  "CalculationTableId,EarningHead,EarningFormula", "1,T30,S3"),
+                 ("Loan", "temp.db", "LCode,LDescription", "HL,Housing loan"),
+                 ("LoanDistribution", "temp.db", "LDID,EmpId", "7,E0001"),
+                 ("LoanRecovered", "temp.db", "LDID", "7"),
+                 ("T2-1-21", "temp.db", "ID,ToWidowOrLegalHeirs", "E0001,No"),
+                 ("RentFreeAccomdation", "tds20162017.db", "Empid,LeasePaid_1", "E0001,5000"),
+                 ("MotarCar", "tds20162017.db", "Empid,Cubic_1", "E0001,1"),
+                 ("ReturnInfo", "tds20162017.db", "Quarter", "4"),
+                 ("CertificateInfo", "tds20162017.db", "Name", "A. Signatory")]
+        for table, _, header, row in cases:
+            (files / f"{table}.csv").write_text(f"{header}\n{row}\n")
+        filled = subprocess.run(["/usr/bin/python3", script, folder, files],
+                                capture_output=True, text=True, timeout=120)
+        self.assertEqual(filled.returncode, 0, filled.stderr)
+        for table, database, header, row in cases:
+            with self.subTest(table=table):
+                name = table + ("20162017" if database.startswith("tds") else "")
+                first = header.split(",")[0]
+                with contextlib.closing(sqlite3.connect(folder / database)) as db:
+                    got = db.execute(f'SELECT "{first}" FROM "{name}"').fetchall()
+                self.assertEqual([str(v).removesuffix(".0") for (v,) in got],
+                                 [row.split(",")[0]])
 
 
 if __name__ == "__main__":

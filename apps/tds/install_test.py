@@ -118,6 +118,41 @@ class Installed(unittest.TestCase):
             for included in re.findall(r'#\s*include\s+"([^"]+)"', header.read_text()):
                 self.fail(f"{header} includes \"{included}\"")
 
+    def test_the_guides_commands_run_from_the_installation(self):
+        # Each shell block of the installed host.md, as it stands but for the
+        # prefix it names, run in a folder of its own.
+        prefix = WORK / "guide-prefix"
+        result = run([CMAKE, "--install", BUILD, "--prefix", prefix], WORK)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        guide = (prefix / "share/doc/kestrum/host.md").read_text()
+        blocks = re.findall(r"^```sh\n(.*?)^```", guide, re.M | re.S)
+        self.assertEqual(len(blocks), 2)
+        here = WORK / "guide"
+        here.mkdir()
+        # A sanitized library needs its sanitizers in the program that links it.
+        env = dict(os.environ, CXXFLAGS=" ".join(CXX_FLAGS), CXX=CXX)
+        outputs = []
+        for block in blocks:
+            self.assertTrue(block.startswith("prefix=/opt/kestrum\n"), block)
+            script = f"prefix={prefix}\n" + block.split("\n", 1)[1]
+            script = script.replace("c++ -std=c++20", '"$CXX" $CXXFLAGS -std=c++20')
+            ran = subprocess.run(["bash", "-euo", "pipefail", "-c", script], cwd=here, env=env,
+                                 capture_output=True, text=True, timeout=900)
+            self.assertEqual(ran.returncode, 0, script + ran.stdout + ran.stderr)
+            outputs.append(ran.stdout)
+        # The worked example prints the table the guide shows.
+        shown = [line for line in guide.splitlines() if line.startswith("  K00")]
+        self.assertEqual(len(shown), 2)
+        for line in shown:
+            self.assertIn(line, "".join(outputs))
+        # The hosts built both ways find their library where it is installed.
+        for program in (here / "host-build/host_example", here / "host-build/host_windows",
+                        here / "host_windows"):
+            with self.subTest(program=program.relative_to(here)):
+                ran = run([program], here)
+                self.assertEqual(ran.returncode, 2, ran.stderr)
+                self.assertIn("usage:", ran.stderr)
+
 
 def compiler_of(build):
     """The build's C++ compiler and, when it is sanitized, the sanitizers a
