@@ -992,8 +992,11 @@ int runCommand(const Command& command, const Arguments& args) {
     } catch (const Failure& e) {
         std::cerr << kPrefix << e.message << "\n";
     } catch (const vb::VbError& e) {
+        // The description's own full stop does not close the parenthesis.
+        std::string description = e.description();
+        while (!description.empty() && description.back() == '.') description.pop_back();
         std::cerr << kPrefix << command.name << " failed: error " << e.number() << " ("
-                  << e.description() << ")\n";
+                  << description << ")\n";
     } catch (const std::exception& e) {
         std::cerr << kPrefix << command.name << " failed: " << e.what() << "\n";
     } catch (...) {

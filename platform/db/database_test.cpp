@@ -427,9 +427,11 @@ TEST(DatabaseTransactions, AWriteTheDiskRefusesRollsBackTheWholeTransaction) {
 // process mount one; the folder alone where it does not.
 class SmallDisk {
   public:
-    explicit SmallDisk(const std::string& path, const char* size) : path_(path) {
+    // `more`: further mount options, such as a number of inodes.
+    explicit SmallDisk(const std::string& path, const char* size, const std::string& more = "")
+        : path_(path) {
         std::filesystem::create_directories(path_);
-        const std::string options = std::string("size=") + size + ",mode=0700";
+        const std::string options = std::string("size=") + size + ",mode=0700" + more;
         mounted_ =
             ::mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
     }
@@ -471,6 +473,30 @@ TEST(DatabaseFiles, AFullDiskIsReportedAsAFullDisk) {
         } catch (const vb::VbError& e) {
             EXPECT_EQ(e.number(), kDbDiskFull) << e.description();
             EXPECT_NE(e.description().find("Not enough space on disk"), std::string::npos)
+                << e.description();
+            EXPECT_NE(e.description().find(path), std::string::npos) << e.description();
+        }
+    }
+}
+
+TEST(DatabaseFiles, ADiskWithoutFreeInodesIsReportedAsAFullDisk) {
+    // Room for every byte but for few files: the database, then its log,
+    // cannot be made. The engine says only "unable to open".
+    for (const int inodes : {2, 3}) {
+        SCOPED_TRACE(inodes);
+        tds::testing::TempFolder folder;
+        SmallDisk disk(folder.file("few"), "4m", ",nr_inodes=" + std::to_string(inodes));
+        if (!disk.mounted()) GTEST_SKIP() << "this process may not mount a file system";
+        const std::string path = folder.file("few/Temp.mdb");
+        try {
+            auto db = Database::Create(path, Durability::Working);
+            db->ExecuteScript("CREATE TABLE t (b BLOB)");
+            FAIL() << "the disk took a file it has no inode for";
+        } catch (const vb::VbError& e) {
+            EXPECT_EQ(e.number(), kDbDiskFull) << e.description();
+            EXPECT_NE(e.description().find("the disk mounted at '" + folder.file("few") +
+                                           "' is full (no free inodes"),
+                      std::string::npos)
                 << e.description();
             EXPECT_NE(e.description().find(path), std::string::npos) << e.description();
         }
