@@ -742,6 +742,13 @@ class BadInput(CliCase):
         dangling_ini = fresh_copy(self.good, "dangling-ini")
         (dangling_ini / "tds.ini").unlink()
         (dangling_ini / "tds.ini").symlink_to(WORK / "gone.ini")
+        # ... and so would one at the component's settings file.
+        settings_pipe = fresh_copy(self.good, "settings-pipe")
+        (settings_pipe / "Qelvarpayvalues.ini").unlink()
+        os.mkfifo(settings_pipe / "Qelvarpayvalues.ini")
+        dangling_settings = fresh_copy(self.good, "dangling-settings")
+        (dangling_settings / "Qelvarpayvalues.ini").unlink()
+        (dangling_settings / "Qelvarpayvalues.ini").symlink_to(WORK / "gone-settings.ini")
         # A database, or a side file of one, under a link: the engine would
         # write through it.
         linked_db = fresh_copy(self.good, "linked-db")
@@ -770,6 +777,13 @@ class BadInput(CliCase):
                        "file (a pipe or a device)"),
             (dangling_ini, [], f"cannot read the host settings file '{dangling_ini}/tds.ini': it "
                                f"is a link to '{WORK}/gone.ini', which does not exist"),
+            (settings_pipe, [], "cannot read the component's settings file "
+                                f"'{settings_pipe}/Qelvarpayvalues.ini': it is not a plain file "
+                                "(a pipe or a device); nothing was changed"),
+            (dangling_settings, [], "cannot read the component's settings file "
+                                    f"'{dangling_settings}/Qelvarpayvalues.ini': it is a link to "
+                                    f"'{WORK}/gone-settings.ini', which does not exist; nothing "
+                                    "was changed"),
             (linked_db, [], f"'{linked_db}/temp.db' is a link to '{self.good}/temp.db': the Temp "
                             "DB and its -wal, -shm and -journal files are used only as plain "
                             "files of the folder, never through a link"),
@@ -786,7 +800,7 @@ class BadInput(CliCase):
         self.assertFalse((WORK / "missing").exists())
         # Nothing was made or written through a link.
         self.assertEqual(folder_state(self.good), good_before)
-        for name in ("gone.ini", "gone-wal", "gone-shm"):
+        for name in ("gone.ini", "gone-wal", "gone-shm", "gone-settings.ini"):
             self.assertFalse((WORK / name).exists(), name)
 
 

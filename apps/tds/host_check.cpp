@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include "apps/tds/folder_init.h"
 #include "apps/tds/host_connection.h"
 #include "apps/tds/host_folder.h"
+#include "core/settings_file.h"
 #include "platform/db/database.h"
 #include "platform/db/jet_sql.h"
 #include "platform/os/files.h"
@@ -400,6 +402,34 @@ std::string fullDiskNote(const std::string& folder) {
 
 }  // namespace
 
+namespace {
+
+// The component's settings file as the component will find it: missing (it
+// makes it), or a plain file. A pipe, a device, a folder or a link to nothing
+// under its name is refused when the component is created, with a file error
+// that names no command's words; the folder check says it first, as it does
+// for tds.ini.
+std::string componentSettingsProblem(const std::string& folder) {
+    const std::string path = (fs::path(folder) / kSettingsFileName).string();
+    const auto cannot = [&](const std::string& why) {
+        return "cannot read the component's settings file '" + path + "': " + why;
+    };
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return errno == ENOENT ? "" : cannot(openFailureReason(path, errno));
+    if (S_ISLNK(info.st_mode) && ::stat(path.c_str(), &info) != 0) {
+        if (errno != ENOENT) return cannot(openFailureReason(path, errno));
+        std::error_code ec;
+        return cannot("it is a link to '" + fs::read_symlink(path, ec).string() +
+                      "', which does not exist");
+    }
+    if (S_ISDIR(info.st_mode)) return cannot("it is a folder, not a file");
+    if (!S_ISREG(info.st_mode)) return cannot("it is not a plain file (a pipe or a device)");
+    return "";
+}
+
+}  // namespace
+
 FolderCheck checkHostFolder(const std::string& folder, std::string_view assessmentYear) {
     FolderCheck check;
     std::error_code ec;
@@ -462,6 +492,7 @@ FolderCheck checkHostFolder(const std::string& folder, std::string_view assessme
         if (!check.problem.empty()) return check;
     }
     check.problem = checkPayrollMonths(check.files, year);
+    if (check.problem.empty()) check.problem = componentSettingsProblem(folder);
     return check;
 }
 
