@@ -963,6 +963,8 @@ class Failures(CliCase):
             self.assertIn("error 3026 (Not enough space on disk: the disk mounted at "
                           f"'{disk}' is full", err)
             self.assertNotIn("Disk or network error", err)
+            # The error's own full stop does not stand before the parenthesis closing it.
+            self.assertNotIn(".)", err)
         finally:
             subprocess.run(["umount", "-l", str(disk)], capture_output=True)
 
