@@ -207,6 +207,12 @@ class Init(CliCase):
                   f"stopped while it made the folder's files); run 'tds init {folder}' again, "
                   "which makes them anew")
         self.assertIn(advice, self.tds(1, "project", folder).stderr)
+        # A demo asked for there names the unfinished init too, and leaves it.
+        before = folder_state(folder)
+        err = self.tds(1, "demo", folder, "--employees", "2").stderr
+        self.assertIn(advice + ", or choose a new or empty folder for the demo; nothing was "
+                      "changed", err)
+        self.assertEqual(folder_state(folder), before)
         out = self.tds(0, "init", folder).stdout
         self.assertEqual(sorted(p.name for p in folder.iterdir()),
                          ["FormatQ4.ss7", "Qelvarpayvalues.ini", "company.db", "tds20162017.db",
@@ -224,6 +230,17 @@ class Init(CliCase):
         self.tds(0, "init", folder)
         self.assertTrue((folder / "FormatQ4.ss7").exists())
         self.assertFalse((folder / ".tds-init-unfinished").exists())
+
+    def test_the_write_check_a_stopped_init_left_goes_with_the_next(self):
+        # Stopped between making its check file in the folder and removing it;
+        # a link of that name is not the check's, and stays.
+        folder = WORK / "write-check"
+        folder.mkdir()
+        (folder / ".tds-write-check-Ab12Cd").write_text("")
+        (folder / ".tds-write-check-Zz99Yy").symlink_to(WORK / "elsewhere-check")
+        self.tds(0, "init", folder)
+        self.assertEqual(sorted(p.name for p in folder.iterdir() if p.name.startswith(".")),
+                         [".tds-write-check-Zz99Yy"])
 
     def test_a_settings_file_already_there_is_kept(self):
         (WORK / "c").mkdir(mode=0o755)

@@ -392,12 +392,18 @@ std::string fullDiskNote(const std::string& folder) {
     constexpr unsigned long long kRoomForARun = 8ULL << 20;
     struct statvfs disk {};
     if (::statvfs(folder.c_str(), &disk) != 0) return "";
+    // A run makes some twenty files (databases, their logs, month files).
+    constexpr unsigned long long kFilesForARun = 32;
     const unsigned long long free = static_cast<unsigned long long>(disk.f_bavail) *
                                     static_cast<unsigned long long>(disk.f_frsize);
-    if (free >= kRoomForARun) return "";
+    const bool fewInodes = disk.f_files > 0 && disk.f_favail < kFilesForARun;
+    if (free >= kRoomForARun && !fewInodes) return "";
     const std::string mount = os::mountPointOf((fs::path(folder) / "x").string());
     return "the disk" + (mount.empty() ? std::string() : " mounted at '" + mount + "'") +
-           " is still full (" + std::to_string(free / 1024) + " KiB free): make room on it, then ";
+           " is still full (" +
+           (free >= kRoomForARun ? std::to_string(disk.f_favail) + " free inodes"
+                                 : std::to_string(free / 1024) + " KiB free") +
+           "): make room on it, then ";
 }
 
 }  // namespace
@@ -430,6 +436,14 @@ std::string componentSettingsProblem(const std::string& folder) {
 
 }  // namespace
 
+std::string unfinishedInitProblem(const std::string& folder) {
+    if (!holdsUnfinishedInit(folder)) return "";
+    return "the folder '" + folder +
+           "' holds an init that 'tds init' did not finish (it was stopped while it made the "
+           "folder's files); " +
+           fullDiskNote(folder) + "run 'tds init " + folder + "' again, which makes them anew";
+}
+
 FolderCheck checkHostFolder(const std::string& folder, std::string_view assessmentYear) {
     FolderCheck check;
     std::error_code ec;
@@ -448,14 +462,7 @@ FolderCheck checkHostFolder(const std::string& folder, std::string_view assessme
                         fullDiskNote(folder) + "run 'tds demo " + folder + "' again";
         return check;
     }
-    if (holdsUnfinishedInit(folder)) {
-        check.problem = "the folder '" + folder +
-                        "' holds an init that 'tds init' did not finish (it was stopped while it "
-                        "made the folder's files); " +
-                        fullDiskNote(folder) + "run 'tds init " + folder +
-                        "' again, which makes them anew";
-        return check;
-    }
+    if (check.problem = unfinishedInitProblem(folder); !check.problem.empty()) return check;
     std::string year(assessmentYear);
     if (year.empty()) {
         const std::vector<std::string> years = yearsInFolder(folder, ec);

@@ -33,6 +33,11 @@ struct FolderCheck {
 };
 FolderCheck checkHostFolder(const std::string& folder, std::string_view assessmentYear);
 
+// "" unless `folder` holds an init that 'tds init' did not finish; then the
+// sentence every command says of it, with the advice to run 'tds init' again
+// (and, when its disk is still full, to make room first).
+std::string unfinishedInitProblem(const std::string& folder);
+
 // The file in the data folder where a command that ended well records the
 // databases it left (their sizes and digests of their bytes), so that the
 // next check of a file still holding those bytes skips reading it through
