@@ -328,6 +328,37 @@ TEST_F(MailRunTest, RealSendmailInterfaceGetsTheMessageOnItsInput) {
     EXPECT_EQ(message.find('\r'), std::string::npos);
 }
 
+// The desktop's composer that refuses the message says why in words, from
+// the statuses of xdg-email, whose way of being called it shares.
+TEST_F(MailRunTest, TheComposersRefusalIsSaidInWords) {
+    const std::string script = dbs.folder.file("fake-composer");
+    automation::ComposedMail mail;
+    mail.to = "asha@pay.example.in";
+    mail.subject = "Declaration";
+    mail.attachment = dbs.folder.file("E1.pdf");
+    const struct {
+        int status;
+        std::string words;
+    } cases[] = {
+        {2, "the attachment '" + mail.attachment + "' it was given does not exist"},
+        {3, "no mail program is set up on this desktop to take it"},
+        {4, "the mail program it started failed to open the message"},
+        {5, "it may not read the attachment '" + mail.attachment + "'"},
+        {9, "it stopped with status 9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        os::writeText(script, "#!/bin/sh\nexit " + std::to_string(c.status) + "\n");
+        ASSERT_EQ(::chmod(script.c_str(), 0700), 0);
+        automation::setComposerProgram({script});
+        std::string error;
+        EXPECT_FALSE(automation::mailComposer().compose(mail, error));
+        automation::setComposerProgram({});
+        EXPECT_EQ(error, "The desktop's mail program could not take the message (" + script +
+                             "): " + c.words);
+    }
+}
+
 // Printing the processing report: the selection, else the whole report,
 // goes where the person chose; Cancel says nothing; a print that fails is
 // told, not passed over.

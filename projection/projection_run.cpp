@@ -70,6 +70,14 @@ constexpr const char* kUnfinishedRunNote =
     "; the Temp DB keeps this run's results, marked as an unfinished run until the projection "
     "is run again";
 
+// The error that stopped a run between its commits, with the note: the
+// error's own closing full stop goes, the sentence goes on.
+vb::VbError withUnfinishedRunNote(const vb::VbError& e) {
+    std::string text = e.description();
+    while (!text.empty() && text.back() == '.') text.pop_back();
+    return vb::VbError(e.number(), text + kUnfinishedRunNote);
+}
+
 void markRun(db::Database& temp, int mark) {
     temp.ExecuteScript("PRAGMA user_version = " + std::to_string(mark));
 }
@@ -208,7 +216,7 @@ bool RunTaxProjection(const ProjectionOptions& options, const ProjectionProgress
         tds.CommitTrans();
     } catch (const vb::VbError& e) {
         rollBack();
-        throw vb::VbError(e.number(), e.description() + kUnfinishedRunNote);
+        throw withUnfinishedRunNote(e);
     } catch (...) {
         rollBack();
         throw;
@@ -219,7 +227,7 @@ bool RunTaxProjection(const ProjectionOptions& options, const ProjectionProgress
         temp.CommitTrans();
     } catch (const vb::VbError& e) {
         if (temp.TransactionLevel() > tempLevel) temp.Rollback();
-        throw vb::VbError(e.number(), e.description() + kUnfinishedRunNote);
+        throw withUnfinishedRunNote(e);
     }
     return completed;
 }

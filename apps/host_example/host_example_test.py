@@ -211,7 +211,7 @@ class InstalledPackage(unittest.TestCase):
 
     def test_every_installed_header_compiles_alone_without_a_warning(self):
         flags = ["-std=c++20", "-Wall", "-Wextra", "-Werror", "-fsyntax-only",
-                 f"-I{PREFIX / 'include/kestrum'}", f"-I{PREFIX / 'include'}"]
+                 f"-I{PREFIX / 'include'}"]
         headers = sorted((PREFIX / "include/kestrum").rglob("*.h"))
         self.assertTrue(headers)
         for compiler in ("g++", "clang++"):
@@ -256,7 +256,7 @@ class InstalledPackage(unittest.TestCase):
         headers = sorted(str(h.relative_to(root)) for h in (root / "kestrum").rglob("*.h"))
         work = ARGS.work / "every_declaration"
         work.mkdir(exist_ok=True)
-        names = callable_declarations([root / "kestrum", root], headers, work)
+        names = callable_declarations([root], headers, work)
         readable = subprocess.run(["c++filt"], input="\n".join(names), text=True,
                                   capture_output=True, timeout=60).stdout
         readable = readable.replace("[abi:cxx11]", "").splitlines()
@@ -368,6 +368,58 @@ class OutsideHost(unittest.TestCase):
                 self.assertIn(refusal, result.stderr)
 
 
+def dead_display():
+    """A display number no X server on this machine serves."""
+    for number in range(150, 400):
+        if not (pathlib.Path(f"/tmp/.X11-unix/X{number}").exists()
+                or pathlib.Path(f"/tmp/.X{number}-lock").exists()):
+            return f":{number}"
+    raise AssertionError("every display number is taken")
+
+
+# A payroll program that shows the component's windows when it can and goes
+# on without them when it cannot.
+CARRIES_ON = r"""
+#include <iostream>
+
+#include <kestrum/platform/ui/qt/desktop.h>
+
+int main() {
+    const bool shown = tds::ui::qt::ShowWindowsOnDesktop();
+    std::cout << (shown ? "windows" : "no windows") << "\n"
+              << "why: " << tds::ui::qt::WhyNoDesktop() << "\n"
+              << "the payroll goes on" << std::endl;
+    return 0;
+}
+"""
+
+
+class NoDesktop(unittest.TestCase):
+    def test_a_display_nobody_serves_leaves_the_host_running(self):
+        # A stale DISPLAY (an ssh session's, its server gone) and an empty
+        # one: the call answers false with the reason and the host goes on.
+        source = ARGS.work / "carries_on.cpp"
+        source.write_text(CARRIES_ON)
+        program = ARGS.work / "carries_on"
+        env = dict(os.environ, PKG_CONFIG_PATH=str(PREFIX / "lib/pkgconfig"))
+        flags = run(["pkg-config", "--cflags", "--libs", "kestrum-desktop"], env=env).stdout
+        run([ARGS.cxx, "-std=c++20", *shlex.split(ARGS.flags), source, *flags.split(),
+             f"-Wl,-rpath,{PREFIX / 'lib'}", "-o", program])
+        bare = {k: v for k, v in os.environ.items()
+                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        display = dead_display()
+        for given, reason in ((display, f"the display '{display}' that DISPLAY names: no X "
+                                        "server answers there"),
+                              ("", "DISPLAY is not set")):
+            with self.subTest(DISPLAY=given):
+                result = run([program], env=dict(bare, DISPLAY=given), check=False)
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                lines = result.stdout.splitlines()
+                self.assertEqual(lines[0], "no windows")
+                self.assertIn(reason, lines[1])
+                self.assertEqual(lines[2], "the payroll goes on")
+
+
 class PrivateDisplay:
     """Xvfb on a display number it picks itself."""
 
@@ -454,7 +506,8 @@ if __name__ == "__main__":
     PREFIX = ARGS.work / "prefix"
     run([ARGS.cmake, "--install", ARGS.build, "--prefix", PREFIX])
     suite = unittest.TestSuite()
-    cases = (InstalledPackage, OutsideHost) if ARGS.tier == "external" else (WindowHosts,)
+    cases = ((InstalledPackage, OutsideHost, NoDesktop) if ARGS.tier == "external"
+             else (WindowHosts,))
     for case in cases:
         suite.addTests(unittest.defaultTestLoader.loadTestsFromTestCase(case))
     sys.exit(0 if unittest.TextTestRunner(verbosity=2).run(suite).wasSuccessful() else 1)

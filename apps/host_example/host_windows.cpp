@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
     const std::string year = argc > 2 ? argv[2] : "20162017";
     try {
         if (!tds::ui::qt::ShowWindowsOnDesktop()) {
-            std::cerr << "host_windows: no display to show the windows on\n";
+            std::cerr << "host_windows: no display to show the windows on: "
+                      << tds::ui::qt::WhyNoDesktop() << "\n";
             return 1;
         }
         host_example::useDataFolder(folder);

@@ -13,6 +13,7 @@ import math
 import os
 import pty
 import re
+import runpy
 import pathlib
 import shutil
 import signal
@@ -206,6 +207,12 @@ class Init(CliCase):
                   f"stopped while it made the folder's files); run 'tds init {folder}' again, "
                   "which makes them anew")
         self.assertIn(advice, self.tds(1, "project", folder).stderr)
+        # A demo asked for there names the unfinished init too, and leaves it.
+        before = folder_state(folder)
+        err = self.tds(1, "demo", folder, "--employees", "2").stderr
+        self.assertIn(advice + ", or choose a new or empty folder for the demo; nothing was "
+                      "changed", err)
+        self.assertEqual(folder_state(folder), before)
         out = self.tds(0, "init", folder).stdout
         self.assertEqual(sorted(p.name for p in folder.iterdir()),
                          ["FormatQ4.ss7", "Qelvarpayvalues.ini", "company.db", "tds20162017.db",
@@ -223,6 +230,17 @@ class Init(CliCase):
         self.tds(0, "init", folder)
         self.assertTrue((folder / "FormatQ4.ss7").exists())
         self.assertFalse((folder / ".tds-init-unfinished").exists())
+
+    def test_the_write_check_a_stopped_init_left_goes_with_the_next(self):
+        # Stopped between making its check file in the folder and removing it;
+        # a link of that name is not the check's, and stays.
+        folder = WORK / "write-check"
+        folder.mkdir()
+        (folder / ".tds-write-check-Ab12Cd").write_text("")
+        (folder / ".tds-write-check-Zz99Yy").symlink_to(WORK / "elsewhere-check")
+        self.tds(0, "init", folder)
+        self.assertEqual(sorted(p.name for p in folder.iterdir() if p.name.startswith(".")),
+                         [".tds-write-check-Zz99Yy"])
 
     def test_a_settings_file_already_there_is_kept(self):
         (WORK / "c").mkdir(mode=0o755)
@@ -741,6 +759,13 @@ class BadInput(CliCase):
         dangling_ini = fresh_copy(self.good, "dangling-ini")
         (dangling_ini / "tds.ini").unlink()
         (dangling_ini / "tds.ini").symlink_to(WORK / "gone.ini")
+        # ... and so would one at the component's settings file.
+        settings_pipe = fresh_copy(self.good, "settings-pipe")
+        (settings_pipe / "Qelvarpayvalues.ini").unlink()
+        os.mkfifo(settings_pipe / "Qelvarpayvalues.ini")
+        dangling_settings = fresh_copy(self.good, "dangling-settings")
+        (dangling_settings / "Qelvarpayvalues.ini").unlink()
+        (dangling_settings / "Qelvarpayvalues.ini").symlink_to(WORK / "gone-settings.ini")
         # A database, or a side file of one, under a link: the engine would
         # write through it.
         linked_db = fresh_copy(self.good, "linked-db")
@@ -769,6 +794,13 @@ class BadInput(CliCase):
                        "file (a pipe or a device)"),
             (dangling_ini, [], f"cannot read the host settings file '{dangling_ini}/tds.ini': it "
                                f"is a link to '{WORK}/gone.ini', which does not exist"),
+            (settings_pipe, [], "cannot read the component's settings file "
+                                f"'{settings_pipe}/Qelvarpayvalues.ini': it is not a plain file "
+                                "(a pipe or a device); nothing was changed"),
+            (dangling_settings, [], "cannot read the component's settings file "
+                                    f"'{dangling_settings}/Qelvarpayvalues.ini': it is a link to "
+                                    f"'{WORK}/gone-settings.ini', which does not exist; nothing "
+                                    "was changed"),
             (linked_db, [], f"'{linked_db}/temp.db' is a link to '{self.good}/temp.db': the Temp "
                             "DB and its -wal, -shm and -journal files are used only as plain "
                             "files of the folder, never through a link"),
@@ -785,7 +817,7 @@ class BadInput(CliCase):
         self.assertFalse((WORK / "missing").exists())
         # Nothing was made or written through a link.
         self.assertEqual(folder_state(self.good), good_before)
-        for name in ("gone.ini", "gone-wal", "gone-shm"):
+        for name in ("gone.ini", "gone-wal", "gone-shm", "gone-settings.ini"):
             self.assertFalse((WORK / name).exists(), name)
 
 
@@ -860,6 +892,29 @@ class Failures(CliCase):
         self.assertIn(f"Disk full: the disk mounted at '{disk}' is full, so '{disk}/pay/"
                       "FormatQ4.ss7' cannot be written", "".join(failures))
 
+    def test_a_disk_out_of_inodes_is_named_as_a_full_disk(self):
+        # A disk with room for every byte and for only a few files: init and
+        # demo fail on each file they make in turn, and each time name the
+        # disk and why it is full, in one sentence.
+        for command in ("init", "demo"):
+            failures = 0
+            for inodes in range(4, 20):
+                with self.subTest(command=command, inodes=inodes), \
+                        small_disk(self, WORK / "few-inodes", 20 * 1024 * 1024, inodes) as disk:
+                    result = run(command, disk / "pay", *(["--employees", "2"]
+                                                          if command == "demo" else []))
+                    if result.returncode == 0:
+                        continue
+                    failures += 1
+                    err = result.stderr
+                    self.assertIn(f"the disk mounted at '{disk}' is full (no free inodes: no "
+                                  "new file can be made on it)", err)
+                    for wrong in ("unable to open database file in:", "Cannot open database",
+                                  "error 3024", "CREATE TABLE", ".)", ".;"):
+                        self.assertNotIn(wrong, err)
+                    self.assertEqual(len(err.splitlines()), 1, err)
+            self.assertGreater(failures, 3, command)
+
     @classmethod
     def setUpClass(cls):
         cls.good = WORK / "good"
@@ -925,17 +980,21 @@ class Failures(CliCase):
             self.assertIn("error 3026 (Not enough space on disk: the disk mounted at "
                           f"'{disk}' is full", err)
             self.assertNotIn("Disk or network error", err)
+            # The error's own full stop does not stand before the parenthesis closing it.
+            self.assertNotIn(".)", err)
         finally:
             subprocess.run(["umount", "-l", str(disk)], capture_output=True)
 
 
 @contextlib.contextmanager
-def small_disk(case, folder, size):
-    """A file system of `size` bytes mounted at `folder` while the block runs;
-    the case is skipped where this process may not mount one."""
+def small_disk(case, folder, size, inodes=None):
+    """A file system of `size` bytes (and of `inodes` files and folders at
+    most, when given) mounted at `folder` while the block runs; the case is
+    skipped where this process may not mount one."""
     folder.mkdir(exist_ok=True)
-    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size},mode=0700", "tmpfs",
-                              str(folder)], capture_output=True)
+    options = f"size={size},mode=0700" + (f",nr_inodes={inodes}" if inodes else "")
+    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", options, "tmpfs", str(folder)],
+                             capture_output=True)
     if mounted.returncode != 0:
         case.skipTest("this process may not mount a file system")
     try:
@@ -1117,6 +1176,29 @@ OFFSCREEN = dict(os.environ, QT_QPA_PLATFORM="offscreen")
 
 class FirstMistakes(CliCase):
     """The first mistakes of a new user or office, each told by its cause."""
+
+    def test_a_disk_out_of_inodes_is_named_as_a_full_disk(self):
+        # A disk with room for every byte and for only a few files: init and
+        # demo fail on each file they make in turn, and each time name the
+        # disk and why it is full, in one sentence.
+        for command in ("init", "demo"):
+            failures = 0
+            for inodes in range(4, 20):
+                with self.subTest(command=command, inodes=inodes), \
+                        small_disk(self, WORK / "few-inodes", 20 * 1024 * 1024, inodes) as disk:
+                    result = run(command, disk / "pay", *(["--employees", "2"]
+                                                          if command == "demo" else []))
+                    if result.returncode == 0:
+                        continue
+                    failures += 1
+                    err = result.stderr
+                    self.assertIn(f"the disk mounted at '{disk}' is full (no free inodes: no "
+                                  "new file can be made on it)", err)
+                    for wrong in ("unable to open database file in:", "Cannot open database",
+                                  "error 3024", "CREATE TABLE", ".)", ".;"):
+                        self.assertNotIn(wrong, err)
+                    self.assertEqual(len(err.splitlines()), 1, err)
+            self.assertGreater(failures, 3, command)
 
     @classmethod
     def setUpClass(cls):
@@ -1324,6 +1406,68 @@ class HostRoute(CliCase):
                                capture_output=True, text=True, timeout=120)
         self.assertNotEqual(again.returncode, 0)
         self.assertEqual(folder_state(folder), before)
+
+    def test_every_table_the_guide_gives_the_host_has_a_file_route(self):
+        source = pathlib.Path(__file__).resolve().parents[2]
+        document = (source / "docs" / "host.md").read_text()
+        script = source / "docs/example/fill_folder.py"
+        routes = runpy.run_path(str(script))["TABLES"]
+        # The tables the guide marks as the host's: those of the company and
+        # TDS databases whose keeper begins "host", and every table the Temp
+        # DB alone holds.
+        kept, section, temp_only = set(), "", False
+        for line in document.splitlines():
+            if line.startswith("## "):
+                section, temp_only = line, False
+            if line.startswith("Tables only the Temp DB holds"):
+                temp_only = True
+            elif temp_only and not line.startswith("|") and line.strip():
+                temp_only = False
+            cells = [c.strip() for c in line.strip("|").split("|")] if line.startswith("| `") else []
+            if not cells:
+                continue
+            if (section in ("## The company database", "## The TDS database of the year")
+                    and cells[1].startswith("host")) or temp_only:
+                kept.update(re.sub(r"<AY>$", "", name).strip("[]")
+                            for name in re.findall(r"`([^`]+)`", cells[0]))
+        # tds init fills the item captions; a month's two files make its tables.
+        made_otherwise = {"0", "2-1", "2-2", "2-3", "11", "14-1", "PayrollData",
+                          "PayMaster<YYYYMM>", "PayDetails<YYYYMM>"}
+        self.assertIn("SupplimentaryPayments", kept)
+        self.assertIn("LoanRecovered", kept)
+        self.assertEqual(sorted(kept - made_otherwise - set(routes)), [])
+
+        # A row of each of the tables the worked example leaves empty lands
+        # in the database the guide names.
+        folder = WORK / "every-route"
+        self.tds(0, "init", folder)
+        files = WORK / "every-route-files"
+        files.mkdir()
+        cases = [("SupplimentaryPayments", "company.db", "PayMasterCode,FNF", "SP1,Yes"),
+                 ("AOPSettings", "company.db", "AOPSetting_PID,Description", "1,Monthly"),
+                 ("CalculationTabledetails", "company.db",
+                  "CalculationTableId,EarningHead,EarningFormula", "1,T30,S3"),
+                 ("Loan", "temp.db", "LCode,LDescription", "HL,Housing loan"),
+                 ("LoanDistribution", "temp.db", "LDID,EmpId", "7,E0001"),
+                 ("LoanRecovered", "temp.db", "LDID", "7"),
+                 ("T2-1-21", "temp.db", "ID,ToWidowOrLegalHeirs", "E0001,No"),
+                 ("RentFreeAccomdation", "tds20162017.db", "Empid,LeasePaid_1", "E0001,5000"),
+                 ("MotarCar", "tds20162017.db", "Empid,Cubic_1", "E0001,1"),
+                 ("ReturnInfo", "tds20162017.db", "Quarter", "4"),
+                 ("CertificateInfo", "tds20162017.db", "Name", "A. Signatory")]
+        for table, _, header, row in cases:
+            (files / f"{table}.csv").write_text(f"{header}\n{row}\n")
+        filled = subprocess.run(["/usr/bin/python3", script, folder, files],
+                                capture_output=True, text=True, timeout=120)
+        self.assertEqual(filled.returncode, 0, filled.stderr)
+        for table, database, header, row in cases:
+            with self.subTest(table=table):
+                name = table + ("20162017" if database.startswith("tds") else "")
+                first = header.split(",")[0]
+                with contextlib.closing(sqlite3.connect(folder / database)) as db:
+                    got = db.execute(f'SELECT "{first}" FROM "{name}"').fetchall()
+                self.assertEqual([str(v).removesuffix(".0") for (v,) in got],
+                                 [row.split(",")[0]])
 
 
 if __name__ == "__main__":

@@ -121,6 +121,12 @@ bool clearDemoFolder(const HostFiles& files) {
     const bool earlierDemo =
         fs::exists(fs::symlink_status(folder / kDemoMark, ec)) ||
         fs::is_regular_file(fs::symlink_status(folder / kUnfinishedDemoMark, ec));
+    // The files an unfinished init made are its own, and it makes them whole.
+    if (!earlierDemo) {
+        if (const std::string unfinished = unfinishedInitProblem(files.folder); !unfinished.empty())
+            throw HostFolderError(unfinished + ", or choose a new or empty folder for the demo; "
+                                  "nothing was changed");
+    }
     std::vector<std::string> foreign;
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
         const std::string name = entry.path().filename().string();

@@ -238,6 +238,8 @@ TEST_F(FailingDiskTest, ARunStoppedBetweenItsCommitsIsNamedUnfinishedUntilTheNex
             EXPECT_TRUE(failed.failed);
             EXPECT_NE(failed.error.find("marked as an unfinished run"), std::string::npos)
                 << failed.error;
+            // One sentence: the error's own full stop does not end it early.
+            EXPECT_EQ(failed.error.find(".;"), std::string::npos) << failed.error;
         }
         for (const auto& path : {files.company, files.tds, files.temp})
             EXPECT_EQ(integrity(path), "ok") << path;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -20,7 +21,9 @@
 
 #include "apps/tds/demo_folder.h"
 #include "apps/tds/folder_init.h"
+#include "apps/tds/host_connection.h"
 #include "apps/tds/host_folder.h"
+#include "core/settings_file.h"
 #include "platform/db/database.h"
 #include "platform/db/jet_sql.h"
 #include "platform/os/files.h"
@@ -389,15 +392,57 @@ std::string fullDiskNote(const std::string& folder) {
     constexpr unsigned long long kRoomForARun = 8ULL << 20;
     struct statvfs disk {};
     if (::statvfs(folder.c_str(), &disk) != 0) return "";
+    // A run makes some twenty files (databases, their logs, month files).
+    constexpr unsigned long long kFilesForARun = 32;
     const unsigned long long free = static_cast<unsigned long long>(disk.f_bavail) *
                                     static_cast<unsigned long long>(disk.f_frsize);
-    if (free >= kRoomForARun) return "";
+    const bool fewInodes = disk.f_files > 0 && disk.f_favail < kFilesForARun;
+    if (free >= kRoomForARun && !fewInodes) return "";
     const std::string mount = os::mountPointOf((fs::path(folder) / "x").string());
     return "the disk" + (mount.empty() ? std::string() : " mounted at '" + mount + "'") +
-           " is still full (" + std::to_string(free / 1024) + " KiB free): make room on it, then ";
+           " is still full (" +
+           (free >= kRoomForARun ? std::to_string(disk.f_favail) + " free inodes"
+                                 : std::to_string(free / 1024) + " KiB free") +
+           "): make room on it, then ";
 }
 
 }  // namespace
+
+namespace {
+
+// The component's settings file as the component will find it: missing (it
+// makes it), or a plain file. A pipe, a device, a folder or a link to nothing
+// under its name is refused when the component is created, with a file error
+// that names no command's words; the folder check says it first, as it does
+// for tds.ini.
+std::string componentSettingsProblem(const std::string& folder) {
+    const std::string path = (fs::path(folder) / kSettingsFileName).string();
+    const auto cannot = [&](const std::string& why) {
+        return "cannot read the component's settings file '" + path + "': " + why;
+    };
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return errno == ENOENT ? "" : cannot(openFailureReason(path, errno));
+    if (S_ISLNK(info.st_mode) && ::stat(path.c_str(), &info) != 0) {
+        if (errno != ENOENT) return cannot(openFailureReason(path, errno));
+        std::error_code ec;
+        return cannot("it is a link to '" + fs::read_symlink(path, ec).string() +
+                      "', which does not exist");
+    }
+    if (S_ISDIR(info.st_mode)) return cannot("it is a folder, not a file");
+    if (!S_ISREG(info.st_mode)) return cannot("it is not a plain file (a pipe or a device)");
+    return "";
+}
+
+}  // namespace
+
+std::string unfinishedInitProblem(const std::string& folder) {
+    if (!holdsUnfinishedInit(folder)) return "";
+    return "the folder '" + folder +
+           "' holds an init that 'tds init' did not finish (it was stopped while it made the "
+           "folder's files); " +
+           fullDiskNote(folder) + "run 'tds init " + folder + "' again, which makes them anew";
+}
 
 FolderCheck checkHostFolder(const std::string& folder, std::string_view assessmentYear) {
     FolderCheck check;
@@ -417,14 +462,7 @@ FolderCheck checkHostFolder(const std::string& folder, std::string_view assessme
                         fullDiskNote(folder) + "run 'tds demo " + folder + "' again";
         return check;
     }
-    if (holdsUnfinishedInit(folder)) {
-        check.problem = "the folder '" + folder +
-                        "' holds an init that 'tds init' did not finish (it was stopped while it "
-                        "made the folder's files); " +
-                        fullDiskNote(folder) + "run 'tds init " + folder +
-                        "' again, which makes them anew";
-        return check;
-    }
+    if (check.problem = unfinishedInitProblem(folder); !check.problem.empty()) return check;
     std::string year(assessmentYear);
     if (year.empty()) {
         const std::vector<std::string> years = yearsInFolder(folder, ec);
@@ -461,6 +499,7 @@ FolderCheck checkHostFolder(const std::string& folder, std::string_view assessme
         if (!check.problem.empty()) return check;
     }
     check.problem = checkPayrollMonths(check.files, year);
+    if (check.problem.empty()) check.problem = componentSettingsProblem(folder);
     return check;
 }
 
@@ -551,8 +590,8 @@ std::string missingPayroll(const FolderCheck& check) {
     for (size_t i = 0; i < missing.size(); ++i)
         text += (i == 0 ? "" : i + 1 == missing.size() ? " and " : ", ") + missing[i];
     return "the folder '" + files.folder + "' holds " + text +
-           ": a payroll program fills these before the tax can be projected (docs/host.md "
-           "tells what goes where, with a worked example)";
+           ": a payroll program fills these before the tax can be projected (" + hostGuide() +
+           " tells what goes where, with a worked example)";
 }
 
 std::vector<std::string> unknownEmployees(const HostFiles& files,

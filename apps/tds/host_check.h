@@ -33,6 +33,11 @@ struct FolderCheck {
 };
 FolderCheck checkHostFolder(const std::string& folder, std::string_view assessmentYear);
 
+// "" unless `folder` holds an init that 'tds init' did not finish; then the
+// sentence every command says of it, with the advice to run 'tds init' again
+// (and, when its disk is still full, to make room first).
+std::string unfinishedInitProblem(const std::string& folder);
+
 // The file in the data folder where a command that ended well records the
 // databases it left (their sizes and digests of their bytes), so that the
 // next check of a file still holding those bytes skips reading it through
@@ -52,7 +57,8 @@ void recordSoundDatabases(const HostFiles& files);
 // Temp DB), a processed payroll month of the financial year, and income-tax
 // settings that map a pay head the Temp DB knows to a head code. "" when the
 // folder holds them, else one sentence naming everything that is missing and
-// pointing at docs/host.md. `check` must have passed checkHostFolder.
+// pointing at the host guide (hostGuide()). `check` must have passed
+// checkHostFolder.
 std::string missingPayroll(const FolderCheck& check);
 
 // The ids of `empIds` that the company database's Employee table does not

@@ -41,6 +41,22 @@ std::string shippedTemplateFolder() {
     return {};
 }
 
+std::string hostGuide() {
+    std::error_code ec;
+#ifdef TDS_GUIDE_FROM_BIN
+    // bin/tds of an installation finds share/doc/kestrum/host.md beside bin.
+    const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const fs::path installed = (program.parent_path() / TDS_GUIDE_FROM_BIN).lexically_normal();
+        if (fs::is_regular_file(installed, ec)) return installed.string();
+    }
+#endif
+#ifdef TDS_SOURCE_GUIDE
+    if (fs::is_regular_file(TDS_SOURCE_GUIDE, ec)) return TDS_SOURCE_GUIDE;
+#endif
+    return "share/doc/kestrum/host.md";
+}
+
 std::string placeWorkbookTemplate(const std::string& folder) {
     const fs::path target = fs::path(folder) / kWorkbookTemplateFile;
     const std::string shipped = shippedTemplateFolder();

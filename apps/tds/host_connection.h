@@ -30,6 +30,12 @@ class HostFolderError : public std::runtime_error {
 // from. Empty when neither is there.
 std::string shippedTemplateFolder();
 
+// The guide that tells how a payroll program fills a folder (host.md):
+// <prefix>/share/doc/kestrum/host.md beside an installed tds, else the one of
+// the source tree it was built from; the installed path relative to the
+// prefix when neither is there.
+std::string hostGuide();
+
 // The return workbook template's file name.
 inline constexpr const char* kWorkbookTemplateFile = "FormatQ4.ss7";
 

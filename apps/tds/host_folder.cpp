@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -49,9 +50,21 @@ std::string refusedReason(const fs::path& folder, int error) {
     return owner.rfind(denied, 0) == 0 ? why + ": " + owner.substr(denied.size()) : why;
 }
 
+constexpr const char* kWriteCheckPrefix = ".tds-write-check-";
+
 // Creates and removes a file of our own in the folder; 0 or the errno value.
+// The file a run stopped between the two left (a plain file under our name)
+// goes first.
 int probeWriting(const fs::path& folder) {
-    std::string pattern = (folder / ".tds-write-check-XXXXXX").string();
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(kWriteCheckPrefix, 0) == 0 &&
+            name.size() == std::strlen(kWriteCheckPrefix) + 6 &&
+            fs::is_regular_file(entry.symlink_status(ec)))
+            fs::remove(entry.path(), ec);
+    }
+    std::string pattern = (folder / (std::string(kWriteCheckPrefix) + "XXXXXX")).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const int fd = ::mkstemp(name.data());

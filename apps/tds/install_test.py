@@ -2,11 +2,16 @@
 """The installed tds runs from anywhere: cmake --install into a fresh prefix,
 then the installed program, run from a folder of its own, makes a host
 folder and a demo with the templates installed beside it, and still does
-after the whole prefix is moved.
+after the whole prefix is moved. A payroll program with folders of the same
+names as the component's (its own platform/db/database.h) builds against the
+installed headers.
 
 Run by CTest as  install_test.py <cmake> <build folder> <work folder>
 """
+import os
 import pathlib
+import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -15,6 +20,8 @@ import unittest
 CMAKE = ""
 BUILD = pathlib.Path()
 WORK = pathlib.Path()
+CXX = ""
+CXX_FLAGS = []
 
 
 def run(args, cwd):
@@ -44,6 +51,10 @@ class Installed(unittest.TestCase):
 
                 result = run([tds, "init", "host"], elsewhere)
                 self.assertEqual(result.returncode, 0, result.stderr)
+                # It points at the host's guide installed beside it.
+                guide = tree / "share/doc/kestrum/host.md"
+                self.assertTrue(guide.is_file())
+                self.assertIn(f"({guide} tells how", result.stdout)
                 self.assertEqual((elsewhere / "host/FormatQ4.ss7").read_bytes(),
                                  (shipped / "FormatQ4.ss7").read_bytes())
 
@@ -56,9 +67,106 @@ class Installed(unittest.TestCase):
                 for name in ("FormatQ4.ss7", "tds.ini", "db201504.mdb", "db201512.mdb"):
                     self.assertTrue((elsewhere / "demo" / name).is_file(), name)
 
+    def test_a_host_with_its_own_platform_folder_builds_against_the_headers(self):
+        prefix = WORK / "own-platform-prefix"
+        result = run([CMAKE, "--install", BUILD, "--prefix", prefix], WORK)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        # The payroll program's own header of the same path as one of the
+        # component's, and a source file in a folder of its own.
+        host = WORK / "payroll"
+        (host / "include/platform/db").mkdir(parents=True, exist_ok=True)
+        (host / "include/platform/db/database.h").write_text(
+            "#pragma once\n"
+            "namespace payroll {\n"
+            "struct Ledger { const char* name() const { return \"payroll ledger\"; } };\n"
+            "}  // namespace payroll\n")
+        (host / "src").mkdir(exist_ok=True)
+        (host / "src/main.cpp").write_text(
+            "#include <iostream>\n"
+            "#include <kestrum/host/tds_main.h>\n"
+            "#include <kestrum/platform/db/database.h>\n"
+            "#include <kestrum/platform/os/component_folder.h>\n"
+            "#include \"platform/db/database.h\"\n"
+            "int main(int, char** argv) {\n"
+            "    tds::os::setComponentFolder(argv[1]);\n"
+            "    tds::TDSMain tdsMain;\n"
+            "    tds::db::Durability durability = tds::db::Durability::Durable;\n"
+            "    std::cout << payroll::Ledger().name() << ' '\n"
+            "              << (durability == tds::db::Durability::Durable) << std::endl;\n"
+            "}\n")
+        env = dict(os.environ, PKG_CONFIG_PATH=str(prefix / "lib/pkgconfig"))
+        pkg_config = subprocess.run(["pkg-config", "--cflags", "--libs", "kestrum"], env=env,
+                                    capture_output=True, text=True, timeout=60)
+        self.assertEqual(pkg_config.returncode, 0, pkg_config.stderr)
+        own = f"-I{host / 'include'}"
+        plain = [f"-I{prefix / 'include'}", f"-L{prefix / 'lib'}", "-lkestrum"]
+        for name, flags in (("pkg-config flags, then its own", pkg_config.stdout.split() + [own]),
+                            ("its own, then plain -I", [own] + plain)):
+            with self.subTest(name):
+                program = WORK / ("payroll-" + str(len(flags)))
+                built = run([CXX, "-std=c++20", "-Wall", "-Wextra", "-Werror", *CXX_FLAGS,
+                             host / "src/main.cpp", *flags, f"-Wl,-rpath,{prefix / 'lib'}",
+                             "-o", program], WORK)
+                self.assertEqual(built.returncode, 0, built.stderr)
+                folder = WORK / ("component-" + str(len(flags)))
+                folder.mkdir(exist_ok=True)
+                ran = run([program, folder], WORK)
+                self.assertEqual(ran.returncode, 0, ran.stderr)
+                self.assertEqual(ran.stdout, "payroll ledger 1\n")
+        # Everything the headers include of the component is under kestrum/.
+        for header in (prefix / "include/kestrum").rglob("*.h"):
+            for included in re.findall(r'#\s*include\s+"([^"]+)"', header.read_text()):
+                self.fail(f"{header} includes \"{included}\"")
+
+    def test_the_guides_commands_run_from_the_installation(self):
+        # Each shell block of the installed host.md, as it stands but for the
+        # prefix it names, run in a folder of its own.
+        prefix = WORK / "guide-prefix"
+        result = run([CMAKE, "--install", BUILD, "--prefix", prefix], WORK)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        guide = (prefix / "share/doc/kestrum/host.md").read_text()
+        blocks = re.findall(r"^```sh\n(.*?)^```", guide, re.M | re.S)
+        self.assertEqual(len(blocks), 2)
+        here = WORK / "guide"
+        here.mkdir()
+        # A sanitized library needs its sanitizers in the program that links it.
+        env = dict(os.environ, CXXFLAGS=" ".join(CXX_FLAGS), CXX=CXX)
+        outputs = []
+        for block in blocks:
+            self.assertTrue(block.startswith("prefix=/opt/kestrum\n"), block)
+            script = f"prefix={prefix}\n" + block.split("\n", 1)[1]
+            script = script.replace("c++ -std=c++20", '"$CXX" $CXXFLAGS -std=c++20')
+            ran = subprocess.run(["bash", "-euo", "pipefail", "-c", script], cwd=here, env=env,
+                                 capture_output=True, text=True, timeout=900)
+            self.assertEqual(ran.returncode, 0, script + ran.stdout + ran.stderr)
+            outputs.append(ran.stdout)
+        # The worked example prints the table the guide shows.
+        shown = [line for line in guide.splitlines() if line.startswith("  K00")]
+        self.assertEqual(len(shown), 2)
+        for line in shown:
+            self.assertIn(line, "".join(outputs))
+        # The hosts built both ways find their library where it is installed.
+        for program in (here / "host-build/host_example", here / "host-build/host_windows",
+                        here / "host_windows"):
+            with self.subTest(program=program.relative_to(here)):
+                ran = run([program], here)
+                self.assertEqual(ran.returncode, 2, ran.stderr)
+                self.assertIn("usage:", ran.stderr)
+
+
+def compiler_of(build):
+    """The build's C++ compiler and, when it is sanitized, the sanitizers a
+    program linking its library needs."""
+    cache = (build / "CMakeCache.txt").read_text()
+    compiler = re.search(r"^CMAKE_CXX_COMPILER:\w+=(.*)$", cache, re.M).group(1)
+    sanitized = re.search(r"^TDS_SANITIZE:BOOL=(ON|TRUE|1)$", cache, re.M | re.I)
+    flags = "-fsanitize=address,undefined -fno-omit-frame-pointer" if sanitized else ""
+    return compiler, shlex.split(flags)
+
 
 if __name__ == "__main__":
     CMAKE, BUILD, WORK = sys.argv[1], pathlib.Path(sys.argv[2]), pathlib.Path(sys.argv[3])
+    CXX, CXX_FLAGS = compiler_of(BUILD)
     shutil.rmtree(WORK, ignore_errors=True)
     WORK.mkdir(parents=True)
     suite = unittest.defaultTestLoader.loadTestsFromTestCase(Installed)

@@ -25,8 +25,8 @@
 #include "apps/tds/host_connection.h"
 #include "apps/tds/host_copies.h"
 #ifdef TDS_HAVE_QT
-#include "apps/tds/display_check.h"
 #include "apps/tds/gui_host.h"
+#include "platform/ui/qt/display_check.h"
 #include "platform/ui/qt/qt_frontend.h"
 #endif
 #include "apps/tds/host_folder.h"
@@ -115,7 +115,8 @@ const std::vector<Command>& commands() {
          "made. A run that fails half-way removes what it made, so the folder is left as\n"
          "it was. A run killed half-way leaves the folder marked unfinished\n"
          "(.tds-init-unfinished): every command names it so, and 'tds init' on it makes\n"
-         "the files anew. docs/host.md tells how a payroll program fills the folder.\n"
+         "the files anew. The host guide, share/doc/kestrum/host.md of the installation,\n"
+         "tells how a payroll program fills the folder.\n"
          "\n"
          "  --year <assessment year>  eight digits, the year in which the financial year\n"
          "                            ends followed by the next year: 20162017 is the\n"
@@ -173,7 +174,8 @@ const std::vector<Command>& commands() {
          "company, TDS and Temp databases of one year (or of the --year asked for), each\n"
          "a sound database the user may read and write, with its tables; it must hold\n"
          "employees, a processed payroll month and income-tax settings that map a pay\n"
-         "head to a head code (docs/host.md tells how a payroll program fills them); its\n"
+         "head to a head code (the host guide, share/doc/kestrum/host.md of the\n"
+         "installation, tells how a payroll program fills them); its\n"
          "tds.ini must be usable, and every employee asked for must exist. A folder that\n"
          "fails is left as it was. An employee asked for whom the run leaves out (one\n"
          "paid in no payroll month of the year) is named with the reason after the table,\n"
@@ -439,7 +441,8 @@ void runInit(const Arguments& arguments) {
               << files.folder << ":\n";
     for (const auto& file : made) std::cout << "  " << file.path << " (" << file.what << ")\n";
     std::cout << "No employee, pay head mapping or payroll month is in them yet: a payroll "
-                 "program fills them\n(docs/host.md tells how, with a worked example).\n";
+                 "program fills them\n("
+              << app::hostGuide() << " tells how, with a worked example).\n";
 }
 
 // ------------------------------------------------------------------ demo
@@ -919,7 +922,8 @@ void runGui(const Arguments& arguments) {
     rejectOptions(args);
     if (args.size() != 1) throw UsageError{"gui takes one folder"};
     // The display first: nothing is opened for a window that cannot open.
-    if (const std::string problem = app::displayProblem(); !problem.empty()) throw Failure{problem};
+    if (const std::string problem = ui::qt::displayProblem(); !problem.empty())
+        throw Failure{problem + "; nothing was opened"};
     // What the window's toolkit writes itself (a print to a file) is the
     // user's alone too.
     app::keepNewFilesPrivate();
@@ -988,8 +992,11 @@ int runCommand(const Command& command, const Arguments& args) {
     } catch (const Failure& e) {
         std::cerr << kPrefix << e.message << "\n";
     } catch (const vb::VbError& e) {
+        // The description's own full stop does not close the parenthesis.
+        std::string description = e.description();
+        while (!description.empty() && description.back() == '.') description.pop_back();
         std::cerr << kPrefix << command.name << " failed: error " << e.number() << " ("
-                  << e.description() << ")\n";
+                  << description << ")\n";
     } catch (const std::exception& e) {
         std::cerr << kPrefix << command.name << " failed: " << e.what() << "\n";
     } catch (...) {

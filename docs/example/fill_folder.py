@@ -8,13 +8,22 @@ columns, the other lines are rows) and writes the rows where a payroll
 program keeps them (docs/host.md tells each table's meaning):
 
   - the company database company.db: the employer (Company), the masters,
-    the pay heads (HeadAlias) and the employees (Employee, EmpPP);
+    the pay heads (HeadAlias) and the employees (Employee, EmpPP), the
+    supplementary payments' codes (SupplimentaryPayments) and the AOP
+    settings (AOPSettings) and the payroll's formulas
+    (CalculationTabledetails);
   - the Temp DB temp.db: a copy of the masters, the pay heads and the
-    employees (the component reads them there), and the salary structures
-    (SalaryStructureDefault);
+    employees (the component reads them there), the salary structures
+    (SalaryStructureDefault) and the employees' loans (Loan, the kinds;
+    LoanDistribution, each loan; LoanRecovered, its recoveries) and the
+    table [T2-1-21] (from T2-1-21.csv);
   - the TDS database tds<AY>.db: the year's income-tax settings
     (TDSSettings<AY>, which map each pay head to its head code), their
-    version mark (TDSVersion<AY>) and the declarations (tblDeclaration<AY>);
+    version mark (TDSVersion<AY>), the declarations (tblDeclaration<AY>),
+    the projection settings (ProjectionInformation<AY>) and the months'
+    perquisites of accommodation and motor car (RentFreeAccomdation<AY>,
+    MotarCar<AY>), the particulars of the quarterly returns (ReturnInfo<AY>)
+    and of the certificates (CertificateInfo<AY>);
   - a processed payroll month YYYYMM, from PayMaster<YYYYMM>.csv and
     PayDetails<YYYYMM>.csv: its two tables in the Temp DB, its PayrollData
     row in both the company database and the Temp DB, and its month file
@@ -47,13 +56,25 @@ TABLES = {
     "Employee": ["company", "temp"],
     "EmpPP": ["company", "temp"],
     "Reimbursements": ["company"],
+    "SupplimentaryPayments": ["company"],
+    "AOPSettings": ["company"],
+    "CalculationTabledetails": ["company"],
     "SalaryStructureDefault": ["temp"],
+    "Loan": ["temp"],
+    "LoanDistribution": ["temp"],
+    "LoanRecovered": ["temp"],
+    "T2-1-21": ["temp"],
     "TDSSettings": ["tds"],
     "TDSVersion": ["tds"],
     "tblDeclaration": ["tds"],
     "ProjectionInformation": ["tds"],
+    "RentFreeAccomdation": ["tds"],
+    "MotarCar": ["tds"],
+    "ReturnInfo": ["tds"],
+    "CertificateInfo": ["tds"],
 }
-YEARLY = {"TDSSettings", "TDSVersion", "tblDeclaration", "ProjectionInformation"}
+YEARLY = {"TDSSettings", "TDSVersion", "tblDeclaration", "ProjectionInformation",
+          "RentFreeAccomdation", "MotarCar", "ReturnInfo", "CertificateInfo"}
 MONTH = re.compile(r"(PayMaster|PayDetails)(\d{6})")
 # The columns of PayDetails that are not pay heads.
 PAY_TOTALS = ["GrossSalary", "TotalDeductions", "NetPay"]

@@ -92,6 +92,33 @@ class RealSystemMailer : public SystemMailer {
     }
 };
 
+// What the composer's exit status says went wrong, in words. The composer
+// is xdg-email or a program called as it is, so its statuses are xdg-email's.
+std::string composerFailure(const std::string& program, int status,
+                            const std::string& attachment) {
+    std::string why;
+    switch (status) {
+        case 1:
+            why = "it did not understand how it was called";
+            break;
+        case 2:
+            why = "the attachment '" + attachment + "' it was given does not exist";
+            break;
+        case 3:
+            why = "no mail program is set up on this desktop to take it";
+            break;
+        case 4:
+            why = "the mail program it started failed to open the message";
+            break;
+        case 5:
+            why = "it may not read the attachment '" + attachment + "'";
+            break;
+        default:
+            why = "it stopped with status " + std::to_string(status);
+    }
+    return "The desktop's mail program could not take the message (" + program + "): " + why;
+}
+
 class RealMailComposer : public MailComposer {
   public:
     bool compose(const ComposedMail& mail, std::string& error) override {
@@ -109,8 +136,7 @@ class RealMailComposer : public MailComposer {
             return false;
         }
         if (result.exitStatus != 0) {
-            error = "The desktop's mail program could not take the message (status " +
-                    std::to_string(result.exitStatus) + ")";
+            error = composerFailure(args[0], result.exitStatus, mail.attachment);
             return false;
         }
         return true;

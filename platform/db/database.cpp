@@ -112,28 +112,36 @@ vb::VbError lostTransaction(const std::string& path, const std::string& reason) 
                            "; nothing of it was saved.");
 }
 
-// A write that found no room: the engine's "full", or an I/O error whose
-// system error says so (extending a log's shared memory, a sync). The engine
-// keeps the system error of a failed statement, not of a failed commit:
-// `systemError` is the one the failure left.
-bool diskFull(sqlite3* db, int rc, int systemError) {
-    if ((rc & 0xff) == SQLITE_FULL) return true;
-    if ((rc & 0xff) != SQLITE_IOERR) return false;
+// A write that found no room: the engine's "full", an I/O error whose system
+// error says so (extending a log's shared memory, a sync), or a file the
+// engine could not make (a log, a new database) on a disk with no free inode,
+// which it calls "unable to open". The engine keeps the system error of a
+// failed statement, not of a failed commit: `systemError` is the one the
+// failure left. The errno value of the want of room, else 0.
+int noRoomError(sqlite3* db, const std::string& path, int rc, int systemError) {
+    if ((rc & 0xff) == SQLITE_FULL) return ENOSPC;
+    if ((rc & 0xff) != SQLITE_IOERR && (rc & 0xff) != SQLITE_CANTOPEN) return 0;
     const int kept = db ? sqlite3_system_errno(db) : 0;
     for (const int e : {kept, systemError})
-        if (e == ENOSPC || e == EDQUOT) return true;
-    return false;
+        if (os::isNoRoom(e)) return e;
+    // The engine retries a file it could not create as one to read, and keeps
+    // that retry's "no such file".
+    if ((rc & 0xff) == SQLITE_CANTOPEN && os::outOfInodes(path)) return ENOSPC;
+    return 0;
 }
 
-vb::VbError diskFullError(sqlite3* db, const std::string& msg) {
+std::string fileOf(sqlite3* db) {
     const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
-    const std::string path = file ? file : "";
-    const std::string mount = os::mountPointOf(path);
-    return vb::VbError(kDbDiskFull, "Not enough space on disk: the disk" +
-                                        (mount.empty() ? "" : " mounted at '" + mount + "'") +
-                                        " is full, so '" + path +
-                                        "' and its log cannot be written (" + msg + ").");
+    return file ? file : "";
 }
+
+vb::VbError diskFullError(const std::string& path, int error, const std::string& msg) {
+    return vb::VbError(kDbDiskFull, "Not enough space on disk: " + os::noRoomText(path, error) +
+                                        ", so '" + path + "' and its log cannot be written (" +
+                                        msg + ").");
+}
+
+
 
 std::string afterPrefix(const std::string& msg, const char* prefix) {
     auto at = msg.find(prefix);
@@ -198,7 +206,8 @@ vb::VbError engineError(sqlite3* db, int rc, std::string_view sql) {
         default:
             break;
     }
-    if (diskFull(db, ext, systemError)) return diskFullError(db, msg);
+    if (const int noRoom = noRoomError(db, fileOf(db), ext, systemError))
+        return diskFullError(fileOf(db), noRoom, msg);
     switch (rc & 0xff) {
         case SQLITE_CONSTRAINT:
             return vb::VbError(kDbValidationRule,
@@ -687,8 +696,11 @@ std::shared_ptr<DatabaseImpl> openImpl(const std::string& path, Durability durab
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(impl->path.c_str(), &impl->db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        if (deniedErrno(sqlite3_system_errno(impl->db))) throw noPermission(name);
+        const int systemError = sqlite3_system_errno(impl->db);
+        if (deniedErrno(systemError)) throw noPermission(name);
         std::string msg = engineText(impl->db);
+        if (const int noRoom = noRoomError(nullptr, name, rc, systemError))
+            throw diskFullError(name, noRoom, msg);
         throw vb::VbError(rc == SQLITE_CANTOPEN ? kDbFileNotFound : kDbCannotOpen,
                           "Cannot open database '" + impl->path + "' (" + msg + ").");
     }

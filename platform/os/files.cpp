@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,15 +50,31 @@ std::string mountPointOf(const std::string& path) {
 // VB's "Disk full".
 constexpr int kDiskFull = 61;
 
-void raiseWriteError(const std::string& path, int errorNumber) {
-    if (errorNumber != ENOSPC && errorNumber != EDQUOT) raiseFileError(errorNumber);
+bool isNoRoom(int errorNumber) {
+    return errorNumber == ENOSPC || errorNumber == EDQUOT;
+}
+
+bool outOfInodes(const std::string& path) {
+    // The folder the file is (or would be) in: the file itself may not exist.
+    const fs::path folder = fs::path(path).parent_path();
+    struct statvfs disk {};
+    return !folder.empty() && ::statvfs(folder.c_str(), &disk) == 0 && disk.f_files > 0 &&
+           disk.f_favail == 0;
+}
+
+std::string noRoomText(const std::string& path, int errorNumber) {
     const std::string mount = mountPointOf(path);
     const std::string disk = "the disk" + (mount.empty() ? "" : " mounted at '" + mount + "'");
-    throw vb::VbError(
-        kDiskFull,
-        "Disk full: " +
-            (errorNumber == ENOSPC ? disk + " is full" : "your quota on " + disk + " is used up") +
-            ", so '" + path + "' cannot be written");
+    if (errorNumber == EDQUOT) return "your quota on " + disk + " is used up";
+    return disk + " is full" +
+           (outOfInodes(path) ? " (no free inodes: no new file can be made on it)" : "");
+}
+
+void raiseWriteError(const std::string& path, int errorNumber) {
+    if (!isNoRoom(errorNumber)) raiseFileError(errorNumber);
+    throw vb::VbError(kDiskFull,
+                      "Disk full: " + noRoomText(path, errorNumber) + ", so '" + path +
+                          "' cannot be written");
 }
 
 namespace {

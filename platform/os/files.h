@@ -74,10 +74,27 @@ std::string joinPath(std::string_view folder, std::string_view name);
 // path's folder cannot be looked at).
 std::string mountPointOf(const std::string& path);
 
+// Whether `errorNumber` (an errno value) says a write found no room: a full
+// disk (ENOSPC, no free block or no free inode) or a used-up quota (EDQUOT).
+bool isNoRoom(int errorNumber);
+
+// What left no room to write `path`, for a no-room errno value: "the disk
+// mounted at '/srv' is full", "the disk mounted at '/srv' is full (no free
+// inodes: no new file can be made on it)" when its blocks are free but its
+// file slots are used up, "your quota on the disk mounted at '/srv' is used
+// up" for EDQUOT. The mount is left out when it cannot be looked up.
+std::string noRoomText(const std::string& path, int errorNumber);
+
+// Whether the disk holding `path` has no free inode left, so no new file can
+// be made on it though blocks are free. A program that could not make a file
+// and was told only "cannot open" (the database engine retries a file it
+// could not create as one to read) asks this.
+bool outOfInodes(const std::string& path);
+
 // The VB error for a failed write of `path` (errno value): a full disk or a
 // used-up quota is error 61 naming the file and the disk's mount ("Disk full:
 // the disk mounted at '/srv' is full, so '/srv/pay/tds.ini' cannot be
-// written"); anything else as raiseFileError gives it.
+// written", noRoomText); anything else as raiseFileError gives it.
 [[noreturn]] void raiseWriteError(const std::string& path, int errorNumber);
 
 // The VB error for a failed system call on a path (errno value): ENOENT gives

@@ -16,13 +16,10 @@ namespace tds::os {
 
 namespace {
 
-// A write that found no room says so in words; any other failure is the
-// file error of its number.
+// A write that found no room names the full disk and its mount; any other
+// failure is the file error of its number.
 [[noreturn]] void writeFailed(const std::string& path, int error) {
-    if (error == ENOSPC || error == EDQUOT)
-        throw vb::VbError(vb::kPathFileAccessError,
-                          path + " could not be written: " + std::strerror(error));
-    raiseFileError(error);
+    raiseWriteError(path, error);
 }
 
 }  // namespace
@@ -44,7 +41,11 @@ WholeFile::WholeFile(std::string path) : path_(std::move(path)) {
     }
     partial_ = path_ + ".XXXXXX";
     const int fd = ::mkostemp(partial_.data(), O_CLOEXEC);
-    if (fd < 0) raiseFileError(errno, true);
+    if (fd < 0) {
+        const int error = errno;
+        if (isNoRoom(error)) writeFailed(path_, error);  // no inode left for the file
+        raiseFileError(error, true);
+    }
     file_ = ::fdopen(fd, "wb");
     if (!file_) {
         const int error = errno;

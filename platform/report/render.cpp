@@ -163,17 +163,31 @@ extern "C" __attribute__((visibility("default"))) const char* __lsan_default_sup
 
 namespace {
 
-void check(cairo_status_t status, const std::string& path, const std::string& templatePath) {
-    if (status != CAIRO_STATUS_SUCCESS)
-        throw ReportError("Cannot write the report \"" + path + "\" (of the template \"" +
-                          templatePath + "\"): " + cairo_status_to_string(status));
+// Where cairo writes: a file the engine opened, and the system's error of a
+// write that failed, which cairo itself does not keep.
+struct Sink {
+    std::FILE* file = nullptr;
+    int error = 0;
+};
+
+// `sink`: the output of a failed write; a want of room names the full disk
+// in place of cairo's "error while writing to output stream".
+void check(cairo_status_t status, const std::string& path, const std::string& templatePath,
+           const Sink* sink = nullptr) {
+    if (status == CAIRO_STATUS_SUCCESS) return;
+    const bool noRoom = sink && status == CAIRO_STATUS_WRITE_ERROR && os::isNoRoom(sink->error);
+    throw ReportError("Cannot write the report \"" + path + "\" (of the template \"" +
+                      templatePath + "\"): " +
+                      (noRoom ? os::noRoomText(path, sink->error)
+                              : std::string(cairo_status_to_string(status))));
 }
 
 // Cairo's output into a file the engine opened.
-cairo_status_t writeToFile(void* file, const unsigned char* data, unsigned int length) {
-    return std::fwrite(data, 1, length, static_cast<std::FILE*>(file)) == length
-               ? CAIRO_STATUS_SUCCESS
-               : CAIRO_STATUS_WRITE_ERROR;
+cairo_status_t writeToFile(void* closure, const unsigned char* data, unsigned int length) {
+    auto* sink = static_cast<Sink*>(closure);
+    if (std::fwrite(data, 1, length, sink->file) == length) return CAIRO_STATUS_SUCCESS;
+    sink->error = errno != 0 ? errno : EIO;
+    return CAIRO_STATUS_WRITE_ERROR;
 }
 
 // A PDF file written a page at a time.
@@ -183,7 +197,8 @@ class PdfPages : public PageWriter {
              const std::string& templatePath)
         : path_(path), templatePath_(templatePath) {
         out_ = openOutputFile(path, templatePath);
-        surface_ = cairo_pdf_surface_create_for_stream(writeToFile, out_->stream(), pageWidth * kUnit,
+        sink_.file = out_->stream();
+        surface_ = cairo_pdf_surface_create_for_stream(writeToFile, &sink_, pageWidth * kUnit,
                                                        pageHeight * kUnit);
         cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR,
                                        "Kestrum report engine");
@@ -207,7 +222,7 @@ class PdfPages : public PageWriter {
     void failIfBroken(cairo_status_t status) {
         if (status == CAIRO_STATUS_SUCCESS) return;
         close(false);
-        check(status, path_, templatePath_);
+        check(status, path_, templatePath_, &sink_);
     }
 
     // Completes the file and moves it into place, or (not `complete`, or
@@ -223,12 +238,13 @@ class PdfPages : public PageWriter {
         cairo_surface_destroy(surface_);
         std::unique_ptr<os::WholeFile> out = std::move(out_);
         if (!complete) return;
-        check(status, path_, templatePath_);
+        check(status, path_, templatePath_, &sink_);
         commitOutputFile(*out, templatePath_);
     }
 
     std::string path_, templatePath_;
     std::unique_ptr<os::WholeFile> out_;
+    Sink sink_;
     cairo_surface_t* surface_ = nullptr;
     cairo_t* cr_ = nullptr;
     std::unique_ptr<Painter> painter_;
@@ -288,10 +304,10 @@ void writePng(const Page& page, double pageWidth, double pageHeight, double dpi,
     cairo_destroy(cr);
     check(drawn, path, templatePath);
     std::unique_ptr<os::WholeFile> file = openOutputFile(path, templatePath);
-    const cairo_status_t written =
-        cairo_surface_write_to_png_stream(surface, writeToFile, file->stream());
+    Sink sink{file->stream()};
+    const cairo_status_t written = cairo_surface_write_to_png_stream(surface, writeToFile, &sink);
     if (written != CAIRO_STATUS_SUCCESS) file.reset();
-    check(written, path, templatePath);
+    check(written, path, templatePath, &sink);
     commitOutputFile(*file, templatePath);
 }
 

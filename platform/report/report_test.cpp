@@ -18,6 +18,7 @@
 #include "platform/report/report_error.h"
 #include "testing/db_fixture.h"
 #include "testing/read_back.h"
+#include "testing/small_disk.h"
 
 namespace tds::report {
 namespace {
@@ -387,6 +388,46 @@ TEST_F(ReportTest, PdfAndRtfReadBackByOtherPrograms) {
     EXPECT_FALSE(std::filesystem::exists(bad));
     EXPECT_THROW(r->Export(ExportFormat::Pdf, 1, 1, dbs.folder.file("no/such/folder.pdf")),
                  ReportError);
+}
+
+// An export onto a disk with no room left names the full disk and its mount,
+// whether the room ran out while the pages were written or when the file
+// was completed, and leaves no part of a file behind.
+TEST_F(ReportTest, AnExportOntoAFullDiskNamesTheFullDisk) {
+    // Pages enough to fill more than a write's buffer.
+    char id[8];
+    for (int e = 3; e <= 60; ++e) {
+        std::snprintf(id, sizeof id, "E%03d", e);
+        addEmployee(dbs, {.empId = id, .firstName = "Name", .lastName = id});
+        addLines(id, {{"Gross Salary", 1000.0 * e}, {"Income Tax", 10.0 * e}});
+    }
+    auto r = sheet();
+    const std::pair<ExportFormat, std::uintmax_t> cases[] = {
+        {ExportFormat::Pdf, 0}, {ExportFormat::Pdf, 8192}, {ExportFormat::Rtf, 0},
+        {ExportFormat::Rtf, 8192}};
+    for (const auto& [format, leave] : cases) {
+        SCOPED_TRACE(std::to_string(leave) + (format == ExportFormat::Pdf ? " pdf" : " rtf"));
+        const std::string mount = dbs.folder.file("small");
+        tds::testing::SmallDisk disk(mount, "64k");
+        if (!disk.mounted()) GTEST_SKIP() << "this process may not mount a file system";
+        disk.fillLeaving(leave);
+        const std::string file = mount + "/sheet" + (format == ExportFormat::Pdf ? ".pdf" : ".rtf");
+        try {
+            r->Export(format, 1, r->PageCount(), file);
+            FAIL() << "the full disk took the report";
+        } catch (const ReportError& e) {
+            const std::string message = e.what();
+            EXPECT_EQ(message.rfind("Cannot write the report \"" + file + "\"", 0), 0u)
+                << message;
+            EXPECT_NE(message.find("the disk mounted at '" + mount + "' is full"),
+                      std::string::npos)
+                << message;
+            EXPECT_EQ(message.find("output stream"), std::string::npos) << message;
+        }
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(mount, ec))
+            EXPECT_EQ(entry.path().filename(), "filler");
+    }
 }
 
 // Exported pages hold an employee's salary: each file is its user's alone

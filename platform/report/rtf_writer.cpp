@@ -3,10 +3,12 @@
 // is written as {\cf1 <code>}, the only use of colour 1, so a reader finds the
 // code as the first "\cf1" group after its label.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <utility>
 
+#include "platform/os/files.h"
 #include "platform/report/report_error.h"
 #include "platform/report/report_state.h"
 #include "platform/vb/vb_error.h"
@@ -129,9 +131,11 @@ class RtfPages : public PageWriter {
     void write(const std::string& text) {
         if (!out_ ||
             std::fwrite(text.data(), 1, text.size(), out_->stream()) != text.size()) {
+            const int error = out_ ? errno : 0;
             out_.reset();
             throw ReportError("Cannot write the report \"" + path_ + "\" (of the template \"" +
-                              templatePath_ + "\")");
+                              templatePath_ + "\")" +
+                              (os::isNoRoom(error) ? ": " + os::noRoomText(path_, error) : ""));
         }
     }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "platform/ui/qt/display_check.h"
 #include "platform/ui/qt/qt_frontend.h"
 #include "platform/ui/user_interface.h"
 
@@ -19,6 +20,12 @@ namespace {
 // desktop library, it would hold a second window model and a second context,
 // and the program's calls would reach one or the other by chance.
 constexpr const char* kPlainLibrary = "libkestrum.so.1";
+
+// Why the last call found no display.
+std::string& noDesktopReason() {
+    static std::string reason;
+    return reason;
+}
 
 void refuseSecondComponent() {
     if (void* plain = dlopen(kPlainLibrary, RTLD_LAZY | RTLD_NOLOAD)) {
@@ -40,7 +47,13 @@ bool ShowWindowsOnDesktop() {
             "the program runs a Qt application without widgets (QCoreApplication or "
             "QGuiApplication): the component's windows need a QApplication");
     const bool madeHere = !QCoreApplication::instance();
-    if (!startApplication()) return false;
+    noDesktopReason().clear();
+    // Asked before Qt is started, which would end the program on a display
+    // it cannot reach.
+    if (madeHere) noDesktopReason() = displayProblem();
+    if (noDesktopReason().empty() && !startApplication())
+        noDesktopReason() = "no graphical display to open the windows on";
+    if (!noDesktopReason().empty()) return false;
     // The application made here has no event loop of its own for a closed
     // window to end: each window runs its own until it closes.
     if (madeHere) QApplication::setQuitOnLastWindowClosed(false);
@@ -48,5 +61,7 @@ bool ShowWindowsOnDesktop() {
     installed = true;
     return true;
 }
+
+std::string WhyNoDesktop() { return noDesktopReason(); }
 
 }  // namespace tds::ui::qt

@@ -1,10 +1,10 @@
-#include "apps/tds/display_check.h"
+#include "platform/ui/qt/display_check.h"
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 
-namespace tds::app {
+namespace tds::ui::qt {
 
 namespace {
 
@@ -40,8 +40,7 @@ std::string displayProblem() {
         default:
             why = "no X server answers there, or it does not let this user in";
     }
-    return "cannot open the window on the display '" + display + "' that DISPLAY names: " + why +
-           "; nothing was opened";
+    return "cannot open the window on the display '" + display + "' that DISPLAY names: " + why;
 }
 
-}  // namespace tds::app
+}  // namespace tds::ui::qt
