@@ -1461,6 +1461,58 @@ TEST_F(QtFrontendTest, ThePreviewPrintsToAPdfFileAsTheExportWritesIt) {
         EXPECT_LE(w.xMax, (11906 - 2880) / 20.0 + 1) << w.text << " stands in the right margin";
 }
 
+// A long print keeps the window live: the page status counts the pages
+// printed, the toolbar's Print is its Cancel and the other buttons wait; a
+// click on Cancel stops it before the next page and leaves no file.
+TEST_F(QtFrontendTest, ALongPrintTellsItsPageAndStopsAtCancel) {
+    LinesReport lines;
+    lines.database->Execute(
+        "WITH RECURSIVE n(i) AS (SELECT 61 UNION ALL SELECT i + 1 FROM n WHERE i < 8000) "
+        "INSERT INTO Lines SELECT i, 'Line ' || i, i * 1000.5 FROM n");
+    const auto& folder = lines.folder;
+    FrmPreview form;
+    form.Load();
+    form.CRView.ReportSource(lines.report.get());
+    form.CRView.ViewReport();
+    const long pages = form.CRView.PageCount();
+    ASSERT_GT(pages, 300);
+    const std::string printed = (folder / "cancelled.pdf").string();
+    std::string during;
+    std::pair<std::string, bool> printTool, nextTool;
+    std::string failure = kit::runScript(
+        {when(
+             "the preview is up", [&] { return kit::windowReady(form); },
+             [&] { kit::clickReportToolLater(form, form.CRView, "Print"); }),
+         when(
+             "the print dialog is up", [] { return kit::frontDialog() == "PrintDialog"; },
+             [&] { EXPECT_TRUE(kit::printToFile(printed)); }),
+         when(
+             "the print tells its page",
+             [&] { return kit::reportStatus(form, form.CRView).starts_with("Printing page "); },
+             [&] {
+                 during = kit::reportStatus(form, form.CRView);
+                 printTool = kit::reportTool(form, form.CRView, "Print");
+                 nextTool = kit::reportTool(form, form.CRView, "NextPage");
+                 kit::clickReportTool(form, form.CRView, "Print");
+             }),
+         when(
+             "the print has stopped",
+             [&] { return kit::windowReady(form) && !form.CRView.printing(); },
+             [&] {
+                 EXPECT_EQ(kit::reportStatus(form, form.CRView),
+                           "Page 1 of " + std::to_string(pages));
+                 EXPECT_EQ(kit::reportTool(form, form.CRView, "Print"),
+                           std::make_pair(std::string("Print..."), true));
+                 kit::closeWindow(form);
+             })},
+        [&] { form.ShowModal(); });
+    EXPECT_EQ(failure, "");
+    EXPECT_TRUE(during.ends_with(" of " + std::to_string(pages))) << during;
+    EXPECT_EQ(printTool, std::make_pair(std::string("Cancel"), true));
+    EXPECT_EQ(nextTool.second, false) << "the pages can be turned while it prints";
+    EXPECT_FALSE(std::filesystem::exists(printed)) << "the cancelled print left its file";
+}
+
 // The lines report in the preview window as that window opens: 11130 by
 // 7140 twips, the viewer under its button strip.
 void showAsThePreviewOpens(FrmPreview& form, LinesReport& lines) {
