@@ -132,9 +132,10 @@ int main(int argc, char** argv) {
             for (auto& t : sub.Tables()) t.Location(temp);
         for (auto& t : r->Tables()) t.Location(temp);
         const long pages = r->PageCount();
-        std::printf("The preview's Print to a PDF file against its Export (%s, %d employees, "
-                    "%ld pages)\n",
-                    kForm16Template, employees, pages);
+        std::printf(
+            "The preview's Print to a PDF file against its Export (%s, %d employees, "
+            "%ld pages)\n",
+            kForm16Template, employees, pages);
         std::printf("%6s %10s %10s %12s %12s\n", "round", "print s", "export s", "print bytes",
                     "export bytes");
         Round best;
@@ -152,11 +153,12 @@ int main(int argc, char** argv) {
                 best.exportBytes = round.exportBytes;
             }
         }
-        std::printf("best: print %.2f s (%.0f pages a second), export %.2f s; print over export: "
-                    "time %.2f, size %.2f\n",
-                    best.printSeconds, pages / best.printSeconds, best.exportSeconds,
-                    best.printSeconds / best.exportSeconds,
-                    static_cast<double>(best.printBytes) / static_cast<double>(best.exportBytes));
+        std::printf(
+            "best: print %.2f s (%.0f pages a second), export %.2f s; print over export: "
+            "time %.2f, size %.2f\n",
+            best.printSeconds, pages / best.printSeconds, best.exportSeconds,
+            best.printSeconds / best.exportSeconds,
+            static_cast<double>(best.printBytes) / static_cast<double>(best.exportBytes));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_print: %s\n", e.what());
         status = 1;

@@ -516,10 +516,10 @@ TEST_F(ReportOutputTest, ThePreviewHandsThePrinterThePdfOfThePagesChosen) {
         for (std::string line; std::getline(in, line);) lines.push_back(line);
     }
     ASSERT_EQ(lines.size(), 12u);
-    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end() - 1),
-              (std::vector<std::string>{"-d", "Accounts LaserJet", "-t", "rptPROJECTION1", "-n",
-                                        "2", "-o", "collate=false", "-o",
-                                        "sides=two-sided-long-edge", "--"}));
+    EXPECT_EQ(
+        std::vector<std::string>(lines.begin(), lines.end() - 1),
+        (std::vector<std::string>{"-d", "Accounts LaserJet", "-t", "rptPROJECTION1", "-n", "2",
+                                  "-o", "collate=false", "-o", "sides=two-sided-long-edge", "--"}));
     EXPECT_FALSE(fs::exists(lines.back())) << "the spooled file stays behind";
     // The printer makes the copies: the file holds each page once.
     EXPECT_EQ(codesOfPages(spooled), (std::vector<std::string>{"E0002", "E0003"}));

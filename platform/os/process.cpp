@@ -229,15 +229,14 @@ std::string spoolToPrinter(const std::string& pdfPath, const SpoolJob& job) {
     if (!job.title.empty()) arguments.insert(arguments.end(), {"-t", job.title});
     if (job.copies > 1) {
         arguments.insert(arguments.end(), {"-n", std::to_string(job.copies)});
-        arguments.insert(arguments.end(),
-                         {"-o", job.collate ? "collate=true" : "collate=false"});
+        arguments.insert(arguments.end(), {"-o", job.collate ? "collate=true" : "collate=false"});
     }
     if (!job.sides.empty()) arguments.insert(arguments.end(), {"-o", "sides=" + job.sides});
     arguments.insert(arguments.end(), {"--", pdfPath});
     const SpawnResult run = spawnProcess(arguments);
     if (!run.started)
-        return "the print spooler (" + program + ") could not be started: " +
-               std::strerror(run.error);
+        return "the print spooler (" + program +
+               ") could not be started: " + std::strerror(run.error);
     if (run.exitStatus != 0)
         return "the print spooler (" + program + ") refused the job (status " +
                std::to_string(run.exitStatus) + ")";

@@ -64,18 +64,18 @@ struct FileDialogRequest {
 
 // What the print dialog of a document of pages offers.
 struct PrintRequest {
-    std::string title;         // names the print job
-    long pages = 0;            // pages 1 to `pages` can be printed
-    long currentPage = 0;      // the page shown, for "current page"
-    std::string printer;       // the printer chosen before ("" the default); a
-                               // path stands for printing to that file
+    std::string title;     // names the print job
+    long pages = 0;        // pages 1 to `pages` can be printed
+    long currentPage = 0;  // the page shown, for "current page"
+    std::string printer;   // the printer chosen before ("" the default); a
+                           // path stands for printing to that file
 };
 
 // What the person chose there: a printer, or a file to print into (a PDF).
 struct PrintChoice {
     enum Sides { AsThePrinterIsSet, OneSided, TwoSidedLongEdge, TwoSidedShortEdge };
-    std::string printer;  // the printer's name; "" when `file` is given
-    std::string file;     // printing to a file: its path
+    std::string printer;       // the printer's name; "" when `file` is given
+    std::string file;          // printing to a file: its path
     long first = 1, last = 1;  // the pages, 1-based, inclusive
     int copies = 1;
     bool collate = true;  // copies of the whole range one after another

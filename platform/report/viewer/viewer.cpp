@@ -127,15 +127,16 @@ std::string sidesOf(ui::PrintChoice::Sides sides) {
 void ReportViewer::userPrint() {
     userAction("print", [this] {
         if (!report_ || pages_ == 0 || printing()) return;
-        const std::optional<ui::PrintChoice> choice = ui::userInterface().choosePrint(
-            {std::filesystem::path(report_->Path()).stem().string(), pages_, current_,
-             report_->PrinterName()});
+        const std::optional<ui::PrintChoice> choice =
+            ui::userInterface().choosePrint({std::filesystem::path(report_->Path()).stem().string(),
+                                             pages_, current_, report_->PrinterName()});
         if (choice) print(*choice);
     });
 }
 
 void ReportViewer::userCancelPrint() {
-    userAction("cancel the print", [this] { cancelPrint_ = true; }, false);
+    userAction(
+        "cancel the print", [this] { cancelPrint_ = true; }, false);
 }
 
 bool ReportViewer::windowOpen() const {
@@ -201,10 +202,10 @@ void ReportViewer::print(const ui::PrintChoice& choice) {
         path, {choice.printer, std::filesystem::path(report_->Path()).stem().string(), copies,
                choice.collate, sidesOf(choice.sides)});
     if (!why.empty())
-        throw vb::VbError(kPrinterError, "Could not print to the printer " +
-                                             (choice.printer.empty() ? std::string("(default)")
-                                                                     : choice.printer) +
-                                             ": " + why);
+        throw vb::VbError(kPrinterError,
+                          "Could not print to the printer " +
+                              (choice.printer.empty() ? std::string("(default)") : choice.printer) +
+                              ": " + why);
 }
 
 void ReportViewer::userSearch(const std::string& text) {

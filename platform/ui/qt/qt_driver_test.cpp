@@ -1439,7 +1439,8 @@ TEST_F(QtFrontendTest, ThePreviewPrintsToAPdfFileAsTheExportWritesIt) {
                         std::filesystem::exists(printed);
              },
              [&] {
-                 EXPECT_EQ(kit::reportStatus(form, form.CRView), "Page 1 of " + std::to_string(pages));
+                 EXPECT_EQ(kit::reportStatus(form, form.CRView),
+                           "Page 1 of " + std::to_string(pages));
                  kit::clickReportTool(form, form.CRView, "Export");
              }),
          when(
