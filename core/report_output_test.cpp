@@ -15,6 +15,7 @@
 #include "core/frm_rpt_margin_setup.h"
 #include "core/report_margins.h"
 #include "platform/os/component_folder.h"
+#include "platform/os/process.h"
 #include "platform/report/formula.h"
 #include "platform/report/report.h"
 #include "platform/vb/date.h"
@@ -415,6 +416,174 @@ TEST_F(ReportOutputTest, ChoosingAPrinterRefreshesEvenWhenCancelled) {
         },
         1);
     show("rptPROJECTION1", false);
+}
+
+// The employee codes of a PDF's pages, in order (pdftotext reads them).
+std::vector<std::string> codesOfPages(const std::string& pdf) {
+    std::vector<std::string> codes;
+    const int pages = tds::testing::pdfPageCount(pdf);
+    for (int p = 1; p <= pages; ++p) {
+        const std::string text = tds::testing::pdfText(pdf, p);
+        const auto at = text.find("E000");
+        codes.push_back(at == std::string::npos ? "<none>" : text.substr(at, 5));
+    }
+    return codes;
+}
+
+// Print into a file: the pages chosen, each copy in the file, collated or
+// each page's copies together; the text is the report's own.
+TEST_F(ReportOutputTest, ThePreviewPrintsTheChosenPagesAndCopiesIntoAPdfFile) {
+    struct Case {
+        long first, last;
+        int copies;
+        bool collate;
+        std::vector<std::string> codes;
+    } cases[] = {
+        {1, 3, 1, true, {"E0001", "E0002", "E0003"}},
+        {2, 3, 2, true, {"E0002", "E0003", "E0002", "E0003"}},
+        {2, 3, 2, false, {"E0002", "E0002", "E0003", "E0003"}},
+        {3, 3, 3, false, {"E0003", "E0003", "E0003"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + "-" + std::to_string(c.last) + " x" +
+                     std::to_string(c.copies) + (c.collate ? " collated" : ""));
+        const std::string pdf = dbs.folder.file("printed.pdf");
+        ui::PrintChoice choice;
+        choice.file = pdf;
+        choice.first = c.first;
+        choice.last = c.last;
+        choice.copies = c.copies;
+        choice.collate = c.collate;
+        ui->answerPrint(choice);
+        ui->whenModal<FrmCrystalReportPreview>(
+            "FrmCrystalReportPreview",
+            [&](FrmCrystalReportPreview& f) {
+                f.CRView.ShowLastPage();
+                f.CRView.userPrint();
+                EXPECT_EQ(f.CRView.pageStatus(), "Page 3 of 3");
+                f.CmdClose.click();
+            },
+            1);
+        show("rptPROJECTION1", false);
+        const ui::PrintRequest& asked = ui->printRequests().back();
+        EXPECT_EQ(asked.pages, 3);
+        EXPECT_EQ(asked.currentPage, 3);
+        EXPECT_EQ(asked.title, "rptPROJECTION1");
+        EXPECT_EQ(codesOfPages(pdf), c.codes);
+        EXPECT_NE(tds::testing::pdfText(pdf, 1).find("TDS Projection"), std::string::npos);
+        EXPECT_EQ(prompts(), std::vector<std::string>{});
+        fs::remove(pdf);
+    }
+}
+
+// Print on a printer: the PDF of the pages chosen goes to the print spooler
+// with the printer, the copies and the sides; the spooled file is gone
+// afterwards; a spooler that refuses the job is told as a printer error.
+TEST_F(ReportOutputTest, ThePreviewHandsThePrinterThePdfOfThePagesChosen) {
+    const std::string script = dbs.folder.file("spooler.sh");
+    const std::string arguments = dbs.folder.file("arguments.txt");
+    const std::string spooled = dbs.folder.file("spooled.pdf");
+    {
+        std::ofstream out(script);
+        out << "printf '%s\\n' \"$@\" > '" << arguments << "'\n"
+            << "for last; do :; done\n"
+            << "cp \"$last\" '" << spooled << "'\n"
+            << "exit \"${SPOOLER_STATUS:-0}\"\n";
+    }
+    os::setSpoolProgram({"/bin/sh", script});
+    ui::PrintChoice choice;
+    choice.printer = "Accounts LaserJet";
+    choice.first = 2;
+    choice.last = 3;
+    choice.copies = 2;
+    choice.collate = false;
+    choice.sides = ui::PrintChoice::TwoSidedLongEdge;
+    auto printOnce = [&] {
+        ui->answerPrint(choice);
+        ui->whenModal<FrmCrystalReportPreview>(
+            "FrmCrystalReportPreview",
+            [&](FrmCrystalReportPreview& f) {
+                f.CRView.userPrint();
+                f.CmdClose.click();
+            },
+            1);
+        show("rptPROJECTION1", false);
+    };
+    printOnce();
+    std::vector<std::string> lines;
+    {
+        std::ifstream in(arguments);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), 12u);
+    EXPECT_EQ(
+        std::vector<std::string>(lines.begin(), lines.end() - 1),
+        (std::vector<std::string>{"-d", "Accounts LaserJet", "-t", "rptPROJECTION1", "-n", "2",
+                                  "-o", "collate=false", "-o", "sides=two-sided-long-edge", "--"}));
+    EXPECT_FALSE(fs::exists(lines.back())) << "the spooled file stays behind";
+    // The printer makes the copies: the file holds each page once.
+    EXPECT_EQ(codesOfPages(spooled), (std::vector<std::string>{"E0002", "E0003"}));
+    EXPECT_EQ(prompts(), std::vector<std::string>{});
+
+    setenv("SPOOLER_STATUS", "3", 1);
+    printOnce();
+    unsetenv("SPOOLER_STATUS");
+    os::setSpoolProgram({});
+    ASSERT_EQ(prompts().size(), 1u);
+    EXPECT_NE(prompts()[0].find("Could not print to the printer Accounts LaserJet: the print "
+                                "spooler (/bin/sh) refused the job (status 3)"),
+              std::string::npos)
+        << prompts()[0];
+}
+
+// While a print runs the page status tells the page being printed and the
+// window stays live; a cancel, or the window closed, stops it before the
+// next page and leaves no file.
+TEST_F(ReportOutputTest, APrintTellsItsPageAndStopsWhenCancelled) {
+    struct Case {
+        const char* how;
+        bool close;
+    } cases[] = {{"cancel", false}, {"window closed", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        const std::string pdf = dbs.folder.file("cancelled.pdf");
+        ui::PrintChoice choice;
+        choice.file = pdf;
+        choice.first = 1;
+        choice.last = 3;
+        ui->answerPrint(choice);
+        std::vector<std::string> seen;
+        bool stillPrinting = true;
+        ui->whenModal<FrmCrystalReportPreview>(
+            "FrmCrystalReportPreview",
+            [&](FrmCrystalReportPreview& f) {
+                ui->injectEvent([&] { seen.push_back(f.CRView.pageStatus()); });
+                ui->injectEvent(
+                    [&] {
+                        seen.push_back(f.CRView.pageStatus());
+                        // Clicks elsewhere are held while it runs.
+                        f.CRView.userRefresh();
+                        if (c.close) {
+                            f.Unload();
+                        } else {
+                            f.CRView.userCancelPrint();
+                        }
+                    },
+                    1);
+                f.CRView.userPrint();
+                stillPrinting = f.CRView.printing();
+                if (f.Loaded()) {
+                    EXPECT_EQ(f.CRView.pageStatus(), "Page 1 of 3");
+                    f.CmdClose.click();
+                }
+            },
+            1);
+        show("rptPROJECTION1", false);
+        EXPECT_EQ(seen, (std::vector<std::string>{"Printing page 1 of 3", "Printing page 2 of 3"}));
+        EXPECT_FALSE(stillPrinting);
+        EXPECT_FALSE(fs::exists(pdf));
+        EXPECT_EQ(prompts(), std::vector<std::string>{});
+    }
 }
 
 }  // namespace

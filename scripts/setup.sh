@@ -4,8 +4,9 @@
 #   scripts/setup.sh demo   what building tds and running the demo need: the
 #                           compiler and build tools, the libraries the
 #                           component links (SQLite, cairo and pango with their
-#                           fonts, freexl, libcurl, OpenSSL) and Qt 6 for the
-#                           desktop window
+#                           fonts, freexl, libcurl, OpenSSL), Qt 6 for the
+#                           desktop window and CUPS's lp, through which the
+#                           report preview prints on a printer
 #   scripts/setup.sh test   those, and what the tests and benchmarks need:
 #                           googletest and Google Benchmark, clang for the
 #                           fuzzers, the programs that read back what the
@@ -24,6 +25,7 @@ demo_packages=(
   libcairo2-dev libpango1.0-dev fonts-dejavu-core
   libfreexl-dev libcurl4-openssl-dev libssl-dev
   qt6-base-dev libxcb1-dev fonts-dejavu-extra
+  cups-client
 )
 test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev

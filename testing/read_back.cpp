@@ -55,6 +55,27 @@ std::string pdfText(const std::string& pdfPath, int page) {
     return runCapture(args).out;
 }
 
+std::vector<PdfWord> pdfWords(const std::string& pdfPath, int page) {
+    const std::string pageNumber = std::to_string(page);
+    const std::string out =
+        runCapture({"pdftotext", "-bbox", "-f", pageNumber, "-l", pageNumber, pdfPath, "-"}).out;
+    // <word xMin="56.0" yMin="40.1" xMax="90.2" yMax="52.3">Text</word>
+    std::vector<PdfWord> words;
+    auto number = [](const std::string& tag, const std::string& name) {
+        const auto at = tag.find(name + "=\"");
+        return at == std::string::npos ? 0.0 : std::atof(tag.c_str() + at + name.size() + 2);
+    };
+    for (std::size_t at = out.find("<word "); at != std::string::npos;
+         at = out.find("<word ", at + 1)) {
+        const auto close = out.find('>', at), end = out.find("</word>", at);
+        if (close == std::string::npos || end == std::string::npos) break;
+        const std::string tag = out.substr(at, close - at);
+        words.push_back({out.substr(close + 1, end - close - 1), number(tag, "xMin"),
+                         number(tag, "yMin"), number(tag, "xMax"), number(tag, "yMax")});
+    }
+    return words;
+}
+
 int pdfPageCount(const std::string& pdfPath) {
     CommandOutput r = runCapture({"pdfinfo", pdfPath});
     if (r.exitStatus != 0) return -1;

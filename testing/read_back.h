@@ -18,6 +18,14 @@ CommandOutput runCapture(const std::vector<std::string>& arguments);
 // The text of one page (1-based) of a PDF file, or of every page with 0, in
 // the layout pdftotext keeps.
 std::string pdfText(const std::string& pdfPath, int page = 0);
+// A word pdftotext finds on a page, with its box in points from the page's
+// top left corner.
+struct PdfWord {
+    std::string text;
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+};
+// The words of one page (1-based) of a PDF file; none when it has no text.
+std::vector<PdfWord> pdfWords(const std::string& pdfPath, int page);
 // The number of pages pdfinfo reports (-1 when it cannot read the file).
 int pdfPageCount(const std::string& pdfPath);
 // True when qpdf --check finds the file sound.

@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 
 extern char** environ;
 
@@ -18,6 +19,11 @@ namespace {
 // kFirstFreeFile on their way.
 constexpr std::size_t kMaxHandedFiles = 16;
 constexpr int kFirstFreeFile = 64;
+
+std::vector<std::string>& spoolProgram() {
+    static std::vector<std::string> program;
+    return program;
+}
 
 std::vector<std::string>& shellOpenProgram() {
     static std::vector<std::string> program;
@@ -213,6 +219,32 @@ bool shellOpen(const std::string& target) {
 
 void setShellOpenProgram(std::vector<std::string> program) {
     shellOpenProgram() = std::move(program);
+}
+
+std::string spoolToPrinter(const std::string& pdfPath, const SpoolJob& job) {
+    std::vector<std::string> arguments = spoolProgram();
+    if (arguments.empty()) arguments = {"lp"};
+    const std::string program = arguments.front();
+    if (!job.printer.empty()) arguments.insert(arguments.end(), {"-d", job.printer});
+    if (!job.title.empty()) arguments.insert(arguments.end(), {"-t", job.title});
+    if (job.copies > 1) {
+        arguments.insert(arguments.end(), {"-n", std::to_string(job.copies)});
+        arguments.insert(arguments.end(), {"-o", job.collate ? "collate=true" : "collate=false"});
+    }
+    if (!job.sides.empty()) arguments.insert(arguments.end(), {"-o", "sides=" + job.sides});
+    arguments.insert(arguments.end(), {"--", pdfPath});
+    const SpawnResult run = spawnProcess(arguments);
+    if (!run.started)
+        return "the print spooler (" + program +
+               ") could not be started: " + std::strerror(run.error);
+    if (run.exitStatus != 0)
+        return "the print spooler (" + program + ") refused the job (status " +
+               std::to_string(run.exitStatus) + ")";
+    return {};
+}
+
+void setSpoolProgram(std::vector<std::string> program) {
+    spoolProgram() = std::move(program);
 }
 
 }  // namespace tds::os

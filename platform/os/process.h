@@ -62,4 +62,21 @@ bool desktopOpens(const std::string& target);
 bool shellOpen(const std::string& target);
 void setShellOpenProgram(std::vector<std::string> program);  // empty: xdg-open
 
+// A print job handed to the system's print spooler.
+struct SpoolJob {
+    std::string printer;  // "" the default printer
+    std::string title;    // the job's name
+    int copies = 1;
+    bool collate = true;  // copies of the whole document one after another
+    std::string sides;    // "" as the printer is set, or "one-sided",
+                          // "two-sided-long-edge", "two-sided-short-edge"
+};
+
+// Hands a PDF file to the print spooler (CUPS's lp) and waits until it has
+// taken its copy of the file. Empty when it did; else why not, in words a
+// person can read. The spooler program is replaceable for tests: the
+// arguments follow it, the file's path last.
+std::string spoolToPrinter(const std::string& pdfPath, const SpoolJob& job);
+void setSpoolProgram(std::vector<std::string> program);  // empty: lp
+
 }  // namespace tds::os

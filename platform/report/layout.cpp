@@ -30,7 +30,7 @@ struct RecordRef {
 class Layouter : public LayoutPass, public FormulaScope {
   public:
     Layouter(ReportState& s, Mode mode, long total, long keepLimit)
-        : s_(s), mode_(mode), total_(total), keepLimit_(keepLimit) {
+        : s_(s), mode_(mode), total_(total), keepLimit_(keepLimit), k_(fitScale(s)) {
         std::vector<const DatabaseTable*> tables, subTables;
         for (const DatabaseTable& t : s_.tables) tables.push_back(&t);
         for (const Subreport& sub : s_.subreports) subTables.push_back(&sub.tables_[0]);
@@ -472,7 +472,24 @@ class Layouter : public LayoutPass, public FormulaScope {
         return footer;
     }
 
-    double bodyBottom() const { return s_.def.pageHeight - s_.margins[2] - footerHeight(); }
+    double bodyBottom() const { return s_.def.pageHeight / k_ - margin(2) - footerHeight(); }
+
+    // The template's content is as wide as its page less its own margins.
+    // Margins that leave less room than that shrink the whole page's content
+    // (places, sizes, fonts and rulings alike) until it fits between them, so
+    // that nothing stands past the right margin and nothing is cut. The pass
+    // lays pages out at the template's own scale, on a page and margins
+    // enlarged by the same factor; draw() brings each item to the page.
+    static double fitScale(const ReportState& s) {
+        const double designed = s.def.pageWidth - s.def.marginLeft - s.def.marginRight;
+        const double room = s.def.pageWidth - s.margins[1] - s.margins[3];
+        if (designed <= 0 || room >= designed) return 1;
+        // Margins that leave (nearly) no room at all: a tenth of the width.
+        return std::max(room / designed, 0.1);
+    }
+
+    // A margin (top, left, bottom, right) at the template's scale.
+    double margin(int which) const { return s_.margins[which] / k_; }
 
     // Puts composed pieces on the current page with the section's top at `y`.
     void draw(const Composed& c, double y, Page& page) {
@@ -480,6 +497,14 @@ class Layouter : public LayoutPass, public FormulaScope {
         for (const Piece& piece : c.pieces) {
             PageItem p = piece.item;
             p.y += y;
+            if (k_ != 1) {
+                p.x *= k_;
+                p.y *= k_;
+                p.w *= k_;
+                p.h *= k_;
+                p.font.size *= k_;
+                p.lineWidth *= k_;
+            }
             if (p.mark &&
                 std::find(page.marks.begin(), page.marks.end(), p.text) == page.marks.end())
                 page.marks.push_back(p.text);
@@ -559,14 +584,14 @@ class Layouter : public LayoutPass, public FormulaScope {
     // The room a new page would give the body: the page less its margins, the
     // page footers, the page headers and the group headers it repeats.
     double roomOfNewPage() {
-        double top = s_.margins[0];
+        double top = margin(0);
         for (const SectionDef& sec : s_.def.sections)
             if (sec.kind == SectionKind::PageHeader && !suppressed(sec))
-                top += compose(sec.items, s_.margins[1], sec.height).height;
+                top += compose(sec.items, margin(1), sec.height).height;
         if (inGroups_)
             for (const SectionDef& sec : s_.def.sections)
                 if (repeatsOnNewPage(sec) && !suppressed(sec))
-                    top += compose(sec.items, s_.margins[1], sec.height).height;
+                    top += compose(sec.items, margin(1), sec.height).height;
         return bodyBottom() - top;
     }
 
@@ -580,7 +605,7 @@ class Layouter : public LayoutPass, public FormulaScope {
         ++pagesBegun_;
         page_ = Page{};
         headers_.clear();
-        y_ = s_.margins[0];
+        y_ = margin(0);
         if (pagesBegun_ == 1)
             for (const SectionDef& sec : s_.def.sections)
                 if (sec.kind == SectionKind::ReportHeader) place(sec, false);
@@ -589,7 +614,7 @@ class Layouter : public LayoutPass, public FormulaScope {
         for (const SectionDef& sec : s_.def.sections) {
             if (sec.kind != SectionKind::PageHeader || suppressed(sec)) continue;
             headers_.push_back({&sec, y_, cur_});
-            y_ += compose(sec.items, s_.margins[1], sec.height).height;
+            y_ += compose(sec.items, margin(1), sec.height).height;
         }
         bodyTop_ = y_;
         if (inGroups_)
@@ -604,7 +629,7 @@ class Layouter : public LayoutPass, public FormulaScope {
     void place(const SectionDef& sec, bool body) {
         if (suppressed(sec)) return;
         if (sec.height <= 0 && sec.items.empty()) return;
-        Composed c = compose(sec.items, s_.margins[1], sec.height);
+        Composed c = compose(sec.items, margin(1), sec.height);
         if (body) {
             flow(std::move(c));
         } else {
@@ -796,7 +821,7 @@ class Layouter : public LayoutPass, public FormulaScope {
         Page head;
         for (const PendingHeader& h : headers) {
             cur_ = h.record;
-            draw(compose(h.section->items, s_.margins[1], h.section->height), h.y, head);
+            draw(compose(h.section->items, margin(1), h.section->height), h.y, head);
         }
         page.items.insert(page.items.begin(), std::make_move_iterator(head.items.begin()),
                           std::make_move_iterator(head.items.end()));
@@ -807,7 +832,7 @@ class Layouter : public LayoutPass, public FormulaScope {
         double y = bodyBottom();
         for (const SectionDef& sec : s_.def.sections) {
             if (sec.kind != SectionKind::PageFooter || suppressed(sec)) continue;
-            draw(compose(sec.items, s_.margins[1], sec.height), y, page);
+            draw(compose(sec.items, margin(1), sec.height), y, page);
             y += sec.height;
         }
         pageNumber_ = 0;
@@ -822,6 +847,7 @@ class Layouter : public LayoutPass, public FormulaScope {
     Mode mode_;
     long total_ = 0;
     long keepLimit_ = 0;
+    double k_ = 1;  // page twips to a twip of the template (fitScale)
     std::unique_ptr<RecordSource> source_;
     std::vector<std::vector<int>> subKeyCols_;
     std::vector<std::pair<int, int>> slots_;

@@ -351,6 +351,61 @@ TEST_F(ReportTest, MarginsMoveTheLayout) {
     EXPECT_EQ(r->page(1).items[0].y, 994);
 }
 
+// Margins wider than the template's own fit its content between them: it
+// shrinks as a whole (nothing cut, no text lost), in the pages and in the
+// exported PDF; margins that leave more room leave the content as designed.
+TEST_F(ReportTest, TheContentKeepsWithinTheLeftAndRightMargins) {
+    auto texts = [](Report& r) {
+        std::vector<std::string> all;
+        for (const PageItem& it : r.page(1).items)
+            if (it.kind == PageItem::Text) all.push_back(it.text);
+        return all;
+    };
+    auto designed = sheet();
+    const std::vector<std::string> designedTexts = texts(*designed);
+    const PageItem designedFirst = designed->page(1).items[0];
+    struct Case {
+        long left, right;
+        bool shrinks;
+    } cases[] = {{720, 2880, true}, {1440, 1440, true}, {720, 720, false}, {360, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("left " + std::to_string(c.left) + ", right " + std::to_string(c.right));
+        auto r = sheet();
+        r->LeftMargin(c.left);
+        r->RightMargin(c.right);
+        const double edge = r->PageWidth() - c.right;
+        double rightmost = 0;
+        for (long p = 1; p <= r->PageCount(); ++p) {
+            for (const PageItem& it : r->page(p).items) {
+                EXPECT_GE(it.x, c.left - 0.5) << it.text;
+                EXPECT_LE(it.x + it.w, edge + 0.5) << it.text;
+                EXPECT_TRUE(showsWhole(it)) << it.text;
+                rightmost = std::max(rightmost, it.x + it.w);
+            }
+        }
+        EXPECT_EQ(texts(*r), designedTexts);
+        const PageItem& first = r->page(1).items[0];
+        if (c.shrinks) {
+            // The sheet's widest items (10000 twips of the 10466 its margins
+            // leave) are as much narrower as the room is.
+            EXPECT_NEAR(rightmost, c.left + 10000 * (edge - c.left) / 10466, 1);
+            EXPECT_LT(first.font.size, designedFirst.font.size);
+        } else {
+            EXPECT_EQ(first.font.size, designedFirst.font.size);
+            EXPECT_EQ(first.x, designedFirst.x - 720 + c.left);
+        }
+        // What the PDF shows keeps within the margins too.
+        const std::string pdf = dbs.folder.file("margins.pdf");
+        r->Export(ExportFormat::Pdf, 1, 1, pdf);
+        const std::vector<tds::testing::PdfWord> words = tds::testing::pdfWords(pdf, 1);
+        ASSERT_FALSE(words.empty());
+        for (const tds::testing::PdfWord& w : words) {
+            EXPECT_GE(w.xMin, c.left / 20.0 - 1) << w.text;
+            EXPECT_LE(w.xMax, edge / 20.0 + 1) << w.text;
+        }
+    }
+}
+
 TEST_F(ReportTest, PdfAndRtfReadBackByOtherPrograms) {
     auto r = sheet();
     r->FormulaFieldByName("Title")->Value("TDS Projection");

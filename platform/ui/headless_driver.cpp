@@ -147,6 +147,18 @@ bool HeadlessDriver::printText(const std::string& text, const std::string& title
     return true;
 }
 
+void HeadlessDriver::answerPrint(std::optional<PrintChoice> choice) {
+    printAnswers_.push_back(std::move(choice));
+}
+
+std::optional<PrintChoice> HeadlessDriver::choosePrint(const PrintRequest& request) {
+    printRequests_.push_back(request);
+    if (printAnswers_.empty()) return std::nullopt;
+    auto answer = printAnswers_.front();
+    printAnswers_.pop_front();
+    return answer;
+}
+
 void HeadlessDriver::injectEvent(std::function<void()> event, int skip) {
     events_.push_back(Event{std::move(event), doEventsCount_ + 1 + std::max(0, skip)});
 }

@@ -86,6 +86,9 @@ class HeadlessDriver : public UserInterface {
     // The next printer choice: a printer name, or nullopt (Cancel, also when
     // unqueued). A print of text takes its printer from the same queue.
     void answerPrinter(std::optional<std::string> printer);
+    // The next print dialog: what the person chooses there, or nullopt
+    // (Cancel, also when unqueued). Every request is recorded.
+    void answerPrint(std::optional<PrintChoice> choice);
     // Runs `event` inside a later DoEvents: the next one, or `skip` calls later.
     void injectEvent(std::function<void()> event, int skip = 0);
     // One tick of every running timer of every loaded window.
@@ -100,6 +103,7 @@ class HeadlessDriver : public UserInterface {
     const std::vector<int>& mousePointerHistory() const { return mousePointers_; }
     int doEventsCount() const { return doEventsCount_; }
     int printerChoices() const { return printerChoices_; }
+    const std::vector<PrintRequest>& printRequests() const { return printRequests_; }
     // The texts printed, with the printer each went to.
     struct PrintRecord {
         std::string printer;
@@ -122,6 +126,7 @@ class HeadlessDriver : public UserInterface {
     std::optional<std::string> saveFile(const FileDialogRequest& request) override;
     std::optional<std::string> choosePrinter() override;
     bool printText(const std::string& text, const std::string& title) override;
+    std::optional<PrintChoice> choosePrint(const PrintRequest& request) override;
     void doEvents() override;
     void setMousePointer(int pointer) override;
 
@@ -145,6 +150,8 @@ class HeadlessDriver : public UserInterface {
     std::deque<std::optional<std::string>> inputAnswers_;
     std::deque<std::optional<std::string>> fileAnswers_;
     std::deque<std::optional<std::string>> printerAnswers_;
+    std::deque<std::optional<PrintChoice>> printAnswers_;
+    std::vector<PrintRequest> printRequests_;
     std::vector<Event> events_;
     std::vector<MsgBoxRecord> msgBoxes_;
     std::function<void(const std::string&)> msgBoxLook_;

@@ -72,6 +72,10 @@ bool UserInterface::printText(const std::string&, const std::string&) {
     return false;
 }
 
+std::optional<PrintChoice> UserInterface::choosePrint(const PrintRequest&) {
+    return std::nullopt;
+}
+
 UserInterface& userInterface() {
     static NonInteractiveDriver fallback;
     auto& driver = installed();

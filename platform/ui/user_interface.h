@@ -62,6 +62,26 @@ struct FileDialogRequest {
     std::string fileName;  // proposed name
 };
 
+// What the print dialog of a document of pages offers.
+struct PrintRequest {
+    std::string title;     // names the print job
+    long pages = 0;        // pages 1 to `pages` can be printed
+    long currentPage = 0;  // the page shown, for "current page"
+    std::string printer;   // the printer chosen before ("" the default); a
+                           // path stands for printing to that file
+};
+
+// What the person chose there: a printer, or a file to print into (a PDF).
+struct PrintChoice {
+    enum Sides { AsThePrinterIsSet, OneSided, TwoSidedLongEdge, TwoSidedShortEdge };
+    std::string printer;       // the printer's name; "" when `file` is given
+    std::string file;          // printing to a file: its path
+    long first = 1, last = 1;  // the pages, 1-based, inclusive
+    int copies = 1;
+    bool collate = true;  // copies of the whole range one after another
+    Sides sides = AsThePrinterIsSet;
+};
+
 enum MousePointer : int { vbDefault = 0, vbHourglass = 11 };
 
 // What the frame round a window takes of its Width and Height, in twips: the
@@ -93,6 +113,10 @@ class UserInterface {
     // that fails raises VbError saying why. `title` names the print job. A
     // driver with no printer to offer prints nothing and answers false.
     virtual bool printText(const std::string& text, const std::string& title);
+    // Shows the system's print dialog for a document of pages. Nothing when
+    // the person cancels it; a driver with no printer to offer answers
+    // nothing at once.
+    virtual std::optional<PrintChoice> choosePrint(const PrintRequest& request);
     // Lets pending events run (a click on Cancel during a long run arrives here).
     virtual void doEvents() = 0;
     virtual void setMousePointer(int pointer) = 0;

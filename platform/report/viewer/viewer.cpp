@@ -1,10 +1,17 @@
 #include "platform/report/viewer/viewer.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
 
+#include "platform/os/process.h"
+#include "platform/os/temp_files.h"
 #include "platform/report/report_error.h"
+#include "platform/ui/form.h"
 #include "platform/ui/user_interface.h"
 #include "platform/vb/strings.h"
+#include "platform/vb/vb_error.h"
 
 namespace tds::report {
 
@@ -46,6 +53,8 @@ void ReportViewer::ShowNthPage(long n) {
 }
 
 std::string ReportViewer::pageStatus() const {
+    if (printing())
+        return "Printing page " + std::to_string(printed_) + " of " + std::to_string(printTotal_);
     if (pages_ == 0) return "";
     return "Page " + std::to_string(current_) + " of " + std::to_string(pages_);
 }
@@ -90,6 +99,113 @@ void ReportViewer::userExport() {
         if (!rtf && !lower.ends_with(".pdf")) path += ".pdf";
         report_->Export(rtf ? ExportFormat::Rtf : ExportFormat::Pdf, 1, pages_, path);
     });
+}
+
+namespace {
+
+// A print cancelled between two pages.
+struct PrintCancelled {};
+
+constexpr int kPrinterError = 482;  // VB's "Printer error"
+
+std::string sidesOf(ui::PrintChoice::Sides sides) {
+    switch (sides) {
+        case ui::PrintChoice::TwoSidedLongEdge:
+            return "two-sided-long-edge";
+        case ui::PrintChoice::TwoSidedShortEdge:
+            return "two-sided-short-edge";
+        case ui::PrintChoice::OneSided:
+            return "one-sided";
+        case ui::PrintChoice::AsThePrinterIsSet:
+            break;
+    }
+    return "";
+}
+
+}  // namespace
+
+void ReportViewer::userPrint() {
+    userAction("print", [this] {
+        if (!report_ || pages_ == 0 || printing()) return;
+        const std::optional<ui::PrintChoice> choice =
+            ui::userInterface().choosePrint({std::filesystem::path(report_->Path()).stem().string(),
+                                             pages_, current_, report_->PrinterName()});
+        if (choice) print(*choice);
+    });
+}
+
+void ReportViewer::userCancelPrint() {
+    userAction(
+        "cancel the print", [this] { cancelPrint_ = true; }, false);
+}
+
+bool ReportViewer::windowOpen() const {
+    const ui::Form* form = parentForm();
+    return form && form->Loaded() && form->Visible();
+}
+
+void ReportViewer::print(const ui::PrintChoice& choice) {
+    const long first = std::clamp(choice.first, 1L, pages_);
+    const long last = std::clamp(choice.last, first, pages_);
+    const int copies = std::max(1, choice.copies);
+    const bool toFile = !choice.file.empty();
+    // A file holds every copy; a printer makes the copies itself.
+    const int copiesInFile = toFile ? copies : 1;
+    std::string path = choice.file;
+    if (!toFile) {
+        const std::optional<std::string> spooled = os::createTempFile("print-", ".pdf");
+        if (!spooled)
+            throw vb::VbError(kPrinterError, "Could not print to the printer " + choice.printer +
+                                                 ": no temporary file could be made");
+        path = *spooled;
+    }
+    struct Cleanup {
+        ReportViewer& viewer;
+        std::string spooled;
+        ~Cleanup() {
+            viewer.printTotal_ = 0;
+            viewer.printed_ = 0;
+            if (!spooled.empty()) std::remove(spooled.c_str());
+        }
+    } cleanup{*this, toFile ? std::string() : path};
+    printed_ = 0;
+    printTotal_ = (last - first + 1) * copiesInFile;
+    cancelPrint_ = false;
+    {
+        PageFile file(*report_, ExportFormat::Pdf, path);
+        // Before each page the window is drawn with the page's number and
+        // what the person did meanwhile runs (a cancel, the window closed).
+        auto put = [&](const Page& page, int times) {
+            for (int i = 0; i < times; ++i) {
+                ++printed_;
+                ui::DoEvents();
+                if (cancelPrint_ || !windowOpen()) throw PrintCancelled{};
+                file.add(page);
+            }
+        };
+        try {
+            if (copiesInFile > 1 && !choice.collate) {
+                report_->forEachPage(first, last,
+                                     [&](long, const Page& page) { put(page, copiesInFile); });
+            } else {
+                for (int copy = 0; copy < copiesInFile; ++copy)
+                    report_->forEachPage(first, last,
+                                         [&](long, const Page& page) { put(page, 1); });
+            }
+        } catch (const PrintCancelled&) {
+            return;  // the file unfinished is dropped
+        }
+        file.finish();
+    }
+    if (toFile) return;
+    const std::string why = os::spoolToPrinter(
+        path, {choice.printer, std::filesystem::path(report_->Path()).stem().string(), copies,
+               choice.collate, sidesOf(choice.sides)});
+    if (!why.empty())
+        throw vb::VbError(kPrinterError,
+                          "Could not print to the printer " +
+                              (choice.printer.empty() ? std::string("(default)") : choice.printer) +
+                              ": " + why);
 }
 
 void ReportViewer::userSearch(const std::string& text) {

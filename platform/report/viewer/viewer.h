@@ -12,6 +12,7 @@
 
 #include "platform/report/report.h"
 #include "platform/ui/control.h"
+#include "platform/ui/user_interface.h"
 
 namespace tds::report {
 
@@ -36,7 +37,8 @@ class ReportViewer : public ui::Control {
     long CurrentPageNumber() const { return current_; }
     long PageCount() const { return pages_; }
     bool IsBusy() const { return false; }
-    // "Page 2 of 12", or "" before a report is viewed.
+    // "Page 2 of 12", or "" before a report is viewed; "Printing page 3 of
+    // 400" while a print is under way.
     std::string pageStatus() const;
 
     // Toolbar and display options a frontend honours.
@@ -61,13 +63,32 @@ class ReportViewer : public ui::Control {
     // Export: asks for a file (PDF, or rich text for a ".rtf" name) and writes
     // every page there; a failure rises as the report's error.
     void userExport();
+    // Print: asks in the print dialog for a printer or a file and prints the
+    // pages chosen there as the engine draws them (text as text, the page's
+    // margins as set), the copies one after another or each page's copies
+    // together as chosen. Into a file: one PDF holding every copy. On a
+    // printer: the PDF of the pages goes to the print spooler, which makes
+    // the copies. The window stays live meanwhile and the page status tells
+    // the page being printed; a cancel (userCancelPrint, or the window
+    // closed) stops it before its next page and leaves no file. A failure
+    // rises as the report's error, or as a printer error (482) when the
+    // spooler refuses the job.
+    void userPrint();
+    void userCancelPrint();
+    bool printing() const { return printTotal_ > 0; }
     // Search: shows the next page holding the text, or says it found none.
     void userSearch(const std::string& text);
     // Refresh: the report reads its tables again; the viewer stays on its page.
     void userRefresh();
 
   private:
+    void print(const ui::PrintChoice& choice);
+    // Whether the window of the viewer is still open (a print goes on only then).
+    bool windowOpen() const;
+
     Report* report_ = nullptr;
+    long printed_ = 0, printTotal_ = 0;  // the page being printed, of how many
+    bool cancelPrint_ = false;
     long current_ = 0;
     long pages_ = 0;
     std::string searched_;  // the text searched last

@@ -21,6 +21,7 @@
 #include <QSettings>
 #include <QTextDocument>
 #include <QWindow>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -335,6 +336,56 @@ bool QtDriver::printText(const std::string& text, const std::string& title) {
     if (!painter.end() || printer.printerState() == QPrinter::Error)
         throw failed("the print job failed");
     return true;
+}
+
+std::optional<PrintChoice> QtDriver::choosePrint(const PrintRequest& request) {
+    drawSkipped();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(q(request.title));
+    // The printer chosen before; a path stands for printing to that file.
+    if (!request.printer.empty() && request.printer.front() == '/') {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(q(request.printer));
+    } else if (!request.printer.empty()) {
+        printer.setPrinterName(q(request.printer));
+    }
+    QPrintDialog dialog(&printer, ownerWindow());
+    dialog.setObjectName("PrintDialog");
+    dialog.setMinMax(1, static_cast<int>(std::max(1L, request.pages)));
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, request.currentPage > 0);
+    dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    PrintChoice choice;
+    choice.first = 1;
+    choice.last = request.pages;
+    if (printer.printRange() == QPrinter::PageRange) {
+        choice.first = printer.fromPage();
+        choice.last = printer.toPage();
+    } else if (printer.printRange() == QPrinter::CurrentPage) {
+        choice.first = choice.last = request.currentPage;
+    }
+    if (printer.outputFileName().isEmpty())
+        choice.printer = printer.printerName().toStdString();
+    else
+        choice.file = printer.outputFileName().toStdString();
+    choice.copies = std::max(1, printer.copyCount());
+    choice.collate = printer.collateCopies();
+    switch (printer.duplex()) {
+        case QPrinter::DuplexNone:
+            choice.sides = PrintChoice::OneSided;
+            break;
+        case QPrinter::DuplexLongSide:
+            choice.sides = PrintChoice::TwoSidedLongEdge;
+            break;
+        case QPrinter::DuplexShortSide:
+            choice.sides = PrintChoice::TwoSidedShortEdge;
+            break;
+        case QPrinter::DuplexAuto:
+            choice.sides = PrintChoice::AsThePrinterIsSet;
+            break;
+    }
+    return choice;
 }
 
 void QtDriver::doEvents() {

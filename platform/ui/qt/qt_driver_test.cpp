@@ -22,6 +22,7 @@
 #include "platform/ui/qt/qt_frontend.h"
 #include "platform/ui/qt/qt_testkit.h"
 #include "platform/ui/tree_view.h"
+#include "testing/read_back.h"
 
 namespace tds::ui::qt {
 namespace {
@@ -1405,6 +1406,112 @@ TEST_F(QtFrontendTest, ReportPreviewShowsRenderedPagesWithNavigationZoomSearchEx
     std::string magic(4, ' ');
     pdf.read(magic.data(), 4);
     EXPECT_EQ(magic, "%PDF");
+}
+
+// Print with "Print to File (PDF)" chosen in the print dialog writes the
+// report as Export writes it: its text is text, the file no bigger than
+// twice the export's, every page there, and the content within a two-inch
+// right margin.
+TEST_F(QtFrontendTest, ThePreviewPrintsToAPdfFileAsTheExportWritesIt) {
+    LinesReport lines;
+    lines.addLines(61, 200);
+    lines.report->RightMargin(2880);
+    const auto& folder = lines.folder;
+    FrmPreview form;
+    form.Load();
+    form.CRView.ReportSource(lines.report.get());
+    form.CRView.ViewReport();
+    const long pages = form.CRView.PageCount();
+    ASSERT_GT(pages, 5);
+    const std::string printed = (folder / "printed.pdf").string();
+    const std::string exported = (folder / "exported.pdf").string();
+    std::string failure = kit::runScript(
+        {when(
+             "the preview is up", [&] { return kit::windowReady(form); },
+             [&] { kit::clickReportTool(form, form.CRView, "Print"); }),
+         when(
+             "the print dialog is up", [] { return kit::frontDialog() == "PrintDialog"; },
+             [&] { EXPECT_TRUE(kit::printToFile(printed)); }),
+         when(
+             "the report is printed",
+             [&] {
+                 return kit::windowReady(form) && !form.CRView.printing() &&
+                        std::filesystem::exists(printed);
+             },
+             [&] {
+                 EXPECT_EQ(kit::reportStatus(form, form.CRView),
+                           "Page 1 of " + std::to_string(pages));
+                 kit::clickReportTool(form, form.CRView, "Export");
+             }),
+         when(
+             "the export asks for a file", [] { return kit::fileDialog().has_value(); },
+             [&] { kit::acceptFileDialog(exported); }),
+         when(
+             "the report is exported", [&] { return std::filesystem::exists(exported); },
+             [&] { kit::closeWindow(form); })},
+        [&] { form.ShowModal(); });
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(tds::testing::pdfPageCount(printed), pages);
+    const std::string text = tds::testing::pdfText(printed);
+    for (const char* wanted : {"Statement of lines", "Line 1 ", "Line 200", "2,00,100.00"})
+        EXPECT_NE(text.find(wanted), std::string::npos) << wanted << " is not in the printed text";
+    EXPECT_LE(std::filesystem::file_size(printed), 2 * std::filesystem::file_size(exported));
+    const std::vector<tds::testing::PdfWord> words = tds::testing::pdfWords(printed, 2);
+    ASSERT_FALSE(words.empty());
+    for (const tds::testing::PdfWord& w : words)
+        EXPECT_LE(w.xMax, (11906 - 2880) / 20.0 + 1) << w.text << " stands in the right margin";
+}
+
+// A long print keeps the window live: the page status counts the pages
+// printed, the toolbar's Print is its Cancel and the other buttons wait; a
+// click on Cancel stops it before the next page and leaves no file.
+TEST_F(QtFrontendTest, ALongPrintTellsItsPageAndStopsAtCancel) {
+    LinesReport lines;
+    lines.database->Execute(
+        "WITH RECURSIVE n(i) AS (SELECT 61 UNION ALL SELECT i + 1 FROM n WHERE i < 8000) "
+        "INSERT INTO Lines SELECT i, 'Line ' || i, i * 1000.5 FROM n");
+    const auto& folder = lines.folder;
+    FrmPreview form;
+    form.Load();
+    form.CRView.ReportSource(lines.report.get());
+    form.CRView.ViewReport();
+    const long pages = form.CRView.PageCount();
+    ASSERT_GT(pages, 300);
+    const std::string printed = (folder / "cancelled.pdf").string();
+    std::string during;
+    std::pair<std::string, bool> printTool, nextTool;
+    std::string failure = kit::runScript(
+        {when(
+             "the preview is up", [&] { return kit::windowReady(form); },
+             [&] { kit::clickReportToolLater(form, form.CRView, "Print"); }),
+         when(
+             "the print dialog is up", [] { return kit::frontDialog() == "PrintDialog"; },
+             [&] { EXPECT_TRUE(kit::printToFile(printed)); }),
+         when(
+             "the print tells its page",
+             [&] { return kit::reportStatus(form, form.CRView).starts_with("Printing page "); },
+             [&] {
+                 during = kit::reportStatus(form, form.CRView);
+                 printTool = kit::reportTool(form, form.CRView, "Print");
+                 nextTool = kit::reportTool(form, form.CRView, "NextPage");
+                 kit::clickReportTool(form, form.CRView, "Print");
+             }),
+         when(
+             "the print has stopped",
+             [&] { return kit::windowReady(form) && !form.CRView.printing(); },
+             [&] {
+                 EXPECT_EQ(kit::reportStatus(form, form.CRView),
+                           "Page 1 of " + std::to_string(pages));
+                 EXPECT_EQ(kit::reportTool(form, form.CRView, "Print"),
+                           std::make_pair(std::string("Print..."), true));
+                 kit::closeWindow(form);
+             })},
+        [&] { form.ShowModal(); });
+    EXPECT_EQ(failure, "");
+    EXPECT_TRUE(during.ends_with(" of " + std::to_string(pages))) << during;
+    EXPECT_EQ(printTool, std::make_pair(std::string("Cancel"), true));
+    EXPECT_EQ(nextTool.second, false) << "the pages can be turned while it prints";
+    EXPECT_FALSE(std::filesystem::exists(printed)) << "the cancelled print left its file";
 }
 
 // The lines report in the preview window as that window opens: 11130 by

@@ -68,6 +68,7 @@ class QtDriver : public UserInterface {
     std::optional<std::string> saveFile(const FileDialogRequest& request) override;
     std::optional<std::string> choosePrinter() override;
     bool printText(const std::string& text, const std::string& title) override;
+    std::optional<PrintChoice> choosePrint(const PrintRequest& request) override;
     void doEvents() override;
     void setMousePointer(int pointer) override;
     WindowFrame windowFrame() const override;

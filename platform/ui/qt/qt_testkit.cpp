@@ -1075,6 +1075,21 @@ void clickReportTool(const Form& form, const Control& viewer, const std::string&
         QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
 }
 
+void clickReportToolLater(const Form& form, const Control& viewer, const std::string& tool) {
+    QPointer<QAbstractButton> b =
+        qobject_cast<QAbstractButton*>(reportPart(form, viewer, tool.c_str()));
+    QTimer::singleShot(0, qApp, [b] {
+        if (b) QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+    });
+}
+
+std::pair<std::string, bool> reportTool(const Form& form, const Control& viewer,
+                                        const std::string& tool) {
+    auto* b = qobject_cast<QAbstractButton*>(reportPart(form, viewer, tool.c_str()));
+    if (!b) return {"", false};
+    return {b->text().toStdString(), b->isEnabled()};
+}
+
 std::pair<int, int> reportPageSize(const Form& form, const Control& viewer) {
     auto* page = qobject_cast<QLabel*>(reportPart(form, viewer, "Page"));
     if (!page || page->pixmap().isNull()) return {0, 0};

@@ -233,6 +233,13 @@ bool listItemTicked(const Form& form, const Control& list, int index);
 // "Export", "Refresh", "Search").
 std::string reportStatus(const Form& form, const Control& viewer);
 void clickReportTool(const Form& form, const Control& viewer, const std::string& tool);
+// The same click arriving from the event loop once the running step has
+// returned (as clickLater): a print it starts goes on while the next steps
+// are tried.
+void clickReportToolLater(const Form& form, const Control& viewer, const std::string& tool);
+// What a button of the viewer's toolbar shows, and whether it can be pressed.
+std::pair<std::string, bool> reportTool(const Form& form, const Control& viewer,
+                                        const std::string& tool);
 // Types `text` into the toolbar's search box and clicks "Search".
 void searchReport(const Form& form, const Control& viewer, const std::string& text);
 // The toolbar's search box: its size, its text, and whether it shows that

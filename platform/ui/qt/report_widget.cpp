@@ -1,7 +1,9 @@
 // The report viewer drawn by Qt: the current page as the report engine renders
 // it, the toolbar's page navigation, zoom (by default the page as wide as the
-// viewer, so that it grows with the window), printing through Qt's print
-// dialog, and the viewer's own export, text search and refresh.
+// viewer, so that it grows with the window), and the viewer's own print,
+// export, text search and refresh. Print asks in Qt's print dialog; the
+// viewer then prints the pages as the engine draws them, the toolbar's Print
+// becoming its Cancel while it runs.
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
@@ -11,8 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QScrollArea>
 #include <QStyle>
 #include <QTemporaryFile>
@@ -131,36 +131,6 @@ double zoomDpi(int zoom, const report::Report& r, const QSize& area) {
     }
 }
 
-// Prints the pages the person chooses, each drawn at the printer's resolution.
-void printReport(QWidget* owner, ReportViewer& viewer) {
-    report::Report* r = viewer.ReportSource();
-    if (!r || viewer.PageCount() < 1) return;
-    QPrinter printer(QPrinter::HighResolution);
-    if (!r->PrinterName().empty()) printer.setPrinterName(QString::fromStdString(r->PrinterName()));
-    QPrintDialog dialog(&printer, owner);
-    dialog.setObjectName("PrintDialog");
-    dialog.setMinMax(1, static_cast<int>(viewer.PageCount()));
-    if (dialog.exec() != QDialog::Accepted) return;
-    long first = 1, last = viewer.PageCount();
-    if (printer.printRange() == QPrinter::PageRange) {
-        first = printer.fromPage();
-        last = printer.toPage();
-    } else if (printer.printRange() == QPrinter::CurrentPage) {
-        first = last = viewer.CurrentPageNumber();
-    }
-    QPainter painter;
-    if (!painter.begin(&printer)) return;
-    const QRect area = painter.viewport();
-    for (long page = first; page <= last; ++page) {
-        if (page > first) printer.newPage();
-        QImage image = renderPage(*r, page, std::min(300, printer.resolution()));
-        if (image.isNull()) continue;
-        QSize size = image.size().scaled(area.size(), Qt::KeepAspectRatio);
-        painter.drawImage(QRect(area.topLeft(), size), image);
-    }
-    painter.end();
-}
-
 // Runs `then` from the event loop after the watched widget was resized.
 class ResizeWatcher : public QObject {
   public:
@@ -267,8 +237,9 @@ std::unique_ptr<Binding> reportBinding(WidgetHost&, ReportViewer& viewer, QWidge
                      [=] { navigate(&ReportViewer::ShowNextPage); });
     QObject::connect(last, &QToolButton::clicked, box,
                      [=] { navigate(&ReportViewer::ShowLastPage); });
-    QObject::connect(print, &QToolButton::clicked, box,
-                     [box, &viewer] { printReport(box->window(), viewer); });
+    QObject::connect(print, &QToolButton::clicked, box, [&viewer] {
+        act([&viewer] { viewer.printing() ? viewer.userCancelPrint() : viewer.userPrint(); });
+    });
     QObject::connect(exporter, &QToolButton::clicked, box,
                      [&viewer] { act([&viewer] { viewer.userExport(); }); });
     QObject::connect(refresh, &QToolButton::clicked, box,
@@ -285,6 +256,8 @@ std::unique_ptr<Binding> reportBinding(WidgetHost&, ReportViewer& viewer, QWidge
     // size ask for.
     auto shown = std::make_shared<PageKey>();
     auto draw = [&viewer, scroll, page, zoom, shown] {
+        // A print under way has the report: the page shown stays as it is.
+        if (viewer.printing()) return;
         report::Report* r = viewer.ReportSource();
         const long current = viewer.CurrentPageNumber(), count = viewer.PageCount();
         const double dpi =
@@ -317,17 +290,24 @@ std::unique_ptr<Binding> reportBinding(WidgetHost&, ReportViewer& viewer, QWidge
     // the page to its new width, once the resize has been handled.
     scroll->viewport()->installEventFilter(new ResizeWatcher(scroll->viewport(), draw));
 
-    b->sync = [&viewer, toolbar, status, first, previous, next, last, print, exporter, refresh,
-               search, draw] {
+    b->sync = [&viewer, toolbar, status, first, previous, next, last, zoom, print, exporter,
+               refresh, searchText, search, draw] {
         toolbar->setVisible(viewer.DisplayToolbar);
         status->setText(QString::fromStdString(viewer.pageStatus()));
         const long current = viewer.CurrentPageNumber(), count = viewer.PageCount();
-        first->setEnabled(current > 1);
-        previous->setEnabled(current > 1);
-        next->setEnabled(current < count);
-        last->setEnabled(current < count);
-        for (QToolButton* b : {print, exporter, search}) b->setEnabled(count > 0);
-        refresh->setEnabled(viewer.ReportSource() != nullptr);
+        // While a print runs, only its Cancel acts.
+        const bool idle = !viewer.printing();
+        print->setText(idle ? "Print..." : "Cancel");
+        print->setToolTip(idle ? "Print the report" : "Stop printing after this page");
+        first->setEnabled(idle && current > 1);
+        previous->setEnabled(idle && current > 1);
+        next->setEnabled(idle && current < count);
+        last->setEnabled(idle && current < count);
+        for (QToolButton* b : {exporter, search}) b->setEnabled(idle && count > 0);
+        print->setEnabled(count > 0);
+        zoom->setEnabled(idle);
+        searchText->setEnabled(idle);
+        refresh->setEnabled(idle && viewer.ReportSource() != nullptr);
         draw();
     };
     return b;
