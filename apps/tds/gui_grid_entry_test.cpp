@@ -197,7 +197,7 @@ TEST_F(DatesWindowTest, PasteTakesWhatAnotherProgramCopiedAndCopyGivesItBack) {
                        EXPECT_EQ(shown(w, 3, 3), "10/12/2015");
                        kit::clickGridCell(w, g, 3, 3);
                        kit::pressKey('C', ui::vbCtrlMask);
-                       EXPECT_EQ(kit::clipboardInAnotherProgram(), "10/12/2015\r\n");
+                       EXPECT_EQ(kit::clipboardInAnotherProgram(), "10/12/2015");
                    }}});
 }
 
@@ -498,13 +498,16 @@ TEST_F(ClerkGridTest, BlocksOfTheSettingsGridTakeTheCopyThePasteAndTheDelete) {
             expectKept(5);
             expectKept(8);
 
-            // Shift+arrows from row 8: a row down and a column right.
+            // One cell copied in the grid is one value; Shift+arrows from row 8
+            // (a row down and a column right) shape the block it fills.
+            kit::clickGridCell(w, g, cap, 3);
+            kit::pressKey('C', ui::vbCtrlMask);
+            EXPECT_EQ(kit::clipboardInAnotherProgram(), "4321");
             kit::clickGridCell(w, g, cap, 8);
             kit::pressKey(ui::vbKeyDown, ui::vbShiftMask);
             kit::pressKey(ui::vbKeyRight, ui::vbShiftMask);
-            ASSERT_TRUE(kit::copyInAnotherProgram("555"));
             kit::pressKey('V', ui::vbCtrlMask);
-            expectAll(8, 9, "555");
+            expectAll(8, 9, "4321");
             expectAll(7, 7, "");
             expectKept(10);
             EXPECT_TRUE(kit::grab(&w, screenshot("settings_block_pasted")));
@@ -521,7 +524,7 @@ TEST_F(ClerkGridTest, BlocksOfTheSettingsGridTakeTheCopyThePasteAndTheDelete) {
     ASSERT_GE(heads.size(), 10u);
     EXPECT_EQ(savedCaps(heads[3]), (std::pair<std::string, std::string>{"4321", "4321"}));
     EXPECT_EQ(savedCaps(heads[6]), (std::pair<std::string, std::string>{"", ""}));
-    EXPECT_EQ(savedCaps(heads[9]), (std::pair<std::string, std::string>{"555", "555"}));
+    EXPECT_EQ(savedCaps(heads[9]), (std::pair<std::string, std::string>{"4321", "4321"}));
 }
 
 FrmQuarterlyReturn* builtReturn() {

@@ -230,7 +230,8 @@ class Spread : public ui::Control {
     // entries a cell refuses are skipped. Change fires for each cell changed
     // when a person pasted (fromPerson). Returns the number of cells written.
     int ClipboardPaste(bool fromPerson = false);
-    // Copies the first selected block (or the active cell) as tab-separated text.
+    // Copies the first selected block (or the active cell) as tab-separated
+    // text, each row ending in a line break; a single cell as its text alone.
     void ClipboardCopy() const;
 
     bool EditMode() const { return s_.editing; }

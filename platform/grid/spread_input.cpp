@@ -452,6 +452,9 @@ void Spread::ClipboardCopy() const {
         for (int c = b.col; c <= b.col2; ++c) out += (c > b.col ? "\t" : "") + GetText(c, r);
         out += "\r\n";
     }
+    // One cell is one value, without a line end: pasted over a block of the
+    // windows' grids it fills every cell, as a value typed in another program does.
+    if (b.col == b.col2 && b.row == b.row2) out.resize(out.size() - 2);
     ui::setClipboardText(out);
 }
 
