@@ -519,6 +519,13 @@ TEST_F(ClerkGridTest, BlocksOfTheSettingsGridTakeTheCopyThePasteAndTheDelete) {
             for (int col = 1; col <= g.MaxCols(); ++col)
                 row2 += (col > 1 ? "\t" : "") + g.GetText(col, 2);
             EXPECT_EQ(kit::clipboardInAnotherProgram(), row2 + "\r\n");
+            // A column's heading: the whole column, the active cell at its top.
+            kit::clickGridHeading(w, g, monthly, 0);
+            EXPECT_EQ((std::pair{g.ActiveCol(), g.ActiveRow()}), (std::pair{monthly, 1}));
+            kit::pressKey('C', ui::vbCtrlMask);
+            std::string column;
+            for (int row = 1; row <= g.MaxRows(); ++row) column += g.GetText(monthly, row) + "\r\n";
+            EXPECT_EQ(kit::clipboardInAnotherProgram(), column);
         }));
     EXPECT_EQ(failure, "");
     ASSERT_GE(heads.size(), 10u);
