@@ -1,20 +1,30 @@
 // What a clerk types into a grid and confirms with Enter, and what he copies
 // and pastes between a grid and other programs, through the drawn widgets:
 // the click on the cell, the keys, Enter, Ctrl+C and Ctrl+V as he presses
-// them, with another program on the same display holding the clipboard.
+// them, with another program on the same display holding the clipboard; the
+// blocks he selects with the mouse and the Shift key and what the keys do to
+// them; and the keys that take him through a long grid.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "apps/tds/gui_fixture_test.h"
 #include "apps/tds/gui_host.h"
+#include "declarations/declaration_values.h"
+#include "declarations/frm_declaration_employee_list.h"
+#include "declarations/frm_multiple_entry_declaration.h"
 #include "heads/frm_income_tax_settings.h"
 #include "host/tds_main.h"
 #include "platform/db/database.h"
 #include "platform/ui/form.h"
+#include "return_support/frm_return_info.h"
 #include "return_support/frm_tax_payment_dates.h"
+#include "return_workbook/frm_quarterly_return.h"
+#include "return_workbook/return_columns.h"
 
 namespace tds::app {
 namespace {
@@ -187,7 +197,7 @@ TEST_F(DatesWindowTest, PasteTakesWhatAnotherProgramCopiedAndCopyGivesItBack) {
                        EXPECT_EQ(shown(w, 3, 3), "10/12/2015");
                        kit::clickGridCell(w, g, 3, 3);
                        kit::pressKey('C', ui::vbCtrlMask);
-                       EXPECT_EQ(kit::clipboardInAnotherProgram(), "10/12/2015\r\n");
+                       EXPECT_EQ(kit::clipboardInAnotherProgram(), "10/12/2015");
                    }}});
 }
 
@@ -253,6 +263,445 @@ TEST_F(SettingsGridTest, PasteTakesTheRowsAnotherProgramCopied) {
                    EXPECT_EQ(g.GetText(cap, 2), capBelow) << "a number cell takes no word";
                    EXPECT_EQ(kit::gridCell(w, g, cap, 1)->text, "1234");
                }}});
+}
+
+// A date typed with Shift pressed and let go inside it (as a clerk reaching
+// for a capital does) keeps what was typed before; blocks dragged with the
+// mouse and shaped with Shift+click take Ctrl+V and Delete in their date
+// cells only; the page keys walk the long list, the cursor always in view.
+TEST_F(DatesWindowTest, ALoneShiftKeepsTheDateAndBlocksTakeThePasteAndDelete) {
+    auto& w = ui::defaultInstance<FrmTaxPaymentDates>();
+    auto& g = w.fpSpread1;
+    const std::string typed = "07/12/2015", pasted = "11/12/2015";
+    int rows = 0;
+    std::vector<std::string> ids;
+    std::string tdsOf4;
+    withDecember(
+        {{"type a date with a lone Shift inside it, then select blocks", [] { return true; },
+          [&] {
+              rows = g.MaxRows();
+              ASSERT_GE(rows, 14);
+              for (int row = 1; row <= rows; ++row) ids.push_back(g.GetText(1, row));
+              tdsOf4 = g.GetText(4, 4);
+              kit::clickGridCell(w, g, 3, 1);
+              kit::typeText("07/12");
+              kit::pressModifiersAlone(ui::vbShiftMask);
+              kit::typeText("/2015");
+              kit::pressKey(ui::vbKeyReturn);
+              EXPECT_EQ(g.GetText(3, 1), typed);
+              EXPECT_EQ(g.GetText(3, rows), typed);
+
+              // A drag over the id, name and both dates of rows 5 to 7.
+              std::vector<std::string> names;
+              for (int row = 5; row <= 7; ++row) names.push_back(g.GetText(2, row));
+              kit::dragGridCells(w, g, 1, 5, 4, 7);
+              EXPECT_EQ((std::pair{g.ActiveCol(), g.ActiveRow()}), (std::pair{1, 5}));
+              EXPECT_TRUE(kit::gridCell(w, g, 4, 7)->selected);
+              ASSERT_TRUE(kit::copyInAnotherProgram(pasted));
+              kit::pressKey('V', ui::vbCtrlMask);
+              for (int row = 5; row <= 7; ++row) {
+                  SCOPED_TRACE("row " + std::to_string(row));
+                  EXPECT_EQ(g.GetText(1, row), ids[row - 1]);
+                  EXPECT_EQ(g.GetText(2, row), names[row - 5]);
+                  EXPECT_EQ(g.GetText(3, row), pasted);
+                  EXPECT_EQ(g.GetText(4, row), pasted);
+                  EXPECT_EQ(shown(w, 4, row), pasted);
+              }
+              EXPECT_EQ(g.GetText(3, 4), typed);
+              EXPECT_EQ(g.GetText(4, 4), tdsOf4);
+              EXPECT_EQ(g.GetText(3, 8), typed);
+
+              // Shift+click from row 10 back to row 12, then Delete.
+              kit::clickGridCell(w, g, 4, 10);
+              kit::clickGridCell(w, g, 3, 12, ui::vbShiftMask);
+              EXPECT_EQ((std::pair{g.ActiveCol(), g.ActiveRow()}), (std::pair{4, 10}));
+              kit::pressKey(ui::vbKeyDelete);
+              for (int row = 10; row <= 12; ++row) {
+                  EXPECT_EQ(g.GetText(3, row), "") << "row " << row;
+                  EXPECT_EQ(g.GetText(4, row), "") << "row " << row;
+              }
+              EXPECT_EQ(g.GetText(3, 9), typed);
+              EXPECT_EQ(g.GetText(3, 13), typed);
+              EXPECT_TRUE(kit::grab(&w, screenshot("dates_block_deleted")));
+
+              // Through the list: to its end and back, a page at a time.
+              kit::pressKey(ui::vbKeyEnd, ui::vbCtrlMask);
+              EXPECT_EQ(g.ActiveRow(), rows);
+              EXPECT_TRUE(kit::gridCell(w, g, g.ActiveCol(), rows)->shown);
+              kit::pressKey(ui::vbKeyHome, ui::vbCtrlMask);
+              EXPECT_EQ((std::pair{g.ActiveCol(), g.ActiveRow()}), (std::pair{1, 1}));
+              EXPECT_TRUE(kit::gridCell(w, g, 1, 1)->shown);
+              kit::pressKey(ui::vbKeyPageDown);
+              const int page = g.ActiveRow() - 1;
+              EXPECT_GE(page, 5) << "a page is the rows the table shows";
+              kit::pressKey(ui::vbKeyPageDown);
+              EXPECT_EQ(g.ActiveRow(), std::min(rows, 1 + 2 * page));
+              EXPECT_TRUE(kit::gridCell(w, g, 1, g.ActiveRow())->shown);
+              kit::pressKey(ui::vbKeyPageUp);
+              EXPECT_EQ(g.ActiveRow(), 1 + page);
+              EXPECT_TRUE(kit::gridCell(w, g, 1, 1 + page)->shown);
+              kit::click(w, w.CmdSave);
+          }},
+         {"the save is told", [] { return kit::messageBox().has_value(); },
+          [] { kit::pressKey(ui::vbKeyReturn); }}});
+    ASSERT_GE(ids.size(), 14u);
+    auto saved = [&](int row) {
+        auto rs = opened.databases.tds->OpenRecordset(
+            "SELECT DateOfPayment, DateOfTaxDeduction FROM tbl_dates WHERE Monthval = 201512 "
+            "AND EmpId = ?",
+            ids[row - 1]);
+        return std::pair{rs["DateOfPayment"].toString(), rs["DateOfTaxDeduction"].toString()};
+    };
+    EXPECT_EQ(saved(1).first, typed);
+    EXPECT_EQ(saved(6), (std::pair{pasted, pasted}));
+    EXPECT_EQ(saved(11), (std::pair{std::string(), std::string()}));
+    EXPECT_EQ(saved(13).first, typed);
+}
+
+// tds gui's window with the component's windows reached from its menu.
+class ClerkGridTest : public GuiTest {
+  protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        if (IsSkipped()) return;
+        opened = openDataFolder(folder.string());
+        tdsMain = std::make_unique<TDSMain>();
+        connectComponent(*tdsMain, opened);
+    }
+    void TearDown() override {
+        tdsMain.reset();
+        opened = {};
+        GuiTest::TearDown();
+    }
+    // Runs the steps in tds gui's window; the host window is closed after them.
+    std::string tour(std::vector<kit::Step> steps) {
+        steps.insert(steps.begin(),
+                     {"the host window is up", [] { return kit::hostWindowOpen(); }, [] {}});
+        steps.push_back({"close the host window", [] { return kit::hostWindowOpen(); },
+                         [] { kit::closeHostWindow(); }});
+        return kit::runScript(steps, [&] { runGuiWindow(*tdsMain, opened); });
+    }
+    // The settings row of a payroll head as saved: its two caps.
+    std::pair<std::string, std::string> savedCaps(const std::string& earningHead) {
+        auto rs = opened.databases.tds->OpenRecordset(
+            "SELECT MaximumExemption, MonthlyExemption FROM TDSSettings" + opened.assessmentYear +
+                " WHERE EarningHead = ?",
+            earningHead);
+        if (rs.Eof()) return {"<no row>", "<no row>"};
+        auto text = [&](const char* field) {
+            return rs[field].isNull() ? std::string() : rs[field].toString();
+        };
+        return {text("MaximumExemption"), text("MonthlyExemption")};
+    }
+    OpenedFolder opened;
+    std::unique_ptr<TDSMain> tdsMain;
+};
+
+frmIncomeTaxSettings* settingsWindow() {
+    return readyWindow<frmIncomeTaxSettings>("frmIncomeTaxSettings");
+}
+
+// The settings opened from the host's menu, `then` done in them, and saved.
+std::vector<kit::Step> inSettingsAndSave(std::function<void(frmIncomeTaxSettings&)> then) {
+    return {{"open the settings", [] { return true; },
+             [] { EXPECT_TRUE(kit::chooseHostMenuEntry("Income-tax &Settings...")); }},
+            {"the settings are up", [] { return settingsWindow() != nullptr; },
+             [then] {
+                 auto& w = *settingsWindow();
+                 then(w);
+                 kit::click(w, w.cmdSave);
+             }},
+            {"the settings are saved and closed",
+             [] { return !shownWindow("frmIncomeTaxSettings") && !kit::messageBox(); }, [] {}}};
+}
+
+// Figures typed with Shift, Ctrl or both pressed and let go alone between
+// their digits are kept whole, in the grid and as saved.
+TEST_F(ClerkGridTest, AModifierPressedAloneKeepsTheFiguresTypedInTheSettingsGrid) {
+    const int cap = frmIncomeTaxSettings::colMaximumExemption;
+    const int monthly = frmIncomeTaxSettings::colMonthlyExemption;
+    std::string head;
+    const std::string failure = tour(inSettingsAndSave([&](frmIncomeTaxSettings& w) {
+                  auto& g = w.fpGrid;
+                  ASSERT_GE(g.MaxRows(), 2);
+                  head = g.GetText(frmIncomeTaxSettings::colEarningHead, 2);
+                  kit::clickGridCell(w, g, cap, 2);
+                  kit::typeText("12");
+                  kit::pressModifiersAlone(ui::vbShiftMask);
+                  kit::typeText("34");
+                  kit::pressKey(ui::vbKeyReturn);
+                  kit::clickGridCell(w, g, monthly, 2);
+                  kit::typeText("1");
+                  kit::pressModifiersAlone(ui::vbCtrlMask);
+                  kit::typeText("5");
+                  kit::pressModifiersAlone(ui::vbShiftMask | ui::vbCtrlMask);
+                  kit::typeText("00");
+                  kit::pressKey(ui::vbKeyReturn);
+                  EXPECT_EQ(g.GetText(cap, 2), "1234");
+                  EXPECT_EQ(g.GetText(monthly, 2), "1500");
+              }));
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(savedCaps(head), (std::pair<std::string, std::string>{"1234", "1500"}));
+}
+
+// Blocks of the settings grid selected as in a spreadsheet -- a mouse drag,
+// Shift+click, Shift+arrows, a row's heading -- are what Ctrl+C copies,
+// Ctrl+V fills and Delete clears; the cell clicked before is left alone.
+TEST_F(ClerkGridTest, BlocksOfTheSettingsGridTakeTheCopyThePasteAndTheDelete) {
+    const int cap = frmIncomeTaxSettings::colMaximumExemption;
+    const int monthly = frmIncomeTaxSettings::colMonthlyExemption;
+    std::map<int, std::string> heads;  // by row
+    const std::string failure =
+        tour(inSettingsAndSave([&](frmIncomeTaxSettings& w) {
+            auto& g = w.fpGrid;
+            ASSERT_GE(g.MaxRows(), 10);
+            std::map<std::pair<int, int>, std::string> before;
+            for (int row = 1; row <= g.MaxRows(); ++row) {
+                heads[row] = g.GetText(frmIncomeTaxSettings::colEarningHead, row);
+                for (int col : {cap, monthly}) before[{col, row}] = g.GetText(col, row);
+            }
+            auto was = [&](int col, int row) { return before[{col, row}]; };
+            auto expectKept = [&](int row) {
+                for (int col : {cap, monthly})
+                    EXPECT_EQ(g.GetText(col, row), was(col, row))
+                        << "column " << col << ", row " << row;
+            };
+            auto expectAll = [&](int row, int row2, const std::string& text) {
+                for (int r = row; r <= row2; ++r)
+                    for (int col : {cap, monthly})
+                        EXPECT_EQ(g.GetText(col, r), text) << "column " << col << ", row " << r;
+            };
+
+            // A cell clicked, then a drag over another block: the drag's block counts.
+            kit::clickGridCell(w, g, cap, 1);
+            kit::dragGridCells(w, g, cap, 3, monthly, 4);
+            EXPECT_EQ((std::pair{g.ActiveCol(), g.ActiveRow()}), (std::pair{cap, 3}));
+            kit::pressKey('C', ui::vbCtrlMask);
+            const std::string block = was(cap, 3) + "\t" + was(monthly, 3) + "\r\n" +
+                                      was(cap, 4) + "\t" + was(monthly, 4) + "\r\n";
+            EXPECT_EQ(kit::clipboardInAnotherProgram(), block);
+            ASSERT_TRUE(kit::copyInAnotherProgram("4321"));
+            kit::pressKey('V', ui::vbCtrlMask);
+            expectAll(3, 4, "4321");
+            expectKept(1);
+            expectKept(2);
+            expectKept(5);
+            EXPECT_EQ(kit::gridCell(w, g, monthly, 4)->text, "4321");
+
+            // Shift+click from row 7 up to row 6, then Delete.
+            kit::clickGridCell(w, g, monthly, 7);
+            kit::clickGridCell(w, g, cap, 6, ui::vbShiftMask);
+            EXPECT_EQ((std::pair{g.ActiveCol(), g.ActiveRow()}), (std::pair{monthly, 7}));
+            EXPECT_TRUE(kit::gridCell(w, g, cap, 6)->selected);
+            kit::pressKey(ui::vbKeyDelete);
+            expectAll(6, 7, "");
+            expectKept(5);
+            expectKept(8);
+
+            // One cell copied in the grid is one value; Shift+arrows from row 8
+            // (a row down and a column right) shape the block it fills.
+            kit::clickGridCell(w, g, cap, 3);
+            kit::pressKey('C', ui::vbCtrlMask);
+            EXPECT_EQ(kit::clipboardInAnotherProgram(), "4321");
+            kit::clickGridCell(w, g, cap, 8);
+            kit::pressKey(ui::vbKeyDown, ui::vbShiftMask);
+            kit::pressKey(ui::vbKeyRight, ui::vbShiftMask);
+            kit::pressKey('V', ui::vbCtrlMask);
+            expectAll(8, 9, "4321");
+            expectAll(7, 7, "");
+            expectKept(10);
+            EXPECT_TRUE(kit::grab(&w, screenshot("settings_block_pasted")));
+
+            // A row's heading: Ctrl+C copies the whole row.
+            kit::clickGridHeading(w, g, 0, 2);
+            kit::pressKey('C', ui::vbCtrlMask);
+            std::string row2;
+            for (int col = 1; col <= g.MaxCols(); ++col)
+                row2 += (col > 1 ? "\t" : "") + g.GetText(col, 2);
+            EXPECT_EQ(kit::clipboardInAnotherProgram(), row2 + "\r\n");
+            // A column's heading: the whole column, the active cell at its top.
+            kit::clickGridHeading(w, g, monthly, 0);
+            EXPECT_EQ((std::pair{g.ActiveCol(), g.ActiveRow()}), (std::pair{monthly, 1}));
+            kit::pressKey('C', ui::vbCtrlMask);
+            std::string column;
+            for (int row = 1; row <= g.MaxRows(); ++row) column += g.GetText(monthly, row) + "\r\n";
+            EXPECT_EQ(kit::clipboardInAnotherProgram(), column);
+        }));
+    EXPECT_EQ(failure, "");
+    ASSERT_GE(heads.size(), 10u);
+    EXPECT_EQ(savedCaps(heads[3]), (std::pair<std::string, std::string>{"4321", "4321"}));
+    EXPECT_EQ(savedCaps(heads[6]), (std::pair<std::string, std::string>{"", ""}));
+    EXPECT_EQ(savedCaps(heads[9]), (std::pair<std::string, std::string>{"4321", "4321"}));
+}
+
+FrmQuarterlyReturn* builtReturn() {
+    auto* w = readyWindow<FrmQuarterlyReturn>("FrmQuarterlyReturn");
+    return w && w->BuildCompleted() ? w : nullptr;
+}
+
+// The first quarter's workbook built from the host's menu, its Deductee
+// sheet shown for `then`; the workbook is closed after it.
+std::vector<kit::Step> onTheDeducteeSheet(std::function<void(FrmQuarterlyReturn&)> then) {
+    auto deducteeShown = [] {
+        auto* w = builtReturn();
+        if (!w) return false;
+        grid::Spread& g = w->fpSpread1;
+        return g.sheetAt(g.ActiveSheet()).name() == "Deductee";
+    };
+    return {{"open the return", [] { return true; },
+             [] { EXPECT_TRUE(kit::chooseHostMenuEntry("Re&turn...")); }},
+            {"the quarter is asked", [] { return readyWindow("FrmReturnInfo") != nullptr; },
+             [] {
+                 auto& d = *readyWindow<FrmReturnInfo>("FrmReturnInfo");
+                 EXPECT_TRUE(kit::chooseComboItem(d, d.CmbQuarter, "Quarter 1 (April-June)"));
+                 kit::click(d, d.CmdOk);
+             }},
+            {"the workbook is built", [] { return builtReturn() != nullptr; },
+             [] {
+                 auto& w = *builtReturn();
+                 EXPECT_TRUE(kit::clickSheetTab(w, w.fpSpread1, "Deductee"));
+             }},
+            {"the Deductee sheet is shown", deducteeShown,
+             [then] {
+                 auto& w = *builtReturn();
+                 w.fpSpread1.Sheet(w.fpSpread1.ActiveSheet());
+                 then(w);
+                 kit::click(w, w.CmdCancel);
+             }},
+            {"the return is closed",
+             [] { return !shownWindow("FrmQuarterlyReturn") && !shownWindow("FrmReturnInfo"); },
+             [] {}}};
+}
+
+// On a workbook sheet a PAN and a name typed with a Shift press for each
+// capital are kept whole; a block dragged over the sheet takes Ctrl+V in
+// its open cells and leaves the cell clicked before alone; Shift+arrows
+// shape a block that Delete empties.
+TEST_F(ClerkGridTest, TheDeducteeSheetKeepsCapitalsAndItsBlocksTakeThePasteAndDelete) {
+    using namespace ret::deductee;
+    const std::string failure =
+        tour(onTheDeducteeSheet([](FrmQuarterlyReturn& w) {
+            auto& g = w.fpSpread1;
+            ASSERT_GE(g.MaxRows(), 16);
+            kit::clickGridCell(w, g, Pan, 2);
+            kit::typeText("AALPM2660I");
+            kit::pressKey(ui::vbKeyReturn);
+            kit::clickGridCell(w, g, Name, 2);
+            kit::typeText("Ravi Kumar Iyer");
+            kit::pressKey(ui::vbKeyReturn);
+            EXPECT_EQ(g.GetText(Pan, 2), "AALPM2660I");
+            EXPECT_EQ(g.GetText(Name, 2), "Ravi Kumar Iyer");
+
+            std::map<std::pair<int, int>, std::string> before;
+            for (int row = 6; row <= 16; ++row)
+                for (int col = Name; col <= AmountPaid; ++col)
+                    before[{col, row}] = g.GetText(col, row);
+            auto was = [&](int col, int row) { return before[{col, row}]; };
+            auto kept = [&](int col, int row) {
+                EXPECT_EQ(g.GetText(col, row), was(col, row))
+                    << "column " << col << ", row " << row;
+            };
+            // G6 clicked, then a drag over E9:G10 and Ctrl+V of one value.
+            kit::clickGridCell(w, g, AmountPaid, 6);
+            kit::dragGridCells(w, g, Name, 9, AmountPaid, 10);
+            ASSERT_TRUE(kit::copyInAnotherProgram("2500"));
+            kit::pressKey('V', ui::vbCtrlMask);
+            for (int row = 9; row <= 10; ++row)
+                for (int col : {Name, AmountPaid}) {
+                    if (g.lockedForInput(col, row))
+                        kept(col, row);
+                    else
+                        EXPECT_EQ(g.GetText(col, row), "2500") << "column " << col << ", row " << row;
+                }
+            kept(AmountPaid, 6);
+            for (int col = Name; col <= AmountPaid; ++col) {
+                kept(col, 8);
+                kept(col, 11);
+            }
+            // From E12 two rows down with Shift+Down, then Delete.
+            kit::clickGridCell(w, g, Name, 12);
+            kit::pressKey(ui::vbKeyDown, ui::vbShiftMask);
+            kit::pressKey(ui::vbKeyDown, ui::vbShiftMask);
+            EXPECT_EQ(g.ActiveRow(), 12);
+            kit::pressKey(ui::vbKeyDelete);
+            for (int row = 12; row <= 14; ++row) {
+                if (g.lockedForInput(Name, row))
+                    kept(Name, row);
+                else
+                    EXPECT_EQ(g.GetText(Name, row), "") << "row " << row;
+            }
+            kept(Name, 11);
+            kept(Name, 15);
+            EXPECT_TRUE(kit::grab(&w, screenshot("workbook_block_deleted")));
+        }));
+    EXPECT_EQ(failure, "");
+}
+
+frmMultipleEntryDeclaration* multipleEntry() {
+    return readyWindow<frmMultipleEntryDeclaration>("frmMultipleEntryDeclaration");
+}
+
+// In the multiple-entry grid a remark typed with a Shift press for each
+// capital is kept whole and saved; a right-click marks no other cell, so
+// what is typed after it goes to the cell drawn as the active one.
+TEST_F(ClerkGridTest, TheMultipleEntryGridKeepsCapitalsAndARightClickMovesNothing) {
+    const std::string remark = "Paid LIC Premium By Cheque";
+    std::string employee, table;
+    std::string otherBefore;
+    const std::string failure =
+        tour({{"open the declarations", [] { return true; },
+               [] { EXPECT_TRUE(kit::chooseHostMenuEntry("&Declarations...")); }},
+              {"the employee list is up",
+               [] { return readyWindow("FrmDeclarationEmployeeList") != nullptr; },
+               [] {
+                   auto& w =
+                       *readyWindow<FrmDeclarationEmployeeList>("FrmDeclarationEmployeeList");
+                   kit::click(w, w.cmdShowAllDetails);
+               }},
+              {"the multiple-entry grid is up", [] { return multipleEntry() != nullptr; },
+               [&] {
+                   auto& w = *multipleEntry();
+                   auto& g = w.fpGrid;
+                   ASSERT_GE(g.MaxRows(), 7);
+                   table = DeclarationTable();
+                   employee = g.GetText(0, 1);
+                   kit::clickGridCell(w, g, 2, 1);
+                   kit::typeText("777");
+                   kit::clickGridCell(w, g, 4, 1);
+                   kit::typeText(remark);
+                   kit::clickGridCell(w, g, 2, 4);
+                   EXPECT_EQ(g.GetText(2, 1), "777");
+                   EXPECT_EQ(g.GetText(4, 1), remark);
+
+                   otherBefore = g.GetText(2, 7);
+                   kit::clickGridCell(w, g, 2, 7, 0, ui::vbRightButton);
+                   EXPECT_FALSE(kit::gridCell(w, g, 2, 7)->current)
+                       << "the right-click marked a cell that is not the active one";
+                   EXPECT_TRUE(kit::gridCell(w, g, g.ActiveCol(), g.ActiveRow())->current);
+                   const auto [col, row] = std::pair{g.ActiveCol(), g.ActiveRow()};
+                   kit::typeText("888");
+                   kit::clickGridCell(w, g, 3, 1);
+                   EXPECT_EQ(g.GetText(col, row), "888");
+                   if (std::pair{col, row} != std::pair{2, 7}) {
+                       EXPECT_EQ(g.GetText(2, 7), otherBefore);
+                   }
+                   kit::click(w, w.CmdSave);
+               }},
+              {"the employee list is back",
+               [] { return readyWindow("FrmDeclarationEmployeeList") != nullptr; },
+               [] {
+                   auto& w =
+                       *readyWindow<FrmDeclarationEmployeeList>("FrmDeclarationEmployeeList");
+                   kit::click(w, w.cmdClose);
+               }},
+              {"the employee list is closed",
+               [] { return !shownWindow("FrmDeclarationEmployeeList"); }, [] {}}});
+    EXPECT_EQ(failure, "");
+    ASSERT_FALSE(table.empty());
+    auto rs = opened.databases.tds->OpenRecordset(
+        "SELECT Decalartion FROM " + table + " WHERE Empid = ? AND Remarks = ?", employee, remark);
+    ASSERT_FALSE(rs.Eof()) << "the remark was not saved as typed";
+    EXPECT_EQ(rs["Decalartion"].toDouble(), 777);
 }
 
 }  // namespace

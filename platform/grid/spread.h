@@ -42,8 +42,15 @@
 // current, and a frontend paints when it is switched back on.
 //
 // A person's actions (tests and the frontend use these): clickCell,
-// selectBlock, typeText, enterCell, chooseComboItem, pressKey (the control's),
-// clickSheetTab. Each returns false when the grid refused the input. A person
+// selectBlock, extendBlock, typeText, enterCell, chooseComboItem, pressKey (the
+// control's), clickSheetTab.
+//
+// Keys that move, as in a spreadsheet: the arrows one cell, Home and End to
+// the first and the last column, Page Up and Page Down a page of rows
+// (pageRows), Ctrl+Home to the first cell and Ctrl+End to the last row and
+// column holding data; hidden rows and columns are passed over. A move ends
+// the selection. With Shift held the same keys shape a block instead: the
+// active cell stays where the block began and the block's far corner moves. Each returns false when the grid refused the input. A person
 // works on the sheet shown, whichever sheet the code addresses: during the
 // action the shown sheet is addressed, and the code's addressing comes back
 // after it.
@@ -54,6 +61,7 @@
 // Each sheet keeps its own active cell: showing another sheet (in code or by
 // a person) ends an edit in progress (keeping what was typed), clears the
 // selected blocks and brings back the active cell that sheet had.
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -222,7 +230,8 @@ class Spread : public ui::Control {
     // entries a cell refuses are skipped. Change fires for each cell changed
     // when a person pasted (fromPerson). Returns the number of cells written.
     int ClipboardPaste(bool fromPerson = false);
-    // Copies the first selected block (or the active cell) as tab-separated text.
+    // Copies the first selected block (or the active cell) as tab-separated
+    // text, each row ending in a line break; a single cell as its text alone.
     void ClipboardCopy() const;
 
     bool EditMode() const { return s_.editing; }
@@ -270,9 +279,20 @@ class Spread : public ui::Control {
     // Clicks a cell: the active cell moves there (LeaveCell), the selection is
     // cleared; a check box is ticked or unticked, a button clicked.
     bool clickCell(int col, int row);
-    // Drags over a block: the active cell moves to its first cell; `add` keeps
-    // the blocks selected before (Ctrl held).
+    // Drags over a block from (col, row) to (col2, row2): the active cell moves
+    // to where the drag began; `add` keeps the blocks selected before (Ctrl
+    // held). A col (or row) of -1 selects whole rows (columns), as a click on
+    // a row's (column's) heading does; the active cell then goes to the first
+    // shown column (row).
     bool selectBlock(int col, int row, int col2, int row2, bool add = false);
+    // Shift+click: the block runs from the active cell, which stays, to this
+    // cell (-1 as in selectBlock: whole rows or columns); on the active cell
+    // itself no block is left.
+    bool extendBlock(int col, int row);
+    // The rows a page of the grid holds on the screen (the frontend tells as
+    // it draws it): Page Up and Page Down move by that many.
+    int pageRows() const { return pageRows_; }
+    void pageRows(int n) { pageRows_ = std::max(1, n); }
     // Clicks the tab of sheet n (from 1): it becomes the sheet shown. False
     // when there is no such sheet or it is hidden.
     bool clickSheetTab(int n);
@@ -301,6 +321,9 @@ class Spread : public ui::Control {
         // The active cell each sheet left behind when another was shown.
         std::map<int, std::pair<int, int>> sheetActiveCells;
         std::vector<Block> selections;
+        // The far corner of the last block a person shaped (the active cell is
+        // the other); -1 for whole rows or columns.
+        int extentCol = 1, extentRow = 1;
         bool editing = false;
         std::string editText;
         bool reDraw = true;
@@ -313,6 +336,14 @@ class Spread : public ui::Control {
     // A person's change of a cell (lock checked, Change raised); false when refused.
     bool userWrite(int col, int row, const std::string& text);
     bool moveActive(int col, int row);  // a person's move, with LeaveCell
+    // A key that moves the active cell, or with `extend` the block's far corner.
+    void navigate(int keyCode, bool ctrl, bool extend);
+    // The last block becomes the one from the active cell to (col, row).
+    void shapeBlock(int col, int row);
+    // `count` shown columns (rows) on from `from` in direction `step`, or the
+    // last shown one on the way; `from` when there is none.
+    int shownCol(int from, int count, int step) const;
+    int shownRow(int from, int count, int step) const;
     // The visible sheet after (step 1) or before (step -1) the shown one; 0 for none.
     int neighbourSheet(int step) const;
     bool commitEdit();
@@ -325,6 +356,7 @@ class Spread : public ui::Control {
 
     State s_;
     State designed_;
+    int pageRows_ = 20;
 };
 
 }  // namespace tds::grid

@@ -199,14 +199,120 @@ bool Spread::selectBlock(int col, int row, int col2, int row2, bool add) {
         act(
             parentForm(), this,
             [&] {
-                if (!moveActive(col, row)) return false;
+                const int c = col == -1 ? std::max(1, shownCol(0, 1, 1)) : col;
+                const int r = row == -1 ? std::max(1, shownRow(0, 1, 1)) : row;
+                if (!moveActive(c, r)) return false;
                 if (!add) s_.selections.clear();
                 s_.selections.push_back(sheet().resolve(Block{col, row, col2, row2}));
+                s_.extentCol = col2;
+                s_.extentRow = row2;
                 return true;
             },
             result);
     });
     return result;
+}
+
+bool Spread::extendBlock(int col, int row) {
+    bool result = false;
+    userAction("select cells", [&] {
+        act(
+            parentForm(), this,
+            [&] {
+                if (s_.editing && !commitEdit()) return false;
+                shapeBlock(col, row);
+                return true;
+            },
+            result);
+    });
+    return result;
+}
+
+void Spread::shapeBlock(int col, int row) {
+    if (!s_.selections.empty()) s_.selections.pop_back();
+    s_.extentCol = col;
+    s_.extentRow = row;
+    if (col == s_.activeCol && row == s_.activeRow) return;  // a single cell is no block
+    s_.selections.push_back(sheet().resolve(
+        Block{col == -1 ? -1 : s_.activeCol, row == -1 ? -1 : s_.activeRow, col, row}));
+}
+
+int Spread::shownCol(int from, int count, int step) const {
+    int at = from;
+    for (int c = from + step; count > 0 && c >= 1 && c <= MaxCols(); c += step) {
+        if (sheet().colHidden(c)) continue;
+        at = c;
+        --count;
+    }
+    return at;
+}
+
+int Spread::shownRow(int from, int count, int step) const {
+    int at = from;
+    for (int r = from + step; count > 0 && r >= 1 && r <= MaxRows(); r += step) {
+        if (sheet().rowHidden(r)) continue;
+        at = r;
+        --count;
+    }
+    return at;
+}
+
+void Spread::navigate(int keyCode, bool ctrl, bool extend) {
+    // With Shift the far corner of the block moves (from the active cell when
+    // there is no block yet); a whole-row or whole-column side stays whole.
+    const bool shaping = extend && !s_.selections.empty();
+    int c = shaping ? s_.extentCol : s_.activeCol;
+    int r = shaping ? s_.extentRow : s_.activeRow;
+    const int lastCol = MaxCols() + 1;
+    auto cols = [&](int to) {
+        if (c != -1) c = to;
+    };
+    auto rows = [&](int to) {
+        if (r != -1) r = to;
+    };
+    switch (keyCode) {
+        case ui::vbKeyLeft:
+            cols(shownCol(c, 1, -1));
+            break;
+        case ui::vbKeyRight:
+            cols(shownCol(c, 1, 1));
+            break;
+        case ui::vbKeyUp:
+            rows(shownRow(r, 1, -1));
+            break;
+        case ui::vbKeyDown:
+            rows(shownRow(r, 1, 1));
+            break;
+        case ui::vbKeyPageUp:
+            rows(shownRow(r, pageRows_, -1));
+            break;
+        case ui::vbKeyPageDown:
+            rows(shownRow(r, pageRows_, 1));
+            break;
+        case ui::vbKeyHome:
+            cols(shownCol(0, 1, 1));
+            if (ctrl) rows(shownRow(0, 1, 1));
+            break;
+        case ui::vbKeyEnd:
+            if (!ctrl) {
+                cols(shownCol(lastCol, 1, -1));
+                break;
+            }
+            // The last row and column holding data (or the first shown ones).
+            cols(shownCol(std::max(DataColCnt(), shownCol(0, 1, 1)) + 1, 1, -1));
+            rows(shownRow(std::max(DataRowCnt(), shownRow(0, 1, 1)) + 1, 1, -1));
+            break;
+        default:
+            return;
+    }
+    if (c != -1) c = std::clamp(c, 1, std::max(1, MaxCols()));
+    if (r != -1) r = std::clamp(r, 1, std::max(1, MaxRows()));
+    if (extend) {
+        if (s_.editing && !commitEdit()) return;
+        shapeBlock(c, r);
+        return;
+    }
+    if (moveActive(c, r)) s_.selections.clear();
 }
 
 bool Spread::clickSheetTab(int n) {
@@ -346,6 +452,9 @@ void Spread::ClipboardCopy() const {
         for (int c = b.col; c <= b.col2; ++c) out += (c > b.col ? "\t" : "") + GetText(c, r);
         out += "\r\n";
     }
+    // One cell is one value, without a line end: pasted over a block of the
+    // windows' grids it fills every cell, as a value typed in another program does.
+    if (b.col == b.col2 && b.row == b.row2) out.resize(out.size() - 2);
     ui::setClipboardText(out);
 }
 
@@ -378,25 +487,27 @@ void Spread::userKey(int keyCode, int keyAscii, int shift) {
             EditMode(true);
             return;
         case ui::vbKeyDelete:
-            if (!s_.editing && cellType(c, r) != CellTypeCheckBox) userWrite(c, r, "");
+            if (s_.editing) return;
+            // The unlocked cells of every selected block, or the active cell.
+            if (s_.selections.empty()) {
+                if (cellType(c, r) != CellTypeCheckBox) userWrite(c, r, "");
+                return;
+            }
+            for (const Block& b : std::vector<Block>(s_.selections))
+                for (int row = b.row; row <= b.row2; ++row)
+                    for (int col = b.col; col <= b.col2; ++col)
+                        if (cellType(col, row) != CellTypeCheckBox && !lockedForInput(col, row))
+                            userWrite(col, row, "");
             return;
         case ui::vbKeyLeft:
-            moveActive(c - 1, r);
-            return;
         case ui::vbKeyRight:
-            moveActive(c + 1, r);
-            return;
         case ui::vbKeyUp:
-            moveActive(c, r - 1);
-            return;
         case ui::vbKeyDown:
-            moveActive(c, r + 1);
-            return;
         case ui::vbKeyHome:
-            moveActive(1, r);
-            return;
         case ui::vbKeyEnd:
-            moveActive(MaxCols(), r);
+        case ui::vbKeyPageUp:
+        case ui::vbKeyPageDown:
+            navigate(keyCode, ctrl, (shift & ui::vbShiftMask) != 0);
             return;
         case ui::vbKeySpace:
             if (cellType(c, r) == CellTypeCheckBox && !lockedForInput(c, r)) {

@@ -225,6 +225,108 @@ TEST_F(SpreadTest, LeaveCellCanKeepTheActiveCellAndKeyDownCanConsumeAKey) {
     EXPECT_EQ(g.GetText(3, 4), "");
 }
 
+// Blocks as a spreadsheet shapes them: a drag starts where the active cell
+// goes, Shift+click and Shift+arrows move the far corner while the active
+// cell stays, a heading selects whole rows, a plain move ends the block; and
+// Delete clears the unlocked cells of every block, boxes and locked cells kept.
+TEST_F(SpreadTest, BlocksAreShapedAsInASpreadsheetAndDeleteClearsTheirUnlockedCells) {
+    auto blocks = [&] {
+        std::vector<Block> all;
+        for (int i = 0; i < g.SelectionCount(); ++i) all.push_back(g.GetSelection(i));
+        return all;
+    };
+    auto active = [&] { return std::pair{g.ActiveCol(), g.ActiveRow()}; };
+    ASSERT_TRUE(g.clickCell(1, 1));
+    ASSERT_TRUE(g.selectBlock(3, 4, 2, 2));  // dragged up and to the left
+    EXPECT_EQ(active(), (std::pair{3, 4}));
+    EXPECT_EQ(blocks(), (std::vector<Block>{{2, 2, 3, 4}}));
+    ASSERT_TRUE(g.extendBlock(5, 5));
+    EXPECT_EQ(active(), (std::pair{3, 4}));
+    EXPECT_EQ(blocks(), (std::vector<Block>{{3, 4, 5, 5}}));
+    g.pressKey(ui::vbKeyLeft, ui::vbShiftMask);
+    g.pressKey(ui::vbKeyUp, ui::vbShiftMask);
+    EXPECT_EQ(blocks(), (std::vector<Block>{{3, 4, 4, 4}}));
+    g.pressKey(ui::vbKeyLeft, ui::vbShiftMask);  // back on the active cell: no block
+    EXPECT_TRUE(blocks().empty());
+    g.pressKey(ui::vbKeyDown, ui::vbShiftMask);
+    EXPECT_EQ(blocks(), (std::vector<Block>{{3, 4, 3, 5}}));
+    EXPECT_EQ(active(), (std::pair{3, 4}));
+    g.pressKey(ui::vbKeyUp);
+    EXPECT_TRUE(blocks().empty());
+    EXPECT_EQ(active(), (std::pair{3, 3}));
+
+    // A row's heading: the whole row, the active cell on its first shown column.
+    g.ColHidden(1, true);
+    ASSERT_TRUE(g.selectBlock(-1, 4, -1, 2));
+    EXPECT_EQ(active(), (std::pair{2, 4}));
+    EXPECT_EQ(blocks(), (std::vector<Block>{{1, 2, 5, 4}}));
+    g.pressKey(ui::vbKeyDown, ui::vbShiftMask);  // the far corner moves: rows 3 and 4, whole
+    EXPECT_EQ(blocks(), (std::vector<Block>{{1, 3, 5, 4}}));
+
+    // Delete over two blocks: the number, list and date cells of both.
+    for (int r = 1; r <= 5; ++r) {
+        g.SetText(2, r, "LTA");
+        g.SetText(3, r, std::to_string(r * 100));
+        g.SetText(4, r, "1");
+        g.SetText(5, r, "01/04/2015");
+    }
+    ASSERT_TRUE(g.selectBlock(1, 1, 3, 2));
+    ASSERT_TRUE(g.selectBlock(4, 4, 5, 4, true));
+    changes.clear();
+    g.pressKey(ui::vbKeyDelete);
+    for (int r = 1; r <= 5; ++r) {
+        SCOPED_TRACE("row " + std::to_string(r));
+        EXPECT_EQ(g.GetText(1, r), "Head " + std::to_string(r));  // locked
+        EXPECT_EQ(g.GetText(2, r), r <= 2 ? "" : "LTA");
+        EXPECT_EQ(g.GetText(3, r), r <= 2 ? "" : std::to_string(r * 100));
+        EXPECT_EQ(g.GetText(4, r), "1");  // a box keeps its tick
+        EXPECT_EQ(g.GetText(5, r), r == 4 ? "" : "01/04/2015");
+    }
+    EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{2, 1}, {3, 1}, {2, 2}, {3, 2}, {5, 4}}));
+}
+
+// The keys that move the active cell pass over hidden rows and columns, go
+// a page of rows at a time, and reach the first cell and the last data.
+TEST_F(SpreadTest, TheMovingKeysPassOverHiddenCellsAndGoAPageAtATime) {
+    g.MaxRows(60);
+    g.MaxCols(6);
+    g.ColHidden(1, true);
+    g.ColHidden(6, true);
+    g.RowHidden(12, true);
+    g.SetText(3, 45, "7");  // the last data: row 45, column 5 (row 5's date)
+    g.SetText(5, 5, "01/04/2015");
+    g.pageRows(10);
+    ASSERT_TRUE(g.clickCell(3, 2));
+    struct Case {
+        int key, shift, col, row;
+    };
+    const Case walk[] = {
+        {ui::vbKeyPageDown, 0, 3, 13},  // ten shown rows down, row 12 passed over
+        {ui::vbKeyPageDown, 0, 3, 23},
+        {ui::vbKeyPageUp, 0, 3, 13},
+        {ui::vbKeyUp, 0, 3, 11},
+        {ui::vbKeyHome, 0, 2, 11},  // column 1 is hidden
+        {ui::vbKeyLeft, 0, 2, 11},
+        {ui::vbKeyEnd, 0, 5, 11},  // column 6 is hidden
+        {ui::vbKeyRight, 0, 5, 11},
+        {ui::vbKeyEnd, ui::vbCtrlMask, 5, 45},
+        {ui::vbKeyPageDown, 0, 5, 55},
+        {ui::vbKeyPageDown, 0, 5, 60},  // the last row
+        {ui::vbKeyHome, ui::vbCtrlMask, 2, 1},
+        {ui::vbKeyPageUp, 0, 2, 1},
+    };
+    for (const Case& step : walk) {
+        g.pressKey(step.key, step.shift);
+        EXPECT_EQ((std::pair{g.ActiveCol(), g.ActiveRow()}), (std::pair{step.col, step.row}))
+            << "key " << step.key << " shift " << step.shift;
+    }
+    // Shift+Page Down shapes a block a page long from the active cell.
+    g.pressKey(ui::vbKeyPageDown, ui::vbShiftMask);
+    ASSERT_EQ(g.SelectionCount(), 1);
+    EXPECT_EQ(g.GetSelection(0), (Block{2, 1, 2, 11}));
+    EXPECT_EQ(g.ActiveRow(), 1);
+}
+
 // A workbook shows one sheet at a time: a person reaches each visible sheet by
 // its tab or by Ctrl+PgDn and Ctrl+PgUp, works on the sheet shown whichever
 // sheet the code addresses, and finds each sheet's active cell where he left it.

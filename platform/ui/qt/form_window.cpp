@@ -91,6 +91,9 @@ class KeyRouter : public QObject {
         if (event->type() != QEvent::KeyPress) return false;
         auto* key = static_cast<QKeyEvent*>(event);
         if (replaying_) return false;
+        // A modifier alone (the Shift before a capital) neither ends an edit
+        // nor reaches the model: it acts with the key that follows.
+        if (modifierAlone(key->key())) return false;
         // A cell's typed text reaches the sheet before the key acts on it
         // (Escape drops it: the cell's editor has closed unconfirmed).
         if (key->key() != Qt::Key_Escape && !commitOpenEdits()) {

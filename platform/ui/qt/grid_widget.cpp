@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QRegularExpressionValidator>
@@ -16,6 +18,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -268,7 +271,10 @@ class GridView : public QTableView {
   public:
     GridView(QWidget* parent, Spread& spread) : QTableView(parent), spread_(spread) {}
     // Makes the headers the sheet's (after the model is set: they need it).
-    void dressHeaders() { header_ = giveSheetHeaders(*this, spread_); }
+    void dressHeaders() {
+        header_ = giveSheetHeaders(*this, spread_);
+        routeHeadings();
+    }
     GridHeader& header() const { return *header_; }
     bool editing() const {
         if (state() == QAbstractItemView::EditingState) return true;
@@ -297,6 +303,16 @@ class GridView : public QTableView {
     }
     // Clicks in the frozen panes go where the table's own clicks go.
     std::function<void(const QModelIndex&)> onCellClicked;
+    // The mouse over the cells and headings selects as in a spreadsheet: a
+    // drag from a cell (`add` with Ctrl held, keeping the blocks before), a
+    // Shift+click, a heading pressed (`extend` with Shift held, `entered`
+    // when the button, held down, comes onto another heading). The panes
+    // hand theirs to the table.
+    std::function<void(const QModelIndex& from, const QModelIndex& to, bool add)> onDragged;
+    std::function<void(const QModelIndex&)> onShiftClicked;
+    std::function<void(Qt::Orientation, int section, bool extend, bool entered)> onHeading;
+    // Whether the release that ends a press is no click (the press dragged).
+    bool clickDropped() const { return dropClick_; }
 
     // Keeps the first `cols` columns and `rows` rows in place while the rest
     // scroll: panes over the table show them (columns, rows, and their corner).
@@ -333,6 +349,57 @@ class GridView : public QTableView {
     }
 
   protected:
+    // Only the left button acts on the cells: another button's click changes
+    // nothing (it would mark a cell that is not the active one). A press with
+    // Shift shapes the block from the active cell; a drag selects a block.
+    void mousePressEvent(QMouseEvent* event) override {
+        pressed_ = QPersistentModelIndex();
+        over_ = QPersistentModelIndex();
+        dragged_ = false;
+        if (event->button() != Qt::LeftButton) {
+            event->accept();
+            return;
+        }
+        const QModelIndex at = indexAt(event->position().toPoint());
+        if (at.isValid() && (event->modifiers() & Qt::ShiftModifier)) {
+            if (owner().onShiftClicked) owner().onShiftClicked(at);
+            event->accept();
+            return;
+        }
+        pressed_ = at;
+        addBlock_ = (event->modifiers() & Qt::ControlModifier) != 0;
+        QTableView::mousePressEvent(event);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (!pressed_.isValid() || !(event->buttons() & Qt::LeftButton)) {
+            if (!(event->buttons() & Qt::LeftButton)) QTableView::mouseMoveEvent(event);
+            return;
+        }
+        const QModelIndex at = cellNear(event->position().toPoint());
+        if (!at.isValid() || at == over_ || (at == pressed_ && !dragged_)) return;
+        over_ = at;
+        dragged_ = true;
+        if (owner().onDragged) owner().onDragged(pressed_, at, addBlock_);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton) {
+            event->accept();
+            return;
+        }
+        dropClick_ = dragged_;
+        pressed_ = QPersistentModelIndex();
+        over_ = QPersistentModelIndex();
+        dragged_ = false;
+        QTableView::mouseReleaseEvent(event);
+        dropClick_ = false;
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton || (event->modifiers() & Qt::ShiftModifier)) {
+            event->accept();
+            return;
+        }
+        QTableView::mouseDoubleClickEvent(event);
+    }
     // While an editor's text goes to the sheet, the action that takes it
     // does not commit the same editor again.
     void commitData(QWidget* editor) override {
@@ -355,6 +422,34 @@ class GridView : public QTableView {
     }
 
   private:
+    GridView& owner() { return table_ ? *table_ : *this; }
+    // The cell under the mouse, or the nearest one when the drag has gone
+    // past the table's edge.
+    QModelIndex cellNear(QPoint p) const {
+        const int x = std::clamp(p.x(), 0, std::max(0, viewport()->width() - 1));
+        const int y = std::clamp(p.y(), 0, std::max(0, viewport()->height() - 1));
+        int row = rowAt(y), col = columnAt(x);
+        if (row < 0) row = model()->rowCount() - 1;
+        if (col < 0) col = model()->columnCount() - 1;
+        return model()->index(row, col);
+    }
+    // The headings select rows and columns through the grid, not Qt's own
+    // selection (which the grid's blocks would draw over).
+    void routeHeadings() {
+        for (QHeaderView* header : {verticalHeader(), horizontalHeader()}) {
+            QObject::disconnect(header, &QHeaderView::sectionPressed, this, nullptr);
+            QObject::disconnect(header, &QHeaderView::sectionEntered, this, nullptr);
+            const Qt::Orientation o = header->orientation();
+            QObject::connect(header, &QHeaderView::sectionPressed, this, [this, o](int section) {
+                headingShift_ = (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) != 0;
+                if (owner().onHeading) owner().onHeading(o, section, headingShift_, false);
+            });
+            QObject::connect(header, &QHeaderView::sectionEntered, this, [this, o](int section) {
+                if (owner().onHeading) owner().onHeading(o, section, headingShift_, true);
+            });
+        }
+    }
+
     // Pane 0 holds the frozen columns, 1 the frozen rows, 2 the corner of both.
     GridView* makePane(int k) {
         auto* pane = new GridView(this, spread_);
@@ -375,8 +470,8 @@ class GridView : public QTableView {
         pane->horizontalHeader()->setDefaultAlignment(horizontalHeader()->defaultAlignment());
         pane->setFrameShape(QFrame::NoFrame);
         pane->setObjectName(k == 0 ? "FrozenColumns" : k == 1 ? "FrozenRows" : "FrozenCorner");
-        QObject::connect(pane, &QTableView::clicked, this, [this](const QModelIndex& i) {
-            if (onCellClicked) onCellClicked(i);
+        QObject::connect(pane, &QTableView::clicked, this, [this, pane](const QModelIndex& i) {
+            if (onCellClicked && !pane->clickDropped()) onCellClicked(i);
         });
         // The frozen columns scroll up and down with the table, the frozen rows sideways.
         if (k == 0) {
@@ -442,6 +537,11 @@ class GridView : public QTableView {
     GridView* panes_[3] = {nullptr, nullptr, nullptr};
     int cols_ = 0, rows_ = 0;
     bool committing_ = false;
+    // The cell the left button went down on, the cell the drag is over now,
+    // whether it left the first cell, and with Ctrl held.
+    QPersistentModelIndex pressed_, over_;
+    bool dragged_ = false, addBlock_ = false, dropClick_ = false;
+    bool headingShift_ = false;  // a heading pressed with Shift
 };
 
 }  // namespace
@@ -547,7 +647,8 @@ std::unique_ptr<Binding> gridBinding(WidgetHost& w, Spread& spread, QWidget* par
     view->setItemDelegate(new GridDelegate(view, spread));
     view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed |
                           QAbstractItemView::EditKeyPressed);
-    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // The grid's blocks are the selection drawn; Qt's table makes none of its own.
+    view->setSelectionMode(QAbstractItemView::NoSelection);
     b->widget = box;
     b->focus = view;
     setOpenEditCommit(view, [view] { return view->commitOpenEditor(); });
@@ -562,8 +663,47 @@ std::unique_ptr<Binding> gridBinding(WidgetHost& w, Spread& spread, QWidget* par
             spread.clickCell(index.column() + 1, index.row() + 1);
         });
     };
-    QObject::connect(view, &QTableView::clicked, view,
-                     [view](const QModelIndex& index) { view->onCellClicked(index); });
+    QObject::connect(view, &QTableView::clicked, view, [view](const QModelIndex& index) {
+        if (!view->clickDropped()) view->onCellClicked(index);
+    });
+    // A drag over cells, a Shift+click and the headings select blocks as a
+    // spreadsheet does; the active cell stays where the block began.
+    view->onDragged = [&w, &spread](const QModelIndex& from, const QModelIndex& to, bool add) {
+        if (w.syncing()) return;
+        act([&] {
+            ShownSheet shown(spread);
+            spread.selectBlock(from.column() + 1, from.row() + 1, to.column() + 1, to.row() + 1,
+                               add);
+        });
+    };
+    view->onShiftClicked = [&w, &spread](const QModelIndex& index) {
+        if (w.syncing()) return;
+        act([&] {
+            ShownSheet shown(spread);
+            spread.extendBlock(index.column() + 1, index.row() + 1);
+        });
+    };
+    // A heading: its whole row or column; dragged over others, all of them.
+    auto headingFrom = std::make_shared<int>(0);
+    view->onHeading = [&w, &spread, headingFrom](Qt::Orientation o, int section, bool extend,
+                                                 bool entered) {
+        if (w.syncing()) return;
+        const bool rows = o == Qt::Vertical;
+        const int at = section + 1;
+        act([&] {
+            ShownSheet shown(spread);
+            if (extend) {
+                spread.extendBlock(rows ? -1 : at, rows ? at : -1);
+                return;
+            }
+            if (!entered) *headingFrom = at;
+            const int from = *headingFrom;
+            if (rows)
+                spread.selectBlock(-1, from, -1, at);
+            else
+                spread.selectBlock(from, -1, at, -1);
+        });
+    };
     // What the sheet's texts need is measured again only when the sheet changed.
     auto measured = std::make_shared<Measured>();
     auto spans = std::make_shared<std::vector<grid::Span>>();
@@ -615,6 +755,12 @@ std::unique_ptr<Binding> gridBinding(WidgetHost& w, Spread& spread, QWidget* par
                     view->setSpan(s.row - 1, s.col - 1, s.numRows, s.numCols);
         }
         view->freeze(sheet.colsFrozen(), sheet.rowsFrozen(), sheet.spans());
+        // Page Up and Page Down go as many rows as the table shows at a time.
+        if (spread.MaxRows() > 0) {
+            int rowPx = view->rowHeight(std::max(0, spread.ActiveRow() - 1));
+            if (rowPx <= 0) rowPx = std::max(1, view->verticalHeader()->defaultSectionSize());
+            spread.pageRows(std::max(1, view->viewport()->height() / rowPx));
+        }
         // The grid's selected blocks are drawn highlighted, and only they: a
         // cell a person clicked is the active cell, framed where the program
         // keeps it, not left highlighted where it no longer is.

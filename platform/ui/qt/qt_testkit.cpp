@@ -21,6 +21,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -522,8 +523,59 @@ std::string frontDialog() {
     return w ? w->objectName().toStdString() : std::string();
 }
 
+namespace {
+
+// One key event to whatever has the focus now, as the window system sends it:
+// a key that closes an editor sends the next one to where the focus went.
+void keyEvent(bool press, Qt::Key key, Qt::KeyboardModifiers held, const QString& text = {}) {
+    QWidget* target = keyTarget();
+    if (!target) return;
+    if (key != Qt::Key_Shift && key != Qt::Key_Control && key != Qt::Key_Alt) {
+        QTest::simulateEvent(target, press, key, held, text, false);
+        return;
+    }
+    // A modifier alone is no shortcut, and no widget need take it.
+    QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, key, held);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    QApplication::instance()->notify(target, &event);
+}
+
+// The modifier keys of `held` pressed one by one (or let go in the reverse
+// order), each an event of its own, as a keyboard sends them.
+void modifierKeys(bool press, Qt::KeyboardModifiers held) {
+    const std::pair<Qt::KeyboardModifier, Qt::Key> keys[] = {{Qt::ShiftModifier, Qt::Key_Shift},
+                                                             {Qt::ControlModifier, Qt::Key_Control},
+                                                             {Qt::AltModifier, Qt::Key_Alt}};
+    Qt::KeyboardModifiers now = press ? Qt::KeyboardModifiers() : held;
+    for (int i = 0; i < 3; ++i) {
+        const auto [modifier, key] = keys[press ? i : 2 - i];
+        if (!(held & modifier)) continue;
+        if (press) now |= modifier;
+        keyEvent(press, key, now);
+        if (!press) now &= ~modifier;
+    }
+}
+
+// A key with the modifiers held: the modifiers down, the key down and up,
+// the modifiers up.
+void keyStroke(Qt::Key key, Qt::KeyboardModifiers held, const QString& text) {
+    modifierKeys(true, held);
+    keyEvent(true, key, held, text);
+    keyEvent(false, key, held, text);
+    modifierKeys(false, held);
+}
+
+// Whether a character is typed with Shift on the keyboard a clerk uses.
+bool shifted(QChar c) {
+    return (c >= 'A' && c <= 'Z') || QStringLiteral("~!@#$%^&*()_+{}|:\"<>?").contains(c);
+}
+
+}  // namespace
+
 void pressKey(int vbKey, int shift) {
-    if (QWidget* target = keyTarget()) QTest::keyClick(target, qtKeyOf(vbKey), modifiersOf(shift));
+    const Qt::Key key = qtKeyOf(vbKey);
+    const char ascii = QTest::keyToAscii(key);
+    keyStroke(key, modifiersOf(shift), ascii ? QString(QChar::fromLatin1(ascii)) : QString());
 }
 
 void pressAlt(char letter) {
@@ -533,9 +585,17 @@ void pressAlt(char letter) {
 }
 
 void typeText(const std::string& text) {
-    // Each character to whatever has the focus then (a grid's editor opens on the first).
-    for (QChar c : QString::fromStdString(text))
-        if (QWidget* target = keyTarget()) QTest::keyClicks(target, QString(c));
+    // Each character to whatever has the focus then (a grid's editor opens on
+    // the first), a capital with Shift pressed and let go around it.
+    for (QChar c : QString::fromStdString(text)) {
+        const Qt::Key key = QTest::asciiToKey(static_cast<char>(c.toLatin1()));
+        keyStroke(key, shifted(c) ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
+    }
+}
+
+void pressModifiersAlone(int shift) {
+    modifierKeys(true, modifiersOf(shift));
+    modifierKeys(false, modifiersOf(shift));
 }
 
 void click(const Form& form, const Control& control) {
@@ -856,13 +916,77 @@ std::string clipboardInAnotherProgram() {
     return out.toStdString();
 }
 
-void clickGridCell(const Form& form, const Control& grid, int col, int row) {
+namespace {
+
+Qt::MouseButton qtButtonOf(int button) {
+    switch (button) {
+        case vbRightButton:
+            return Qt::RightButton;
+        case vbMiddleButton:
+            return Qt::MiddleButton;
+        default:
+            return Qt::LeftButton;
+    }
+}
+
+// Where a person points at a grid cell: the middle of it, in the table's
+// viewport, scrolled into view first.
+QPoint cellPoint(QTableView& view, int col, int row) {
+    const QModelIndex index = view.model()->index(row - 1, col - 1);
+    view.scrollTo(index);
+    return view.visualRect(index).center();
+}
+
+// The mouse moved over a widget with the left button held, as the window
+// system reports it while a person drags.
+void dragMove(QWidget* target, QPoint at, Qt::KeyboardModifiers held) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), target->mapToGlobal(QPointF(at)),
+                     Qt::NoButton, Qt::LeftButton, held);
+    QSpontaneKeyEvent::setSpontaneous(&move);
+    QApplication::sendEvent(target, &move);
+}
+
+}  // namespace
+
+void clickGridCell(const Form& form, const Control& grid, int col, int row, int shift,
+                   int button) {
     QTableView* view = gridView(form, grid);
     if (!view) return;
-    const QModelIndex index = view->model()->index(row - 1, col - 1);
-    view->scrollTo(index);
-    const QRect r = view->visualRect(index);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+    const QPoint at = cellPoint(*view, col, row);
+    QTest::mouseClick(view->viewport(), qtButtonOf(button), modifiersOf(shift), at);
+}
+
+void dragGridCells(const Form& form, const Control& grid, int col, int row, int col2, int row2,
+                   int shift) {
+    QTableView* view = gridView(form, grid);
+    if (!view) return;
+    const Qt::KeyboardModifiers held = modifiersOf(shift);
+    QPointer<QWidget> target = view->viewport();
+    QTest::mousePress(target, Qt::LeftButton, held, cellPoint(*view, col, row));
+    // Over every cell on the way, as the mouse passes them.
+    for (int step = 1, steps = std::max(std::abs(col2 - col), std::abs(row2 - row)); step <= steps;
+         ++step) {
+        if (!target) return;
+        const int c = col + (col2 - col) * step / steps, r = row + (row2 - row) * step / steps;
+        dragMove(target, cellPoint(*view, c, r), held);
+    }
+    if (target) QTest::mouseRelease(target, Qt::LeftButton, held, cellPoint(*view, col2, row2));
+}
+
+void clickGridHeading(const Form& form, const Control& grid, int col, int row, int shift) {
+    QTableView* view = gridView(form, grid);
+    if (!view) return;
+    QHeaderView* header = col == 0 ? view->verticalHeader() : view->horizontalHeader();
+    const int section = col == 0 ? row - 1 : col - 1;
+    if (col == 0)
+        view->scrollTo(view->model()->index(section, 0));
+    else
+        view->scrollTo(view->model()->index(0, section));
+    const int along = header->sectionViewportPosition(section) + header->sectionSize(section) / 2;
+    // The lowest heading row: a heading joined over several columns stands above it.
+    const QPoint at = col == 0 ? QPoint(header->width() / 2, along)
+                               : QPoint(along, header->viewport()->height() - 3);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, modifiersOf(shift), at);
 }
 
 namespace {

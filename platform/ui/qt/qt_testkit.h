@@ -102,12 +102,20 @@ std::optional<MessageBoxView> messageBox();
 // The object name of the dialog in front ("MsgBox", "InputBox", a form's name ...).
 std::string frontDialog();
 
-// Keys to the widget with the focus in the window in front. `vbKey` is a VB
-// key code (vbKeyReturn, vbKeyTab, 'A' ...), `shift` VB's Shift bits.
+// Keys to the widget with the focus in the window in front, as a keyboard
+// sends them: each modifier a key press of its own before the key and a
+// release after it, every event to where the focus is at that moment.
+// `vbKey` is a VB key code (vbKeyReturn, vbKeyTab, 'A' ...), `shift` VB's
+// Shift bits.
 void pressKey(int vbKey, int shift = 0);
 // Alt + a letter, as a person uses an access key.
 void pressAlt(char letter);
+// Types the characters one by one; a capital (or another character typed
+// with Shift) comes with Shift pressed before it and let go after it.
 void typeText(const std::string& text);
+// Presses and lets go the modifier keys of `shift` (VB's Shift bits) and no
+// other key, as a clerk does who reaches for Shift and thinks again.
+void pressModifiersAlone(int shift);
 // A mouse click in the middle of the control's widget.
 void click(const Form& form, const Control& control);
 // The same click, arriving from the event loop once the running step has
@@ -177,8 +185,18 @@ std::optional<SheetTabsView> sheetTabs(const Form& form, const Control& grid);
 bool clickSheetTab(const Form& form, const Control& grid, const std::string& name);
 // Scrolls the grid's table so that the cell is in view (as a person scrolls).
 void scrollGridTo(const Form& form, const Control& grid, int col, int row);
-// A mouse click on a grid cell.
-void clickGridCell(const Form& form, const Control& grid, int col, int row);
+// A mouse click on a grid cell, with the keys of `shift` (VB's Shift bits)
+// held and the mouse button `button` (vbLeftButton, vbRightButton ...).
+void clickGridCell(const Form& form, const Control& grid, int col, int row, int shift = 0,
+                   int button = vbLeftButton);
+// A drag with the left button over a grid's cells: pressed on (col, row),
+// moved cell by cell to (col2, row2) while held, let go there; with the keys
+// of `shift` held throughout.
+void dragGridCells(const Form& form, const Control& grid, int col, int row, int col2, int row2,
+                   int shift = 0);
+// A click on a heading of a grid: row 0 the heading of column `col`, col 0
+// the heading of row `row`; with the keys of `shift` held.
+void clickGridHeading(const Form& form, const Control& grid, int col, int row, int shift = 0);
 
 // The desktop's clipboard as another program on the test's display uses it
 // (a helper process, not this one): copyInAnotherProgram puts `text` there
