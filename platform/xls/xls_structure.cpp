@@ -39,6 +39,7 @@ bool wholeRecord(std::uint16_t type, std::uint16_t length) {
         case kFormula: return length >= 22;   // a formula with its value
         case kMulRk: return length >= 12 && (length - 6) % 6 == 0;  // numbers in a row
         case kMulBlank: return length >= 8 && length % 2 == 0;      // empty cells in a row
+        case 0x00D6: return length >= 6;   // a text with formatting runs
         case kSst: return length >= 8;
         default: return true;
     }
