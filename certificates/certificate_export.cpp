@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <string_view>
 #include <unordered_map>
 
@@ -172,6 +173,43 @@ void removeKilledRunsPartials(const std::string& folder) {
     }
 }
 
+// The signing list of one export, true to the folder at every moment. Its
+// first line replaces the list of the export before whole (a killed run
+// never leaves a mix of two exports); each further line is added at its end
+// in one write, once its certificate is whole. Appending keeps an export of
+// twenty thousand certificates linear.
+class SigningList {
+  public:
+    explicit SigningList(std::string path) : path_(std::move(path)) {}
+    ~SigningList() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    SigningList(const SigningList&) = delete;
+    SigningList& operator=(const SigningList&) = delete;
+
+    void add(const std::string& line) {
+        if (fd_ < 0) {
+            os::replaceWholeFile(path_, line);
+            fd_ = os::openPrivateFile(path_, true);
+            return;
+        }
+        for (std::size_t done = 0; done < line.size();) {
+            const ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) os::raiseWriteError(path_, n < 0 ? errno : EIO);
+            done += static_cast<std::size_t>(n);
+        }
+    }
+    // This export's list when it made no certificate: empty.
+    void emptyUnlessStarted() {
+        if (fd_ < 0) os::replaceWholeFile(path_, "");
+    }
+
+  private:
+    std::string path_;
+    int fd_ = -1;
+};
+
 }  // namespace
 
 std::string defaultCertificateExportFolder() {
@@ -240,15 +278,20 @@ CertificateExportSummary CreatePDFFilesforDigitalSignature(
 
     const std::string listPath = os::joinPath(exportPath, std::string(kSigningList));
     // The list names exactly the certificates of this export that are whole
-    // in the folder, at every moment: it is replaced whole each time another
-    // certificate is, so a run killed at any point leaves a list of the
-    // files it finished (until its first one, the list of the export before).
-    std::string list;
+    // in the folder, at every moment, so a run killed at any point leaves a
+    // list of the files it finished (until its first one, the list of the
+    // export before).
+    SigningList signingList(listPath);
     bool listKept = true;
-    auto writeList = [&] {
+    auto writeList = [&](const std::string& line) {
         if (!listKept) return;
         try {
-            step(860, [&] { os::replaceWholeFile(listPath, list); });
+            step(860, [&] {
+                if (line.empty())
+                    signingList.emptyUnlessStarted();
+                else
+                    signingList.add(line);
+            });
         } catch (const StepFailure& f) {
             showFailure(f, exportPath);
             listKept = false;
@@ -280,7 +323,7 @@ CertificateExportSummary CreatePDFFilesforDigitalSignature(
     } catch (const StepFailure& f) {
         failAll(f, 0);
         if (f.step > 50) {
-            writeList();
+            writeList("");
             summary.listWritten = listKept;
         }
         ui::MsgBox(summary.text(exportPath), ui::vbOKOnly);
@@ -363,10 +406,9 @@ CertificateExportSummary CreatePDFFilesforDigitalSignature(
             return c == ',' || u < 0x20 || u == 0x7f;
         });
         if (!usable) summary.unusableAddress.push_back(empId);
-        list += (usable ? email : std::string()) + "," + fileName + ".PDF," + "\r\n";
-        writeList();
+        writeList((usable ? email : std::string()) + "," + fileName + ".PDF," + "\r\n");
     }
-    if (summary.written.empty()) writeList();  // this export's list: empty
+    writeList("");  // this export's list, when it made no certificate
     summary.listWritten = listKept;
     ui::MsgBox(summary.text(exportPath), ui::vbOKOnly);
     return summary;

@@ -10,11 +10,12 @@
 // next employee. The list names only the files actually written, and the run
 // ends with a summary of what was written and what failed, naming the folder.
 //
-// The list is true to the folder at every moment: it is replaced whole as
-// each certificate becomes whole (a certificate is written under a partial
-// name and moved into place once complete), so a run killed at any point
-// leaves a list of exactly the certificates it finished; before its first
-// one, the list of the export before stays. The partial files a killed run
+// The list is true to the folder at every moment: a certificate is written
+// under a partial name and moved into place once complete, and only then is
+// its line added to the list (the first line of an export replaces the
+// list of the export before whole, each further one is appended), so a run
+// killed at any point leaves a list of exactly the certificates it
+// finished; before its first one, the list of the export before stays. The partial files a killed run
 // leaves (a certificate's or the list's name, a dot and six random
 // characters) are removed by the next export into that folder. An address that
 // would break the list's form (a line break or a comma in it) is left out of
