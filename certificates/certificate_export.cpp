@@ -1,6 +1,14 @@
 #include "certificates/certificate_export.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <string_view>
 #include <unordered_map>
 
 #include "certificates/certificate_info.h"
@@ -22,6 +30,9 @@ namespace {
 
 // A file name stays well below the 255 bytes most file systems allow.
 constexpr std::size_t kMaxNameBytes = 200;
+
+// The list that pairs each certificate with its employee's address.
+constexpr std::string_view kSigningList = "DigitalSignEmail.txt";
 
 // A failed step of the export, numbered in the order of the work. The text
 // shown says what could not be done (for whom) and the error's description:
@@ -112,6 +123,93 @@ std::vector<std::string> splitList(std::string list) {
     return entries;
 }
 
+// Whether `name` is the partial file WholeFile writes for `whole`: the same
+// name, a dot and six random letters or digits.
+bool partialOf(const std::string& name, std::string_view wholeEnding) {
+    constexpr std::size_t kRandom = 6;
+    if (name.size() < wholeEnding.size() + 1 + kRandom) return false;
+    const std::size_t dot = name.size() - kRandom - 1;
+    if (name[dot] != '.' || name.compare(dot - wholeEnding.size(), wholeEnding.size(),
+                                         wholeEnding.data(), wholeEnding.size()) != 0)
+        return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(dot) + 1, name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// While an export writes into a folder it holds the folder's lock, so that
+// another export into the same folder never takes its partial files for a
+// killed run's leftovers.
+class FolderLock {
+  public:
+    explicit FolderLock(const std::string& folder)
+        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~FolderLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    bool held() const { return held_; }
+
+  private:
+    int fd_;
+    bool held_ = false;
+};
+
+// A run killed while it wrote a certificate (or the list) leaves that file's
+// partial copy beside the whole files; the next export into the folder
+// removes them. Only this user's plain files named so are touched.
+void removeKilledRunsPartials(const std::string& folder) {
+    for (const std::string& name : os::listFiles(folder)) {
+        if (!partialOf(name, "_Form16.PDF") && !partialOf(name, "_Form12BA.PDF") &&
+            !partialOf(name, kSigningList))
+            continue;
+        const std::string path = os::joinPath(folder, name);
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            info.st_uid == ::geteuid())
+            ::unlink(path.c_str());
+    }
+}
+
+// The signing list of one export, true to the folder at every moment. Its
+// first line replaces the list of the export before whole (a killed run
+// never leaves a mix of two exports); each further line is added at its end
+// in one write, once its certificate is whole. Appending keeps an export of
+// twenty thousand certificates linear.
+class SigningList {
+  public:
+    explicit SigningList(std::string path) : path_(std::move(path)) {}
+    ~SigningList() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    SigningList(const SigningList&) = delete;
+    SigningList& operator=(const SigningList&) = delete;
+
+    void add(const std::string& line) {
+        if (fd_ < 0) {
+            os::replaceWholeFile(path_, line);
+            fd_ = os::openPrivateFile(path_, true);
+            return;
+        }
+        for (std::size_t done = 0; done < line.size();) {
+            const ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) os::raiseWriteError(path_, n < 0 ? errno : EIO);
+            done += static_cast<std::size_t>(n);
+        }
+    }
+    // This export's list when it made no certificate: empty.
+    void emptyUnlessStarted() {
+        if (fd_ < 0) os::replaceWholeFile(path_, "");
+    }
+
+  private:
+    std::string path_;
+    int fd_ = -1;
+};
+
 }  // namespace
 
 std::string defaultCertificateExportFolder() {
@@ -161,9 +259,12 @@ std::string CertificateExportSummary::text(const std::string& folder) const {
 }
 
 CertificateExportSummary CreatePDFFilesforDigitalSignature(
-    const std::string& deducteeArry, const std::string& exportPath, const std::string& reportName,
-    int tdsSection, const CertificateExportProgress& progress) {
+    const std::string& deducteeArry, const std::string& exportPathGiven,
+    const std::string& reportName, int tdsSection, const CertificateExportProgress& progress) {
     Context& ctx = context();
+    // A copy: the caller's text may go with its window while the export runs
+    // (closed between two certificates), and the summary names the folder.
+    const std::string exportPath = exportPathGiven;
     CertificateExportSummary summary;
     const std::vector<std::string> entries = splitList(deducteeArry);
     auto failAll = [&](const StepFailure& f, std::size_t from) {
@@ -175,7 +276,28 @@ CertificateExportSummary CreatePDFFilesforDigitalSignature(
         }
     };
 
-    const std::string listPath = os::joinPath(exportPath, "DigitalSignEmail.txt");
+    const std::string listPath = os::joinPath(exportPath, std::string(kSigningList));
+    // The list names exactly the certificates of this export that are whole
+    // in the folder, at every moment, so a run killed at any point leaves a
+    // list of the files it finished (until its first one, the list of the
+    // export before).
+    SigningList signingList(listPath);
+    bool listKept = true;
+    auto writeList = [&](const std::string& line) {
+        if (!listKept) return;
+        try {
+            step(860, [&] {
+                if (line.empty())
+                    signingList.emptyUnlessStarted();
+                else
+                    signingList.add(line);
+            });
+        } catch (const StepFailure& f) {
+            showFailure(f, exportPath);
+            listKept = false;
+        }
+    };
+    std::unique_ptr<FolderLock> lock;
     std::string templatePath;
     db::Recordset employees;
     CertificateInfoRecord info;
@@ -190,12 +312,20 @@ CertificateExportSummary CreatePDFFilesforDigitalSignature(
                 throw vb::VbError(vb::kPathNotFound, "No export folder is given");
             os::createFolders(exportPath);
         });
-        step(50, [&] { os::writeText(listPath, ""); });
+        lock = std::make_unique<FolderLock>(exportPath);
+        if (lock->held()) removeKilledRunsPartials(exportPath);
+        // The list can be written there (not a link, a folder or another
+        // user's file); the list of the export before stays until this one
+        // has its first certificate.
+        step(50, [&] { os::WholeFile probe(listPath); });
         step(70, [&] { info = GetCertificateInfo(); });
         step(380, [&] { templatePath = report::findTemplateFile(ctx.ReportPath, reportName); });
     } catch (const StepFailure& f) {
         failAll(f, 0);
-        if (f.step > 50) summary.listWritten = true;
+        if (f.step > 50) {
+            writeList("");
+            summary.listWritten = listKept;
+        }
         ui::MsgBox(summary.text(exportPath), ui::vbOKOnly);
         return summary;
     }
@@ -205,7 +335,6 @@ CertificateExportSummary CreatePDFFilesforDigitalSignature(
     const std::unordered_map<std::string, long> firstRow =
         employees.RecordCount() > 0 ? firstRowOfEach(employees)
                                     : std::unordered_map<std::string, long>{};
-    std::string list;
     for (std::size_t n = 0; n < entries.size(); ++n) {
         const std::string& entry = entries[n];
         const std::size_t bar = entry.find('|');
@@ -277,14 +406,10 @@ CertificateExportSummary CreatePDFFilesforDigitalSignature(
             return c == ',' || u < 0x20 || u == 0x7f;
         });
         if (!usable) summary.unusableAddress.push_back(empId);
-        list += (usable ? email : std::string()) + "," + fileName + ".PDF," + "\r\n";
+        writeList((usable ? email : std::string()) + "," + fileName + ".PDF," + "\r\n");
     }
-    try {
-        step(860, [&] { os::replaceWholeFile(listPath, list); });
-        summary.listWritten = true;
-    } catch (const StepFailure& f) {
-        showFailure(f, exportPath);
-    }
+    writeList("");  // this export's list, when it made no certificate
+    summary.listWritten = listKept;
     ui::MsgBox(summary.text(exportPath), ui::vbOKOnly);
     return summary;
 }

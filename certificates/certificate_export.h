@@ -8,7 +8,16 @@
 // Each employee's export stops at its first error, which is shown as the
 // error's description, " at " and the step's number; the run goes on with the
 // next employee. The list names only the files actually written, and the run
-// ends with a summary of what was written and what failed. An address that
+// ends with a summary of what was written and what failed, naming the folder.
+//
+// The list is true to the folder at every moment: a certificate is written
+// under a partial name and moved into place once complete, and only then is
+// its line added to the list (the first line of an export replaces the
+// list of the export before whole, each further one is appended), so a run
+// killed at any point leaves a list of exactly the certificates it
+// finished; before its first one, the list of the export before stays. The partial files a killed run
+// leaves (a certificate's or the list's name, a dot and six random
+// characters) are removed by the next export into that folder. An address that
 // would break the list's form (a line break or a comma in it) is left out of
 // its line, which then starts with the comma as for an employee without an
 // address, and the summary names the employee. The folder is made

@@ -3,13 +3,21 @@
 #include "certificates/certificate_export.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <iterator>
+#include <sstream>
 
 #include "certificates/certificate_fixture_test.h"
 #include "certificates/form16_record.h"
 #include "certificates/perks12ba_record.h"
 #include "platform/os/files.h"
+#include "platform/os/whole_file.h"
 #include "testing/read_back.h"
 
 namespace tds::certificates_test {
@@ -255,6 +263,128 @@ TEST_F(CertificateExportTest, AStopBetweenCertificatesKeepsWhatWasWrittenAndList
                              "1 certificate file(s) written, 0 failed, in " + folder +
                              ".\nThe export was stopped; DigitalSignEmail.txt lists the files "
                              "written until then."});
+}
+
+// The files the signing list names, in its order.
+std::vector<std::string> listedFiles(const std::string& listPath) {
+    std::vector<std::string> listed;
+    if (!os::fileExists(listPath)) return listed;
+    std::istringstream list(os::readAllText(listPath));
+    for (std::string line; std::getline(list, line);) {
+        const std::size_t first = line.find(',');
+        listed.push_back(line.substr(first + 1, line.rfind(',') - first - 1));
+    }
+    return listed;
+}
+
+// The folder's certificates that are whole (complete PDF files), and its
+// partial files (a name, a dot and six characters).
+struct FolderFiles {
+    std::vector<std::string> whole, partial;
+};
+FolderFiles folderFiles(const std::string& folder) {
+    FolderFiles f;
+    for (const std::string& name : os::listFiles(folder)) {
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".PDF") {
+            const std::string bytes = os::readAllText(os::joinPath(folder, name));
+            if (bytes.rfind("%PDF-", 0) == 0 && bytes.find("%%EOF") != std::string::npos)
+                f.whole.push_back(name);
+        } else if (name.find(".PDF.") != std::string::npos ||
+                   name.rfind("DigitalSignEmail.txt.", 0) == 0) {
+            f.partial.push_back(name);
+        }
+    }
+    return f;
+}
+
+// Before each certificate the list names exactly the certificates this
+// export has finished (before the first, the export before's list stays),
+// and each of them is whole in the folder; the summary names the folder.
+TEST_F(CertificateExportTest, TheListNamesTheFinishedCertificatesAtEveryMoment) {
+    const std::string a = "ABCPR1234K_E1-Asha  Rao_Form16.PDF";
+    const std::string b = "BBCPO1234L_E2-Sean P OBrien_Form16.PDF";
+    CreatePDFFilesforDigitalSignature("2|E2", folder, "newRPTForm16_2017", kForm16Section);
+    ASSERT_EQ(listedFiles(file("DigitalSignEmail.txt")), std::vector<std::string>{b});
+    std::vector<std::vector<std::string>> seen;
+    CreatePDFFilesforDigitalSignature(
+        "1|E1,2|E2", folder, "newRPTForm16_2017", kForm16Section,
+        [&](std::size_t, std::size_t, const std::string&) {
+            const std::vector<std::string> listed = listedFiles(file("DigitalSignEmail.txt"));
+            const std::vector<std::string> whole = folderFiles(folder).whole;
+            for (const std::string& name : listed)
+                EXPECT_EQ(std::count(whole.begin(), whole.end(), name), 1) << name;
+            seen.push_back(listed);
+            return true;
+        });
+    EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{{b}, {a}}));
+    EXPECT_EQ(listedFiles(file("DigitalSignEmail.txt")), (std::vector<std::string>{a, b}));
+    EXPECT_EQ(prompts().back(), "2 certificate file(s) written, 0 failed, in " + folder + ".");
+}
+
+// The export killed (SIGKILL) in the middle leaves a list that names the
+// whole certificates in the folder. The next export into the folder
+// removes the partial files killed runs left (the export's own and a
+// certificate killed while it was being written), and nothing else.
+TEST_F(CertificateExportTest, AKilledExportLeavesATrueListAndTheNextRemovesItsPartials) {
+    std::string entries = "1|E1,2|E2";
+    for (int i = 3; i <= 30; ++i) {
+        const std::string id = "E" + std::to_string(i);
+        addEmployee(id, "Worker", "", id, "CCCPK" + std::to_string(1000 + i) + "M");
+        result(id, "T2-1-1", 300000 + i, 300000 + i);
+        GenerateForm16(id, i, vb::DateSerial(2016, 5, 31));
+        entries += "," + std::to_string(i) + "|" + id;
+    }
+    os::createFolders(folder);
+    const std::string listPath = file("DigitalSignEmail.txt");
+    const pid_t pid = ::fork();
+    ASSERT_NE(pid, -1);
+    if (pid == 0) {
+        CreatePDFFilesforDigitalSignature(entries, folder, "newRPTForm16_2017", kForm16Section);
+        ::_exit(0);
+    }
+    // Killed once a few certificates are whole, most likely in the middle of
+    // the next one.
+    for (int waited = 0; folderFiles(folder).whole.size() < 4 && waited < 60000; waited += 2)
+        ::usleep(2000);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the export ended before it was killed";
+    std::vector<std::string> listed = listedFiles(listPath);
+    FolderFiles left = folderFiles(folder);
+    std::sort(listed.begin(), listed.end());
+    std::sort(left.whole.begin(), left.whole.end());
+    // Every listed certificate is whole; a certificate made whole at the
+    // very moment of the kill may not have its line yet, none other.
+    std::vector<std::string> unlisted;
+    std::set_difference(left.whole.begin(), left.whole.end(), listed.begin(), listed.end(),
+                        std::back_inserter(unlisted));
+    EXPECT_TRUE(std::includes(left.whole.begin(), left.whole.end(), listed.begin(), listed.end()));
+    EXPECT_LE(unlisted.size(), 1u) << unlisted.size() << " whole certificates are not listed";
+    EXPECT_GE(listed.size(), 3u);
+    EXPECT_LE(left.partial.size(), 1u);
+
+    // A certificate killed while it was being written leaves its partial file.
+    const std::string killedName = "ZZZPK9999Z_E99-Late  Worker_Form16.PDF";
+    const pid_t writer = ::fork();
+    ASSERT_NE(writer, -1);
+    if (writer == 0) {
+        os::WholeFile partial(file(killedName));
+        std::fputs("%PDF-1.5 half", partial.stream());
+        std::fflush(partial.stream());
+        ::raise(SIGKILL);
+    }
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    const std::vector<std::string> kept = {"ABC_Form16.PDF.1234567", "ABC_Form16.PDF.bak",
+                                           "notes.PDF.backup"};  // in the folder's order
+    for (const std::string& name : kept) os::writeText(file(name), "the user's own");
+    ASSERT_GE(folderFiles(folder).partial.size(), 1u + kept.size());
+
+    CertificateExportSummary s =
+        CreatePDFFilesforDigitalSignature("1|E1", folder, "newRPTForm16_2017", kForm16Section);
+    EXPECT_EQ(s.written.size(), 1u);
+    EXPECT_EQ(folderFiles(folder).partial, kept);
+    EXPECT_EQ(listedFiles(listPath), s.written);
 }
 
 TEST_F(CertificateExportTest, AnEmptyListWritesAnEmptySigningList) {

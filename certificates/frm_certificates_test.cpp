@@ -339,6 +339,34 @@ TEST_F(CertificatesWindowTest, BothRunsExportForDigitalSigning) {
     EXPECT_EQ(prompts().size(), 2u);  // the two summaries
 }
 
+// Close clicked between two certificates stops the export there; the window
+// is gone by the time the summary is shown, and the summary still names the
+// folder the certificates were written in.
+TEST_F(CertificatesWindowTest, CloseDuringTheExportStopsItAndTheSummaryNamesTheFolder) {
+    os::writeText(os::joinPath(dbs.folder.path(), kSettingsFileName), "DigitalSign=YES\n");
+    const std::string folder = dbs.folder.file("signing/2016");
+    open([&](frmCertificates& f) {
+        f.chkDigitalSign.Value(ui::vbChecked);
+        f.txtExportPath.Text(folder);
+        std::function<void()> closeAtTheSecond = [&] {
+            if (f.lblcaption.Caption().rfind("Exporting 2 of", 0) == 0)
+                f.cmdClose.click();
+            else
+                driver->injectEvent(closeAtTheSecond);
+        };
+        driver->injectEvent(closeAtTheSecond);
+        f.cmdProcess.click();
+        EXPECT_TRUE(f.lastExport.stopped);
+        EXPECT_EQ(f.lastExport.written.size(), 1u);
+    });
+    ASSERT_FALSE(prompts().empty());
+    EXPECT_EQ(prompts().back().rfind("1 certificate file(s) written, 0 failed, in " + folder +
+                                         ".\nThe export was stopped",
+                                     0),
+              0u)
+        << prompts().back();
+}
+
 TEST_F(CertificatesWindowTest, TheRealDialogsOpenAndCancelEndsTheRun) {
     driver->whenModal<FrmSelectConstraints>(
         "FrmSelectConstraints", [](FrmSelectConstraints& d) { d.CmdCancel.click(); }, 1);

@@ -31,6 +31,16 @@ double amountOf(const vb::Variant& v) {
     return v.isNull() || v.isEmpty() ? 0 : vb::NumericReading(v);
 }
 
+// The name of the employer's bank `bankId`, read where the banks are kept
+// (the company database), so that a bank added while the register is open
+// prints too; empty when there is no such bank.
+std::string bankName(const vb::Variant& bankId) {
+    if (bankId.isNull() || bankId.isEmpty()) return {};
+    auto bank = context().CompanyDatabase->OpenRecordset(
+        "Select CBankDescription from [CompanyBank] where CBankId=?", bankId);
+    return bank.Eof() ? std::string() : textOf(bank["CBankDescription"]);
+}
+
 // The person's answer to the colour question: its leading number, rounded
 // half to even; an empty answer and Cancel count 0.
 long colourAnswer(const std::string& answer) {
@@ -104,12 +114,7 @@ std::optional<std::string> PrepareChallanPrint(std::int32_t depositId) {
     c.AssessmentYearText = std::to_string(vb::Year(c.FinancialYearStart) + 1) + "-" +
                            std::to_string(vb::Year(c.FinancialYearEnd) + 1);
     temp.Execute("Delete * from [269]");
-    auto ch = temp.OpenRecordset(
-        "Select DepositSalary.*, Drawn.CBankDescription AS DrawnOn, Paid.CBankDescription AS "
-        "PaidIn from (DepositSalary LEFT JOIN CompanyBank AS Drawn ON DepositSalary.DrawnOnBankId "
-        "= Drawn.CBankId) LEFT JOIN CompanyBank AS Paid ON DepositSalary.PaidInBankId = "
-        "Paid.CBankId where DepositSalary.DepositId=?",
-        depositId);
+    auto ch = temp.OpenRecordset("Select * from DepositSalary where DepositId=?", depositId);
     const auto words = ChallanDigitWords(wholeRupees);
     db::insertRow(temp, "269",
                   {{"RefNo", "C-" + std::to_string(271)},
@@ -144,8 +149,8 @@ std::optional<std::string> PrepareChallanPrint(std::int32_t depositId) {
                    {"Units", words[5]},
                    {"ChequeNo", textOf(ch["InstrumentNo"])},
                    {"ChequeDate", textOf(ch["DateOfPayment"])},
-                   {"DrawnOn", textOf(ch["DrawnOn"])},
-                   {"IntoBankName", textOf(ch["PaidIn"])},
+                   {"DrawnOn", bankName(ch["DrawnOnBankId"])},
+                   {"IntoBankName", bankName(ch["PaidInBankId"])},
                    {"lastdate", textOf(ch["DepositDate"])},
                    {"NonResident", "No"}});
     // Any answer but 0 or 1 ends the print quietly; the work tables keep

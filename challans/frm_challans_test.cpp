@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "challans/challan_fixture_test.h"
 #include "challans/frm_challan_add_edit.h"
+#include "challans/frm_employer_banks.h"
+#include "core/frm_crystal_report_preview.h"
+#include "platform/report/report.h"
 
 namespace tds::challantest {
 namespace {
@@ -112,6 +118,73 @@ TEST_F(ChallanRegisterTest, ModifyKeepsTheChallanSelectedNewAndDeleteGoToTheFirs
     });
     EXPECT_EQ(challans(), "1|100|118;3|300|318");
     EXPECT_EQ(details(), "1|E1|4|P|50|50|0|0;3|E1|6|P|50|50|0|0");
+}
+
+// A bank added through the banks window while the register is open, then a
+// challan saved with it and printed from the same register: the printed
+// challan names the bank, both as drawn on and as paid into.
+TEST_F(ChallanRegisterTest, ABankAddedWhileTheRegisterIsOpenPrintsOnTheChallan) {
+    const char* source = std::getenv("TDS_SOURCE_DIR");
+    ASSERT_NE(source, nullptr) << "the tests run from ctest, which names the source folder";
+    context().ReportPath = std::string(source) + "/templates";
+    driver->whenModal<FrmChequePrintingBrowse>(
+        "FrmChequePrintingBrowse",
+        [](FrmChequePrintingBrowse& b) {
+            b.CmdNew.click();
+            b.CmdClose.click();
+        },
+        1);
+    driver->whenModal<FrmChequePrintingBank>(
+        "FrmChequePrintingBank",
+        [](FrmChequePrintingBank& e) {
+            e.TBGCode.enterText("03");
+            e.TBGDescription.enterText("Fort Branch");
+            e.CmdOk.click();
+        },
+        1);
+    driver->answerMsgBox(ui::vbYes, "continue with deposit procedure");
+    driver->whenModal<frmChallanAddEdit>(
+        "frmChallanAddEdit",
+        [](frmChallanAddEdit& e) {
+            e.cmdAddBank.click();
+            e.txtChallanNo.Text("12345");
+            e.TxtDate.Text("15/01/2016");
+            e.TxtDateDeposit.Text("20/01/2016");
+            e.txtIncomeTax.Text("1000");
+            e.cmbMinorHead.ListIndex(0);
+            ASSERT_EQ(e.CmbBank.List(2), "Fort Branch(03)");
+            e.CmbBank.ListIndex(2);
+            e.CmbDrawnOn.ListIndex(2);
+            e.TxtInstrumentNo.Text("123456");
+            DistributionLine line;
+            line.empId = "E1";
+            line.monthNo = 4;
+            line.payTypeKey = "QelvarKeyP";
+            line.deducted = line.balance = 1000;
+            e.appendDistributionRow(line);
+            e.fpSpread1.SetText(ColDepositing, e.fpSpread1.MaxRows(), "1000");
+            e.DistributeIntoITSurEdu(e.fpSpread1.MaxRows());
+            e.CmdOk.click();
+        },
+        1);
+    std::vector<std::string> printed;
+    driver->answerInputBox("0");
+    driver->whenModal<FrmCrystalReportPreview>(
+        "FrmCrystalReportPreview",
+        [&](FrmCrystalReportPreview& p) {
+            for (const report::PageItem& it : p.CRView.ReportSource()->page(1).items)
+                printed.push_back(it.text);
+            p.CmdClose.click();
+        },
+        1);
+    withRegister([](frmChallans& f) {
+        f.CmdNew.click();
+        ASSERT_EQ(f.EmpList1.rowCount(), 1);
+        f.cmdPrint.click();
+    });
+    EXPECT_EQ(rowsText(*dbs.temp, "Select DrawnOn, IntoBankName from [269]"),
+              "Fort Branch|Fort Branch");
+    EXPECT_GE(std::count(printed.begin(), printed.end(), "Fort Branch"), 2) << printed.size();
 }
 
 TEST(ChallanRegisterCodes, GetCodeBySection) {

@@ -10,6 +10,8 @@
 #include "declarations/declaration_fixture_test.h"
 #include "declarations/frm_multiple_entry_declaration.h"
 #include "platform/grid/spread.h"
+#include "platform/xls/xls_damage_test.h"
+#include "platform/xls/xls_writer.h"
 
 namespace tds::declarations_test {
 namespace {
@@ -140,6 +142,52 @@ TEST_F(ImportTest, ADamagedWorkbookIsRefusedAndNothingIsWritten) {
     ASSERT_EQ(texts.size(), 4u);
     EXPECT_NE(texts[0].find("cannot be read as an Excel workbook"), std::string::npos) << texts[0];
     EXPECT_EQ(texts[1], "No sheet of a workbook is chosen: nothing was imported.");
+    EXPECT_EQ(stored(), "");
+}
+
+// A workbook as Excel and LibreOffice write it, with a row's two neighbouring
+// amounts in one record, whose length was then cut by six bytes: the second
+// amount would be lost without a word and the last bytes of the record read
+// as a short record of their own. The file is refused with the reason, the
+// grid keeps what it had and Save stores nothing.
+TEST_F(ImportTest, AWorkbookWithACellRecordCutShortIsRefusedWithTheReason) {
+    xls::XlsSheet sheet{"Declarations", false, {}};
+    const char* headings[] = {"Code", "Interest on NSC VIII / Declared",
+                              "Interest on NSC VIII / Made"};
+    for (std::uint32_t c = 0; c < 3; ++c) sheet.cells.push_back({0, c, vb::Variant(headings[c])});
+    const std::pair<const char*, std::pair<double, double>> rows[] = {
+        {"E001", {1500, 40000}}, {"E002", {2500, 3000}}};
+    for (std::uint32_t r = 1; r <= 2; ++r) {
+        sheet.cells.push_back({r, 0, vb::Variant(rows[r - 1].first)});
+        sheet.cells.push_back({r, 1, vb::Variant(rows[r - 1].second.first)});
+        sheet.cells.push_back({r, 2, vb::Variant(rows[r - 1].second.second)});
+    }
+    const auto sound = xls::buildXlsWorkbook({sheet});
+    std::vector<std::uint8_t> stream =
+        xls::xlstest::workbookStreamOf(std::string(sound.file.begin(), sound.file.end()));
+    const std::size_t run = xls::xlstest::joinNumbersIntoMulrk(stream, 1, 1);
+    xls::xlstest::cutRecordLength(stream, run, 6);
+    const std::string damaged = dbs.folder.file("cut.xls");
+    std::ofstream(damaged, std::ios::binary) << xls::xlstest::fileWithWorkbookStream(stream);
+    withGrid([&](frmMultipleEntryDeclaration& g) {
+        importWith(damaged, [](frmimportDeclaration& w) {
+            w.cmdShow.click();
+            EXPECT_EQ(w.cmbSheetName.ListCount(), 0);
+            w.cmdSave.click();
+        });
+        g.cmdImportFromExcel.click();
+        for (const char* id : {"E001", "e002"}) {
+            EXPECT_EQ(g.fpGrid.GetText(kNsc, rowOf(g, id)), "") << id;
+            EXPECT_EQ(g.fpGrid.GetText(kNsc + 1, rowOf(g, id)), "") << id;
+        }
+        g.CmdSave.click();
+    });
+    const auto texts = prompts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_NE(texts[0].find(damaged + " cannot be read as an Excel workbook: it is damaged (a "
+                                      "record's length disagrees with its contents)"),
+              std::string::npos)
+        << texts[0];
     EXPECT_EQ(stored(), "");
 }
 

@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "platform/os/files.h"
 #include "platform/os/temp_files.h"
+#include "platform/xls/xls_damage_test.h"
 #include "platform/xls/xls_readers_test.h"
 #include "platform/xls/xls_writer.h"
 
@@ -166,6 +168,127 @@ TEST_F(XlsReaderTest, AZeroedSectorOrAFileOrRecordCutShortIsRefused) {
     cut.replace(number + 4 + 10, 4, std::string("\x3c\x00\x00\x00", 4));
     os::writeText(path, cut);
     EXPECT_THROW(XlsWorkbook::open(path), vb::VbError);
+}
+
+// Four hundred employees with two amounts and a remark; E0201's second
+// amount is 40000, so that when the cell of his two amounts loses six bytes
+// of its length, the bytes left over read as a short record and the walk
+// goes on in step, as it did in a workbook a person brought.
+XlsSheet fourHundredEmployees() {
+    XlsSheet sheet{"Declarations", false, {}};
+    const char* headings[] = {"Emp Code", "Life Insurance Premium / Declared",
+                              "Interest on NSC VIII / Declared", "Interest on NSC VIII / Remarks"};
+    for (std::uint32_t c = 0; c < 4; ++c) sheet.cells.push_back({0, c, vb::Variant(headings[c])});
+    for (std::uint32_t r = 1; r <= 400; ++r) {
+        char code[8];
+        std::snprintf(code, sizeof code, "E%04u", r);
+        sheet.cells.push_back({r, 0, vb::Variant(code)});
+        sheet.cells.push_back({r, 1, vb::Variant(static_cast<double>(1000 + r))});
+        sheet.cells.push_back({r, 2, vb::Variant(r == 201 ? 40000.0 : 500.0 + r)});
+        sheet.cells.push_back({r, 3, vb::Variant("remark " + std::string(code))});
+    }
+    return sheet;
+}
+
+// A record whose length disagrees with what it holds, and a sheet whose
+// cells stop before the rows its own dimensions name: each is refused with
+// the file's name and the reason, never read as a sheet with less in it. The
+// sound workbooks they are made from read whole.
+TEST_F(XlsReaderTest, ARecordOrASheetShorterThanItsContentsSayIsRefused) {
+    const std::string sound = bytesOf(write(fourHundredEmployees(), "sound.xls"));
+    const std::string cells = everyCell(XlsWorkbook::open(file("sound.xls")));
+    std::vector<std::uint8_t> joined = xlstest::workbookStreamOf(sound);
+    const std::size_t mulrk = xlstest::joinNumbersIntoMulrk(joined, 201, 1);
+    const std::string path = file("damaged.xls");
+    os::writeText(path, xlstest::fileWithWorkbookStream(joined));
+    EXPECT_EQ(everyCell(XlsWorkbook::open(path)), cells) << "the sound run of two numbers";
+
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<std::uint8_t>&)> damage;
+        const char* reason;
+    } cases[] = {
+        {"the run of two numbers six bytes short",
+         [&](std::vector<std::uint8_t>& s) { xlstest::cutRecordLength(s, mulrk, 6); },
+         "a record's length disagrees with its contents"},
+        {"the last forty employees' cells gone",
+         [&](std::vector<std::uint8_t>& s) {
+             const auto records = xlstest::recordsOf(s);
+             std::size_t from = 0, to = 0;
+             for (const xlstest::RecordAt& r : records) {
+                 const bool cell = r.type == 0x0203 || r.type == 0x00FD || r.type == 0x00BD;
+                 if (cell && r.at > mulrk && xlstest::le16At(s, r.at + 4) >= 361 && from == 0)
+                     from = r.at;
+                 if (r.type == 0x000A) to = r.at;  // the sheet's end
+             }
+             ASSERT_GT(from, 0u);
+             s.erase(s.begin() + static_cast<std::ptrdiff_t>(from),
+                     s.begin() + static_cast<std::ptrdiff_t>(to));
+         },
+         "a sheet's rows stop short of its own dimensions"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> stream = joined;
+        c.damage(stream);
+        os::writeText(path, xlstest::fileWithWorkbookStream(stream));
+        try {
+            const XlsWorkbook book = XlsWorkbook::open(path);
+            ADD_FAILURE() << "read as " << book.rowCount(0) << " rows, E0201's second amount "
+                          << book.cell(0, 202, 3).toString() << ", E0400's code "
+                          << book.cell(0, 401, 1).toString();
+        } catch (const vb::VbError& e) {
+            EXPECT_EQ(e.number(), kXlsUnreadable);
+            EXPECT_NE(e.description().find(path), std::string::npos) << e.description();
+            EXPECT_NE(e.description().find(c.reason), std::string::npos) << e.description();
+        }
+    }
+}
+
+// The same damage in a workbook LibreOffice wrote, which keeps a row's
+// neighbouring numbers in one record: the record of E0201's two amounts six
+// bytes short is refused.
+TEST_F(XlsReaderTest, ALibreOfficeWorkbookWithACellRecordCutShortIsRefused) {
+    if (!xlstest::haveSoffice()) GTEST_SKIP() << "soffice is not installed";
+    std::string csv = "Emp Code,Life Insurance Premium / Declared,Interest on NSC VIII / "
+                      "Declared,Interest on NSC VIII / Remarks\n";
+    for (int r = 1; r <= 400; ++r) {
+        char line[80];
+        std::snprintf(line, sizeof line, "E%04d,%d,%d,remark %d\n", r, 1000 + r,
+                      r == 201 ? 40000 : 500 + r, r);
+        csv += line;
+    }
+    os::writeText(file("employees.csv"), csv);
+    auto r = os::spawnProcess({"soffice", "-env:UserInstallation=file://" + file("lo-profile"),
+                               "--headless", "--convert-to", "xls", "--outdir", folder,
+                               file("employees.csv")});
+    ASSERT_EQ(r.exitStatus, 0);
+    const std::string sound = bytesOf(file("employees.xls"));
+    EXPECT_EQ(XlsWorkbook::open(file("employees.xls")).cell(0, 202, 3).toDouble(), 40000);
+    std::vector<std::uint8_t> stream = xlstest::workbookStreamOf(sound);
+    std::size_t mulrk = 0;
+    for (const xlstest::RecordAt& rec : xlstest::recordsOf(stream))
+        if (rec.type == 0x00BD && xlstest::le16At(stream, rec.at + 4) == 201) mulrk = rec.at;
+    ASSERT_GT(mulrk, 0u) << "LibreOffice keeps E0201's two amounts in one record";
+    xlstest::cutRecordLength(stream, mulrk, 6);
+    // The stream stays where it was in the file: only the two bytes of the
+    // length change.
+    const std::size_t streamAt = sound.find(std::string(reinterpret_cast<const char*>(stream.data()), 64));
+    ASSERT_NE(streamAt, std::string::npos);
+    std::string damaged = sound;
+    damaged[streamAt + mulrk + 2] = static_cast<char>(stream[mulrk + 2]);
+    damaged[streamAt + mulrk + 3] = static_cast<char>(stream[mulrk + 3]);
+    const std::string path = file("damaged.xls");
+    os::writeText(path, damaged);
+    try {
+        const XlsWorkbook book = XlsWorkbook::open(path);
+        ADD_FAILURE() << "read as " << book.rowCount(0) << " rows, E0201's second amount "
+                      << book.cell(0, 202, 3).toString();
+    } catch (const vb::VbError& e) {
+        EXPECT_NE(e.description().find(path), std::string::npos) << e.description();
+        EXPECT_NE(e.description().find("length disagrees with its contents"), std::string::npos)
+            << e.description();
+    }
 }
 
 // A reading process that never ends, as the library would on a file that

@@ -20,26 +20,68 @@ std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
            (static_cast<std::uint32_t>(le16(b, at + 2)) << 16);
 }
 
-constexpr std::uint16_t kSst = 0x00FC, kLabelSst = 0x00FD;
+constexpr std::uint16_t kSst = 0x00FC, kLabelSst = 0x00FD, kFormula = 0x0006, kLabel = 0x0204,
+                        kMulRk = 0x00BD, kMulBlank = 0x00BE, kDimensions = 0x0200;
 
 // Whether a record of a kind every cell and row record has is whole: its
 // length holds what its kind always holds. A record cut short would lose
 // its cell without a word.
 bool wholeRecord(std::uint16_t type, std::uint16_t length) {
     switch (type) {
-        case 0x0200: return length >= 14;  // the sheet's dimensions
+        case kDimensions: return length >= 14;  // the sheet's dimensions
         case 0x0201: return length == 6;   // an empty formatted cell
         case 0x0203: return length == 14;  // a number
         case 0x0205: return length == 8;   // a Boolean or error value
         case 0x0208: return length == 16;  // a row
         case 0x027E: return length == 10;  // a number in compressed form
         case kLabelSst: return length == 10;  // a text of the shared list
-        case 0x0204: return length >= 9;      // a text of its own
-        case 0x0006: return length >= 22;     // a formula with its value
-        case 0x00BD: return length >= 12 && (length - 6) % 6 == 0;  // numbers in a row
-        case 0x00BE: return length >= 8 && length % 2 == 0;        // empty cells in a row
+        case kLabel: return length >= 9;      // a text of its own
+        case kFormula: return length >= 22;   // a formula with its value
+        case kMulRk: return length >= 12 && (length - 6) % 6 == 0;  // numbers in a row
+        case kMulBlank: return length >= 8 && length % 2 == 0;      // empty cells in a row
+        case 0x00D6: return length >= 6;   // a text with formatting runs
         case kSst: return length >= 8;
         default: return true;
+    }
+}
+
+bool isCell(std::uint16_t type) {
+    switch (type) {
+        case 0x0201: case 0x0203: case 0x0205: case 0x027E: case kLabelSst: case kLabel:
+        case kFormula: case kMulRk: case kMulBlank: case 0x00D6:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Whether a whole record's length is the one its own contents give: the
+// columns a run of cells names, the characters a text counts, the bytes a
+// formula counts. A length lowered by a few bytes would otherwise still pass
+// as a record, lose the cells at its end and have its last bytes read as
+// further records.
+bool lengthAgreesWithContents(std::uint16_t type, const std::uint8_t* data,
+                              std::uint16_t length) {
+    auto at16 = [data](std::size_t i) {
+        return static_cast<unsigned>(data[i] | (data[i + 1] << 8));
+    };
+    switch (type) {
+        case kMulRk:
+        case kMulBlank: {
+            const unsigned each = type == kMulRk ? 6 : 2;
+            const unsigned first = at16(2), last = at16(length - 2u);
+            return last >= first && last - first + 1 == (length - 6u) / each;
+        }
+        case kLabel: {
+            const unsigned characters = at16(6), flags = data[8];
+            const unsigned text = 9 + characters * ((flags & 0x01) ? 2 : 1);
+            // Rich-text runs or phonetic data would follow the characters.
+            return (flags & 0x0C) ? length >= text : length == text;
+        }
+        case kFormula:
+            return length >= 22u + at16(20);
+        default:
+            return true;
     }
 }
 
@@ -47,8 +89,14 @@ bool wholeRecord(std::uint16_t type, std::uint16_t length) {
 void checkRecords(const std::vector<std::uint8_t>& stream) {
     constexpr std::uint16_t kBof = 0x0809, kEof = 0x000A, kBoundSheet = 0x0085;
     constexpr std::size_t kMaxRecord = 8224;
+    constexpr std::uint16_t kWorksheet = 0x0010;
     std::vector<std::size_t> bofAt, sheetAt;
     int depth = 0;
+    // The worksheet being walked: the rows and columns its dimensions give
+    // (one past the last) and one past the last row a cell stands in.
+    bool inWorksheet = false, dimensioned = false;
+    std::uint32_t rowEnd = 0, cellRowEnd = 0;
+    std::uint16_t colEnd = 0;
     std::size_t complete = 0;  // the end of the last whole substream
     std::uint64_t sharedTexts = 0;  // the texts the shared list holds
     std::size_t at = 0;
@@ -65,13 +113,39 @@ void checkRecords(const std::vector<std::uint8_t>& stream) {
         // a sector that lost what it held.
         if (type == 0 && depth > 0) damaged("a part of the workbook is blank where records belong");
         if (!wholeRecord(type, length)) damaged("a record is cut short");
+        const std::uint8_t* data = stream.data() + at + 4;
+        if (!lengthAgreesWithContents(type, data, length))
+            damaged("a record's length disagrees with its contents");
+        if (inWorksheet && depth == 1 && type == kDimensions) {
+            dimensioned = true;
+            rowEnd = le32(stream, at + 8);
+            colEnd = le16(stream, at + 14);
+        }
+        if (inWorksheet && depth == 1 && isCell(type)) {
+            const std::uint32_t row = le16(stream, at + 4);
+            const std::uint16_t lastCol =
+                type == kMulRk || type == kMulBlank ? le16(stream, at + 4 + length - 2)
+                                                    : le16(stream, at + 6);
+            if (dimensioned && (row >= rowEnd || lastCol >= colEnd))
+                damaged("a cell lies outside its sheet's dimensions");
+            cellRowEnd = std::max(cellRowEnd, row + 1);
+        }
         if (type == kSst) sharedTexts = le32(stream, at + 8);
         if (type == kLabelSst && le32(stream, at + 10) >= sharedTexts)
             damaged("a cell names a text the workbook does not hold");
         if (type == kBof) {
             bofAt.push_back(at);
-            ++depth;
+            if (++depth == 1) {
+                inWorksheet = bofAt.size() > 1 && length >= 4 && le16(stream, at + 6) == kWorksheet;
+                dimensioned = false;
+                rowEnd = cellRowEnd = 0;
+                colEnd = 0;
+            }
         } else if (type == kEof) {
+            // The last rows a sheet's dimensions name hold its last cells: a
+            // sheet whose cells stop short of them has lost its last rows.
+            if (depth == 1 && inWorksheet && dimensioned && cellRowEnd < rowEnd)
+                damaged("a sheet's rows stop short of its own dimensions");
             if (--depth < 0) damaged("a part of the workbook ends that never began");
             if (depth == 0) complete = at + 4 + length;
         } else if (type == kBoundSheet && bofAt.size() == 1) {

@@ -10,6 +10,8 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -18,6 +20,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTextDocument>
 #include <QWindow>
@@ -69,6 +72,67 @@ class VbMessageBox : public QMessageBox {
     }
 };
 
+// The largest screen a message box is made for: it fits there whole, its
+// buttons in reach, and on any smaller screen it fits that screen.
+constexpr int kMessageScreenWidth = 1280, kMessageScreenHeight = 800;
+// Room in a message box for all but its text: the frame and title, the
+// margins, the buttons and the details area "Show Details..." opens.
+constexpr int kMessageChrome = 340;
+// The width a message box's text is broken into lines at, at most: a box
+// is about half as wide as the screen, its icon beside the text.
+constexpr int kMessageTextWidth = 380;
+
+// The height of a text broken into lines at `width`, words kept whole where
+// they fit and a word wider than a line broken anywhere.
+int wrappedHeight(const QFontMetrics& fm, const QString& text, int width) {
+    const QRect byWords = fm.boundingRect(QRect(0, 0, width, 1 << 24), Qt::TextWordWrap, text);
+    if (byWords.width() <= width) return byWords.height();
+    return std::max(byWords.height(),
+                    fm.boundingRect(QRect(0, 0, width, 1 << 24), Qt::TextWrapAnywhere, text)
+                        .height());
+}
+
+// A message too tall for the screen (the summary of an export with two
+// thousand failures) would put its buttons out of reach: the box shows the
+// lines that fit and how many more there are, and keeps the whole text
+// under "Show Details...", which scrolls.
+void fitMessageToScreen(QMessageBox& box, const QString& text) {
+    const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry()
+                                   : QRect(0, 0, kMessageScreenWidth, kMessageScreenHeight);
+    const int room = std::min(available.height(), kMessageScreenHeight) - kMessageChrome;
+    const int width = std::min(kMessageTextWidth, available.width() / 2);
+    const QFontMetrics fm(box.font());
+    if (wrappedHeight(fm, text, width) <= room) return;
+    const QStringList lines = text.split('\n');
+    // The first `chars` characters, cut back to the end of a word, then how
+    // many lines are not shown in full.
+    auto shortened = [&](int chars) {
+        QString shown = text.left(chars);
+        const bool lineEnds = chars >= text.size() || text[chars] == '\n';
+        const int lastBreak = static_cast<int>(shown.lastIndexOf('\n'));
+        const int lastBlank = static_cast<int>(shown.lastIndexOf(' '));
+        const bool partLine = !lineEnds && lastBlank > lastBreak;
+        if (partLine) {
+            shown.truncate(lastBlank);
+        } else if (!lineEnds) {
+            shown.truncate(std::max(lastBreak, 0));
+        }
+        const int whole = shown.isEmpty() ? 0 : static_cast<int>(shown.count('\n')) + !partLine;
+        const int left = static_cast<int>(lines.size()) - whole;
+        return shown + (partLine ? QStringLiteral(" \u2026") : QString()) + "\n\n(" +
+               QString::number(left) + (left == 1 ? " line" : " lines") +
+               " not shown here in full: \"Show Details...\" lists the whole message.)";
+    };
+    int fits = 0, tooMany = static_cast<int>(text.size());
+    while (tooMany - fits > 1) {
+        const int middle = fits + (tooMany - fits) / 2;
+        (wrappedHeight(fm, shortened(middle), width) <= room ? fits : tooMany) = middle;
+    }
+    box.setText(shortened(fits));
+    box.setDetailedText(text);
+}
+
 const char* buttonText(MsgBoxResult button) {
     switch (button) {
         case vbOK:
@@ -105,7 +169,8 @@ QMessageBox::Icon iconOf(int style) {
 }
 
 // "Excel Files (*.xls)|*.xls|All Files (*.*)|*.*" as Qt's
-// "Excel Files (*.xls);;All Files (*.*)".
+// "Excel Files (*.xls);;All Files (*.*)". A pattern without a description
+// ("*.xls") is a filter of its own, shown as the pattern.
 QString qtFilter(const std::string& filter) {
     QStringList parts = q(filter).split('|');
     QStringList out;
@@ -115,6 +180,8 @@ QString qtFilter(const std::string& filter) {
         if (!name.endsWith("(" + patterns + ")")) name += " (" + patterns + ")";
         out << name;
     }
+    if (parts.size() % 2 == 1 && !parts.back().trimmed().isEmpty())
+        out << parts.back().split(';', Qt::SkipEmptyParts).join(' ').trimmed();
     return out.join(";;");
 }
 
@@ -245,6 +312,7 @@ MsgBoxResult QtDriver::msgBox(const std::string& prompt, int style, const std::s
     box.setWindowTitle(q(title));
     box.setText(q(prompt));
     box.setIcon(iconOf(style));
+    fitMessageToScreen(box, q(prompt));
     const std::vector<MsgBoxResult> answers = msgBoxButtons(style);
     const MsgBoxResult preferred = defaultMsgBoxAnswer(style);
     std::vector<std::pair<QAbstractButton*, MsgBoxResult>> buttons;

@@ -4,7 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QScreen>
 #include <cstdlib>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -494,6 +499,76 @@ TEST_F(QtFrontendTest, MessageBoxesShowTheModelsButtonsIconsAndTitles) {
     }
 }
 
+// The message box in front, with where it and its buttons stand on the screen.
+struct ShownBox {
+    QMessageBox* box = nullptr;
+    QRect screen, frame;
+    std::map<std::string, QRect> buttons;  // by caption, in screen pixels
+};
+
+ShownBox shownBox() {
+    ShownBox v;
+    v.box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!v.box) return v;
+    v.screen = v.box->screen()->availableGeometry();
+    v.frame = v.box->frameGeometry();
+    for (QAbstractButton* b : v.box->buttons())
+        if (b->isVisible())
+            v.buttons[b->text().toStdString()] = QRect(b->mapToGlobal(QPoint(0, 0)), b->size());
+    return v;
+}
+
+// A message of two thousand lines, or of one line of two thousand ids,
+// fits a 1280 x 800 screen: the box shows what fits and how many lines
+// more there are, keeps the whole text under "Show Details..." (which fits
+// too when opened), and its OK is on the screen, where a click answers it.
+TEST_F(QtFrontendTest, AMessageOfTwoThousandLinesFitsTheScreenAndItsOkIsInReach) {
+    std::string lines, ids = "Not written: ";
+    for (int i = 1; i <= 2000; ++i) {
+        lines += "The certificate of E" + std::to_string(i) + " could not be written.";
+        if (i < 2000) lines += "\n";
+        ids += "E" + std::to_string(i) + (i < 2000 ? ", " : ".");
+    }
+    const std::string summary = "0 certificate file(s) written, 2000 failed, in /srv/f16.\n" + ids;
+    for (const std::string& prompt : {lines, summary}) {
+        SCOPED_TRACE(prompt.substr(0, 40));
+        auto fits = [](const ShownBox& v) {
+            EXPECT_TRUE(v.screen.contains(v.frame)) << v.frame.height();
+            EXPECT_LE(v.frame.width(), 1280);
+            EXPECT_LE(v.frame.height(), 800);
+            ASSERT_EQ(v.buttons.count("OK"), 1u);
+            EXPECT_TRUE(v.screen.contains(v.buttons.at("OK")));
+            EXPECT_TRUE(v.frame.contains(v.buttons.at("OK")));
+        };
+        MsgBoxResult answer = vbCancel;
+        int detailsHeight = 0;
+        std::string failure = kit::runScript(
+            {when(
+                 "the box is up", [] { return kit::messageBox().has_value(); },
+                 [&] {
+                     const ShownBox v = shownBox();
+                     fits(v);
+                     EXPECT_TRUE(v.box->detailedText().toStdString() == prompt);
+                     const std::string shown = kit::messageBox()->text;
+                     EXPECT_NE(shown.find("not shown here in full"), std::string::npos) << shown;
+                     EXPECT_EQ(shown.substr(0, 20), prompt.substr(0, 20));
+                     detailsHeight = v.frame.height();
+
+                     kit::clickDialogButton("Show Details...");
+                 }),
+             when(
+                 "the whole text is shown",
+                 [&] { return shownBox().frame.height() > detailsHeight; },
+                 [&] {
+                     fits(shownBox());
+                     kit::clickDialogButton("OK");
+                 })},
+            [&] { answer = MsgBox(prompt, vbOKOnly + vbCritical, "Kestrum"); });
+        EXPECT_EQ(failure, "");
+        EXPECT_EQ(answer, vbOK);
+    }
+}
+
 TEST_F(QtFrontendTest, InputBoxGivesTheTextOrNothing) {
     std::string first, second;
     std::string failure =
@@ -520,7 +595,7 @@ TEST_F(QtFrontendTest, FileDialogsPrinterChoiceAndTheBusyPointer) {
         std::filesystem::temp_directory_path() / ("kestrum-files-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "return.xls") << "x";
-    std::optional<std::string> opened, saved, printer;
+    std::optional<std::string> opened, saved, patterned, printer;
     bool busy = false, busyAfter = true;
     const mode_t oldMask = ::umask(022);
     std::string failure = kit::runScript(
@@ -537,6 +612,14 @@ TEST_F(QtFrontendTest, FileDialogsPrinterChoiceAndTheBusyPointer) {
          when(
              "the save dialog is up", [] { return kit::fileDialog().has_value(); },
              [] { kit::pressKey(vbKeyEscape); }),
+         // A filter that is a pattern alone offers that pattern, not every file.
+         when(
+             "the open dialog of a pattern alone is up",
+             [] { return kit::fileDialog().has_value(); },
+             [&] {
+                 EXPECT_EQ(kit::fileDialog()->filters, std::vector<std::string>{"*.xls"});
+                 kit::acceptFileDialog("return.xls");
+             }),
          when(
              "the printer choice is up", [] { return kit::frontDialog() == "PrintDialog"; },
              [] { kit::pressKey(vbKeyEscape); })},
@@ -546,6 +629,7 @@ TEST_F(QtFrontendTest, FileDialogsPrinterChoiceAndTheBusyPointer) {
                                                folder.string(), ""});
             saved = userInterface().saveFile(
                 {"Save the return", "Text (*.txt)|*.txt", folder.string(), "a.txt"});
+            patterned = userInterface().openFile({"Declarations", "*.xls", folder.string(), ""});
             printer = userInterface().choosePrinter();
             userInterface().setMousePointer(vbHourglass);
             busy = kit::busyPointer();
@@ -556,6 +640,7 @@ TEST_F(QtFrontendTest, FileDialogsPrinterChoiceAndTheBusyPointer) {
     EXPECT_EQ(failure, "");
     EXPECT_EQ(opened, (folder / "return.xls").string());
     EXPECT_EQ(saved, std::nullopt);
+    EXPECT_EQ(patterned, (folder / "return.xls").string());
     // What the toolkit's dialog kept of the folders opened is the user's
     // alone, whatever the umask.
     const char* config = std::getenv("XDG_CONFIG_HOME");
