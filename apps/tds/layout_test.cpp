@@ -186,6 +186,9 @@ void expectFitsAPerson(const ui::Form& form, const ui::Control* layer = nullptr)
     EXPECT_GE(at.y, screen.y) << "above the screen";
     EXPECT_LE(at.x + at.width, screen.x + screen.width) << "right of the screen";
     EXPECT_LE(at.y + at.height, screen.y + screen.height) << "below the screen";
+    // Its title bar shows its caption whole.
+    EXPECT_EQ(kit::titleShortBy(form), 0)
+        << "the title \"" << kit::windowTitle(form) << "\" is cut";
 
     // The window says where each of its controls stands; the frontend guesses nothing.
     for (ui::Control* c : form.controls()) {
@@ -317,7 +320,15 @@ void expectFitsAPerson(const ui::Form& form, const ui::Control* layer = nullptr)
 
     for (const Seen& s : shown) {
         if (!hasColumns(*s.control)) continue;
-        for (const kit::ColumnView& c : kit::tableColumns(form, *s.control)) {
+        // Every column shows without a sideways scroll wherever the screen
+        // leaves the window room to grow by what they need.
+        if (const int beyond = kit::tableOverflow(form, *s.control); beyond > 0) {
+            EXPECT_GT(at.width + 8 + beyond, screen.width)
+                << nameOf(*s.control) << "'s columns run " << beyond
+                << " px past what it shows, while the screen has room for them";
+        }
+        const std::vector<kit::ColumnView> columns = kit::tableColumns(form, *s.control);
+        for (const kit::ColumnView& c : columns) {
             if (c.hidden || c.width == 0) continue;
             EXPECT_TRUE(c.headingsFit)
                 << nameOf(*s.control) << " heading \"" << c.cutHeading << "\" is cut";
@@ -326,11 +337,21 @@ void expectFitsAPerson(const ui::Form& form, const ui::Control* layer = nullptr)
                     << nameOf(*s.control) << " amount column \"" << c.header
                     << "\" is not right-aligned";
             }
-            // A text is cut only where the list has no room left to show it.
+            // A text is cut only where the list has no room left to show it:
+            // none beside its last column, none in a column wider than its
+            // texts and heading need.
             if (dynamic_cast<const ui::EmployeeGrid*>(s.control) && c.widestText > c.width) {
                 EXPECT_LE(kit::tableSpareWidth(form, *s.control), 2)
                     << nameOf(*s.control) << " column \"" << c.header << "\" cuts \""
                     << c.widestTextText << "\" with room to spare beside the last column";
+                for (const kit::ColumnView& other : columns) {
+                    if (other.hidden || other.width == 0 || &other == &c) continue;
+                    const int room =
+                        other.width - std::max(other.widestText, other.headingWordWidth);
+                    EXPECT_LE(room, 2) << nameOf(*s.control) << " column \"" << c.header
+                                       << "\" cuts \"" << c.widestTextText << "\" while \""
+                                       << other.header << "\" has " << room << " px to spare";
+                }
             }
             if (c.widestFigure == 0) continue;
             EXPECT_GE(c.width, c.widestFigure)
@@ -623,7 +644,8 @@ TEST_F(LayoutTest, ProjectionWindows) {
             const auto grid = kit::widgetOf(self, controlOf(self, "fpGrid"));
             const auto close = kit::widgetOf(self, controlOf(self, "cmdClose"));
             const auto [width, height] = kit::windowSize(self);
-            return grid && close && width > designed->first + 100 &&
+            // (It opens as wide as its columns need, so it gains less in width.)
+            return grid && close && width > designed->first + 20 &&
                    height > designed->second + 100 && grid->width > width - 10 &&
                    close->y + close->height > height - 10;
         }};

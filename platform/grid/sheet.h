@@ -134,6 +134,8 @@ class Sheet {
 
     double colWidth(int col) const;
     void colWidth(int col, double v) { colWidths_[col] = v; }
+    // Whether the program gave the column a width (else it has the standard one).
+    bool colWidthSet(int col) const { return colWidths_.count(col) > 0; }
     double rowHeight(int row) const;
     void rowHeight(int row, double v) { rowHeights_[row] = v; }
     bool colHidden(int col) const;

@@ -212,6 +212,21 @@ std::vector<int> neededWidths(QTableView& view, const Spread& spread) {
         }
         widths[static_cast<std::size_t>(col)] = width;
     }
+    // The row headers: their widest label (a row's number, mostly) and the
+    // longest word of the corner's captions above them.
+    const QFontMetrics rowFont(view.verticalHeader()->font());
+    int rowHeaders = 0;
+    for (int row = 1; row <= sheet.maxRows(); ++row)
+        if (!sheet.rowHidden(row))
+            rowHeaders =
+                std::max(rowHeaders,
+                         rowFont.horizontalAdvance(QString::fromStdString(sheet.rowHeader(row))) +
+                             headerMargin);
+    for (int h = 0; h < sheet.colHeaderRows(); ++h)
+        for (const QString& word :
+             QString::fromStdString(sheet.headerText(0, h)).split(' ', Qt::SkipEmptyParts))
+            rowHeaders = std::max(rowHeaders, headerFont.horizontalAdvance(word) + headerMargin);
+    widths[0] = rowHeaders;
     return widths;
 }
 

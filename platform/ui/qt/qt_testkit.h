@@ -51,7 +51,7 @@ struct WidgetView {
     int x = 0, y = 0, width = 0, height = 0;  // in the window, pixels
     int localX = 0, localY = 0;               // in its container (frame, picture box or window)
     std::string text;                         // caption, title or text shown
-    bool textFits = true;                     // wide and high enough for its text
+    bool textFits = true;  // wide and high enough for its text (a wrapped label: every line)
     bool unknownKind = false;                 // a kind the frontend does not draw (a framed name)
 };
 bool windowOpen(const Form& form);
@@ -60,6 +60,10 @@ bool windowOpen(const Form& form);
 // A script step that types or clicks waits for this, never for time.
 bool windowReady(const Form& form);
 std::string windowTitle(const Form& form);
+// How many pixels the window is too narrow for its title bar to show its
+// caption whole (in the title bar's bold face, beside the window's icon and
+// its buttons), 0 when the caption fits.
+int titleShortBy(const Form& form);
 // The window's inside size, pixels.
 std::pair<int, int> windowSize(const Form& form);
 std::optional<WidgetView> widgetOf(const Form& form, const Control& control);
@@ -209,11 +213,15 @@ struct ColumnView {
     bool codeFigures = false;   // a figure written with a leading zero ("01")
     int widestText = 0;         // the room its widest text of any kind needs
     std::string widestTextText;
+    int headingWordWidth = 0;  // the room the longest word of its heading needs
 };
 std::vector<ColumnView> tableColumns(const Form& form, const Control& control);
 // The room a table or list shows beside its last column (0 when its columns
 // fill it or run past it), in pixels.
 int tableSpareWidth(const Form& form, const Control& control);
+// How far a table's or list's shown columns run past the part of it a person
+// sees without scrolling sideways, in pixels (0 when they all show).
+int tableOverflow(const Form& form, const Control& control);
 
 // A mouse click on item `index` (from 0, in the order shown) of a list box,
 // list view or tree view (top-level items), on its check box when `onCheckBox`.
