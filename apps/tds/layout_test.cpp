@@ -597,11 +597,28 @@ void choose(ui::Form& form, const std::string& list, const std::string& item) {
 }
 
 // The declaration entry with a head chosen, then the button that head shows.
-Visit calculator(const std::string& window, const std::string& head, const std::string& button) {
-    return {window, [head, button](ui::Form& entry) {
+// In a calculator with a date of retirement, a tick on the date (a click on
+// its check box) shows the panels of inputs that hang on it, `dated`.
+Visit calculator(const std::string& window, const std::string& head, const std::string& button,
+                 std::vector<std::string> dated = {}) {
+    Visit v{window, [head, button](ui::Form& entry) {
                 choose(entry, "cmbDecalarationType", head);
                 clickControl(entry, button);
             }};
+    if (dated.empty()) return v;
+    v.inside = [](ui::Form& self) {
+        ui::Control& date = controlOf(self, "DTP");
+        const auto view = kit::widgetOf(self, date);
+        kit::clickAt(self, date, 7, view->height / 2);
+    };
+    v.changed = [dated](ui::Form& self) {
+        for (const std::string& panel : dated) {
+            const auto view = kit::widgetOf(self, controlOf(self, panel));
+            if (!view || !view->visible) return false;
+        }
+        return true;
+    };
+    return v;
 }
 
 // The drawn box on the row of the label that shows `caption`, right of it.
@@ -711,9 +728,10 @@ TEST_F(LayoutTest, DeclarationWindows) {
         {},
         {monthly,
          calculator("frmNSCFrmInterestCalculator", "Interest on NSC VIII", "cmdNSCCalculator"),
-         calculator("frmGrativityCalculation", "Gratuity TaxFree", "cmdNSCCalculator"),
+         calculator("frmGrativityCalculation", "Gratuity TaxFree", "cmdNSCCalculator",
+                    {"picLastEmployerSal"}),
          calculator("frmLeaveEncashmentCalculation", "Leave Encashment Exemption",
-                    "cmdNSCCalculator")}};
+                    "cmdNSCCalculator", {"Pic1", "Pic2", "Pic3", "Pic4"})}};
     walk({"FrmDeclarationEmployeeList",
           {},
           {},

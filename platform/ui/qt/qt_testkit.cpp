@@ -581,6 +581,16 @@ void clickLater(const Form& form, const Control& control) {
     });
 }
 
+void clickAt(const Form& form, const Control& control, int x, int y) {
+    FormWindow* w = FormWindow::windowOf(form);
+    Binding* b = w ? w->bindingOf(&control) : nullptr;
+    if (!b || !b->widget) return;
+    const QPoint at(x, y);
+    QWidget* target = b->widget->childAt(at);
+    if (!target) target = b->widget;
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(b->widget, at));
+}
+
 void dragControl(const Form& form, const Control& control, std::pair<int, int> from,
                  std::pair<int, int> to) {
     FormWindow* w = FormWindow::windowOf(form);
