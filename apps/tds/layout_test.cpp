@@ -186,6 +186,10 @@ void expectFitsAPerson(const ui::Form& form, const ui::Control* layer = nullptr)
     EXPECT_GE(at.y, screen.y) << "above the screen";
     EXPECT_LE(at.x + at.width, screen.x + screen.width) << "right of the screen";
     EXPECT_LE(at.y + at.height, screen.y + screen.height) << "below the screen";
+    // A window given a colour of its own (not a system colour) shows its face in it.
+    if ((form.BackColor() & 0x80000000L) == 0) {
+        EXPECT_EQ(kit::windowFaceColour(form), form.BackColor()) << "the window's face";
+    }
     // Its title bar shows its caption whole.
     EXPECT_EQ(kit::titleShortBy(form), 0)
         << "the title \"" << kit::windowTitle(form) << "\" is cut";

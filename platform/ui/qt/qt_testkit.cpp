@@ -499,6 +499,24 @@ bool clickWindowBackground(const Form& form) {
     return false;
 }
 
+namespace {
+long oleOfPixel(const QImage& image, int x, int y) {
+    const QColor c = image.pixelColor(x, y);
+    return c.red() | (c.green() << 8) | (static_cast<long>(c.blue()) << 16);
+}
+}  // namespace
+
+long windowFaceColour(const Form& form) {
+    FormWindow* w = FormWindow::windowOf(form);
+    if (!w) return -1;
+    const QImage image = w->grab().toImage();
+    for (int y = 2; y < w->height(); y += 4)
+        for (int x = 2; x < w->width(); x += 4)
+            if (w->onBackground(QPointF(x, y)) && !w->childAt(x, y))
+                return oleOfPixel(image, x, y);
+    return -1;
+}
+
 void closeWindow(const Form& form) {
     if (FormWindow* w = FormWindow::windowOf(form)) w->close();
 }
@@ -1066,6 +1084,28 @@ int tableOverflow(const Form& form, const Control& control) {
         return 0;
     }
     return std::max(0, columns - view->viewport()->width());
+}
+
+ListLook listLook(const Form& form, const Control& list) {
+    ListLook look;
+    auto* tree = qobject_cast<QTreeView*>(listWidget(form, list));
+    if (!tree || !tree->model()) return look;
+    const QImage rows = tree->viewport()->grab().toImage();
+    for (int row = 0; row < tree->model()->rowCount(); ++row) {
+        const QRect r = tree->visualRect(tree->model()->index(row, 0));
+        if (r.center().y() < 0 || r.center().y() >= rows.height()) break;
+        look.rowColours.push_back(oleOfPixel(rows, rows.width() - 3, r.center().y()));
+    }
+    if (tree->hasFocus() && tree->currentIndex().isValid())
+        look.framedRow = tree->currentIndex().row();
+    QHeaderView* header = tree->header();
+    if (header->isHidden() || header->count() == 0) return look;
+    const QImage face = header->grab().toImage();
+    const int x = header->sectionViewportPosition(0) + header->sectionSize(0) - 5;
+    const long top = oleOfPixel(face, x, 2);
+    look.flatHeaders = top == oleOfPixel(face, x, face.height() / 2) &&
+                       top == oleOfPixel(face, x, face.height() - 4);
+    return look;
 }
 
 bool clickListItem(const Form& form, const Control& list, int index, bool onCheckBox) {

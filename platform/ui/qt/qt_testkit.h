@@ -89,6 +89,9 @@ void resizeWindow(const Form& form, int width, int height);
 // A click on the window's face, where no control is; false when the controls
 // leave no such place.
 bool clickWindowBackground(const Form& form);
+// The colour the window's face is drawn in where no control stands (0x00BBGGRR),
+// -1 when its controls cover it all.
+long windowFaceColour(const Form& form);
 // Closes the form's window with its title bar's close box.
 void closeWindow(const Form& form);
 // The control whose widget has the keyboard focus, nullptr for none.
@@ -236,6 +239,15 @@ bool clickListItem(const Form& form, const Control& list, int index, bool onChec
 // the branches above it are opened first by a click on their arrows. False
 // when no node shows that text.
 bool clickTreeNode(const Form& form, const Control& tree, const std::string& text);
+// What a list view draws: the colour of each row shown (0x00BBGGRR, read at
+// the row's right end, past its texts), and whether its column headers are flat
+// (one plain face from top to bottom, not a raised button).
+struct ListLook {
+    std::vector<long> rowColours;
+    bool flatHeaders = false;
+    int framedRow = -1;  // the row drawn framed as the current one (from 0), -1 for none
+};
+ListLook listLook(const Form& form, const Control& list);
 // Whether item `index` shows a tick.
 bool listItemTicked(const Form& form, const Control& list, int index);
 
