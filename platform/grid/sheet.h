@@ -138,6 +138,8 @@ class Sheet {
     bool colWidthSet(int col) const { return colWidths_.count(col) > 0; }
     double rowHeight(int row) const;
     void rowHeight(int row, double v) { rowHeights_[row] = v; }
+    // Whether the program gave the row a height (else it has the standard one).
+    bool rowHeightSet(int row) const { return rowHeights_.count(row) > 0; }
     bool colHidden(int col) const;
     void colHidden(int col, bool v) { colHidden_[col] = v; }
     bool rowHidden(int row) const;
