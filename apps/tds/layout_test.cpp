@@ -646,6 +646,7 @@ TEST_F(LayoutTest, ProjectionWindows) {
     // The summary made as large as the screen allows where it stands (its
     // border dragged to the screen's corner): its grid and buttons follow.
     auto designed = std::make_shared<std::pair<int, int>>();
+    auto empIdAt = std::make_shared<int>(0);
     Visit summary{
         "frmTDSSummary",
         {},
@@ -675,9 +676,20 @@ TEST_F(LayoutTest, ProjectionWindows) {
           {},
           {{"FrmPANList",
             byClicking("cmdShowList"),
-            {},
+            // Where the first employee's id is drawn: "Show" at the row's end
+            // (and the settings it opens) leave the list where it was.
+            [empIdAt](ui::Form& self) {
+                *empIdAt = kit::gridCell(self, controlOf(self, "fpGrid"), 1, 1)->x;
+            },
             {{"frmProjectionInformation",
-              [](ui::Form& from) { kit::clickGridCell(from, controlOf(from, "fpGrid"), 6, 1); }}}},
+              [](ui::Form& from) { kit::clickGridCell(from, controlOf(from, "fpGrid"), 6, 1); }}},
+            [empIdAt](ui::Form& self) {
+                kit::redraw();
+                const auto empId = kit::gridCell(self, controlOf(self, "fpGrid"), 1, 1);
+                EXPECT_TRUE(empId->shown);
+                EXPECT_EQ(empId->x, *empIdAt) << "the Empid column moved out of view";
+                leaveAsAPersonWould(self);
+            }},
            {"FrmSelectConstraints",
             byClicking("CmdProjection"),
             {},
