@@ -331,6 +331,12 @@ void expectFitsAPerson(const ui::Form& form, const ui::Control* layer = nullptr)
                 << nameOf(*s.control) << "'s columns run " << beyond
                 << " px past what it shows, while the screen has room for them";
         }
+        // The corner's caption over the row numbers ("Srlno") is whole too.
+        if (dynamic_cast<const grid::Spread*>(s.control)) {
+            const auto corner = kit::gridHeader(form, *s.control, 0);
+            EXPECT_TRUE(!corner || corner->textFits)
+                << nameOf(*s.control) << " corner \"" << corner->text << "\" is cut";
+        }
         const std::vector<kit::ColumnView> columns = kit::tableColumns(form, *s.control);
         for (const kit::ColumnView& c : columns) {
             if (c.hidden || c.width == 0) continue;
