@@ -41,7 +41,7 @@ class frmCertificates::RunGuard {
 
 frmCertificates::frmCertificates() : Form("frmCertificates") {
     Width(9285);
-    Height(4305);
+    Height(4635);
     Label1.Caption("Date of Issue :");
     Label2.Caption("Place of Issue :");
     Label3.Caption("Signatory :");
@@ -92,7 +92,7 @@ frmCertificates::frmCertificates() : Form("frmCertificates") {
 }
 
 void frmCertificates::layOut() {
-    // Left column: the labelled boxes, then the buttons and the status line.
+    // Left column: the labelled boxes, then the buttons.
     ui::Label* labels[] = {&Label1, &Label2, &Label3, &Label4, &Label5};
     ui::Control* boxes[] = {&dtpDateofIssue, &txtPlace, &txtSignatory, &txtFathersName,
                             &txtDesignation};
@@ -103,7 +103,6 @@ void frmCertificates::layOut() {
     cmdProcess.Move(120, 2460, 1400, 400);
     cmd12BA.Move(1620, 2460, 1400, 400);
     cmdClose.Move(3120, 2460, 1400, 400);
-    lblcaption.Move(120, 2960, 4500, 255);
     chkIssueOnlyPartB.Move(120, 3240, 3000, 255);
     // Right column: the acknowledgement numbers, the CIT's address, the export.
     // An acknowledgement number has fifteen digits: each quarter's box is
@@ -130,6 +129,9 @@ void frmCertificates::layOut() {
     chkDigitalSign.Move(4800, 3240, 2600, 255);
     txtExportPath.Move(4800, 3510, 4300, 315);
     lblversion.Move(7400, 0, 1700, 200);
+    // The status line along the bottom, the window's width: it names the
+    // certificate being exported and its file.
+    lblcaption.Move(120, 3900, 8980, 255);
     // Tab: the certificate information of the left column, the two frames,
     // then the rows along the bottom, each row left to right; Close, which
     // ends the window, last.
@@ -141,8 +143,8 @@ void frmCertificates::layOut() {
         &txt24QQ3,    &lblQuarter4, &txt24QQ4,      &frameCIT,     &lblCITAddress, &txtCITAddress,
         &lblCITCity,  &txtCITCity,  &lblCITPincode, &txtCITPincode};
     const std::initializer_list<ui::Control*> bottom = {
-        &cmdProcess,     &cmd12BA,       &lblcaption, &chkIssueOnlyPartB,
-        &chkDigitalSign, &txtExportPath, &cmdClose};
+        &cmdProcess,    &cmd12BA,    &chkIssueOnlyPartB, &chkDigitalSign,
+        &txtExportPath, &lblcaption, &cmdClose};
     int tab = 0;
     for (const auto& group : {left, frames, bottom})
         for (ui::Control* c : group) c->TabIndex(tab++);

@@ -1,5 +1,7 @@
 #include "declarations/frm_declaration_monthly_input.h"
 
+#include <algorithm>
+
 #include "declarations/declaration_values.h"
 #include "platform/ui/form_layout.h"
 #include "platform/vb/date.h"
@@ -17,10 +19,13 @@ frmDeclarationMonthlyInput::frmDeclarationMonthlyInput() : Form("frmDeclarationM
     ui::FormLayout layout(*this);
     layout.unseen(lblCaption[0]).unseen(txtAmt[0]);
     const double names = ui::captionWidth("September");
+    // The boxes take what the title bar needs beyond the names.
+    const double boxes = std::max(
+        1500.0, ui::titleWidth(Caption()) - 2 * ui::layout::kMargin - names - ui::layout::kGap);
     for (int row = 0; row < 12; ++row) {
         const int m = CalendarMonthOfRow(row);
         txtAmt[m].Alignment(ui::vbRightJustify);
-        layout.field(lblCaption[m], txtAmt[m], names, 1500).nextRow();
+        layout.field(lblCaption[m], txtAmt[m], names, boxes).nextRow();
     }
     layout.nextRow().buttonsEndingAt({&cmdOk, &cmdCancel}, layout.right());
     layout.fitForm();

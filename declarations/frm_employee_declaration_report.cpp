@@ -1,5 +1,7 @@
 #include "declarations/frm_employee_declaration_report.h"
 
+#include <algorithm>
+
 #include "core/context.h"
 #include "core/report_output.h"
 #include "declarations/declaration_report.h"
@@ -16,9 +18,12 @@ frmEmployeeDeclarationReport::frmEmployeeDeclarationReport()
     cmdPrint.Caption("Print");
     cmdClose.Caption("Close");
     ui::FormLayout l(*this);
-    l.field(Label1, cmbdeclarationType, ui::captionWidth(Label1.Caption()),
-            ui::dropDownWidth({"Declared > Made "}))
-        .nextRow();
+    // The list takes what the title bar needs beyond the label.
+    const double label = ui::captionWidth(Label1.Caption());
+    const double list =
+        std::max(ui::dropDownWidth({"Declared > Made "}),
+                 ui::titleWidth(Caption()) - 2 * ui::layout::kMargin - label - ui::layout::kGap);
+    l.field(Label1, cmbdeclarationType, label, list).nextRow();
     l.nextRow().buttonsEndingAt({&cmdPrint, &cmdClose}, l.right());
     l.fitForm();
     onLoad = [this] {

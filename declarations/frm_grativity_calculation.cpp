@@ -40,8 +40,10 @@ void frmGrativityCalculation::layOut() {
     l.toX(0).place(picLastEmployerSal, column + kMargin, 0);
     ui::FormLayout other(l, picLastEmployerSal);
     lblOtherEmployer.WordWrap(true);
+    // Both lines of the caption: the label is as high as its row.
     other.rowHeight(twoLines)
-        .field(lblOtherEmployer, TxtGrativityEncashmentFromOtherEmployer, labels, boxes)
+        .place(lblOtherEmployer, labels, twoLines)
+        .place(TxtGrativityEncashmentFromOtherEmployer, boxes)
         .fit(column + kMargin);
     l.nextRow();
     const double salaryTop = l.y();

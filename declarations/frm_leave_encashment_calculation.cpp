@@ -34,7 +34,10 @@ void frmLeaveEncashmentCalculation::layOut() {
     };
     panel(Pic1, [&](ui::FormLayout& in) {
         lblReceived.WordWrap(true);
-        in.rowHeight(twoLines).field(lblReceived, TxtLeaveEncashment, labels, boxes).nextRow();
+        in.rowHeight(twoLines)
+            .place(lblReceived, labels, twoLines)
+            .place(TxtLeaveEncashment, boxes)
+            .nextRow();
         in.place(ChkIsAmountPaidToLegalHeirs,
                  ui::captionWidth(ChkIsAmountPaidToLegalHeirs.Caption()) + 300);
     });
@@ -44,7 +47,8 @@ void frmLeaveEncashmentCalculation::layOut() {
               std::pair{&lblEntitled, &TxtLeavesEntitledPerYear},
               std::pair{&lblTaken, &TxtLeavesAlreadyTaken}}) {
             label->WordWrap(true);
-            in.rowHeight(twoLines).field(*label, *box, labels, boxes).nextRow();
+            // Both lines of the caption: the label is as high as its row.
+            in.rowHeight(twoLines).place(*label, labels, twoLines).place(*box, boxes).nextRow();
         }
     });
     panel(Pic3,

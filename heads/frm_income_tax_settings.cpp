@@ -7,6 +7,7 @@
 #include "core/value_helpers.h"
 #include "heads/income_tax_settings_records.h"
 #include "platform/ui/clipboard.h"
+#include "platform/ui/form_layout.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/strings.h"
 
@@ -98,8 +99,25 @@ void frmIncomeTaxSettings::loadWindow() {
     buildMatchingHeads();
     layoutGrid();
     fillGrid();
+    showEveryColumn();
     showCaptions();
     lblversion.Caption(std::string("Version : ") + TDS_VERSION);
+}
+
+// The window as designed (twips) is a little narrow for the grid's columns
+// in the desktop's font: it widens by what they need, the buttons and the
+// version keeping to its right edge.
+void frmIncomeTaxSettings::showEveryColumn() {
+    constexpr double kWidth = 11520, kGridWidth = 11415, kScrollBarAndBorder = 390;
+    const grid::Spread& g = fpGrid;
+    double needed = ui::captionWidth(g.GetText(0, 0)) + 120 + kScrollBarAndBorder;
+    for (int col = 1; col <= g.MaxCols(); ++col) needed += g.ColWidth(col);
+    const double grow = std::max(0.0, needed - kGridWidth);
+    Width(kWidth + grow);
+    fpGrid.Width(kGridWidth + grow);
+    cmdSave.Left(9330 + grow);
+    cmdClose.Left(10410 + grow);
+    lblversion.Left(6900 + grow);
 }
 
 void frmIncomeTaxSettings::buildMatchingHeads() {

@@ -62,6 +62,7 @@ class frmIncomeTaxSettings : public ui::Form {
     void loadWindow();
     void buildMatchingHeads();
     void layoutGrid();
+    void showEveryColumn();
     void fillGrid();
     void showCaptions();
     void save();

@@ -112,6 +112,10 @@ FrmProjection::~FrmProjection() {
     if (Loaded()) setProjectionDateOfRevision(vb::Variant());
 }
 
+std::string FrmProjection::windowCaption(const std::string& assessmentYear) {
+    return "Qelvar Tolvana : TDS Projection Window - Assessment Year " + assessmentYear;
+}
+
 // The options one to a row, label beside list; the coverage frame; the
 // sec. 206AA counts with their list button; the two ticks; the progress
 // line; the buttons, the version under them; the mail run's strip along the
@@ -120,7 +124,12 @@ void FrmProjection::layOut() {
     using namespace ui::layout;
     ui::FormLayout l(*this);
     const double labels = ui::labelColumnWidth({&Label1, &Label2, &Label3});
-    const double lists = ui::dropDownWidth({"Maximum Limit", "Actual Bill", "Declared"}) + 600;
+    // As wide as the title bar needs for the caption the window gets when it
+    // loads (an assessment year is always eight digits): the lists take the room.
+    const double title = ui::titleWidth(windowCaption("20162017"));
+    const double lists =
+        std::max(ui::dropDownWidth({"Maximum Limit", "Actual Bill", "Declared"}) + 600,
+                 title - 2 * kMargin - labels - kGap);
     l.field(Label1, cmbReimbLimit, labels, lists).nextRow();
     l.field(Label2, cmbInvestments, labels, lists).nextRow();
     l.field(Label3, dtpRevi, labels, lists).nextRow();
@@ -159,8 +168,7 @@ void FrmProjection::formLoad() {
     paidEmployees_.clear();
     int line = 10;
     try {
-        Caption("Qelvar Tolvana : TDS Projection Window - Assessment Year " +
-                context().AssessmentYear);
+        Caption(windowCaption(context().AssessmentYear));
         cmbInvestments.Clear();
         cmbInvestments.AddItem("Declared");
         cmbInvestments.AddItem("Actual");

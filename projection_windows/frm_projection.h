@@ -72,6 +72,8 @@ class FrmProjection : public ui::Form {
 
   private:
     void layOut();
+    // The caption the window shows for an assessment year ("20162017").
+    static std::string windowCaption(const std::string& assessmentYear);
     void formLoad();
     void processProjection();
     // The runs of one press; false when a run was cancelled.

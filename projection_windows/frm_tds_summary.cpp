@@ -7,6 +7,7 @@
 #include "core/settings_file.h"
 #include "core/value_helpers.h"
 #include "platform/db/database.h"
+#include "platform/ui/form_layout.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/strings.h"
 #include "projection_windows/declaration_report_data.h"
@@ -35,6 +36,7 @@ constexpr int kIncreaseCol = 13;
 // window's, the buttons' height, their margin from the bottom edge and the
 // gap above them.
 constexpr double kGrid = 30;
+constexpr double kDesignedWidth = 13110;  // twips; it widens at load to show the columns
 constexpr double kButtonHeight = 375;
 constexpr double kMargin = 60;
 constexpr double kGap = 75;
@@ -50,7 +52,7 @@ std::optional<double> balanceOf(const frmTDSSummary::OnSpotBalances& balances,
 
 frmTDSSummary::frmTDSSummary() : Form("frmTDSSummary") {
     Caption("Projection Summary Report");
-    Width(13110);
+    Width(kDesignedWidth);
     Height(5850);
     fpGrid.FontName("MS Sans Serif");
     fpGrid.Move(30, 30, 12915, 5265);
@@ -111,6 +113,11 @@ void frmTDSSummary::formLoad() {
         fpGrid.ForeColor(ui::vbRed);
     }
     fpGrid.RowsFrozen(2);
+    // Wide enough to show every column, as far as the screen allows; the
+    // grid and the buttons follow the window's size.
+    const double wanted = summaryGridWidth(fpGrid) + 2 * kGrid + ui::layout::kWindowFrameWidth;
+    Width(std::clamp(wanted, kDesignedWidth, ui::layout::kScreenWidth - 8 * 15));
+    layOut();
 }
 
 void frmTDSSummary::buttonClicked(int col, int row) {

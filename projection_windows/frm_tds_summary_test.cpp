@@ -343,6 +343,16 @@ TEST_F(SummaryTest, ExportWritesTheCaptionRowAndTheRowsAndGivesTheGridBack) {
     EXPECT_EQ(cells[3][1], "E1");
     EXPECT_EQ(cells[3][13], "15000");
     EXPECT_EQ(cells[4][15], "2500");
+    // The band (Increase, Decrease) is in the workbook but hidden; the caption
+    // row and the employees' rows show.
+    EXPECT_EQ(cells[1][12], "Increase");
+    EXPECT_EQ(cells[2][12], "Decrease");
+    const auto looks = xls::xlstest::readRowLooksWithXlrd(workbook, dbs.folder.path());
+    ASSERT_GE(looks.size(), 5u);
+    for (std::size_t r : {0u, 3u, 4u})
+        EXPECT_EQ(looks[r].find("hidden"), std::string::npos) << "row " << r + 1 << ": " << looks[r];
+    EXPECT_EQ(looks[1], "0 hidden");
+    EXPECT_EQ(looks[2], "0 hidden");
     if (xls::xlstest::haveSoffice()) {
         const auto lo = xls::xlstest::readWithSoffice(workbook, dbs.folder.path());
         ASSERT_GE(lo.size(), 5u);

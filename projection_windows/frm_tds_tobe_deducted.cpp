@@ -1,10 +1,12 @@
 #include "projection_windows/frm_tds_tobe_deducted.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
 #include "core/context.h"
 #include "platform/db/database.h"
+#include "platform/ui/form_layout.h"
 #include "projection_windows/projection_reports.h"
 #include "projection_windows/summary_grid.h"
 
@@ -33,12 +35,15 @@ const std::vector<SummaryColumn> kColumns = {
 };
 
 constexpr int kMonthsCol = 16;
+// The window as designed (twips); it widens at load to show the grid's columns.
+constexpr double kWidth = 14355, kLabelWidth = 14145, kGridWidth = 13815;
+constexpr double kExportLeft = 11070, kCloseLeft = 12705;
 
 }  // namespace
 
 frmTDStobededucted::frmTDStobededucted() : Form("frmTDStobededucted") {
     Caption("Projection Summary Report");
-    Width(14355);
+    Width(kWidth);
     Height(6795);
     Label.Caption(
         "Discrepancies found for Quarter 4. The Following Employees is still having TDS Liablity "
@@ -50,13 +55,13 @@ frmTDStobededucted::frmTDStobededucted() : Form("frmTDStobededucted") {
     Label.WordWrap(true);
     Label.BackColor(ui::RGB(255, 128, 128));
     // Three lines of its bold text, above the grid.
-    Label.Move(45, 45, 14145, 1005);
+    Label.Move(45, 45, kLabelWidth, 1005);
     fpGrid.FontName("MS Sans Serif");
-    fpGrid.Move(45, 1065, 13815, 5175);
+    fpGrid.Move(45, 1065, kGridWidth, 5175);
     CmdExportToExcel.Caption("E&xport to Excel");
-    CmdExportToExcel.Move(11070, 6315, 1575, 375);
+    CmdExportToExcel.Move(kExportLeft, 6315, 1575, 375);
     cmdClose.Caption("&Close");
-    cmdClose.Move(12705, 6315, 1095, 375);
+    cmdClose.Move(kCloseLeft, 6315, 1095, 375);
     cmdClose.Cancel(true);
 
     onLoad = [this] { formLoad(); };
@@ -70,6 +75,15 @@ frmTDStobededucted::frmTDStobededucted() : Form("frmTDStobededucted") {
 void frmTDStobededucted::formLoad() {
     db::Recordset rows = openSummaryQuery(*context().TempDatabase, true, true, GetPFHeading());
     fillSummaryGrid(fpGrid, kColumns, rows, 5, false);
+    // Wide enough to show every column, as far as the screen allows: the
+    // grid and the heading widen, the buttons keep to the right edge.
+    const double grow = std::clamp(summaryGridWidth(fpGrid) - kGridWidth, 0.0,
+                                   ui::layout::kScreenWidth - 8 * 15 - kWidth);
+    Width(kWidth + grow);
+    Label.Width(kLabelWidth + grow);
+    fpGrid.Width(kGridWidth + grow);
+    CmdExportToExcel.Left(kExportLeft + grow);
+    cmdClose.Left(kCloseLeft + grow);
 }
 
 void frmTDStobededucted::detail(int row) {

@@ -10,6 +10,7 @@
 #include "platform/ui/user_interface.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/rounding.h"
+#include "platform/vb/strings.h"
 #include "projection_windows/grid_export.h"
 
 namespace tds {
@@ -120,6 +121,21 @@ void fillSummaryGrid(grid::Spread& grid, const std::vector<SummaryColumn>& colum
             widest = std::max(widest, ui::captionWidth(grid.GetText(c, r)) + 60);
         if (widest > grid.ColWidth(c)) grid.ColWidth(c, widest);
     }
+    // No word of a caption is wider than its column ("80CCC").
+    for (int c = 1; c <= cols; ++c) {
+        if (grid.ColWidth(c) <= 0) continue;
+        for (const std::string& word :
+             vb::Split(columns[static_cast<std::size_t>(c - 1)].caption, " "))
+            if (!word.empty() && ui::captionWidth(word) + 120 > grid.ColWidth(c))
+                grid.ColWidth(c, ui::captionWidth(word) + 120);
+    }
+}
+
+double summaryGridWidth(grid::Spread& grid) {
+    constexpr double kScrollBar = 330, kBorder = 60;
+    double width = ui::captionWidth(std::to_string(std::max(1, grid.MaxRows()))) + 120;
+    for (int c = 1; c <= grid.MaxCols(); ++c) width += grid.ColWidth(c);
+    return width + kScrollBar + kBorder;
 }
 
 double monthlyDeductible(double balance, double months, std::optional<double> onSpotBalance) {

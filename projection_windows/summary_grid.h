@@ -39,10 +39,15 @@ db::Recordset openSummaryQuery(db::Database& temp, bool withPan, bool owingOnly,
 // in row 0, the band (rows 1 and 2), query column i in grid column i + 2, the
 // "Detail" button in column 1 of each employee row, number cells from
 // `firstNumberColumn` on, each shown column of them widened where its widest
-// figure needs more room than its width. With `clampMonthly` a negative
+// figure needs more room than its width (and every column where a word of its
+// caption does). With `clampMonthly` a negative
 // monthly deductible (the last column) is written as 0.
 void fillSummaryGrid(grid::Spread& grid, const std::vector<SummaryColumn>& columns,
                      db::Recordset& rows, int firstNumberColumn, bool clampMonthly);
+
+// The width (twips) the grid takes to show every shown column without a
+// sideways scroll: the row numbers, the columns, a scroll bar and its border.
+double summaryGridWidth(grid::Spread& grid);
 
 // The monthly deductible of a balance over a number of months: a count of 0
 // or less counts as 1, the amount is rounded to whole rupees half away from

@@ -93,5 +93,54 @@ TEST_F(GuiTest, TickingRowsOfBothSelectionDialogsAgainAndAgainKeepsTheListsSound
         << selection.employees;
 }
 
+// The lists of both dialogs as a clerk sees them: rows striped, the first,
+// third ... in the stripe colour and the others in the list's own white, under
+// flat column headers.
+void expectStripedUnderFlatHeaders(const ui::Form& form, ui::ListView& list) {
+    SCOPED_TRACE(list.Name());
+    const kit::ListLook look = kit::listLook(form, list);
+    ASSERT_GE(look.rowColours.size(), 2u);
+    for (std::size_t i = 0; i < look.rowColours.size(); ++i) {
+        // A selected row is drawn highlighted, the current one framed,
+        // whatever their stripes.
+        if (list.SelectedItem() == &list.item(static_cast<int>(i) + 1) ||
+            static_cast<int>(i) == look.framedRow)
+            continue;
+        EXPECT_EQ(look.rowColours[i], i % 2 == 0 ? ui::RGB(225, 236, 236) : ui::RGB(255, 255, 255))
+            << "row " << i + 1;
+    }
+    EXPECT_TRUE(look.flatHeaders);
+}
+
+TEST_F(GuiTest, SelectionDialogsStripeTheirListsUnderFlatHeaders) {
+    const OpenedFolder opened = openDataFolder(folder.string());
+    TDSMain tdsMain;
+    connectComponent(tdsMain, opened);
+    EmployeeSelection selection;
+    std::string failure = kit::runScript(
+        {{"the constraint dialog is up",
+          [] { return readyWindow<FrmSelectConstraints>("FrmSelectConstraints") != nullptr; },
+          [&] {
+              auto& d = *readyWindow<FrmSelectConstraints>("FrmSelectConstraints");
+              kit::redraw();
+              for (ui::ListView* list : {&d.LstRegion, &d.LstBranches, &d.LstDepartments,
+                                         &d.LstGrades, &d.LstDesignations})
+                  if (list->count() >= 2) expectStripedUnderFlatHeaders(d, *list);
+              EXPECT_TRUE(kit::grab(&d, screenshot("selection_constraints_striped")));
+              kit::click(d, d.CmdSubmit);
+          }},
+         {"the employee dialog is up",
+          [] { return readyWindow<FrmSelectEmployees>("FrmSelectEmployees") != nullptr; },
+          [&] {
+              auto& d = *readyWindow<FrmSelectEmployees>("FrmSelectEmployees");
+              kit::redraw();
+              expectStripedUnderFlatHeaders(d, d.LstEmployees);
+              EXPECT_TRUE(kit::grab(&d, screenshot("selection_employees_striped")));
+              kit::click(d, d.CmdCancel);
+          }}},
+        [&] { selection = SelectEmployeesForRun({"'P'", "", false}); });
+    EXPECT_EQ(failure, "");
+}
+
 }  // namespace
 }  // namespace tds::app

@@ -232,8 +232,10 @@ TEST_F(GuiTest, CloseStopsTheExportForSigningBetweenCertificates) {
               shownWhenClosed = shown;
               return true;
           },
-          [] {
+          [&] {
               frmCertificates& w = *shownCertificates();
+              EXPECT_TRUE(kit::widgetOf(w, w.lblcaption)->textFits)
+                  << "the status line cuts \"" << shownWhenClosed << "\"";
               EXPECT_TRUE(kit::grab(&w, screenshot("gui_certificates_exporting")));
               kit::click(w, w.cmdClose);
           }},

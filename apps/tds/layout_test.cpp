@@ -186,6 +186,13 @@ void expectFitsAPerson(const ui::Form& form, const ui::Control* layer = nullptr)
     EXPECT_GE(at.y, screen.y) << "above the screen";
     EXPECT_LE(at.x + at.width, screen.x + screen.width) << "right of the screen";
     EXPECT_LE(at.y + at.height, screen.y + screen.height) << "below the screen";
+    // A window given a colour of its own (not a system colour) shows its face in it.
+    if ((form.BackColor() & 0x80000000L) == 0) {
+        EXPECT_EQ(kit::windowFaceColour(form), form.BackColor()) << "the window's face";
+    }
+    // Its title bar shows its caption whole.
+    EXPECT_EQ(kit::titleShortBy(form), 0)
+        << "the title \"" << kit::windowTitle(form) << "\" is cut";
 
     // The window says where each of its controls stands; the frontend guesses nothing.
     for (ui::Control* c : form.controls()) {
@@ -317,7 +324,21 @@ void expectFitsAPerson(const ui::Form& form, const ui::Control* layer = nullptr)
 
     for (const Seen& s : shown) {
         if (!hasColumns(*s.control)) continue;
-        for (const kit::ColumnView& c : kit::tableColumns(form, *s.control)) {
+        // Every column shows without a sideways scroll wherever the screen
+        // leaves the window room to grow by what they need.
+        if (const int beyond = kit::tableOverflow(form, *s.control); beyond > 0) {
+            EXPECT_GT(at.width + 8 + beyond, screen.width)
+                << nameOf(*s.control) << "'s columns run " << beyond
+                << " px past what it shows, while the screen has room for them";
+        }
+        // The corner's caption over the row numbers ("Srlno") is whole too.
+        if (dynamic_cast<const grid::Spread*>(s.control)) {
+            const auto corner = kit::gridHeader(form, *s.control, 0);
+            EXPECT_TRUE(!corner || corner->textFits)
+                << nameOf(*s.control) << " corner \"" << corner->text << "\" is cut";
+        }
+        const std::vector<kit::ColumnView> columns = kit::tableColumns(form, *s.control);
+        for (const kit::ColumnView& c : columns) {
             if (c.hidden || c.width == 0) continue;
             EXPECT_TRUE(c.headingsFit)
                 << nameOf(*s.control) << " heading \"" << c.cutHeading << "\" is cut";
@@ -326,11 +347,21 @@ void expectFitsAPerson(const ui::Form& form, const ui::Control* layer = nullptr)
                     << nameOf(*s.control) << " amount column \"" << c.header
                     << "\" is not right-aligned";
             }
-            // A text is cut only where the list has no room left to show it.
+            // A text is cut only where the list has no room left to show it:
+            // none beside its last column, none in a column wider than its
+            // texts and heading need.
             if (dynamic_cast<const ui::EmployeeGrid*>(s.control) && c.widestText > c.width) {
                 EXPECT_LE(kit::tableSpareWidth(form, *s.control), 2)
                     << nameOf(*s.control) << " column \"" << c.header << "\" cuts \""
                     << c.widestTextText << "\" with room to spare beside the last column";
+                for (const kit::ColumnView& other : columns) {
+                    if (other.hidden || other.width == 0 || &other == &c) continue;
+                    const int room =
+                        other.width - std::max(other.widestText, other.headingWordWidth);
+                    EXPECT_LE(room, 2) << nameOf(*s.control) << " column \"" << c.header
+                                       << "\" cuts \"" << c.widestTextText << "\" while \""
+                                       << other.header << "\" has " << room << " px to spare";
+                }
             }
             if (c.widestFigure == 0) continue;
             EXPECT_GE(c.width, c.widestFigure)
@@ -576,11 +607,28 @@ void choose(ui::Form& form, const std::string& list, const std::string& item) {
 }
 
 // The declaration entry with a head chosen, then the button that head shows.
-Visit calculator(const std::string& window, const std::string& head, const std::string& button) {
-    return {window, [head, button](ui::Form& entry) {
+// In a calculator with a date of retirement, a tick on the date (a click on
+// its check box) shows the panels of inputs that hang on it, `dated`.
+Visit calculator(const std::string& window, const std::string& head, const std::string& button,
+                 std::vector<std::string> dated = {}) {
+    Visit v{window, [head, button](ui::Form& entry) {
                 choose(entry, "cmbDecalarationType", head);
                 clickControl(entry, button);
             }};
+    if (dated.empty()) return v;
+    v.inside = [](ui::Form& self) {
+        ui::Control& date = controlOf(self, "DTP");
+        const auto view = kit::widgetOf(self, date);
+        kit::clickAt(self, date, 7, view->height / 2);
+    };
+    v.changed = [dated](ui::Form& self) {
+        for (const std::string& panel : dated) {
+            const auto view = kit::widgetOf(self, controlOf(self, panel));
+            if (!view || !view->visible) return false;
+        }
+        return true;
+    };
+    return v;
 }
 
 // The drawn box on the row of the label that shows `caption`, right of it.
@@ -604,6 +652,7 @@ TEST_F(LayoutTest, ProjectionWindows) {
     // The summary made as large as the screen allows where it stands (its
     // border dragged to the screen's corner): its grid and buttons follow.
     auto designed = std::make_shared<std::pair<int, int>>();
+    auto empIdAt = std::make_shared<int>(0);
     Visit summary{
         "frmTDSSummary",
         {},
@@ -623,7 +672,8 @@ TEST_F(LayoutTest, ProjectionWindows) {
             const auto grid = kit::widgetOf(self, controlOf(self, "fpGrid"));
             const auto close = kit::widgetOf(self, controlOf(self, "cmdClose"));
             const auto [width, height] = kit::windowSize(self);
-            return grid && close && width > designed->first + 100 &&
+            // (It opens as wide as its columns need, so it gains less in width.)
+            return grid && close && width > designed->first + 20 &&
                    height > designed->second + 100 && grid->width > width - 10 &&
                    close->y + close->height > height - 10;
         }};
@@ -632,9 +682,20 @@ TEST_F(LayoutTest, ProjectionWindows) {
           {},
           {{"FrmPANList",
             byClicking("cmdShowList"),
-            {},
+            // Where the first employee's id is drawn: "Show" at the row's end
+            // (and the settings it opens) leave the list where it was.
+            [empIdAt](ui::Form& self) {
+                *empIdAt = kit::gridCell(self, controlOf(self, "fpGrid"), 1, 1)->x;
+            },
             {{"frmProjectionInformation",
-              [](ui::Form& from) { kit::clickGridCell(from, controlOf(from, "fpGrid"), 6, 1); }}}},
+              [](ui::Form& from) { kit::clickGridCell(from, controlOf(from, "fpGrid"), 6, 1); }}},
+            [empIdAt](ui::Form& self) {
+                kit::redraw();
+                const auto empId = kit::gridCell(self, controlOf(self, "fpGrid"), 1, 1);
+                EXPECT_TRUE(empId->shown);
+                EXPECT_EQ(empId->x, *empIdAt) << "the Empid column moved out of view";
+                leaveAsAPersonWould(self);
+            }},
            {"FrmSelectConstraints",
             byClicking("CmdProjection"),
             {},
@@ -689,9 +750,10 @@ TEST_F(LayoutTest, DeclarationWindows) {
         {},
         {monthly,
          calculator("frmNSCFrmInterestCalculator", "Interest on NSC VIII", "cmdNSCCalculator"),
-         calculator("frmGrativityCalculation", "Gratuity TaxFree", "cmdNSCCalculator"),
+         calculator("frmGrativityCalculation", "Gratuity TaxFree", "cmdNSCCalculator",
+                    {"picLastEmployerSal"}),
          calculator("frmLeaveEncashmentCalculation", "Leave Encashment Exemption",
-                    "cmdNSCCalculator")}};
+                    "cmdNSCCalculator", {"Pic1", "Pic2", "Pic3", "Pic4"})}};
     walk({"FrmDeclarationEmployeeList",
           {},
           {},

@@ -134,8 +134,12 @@ class Sheet {
 
     double colWidth(int col) const;
     void colWidth(int col, double v) { colWidths_[col] = v; }
+    // Whether the program gave the column a width (else it has the standard one).
+    bool colWidthSet(int col) const { return colWidths_.count(col) > 0; }
     double rowHeight(int row) const;
     void rowHeight(int row, double v) { rowHeights_[row] = v; }
+    // Whether the program gave the row a height (else it has the standard one).
+    bool rowHeightSet(int row) const { return rowHeights_.count(row) > 0; }
     bool colHidden(int col) const;
     void colHidden(int col, bool v) { colHidden_[col] = v; }
     bool rowHidden(int row) const;

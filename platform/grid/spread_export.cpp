@@ -38,6 +38,10 @@ void addSheet(std::vector<xls::XlsSheet>& out, const grid::Sheet& sheet, const s
             {0, static_cast<std::uint32_t>(c - 1) + colShift, vb::Variant(sheet.columnHeader(c))});
     for (int r = 1; r <= lastRow; ++r) {
         std::uint32_t xr = static_cast<std::uint32_t>(r - 1) + rowShift;
+        // A row the grid hides or gives a height of its own keeps it in the
+        // workbook (a row of height 0 is hidden there too).
+        if (sheet.rowHidden(r) || sheet.rowHeightSet(r))
+            x.rows.push_back({xr, sheet.rowHeight(r), sheet.rowHidden(r)});
         if (colShift) x.cells.push_back({xr, 0, vb::Variant(sheet.rowHeader(r))});
         for (int c = 1; c <= lastCol; ++c) {
             vb::Variant v = exportValue(sheet, c, r);

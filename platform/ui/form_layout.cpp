@@ -45,6 +45,12 @@ double captionWidth(const std::string& caption, bool bold, double fontSize) {
     return width * fontSize / 8.25 + 60;
 }
 
+double titleWidth(const std::string& caption) {
+    // The title bar's icon and its three buttons take about 120 pixels.
+    constexpr double kIconAndButtons = 1800;
+    return caption.empty() ? 0 : captionWidth(caption, true) + kIconAndButtons;
+}
+
 double labelColumnWidth(std::initializer_list<const Label*> labels) {
     double width = 0;
     for (const Label* l : labels)
@@ -255,7 +261,8 @@ void FormLayout::fit(double minWidth) {
 }
 
 void FormLayout::fitForm(double minWidth) {
-    form_.Width(std::max(minWidth, right_ + layout::kMargin) + layout::kWindowFrameWidth);
+    form_.Width(std::max({minWidth, right_ + layout::kMargin, titleWidth(form_.Caption())}) +
+                layout::kWindowFrameWidth);
     form_.Height(bottom_ + layout::kMargin + layout::kWindowFrameHeight);
 }
 

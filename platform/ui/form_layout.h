@@ -55,6 +55,9 @@ inline constexpr double kScreenHeight = 800 * 15.0;
 
 // The width (twips) a one-line caption needs; "&" access-key marks take no room.
 double captionWidth(const std::string& caption, bool bold = false, double fontSize = 8.25);
+// The inside width (twips) a window needs for its title bar to show
+// `caption` whole, beside the window's icon and its buttons.
+double titleWidth(const std::string& caption);
 // The widest of the labels' captions: the width of a column of labels.
 double labelColumnWidth(std::initializer_list<const Label*> labels);
 // The width of a list shown through a field list ("fields;widths;captions"):
@@ -132,7 +135,7 @@ class FormLayout {
     // (at least `minWidth` wide) and ends the parent's row there.
     void fit(double minWidth = 0);
     // The form's layout: sizes the window round what was placed in it, at
-    // least `minWidth` wide inside.
+    // least `minWidth` wide inside, and wide enough for its caption.
     void fitForm(double minWidth = 0);
 
   private:

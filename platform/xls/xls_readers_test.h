@@ -144,6 +144,32 @@ inline std::vector<ReadSheet> readWithXlrd(const std::string& path, const std::s
     return parseDump(os::readAllText(out));
 }
 
+// The rows of the first sheet as xlrd reads their row records: for each row
+// up to the last holding a cell, "<height in twips>" or "<height> hidden", or
+// "" for a row without a record of its own.
+inline std::vector<std::string> readRowLooksWithXlrd(const std::string& path,
+                                                     const std::string& folder) {
+    static const char* script = R"PY(
+import sys, xlrd
+book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+sheet = book.sheet_by_index(0)
+with open(sys.argv[2], "w", encoding="utf-8") as out:
+    for r in range(sheet.nrows):
+        info = sheet.rowinfo_map.get(r)
+        out.write("" if info is None else "%d%s" % (info.height, " hidden" if info.hidden else ""))
+        out.write("\n")
+)PY";
+    const std::string file = os::joinPath(folder, "rows.py");
+    const std::string out = os::joinPath(folder, "rows.txt");
+    os::writeText(file, script);
+    auto r = os::spawnProcess({"/usr/bin/python3", file, path, out});
+    if (!r.started || r.exitStatus != 0) return {"xlrd failed"};
+    std::vector<std::string> rows;
+    std::istringstream in(os::readAllText(out));
+    for (std::string line; std::getline(in, line);) rows.push_back(line);
+    return rows;
+}
+
 inline bool haveSoffice() {
     for (const char* dir : {"/usr/bin/", "/usr/local/bin/"}) {
         if (os::fileExists(std::string(dir) + "soffice")) return true;

@@ -353,6 +353,24 @@ XlsWorkbookBytes buildXlsWorkbook(std::vector<XlsSheet> sheets) {
         dim.u16(any ? lastCol + 1 : 0);
         dim.u16(0);
         record(stream, 0x0200, dim);
+        // ROW records: a row's own height, and whether it is hidden.
+        std::stable_sort(sheet.rows.begin(), sheet.rows.end(),
+                         [](const XlsRow& a, const XlsRow& b) { return a.row < b.row; });
+        for (const XlsRow& r : sheet.rows) {
+            if (r.row >= kXlsMaxRows) continue;
+            const bool hidden = r.hidden || r.height <= 0;
+            Bytes d;
+            d.u16(r.row);
+            d.u16(0);  // first and last column + 1 of the row's cells: none said
+            d.u16(0);
+            d.u16(static_cast<unsigned>(std::clamp(std::lround(r.height), 0L, 8190L)));
+            d.u16(0);
+            d.u16(0);
+            // Bit 8 always set; 0x40: the height is the row's own; 0x20: hidden.
+            d.u16(0x0100 | 0x0040 | (hidden ? 0x0020 : 0));
+            d.u16(kXfGeneral);
+            record(stream, 0x0208, d);
+        }
         stream.append(cells.b);
         Bytes window2;
         window2.u16(s == shown ? 0x06B6

@@ -30,10 +30,18 @@ struct XlsCell {
     vb::Variant value;
 };
 
+// A row of another height than the sheet's standard one, or hidden.
+struct XlsRow {
+    std::uint32_t row = 0;  // from 0
+    double height = 255;    // twips
+    bool hidden = false;    // a row of height 0 is hidden too
+};
+
 struct XlsSheet {
     std::string name;
     bool hidden = false;
     std::vector<XlsCell> cells;  // any order
+    std::vector<XlsRow> rows;    // any order, each row once
 };
 
 class XlsLimitError : public std::runtime_error {

@@ -590,6 +590,15 @@ void FormWindow::syncFromModel() {
     syncing_ = true;
     const QString title = QString::fromStdString(form_.Caption());
     if (windowTitle() != title) setWindowTitle(title);
+    // A window the model colours (a white dialog) has its face in that
+    // colour; its labels and frames stand on it.
+    if (!isSystemColour(form_.BackColor()) &&
+        palette().color(QPalette::Window) != qtColour(form_.BackColor())) {
+        QPalette face = palette();
+        face.setColor(QPalette::Window, qtColour(form_.BackColor()));
+        setPalette(face);
+        setAutoFillBackground(true);
+    }
     if (isEnabled() != form_.Enabled()) {
         setEnabled(form_.Enabled());
         // Disabling the window took the keyboard focus off its controls (a

@@ -121,6 +121,8 @@ class CornerPainter : public QObject {
             default:
                 return false;
         }
+        // The corner's captions in the headers' font, as the row headers' width is measured.
+        if (corner_->font() != header_.font()) corner_->setFont(header_.font());
         QPainter painter(corner_);
         int top = 0;
         for (std::size_t h = 0; h < header_.rowHeights().size(); ++h) {
@@ -212,6 +214,21 @@ std::vector<int> neededWidths(QTableView& view, const Spread& spread) {
         }
         widths[static_cast<std::size_t>(col)] = width;
     }
+    // The row headers: their widest label (a row's number, mostly) and the
+    // longest word of the corner's captions above them.
+    const QFontMetrics rowFont(view.verticalHeader()->font());
+    int rowHeaders = 0;
+    for (int row = 1; row <= sheet.maxRows(); ++row)
+        if (!sheet.rowHidden(row))
+            rowHeaders =
+                std::max(rowHeaders,
+                         rowFont.horizontalAdvance(QString::fromStdString(sheet.rowHeader(row))) +
+                             headerMargin);
+    for (int h = 0; h < sheet.colHeaderRows(); ++h)
+        for (const QString& word :
+             QString::fromStdString(sheet.headerText(0, h)).split(' ', Qt::SkipEmptyParts))
+            rowHeaders = std::max(rowHeaders, headerFont.horizontalAdvance(word) + headerMargin);
+    widths[0] = rowHeaders;
     return widths;
 }
 
@@ -250,6 +267,7 @@ std::optional<DrawnHeaderCell> drawnHeaderCell(QTableView& view, int col, int he
     auto* header = dynamic_cast<GridHeader*>(view.horizontalHeader());
     if (!header) return std::nullopt;
     DrawnHeaderCell drawn;
+    QFont drawnIn = header->font();
     if (col == 0) {
         // The corner: one cell per header row, over the row headers.
         auto* corner = view.findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
@@ -261,6 +279,7 @@ std::optional<DrawnHeaderCell> drawnHeaderCell(QTableView& view, int col, int he
         drawn.rect = QRect(corner->mapTo(view.window(), QPoint(0, top)),
                            QSize(corner->width(), heights[static_cast<std::size_t>(headerRow)]));
         drawn.text = QString::fromStdString(header->sheet().headerText(0, headerRow));
+        drawnIn = corner->font();
     } else {
         auto cell = header->cell(col, headerRow);
         if (!cell) return std::nullopt;
@@ -269,7 +288,7 @@ std::optional<DrawnHeaderCell> drawnHeaderCell(QTableView& view, int col, int he
         drawn.text = cell->second;
     }
     // Fits: every word within the cell's width, every wrapped line within its height.
-    const QFontMetrics font(header->font());
+    const QFontMetrics font(drawnIn);
     const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin);
     const QRect inside = drawn.rect.adjusted(margin, margin, -margin, -margin);
     for (const QString& word : drawn.text.split(' ', Qt::SkipEmptyParts))

@@ -745,7 +745,10 @@ std::unique_ptr<Binding> gridBinding(WidgetHost& w, Spread& spread, QWidget* par
             if (!hidden && view->rowHeight(row - 1) != px) view->setRowHeight(row - 1, px);
         }
         view->header().rowHeights(headerHeights(*view, sheet));
-        const int headerWidth = twipsToPixels(sheet.colWidth(0), dpi);
+        // Row headers the program gave no width are as wide as their labels.
+        const int headerWidth = sheet.colWidthSet(0) || measured->columns.empty()
+                                    ? twipsToPixels(sheet.colWidth(0), dpi)
+                                    : measured->columns[0];
         if (headerWidth > 0) view->verticalHeader()->setFixedWidth(headerWidth);
         if (*spans != sheet.spans()) {
             *spans = sheet.spans();

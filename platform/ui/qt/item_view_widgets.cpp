@@ -59,6 +59,17 @@ std::unique_ptr<Binding> listViewBinding(WidgetHost& w, ListView& c, QWidget* pa
     });
     widget->header()->setSectionsClickable(true);
     b->sync = [widget, &c] {
+        // Headers drawn flat: plain sections in the button face, parted by a
+        // line, in the list's font.
+        const QString flat =
+            QStringLiteral(
+                "QHeaderView::section { background-color: palette(button); border: none; "
+                "border-right: 1px solid palette(mid); border-bottom: 1px solid palette(mid); "
+                "padding: 1px 4px; font-family: \"%1\"; font-size: %2pt; }")
+                .arg(widget->font().family())
+                .arg(widget->font().pointSizeF());
+        const QString look = c.HeaderButtons() ? QString() : flat;
+        if (widget->header()->styleSheet() != look) widget->header()->setStyleSheet(look);
         QStringList headers;
         for (int i = 1; i <= c.columnCount(); ++i) headers << q(c.column(i).text);
         if (headers.isEmpty()) headers << QString();
@@ -105,6 +116,13 @@ std::unique_ptr<Binding> listViewBinding(WidgetHost& w, ListView& c, QWidget* pa
                 if (row->data(0, Qt::CheckStateRole).isNull() || row->checkState(0) != tick)
                     row->setCheckState(0, tick);
             }
+            // Striped rows: the first, third ... in the stripe colour, the
+            // others in the list's own.
+            const QBrush band = c.StripeColor() >= 0 && i % 2 == 1
+                                    ? QBrush(qtColour(c.StripeColor()))
+                                    : QBrush();
+            for (int s = 0; s < columns; ++s)
+                if (row->background(s) != band) row->setBackground(s, band);
             const bool selected = c.SelectedItem() == &item;
             if (row->isSelected() != selected) row->setSelected(selected);
             if (selected && widget->currentItem() != row)

@@ -63,13 +63,16 @@ bool isFigureText(const QString& text) {
     return figure.match(text).hasMatch();
 }
 
-// Fits an employee list's columns to what they show. Each keeps at least
-// `least` (its designed width, or the longest word of its heading); a column
-// of figures is as wide as its widest figure, since an amount cut short reads
-// as another amount; and the room the list has beside its last column goes to
-// the columns whose texts are cut, in column order, so no text is cut while
+// Fits an employee list's columns to what they show. Each starts at `least`
+// (its designed width, or the longest word of its heading); a column of
+// figures is as wide as its widest figure, since an amount cut short reads as
+// another amount; the room the list has beside its last column goes to the
+// columns whose texts are cut, in column order; and where texts are still
+// cut, a column wider than its own texts and the longest word of its heading
+// (`headingWords`) gives them what it does not need: no text is cut while
 // there is room to show it.
-void fitEmployeeColumns(QTableWidget& widget, const std::vector<int>& least) {
+void fitEmployeeColumns(QTableWidget& widget, const std::vector<int>& least,
+                        const std::vector<int>& headingWords) {
     const int count = std::min(widget.columnCount(), static_cast<int>(least.size()));
     const int margin =
         2 * (widget.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &widget) + 1) + 1;
@@ -114,6 +117,22 @@ void fitEmployeeColumns(QTableWidget& widget, const std::vector<int>& least) {
         spare -= more;
     }
     for (int col = 0; col < count; ++col) {
+    auto surplus = [&](int col) {
+        const auto at = static_cast<std::size_t>(col);
+        if (widget.isColumnHidden(col) || widths[at] <= 0) return 0;
+        const int words = at < headingWords.size() ? headingWords[at] : 0;
+        return std::max(0, widths[at] - std::max(wanted[at], words));
+    };
+    for (int col = 0; col < count; ++col) {
+        const auto at = static_cast<std::size_t>(col);
+        if (widget.isColumnHidden(col) || widths[at] <= 0) continue;
+        for (int other = 0; other < count && wanted[at] > widths[at]; ++other) {
+            if (other == col) continue;
+            const int more = std::min(surplus(other), wanted[at] - widths[at]);
+            widths[static_cast<std::size_t>(other)] -= more;
+            widths[at] += more;
+        }
+    }
         const int px = widths[static_cast<std::size_t>(col)];
         if (!widget.isColumnHidden(col) && widget.columnWidth(col) != px)
             widget.setColumnWidth(col, px);
@@ -235,20 +254,23 @@ std::unique_ptr<Binding> employeeListBinding(WidgetHost& w, EmployeeGrid& c, QWi
     // The least width of each column, as the last sync found it; the columns
     // are fitted again when the list's visible area changes size.
     auto least = std::make_shared<std::vector<int>>();
+    auto headingWords = std::make_shared<std::vector<int>>();
     widget->viewport()->installEventFilter(new ResizeFollower(
-        widget->viewport(), [widget, least] { fitEmployeeColumns(*widget, *least); }));
+        widget->viewport(),
+        [widget, least, headingWords] { fitEmployeeColumns(*widget, *least, *headingWords); }));
     // A click on a row, or the arrow keys moving to another row: the list's row change.
     QObject::connect(widget, &QTableWidget::currentCellChanged, widget,
                      [&w, &c](int row, int, int previous, int) {
                          if (w.syncing() || row < 0 || row == previous) return;
                          if (row != c.currentRow()) act([&] { c.userSelectRow(row); });
                      });
-    b->sync = [widget, &c, least] {
+    b->sync = [widget, &c, least, headingWords] {
         const auto& columns = c.columns();
         const int count = static_cast<int>(columns.size());
         if (widget->columnCount() != count) widget->setColumnCount(count);
         least->assign(static_cast<std::size_t>(count), 0);
         const double dpi = widget->logicalDpiX();
+        headingWords->assign(static_cast<std::size_t>(count), 0);
         QFont heading = widget->horizontalHeader()->font();
         heading.setPointSizeF(c.headingFontSize > 0 ? c.headingFontSize : 8.25);
         if (widget->horizontalHeader()->font() != heading)
@@ -263,11 +285,13 @@ std::unique_ptr<Binding> employeeListBinding(WidgetHost& w, EmployeeGrid& c, QWi
             // Never narrower than the longest word of its caption.
             int px = twipsToPixels(column.width, dpi);
             const int margin = widget->style()->pixelMetric(QStyle::PM_HeaderMargin);
+            int words = 0;
             for (const QString& word : q(column.caption).split(' ', Qt::SkipEmptyParts))
-                if (px > 0)
-                    px = std::max(px,
-                                  QFontMetrics(heading).horizontalAdvance(word) + 2 * margin + 2);
+                words =
+                    std::max(words, QFontMetrics(heading).horizontalAdvance(word) + 2 * margin + 2);
+            if (px > 0) px = std::max(px, words);
             (*least)[static_cast<std::size_t>(col)] = px;
+            (*headingWords)[static_cast<std::size_t>(col)] = words;
         }
         const int rowHeight = std::max(QFontMetrics(widget->font()).height() + 2,
                                        twipsToPixels(c.RowHeight(), widget->logicalDpiY()));
@@ -290,7 +314,7 @@ std::unique_ptr<Binding> employeeListBinding(WidgetHost& w, EmployeeGrid& c, QWi
             }
         }
         // The columns fitted to their texts, then the headings to the columns.
-        fitEmployeeColumns(*widget, *least);
+        fitEmployeeColumns(*widget, *least, *headingWords);
         // Heading lines and row height, in the look the window gave the list;
         // a caption that wraps onto more lines than that gets the height it
         // needs, so no heading is cut.

@@ -379,6 +379,20 @@ std::string windowTitle(const Form& form) {
     return w ? w->windowTitle().toStdString() : std::string();
 }
 
+int titleShortBy(const Form& form) {
+    FormWindow* w = FormWindow::windowOf(form);
+    if (!w) return 0;
+    // A title bar shows the caption in the desktop's font, bold, after the
+    // window's icon and before its buttons (minimise, maximise, close).
+    constexpr int kIconAndButtons = 120;
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const int needed =
+        static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(w->windowTitle()))) +
+        kIconAndButtons;
+    return std::max(0, needed - w->width());
+}
+
 std::pair<int, int> windowSize(const Form& form) {
     FormWindow* w = FormWindow::windowOf(form);
     return w ? std::pair{w->width(), w->height()} : std::pair{0, 0};
@@ -412,6 +426,17 @@ std::optional<WidgetView> widgetOf(const Form& form, const Control& control) {
         v.textFits = v.width >= textWidth + 6;
     } else if (auto* label = qobject_cast<QLabel*>(b->widget); label && !label->wordWrap()) {
         v.textFits = v.width >= textWidth;
+    } else if (label) {
+        // A wrapped label shows every line of its caption, and no word of it
+        // is wider than the label.
+        const QRect inside = label->contentsRect();
+        const QFontMetrics metrics = label->fontMetrics();
+        const QRect needed =
+            metrics.boundingRect(QRect(0, 0, std::max(1, inside.width()), 100000),
+                                 int(label->alignment()) | Qt::TextWordWrap, caption);
+        v.textFits = needed.height() <= inside.height();
+        for (const QString& word : caption.split(' ', Qt::SkipEmptyParts))
+            v.textFits = v.textFits && metrics.horizontalAdvance(word) <= inside.width();
     } else if (auto* edit = qobject_cast<QLineEdit*>(b->widget)) {
         // A box holding a number (an amount, an acknowledgement number)
         // shows all of its digits; other texts may scroll in their box.
@@ -473,6 +498,24 @@ bool clickWindowBackground(const Form& form) {
         }
     }
     return false;
+}
+
+namespace {
+long oleOfPixel(const QImage& image, int x, int y) {
+    const QColor c = image.pixelColor(x, y);
+    return c.red() | (c.green() << 8) | (static_cast<long>(c.blue()) << 16);
+}
+}  // namespace
+
+long windowFaceColour(const Form& form) {
+    FormWindow* w = FormWindow::windowOf(form);
+    if (!w) return -1;
+    const QImage image = w->grab().toImage();
+    for (int y = 2; y < w->height(); y += 4)
+        for (int x = 2; x < w->width(); x += 4)
+            if (w->onBackground(QPointF(x, y)) && !w->childAt(x, y))
+                return oleOfPixel(image, x, y);
+    return -1;
 }
 
 void closeWindow(const Form& form) {
@@ -614,6 +657,16 @@ void clickLater(const Form& form, const Control& control) {
     QTimer::singleShot(0, qApp, [target] {
         if (target) QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
     });
+}
+
+void clickAt(const Form& form, const Control& control, int x, int y) {
+    FormWindow* w = FormWindow::windowOf(form);
+    Binding* b = w ? w->bindingOf(&control) : nullptr;
+    if (!b || !b->widget) return;
+    const QPoint at(x, y);
+    QWidget* target = b->widget->childAt(at);
+    if (!target) target = b->widget;
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(b->widget, at));
 }
 
 void dragControl(const Form& form, const Control& control, std::pair<int, int> from,
@@ -1036,6 +1089,12 @@ void headingsOf(QAbstractItemView& view, QHeaderView& header, int col, ColumnVie
         return;
     }
     const QString text = view.model()->headerData(col, Qt::Horizontal).toString();
+    {
+        const int margin = header.style()->pixelMetric(QStyle::PM_HeaderMargin);
+        for (const QString& word : text.split(' ', Qt::SkipEmptyParts))
+            c.headingWordWidth = std::max(
+                c.headingWordWidth, QFontMetrics(drawnFont).horizontalAdvance(word) + 2 * margin);
+    }
     const QVariant align = view.model()->headerData(col, Qt::Horizontal, Qt::TextAlignmentRole);
     const bool wraps =
         (align.isValid() ? Qt::Alignment(align.toInt()) : header.defaultAlignment()) &
@@ -1129,6 +1188,48 @@ int tableSpareWidth(const Form& form, const Control& control) {
     for (int col = 0; col < view->model()->columnCount(); ++col)
         if (!view->isColumnHidden(col)) spare -= view->columnWidth(col);
     return std::max(0, spare);
+}
+
+int tableOverflow(const Form& form, const Control& control) {
+    FormWindow* w = FormWindow::windowOf(form);
+    Binding* b = w ? w->bindingOf(&control) : nullptr;
+    if (!b || !b->widget) return 0;
+    auto* view = qobject_cast<QAbstractItemView*>(b->widget);
+    if (!view) view = b->widget->findChild<QAbstractItemView*>();
+    if (!view || !view->model()) return 0;
+    int columns = 0;
+    if (auto* table = qobject_cast<QTableView*>(view)) {
+        for (int col = 0; col < view->model()->columnCount(); ++col)
+            if (!table->isColumnHidden(col)) columns += table->columnWidth(col);
+    } else if (auto* tree = qobject_cast<QTreeView*>(view)) {
+        for (int col = 0; col < view->model()->columnCount(); ++col)
+            if (!tree->isColumnHidden(col)) columns += tree->columnWidth(col);
+    } else {
+        return 0;
+    }
+    return std::max(0, columns - view->viewport()->width());
+}
+
+ListLook listLook(const Form& form, const Control& list) {
+    ListLook look;
+    auto* tree = qobject_cast<QTreeView*>(listWidget(form, list));
+    if (!tree || !tree->model()) return look;
+    const QImage rows = tree->viewport()->grab().toImage();
+    for (int row = 0; row < tree->model()->rowCount(); ++row) {
+        const QRect r = tree->visualRect(tree->model()->index(row, 0));
+        if (r.center().y() < 0 || r.center().y() >= rows.height()) break;
+        look.rowColours.push_back(oleOfPixel(rows, rows.width() - 3, r.center().y()));
+    }
+    if (tree->hasFocus() && tree->currentIndex().isValid())
+        look.framedRow = tree->currentIndex().row();
+    QHeaderView* header = tree->header();
+    if (header->isHidden() || header->count() == 0) return look;
+    const QImage face = header->grab().toImage();
+    const int x = header->sectionViewportPosition(0) + header->sectionSize(0) - 5;
+    const long top = oleOfPixel(face, x, 2);
+    look.flatHeaders = top == oleOfPixel(face, x, face.height() / 2) &&
+                       top == oleOfPixel(face, x, face.height() - 4);
+    return look;
 }
 
 bool clickListItem(const Form& form, const Control& list, int index, bool onCheckBox) {

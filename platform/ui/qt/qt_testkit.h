@@ -51,7 +51,7 @@ struct WidgetView {
     int x = 0, y = 0, width = 0, height = 0;  // in the window, pixels
     int localX = 0, localY = 0;               // in its container (frame, picture box or window)
     std::string text;                         // caption, title or text shown
-    bool textFits = true;                     // wide and high enough for its text
+    bool textFits = true;  // wide and high enough for its text (a wrapped label: every line)
     bool unknownKind = false;                 // a kind the frontend does not draw (a framed name)
 };
 bool windowOpen(const Form& form);
@@ -60,6 +60,10 @@ bool windowOpen(const Form& form);
 // A script step that types or clicks waits for this, never for time.
 bool windowReady(const Form& form);
 std::string windowTitle(const Form& form);
+// How many pixels the window is too narrow for its title bar to show its
+// caption whole (in the title bar's bold face, beside the window's icon and
+// its buttons), 0 when the caption fits.
+int titleShortBy(const Form& form);
 // The window's inside size, pixels.
 std::pair<int, int> windowSize(const Form& form);
 std::optional<WidgetView> widgetOf(const Form& form, const Control& control);
@@ -85,6 +89,9 @@ void resizeWindow(const Form& form, int width, int height);
 // A click on the window's face, where no control is; false when the controls
 // leave no such place.
 bool clickWindowBackground(const Form& form);
+// The colour the window's face is drawn in where no control stands (0x00BBGGRR),
+// -1 when its controls cover it all.
+long windowFaceColour(const Form& form);
 // Closes the form's window with its title bar's close box.
 void closeWindow(const Form& form);
 // The control whose widget has the keyboard focus, nullptr for none.
@@ -122,6 +129,9 @@ void click(const Form& form, const Control& control);
 // returned: a long run it starts (one that lets events through) goes on
 // while the next steps are tried, as a person who clicks and waits sees it.
 void clickLater(const Form& form, const Control& control);
+// A mouse click at a point of the control (pixels in it), on whatever part
+// of it is drawn there (a date's check box, say).
+void clickAt(const Form& form, const Control& control, int x, int y);
 // Presses the left button at `from` (pixels in the control), moves to `to`
 // holding it, and lets go there.
 void dragControl(const Form& form, const Control& control, std::pair<int, int> from,
@@ -227,11 +237,15 @@ struct ColumnView {
     bool codeFigures = false;   // a figure written with a leading zero ("01")
     int widestText = 0;         // the room its widest text of any kind needs
     std::string widestTextText;
+    int headingWordWidth = 0;  // the room the longest word of its heading needs
 };
 std::vector<ColumnView> tableColumns(const Form& form, const Control& control);
 // The room a table or list shows beside its last column (0 when its columns
 // fill it or run past it), in pixels.
 int tableSpareWidth(const Form& form, const Control& control);
+// How far a table's or list's shown columns run past the part of it a person
+// sees without scrolling sideways, in pixels (0 when they all show).
+int tableOverflow(const Form& form, const Control& control);
 
 // A mouse click on item `index` (from 0, in the order shown) of a list box,
 // list view or tree view (top-level items), on its check box when `onCheckBox`.
@@ -243,6 +257,15 @@ bool clickListItem(const Form& form, const Control& list, int index, bool onChec
 // the branches above it are opened first by a click on their arrows. False
 // when no node shows that text.
 bool clickTreeNode(const Form& form, const Control& tree, const std::string& text);
+// What a list view draws: the colour of each row shown (0x00BBGGRR, read at
+// the row's right end, past its texts), and whether its column headers are flat
+// (one plain face from top to bottom, not a raised button).
+struct ListLook {
+    std::vector<long> rowColours;
+    bool flatHeaders = false;
+    int framedRow = -1;  // the row drawn framed as the current one (from 0), -1 for none
+};
+ListLook listLook(const Form& form, const Control& list);
 // Whether item `index` shows a tick.
 bool listItemTicked(const Form& form, const Control& list, int index);
 
