@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/os/clock.h"
 #include "platform/ui/form.h"
 #include "platform/ui/headless_driver.h"
 #include "testing/ui_fixture.h"
@@ -222,6 +223,16 @@ TEST_F(ControlsTest, DatePickerWithTickBoxIsNullWhileUnticked) {
     EXPECT_EQ(changes, 3);
     DTPicker plain(nullptr, "plain");
     EXPECT_EQ(vbErrorNumber([&] { plain.Value(vb::null); }), 380);
+}
+
+TEST_F(ControlsTest, ADatePickerThatNeverHeldADateOffersTodayWhenTicked) {
+    os::setClock([] { return vb::Date{42700.5}; });
+    auto& d = form->dtpDate;
+    d.Value(vb::null);
+    d.userTick(true);
+    os::setClock({});
+    ASSERT_TRUE(d.Value().isDate());
+    EXPECT_EQ(d.date(), vb::Date{42700}) << "not the serials' first day, 30/12/1899";
 }
 
 TEST_F(ControlsTest, MaskedEditAcceptsOnlyWhatTheMaskAllows) {

@@ -1,6 +1,7 @@
 // The date chooser: its date, its tick box, its bounds and its format.
 #include "platform/ui/dt_picker.h"
 
+#include "platform/os/clock.h"
 #include "platform/ui/control_support.h"
 #include "platform/ui/form.h"
 
@@ -90,6 +91,9 @@ void DTPicker::userTick(bool ticked) {
     userAction("tick", [this, ticked] {
         if (!parentForm()->moveFocus(this)) return;
         if (d_.checked == ticked) return;
+        // A chooser that never held a date offers today's, as the desktop's
+        // own does, rather than the first day of the date serials.
+        if (ticked && d_.value == vb::Date{}) d_.value = os::today();
         d_.checked = ticked;
         raise(onChange);
     });

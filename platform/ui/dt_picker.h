@@ -54,7 +54,8 @@ class DTPicker : public StatefulControl<DTPickerData> {
 
     // A person picks a date (ticking the box); error when outside MinDate..MaxDate.
     void userPick(vb::Date v);
-    // A person ticks or unticks the box.
+    // A person ticks or unticks the box; a chooser that never held a date
+    // then shows today's.
     void userTick(bool ticked);
 
   private:
