@@ -216,6 +216,9 @@ void ShowReport(const std::string& companyName, const std::string& companyAddres
                 if (s.Kind() == report::SectionKind::GroupFooter && s.Group() == 0)
                     lastOuterFooter = &s;
             if (lastOuterFooter) lastOuterFooter->NewPageAfter(true);
+            // Each mailed report is the employee's alone: its pages count
+            // as his ("Page 1 of 2"), not as pages of the whole run.
+            r.PageNumbersPerGroup(true);
         }
         preview->CRView.ReportSource(&r);
         if (!selectionFormula.empty()) r.RecordSelectionFormula(selectionFormula);

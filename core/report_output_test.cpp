@@ -158,6 +158,8 @@ TEST_F(ReportOutputTest, MailModeWritesEachEmployeesPagesAndHandsThemOver) {
             EXPECT_NE(page.find("12, MG Road, Pune"), std::string::npos) << page;
             EXPECT_NE(page.find("15/01/2016"), std::string::npos) << page;
             EXPECT_NE(page.find("Assessment Year 2016 - 2017"), std::string::npos) << page;
+            // Each mailed report counts its own pages, not the whole run's.
+            EXPECT_NE(page.find("Page 1 of 1"), std::string::npos) << page;
             if (std::string(name) == "rptProjection2.rpt") {
                 // The declarations subreport: the employee's own declared heads.
                 EXPECT_NE(page.find("Investment declarations"), std::string::npos) << page;
