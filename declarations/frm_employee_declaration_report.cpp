@@ -16,6 +16,7 @@ frmEmployeeDeclarationReport::frmEmployeeDeclarationReport()
     cmbdeclarationType.Style(ui::ComboBox::vbComboDropdownList);
     cmdPrint.Caption("Print");
     cmdClose.Caption("Close");
+    cmdClose.Cancel(true);
     ui::FormLayout l(*this);
     l.field(Label1, cmbdeclarationType, ui::captionWidth(Label1.Caption()),
             ui::dropDownWidth({"Declared > Made "}))
