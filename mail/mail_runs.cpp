@@ -433,11 +433,10 @@ void SendMailsThroughSMTP(db::Recordset& RecMails, db::Recordset& RecCompany,
             m.Send();
             if (m.SenderRefused()) {
                 // Every mail of the run would be refused the same way.
-                const std::string text = "The mail server refused the sender address " +
-                                         m.from() +
-                                         ", so no mail can be sent from it: the run stopped at "
-                                         "the first mail. Correct the sender's address in the "
-                                         "company's mail settings and mail again.";
+                const std::string text = "The sender's address \"" + m.from() +
+                                         "\" was refused, so no mail of the run can be sent: "
+                                         "the run stopped at the first mail. Correct the sender's "
+                                         "address in the company's mail settings and mail again.";
                 AppendPayrollProcessingReport(text);
                 events.line(text);
                 return AfterMail::Stop;

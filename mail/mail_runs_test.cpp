@@ -233,7 +233,8 @@ TEST_F(MailRunTest, FailedSendIsLoggedAndTheRunGoesOn) {
 }
 
 // A server that refuses the sender refuses every mail of the run: the run
-// stops at the first, says why, and tries no other; no copy stays behind.
+// stops at the first, says why, and tries no other; no copy stays behind. A
+// sender missing from the settings stops it the same way, before any server.
 TEST_F(MailRunTest, ARefusedSenderStopsTheRunAtTheFirstMail) {
     Server::Script refuseSender = {
         {"", {"220 hi\r\n"}},
@@ -255,8 +256,8 @@ TEST_F(MailRunTest, ARefusedSenderStopsTheRunAtTheFirstMail) {
     EXPECT_NE(report.find("Send mail to EmpId : E1, Name : E1@pay.example.in failed because 553"),
               std::string::npos)
         << report;
-    EXPECT_NE(report.find("The mail server refused the sender address payroll@pay.example.in, "
-                          "so no mail can be sent from it: the run stopped at the first mail."),
+    EXPECT_NE(report.find("The sender's address \"payroll@pay.example.in\" was refused, so no "
+                          "mail of the run can be sent: the run stopped at the first mail."),
               std::string::npos)
         << report;
     EXPECT_EQ(report.find("E2"), std::string::npos) << report;
@@ -264,6 +265,17 @@ TEST_F(MailRunTest, ARefusedSenderStopsTheRunAtTheFirstMail) {
     EXPECT_TRUE(progress.ended);
     for (const char* copy : {"E1.pdf", "E2.pdf", "E3.pdf"})
         EXPECT_FALSE(os::fileExists(os::joinPath(mails(), copy))) << copy;
+
+    dbs.company->Execute("UPDATE Company SET SenderEmail = Null");
+    SendReportMails("Projection Serial ");
+    EXPECT_EQ(server.connections(), 1) << "no server is asked";
+    EXPECT_NE(context().ProcessingReport.find(
+                  "failed because Missing or Invalid Sender E-mail Address"),
+              std::string::npos)
+        << context().ProcessingReport;
+    EXPECT_NE(context().ProcessingReport.find("The sender's address \"\" was refused"),
+              std::string::npos);
+    EXPECT_EQ(context().ProcessingReport.find("E2"), std::string::npos);
 }
 
 TEST_F(MailRunTest, ErrorInTheRunEndsTheProgressAndIsShown) {

@@ -422,6 +422,9 @@ bool clsSendMail::checkBeforeSend() {
     if (!toList_.empty()) toNames_.resize(toList_.size());
     if (!ccList_.empty()) ccNames_.resize(ccList_.size());
     if (!errors_.empty()) {
+        // A sender missing or not an address is refused before any server is.
+        senderRefused_ = std::find(errors_.begin(), errors_.end(),
+                                   "Missing or Invalid Sender E-mail Address") != errors_.end();
         RaiseMailFailure();
         return false;
     }

@@ -139,9 +139,9 @@ class clsSendMail {
     std::function<void(const std::string& Status)> Status;
     std::function<void(int PercentComplete)> Progress;
 
-    // Whether the server refused the sender itself (a permanent refusal of
-    // MAIL FROM) in the last Send: every later mail from that sender would be
-    // refused the same way.
+    // Whether the last Send failed on its sender: missing or not an address,
+    // or refused by the server outright (a permanent refusal of MAIL FROM).
+    // Every later mail from that sender would fail the same way.
     bool SenderRefused() const { return senderRefused_; }
 
     // Inspection (tests and the run's log).
