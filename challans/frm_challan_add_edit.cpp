@@ -11,6 +11,7 @@
 #include "core/value_helpers.h"
 #include "platform/db/database.h"
 #include "platform/ui/form_layout.h"
+#include "platform/ui/user_interface.h"
 #include "platform/vb/date.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/strings.h"
@@ -129,6 +130,7 @@ frmChallanAddEdit::frmChallanAddEdit() : Form("frmChallanAddEdit") {
     cmdFrameOk.Caption("Ok");
     CmdOk.Caption("Ok");
     CmdCancel.Caption("Cancel");
+    CmdCancel.Cancel(true);
 
     wireDistribution();
     layOut();
@@ -154,7 +156,12 @@ frmChallanAddEdit::frmChallanAddEdit() : Form("frmChallanAddEdit") {
         AddBanks();
     };
     CmdOk.onClick = [this] { okClick(); };
-    CmdCancel.onClick = [this] { Unload(); };
+    // Escape presses Cancel, which stays usable while the window's own work
+    // lets the screen redraw: it closes the window only when no work is
+    // under way, never from under that work.
+    CmdCancel.onClick = [this] {
+        if (!ui::runUnderWay()) Unload();
+    };
 }
 
 // The working area (FrameTotal) holds the grids, their buttons and the challan

@@ -383,13 +383,13 @@ void frmChallanAddEdit::exportToExcel() {
         fpSpread1.EventEnabled(true);
         ui::userInterface().setMousePointer(ui::vbDefault);
     };
-    std::string opened;
+    std::string opened, log;
     try {
         const std::string reserved = GetTempXlsFileName();
         if (reserved.empty())
             throw vb::VbError(75, "No temporary file could be made for the workbook.");
         const std::string file = reserved + ".xls";
-        const std::string log = file + ".log";
+        log = file + ".log";
         fpSpread1.ReDraw(false);
         fpSpread1.EventEnabled(false);
         PrepareChallanGridForExport();
@@ -402,7 +402,7 @@ void frmChallanAddEdit::exportToExcel() {
         return;
     }
     restore();
-    OpenExportedFile(opened);
+    OpenExportedFile(opened, opened == log ? "" : log);
 }
 
 }  // namespace tds

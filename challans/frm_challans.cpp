@@ -27,6 +27,7 @@ frmChallans::frmChallans() : Form("frmChallans") {
     CmdModify.Caption("&Modify");
     CmdDelete.Caption("&Delete");
     CmdClose.Caption("&Close");
+    CmdClose.Cancel(true);
     cmdPrint.Caption("Print");
     cmdOnlinePayment.Caption("Online Payment");
     // The challans above a row of buttons, Close at the right; the version

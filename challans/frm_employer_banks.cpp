@@ -32,6 +32,7 @@ FrmChequePrintingBrowse::FrmChequePrintingBrowse() : Form("FrmChequePrintingBrow
     CmdModify.Caption("&Modify");
     CmdDelete.Caption("&Delete");
     CmdClose.Caption("&Close");
+    CmdClose.Cancel(true);
     // The banks, the four buttons under them from left to right.
     ui::FormLayout l(*this);
     const double width = ui::fieldListWidth(kBankFieldList);
@@ -154,6 +155,7 @@ FrmChequePrintingBank::FrmChequePrintingBank() : Form("FrmChequePrintingBank") {
     lblPerson.Caption("Concerned Person :");
     CmdOk.Caption("&Ok");
     CmdCancel.Caption("&Cancel");
+    CmdCancel.Cancel(true);
     // The buttons take no focus, so clicking them validates no box.
     for (ui::CommandButton* b : {&CmdOk, &CmdCancel}) {
         b->CausesValidation(false);

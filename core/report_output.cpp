@@ -10,6 +10,7 @@
 
 #include "core/context.h"
 #include "core/frm_crystal_report_preview.h"
+#include "core/progress.h"
 #include "core/report_margins.h"
 #include "platform/db/database.h"
 #include "platform/os/component_folder.h"
@@ -140,6 +141,7 @@ void writeMailPages(report::Report& r, const std::vector<report::PageRange>& gro
             o->rtf->finish();
             ui::DoEvents();
             o->pdf->finish();
+            StepProgress();
             ui::DoEvents();
             o = open.erase(o);
         }
@@ -216,6 +218,9 @@ void ShowReport(const std::string& companyName, const std::string& companyAddres
                 if (s.Kind() == report::SectionKind::GroupFooter && s.Group() == 0)
                     lastOuterFooter = &s;
             if (lastOuterFooter) lastOuterFooter->NewPageAfter(true);
+            // Each mailed report is the employee's alone: its pages count
+            // as his ("Page 1 of 2"), not as pages of the whole run.
+            r.PageNumbersPerGroup(true);
         }
         preview->CRView.ReportSource(&r);
         if (!selectionFormula.empty()) r.RecordSelectionFormula(selectionFormula);
@@ -265,7 +270,20 @@ void ShowReport(const std::string& companyName, const std::string& companyAddres
         preview->CRView.ShowLastPage();
         const std::vector<report::PageRange> groups = r.GroupPages();
         const std::string prefix = reportMailPrefix(reportName);
+        // Each employee's pages written is a step of the run's progress.
+        struct ProgressShown {
+            explicit ProgressShown(std::size_t employees) {
+                StartProgress(static_cast<double>(employees), "Preparing Mails");
+            }
+            ~ProgressShown() {
+                try {
+                    EndProgress();
+                } catch (...) {
+                }
+            }
+        };
         try {
+            ProgressShown shown(groups.size());
             writeMailPages(r, groups, folder, prefix, reportName);
         } catch (...) {
             // A report that is not mailed leaves none of its files.

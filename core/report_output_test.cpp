@@ -12,6 +12,7 @@
 #include "core/context.h"
 #include "core/frm_crystal_report_preview.h"
 #include "core/message_recorder_test.h"
+#include "core/progress.h"
 #include "core/frm_rpt_margin_setup.h"
 #include "core/report_margins.h"
 #include "platform/os/component_folder.h"
@@ -31,10 +32,25 @@ using tds::testing::insertRow;
 using tds::testing::rowsText;
 using tds::testing::sampleEmployee;
 
+// What the progress display was asked to show, in order ("start 3 Preparing
+// Mails", "step", "end"); the mailer adds "mail" when the pages are handed over.
+struct ProgressLog : ProgressDisplay {
+    void start(double maximum, const std::string& caption) override {
+        events.push_back("start " + std::to_string(static_cast<int>(maximum)) + " " + caption);
+    }
+    void step() override { events.push_back("step"); }
+    void end() override { events.push_back("end"); }
+    std::vector<std::string> events;
+};
+
 class RecordingMailer : public ReportMailer {
   public:
-    void SendReportMails(const std::string& prefix) override { prefixes.push_back(prefix); }
+    void SendReportMails(const std::string& prefix) override {
+        prefixes.push_back(prefix);
+        if (progress) progress->events.push_back("mail");
+    }
     std::vector<std::string> prefixes;
+    ProgressLog* progress = nullptr;
 };
 
 // The employee code the mail run reads from a rich-text page: the first
@@ -159,6 +175,8 @@ TEST_F(ReportOutputTest, MailModeWritesEachEmployeesPagesAndHandsThemOver) {
             EXPECT_NE(page.find("12, MG Road, Pune"), std::string::npos) << page;
             EXPECT_NE(page.find("15/01/2016"), std::string::npos) << page;
             EXPECT_NE(page.find("Assessment Year 2016 - 2017"), std::string::npos) << page;
+            // Each mailed report counts its own pages, not the whole run's.
+            EXPECT_NE(page.find("Page 1 of 1"), std::string::npos) << page;
             if (std::string(name) == "rptProjection2.rpt") {
                 // The declarations subreport: the employee's own declared heads.
                 EXPECT_NE(page.find("Investment declarations"), std::string::npos) << page;
@@ -171,6 +189,24 @@ TEST_F(ReportOutputTest, MailModeWritesEachEmployeesPagesAndHandsThemOver) {
             }
         }
     }
+}
+
+// Writing the employees' pages shows its progress, one step an employee, and
+// ends it before the mails go; a failed writing ends it too.
+TEST_F(ReportOutputTest, WritingTheMailPagesShowsItsProgress) {
+    ProgressLog progress;
+    registerProgressDisplay(&progress);
+    mailer.progress = &progress;
+    show("rptPROJECTION1", true);
+    EXPECT_EQ(progress.events, (std::vector<std::string>{"start 3 Preparing Mails", "step", "step",
+                                                         "step", "end", "mail"}));
+    progress.events.clear();
+    fs::remove(mails("Projection Serial 2.rtf"));
+    fs::create_directories(mails("Projection Serial 2.rtf"));  // a folder in the way
+    show("rptPROJECTION1", true);
+    registerProgressDisplay(nullptr);
+    EXPECT_EQ(prompts().size(), 1u) << "the failure is told";
+    EXPECT_EQ(progress.events, (std::vector<std::string>{"start 3 Preparing Mails", "step", "end"}));
 }
 
 TEST_F(ReportOutputTest, TheSheetsAmountsAndHeadingsAsTheTablesHoldThem) {

@@ -2,12 +2,14 @@
 
 #include "core/context.h"
 #include "core/error_trap.h"
+#include "platform/os/files.h"
 #include "platform/os/process.h"
 #include "platform/os/temp_files.h"
 #include "platform/ui/user_interface.h"
 #include "platform/vb/date.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/rounding.h"
+#include "platform/vb/strings.h"
 
 namespace tds {
 
@@ -117,9 +119,18 @@ std::string GetTempXlsFileName() {
     return os::createTempFile("xls", ".tmp").value_or("");
 }
 
-void OpenExportedFile(const std::string& path) {
+void OpenExportedFile(const std::string& path, const std::string& logPath) {
     if (os::shellOpen(path)) return;
     const std::string kept = os::keepTempFile(path).value_or(path);
+    if (kept != path && !logPath.empty() && os::fileExists(logPath)) {
+        // The log named the workbook in the private folder, where it is no more.
+        try {
+            os::writeText(logPath, vb::Replace(os::readAllText(logPath), path, kept));
+            os::keepTempFile(logPath);
+        } catch (const vb::VbError&) {
+            // The log is a help; the workbook is kept all the same.
+        }
+    }
     ui::MsgBox("No program on this computer opens the file. It is kept as\r\n" + kept,
                ui::vbInformation, context().ApplicationTitle);
 }

@@ -59,8 +59,9 @@ std::string GetTempXlsFileName();
 // Opens a file made there (an exported workbook, its export log) with the
 // desktop's program for it, as the open verb does. Where the desktop has no
 // such program, the file is kept beyond the run, out of the private folder,
-// and the person is told where it is.
-void OpenExportedFile(const std::string& path);
+// and the person is told where it is. The workbook's export log (`logPath`,
+// when given) then goes with it, naming the workbook where it now is.
+void OpenExportedFile(const std::string& path, const std::string& logPath = "");
 
 // One item of the pay-code collection: Key is "QelvarKey" + the pay code,
 // value the pay run's description.

@@ -52,6 +52,7 @@ frmDecalarationList::frmDecalarationList() : Form("frmDecalarationList") {
     CmdModify.Caption("&Modify");
     CmdDelete.Caption("&Delete");
     CmdClose.Caption("&Close");
+    CmdClose.Cancel(true);
     cmdQuickView.Caption("Quick View");
     mnuQuickView.Caption("QuickView");
     mnuQuickView.Visible(false);

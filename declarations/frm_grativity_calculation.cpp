@@ -96,6 +96,7 @@ frmGrativityCalculation::frmGrativityCalculation() : Form("frmGrativityCalculati
     TxtTaxableAmount.Locked(true);
     cmdSave.Caption("Save");
     cmdClose.Caption("Close");
+    cmdClose.Cancel(true);
     layOut();
 
     onLoad = [this] {

@@ -56,6 +56,7 @@ frmMultipleEntryDeclaration::frmMultipleEntryDeclaration() : Form("frmMultipleEn
     cmdImportFromExcel.Caption("Import From Excel");
     CmdSave.Caption("Save");
     cmdClose.Caption("Close");
+    cmdClose.Cancel(true);
     FrameHeadings.Caption("Select Heading");
     FrameHeadings.Visible(false);
     lst.Style(1);

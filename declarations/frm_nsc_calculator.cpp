@@ -22,6 +22,7 @@ frmNSCFrmInterestCalculator::frmNSCFrmInterestCalculator() : Form("frmNSCFrmInte
     LblAmount.Caption("Total Interest");
     cmdOk.Caption("Save");
     cmdCancel.Caption("Cancel");
+    cmdCancel.Cancel(true);
     layOut();
 
     onLoad = [this] { formLoad(); };

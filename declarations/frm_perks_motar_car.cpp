@@ -89,6 +89,7 @@ frmPerksMotarCar::frmPerksMotarCar() : Form("frmPerksMotarCar") {
     }
     cmdOk.Caption("Ok");
     cmdCancel.Caption("Cancel");
+    cmdCancel.Cancel(true);
     layOut();
 
     onLoad = [this] {

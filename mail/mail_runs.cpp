@@ -4,6 +4,7 @@
 #include <cctype>
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 
 #include "core/context.h"
@@ -139,11 +140,18 @@ struct PageMail {
     std::string attachment;  // the PDF copy named after the id
 };
 
-// Walks the exported pages; `send` mails one page. Returns normally at the end
-// of the pages or after the missing-label message; other errors rise.
+// Whether the walk goes on to the next page after a mail.
+enum class AfterMail { Next, Stop };
+
+// Walks the exported pages; `send` mails one page, and may stop the walk. The
+// page's PDF goes as a copy named after the employee, removed once the mail
+// is sent (or has failed), unless `keepCopies` (a mail the person sends later
+// from the desktop's composer still needs it). Returns normally at the end of
+// the pages, after the missing-label message or when `send` stops the walk;
+// other errors rise.
 void walkExportedPages(db::Recordset& RecMails, const std::string& prefix,
-                       const std::string& copySuffix, bool withProgress,
-                       const std::function<void(const PageMail&)>& send) {
+                       const std::string& copySuffix, bool withProgress, bool keepCopies,
+                       const std::function<AfterMail(const PageMail&)>& send) {
     std::vector<std::string> labels = employeeLabels();
     std::string folder = mailsFolder();
     int highest = os::folderExists(folder) ? highestPageNumber(folder, prefix) : 0;
@@ -174,8 +182,17 @@ void walkExportedPages(db::Recordset& RecMails, const std::string& prefix,
         PageMail mail{who.id, *email,
                       os::joinPath(folder, RemoveSpecialChars(who.id) + copySuffix + ".pdf")};
         os::copyFile(page + ".pdf", mail.attachment, true);
-        send(mail);
+        struct RemoveCopy {
+            const std::string& path;
+            bool keep;
+            ~RemoveCopy() {
+                std::error_code ignored;
+                if (!keep) std::filesystem::remove(path, ignored);
+            }
+        } removeCopy{mail.attachment, keepCopies};
+        const AfterMail after = send(mail);
         if (withProgress) StepProgress();
+        if (after == AfterMail::Stop) break;
     }
 }
 
@@ -368,7 +385,7 @@ void SendMailsThroughSMTP(db::Recordset& RecMails, db::Recordset& RecCompany,
     bool plainLogin = GetPayValue("SMTPPLAINLOGIN") == "YES";
     double port = vb::Val(GetPayValue("SMTPPORT"));
 
-    walkExportedPages(RecMails, prefix, "", true, [&](const PageMail& mail) {
+    walkExportedPages(RecMails, prefix, "", true, false, [&](const PageMail& mail) {
         m.SMTPHostValidation(0);
         m.EmailAddressValidation(1);
         m.Delimiter(";");
@@ -414,8 +431,19 @@ void SendMailsThroughSMTP(db::Recordset& RecMails, db::Recordset& RecCompany,
             }
         } else {
             m.Send();
+            if (m.SenderRefused()) {
+                // Every mail of the run would be refused the same way.
+                const std::string text = "The sender's address \"" + m.from() +
+                                         "\" was refused, so no mail of the run can be sent: "
+                                         "the run stopped at the first mail. Correct the sender's "
+                                         "address in the company's mail settings and mail again.";
+                AppendPayrollProcessingReport(text);
+                events.line(text);
+                return AfterMail::Stop;
+            }
         }
         pauseAfterMail();
+        return AfterMail::Next;
     });
     RecMails.Close();
     EndProgress();
@@ -440,8 +468,9 @@ void SendThroughOutlook(db::Recordset& RecMails, db::Recordset& RecCompany,
     MailTexts texts = mailTexts(RecCompany, fileheading);
     std::string cc = textOf(RecCompany, "CcEmail");
     std::string bcc = textOf(RecCompany, "BCCEmail");
-    walkExportedPages(RecMails, prefix, "", false, [&](const PageMail& mail) {
-        if (GetPayValue("OUTLOOKDISPLAY") == "YES") {
+    const bool composing = GetPayValue("OUTLOOKDISPLAY") == "YES";
+    walkExportedPages(RecMails, prefix, "", false, composing, [&](const PageMail& mail) {
+        if (composing) {
             // The desktop's composer opens with the mail filled in; the
             // person sends it.
             automation::ComposedMail composed;
@@ -458,6 +487,7 @@ void SendThroughOutlook(db::Recordset& RecMails, db::Recordset& RecCompany,
         } else {
             sendThroughSystemMailer(RecCompany, texts, mail, cc, bcc);
         }
+        return AfterMail::Next;
     });
     ShowProcessingReport();
 }
@@ -469,8 +499,9 @@ void SendThroughMAPI(db::Recordset& RecMails, db::Recordset& RecCompany, std::st
     MailTexts texts = mailTexts(RecCompany, fileheading);
     std::string cc = textOf(RecCompany, "CcEmail");
     std::string bcc = textOf(RecCompany, "BCCEmail");
-    walkExportedPages(RecMails, prefix, "_", false, [&](const PageMail& mail) {
+    walkExportedPages(RecMails, prefix, "_", false, false, [&](const PageMail& mail) {
         sendThroughSystemMailer(RecCompany, texts, mail, cc, bcc);
+        return AfterMail::Next;
     });
     ShowProcessingReport();
 }

@@ -190,7 +190,9 @@ TEST_F(MailRunTest, SmtpRunMailsEachEmployeeHisOwnPage) {
     EXPECT_NE(messages[0].find("X-Priority: 5"), std::string::npos);
     EXPECT_NE(messages[0].find("filename=\"E1.pdf\""), std::string::npos);
     EXPECT_NE(messages[1].find("filename=\"E2.pdf\""), std::string::npos);
-    EXPECT_TRUE(os::fileExists(os::joinPath(mails(), "E1.pdf")));
+    // The copies named after the employees went with the mails.
+    EXPECT_FALSE(os::fileExists(os::joinPath(mails(), "E1.pdf")));
+    EXPECT_FALSE(os::fileExists(os::joinPath(mails(), "E2.pdf")));
 
     const std::string& report = context().ProcessingReport;
     EXPECT_EQ(report.rfind("\r\nMail Report on ", 0), 0u);
@@ -229,6 +231,52 @@ TEST_F(MailRunTest, FailedSendIsLoggedAndTheRunGoesOn) {
     EXPECT_NE(report.find("Send Mail to EmpId : E2, Name : ravi@pay.example.in Successful!"),
               std::string::npos);
     EXPECT_EQ(server.messages().size(), 1u);
+}
+
+// A server that refuses the sender refuses every mail of the run: the run
+// stops at the first, says why, and tries no other; no copy stays behind. A
+// sender missing from the settings stops it the same way, before any server.
+TEST_F(MailRunTest, ARefusedSenderStopsTheRunAtTheFirstMail) {
+    Server::Script refuseSender = {
+        {"", {"220 hi\r\n"}},
+        {"EHLO", {"250 hi\r\n"}},
+        {"MAIL FROM", {"553 5.7.1 <payroll@pay.example.in>: Sender address rejected\r\n"}},
+        {"QUIT", {"221 bye\r\n"}},
+    };
+    Server server(std::vector<Server::Script>{refuseSender, acceptOne(), acceptOne()});
+    port(server.port());
+    company({});
+    for (const char* id : {"E1", "E2", "E3"}) {
+        employee(id, vb::Variant(std::string(id) + "@pay.example.in"));
+        page(id[1] - '0', id);
+    }
+    SendReportMails("Projection Serial ");
+    EXPECT_EQ(server.connections(), 1);
+    EXPECT_TRUE(server.messages().empty());
+    const std::string& report = context().ProcessingReport;
+    EXPECT_NE(report.find("Send mail to EmpId : E1, Name : E1@pay.example.in failed because 553"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("The sender's address \"payroll@pay.example.in\" was refused, so no "
+                          "mail of the run can be sent: the run stopped at the first mail."),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(report.find("E2"), std::string::npos) << report;
+    ASSERT_EQ(shownReports.size(), 1u);
+    EXPECT_TRUE(progress.ended);
+    for (const char* copy : {"E1.pdf", "E2.pdf", "E3.pdf"})
+        EXPECT_FALSE(os::fileExists(os::joinPath(mails(), copy))) << copy;
+
+    dbs.company->Execute("UPDATE Company SET SenderEmail = Null");
+    SendReportMails("Projection Serial ");
+    EXPECT_EQ(server.connections(), 1) << "no server is asked";
+    EXPECT_NE(context().ProcessingReport.find(
+                  "failed because Missing or Invalid Sender E-mail Address"),
+              std::string::npos)
+        << context().ProcessingReport;
+    EXPECT_NE(context().ProcessingReport.find("The sender's address \"\" was refused"),
+              std::string::npos);
+    EXPECT_EQ(context().ProcessingReport.find("E2"), std::string::npos);
 }
 
 TEST_F(MailRunTest, ErrorInTheRunEndsTheProgressAndIsShown) {
@@ -294,7 +342,7 @@ TEST_F(MailRunTest, OutlookAndMapiRunsGoThroughTheDesktopMailers) {
               (std::vector<std::string>{"asha@pay.example.in", "audit@pay.example.in"}));
     EXPECT_NE(sendmail->messages[0].find("Subject: Declaration 20162017"), std::string::npos);
     EXPECT_NE(sendmail->messages[0].find("filename=\"E1_.pdf\""), std::string::npos);
-    EXPECT_TRUE(os::fileExists(os::joinPath(mails(), "E1_.pdf")));
+    EXPECT_FALSE(os::fileExists(os::joinPath(mails(), "E1_.pdf")));
 
     dbs.company->Execute("Update Company Set MAPIObject = False, OutlookObject = True");
     SendReportMails("Declaration ");
@@ -308,6 +356,8 @@ TEST_F(MailRunTest, OutlookAndMapiRunsGoThroughTheDesktopMailers) {
     EXPECT_EQ(composer->mails[0].to, "asha@pay.example.in");
     EXPECT_EQ(composer->mails[0].bcc, "audit@pay.example.in");
     EXPECT_EQ(composer->mails[0].attachment, os::joinPath(mails(), "E1.pdf"));
+    // The person sends the composed mail later: its attachment stays.
+    EXPECT_TRUE(os::fileExists(composer->mails[0].attachment));
     EXPECT_EQ(sendmail->messages.size(), 2u);
 }
 

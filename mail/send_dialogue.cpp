@@ -194,6 +194,7 @@ void clsSendMail::handleReply(const std::string& reply) {
         // A server that does not know EHLO is greeted again with HELO.
         EhloRefused = true;
     } else {
+        if (AwaitingSenderReply && code.size() == 3 && code[0] == '5') senderRefused_ = true;
         AddMailError(reply);
         RaiseMailFailure();
     }
@@ -421,6 +422,9 @@ bool clsSendMail::checkBeforeSend() {
     if (!toList_.empty()) toNames_.resize(toList_.size());
     if (!ccList_.empty()) ccNames_.resize(ccList_.size());
     if (!errors_.empty()) {
+        // A sender missing or not an address is refused before any server is.
+        senderRefused_ = std::find(errors_.begin(), errors_.end(),
+                                   "Missing or Invalid Sender E-mail Address") != errors_.end();
         RaiseMailFailure();
         return false;
     }
@@ -431,6 +435,8 @@ bool clsSendMail::checkBeforeSend() {
 
 void clsSendMail::Send() {
     failureRaised_ = false;
+    senderRefused_ = false;
+    AwaitingSenderReply = false;
     try {
         if (!checkBeforeSend()) return;
         EstimatedSize = EstimateMessageSize();
@@ -441,8 +447,11 @@ void clsSendMail::Send() {
         BytesSent = 0;
         if (Status) Status("Sending Sender Information...");
         ReplyReceived = false;
+        AwaitingSenderReply = true;
         sendCommand("MAIL FROM: <" + from_ + ">");
-        if (!WaitForReply(ReplyReceived, messageTimeout_, true) || SendAborted) return;
+        const bool answered = WaitForReply(ReplyReceived, messageTimeout_, true);
+        AwaitingSenderReply = false;
+        if (!answered || SendAborted) return;
         if (Status) Status("Sending Recipient Information...");
         std::vector<std::string> envelope = toList_;
         envelope.insert(envelope.end(), ccList_.begin(), ccList_.end());

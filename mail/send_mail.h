@@ -139,6 +139,11 @@ class clsSendMail {
     std::function<void(const std::string& Status)> Status;
     std::function<void(int PercentComplete)> Progress;
 
+    // Whether the last Send failed on its sender: missing or not an address,
+    // or refused by the server outright (a permanent refusal of MAIL FROM).
+    // Every later mail from that sender would fail the same way.
+    bool SenderRefused() const { return senderRefused_; }
+
     // Inspection (tests and the run's log).
     const std::vector<std::string>& errorTexts() const { return errors_; }
     const std::string& priorityText() const { return priorityText_; }
@@ -237,6 +242,8 @@ class clsSendMail {
     bool StartTlsOffered = false;
     bool AwaitingGreetingReply = false;  // EHLO: a refusal is answered with HELO
     bool EhloRefused = false;
+    bool AwaitingSenderReply = false;  // MAIL FROM sent, its reply not yet read
+    bool senderRefused_ = false;
     int loginChallenges_ = 0;
     bool failureRaised_ = false;  // one SendFailed per Send
     bool inPop3_ = false;

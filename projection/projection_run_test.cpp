@@ -209,8 +209,9 @@ TEST_F(ProjectionRunTest, GoldenFiguresOfOneRun) {
     EXPECT_EQ(sheetLine("G280", "Balance Tax Deductible"),
               "Balance Tax Deductible|1030;Balance Tax Deductible (Per Month for 6 months)|172");
     EXPECT_EQ(sheetLine("Crore", "(+)"), "(+)Surcharge|70000;(+)Education Cess|87750");
-    // Tax with cess taken as the 36048 deducted: no surcharge for all that.
-    EXPECT_EQ(sheetLine("Snap", "(+)"), "(+)Surcharge|0;(+)Education Cess|1050");
+    // Tax with cess taken as the 36048 deducted: the sheet's lines still add
+    // up to it, the two rupees off coming out of the surcharge.
+    EXPECT_EQ(sheetLine("Snap", "(+)"), "(+)Surcharge|-2;(+)Education Cess|1050");
     EXPECT_EQ(sheetLine("Relief", "(-)"),
               "(-)Exemption|Null;(-)Deductions|Null;(-)Relief u/s 89(1)/90/91|5000;"
               "(-)TDS on Other Income reported|0;(-)TDS Deducted|18000");

@@ -260,14 +260,15 @@ void FillNewProjection(const std::string& empId) {
     const std::optional<double> tax = rowOf("T13");
     const std::optional<double> payable = rowOf("T17");
     fixedLine(sheet, empId, "Income Tax", false, false, tax);
-    // The cess is 3% of tax with surcharge, carried inside T17. The surcharge
-    // is the tax step's own (T16): T17 less cess and tax would print as
-    // surcharge the few rupees by which T17 was taken as the tax deducted.
+    // The cess is 3% of tax with surcharge, carried inside T17, and the
+    // surcharge is what is left of T17 over the tax and the cess: the three
+    // printed lines add up to the payable tax printed under them, also when
+    // T17 was taken as the tax already deducted (a few rupees off).
     double surcharge = 0, cess = 0;
     if (valueOr0(payable) != valueOr0(tax)) {
         const double t17 = valueOr0(payable);
         cess = RoundOff(vb::Variant(t17 - t17 * 100 / 103), 0);
-        surcharge = valueOr0(rowOf("T16"));
+        surcharge = t17 - cess - valueOr0(tax);
     }
     fixedLine(sheet, empId, "(+)Surcharge", false, false, surcharge);
     fixedLine(sheet, empId, "(+)Education Cess", false, false, cess);

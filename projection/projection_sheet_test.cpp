@@ -157,17 +157,36 @@ TEST_F(ProjectionSheetTest, ALeaverBeforeTheYearHasNoMonthsLeft) {
     EXPECT_EQ(information(), "E1|0|13369|13369|0|450000|0");
 }
 
-// The surcharge line is the tax step's surcharge, also when T17 was taken as
-// the tax already deducted (a few rupees off the tax with cess).
-TEST_F(ProjectionSheetTest, SurchargeIsTheTaxStepsOwn) {
-    report("T13", 10000);
-    report("T16", 0);
-    report("T17", 10297);
-    FillNewProjection(kEmp);
-    EXPECT_EQ(rowsText(*dbs.temp,
-                       "SELECT Heading, Total FROM NewProjection1 WHERE Heading LIKE '(+)*' "
-                       "ORDER BY Srno"),
-              "(+)Surcharge|0;(+)Education Cess|300");
+// Income tax, surcharge and cess add up to the payable tax printed under
+// them, also when T17 was taken as the tax already deducted (a few rupees off
+// the tax with cess): the rupees the snap took off come out of the surcharge.
+TEST_F(ProjectionSheetTest, TaxSurchargeAndCessAddUpToThePayableTax) {
+    struct Case {
+        double t13, t16, t17;
+        const char* lines;
+    };
+    const Case cases[] = {
+        {521, 0, 535, "Income Tax|521;(+)Surcharge|-2;(+)Education Cess|16;|535"},
+        {10000, 0, 10297, "Income Tax|10000;(+)Surcharge|-3;(+)Education Cess|300;|10297"},
+        {3000000, 360000, 3460800,
+         "Income Tax|3000000;(+)Surcharge|360000;(+)Education Cess|100800;|3460800"},
+        {45000, 0, 45000, "Income Tax|45000;(+)Surcharge|0;(+)Education Cess|0;|45000"},
+    };
+    for (const Case& c : cases) {
+        dbs.temp->Execute("DELETE FROM NewProjection1");
+        dbs.temp->Execute("DELETE FROM ProjectionReport");
+        report("T13", c.t13);
+        report("T16", c.t16);
+        report("T17", c.t17);
+        FillNewProjection(kEmp);
+        EXPECT_EQ(rowsText(*dbs.temp,
+                           "SELECT Heading, Total FROM NewProjection1 WHERE Srno BETWEEN "
+                           "(SELECT Srno FROM NewProjection1 WHERE Heading = 'Income Tax') AND "
+                           "(SELECT Srno FROM NewProjection1 WHERE Heading = 'Income Tax') + 3 "
+                           "ORDER BY Srno"),
+                  c.lines)
+            << c.t17;
+    }
 }
 
 TEST_F(ProjectionSheetTest, MissingSheetTableRises) {

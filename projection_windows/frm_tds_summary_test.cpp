@@ -392,7 +392,13 @@ TEST_F(SummaryTest, AnExportNothingOpensIsKeptAndThePersonIsToldWhere) {
     const auto sheets = xls::xlstest::readWithXlrd(kept, dbs.folder.path());
     ASSERT_EQ(sheets.size(), 1u);
     EXPECT_EQ(sheets[0].rows[3][1], "E1");
+    // The export's log goes with the workbook and names it where it now is.
+    const std::string log = kept + ".log";
+    ASSERT_TRUE(os::fileExists(log));
+    EXPECT_EQ(os::readAllText(log).rfind("Export to " + kept + "\r\n", 0), 0u)
+        << os::readAllText(log);
     std::filesystem::remove(kept);
+    std::filesystem::remove(log);
 }
 
 TEST_F(SummaryTest, AFailedExportOpensTheLogAndLeavesTheRowsWhereTheyWere) {

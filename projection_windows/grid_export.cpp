@@ -20,7 +20,10 @@ GridExportResult exportGridToTempWorkbook(grid::Spread& grid, int flags,
 }
 
 void openExportResult(const GridExportResult& result) {
-    OpenExportedFile(result.exported ? result.workbook : result.log);
+    if (result.exported)
+        OpenExportedFile(result.workbook, result.log);
+    else
+        OpenExportedFile(result.log);
 }
 
 }  // namespace tds

@@ -8,6 +8,7 @@
 #include "platform/os/memory.h"
 #include "platform/os/temp_files.h"
 #include "platform/ui/form_layout.h"
+#include "platform/ui/user_interface.h"
 #include "platform/vb/strings.h"
 #include "return_workbook/deductor_sheet.h"
 #include "return_workbook/return_columns.h"
@@ -39,6 +40,7 @@ FrmQuarterlyReturn::FrmQuarterlyReturn() : Form("FrmQuarterlyReturn") {
     KeyPreview(true);
     CmdOk.Caption("Proceed for eReturn");
     CmdCancel.Caption("&Cancel");
+    CmdCancel.Cancel(true);
     CmdSave.Caption("&Save as Excel File for future reference");
     CmdMarkNoPAN.Caption("Mark delete where without valid PAN");
     ChkDeleteAllowed.Caption("&Allow Delete");
@@ -58,7 +60,12 @@ FrmQuarterlyReturn::FrmQuarterlyReturn() : Form("FrmQuarterlyReturn") {
     onKeyDown = [this](int& keyCode, int shift) {
         if (keyCode == ui::vbKeyF6 && shift == ui::vbCtrlMask) ChkDeleteAllowed.Visible(true);
     };
-    CmdCancel.onClick = [this] { Unload(); };
+    // Escape presses Cancel, which stays usable while the window's own work
+    // lets the screen redraw: it closes the window only when no work is
+    // under way, never from under that work.
+    CmdCancel.onClick = [this] {
+        if (!ui::runUnderWay()) Unload();
+    };
     onClick = [this] { backgroundClick(); };
     wireEditing();
 }

@@ -13,7 +13,7 @@
 #include "core/context.h"
 #include "host/tds_main.h"
 #include "platform/os/component_folder.h"
-#include "projection/projection_run.h"
+#include "platform/ui/label.h"
 
 namespace tds::app {
 namespace fs = std::filesystem;
@@ -28,11 +28,12 @@ HostSettings demoHostSettings() {
 
 namespace {
 
-// What the office's March payroll deducts: the balance a projection run just
-// before it says is still due, as the projection window runs it with the
-// proofs the employees have handed in (actual investments, reimbursements
-// against their bills) and the rest of the year's salary projected. The
-// component works on the folder as the host connects it.
+// What the office's March payroll deducts: the monthly balance the payroll
+// program's own projection gives just before it, the projection it asks the
+// component for (ShowESSModule, projected figures: the investments as
+// declared, the reimbursements up to their limits, March's salary projected),
+// as a payroll program deducts the tax information the projection leaves it.
+// The component works on the folder as the host connects it.
 std::map<std::string, double> dueAtTheYearsEnd(const HostFiles& files, const HostDatabases& dbs) {
     os::setComponentFolder(files.folder);
     resetContext();
@@ -41,10 +42,10 @@ std::map<std::string, double> dueAtTheYearsEnd(const HostFiles& files, const Hos
         TDSMain tdsMain;
         connectComponent(tdsMain, files, dbs, kDemoAssessmentYear, demoHostSettings());
         tdsMain.ShowTDSAdjustment();  // the Temp DB's copy of the settings
-        RunTaxProjection({.reimbursementLimit = true,
-                          .projectedCoverage = true,
-                          .previousEmployerIncome = true},
-                         [](const std::string&) {});
+        auto label = std::make_shared<ui::Label>(nullptr, "lblProjection");
+        vb::Variant lbl(std::static_pointer_cast<vb::Object>(label));
+        bool isprojected = true;
+        tdsMain.ShowESSModule(lbl, isprojected);
         forEachProjectionLine(*dbs.company, *dbs.temp, [&](const ProjectionLine& line) {
             due[line.empId] = line.balancePerMonth;
         });

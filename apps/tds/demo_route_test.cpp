@@ -3,12 +3,16 @@
 // calls them, with a person's choices scripted headless.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "apps/tds/demo_folder_fixture_test.h"
 #include "platform/db/database.h"
+#include "platform/ui/label.h"
 #include "platform/vb/numeric.h"
 #include "projection_windows/frm_projection.h"
 #include "projection_windows/frm_tds_summary.h"
@@ -147,12 +151,33 @@ TEST_F(DemoRouteTest, TheQuarterDialogOpensTheDatesWindow) {
     EXPECT_EQ(saved["N"].toLong(), employees);
 }
 
+// The payroll program's projection (ShowESSModule, projected figures) at the
+// year's end finds nothing still due: March deducted the balance the same
+// projection gave before it. Of the demo's first forty only those the payroll
+// could not make even show a balance: E0002, deducted before March beyond his
+// tax, and none who owes.
+TEST_F(DemoRouteTest, AtTheYearsEndTheHostsProjectionFindsNothingStillDue) {
+    openDemo(12);
+    auto label = std::make_shared<ui::Label>(nullptr, "lblProjection");
+    vb::Variant lbl(std::static_pointer_cast<vb::Object>(label));
+    bool isprojected = true;
+    main->ShowESSModule(lbl, isprojected);
+    std::map<std::string, double> balances;
+    auto rows = opened.databases.temp->OpenRecordset(
+        "SELECT EmpId, Taxable FROM ProjectionReport WHERE Tbl = 'T31' ORDER BY EmpId");
+    for (; !rows.Eof(); rows.MoveNext())
+        if (rows["Taxable"].toDouble() != 0)
+            balances[rows["EmpId"].toString()] = rows["Taxable"].toDouble();
+    EXPECT_EQ(balances, (std::map<std::string, double>{{"E0002", -13}}));
+}
+
 // At the year's end (twelve months processed) the fourth-quarter return first
 // lists the employees who still owe tax, each with a balance above nothing,
 // and then holds the quarter's deductees. The demo's March payroll deducted
-// what a projection before it said was due, so the list holds only those who
-// left before March owing tax: the demo's first forty have one, E0012, who
-// retired in February.
+// what the payroll program's projection (declarations as declared) gave as
+// due; the list takes the proofs and the bills, so it holds those who proved
+// less than they declared and the leavers who owe: of the demo's first forty,
+// E0012, who retired in February, among them.
 TEST_F(DemoRouteTest, AtTheYearsEndTheReturnListsTheTaxStillToDeduct) {
     openDemo(12);
     std::vector<double> balances;
@@ -182,12 +207,7 @@ TEST_F(DemoRouteTest, AtTheYearsEndTheReturnListsTheTaxStillToDeduct) {
         EXPECT_EQ(e.sheet, 4);
         EXPECT_EQ(e.text, "Invalid PAN : Must be 10 Digits");
     }
-    EXPECT_EQ(owing, std::vector<std::string>{"E0012"});
-    for (const auto& id : owing) {
-        auto paid = opened.databases.temp->OpenRecordset(
-            "SELECT Count(*) AS N FROM PayMaster201603 WHERE EmpId = ?", id);
-        EXPECT_EQ(paid["N"].toLong(), 0) << id << " was paid in March";
-    }
+    EXPECT_NE(std::find(owing.begin(), owing.end(), "E0012"), owing.end());
     for (double b : balances) EXPECT_GT(b, 0);
     // January to March were paid and deducted: the quarter has its deductees.
     EXPECT_GT(deductees, 0);

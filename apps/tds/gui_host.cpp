@@ -10,8 +10,11 @@
 #include "declarations/frm_declaration_employee_list.h"
 #include "heads/frm_income_tax_settings.h"
 #include "host/tds_main.h"
+#include "mail/mail_dispatch.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "platform/ui/label.h"
+#include "platform/ui/user_interface.h"
 #include "platform/ui/qt/qt_frontend.h"
 #include "projection_windows/frm_projection.h"
 #include "projection_windows/frm_tds_computation.h"
@@ -52,6 +55,13 @@ const std::vector<GuiAction>& guiActions() {
         // The declaration report opens in the report preview.
         a.push_back(GuiAction{"Declaration &Report", "ShowRptDeclaration", true,
                               [](TDSMain& t) { t.ShowRptDeclaration(); }, nullptr});
+        // The declaration report mailed to each employee of the host's filter;
+        // the mail run ends in its processing report.
+        a.push_back(GuiAction{"&Mail Declarations", "MailRptDeclaration", true,
+                              [](TDSMain& t) { t.MailRptDeclaration(); }, [] {
+                                  return static_cast<ui::Form*>(
+                                      &ui::defaultInstance<mail::FrmGeneratePayReport>());
+                              }});
         a.push_back(
             action<frmChallans>("C&hallans...", "ShowChallanWindow", &TDSMain::ShowChallanWindow));
         a.push_back(action<frmIncomeTaxSettings>("Income-tax &Settings...", "ShowIncomeTaxSettings",
@@ -62,6 +72,32 @@ const std::vector<GuiAction>& guiActions() {
                                         &TDSMain::ShowHardCopyReturn));
         a.push_back(action<frmCertificates>("C&ertificates...", "ShowCertificateWindow",
                                             &TDSMain::ShowCertificateWindow));
+        // The projection the host runs without a window of the component
+        // (projected figures), its progress on a label of the host's; the host
+        // says when it is done.
+        a.push_back(GuiAction{"Projection &Run (ESS)", "ShowESSModule", true,
+                              [](TDSMain& t) {
+                                  auto label = std::make_shared<ui::Label>(nullptr, "lblESS");
+                                  vb::Variant lbl(std::static_pointer_cast<vb::Object>(label));
+                                  bool isprojected = true;
+                                  t.ShowESSModule(lbl, isprojected);
+                                  ui::MsgBox("The projection has run. Its figures show in the "
+                                             "projection windows.",
+                                             ui::vbInformation);
+                              },
+                              nullptr});
+        // The refunds are the component's to keep; the host's call refreshes
+        // the settings the component reads, and the host says so.
+        a.push_back(GuiAction{"TDS &Adjustment", "ShowTDSAdjustment", true,
+                              [](TDSMain& t) {
+                                  t.ShowTDSAdjustment();
+                                  ui::MsgBox(
+                                      "The year's income-tax settings were read again. The TDS "
+                                      "refunds are kept in the declarations window (TDS "
+                                      "Adjustment).",
+                                      ui::vbInformation);
+                              },
+                              nullptr});
         return a;
     }();
     return all;

@@ -140,6 +140,73 @@ TEST_F(GuiTest, SelectionDialogsStripeTheirListsUnderFlatHeaders) {
           }}},
         [&] { selection = SelectEmployeesForRun({"'P'", "", false}); });
     EXPECT_EQ(failure, "");
+
+// Enter presses Ok in the employee dialog wherever the focus is: on Tools,
+// where the dialog opens it, and again once its menu was opened and closed
+// with Escape; Escape in the dialog is Cancel.
+TEST_F(GuiTest, EnterIsOkAndEscapeIsCancelInTheEmployeeDialogAsItOpens) {
+    const OpenedFolder opened = openDataFolder(folder.string());
+    TDSMain tdsMain;
+    connectComponent(tdsMain, opened);
+    const std::string wanted = "E0007";
+    auto dialog = [] { return readyWindow<FrmSelectEmployees>("FrmSelectEmployees"); };
+    EmployeeSelection chosen, cancelled;
+    std::string failure = kit::runScript(
+        {{"the constraint dialog is up", [] { return readyWindow("FrmSelectConstraints"); },
+          [] { kit::pressKey(ui::vbKeyReturn); }},
+         {"the employee dialog is up", [&] { return dialog() != nullptr; },
+          [&] {
+              auto& d = *dialog();
+              EXPECT_EQ(kit::focusedControl(d), &d.CmdSelect) << "the dialog opens on Tools";
+              ui::ListItem* found = findEmployee(d, wanted);
+              if (!found) return;
+              kit::clickListItem(d, d.LstEmployees, found->Index() - 1, true);
+              kit::click(d, d.CmdSelect);
+          }},
+         {"the Tools menu is open", [] { return !kit::popupMenuEntries().empty(); },
+          [] { kit::pressKey(ui::vbKeyEscape); }},
+         {"the menu is closed",
+          [&] { return kit::popupMenuEntries().empty() && dialog() != nullptr; },
+          [&] {
+              auto& d = *dialog();
+              EXPECT_EQ(kit::focusedControl(d), &d.CmdSelect);
+              kit::pressKey(ui::vbKeyReturn);
+          }}},
+        [&] { chosen = SelectEmployeesForRun({"'P'", "", false}); });
+    EXPECT_EQ(failure, "");
+    EXPECT_FALSE(chosen.cancelled);
+    EXPECT_NE(chosen.employees.find("'" + wanted + "'"), std::string::npos) << chosen.employees;
+
+    failure = kit::runScript(
+        {{"the constraint dialog is up", [] { return readyWindow("FrmSelectConstraints"); },
+          [] { kit::pressKey(ui::vbKeyReturn); }},
+         {"the employee dialog is up", [&] { return dialog() != nullptr; },
+          [] { kit::pressKey(ui::vbKeyEscape); }}},
+        [&] { cancelled = SelectEmployeesForRun({"'P'", "", false}); });
+    EXPECT_EQ(failure, "");
+    EXPECT_TRUE(cancelled.cancelled);
+}
+
+// Escape closes the windows the host's menu opens through their Close
+// button: the challan register and the declarations' employee list among them.
+TEST_F(GuiTest, EscapeClosesTheChallanRegisterAndTheDeclarationList) {
+    const OpenedFolder opened = openDataFolder(folder.string());
+    TDSMain tdsMain;
+    connectComponent(tdsMain, opened);
+    std::vector<kit::Step> steps;
+    for (const auto& [entry, window] :
+         {std::pair{"C&hallans...", "frmChallans"},
+          std::pair{"&Declarations...", "FrmDeclarationEmployeeList"}}) {
+        steps.push_back({std::string("choose ") + entry, [] { return kit::hostWindowOpen(); },
+                         [entry] { EXPECT_TRUE(kit::chooseHostMenuEntry(entry)); }});
+        steps.push_back({std::string(window) + " is up",
+                         [window] { return readyWindow(window) != nullptr; },
+                         [] { kit::pressKey(ui::vbKeyEscape); }});
+        steps.push_back({std::string(window) + " is closed",
+                         [window] { return shownWindow(window) == nullptr; }, {}});
+    }
+    steps.push_back({"close the host window", {}, [] { kit::closeHostWindow(); }});
+    EXPECT_EQ(kit::runScript(steps, [&] { runGuiWindow(tdsMain, opened); }), "");
 }
 
 }  // namespace

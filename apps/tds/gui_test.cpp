@@ -2,8 +2,10 @@
 // the component opened through it, drawn as its model says.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include "apps/tds/gui_fixture_test.h"
 #include "apps/tds/gui_host.h"
@@ -98,6 +100,26 @@ ui::Form* openPreview() {
     for (ui::Form* f : ui::Form::loadedForms())
         if (f->Name() == "FrmCrystalReportPreview" && kit::windowOpen(*f)) return f;
     return nullptr;
+}
+
+// Every Show... and Mail... method of TDSMain, as its header declares them, is
+// an entry of the host's menu, so that a person can try each one.
+TEST(GuiHostMenu, EveryShowAndMailMethodOfTDSMainHasAnEntry) {
+    std::ifstream header(fs::path(TDS_SOURCE_DIR) / "host" / "tds_main.h");
+    ASSERT_TRUE(header) << "host/tds_main.h";
+    const std::regex declaration(R"(^\s*void\s+((Show|Mail)\w+)\s*\()");
+    std::vector<std::string> methods;
+    for (std::string line; std::getline(header, line);) {
+        std::smatch m;
+        if (std::regex_search(line, m, declaration)) methods.push_back(m[1]);
+    }
+    EXPECT_GE(methods.size(), 12u) << "the header's methods were not all read";
+    for (const std::string& method : methods) {
+        const auto& actions = guiActions();
+        EXPECT_TRUE(std::any_of(actions.begin(), actions.end(),
+                                [&](const GuiAction& a) { return a.method == method && a.built; }))
+            << method << " has no usable menu entry";
+    }
 }
 
 TEST_F(GuiTest, TheMenuOpensEveryBuiltWindowDrawnAsItsModelSays) {

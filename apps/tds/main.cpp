@@ -795,12 +795,12 @@ void showDemo(const app::HostFiles& files, int employees, int monthCount) {
     std::cout << ").\n";
     if (demo.months.size() == 12)
         std::cout
-            << "The year is complete. March deducted the tax still due on the proofs the\n"
-               "employees handed in and the bills they raised; the table's projected figures\n"
-               "take the investments as declared and the reimbursements up to their limits,\n"
-               "so a balance below nothing there is the tax on what was not proved. The\n"
-               "fourth-quarter return and the certificates take the proofs: only employees\n"
-               "who left before March can still owe tax.\n";
+            << "The year is complete. March deducted the balance this projection gave just\n"
+               "before it, so a balance in the table is what the payroll could not deduct or\n"
+               "give back: a leaver's shortfall, TDS deducted beyond the year's tax. The\n"
+               "fourth-quarter return and the certificates take the proofs the employees\n"
+               "handed in and the bills they raised: whoever proved less than he declared\n"
+               "owes there the tax on the difference.\n";
     std::cout << "'tds project " << files.folder << "' runs the projection on them again;\n"
               << "'tds gui " << files.folder << "' opens the payroll program's window on them.\n";
     host.failOnProblems();

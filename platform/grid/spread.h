@@ -88,6 +88,8 @@ class Spread : public ui::Control {
 
     Spread(ui::Form* form, std::string name, int index = -1);
     std::string typeName() const override { return "fpSpread"; }
+    // Enter confirms the cell and moves on (the grid's own rule).
+    bool takesEnter() const override { return true; }
 
     // Workbook and addressing.
     int SheetCount() const { return static_cast<int>(s_.sheets.size()); }

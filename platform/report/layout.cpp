@@ -77,7 +77,7 @@ class Layouter : public LayoutPass, public FormulaScope {
         return s_.formulas[index].formula_.evaluate(*this);
     }
     long pageNumber() const override { return pageNumber_; }
-    long totalPageCount() const override { return finishing_ ? total_ : pagesBegun_; }
+    long totalPageCount() const override { return finishing_ ? pageTotal_ : pagesBegun_; }
 
     bool next(Page& out) override {
         while (ready_.empty() && phase_ != Phase::Done) step();
@@ -100,6 +100,7 @@ class Layouter : public LayoutPass, public FormulaScope {
         }
         return std::move(ranges_);
     }
+    std::vector<long> takeNumberRuns() override { return std::move(runs_); }
     bool keptAll() const override { return mode_ == Mode::Keep; }
     std::vector<Page> takeKept() override { return std::move(kept_); }
 
@@ -603,6 +604,8 @@ class Layouter : public LayoutPass, public FormulaScope {
     void newPage() {
         if (pagesBegun_ > 0) completePage();
         ++pagesBegun_;
+        if (pendingNumberReset_ || runs_.empty()) runs_.push_back(pagesBegun_);
+        pendingNumberReset_ = false;
         page_ = Page{};
         headers_.clear();
         y_ = margin(0);
@@ -766,6 +769,9 @@ class Layouter : public LayoutPass, public FormulaScope {
                 if (previous_.valid() && s_.def.groups[g].newPagePerGroup) pendingNewPage_ = true;
                 if (pendingNewPage_) {
                     pendingNewPage_ = false;
+                    // An outermost group that begins a page may begin its
+                    // own run of page numbers.
+                    pendingNumberReset_ = g == 0 && s_.pageNumbersPerGroup;
                     newPage();
                 }
                 placeKind(SectionKind::GroupHeader, g, true);
@@ -817,7 +823,7 @@ class Layouter : public LayoutPass, public FormulaScope {
         const int savedSub = subRow_;
         subRow_ = -1;
         finishing_ = true;
-        pageNumber_ = number;
+        numberPage(number);
         Page head;
         for (const PendingHeader& h : headers) {
             cur_ = h.record;
@@ -839,6 +845,19 @@ class Layouter : public LayoutPass, public FormulaScope {
         finishing_ = false;
         cur_ = saved;
         subRow_ = savedSub;
+    }
+
+    // The number the page prints and the page count: within its run of
+    // page numbers, from the runs of this pass when it kept its pages to the
+    // end, else from those the count found.
+    void numberPage(long number) {
+        const std::vector<long>& runs = mode_ == Mode::Keep ? runs_ : s_.numberRuns;
+        const long count = mode_ == Mode::Keep ? pagesBegun_ : total_;
+        auto next = std::upper_bound(runs.begin(), runs.end(), number);
+        const long first = next == runs.begin() ? 1 : *(next - 1);
+        const long end = next == runs.end() ? count + 1 : *next;
+        pageNumber_ = number - first + 1;
+        pageTotal_ = std::max(pageNumber_, end - first);
     }
 
     enum class Phase { Start, Records, End, Done };
@@ -870,8 +889,10 @@ class Layouter : public LayoutPass, public FormulaScope {
     std::vector<Page> kept_;
 
     int subRow_ = -1;
-    long pageNumber_ = 0;
+    long pageNumber_ = 0, pageTotal_ = 0;
     bool finishing_ = false;
+    std::vector<long> runs_;
+    bool pendingNumberReset_ = false;
     double y_ = 0, bodyTop_ = 0;
     int openGroups_ = 0;
     bool inGroups_ = false;

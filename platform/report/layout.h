@@ -26,6 +26,8 @@ class LayoutPass {
     // After the end: the pages of each value of the outermost group (without
     // groups, one range a page).
     virtual std::vector<PageRange> takeRanges() = 0;
+    // After the end: the first page of each run of page numbers (1 first).
+    virtual std::vector<long> takeNumberRuns() = 0;
     // Keep, after the end: whether every page was kept, and the pages.
     virtual bool keptAll() const = 0;
     virtual std::vector<Page> takeKept() = 0;

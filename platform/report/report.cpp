@@ -154,6 +154,15 @@ void Report::PrinterName(std::string name) {
     s_->printerName = std::move(name);
 }
 
+bool Report::PageNumbersPerGroup() const {
+    return s_->pageNumbersPerGroup;
+}
+void Report::PageNumbersPerGroup(bool on) {
+    if (s_->pageNumbersPerGroup == on) return;
+    s_->pageNumbersPerGroup = on;
+    s_->invalidate();
+}
+
 long Report::TopMargin() const {
     return s_->margins[0];
 }
@@ -251,6 +260,7 @@ void ReportState::invalidate() {
     counted = false;
     pageCount = 0;
     groupRanges.clear();
+    numberRuns.clear();
     keptWhole = false;
     whole.clear();
     cursor.reset();
@@ -283,6 +293,7 @@ void ReportState::ensureCount() {
     pass->finish();
     pageCount = pass->pagesMade();
     groupRanges = pass->takeRanges();
+    numberRuns = pass->takeNumberRuns();
     keptWhole = pass->keptAll();
     if (keptWhole) whole = pass->takeKept();
     counted = true;

@@ -180,6 +180,13 @@ class Report {
     const std::string& PrinterName() const;
     void PrinterName(std::string name);
 
+    // Page numbers per employee: each outermost group that begins a page
+    // numbers its pages from 1, and PageNumber() and TotalPageCount() on them
+    // are those of the group's own pages ("Page 1 of 2" of one employee's
+    // two pages). Off: the whole report's.
+    bool PageNumbersPerGroup() const;
+    void PageNumbersPerGroup(bool on);
+
     // Page margins in whole twips.
     long TopMargin() const;
     long LeftMargin() const;

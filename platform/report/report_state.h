@@ -37,11 +37,16 @@ struct ReportState {
     Formula selection;
     long margins[4] = {0, 0, 0, 0};  // top, left, bottom, right
     std::string printerName;
+    // Each outermost group that begins a page numbers its pages from 1.
+    bool pageNumbersPerGroup = false;
 
     // What the latest complete pass found (valid while `counted`).
     bool counted = false;
     long pageCount = 0;
     std::vector<PageRange> groupRanges;
+    // The first page of each run of page numbers: {1} unless a section
+    // starts the numbers again after it.
+    std::vector<long> numberRuns;
     // Every page, for a report of at most kKeptWhole pages.
     bool keptWhole = false;
     std::vector<Page> whole;

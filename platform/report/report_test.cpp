@@ -866,5 +866,46 @@ TEST_F(ReportTest, PageNOfMIsRightOnEveryPageOfALongReport) {
     EXPECT_EQ(next, count + 1);
 }
 
+// Page numbers per employee, as each employee's mailed report prints them:
+// "Page 2 of 2" on the second page of a two-page employee, "Page 1 of 1" on
+// the next, whether the report is short enough to be kept whole or is laid
+// out again for each page asked for (in any order, and in one pass).
+TEST_F(ReportTest, PageNumbersPerGroupCountEachEmployeesOwnPages) {
+    for (const int count : {3, 80}) {
+        SCOPED_TRACE(count);
+        dbs.temp->Execute("DELETE FROM NewProjection1");
+        for (auto* db : {dbs.temp.get(), dbs.company.get()}) db->Execute("DELETE FROM Employee");
+        char id[24];
+        for (int e = 1; e <= count; ++e) {
+            std::snprintf(id, sizeof id, "E%03d", e);
+            addEmployee(dbs, {.empId = id, .firstName = "Name", .lastName = id});
+            addLines(id, {{"Gross Salary", 1000.0 * e}});
+        }
+        std::vector<std::pair<std::string, double>> many;
+        for (int i = 0; i < 40; ++i) many.emplace_back("Line " + std::to_string(i), i);
+        addLines("E001", many);
+        auto r = sheet();
+        r->PageNumbersPerGroup(true);
+        ASSERT_EQ(r->PageCount(), count + 1);
+        auto expected = [&](long n) {
+            std::snprintf(id, sizeof id, "E%03ld", n <= 2 ? 1 : n - 1);
+            const std::string number = n == 1 ? "1 of 2" : n == 2 ? "2 of 2" : "1 of 1";
+            return " |Page " + number + "|Emp Code|" + id + "|";
+        };
+        for (long n : {static_cast<long>(count) + 1, 2L, 1L, 3L, 2L}) {
+            const std::string text = pageText(*r, n);
+            EXPECT_EQ(text.rfind(expected(n), 0), 0u) << "page " << n << ": " << text;
+        }
+        r->forEachPage(1, count + 1, [&](long n, const Page& page) {
+            std::string text;
+            for (const PageItem& it : page.items)
+                if (it.kind == PageItem::Text) text += it.text + "|";
+            EXPECT_EQ(text.rfind(expected(n), 0), 0u) << "page " << n << ": " << text;
+        });
+        r->PageNumbersPerGroup(false);
+        EXPECT_EQ(pageText(*r, 3).rfind(" |Page 3 of " + std::to_string(count + 1), 0), 0u);
+    }
+}
+
 }  // namespace
 }  // namespace tds::report

@@ -182,6 +182,9 @@ class KESTRUM_EXPORT Control : public vb::Object {
     // only takes typing; every other control could start work, so what a
     // person does to it then is ignored until the run has ended.
     virtual bool usableDuringRun() const { return false; }
+    // Whether Enter in this control is the control's own key (a new line, the
+    // grid's move to the next cell) rather than the window's Default button.
+    virtual bool takesEnter() const { return false; }
     // Visible and enabled here and in every container up to the form.
     bool reachable() const;
     bool hasFocus() const;

@@ -250,12 +250,14 @@ void Form::pressAccessKey(char key) {
 
 void Form::deliverKey(int keyCode, int shift) {
     Control* focused = active_;
-    // Escape always presses the Cancel button; Enter presses the Default
-    // button unless a button has the focus (then Enter presses that one).
+    // Escape always presses the Cancel button. Enter presses the Default
+    // button wherever the focus is (a focused button included: Space presses
+    // that one), except in a control that takes Enter itself; a window
+    // without a Default button leaves Enter to the focused control.
     // While a run is under way a key acts only on a control usable then.
     const bool held = runUnderWay();
     if (keyCode == vbKeyEscape ||
-        (keyCode == vbKeyReturn && !dynamic_cast<CommandButton*>(focused))) {
+        (keyCode == vbKeyReturn && !(focused && focused->takesEnter()))) {
         for (Control* c : controls_) {
             auto* button = dynamic_cast<CommandButton*>(c);
             if (!button || !button->reachable()) continue;

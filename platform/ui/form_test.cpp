@@ -180,6 +180,51 @@ TEST_F(FormTest, EnterPressesTheDefaultButton) {
     EXPECT_EQ(driver->msgBoxes()[0].prompt, "Enter a name.");
 }
 
+// Enter presses the Default button wherever the focus is, a button of a menu
+// first in tab order included, except in a control that takes Enter itself (a
+// multi-line box gets its new line); a window without a Default button leaves
+// Enter to the focused button.
+TEST_F(FormTest, EnterPressesTheDefaultButtonUnlessTheFocusedControlTakesIt) {
+    class FrmPick : public Form {
+      public:
+        FrmPick() : Form("frmPick") {
+            CmdOk.Default(true);
+            CmdTools.onClick = [this] { pressed += "Tools;"; };
+            CmdOk.onClick = [this] { pressed += "Ok;"; };
+            txtNote.MultiLine(true);
+        }
+        CommandButton CmdTools{this, "CmdTools"};
+        TextBox txtName{this, "txtName"};
+        TextBox txtNote{this, "txtNote"};
+        CommandButton CmdOk{this, "CmdOk"};
+        std::string pressed;
+    };
+    struct Case {
+        const char* focus;
+        bool withDefault;
+        const char* pressed;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"", true, "Ok;", ""},  // the focus as the window opened: on Tools
+        {"txtName", true, "Ok;", ""},
+        {"CmdOk", true, "Ok;", ""},
+        {"txtNote", true, "", "\r\n"},
+        {"", false, "Tools;", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.focus) + (c.withDefault ? " with a Default" : " without"));
+        FrmPick pick;
+        pick.CmdOk.Default(c.withDefault);
+        pick.Show();
+        ASSERT_EQ(pick.ActiveControl(), &pick.CmdTools);
+        if (*c.focus) pick.findControl(c.focus)->focus();
+        pick.pressKey(vbKeyReturn);
+        EXPECT_EQ(pick.pressed, c.pressed);
+        EXPECT_EQ(pick.txtNote.Text(), c.note);
+    }
+}
+
 TEST_F(FormTest, EscapePressesCancelEvenWhenAButtonHasTheFocus) {
     FrmAsk ask;
     driver->whenModal<FrmAsk>("frmAsk", [](FrmAsk& f) {

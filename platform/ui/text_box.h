@@ -25,6 +25,7 @@ class TextBox : public StatefulControl<TextBoxData> {
     TextBox(Form* form, std::string name, int index = -1);
     std::string typeName() const override { return "TextBox"; }
     bool usableDuringRun() const override { return true; }
+    bool takesEnter() const override { return d_.multiLine; }
 
     const std::string& Text() const { return d_.text; }
     // Fires Change when the text changes; the caret goes to the start.

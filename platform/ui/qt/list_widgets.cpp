@@ -1,7 +1,10 @@
 // Combo boxes and list boxes: their items, the choice and the ticks.
 #include "platform/ui/qt/list_widgets.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -14,10 +17,36 @@ namespace tds::ui::qt {
 
 namespace {
 
+// Drops a combo box's list down below the box. Some styles lay the list over
+// the box instead, its first item (or the one under the pointer) where the
+// box's own text stands: a box with nothing chosen then looks chosen while
+// its list is open, and a person who leaves the list without a choice saves
+// nothing he saw. Below the box, the box shows what is stored.
+class ListBelowTheBox : public QProxyStyle {
+  public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == SH_ComboBox_Popup) return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
+QStyle* listBelowTheBox() {
+    // One for the application, made from its style and kept with it.
+    static QPointer<ListBelowTheBox> style;
+    if (!style) {
+        style = new ListBelowTheBox;
+        style->setParent(qApp);
+    }
+    return style;
+}
+
 // A combo box that tells the model when its list drops down.
 class DropDownCombo : public QComboBox {
   public:
-    DropDownCombo(QWidget* parent, ComboBox& model) : QComboBox(parent), model_(model) {}
+    DropDownCombo(QWidget* parent, ComboBox& model) : QComboBox(parent), model_(model) {
+        setStyle(listBelowTheBox());
+    }
     void showPopup() override {
         act([this] {
             if (model_.onDropDown) model_.onDropDown();

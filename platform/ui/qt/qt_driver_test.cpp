@@ -798,6 +798,49 @@ TEST_F(QtFrontendTest, ListsTellThePersonsTicksAndChoices) {
     EXPECT_EQ(form.employeeChecks, std::vector<std::string>{"E1"});
 }
 
+// A drop-down list with nothing chosen shows nothing chosen while its list is
+// open: the list drops below the box and leaves the box's own text in view,
+// so a list left without a choice leaves the box as it was, and a choice made
+// in the list is what the box then shows and the model holds.
+TEST_F(QtFrontendTest, ADropDownListShowsTheStoredChoiceWhileItIsOpen) {
+    class FrmRefund : public Form {
+      public:
+        FrmRefund() : Form("FrmRefund") {
+            cmbPaymentType.Style(ComboBox::vbComboDropdownList);
+            cmbPaymentType.Move(1200, 600, 3000, 315);
+            onLoad = [this] {
+                cmbPaymentType.AddItem("Monthly Salary");
+                cmbPaymentType.AddItem("Arrears");
+                cmbPaymentType.ListIndex(-1);
+            };
+        }
+        ComboBox cmbPaymentType{this, "cmbPaymentType"};
+    } form;
+    std::optional<kit::ComboDropDownView> open;
+    std::string failure = kit::runScript(
+        {when("the window is up", [&] { return kit::windowReady(form); },
+              [&] {
+                  open = kit::dropComboDown(form, form.cmbPaymentType);
+                  kit::pressKey(vbKeyEscape);  // the list closes without a choice
+              }),
+         when("the list is closed", [&] { return kit::windowReady(form); },
+              [&] {
+                  EXPECT_EQ(form.cmbPaymentType.ListIndex(), -1);
+                  EXPECT_EQ(kit::widgetOf(form, form.cmbPaymentType)->text, "");
+                  EXPECT_TRUE(kit::chooseComboItem(form, form.cmbPaymentType, "Arrears"));
+                  EXPECT_EQ(form.cmbPaymentType.ListIndex(), 1);
+                  EXPECT_EQ(kit::widgetOf(form, form.cmbPaymentType)->text, "Arrears");
+                  kit::closeWindow(form);
+              })},
+        [&] { form.ShowModal(); });
+    EXPECT_EQ(failure, "");
+    ASSERT_TRUE(open.has_value()) << "the list did not drop down";
+    EXPECT_EQ(open->shown, "");
+    // (A pixel of the list's frame may touch the box's.)
+    EXPECT_GE(open->list.y, open->box.y + open->box.height - 2)
+        << "the list lies over the box, its first item where the box's text stands";
+}
+
 // An employee list shows the rows of the recordset it is handed, in the
 // columns of its field list (amounts right-aligned where the window says so);
 // a click on a row moves the recordset there and raises RowChange.

@@ -137,8 +137,12 @@ QWidget* front() {
     return nullptr;
 }
 
-// The widget keys go to: the focus widget of the window in front.
+// The widget keys go to: an open pop-up (a combo box's list, a menu) takes
+// them first, as it does a person's; else the focus widget of the window in
+// front.
 QWidget* keyTarget() {
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup->focusWidget() ? popup->focusWidget() : popup;
     QWidget* window = front();
     if (!window) return nullptr;
     if (!window->isActiveWindow()) {
@@ -706,6 +710,27 @@ bool chooseComboItem(const Form& form, const Control& combo, const std::string& 
         QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Return);
     return box->currentIndex() == wanted;
+}
+
+std::optional<ComboDropDownView> dropComboDown(const Form& form, const Control& combo) {
+    FormWindow* w = FormWindow::windowOf(form);
+    Binding* b = w ? w->bindingOf(&combo) : nullptr;
+    auto* box = b ? qobject_cast<QComboBox*>(b->widget) : nullptr;
+    if (!box || !box->isEnabled()) return std::nullopt;
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    const QRect arrow =
+        box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box);
+    QTest::mouseClick(box, Qt::LeftButton, {},
+                      arrow.isValid() ? arrow.center() : box->rect().center());
+    QWidget* list = box->view()->window();
+    if (!list->isVisible() && !QTest::qWaitForWindowExposed(list, 5000)) return std::nullopt;
+    auto onScreen = [](const QWidget* widget) {
+        const QPoint at = widget->mapToGlobal(QPoint(0, 0));
+        return ScreenRect{at.x(), at.y(), widget->width(), widget->height()};
+    };
+    return ComboDropDownView{onScreen(box), onScreen(list), box->currentText().toStdString()};
 }
 
 bool clickDialogButton(const std::string& caption) {

@@ -140,6 +140,14 @@ void dragControl(const Form& form, const Control& control, std::pair<int, int> f
 // down, the arrow keys walk the list to the item, Enter takes it. False when
 // the list has no such item.
 bool chooseComboItem(const Form& form, const Control& combo, const std::string& item);
+// Drops a combo box's list down with a click on its arrow, as a person opens
+// it, and leaves it open: where the box and the list stand on the screen, and
+// the text the box shows meanwhile. Nothing when the list did not open.
+struct ComboDropDownView {
+    ScreenRect box, list;
+    std::string shown;
+};
+std::optional<ComboDropDownView> dropComboDown(const Form& form, const Control& combo);
 // Clicks the button of that caption ("&Yes" or "Yes") in the dialog in front.
 bool clickDialogButton(const std::string& caption);
 // Sets the text of the input box in front.
