@@ -10,6 +10,7 @@
 #include "declarations/frm_declaration_employee_list.h"
 #include "heads/frm_income_tax_settings.h"
 #include "host/tds_main.h"
+#include "mail/frm_generate_pay_report.h"
 #include "mail/mail_dispatch.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"

@@ -140,6 +140,7 @@ TEST_F(GuiTest, SelectionDialogsStripeTheirListsUnderFlatHeaders) {
           }}},
         [&] { selection = SelectEmployeesForRun({"'P'", "", false}); });
     EXPECT_EQ(failure, "");
+}
 
 // Enter presses Ok in the employee dialog wherever the focus is: on Tools,
 // where the dialog opens it, and again once its menu was opened and closed
