@@ -19,6 +19,9 @@ class CommandButton : public StatefulControl<CommandButtonData> {
     std::string typeName() const override { return "CommandButton"; }
     // The Cancel button stops a run (or closes its window) while it is under way.
     bool usableDuringRun() const override { return Cancel(); }
+    // Enter on the focused Cancel button cancels: a clerk who went to Cancel
+    // never has his Enter turned into the window's Ok.
+    bool takesEnter() const override { return Cancel(); }
 
     // The caption as designed, "&" marking the access key ("&Process Projection").
     const std::string& Caption() const;

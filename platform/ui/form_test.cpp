@@ -182,8 +182,8 @@ TEST_F(FormTest, EnterPressesTheDefaultButton) {
 
 // Enter presses the Default button wherever the focus is, a button of a menu
 // first in tab order included, except in a control that takes Enter itself (a
-// multi-line box gets its new line); a window without a Default button leaves
-// Enter to the focused button.
+// multi-line box gets its new line, the focused Cancel button cancels); a
+// window without a Default button leaves Enter to the focused button.
 TEST_F(FormTest, EnterPressesTheDefaultButtonUnlessTheFocusedControlTakesIt) {
     class FrmPick : public Form {
       public:
@@ -191,12 +191,15 @@ TEST_F(FormTest, EnterPressesTheDefaultButtonUnlessTheFocusedControlTakesIt) {
             CmdOk.Default(true);
             CmdTools.onClick = [this] { pressed += "Tools;"; };
             CmdOk.onClick = [this] { pressed += "Ok;"; };
+            CmdCancel.Cancel(true);
+            CmdCancel.onClick = [this] { pressed += "Cancel;"; };
             txtNote.MultiLine(true);
         }
         CommandButton CmdTools{this, "CmdTools"};
         TextBox txtName{this, "txtName"};
         TextBox txtNote{this, "txtNote"};
         CommandButton CmdOk{this, "CmdOk"};
+        CommandButton CmdCancel{this, "CmdCancel"};
         std::string pressed;
     };
     struct Case {
@@ -210,6 +213,7 @@ TEST_F(FormTest, EnterPressesTheDefaultButtonUnlessTheFocusedControlTakesIt) {
         {"txtName", true, "Ok;", ""},
         {"CmdOk", true, "Ok;", ""},
         {"txtNote", true, "", "\r\n"},
+        {"CmdCancel", true, "Cancel;", ""},
         {"", false, "Tools;", ""},
     };
     for (const Case& c : cases) {
