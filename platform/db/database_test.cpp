@@ -1,7 +1,6 @@
 // Recordsets, stored queries and transactions behave as DAO's do.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include "platform/vb/vb_error.h"
 #include "testing/db_fixture.h"
 #include "testing/failing_disk.h"
+#include "testing/small_disk.h"
 #include "testing/vb_error_number.h"
 
 namespace tds::db {
@@ -423,43 +423,13 @@ TEST(DatabaseTransactions, AWriteTheDiskRefusesRollsBackTheWholeTransaction) {
     }
 }
 
-// A small file system of its own (a tmpfs), where the system lets this
-// process mount one; the folder alone where it does not.
-class SmallDisk {
-  public:
-    explicit SmallDisk(const std::string& path, const char* size) : path_(path) {
-        std::filesystem::create_directories(path_);
-        const std::string options = std::string("size=") + size + ",mode=0700";
-        mounted_ =
-            ::mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
-    }
-    ~SmallDisk() {
-        if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
-    }
-    bool mounted() const { return mounted_; }
-    // Fills the disk with a file of its own until `leave` bytes are free.
-    void fillLeaving(std::uintmax_t leave) const {
-        const std::uintmax_t free = std::filesystem::space(path_).available;
-        std::FILE* f = std::fopen((path_ + "/filler").c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        const std::vector<char> block(4096, 'x');
-        for (std::uintmax_t n = 0; n + leave < free; n += block.size())
-            if (std::fwrite(block.data(), 1, block.size(), f) != block.size()) break;
-        std::fclose(f);
-    }
-
-  private:
-    std::string path_;
-    bool mounted_ = false;
-};
-
 TEST(DatabaseFiles, AFullDiskIsReportedAsAFullDisk) {
     // A disk with room for the database but not for its log's shared memory,
     // and a disk that fills while rows are written: both say the disk is full.
     for (const std::uintmax_t leave : {std::uintmax_t{8192}, std::uintmax_t{64 * 1024}}) {
         SCOPED_TRACE(leave);
         tds::testing::TempFolder folder;
-        SmallDisk disk(folder.file("small"), "256k");
+        tds::testing::SmallDisk disk(folder.file("small"), "256k");
         if (!disk.mounted()) GTEST_SKIP() << "this process may not mount a file system";
         const std::string path = folder.file("small/Temp.mdb");
         disk.fillLeaving(leave);

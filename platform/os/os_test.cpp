@@ -24,6 +24,7 @@
 #include "platform/os/temp_files.h"
 #include "platform/os/whole_file.h"
 #include "platform/vb/vb_error.h"
+#include "testing/small_disk.h"
 
 namespace fs = std::filesystem;
 
@@ -160,6 +161,48 @@ TEST_F(OsTest, AWholeFileReplacesItsNameOnlyWhenComplete) {
     // No partial file is left (the link names the book).
     EXPECT_EQ(listFiles(dir_.string()),
               (std::vector<std::string>{"book.xls", "fresh.pdf", "link.pdf"}));
+}
+
+// A disk that fills while a whole file is written: the error says so in
+// words (VB's "Disk full", naming the file and the disk), whether the bytes
+// that find no room wait in the stream until the commit or are refused as
+// they are written; the earlier file stays and nothing is left beside it.
+TEST_F(OsTest, AWholeFileOnAFullDiskSaysTheDiskIsFull) {
+    tds::testing::SmallDisk disk(path("small"), "256k");
+    if (!disk.mounted()) GTEST_SKIP() << "this process may not mount a file system";
+    const std::string book = path("small/book.xls");
+    writeText(book, "earlier");
+    disk.fillLeaving(0);
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+    };
+    const std::string few(100, 'x'), many(1 << 20, 'x');
+    const Case cases[] = {
+        {"a few bytes, flushed at the commit", [&] { replaceWholeFile(book, few); }},
+        {"a megabyte, refused as it is written", [&] { replaceWholeFile(book, many); }},
+        {"a stream the writer fills",
+         [&] {
+             WholeFile file(book);
+             std::fputs(many.c_str(), file.stream());
+             file.commit();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.write();
+            ADD_FAILURE() << "the full disk took it";
+        } catch (const vb::VbError& e) {
+            EXPECT_EQ(e.number(), 61) << e.description();
+            EXPECT_NE(e.description().find("Disk full: the disk mounted at '" + path("small") +
+                                           "' is full, so '" + book + "' cannot be written"),
+                      std::string::npos)
+                << e.description();
+        }
+        EXPECT_EQ(readAllText(book), "earlier");
+        EXPECT_EQ(listFiles(path("small")), (std::vector<std::string>{"book.xls", "filler"}));
+    }
 }
 
 TEST_F(OsTest, ReadOnlyFolderGivesPermissionDenied) {

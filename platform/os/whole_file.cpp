@@ -6,26 +6,12 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <utility>
 
 #include "platform/os/files.h"
 #include "platform/vb/vb_error.h"
 
 namespace tds::os {
-
-namespace {
-
-// A write that found no room says so in words; any other failure is the
-// file error of its number.
-[[noreturn]] void writeFailed(const std::string& path, int error) {
-    if (error == ENOSPC || error == EDQUOT)
-        throw vb::VbError(vb::kPathFileAccessError,
-                          path + " could not be written: " + std::strerror(error));
-    raiseFileError(error);
-}
-
-}  // namespace
 
 WholeFile::WholeFile(std::string path) : path_(std::move(path)) {
     struct stat info {};
@@ -44,6 +30,7 @@ WholeFile::WholeFile(std::string path) : path_(std::move(path)) {
     }
     partial_ = path_ + ".XXXXXX";
     const int fd = ::mkostemp(partial_.data(), O_CLOEXEC);
+    if (fd < 0 && (errno == ENOSPC || errno == EDQUOT)) raiseWriteError(path_, errno);
     if (fd < 0) raiseFileError(errno, true);
     file_ = ::fdopen(fd, "wb");
     if (!file_) {
@@ -76,14 +63,14 @@ void WholeFile::commit() {
     if (error == 0 && std::rename(partial_.c_str(), path_.c_str()) != 0) error = errno;
     if (error != 0) {
         ::unlink(partial_.c_str());
-        writeFailed(path_, error);
+        raiseWriteError(path_, error);
     }
 }
 
 void replaceWholeFile(const std::string& path, std::string_view bytes) {
     WholeFile file(path);
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file.stream()) != bytes.size())
-        writeFailed(path, errno != 0 ? errno : EIO);
+        raiseWriteError(path, errno != 0 ? errno : EIO);
     file.commit();
 }
 
