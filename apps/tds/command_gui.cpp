@@ -74,7 +74,7 @@ void runGui(const Arguments& arguments) {
     } catch (const std::runtime_error& e) {
         throw Failure{e.what()};
     }
-    if (ProjectionRunUnfinished(*context().TempDatabase)) {
+    if (projectionRunUnfinished(*context().TempDatabase)) {
         const std::string note =
             unfinishedRunNote(opened.files.folder) + "; run the projection again (TDS, Projection)";
         std::cerr << kPrefix << "note: " << note << "\n";
@@ -100,9 +100,9 @@ Command guiCommand() {
             "Opens the payroll program's main window on the databases 'tds init' or 'tds demo'\n"
             "made in <folder>. Its TDS menu holds the component's windows (projection,\n"
             "computation, declarations, challans, income-tax settings, return, hard copy\n"
-            "return, certificates and the declaration report); entries whose windows are not\n"
-            "built yet are greyed. Needs a graphical display (DISPLAY), which is asked for\n"
-            "before anything is opened; the program ends when the main window is closed.\n"
+            "return, certificates and the declaration report). Needs a graphical display\n"
+            "(DISPLAY), which is asked for before anything is opened; the program ends when\n"
+            "the main window is closed.\n"
             "The folder is checked as 'tds project' checks it; one that holds no employees,\n"
             "no payroll month or no income-tax settings yet opens, and says what it lacks.\n"
             "\n"

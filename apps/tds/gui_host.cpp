@@ -22,19 +22,9 @@ namespace tds::app {
 
 namespace {
 
-// A window still being built is an empty shell: nothing but its Close button.
-template <class Window>
-bool isBuilt() {
-    Window probe;  // a private instance: the shared one is left unmade
-    const auto& controls = probe.controls();
-    if (controls.empty()) return false;
-    return controls.size() > 1 || !dynamic_cast<ui::CommandButton*>(controls.front());
-}
-
 template <class Window>
 GuiAction action(std::string caption, std::string method, void (TDSMain::*show)()) {
-    return GuiAction{std::move(caption), std::move(method), isBuilt<Window>(),
-                     [show](TDSMain& t) { (t.*show)(); },
+    return GuiAction{std::move(caption), std::move(method), [show](TDSMain& t) { (t.*show)(); },
                      [] { return static_cast<ui::Form*>(&ui::defaultInstance<Window>()); }};
 }
 
@@ -50,7 +40,7 @@ const std::vector<GuiAction>& guiActions() {
         a.push_back(action<FrmDeclarationEmployeeList>("&Declarations...", "ShowDeclartionWindow",
                                                        &TDSMain::ShowDeclartionWindow));
         // The declaration report opens in the report preview.
-        a.push_back(GuiAction{"Declaration &Report", "ShowRptDeclaration", true,
+        a.push_back(GuiAction{"Declaration &Report", "ShowRptDeclaration",
                               [](TDSMain& t) { t.ShowRptDeclaration(); }, nullptr});
         a.push_back(
             action<frmChallans>("C&hallans...", "ShowChallanWindow", &TDSMain::ShowChallanWindow));
@@ -78,7 +68,7 @@ void runGuiWindow(TDSMain& tdsMain, const OpenedFolder& opened) {
     keepCopiesEqual();
     ui::qt::HostMenu menu{"&TDS", {}};
     for (const GuiAction& a : guiActions()) {
-        menu.actions.push_back({a.caption, a.built, [&tdsMain, run = a.run, keepCopiesEqual] {
+        menu.actions.push_back({a.caption, true, [&tdsMain, run = a.run, keepCopiesEqual] {
                                     try {
                                         run(tdsMain);
                                     } catch (...) {

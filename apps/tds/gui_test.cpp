@@ -110,16 +110,15 @@ TEST_F(GuiTest, TheMenuOpensEveryBuiltWindowDrawnAsItsModelSays) {
     std::vector<kit::Step> steps;
     steps.push_back({"the host window is up", [] { return kit::hostWindowOpen(); },
                      [] {
-                         // Every action is in the menu; those not built are greyed, not hidden.
+                         // Every action is in the menu, and each can be chosen.
                          std::vector<std::pair<std::string, bool>> expected;
-                         for (const auto& a : guiActions())
-                             expected.emplace_back(a.caption, a.built);
+                         for (const auto& a : guiActions()) expected.emplace_back(a.caption, true);
                          expected.emplace_back("E&xit", true);
                          EXPECT_EQ(kit::hostMenuEntries(), expected);
                      }});
     std::vector<std::string> opened_windows;
     for (const GuiAction& a : guiActions()) {
-        if (a.built && !a.window) {
+        if (!a.window) {
             // A report: the component shows its preview, or its message when the
             // report cannot be made; either way the host window carries on.
             steps.push_back({"choose " + a.caption, {}, [caption = a.caption] {
@@ -145,7 +144,6 @@ TEST_F(GuiTest, TheMenuOpensEveryBuiltWindowDrawnAsItsModelSays) {
                              {}});
             continue;
         }
-        if (!a.built || !a.window) continue;
         ui::Form* form = a.window();
         steps.push_back({"choose " + a.caption, {}, [caption = a.caption] {
                              EXPECT_TRUE(kit::chooseHostMenuEntry(caption));
