@@ -4,12 +4,14 @@
 
 #include "core/context.h"
 #include "core/table_services.h"
+#include "core/typed_amount.h"
 #include "core/value_helpers.h"
 #include "declarations/declaration_values.h"
 #include "declarations/motor_car_records.h"
 #include "platform/db/database.h"
 #include "platform/ui/form_layout.h"
 #include "platform/vb/date.h"
+#include "platform/vb/numeric.h"
 
 namespace tds {
 
@@ -138,8 +140,8 @@ void frmPerksMotarCar::LoadMotorCarPerks() {
         cmbCubic[k].ListIndex(code("Cubic_", 2));
         cmbDriver[k].ListIndex(code("Driver_", 2));
         cmbUsage[k].ListIndex(code("Usage_", 3));
-        txtAmtReimb[k].Text(AmountText(NZ(rs["AmountReimb_" + m], 0).toDouble()));
-        txtAmoutWearTear[k].Text(AmountText(NZ(rs["OtherCharges_" + m], 0).toDouble()));
+        txtAmtReimb[k].Text(vb::NumberText(NZ(rs["AmountReimb_" + m], 0).toDouble()));
+        txtAmoutWearTear[k].Text(vb::NumberText(NZ(rs["OtherCharges_" + m], 0).toDouble()));
     }
     copying_ = false;
 }
@@ -152,9 +154,9 @@ void frmPerksMotarCar::SaveMotorCarPerks() {
         rs("Owner_" + m).Value(cmbOwner[k].ListIndex());
         rs("Cubic_" + m).Value(cmbCubic[k].ListIndex());
         rs("Driver_" + m).Value(cmbDriver[k].ListIndex());
-        rs("AmountReimb_" + m).Value(TypedAmount(txtAmtReimb[k].Text()));
+        rs("AmountReimb_" + m).Value(readTypedAmount(txtAmtReimb[k].Text()));
         rs("Usage_" + m).Value(cmbUsage[k].ListIndex());
-        rs("OtherCharges_" + m).Value(TypedAmount(txtAmoutWearTear[k].Text()));
+        rs("OtherCharges_" + m).Value(readTypedAmount(txtAmoutWearTear[k].Text()));
     }
     rs.Update();
 }
