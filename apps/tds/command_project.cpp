@@ -123,7 +123,7 @@ void runProject(const Arguments& arguments) {
         // As a payroll program does before it asks for a projection: the Temp
         // DB's copy of the year's income-tax settings is refreshed first.
         host.tdsMain->ShowTDSAdjustment();
-        if (ProjectionRunUnfinished(*dbs.temp))
+        if (projectionRunUnfinished(*dbs.temp))
             std::cerr << kPrefix << "note: " << unfinishedRunNote(check.files.folder)
                       << "; this run makes it again\n";
         host.project();
