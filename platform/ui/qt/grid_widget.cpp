@@ -249,7 +249,8 @@ class GridDelegate : public QStyledItemDelegate {
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
             const int chosen = combo->currentIndex();
             if (chosen >= 0)
-                act([&] { spread_.chooseComboItem(index.column() + 1, index.row() + 1, chosen); });
+                act(spread_,
+                    [&] { spread_.chooseComboItem(index.column() + 1, index.row() + 1, chosen); });
             return;
         }
         QStyledItemDelegate::setModelData(editor, model, index);
@@ -468,7 +469,7 @@ class SheetTabs : public QObject {
         QObject::connect(tabs_, &QTabBar::currentChanged, tabs_, [this, &w, &view](int index) {
             if (w.syncing() || syncing_ || index < 0) return;
             const int sheet = tabs_->tabData(index).toInt();
-            act([&] { spread_.clickSheetTab(sheet); });
+            act(spread_, [&] { spread_.clickSheetTab(sheet); });
             view.setFocus(Qt::MouseFocusReason);
         });
     }
@@ -513,14 +514,14 @@ bool gridKey(Spread& spread, int code, int shift) {
         case vbKeyHome:
         case vbKeyEnd:
         case vbKeyDelete:
-            act([&] { spread.pressKey(code, shift); });
+            act(spread, [&] { spread.pressKey(code, shift); });
             return true;
         case 'C':
         case 'V':
             // Copy and paste are the grid's too (through the desktop's
             // clipboard): the window's KeyDown, locks and kinds apply.
             if ((shift & (vbCtrlMask | vbAltMask)) != vbCtrlMask) return false;
-            act([&] { spread.pressKey(code, shift); });
+            act(spread, [&] { spread.pressKey(code, shift); });
             return true;
         default:
             return false;
@@ -557,7 +558,7 @@ std::unique_ptr<Binding> gridBinding(WidgetHost& w, Spread& spread, QWidget* par
     // refuse), a check box ticks, a button cell is pressed.
     view->onCellClicked = [&w, &spread](const QModelIndex& index) {
         if (w.syncing()) return;
-        act([&] {
+        act(spread, [&] {
             ShownSheet shown(spread);
             spread.clickCell(index.column() + 1, index.row() + 1);
         });
