@@ -374,7 +374,8 @@ TEST_F(OsTest, WrittenFilesArePrivateAndNeverWrittenThroughALink) {
     };
     for (const auto& [how, write] : writes)
         for (const char* name : {"link", "dangling", "folder", "pipe"})
-            EXPECT_EQ(errorNumberOf([&] { write(path(name)); }), vb::kPathFileAccessError)
+            EXPECT_EQ(errorNumberOf([&, &write = write] { write(path(name)); }),
+                      vb::kPathFileAccessError)
                 << how << " " << name;
     EXPECT_EQ(readAllText(path("target.txt")), "kept");
     EXPECT_FALSE(fs::exists(path("nowhere.txt")));

@@ -64,7 +64,7 @@ bool editableKind(int type) {
 
 }  // namespace
 
-GridModel::GridModel(WidgetHost& window, Spread& spread) : window_(window), spread_(spread) {}
+GridModel::GridModel(Spread& spread) : spread_(spread) {}
 
 int GridModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : rows_;
@@ -541,7 +541,7 @@ std::unique_ptr<Binding> gridBinding(WidgetHost& w, Spread& spread, QWidget* par
     column->addWidget(view, 1);
     QPointer<SheetTabs> tabs = new SheetTabs(w, spread, *view, new QTabBar(box));
     column->addWidget(tabs->widget(), 0, Qt::AlignLeft);
-    auto* model = new GridModel(w, spread);
+    auto* model = new GridModel(spread);
     model->setParent(view);
     view->setModel(model);
     view->dressHeaders();

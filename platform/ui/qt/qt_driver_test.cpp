@@ -1020,7 +1020,7 @@ class FrmGrid : public Form {
         cmdClose.Move(7500, 3300, 1200, 375);
         cmdClose.onClick = [this] { Unload(); };
         grd.onChange = [this](int col, int row) { changes.push_back({col, row}); };
-        grd.onLeaveCell = [this](int, int, int newCol, int newRow, bool& cancel) {
+        grd.onLeaveCell = [](int, int, int newCol, int newRow, bool& cancel) {
             cancel = newCol == 2 && newRow == 3;  // the cell of the total is not entered
         };
         onLoad = [this] {
