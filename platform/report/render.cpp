@@ -11,8 +11,8 @@
 #include <map>
 #include <memory>
 #include <tuple>
-#include <utility>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/os/files.h"
 #include "platform/report/report_error.h"
@@ -163,17 +163,35 @@ extern "C" __attribute__((visibility("default"))) const char* __lsan_default_sup
 
 namespace {
 
-void check(cairo_status_t status, const std::string& path, const std::string& templatePath) {
-    if (status != CAIRO_STATUS_SUCCESS)
-        throw ReportError("Cannot write the report \"" + path + "\" (of the template \"" +
-                          templatePath + "\"): " + cairo_status_to_string(status));
+// Cairo's output into a file the engine opened, and the system's error of
+// the write that failed (0 while none has).
+struct CairoOutput {
+    std::FILE* file = nullptr;
+    int error = 0;
+};
+
+cairo_status_t writeToFile(void* closure, const unsigned char* data, unsigned int length) {
+    auto& out = *static_cast<CairoOutput*>(closure);
+    if (std::fwrite(data, 1, length, out.file) == length) return CAIRO_STATUS_SUCCESS;
+    out.error = errno != 0 ? errno : EIO;
+    return CAIRO_STATUS_WRITE_ERROR;
 }
 
-// Cairo's output into a file the engine opened.
-cairo_status_t writeToFile(void* file, const unsigned char* data, unsigned int length) {
-    return std::fwrite(data, 1, length, static_cast<std::FILE*>(file)) == length
-               ? CAIRO_STATUS_SUCCESS
-               : CAIRO_STATUS_WRITE_ERROR;
+// A failed write is told in the files' own words (a full disk names the file
+// and the disk), anything else in cairo's.
+void check(cairo_status_t status, const std::string& path, const std::string& templatePath,
+           int writeError = 0) {
+    if (status == CAIRO_STATUS_SUCCESS) return;
+    std::string why = cairo_status_to_string(status);
+    if (status == CAIRO_STATUS_WRITE_ERROR && writeError != 0) {
+        try {
+            os::raiseWriteError(path, writeError);
+        } catch (const vb::VbError& e) {
+            why = e.description();
+        }
+    }
+    throw ReportError("Cannot write the report \"" + path + "\" (of the template \"" +
+                      templatePath + "\"): " + why);
 }
 
 // A PDF file written a page at a time.
@@ -183,7 +201,8 @@ class PdfPages : public PageWriter {
              const std::string& templatePath)
         : path_(path), templatePath_(templatePath) {
         out_ = openOutputFile(path, templatePath);
-        surface_ = cairo_pdf_surface_create_for_stream(writeToFile, out_->stream(), pageWidth * kUnit,
+        written_.file = out_->stream();
+        surface_ = cairo_pdf_surface_create_for_stream(writeToFile, &written_, pageWidth * kUnit,
                                                        pageHeight * kUnit);
         cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR,
                                        "Kestrum report engine");
@@ -207,7 +226,7 @@ class PdfPages : public PageWriter {
     void failIfBroken(cairo_status_t status) {
         if (status == CAIRO_STATUS_SUCCESS) return;
         close(false);
-        check(status, path_, templatePath_);
+        check(status, path_, templatePath_, written_.error);
     }
 
     // Completes the file and moves it into place, or (not `complete`, or
@@ -223,12 +242,13 @@ class PdfPages : public PageWriter {
         cairo_surface_destroy(surface_);
         std::unique_ptr<os::WholeFile> out = std::move(out_);
         if (!complete) return;
-        check(status, path_, templatePath_);
+        check(status, path_, templatePath_, written_.error);
         commitOutputFile(*out, templatePath_);
     }
 
     std::string path_, templatePath_;
     std::unique_ptr<os::WholeFile> out_;
+    CairoOutput written_;
     cairo_surface_t* surface_ = nullptr;
     cairo_t* cr_ = nullptr;
     std::unique_ptr<Painter> painter_;
@@ -288,10 +308,10 @@ void writePng(const Page& page, double pageWidth, double pageHeight, double dpi,
     cairo_destroy(cr);
     check(drawn, path, templatePath);
     std::unique_ptr<os::WholeFile> file = openOutputFile(path, templatePath);
-    const cairo_status_t written =
-        cairo_surface_write_to_png_stream(surface, writeToFile, file->stream());
+    CairoOutput out{file->stream()};
+    const cairo_status_t written = cairo_surface_write_to_png_stream(surface, writeToFile, &out);
     if (written != CAIRO_STATUS_SUCCESS) file.reset();
-    check(written, path, templatePath);
+    check(written, path, templatePath, out.error);
     commitOutputFile(*file, templatePath);
 }
 
