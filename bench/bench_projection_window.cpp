@@ -4,7 +4,10 @@
 // window runs in this one on a private X server: the host's menu, "&Process
 // Projection", Submit in the constraint dialog and OK in the employee dialog
 // with every employee chosen. The window's time runs from that OK to the
-// summary on the screen; the command's is its whole run. Both reach the
+// summary exposed on the screen (drawn, as the person sees it), and beside it
+// to the summary window shown (the moment the toolkit makes it visible, which
+// the X server exposes a little later); the command's time is its whole run,
+// the program's start and its printed table included. Both reach the
 // projection with the same options (the window's defaults). Prints both
 // times, best of R runs, and their ratio. Beside them, the command naming
 // every employee with --emp: the employee filter the window's selection
@@ -70,8 +73,9 @@ F* ready(const std::string& name) {
 }
 
 struct WindowRun {
-    double seconds = 0;
-    int rows = 0;  // employees the summary lists
+    double seconds = 0;  // from OK to the summary exposed on the screen
+    double shown = 0;    // from OK to the summary window shown
+    int rows = 0;        // employees the summary lists
 };
 
 // One run of the projection window in tds gui on `folder`.
@@ -87,7 +91,7 @@ WindowRun runWindow(const std::string& folder) {
 
     WindowRun run;
     Clock::time_point start;
-    std::optional<Clock::time_point> end;
+    std::optional<Clock::time_point> shownAt, end;
     const std::vector<kit::Step> steps = {
         {"the host window is up", [] { return kit::hostWindowOpen(); }, [] {}},
         {"choose the projection", {}, [] { kit::chooseHostMenuEntry("&Projection..."); }},
@@ -113,8 +117,9 @@ WindowRun runWindow(const std::string& folder) {
         {"the summary is up",
          [&] {
              auto* s = shown<frmTDSSummary>("frmTDSSummary");
-             if (s && !end) end = Clock::now();
-             return s && ready<frmTDSSummary>("frmTDSSummary");
+             if (s && !shownAt) shownAt = Clock::now();
+             if (s && !end && kit::windowExposed(*s)) end = Clock::now();
+             return end && ready<frmTDSSummary>("frmTDSSummary");
          },
          [&] {
              auto& s = *ready<frmTDSSummary>("frmTDSSummary");
@@ -130,11 +135,12 @@ WindowRun runWindow(const std::string& folder) {
         {"the projection window is closed", [] { return !shown<ui::Form>("FrmProjection"); }, {}},
         {"close the host window", {}, [] { kit::closeHostWindow(); }}};
     const std::string failure = kit::runScript(steps, [&] { app::runGuiWindow(*host, opened); });
-    if (!failure.empty() || !end) {
+    if (!failure.empty() || !end || !shownAt) {
         std::fprintf(stderr, "the window's run failed: %s\n", failure.c_str());
         std::exit(1);
     }
     run.seconds = std::chrono::duration<double>(*end - start).count();
+    run.shown = std::chrono::duration<double>(*shownAt - start).count();
     host.reset();
     ui::resetDefaultInstances();
     resetContext();
@@ -178,7 +184,8 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         filtered = std::min(filtered, f);
         const WindowRun w = runWindow(folder);
-        std::printf("%-28s %9d %9.2f\n", "window, OK to the summary", w.rows, w.seconds);
+        std::printf("%-28s %9d %9.2f\n", "window, OK to summary shown", w.rows, w.shown);
+        std::printf("%-28s %9d %9.2f\n", "window, OK to summary drawn", w.rows, w.seconds);
         std::fflush(stdout);
         if (w.rows != employees) {
             std::fprintf(stderr, "the summary lists %d employees, not %d\n", w.rows, employees);

@@ -271,7 +271,7 @@ TEST_F(ChallanEntryTest, TheBinBoxShowsAtOpeningForGovernmentDeductors) {
         {"N", true},  {"C", false}, {"", false}};
     for (const auto& [type, shown] : cases) {
         context().DeductorType = type;
-        withWindow([&, shown = shown](Window& f) {
+        withWindow([&, shown = shown, type = type](Window& f) {
             EXPECT_EQ(f.txtBINReceiptNo.Visible(), shown) << type;
             EXPECT_EQ(f.lblBINReceiptNo.Visible(), shown) << type;
             if (shown) {

@@ -2,6 +2,7 @@
 // tables of cases, and what they keep for the employee.
 #include <gtest/gtest.h>
 
+#include "core/typed_amount.h"
 #include "declarations/declaration_fixture_test.h"
 #include "declarations/declaration_values.h"
 #include "declarations/employee_dates.h"
@@ -235,7 +236,7 @@ TEST_F(GratuityTest, ExemptionIsTheLeastOfFormulaCeilingAndAmountReceived) {
             1);
         f.ShowModal();
         const double expected = vb::Val(c.total) - vb::Val(c.taxable);
-        EXPECT_EQ(f.prpTotal, AmountText(expected)) << c.name;
+        EXPECT_EQ(f.prpTotal, vb::NumberText(expected)) << c.name;
         dbs.tds->Execute("DELETE FROM " + dbs.yearTable("ProjectionInformation"));
     }
 }
@@ -336,7 +337,7 @@ TEST_F(LeaveTest, ExemptionIsTheLeastOfFourAndHeirsTakeItAll) {
             },
             1);
         f.ShowModal();
-        EXPECT_EQ(f.prpTotal, TypedAmount(c.received) - vb::Val(c.taxable)) << c.name;
+        EXPECT_EQ(f.prpTotal, readTypedAmount(c.received) - vb::Val(c.taxable)) << c.name;
         if (c.heirs) dbs.tds->Execute("DELETE FROM " + dbs.yearTable("ProjectionInformation"));
     }
     // The inputs of the last case are kept, the entitlement as typed.

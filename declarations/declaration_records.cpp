@@ -145,8 +145,8 @@ std::vector<HeadDeclaration> readHeadDeclarations(const std::string& empId, bool
                 const std::string dot = dated["DOT"].isNull() ? "" : dated["DOT"].toString();
                 const double d = NZ(dated["Decalartion"], 0).toDouble();
                 const double m = NZ(dated["Actual"], 0).toDouble();
-                if (d != 0) h.declaredNote += dot + " - Rs. " + AmountText(d) + "\r\n";
-                if (m != 0) h.madeNote += dot + " - Rs. " + AmountText(m) + "\r\n";
+                if (d != 0) h.declaredNote += dot + " - Rs. " + vb::NumberText(d) + "\r\n";
+                if (m != 0) h.madeNote += dot + " - Rs. " + vb::NumberText(m) + "\r\n";
             }
         }
         h.declared = NZ(rs[allDates ? "zDecalartion" : "Decalartion"], 0).toDouble();

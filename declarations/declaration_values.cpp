@@ -5,17 +5,8 @@
 #include "platform/vb/numeric.h"
 #include "platform/vb/strings.h"
 #include "platform/vb/variant.h"
-#include "core/typed_amount.h"
 
 namespace tds {
-
-double TypedAmount(std::string_view text) {
-    return readTypedAmount(text);
-}
-
-std::string AmountText(double value) {
-    return vb::NumberText(value);
-}
 
 int CalendarMonthOfRow(int row) {
     return row <= 8 ? row + 4 : row - 8;

@@ -1,6 +1,8 @@
 // How the declaration windows read typed amounts and map window rows onto
 // calendar months.
 #include "declarations/declaration_values.h"
+#include "core/typed_amount.h"
+#include "platform/vb/numeric.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +31,7 @@ TEST(TypedAmount, GroupedDigitsAreTheWholeNumberAndOtherTextsKeepTheLeadingNumbe
         {"1e3", 1000},
         {"-7", -7},
     };
-    for (const auto& c : cases) EXPECT_EQ(TypedAmount(c.text), c.value) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(readTypedAmount(c.text), c.value) << c.text;
 }
 
 TEST(MonthMap, WindowRowsRunAprilToMarch) {
@@ -41,9 +43,9 @@ TEST(MonthMap, WindowRowsRunAprilToMarch) {
 }
 
 TEST(AmountText, PlainDecimalWithoutGrouping) {
-    EXPECT_EQ(AmountText(120000), "120000");
-    EXPECT_EQ(AmountText(10.5), "10.5");
-    EXPECT_EQ(AmountText(0), "0");
+    EXPECT_EQ(vb::NumberText(120000), "120000");
+    EXPECT_EQ(vb::NumberText(10.5), "10.5");
+    EXPECT_EQ(vb::NumberText(0), "0");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "core/context.h"
 #include "core/table_services.h"
+#include "core/typed_amount.h"
 #include "core/value_helpers.h"
 #include "declarations/declaration_records.h"
 #include "declarations/declaration_values.h"
@@ -145,8 +146,8 @@ void frmDecalarationDetail::LoadDeclaration() {
     if (!rs) return;
     if (rs->DOT.isDate()) dtpDeclartion.Value(rs->DOT.toDate());
     txtRemarks.Text(rs->Remarks);
-    txtDecalartionActual.Text(AmountText(rs->Actual));
-    txtDeclaration.Text(AmountText(rs->Decalartion));
+    txtDecalartionActual.Text(vb::NumberText(rs->Actual));
+    txtDeclaration.Text(vb::NumberText(rs->Decalartion));
     const std::string& head = rs->TDSHead;
     int found = -1;
     for (int r = 1; r <= heads_.UBound() && found < 0; ++r)
@@ -166,8 +167,8 @@ void frmDecalarationDetail::SaveDeclaration() {
     DeclarationRecord d;
     d.DOT = dtpDeclartion.Value();
     d.Remarks = txtRemarks.Text();
-    d.Decalartion = TypedAmount(txtDeclaration.Text());
-    d.Actual = TypedAmount(txtDecalartionActual.Text());
+    d.Decalartion = readTypedAmount(txtDeclaration.Text());
+    d.Actual = readTypedAmount(txtDecalartionActual.Text());
     d.TDSHead = heads_(row, 1);
     d.TDSHeadDescription = heads_(row, 0);
     for (int m = 1; m <= 12; ++m) {
@@ -188,7 +189,7 @@ void frmDecalarationDetail::monthlyEntry(bool declared) {
     months = monthly_.ArrAmt();
     double sum = 0;
     for (int m = 1; m <= 12; ++m) sum += months[static_cast<std::size_t>(m)];
-    (declared ? txtDeclaration : txtDecalartionActual).Text(AmountText(sum));
+    (declared ? txtDeclaration : txtDecalartionActual).Text(vb::NumberText(sum));
 }
 
 void frmDecalarationDetail::openCalculator() {
@@ -215,8 +216,8 @@ void frmDecalarationDetail::openCalculator() {
         return;
     }
     if (total == -1) return;
-    txtDeclaration.Text(AmountText(total));
-    txtDecalartionActual.Text(AmountText(total));
+    txtDeclaration.Text(vb::NumberText(total));
+    txtDecalartionActual.Text(vb::NumberText(total));
 }
 
 }  // namespace tds

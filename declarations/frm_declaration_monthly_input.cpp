@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "core/typed_amount.h"
 #include "declarations/declaration_values.h"
 #include "platform/ui/form_layout.h"
 #include "platform/vb/date.h"
+#include "platform/vb/numeric.h"
 
 namespace tds {
 
@@ -34,7 +36,7 @@ frmDeclarationMonthlyInput::frmDeclarationMonthlyInput() : Form("frmDeclarationM
     onLoad = [this] {
         for (int m = 1; m <= 12; ++m) {
             lblCaption[m].Caption(vb::monthName(m, false));
-            txtAmt[m].Text(AmountText(amounts_[static_cast<std::size_t>(m)]));
+            txtAmt[m].Text(vb::NumberText(amounts_[static_cast<std::size_t>(m)]));
         }
     };
     txtAmt.connect(&ui::TextBox::onKeyDown, [this](int index, int& keyCode, int) {
@@ -42,7 +44,7 @@ frmDeclarationMonthlyInput::frmDeclarationMonthlyInput() : Form("frmDeclarationM
     });
     cmdOk.onClick = [this] {
         for (int m = 1; m <= 12; ++m)
-            amounts_[static_cast<std::size_t>(m)] = TypedAmount(txtAmt[m].Text());
+            amounts_[static_cast<std::size_t>(m)] = readTypedAmount(txtAmt[m].Text());
         prpSaveMode = true;
         Unload();
     };

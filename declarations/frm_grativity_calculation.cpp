@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/typed_amount.h"
 #include "core/value_helpers.h"
 #include "declarations/calculation_area.h"
 #include "declarations/declaration_values.h"
 #include "declarations/employee_dates.h"
 #include "platform/db/database.h"
 #include "platform/vb/date.h"
+#include "platform/vb/numeric.h"
 
 namespace tds {
 
@@ -120,8 +122,8 @@ frmGrativityCalculation::frmGrativityCalculation() : Form("frmGrativityCalculati
     cmdSave.onClick = [this] {
         SaveGratuityInformation();
         const double exempt =
-            TypedAmount(TxtTotalAmount.Text()) - TypedAmount(TxtTaxableAmount.Text());
-        prpTotal = AmountText(exempt < 0 ? 0 : exempt);
+            readTypedAmount(TxtTotalAmount.Text()) - readTypedAmount(TxtTaxableAmount.Text());
+        prpTotal = vb::NumberText(exempt < 0 ? 0 : exempt);
         Unload();
     };
     cmdClose.onClick = [this] {
@@ -148,7 +150,9 @@ void frmGrativityCalculation::LoadGratuityInformation() {
     if (auto d = vb::parseDate(retirement_)) DTP.Value(*d);
     CalculateGratuity();
     if (!rs.Eof()) {
-        auto amount = [&](const char* column) { return AmountText(NZ(rs[column], 0).toDouble()); };
+        auto amount = [&](const char* column) {
+            return vb::NumberText(NZ(rs[column], 0).toDouble());
+        };
         auto flag = [&](const char* column) {
             return NZ(rs[column], false).toBool() ? ui::vbChecked : ui::vbUnchecked;
         };
@@ -177,10 +181,10 @@ void frmGrativityCalculation::CalculateGratuity() {
     } else {
         txtGrativityReceived.Enabled(true);
         lblCalculation.Caption("Calculation (Minimum of 1,2,3 below is exempt) :");
-        const double received = TypedAmount(txtGrativityReceived.Text());
+        const double received = readTypedAmount(txtGrativityReceived.Text());
         lblamt3cap.Caption("3. Gratuity Recieved : ");
-        lblamt3.Caption(AmountText(received));
-        const double other = TypedAmount(TxtGrativityEncashmentFromOtherEmployer.Text());
+        lblamt3.Caption(vb::NumberText(received));
+        const double other = readTypedAmount(TxtGrativityEncashmentFromOtherEmployer.Text());
         const double ceiling = 1000000 - GetMinValue({other, 1000000.0});
         lblamt2cap.Caption("2. Maximum amount not taxable :");
         lblamt2.Caption("1000000");
@@ -194,7 +198,7 @@ void frmGrativityCalculation::CalculateGratuity() {
             const int days = chSeasonalEstablisment.Value() == ui::vbChecked ? 7 : 15;
             const long years = joined ? GratuityCompletedYears(true, joined->serial, retired) : 0;
             lblcompleted.Caption("Completed year of Service : " + std::to_string(years));
-            formula = days / 26.0 * years * TypedAmount(txtBasicDa.Text());
+            formula = days / 26.0 * years * readTypedAmount(txtBasicDa.Text());
             lblamt1cap.Caption("1. " + std::to_string(days) +
                                " days salary for each completed year of service :");
         } else {
@@ -203,19 +207,19 @@ void frmGrativityCalculation::CalculateGratuity() {
             PicbasicDACom.Visible(true);
             const long years = joined ? GratuityCompletedYears(false, joined->serial, retired) : 0;
             lblcompleted.Caption("Completed year of Service : " + std::to_string(years));
-            formula = 0.5 * TypedAmount(txtAverageSalary.Text()) * years;
+            formula = 0.5 * readTypedAmount(txtAverageSalary.Text()) * years;
             lblamt1cap.Caption(
                 "1. Half months average salary for each completed year of service :");
         }
-        lblamt1.Caption(AmountText(RoundOff(vb::Variant(formula), 0)));
+        lblamt1.Caption(vb::NumberText(RoundOff(vb::Variant(formula), 0)));
         double exempt = received;
         if (ceiling < exempt) exempt = ceiling;
         if (formula < exempt) exempt = formula;
-        TxtTotalAmount.Text(AmountText(received));
-        TxtTaxableAmount.Text(AmountText(received - exempt));
+        TxtTotalAmount.Text(vb::NumberText(received));
+        TxtTaxableAmount.Text(vb::NumberText(received - exempt));
     }
     TxtTaxableAmount.Text(
-        AmountText(RoundOff(vb::Variant(TypedAmount(TxtTaxableAmount.Text())), 0)));
+        vb::NumberText(RoundOff(vb::Variant(readTypedAmount(TxtTaxableAmount.Text())), 0)));
 }
 
 void frmGrativityCalculation::SaveGratuityInformation() {
@@ -223,10 +227,10 @@ void frmGrativityCalculation::SaveGratuityInformation() {
     GratuityFigures figures;
     figures.seasonalEstablishment = chSeasonalEstablisment.Value() == ui::vbChecked;
     figures.receivedFromEarlierEmployer =
-        TypedAmount(TxtGrativityEncashmentFromOtherEmployer.Text());
-    figures.received = TypedAmount(txtGrativityReceived.Text());
-    figures.lastDrawnSalary = TypedAmount(txtBasicDa.Text());
-    figures.averageSalary = TypedAmount(txtAverageSalary.Text());
+        readTypedAmount(TxtGrativityEncashmentFromOtherEmployer.Text());
+    figures.received = readTypedAmount(txtGrativityReceived.Text());
+    figures.lastDrawnSalary = readTypedAmount(txtBasicDa.Text());
+    figures.averageSalary = readTypedAmount(txtAverageSalary.Text());
     figures.actApplicable = chkGrativityActApp.Value() == ui::vbChecked;
     saveGratuityFigures(prpEmpid, figures);
 }

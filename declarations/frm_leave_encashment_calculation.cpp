@@ -4,12 +4,14 @@
 #include <functional>
 #include <utility>
 
+#include "core/typed_amount.h"
 #include "core/value_helpers.h"
 #include "declarations/calculation_area.h"
 #include "declarations/declaration_values.h"
 #include "declarations/employee_dates.h"
 #include "platform/db/database.h"
 #include "platform/vb/date.h"
+#include "platform/vb/numeric.h"
 
 namespace tds {
 
@@ -133,7 +135,7 @@ frmLeaveEncashmentCalculation::frmLeaveEncashmentCalculation()
     cmdSave.onClick = [this] {
         SaveLeaveInformation();
         const double exempt =
-            TypedAmount(TxtTotalAmount.Text()) - TypedAmount(TxtTaxableAmount.Text());
+            readTypedAmount(TxtTotalAmount.Text()) - readTypedAmount(TxtTaxableAmount.Text());
         prpTotal = exempt < 0 ? 0 : exempt;
         Unload();
     };
@@ -166,7 +168,9 @@ void frmLeaveEncashmentCalculation::LoadLeaveEmployeeDates(const std::string& em
 void frmLeaveEncashmentCalculation::LoadLeaveInformation() {
     db::Recordset rs = OpenProjectionInformation(prpEmpid);
     if (!rs.Eof()) {
-        auto amount = [&](const char* column) { return AmountText(NZ(rs[column], 0).toDouble()); };
+        auto amount = [&](const char* column) {
+            return vb::NumberText(NZ(rs[column], 0).toDouble());
+        };
         TxtLeaveEncashment.Text(amount("LeaveEncashmentRecieved"));
         ChkIsAmountPaidToLegalHeirs.Value(
             NZ(rs["Leave_LegelHeirs"], false).toBool() ? ui::vbChecked : ui::vbUnchecked);
@@ -175,7 +179,7 @@ void frmLeaveEncashmentCalculation::LoadLeaveInformation() {
         TxtLeavesEntitledPerYear.Text(amount("LeaveEntitledPerYear"));
         txtAverageSalary.Text(amount("Leave_AverageSalary"));
         const vb::Variant taken = rs["LeaveAlreadyTaken"];
-        TxtLeavesAlreadyTaken.Text(taken.isNull() ? "" : AmountText(taken.toDouble()));
+        TxtLeavesAlreadyTaken.Text(taken.isNull() ? "" : vb::NumberText(taken.toDouble()));
     }
     ArrangeLeavePanels();
 }
@@ -190,7 +194,7 @@ void frmLeaveEncashmentCalculation::ArrangeLeavePanels() {
     } else if (ChkIsAmountPaidToLegalHeirs.Value() == ui::vbChecked) {
         Pic2.Visible(false);
         Pic3.Visible(false);
-        TxtTotalAmount.Text(AmountText(TypedAmount(TxtLeaveEncashment.Text())));
+        TxtTotalAmount.Text(vb::NumberText(readTypedAmount(TxtLeaveEncashment.Text())));
         TxtTaxableAmount.Text("0");
     } else {
         Pic2.Visible(true);
@@ -202,10 +206,10 @@ void frmLeaveEncashmentCalculation::ArrangeLeavePanels() {
 
 void frmLeaveEncashmentCalculation::CalculateLeaveEncashment() {
     if (!hasRetirementDate() || ChkIsAmountPaidToLegalHeirs.Value() == ui::vbChecked) return;
-    const double received = TypedAmount(TxtLeaveEncashment.Text());
-    double entitled = TypedAmount(TxtLeavesEntitledPerYear.Text());
+    const double received = readTypedAmount(TxtLeaveEncashment.Text());
+    double entitled = readTypedAmount(TxtLeavesEntitledPerYear.Text());
     if (entitled > 30) entitled = 30;
-    const double average = TypedAmount(txtAverageSalary.Text());
+    const double average = readTypedAmount(txtAverageSalary.Text());
     const double tenMonths = 10 * average;
     long years = 0;
     if (auto joined = vb::parseDate(joining_)) {
@@ -213,30 +217,30 @@ void frmLeaveEncashmentCalculation::CalculateLeaveEncashment() {
         years = static_cast<long>(std::floor(days / 365));
     }
     lblcompleted.Caption("Completed years of service : " + std::to_string(years));
-    const double credit = entitled * years - TypedAmount(TxtLeavesAlreadyTaken.Text());
+    const double credit = entitled * years - readTypedAmount(TxtLeavesAlreadyTaken.Text());
     const double cash = credit > 0 ? average * credit / 30 : 0;
-    const double other = TypedAmount(TxtLeavesEncashmentFromOtherEmployer.Text());
+    const double other = readTypedAmount(TxtLeavesEncashmentFromOtherEmployer.Text());
     const double ceiling = 300000 - GetMinValue({other, 300000.0});
     double exempt = received;
     if (cash < exempt) exempt = cash;
     if (tenMonths < exempt) exempt = tenMonths;
     if (ceiling < exempt) exempt = ceiling;
-    TxtTotalAmount.Text(AmountText(received < 0 ? 0 : received));
+    TxtTotalAmount.Text(vb::NumberText(received < 0 ? 0 : received));
     const double taxable = received - exempt;
-    TxtTaxableAmount.Text(AmountText(RoundOff(vb::Variant(taxable < 0 ? 0 : taxable), 0)));
-    lblamt1.Caption(AmountText(RoundOff(vb::Variant(cash), 0)));
-    lblamt2.Caption(AmountText(tenMonths));
+    TxtTaxableAmount.Text(vb::NumberText(RoundOff(vb::Variant(taxable < 0 ? 0 : taxable), 0)));
+    lblamt1.Caption(vb::NumberText(RoundOff(vb::Variant(cash), 0)));
+    lblamt2.Caption(vb::NumberText(tenMonths));
     lblamt3.Caption("300000");
-    lblamt4.Caption(AmountText(received));
+    lblamt4.Caption(vb::NumberText(received));
 }
 
 void frmLeaveEncashmentCalculation::SaveLeaveInformation() {
     LeaveEncashmentFigures figures;
-    figures.received = TypedAmount(TxtLeaveEncashment.Text());
-    figures.receivedFromOtherEmployer = TypedAmount(TxtLeavesEncashmentFromOtherEmployer.Text());
-    figures.entitledPerYear = TypedAmount(TxtLeavesEntitledPerYear.Text());
-    figures.alreadyTaken = TypedAmount(TxtLeavesAlreadyTaken.Text());
-    figures.averageSalary = TypedAmount(txtAverageSalary.Text());
+    figures.received = readTypedAmount(TxtLeaveEncashment.Text());
+    figures.receivedFromOtherEmployer = readTypedAmount(TxtLeavesEncashmentFromOtherEmployer.Text());
+    figures.entitledPerYear = readTypedAmount(TxtLeavesEntitledPerYear.Text());
+    figures.alreadyTaken = readTypedAmount(TxtLeavesAlreadyTaken.Text());
+    figures.averageSalary = readTypedAmount(txtAverageSalary.Text());
     figures.paidToLegalHeirs = ChkIsAmountPaidToLegalHeirs.Value() == ui::vbChecked;
     saveLeaveEncashmentFigures(prpEmpid, figures);
 }

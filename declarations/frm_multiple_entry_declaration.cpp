@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/context.h"
+#include "core/typed_amount.h"
 #include "core/value_helpers.h"
 #include "declarations/declaration_records.h"
 #include "declarations/declaration_values.h"
@@ -162,12 +163,12 @@ void frmMultipleEntryDeclaration::LoadMultipleDeclarations(bool allDates) {
             if (found == headColumn_.end()) continue;  // a head the catalogue no longer has
             const int col = found->second;
             fpGrid.SetText(col, row,
-                           AmountText(h.declared + TypedAmount(fpGrid.GetText(col, row))));
+                           vb::NumberText(h.declared + readTypedAmount(fpGrid.GetText(col, row))));
             fpGrid.Col(col);
             fpGrid.Row(row);
             fpGrid.CellNote(h.declaredNote);
             fpGrid.SetText(col + 1, row,
-                           AmountText(h.made + TypedAmount(fpGrid.GetText(col + 1, row))));
+                           vb::NumberText(h.made + readTypedAmount(fpGrid.GetText(col + 1, row))));
             fpGrid.Col(col + 1);
             fpGrid.CellNote(h.madeNote);
             if (!allDates) fpGrid.SetText(col + 2, row, h.Remarks);
@@ -201,8 +202,8 @@ void frmMultipleEntryDeclaration::save() {
         for (int k = 1; k <= heads_.UBound(); ++k) {
             const int col = 3 * k - 1;
             employee.heads.push_back(
-                {heads_(k, 1), heads_(k, 0), TypedAmount(fpGrid.GetText(col, row)),
-                 TypedAmount(fpGrid.GetText(col + 1, row)), fpGrid.GetText(col + 2, row)});
+                {heads_(k, 1), heads_(k, 0), readTypedAmount(fpGrid.GetText(col, row)),
+                 readTypedAmount(fpGrid.GetText(col + 1, row)), fpGrid.GetText(col + 2, row)});
         }
         entries.push_back(std::move(employee));
     }

@@ -1,6 +1,7 @@
 #include "declarations/frm_nsc_calculator.h"
 
 #include "core/context.h"
+#include "core/typed_amount.h"
 #include "core/value_helpers.h"
 #include "declarations/declaration_values.h"
 #include "declarations/nsc_interest.h"
@@ -43,7 +44,7 @@ void frmNSCFrmInterestCalculator::formLoad() {
             txtDateofPurchase[n].Text(NZ(rs["dt"], "").toString());
             const vb::Variant amount = NZ(rs["Investment"], "");
             TxtAmount[n].Text(amount.isString() ? amount.toString()
-                                                : AmountText(amount.toDouble()));
+                                                : vb::NumberText(amount.toDouble()));
         }
     } catch (const vb::VbError& e) {
         ui::MsgBox(e.description());
@@ -91,7 +92,7 @@ void frmNSCFrmInterestCalculator::SetNSCTabOrder() {
 void frmNSCFrmInterestCalculator::CalculateNSCInterest() {
     for (int i = 0; i < kRows; ++i) {
         txtIntrestDue[i].Text("0");
-        const double amount = TypedAmount(TxtAmount[i].Text());
+        const double amount = readTypedAmount(TxtAmount[i].Text());
         const std::string text = txtDateofPurchase[i].Text();
         int completed = 0;
         double interest = 0;
@@ -110,15 +111,15 @@ void frmNSCFrmInterestCalculator::CalculateNSCInterest() {
             const int y = vb::Year(*date);
             txtDateofPurchase[i].Text(std::to_string(y) + "-" + std::to_string(y + 1));
         }
-        txtIntrestDue[i].Text(AmountText(interest));
+        txtIntrestDue[i].Text(vb::NumberText(interest));
         txtCompletedYrs[i].Text(std::to_string(completed));
     }
 }
 
 void frmNSCFrmInterestCalculator::CalculateNSCTotal() {
     double total = 0;
-    for (int i = 0; i < kRows; ++i) total += TypedAmount(txtIntrestDue[i].Text());
-    TxtTotalAmount.Text(AmountText(total));
+    for (int i = 0; i < kRows; ++i) total += readTypedAmount(txtIntrestDue[i].Text());
+    TxtTotalAmount.Text(vb::NumberText(total));
 }
 
 void frmNSCFrmInterestCalculator::save() {
@@ -126,9 +127,9 @@ void frmNSCFrmInterestCalculator::save() {
     // that row n stored is row n shown the next time.
     std::vector<NscPurchase> rows;
     for (int i = 0; i < kRows; ++i)
-        rows.push_back({txtDateofPurchase[i].Text(), TypedAmount(TxtAmount[i].Text()),
-                        TypedAmount(txtIntrestDue[i].Text()),
-                        TypedAmount(txtCompletedYrs[i].Text())});
+        rows.push_back({txtDateofPurchase[i].Text(), readTypedAmount(TxtAmount[i].Text()),
+                        readTypedAmount(txtIntrestDue[i].Text()),
+                        readTypedAmount(txtCompletedYrs[i].Text())});
     replaceNscPurchases(*context().TdsDatabase, context().AssessmentYear, prpEmpid, rows);
     if (declaredBox) declaredBox->Text(TxtTotalAmount.Text());
     Unload();

@@ -5,12 +5,14 @@
 #include <cstddef>
 
 #include "core/context.h"
+#include "core/typed_amount.h"
 #include "core/value_helpers.h"
 #include "declarations/declaration_values.h"
 #include "declarations/motor_car_records.h"
 #include "platform/db/database.h"
 #include "platform/ui/form_layout.h"
 #include "platform/vb/date.h"
+#include "platform/vb/numeric.h"
 
 namespace tds {
 
@@ -140,8 +142,8 @@ void frmPerksMotarCar::LoadMotorCarPerks() {
         cmbCubic[k].ListIndex(code("Cubic_", 2));
         cmbDriver[k].ListIndex(code("Driver_", 2));
         cmbUsage[k].ListIndex(code("Usage_", 3));
-        txtAmtReimb[k].Text(AmountText(NZ(rs["AmountReimb_" + m], 0).toDouble()));
-        txtAmoutWearTear[k].Text(AmountText(NZ(rs["OtherCharges_" + m], 0).toDouble()));
+        txtAmtReimb[k].Text(vb::NumberText(NZ(rs["AmountReimb_" + m], 0).toDouble()));
+        txtAmoutWearTear[k].Text(vb::NumberText(NZ(rs["OtherCharges_" + m], 0).toDouble()));
     }
     copying_ = false;
 }
@@ -154,9 +156,9 @@ void frmPerksMotarCar::SaveMotorCarPerks() {
         m.owner = cmbOwner[k].ListIndex();
         m.cubic = cmbCubic[k].ListIndex();
         m.driver = cmbDriver[k].ListIndex();
-        m.amountReimbursed = TypedAmount(txtAmtReimb[k].Text());
+        m.amountReimbursed = readTypedAmount(txtAmtReimb[k].Text());
         m.usage = cmbUsage[k].ListIndex();
-        m.otherCharges = TypedAmount(txtAmoutWearTear[k].Text());
+        m.otherCharges = readTypedAmount(txtAmoutWearTear[k].Text());
     }
     saveMotorCarPerks(*context().TdsDatabase, context().AssessmentYear, prpEmpid, months);
 }

@@ -32,7 +32,7 @@ namespace {
 // with the way out.
 void warnOfUnfinishedRun() {
     const Context& c = context();
-    if (c.TempDatabase && ProjectionRunUnfinished(*c.TempDatabase))
+    if (c.TempDatabase && projectionRunUnfinished(*c.TempDatabase))
         ui::MsgBox(kUnfinishedProjectionText, ui::vbExclamation, c.ApplicationTitle);
 }
 

@@ -235,11 +235,12 @@ TEST_F(HostSession, WindowsNameAnUnfinishedProjectionRunBeforeTheyOpen) {
     TDSMain main;
     configure(main);
     dbs.temp->ExecuteScript("PRAGMA user_version = 1");
-    ASSERT_TRUE(ProjectionRunUnfinished(*dbs.temp));
+    ASSERT_TRUE(projectionRunUnfinished(*dbs.temp));
     for (const char* window : {"FrmProjection", "frmChallans", "frmCertificates"}) {
         SCOPED_TRACE(window);
         driver->answerMsgBox(ui::vbOK, "did not finish");
-        driver->whenModal(window, [](ui::Form& f) { f.Unload(); }, 1);
+        driver->whenModal(
+            window, [](ui::Form& f) { f.Unload(); }, 1);
         const std::size_t shown = driver->msgBoxes().size();
         if (std::string(window) == "FrmProjection") main.ShowProjectionWindow();
         if (std::string(window) == "frmChallans") main.ShowChallanWindow();
@@ -249,7 +250,8 @@ TEST_F(HostSession, WindowsNameAnUnfinishedProjectionRunBeforeTheyOpen) {
         EXPECT_EQ(driver->modalWindows().back(), window);
     }
     dbs.temp->ExecuteScript("PRAGMA user_version = 0");
-    driver->whenModal("frmChallans", [](ui::Form& f) { f.Unload(); }, 1);
+    driver->whenModal(
+        "frmChallans", [](ui::Form& f) { f.Unload(); }, 1);
     const std::size_t shown = driver->msgBoxes().size();
     main.ShowChallanWindow();
     EXPECT_EQ(driver->msgBoxes().size(), shown);

@@ -364,7 +364,8 @@ TEST_F(MailRunTest, OutlookAndMapiRunsGoThroughTheDesktopMailers) {
 TEST_F(MailRunTest, RealSendmailInterfaceGetsTheMessageOnItsInput) {
     std::string script = dbs.folder.file("fake-sendmail");
     std::string out = dbs.folder.file("sendmail-out");
-    os::writeText(script, "#!/bin/sh\necho \"$@\" > '" + out + ".args'\ncat > '" + out + "'\n");
+    os::writeText(script,
+                  "#!/bin/sh\necho \"$@\" > '" + out + ".args'\ncommand -p cat > '" + out + "'\n");
     ASSERT_EQ(::chmod(script.c_str(), 0700), 0);
     automation::setSendmailProgram({script, "-i"});
     company({{"MAPIObject", vb::Variant(true)}});

@@ -94,8 +94,7 @@ TEST_F(DialogueTest, DeliversWithRepliesSplitAcrossReads) {
 // (the reply and the end of the connection arriving together): the message
 // was delivered, and the end of the connection is no failure.
 TEST_F(DialogueTest, TheEndOfTheConnectionAfterQuitsReplyIsNoFailure) {
-    if (!tds::testing::makeTestCertificate(folder.path(), "server"))
-        GTEST_SKIP() << "openssl cannot make a certificate";
+    ASSERT_TRUE(tds::testing::makeTestCertificate(folder.path(), "server"));
     Server::Step starttls{"STARTTLS", {"220 ready\r\n"}};
     starttls.startTls = true;
     Server server(Server::Script{{"", {"220 hi\r\n"}},

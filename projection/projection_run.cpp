@@ -232,7 +232,7 @@ bool RunTaxProjection(const ProjectionOptions& options, const ProjectionProgress
     return completed;
 }
 
-bool ProjectionRunUnfinished(db::Database& temp) {
+bool projectionRunUnfinished(db::Database& temp) {
     auto rs = temp.OpenRecordset("SELECT user_version AS Mark FROM pragma_user_version");
     return !rs.Eof() && rs["Mark"].toLong() == kUnfinishedRunMark;
 }

@@ -44,7 +44,7 @@ bool RunTaxProjection(const ProjectionOptions& options, const ProjectionProgress
 
 // Whether the Temp DB holds the results of a run that did not finish: its
 // figures and the company database's may disagree until a run goes through.
-bool ProjectionRunUnfinished(db::Database& temp);
+bool projectionRunUnfinished(db::Database& temp);
 
 // What a window or command says of such a folder, and the way out.
 inline constexpr const char* kUnfinishedProjectionText =

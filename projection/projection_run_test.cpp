@@ -296,8 +296,8 @@ TEST_F(ProjectionRunTest, AFailedRunLeavesEveryTableAsItWasBeforeIt) {
     // Each failure, at a different point of the run, comes on top of the last.
     const char* failures[] = {
         // The host's table refuses the second employee's row.
-        "CREATE TRIGGER refuse BEFORE UPDATE ON tblTdsInformation WHEN NEW.empid = 'E2' "
-        "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+        ("CREATE TRIGGER refuse BEFORE UPDATE ON tblTdsInformation WHEN NEW.empid = 'E2' "
+         "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
         // A month's pay details lack a payroll column of the settings.
         "ALTER TABLE PayDetails201507 DROP COLUMN [101]",
         // A processed month's pay details are missing.

@@ -4,6 +4,7 @@
 // built is checked in the columns the build wrote.
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "core/context.h"
 #include "core/value_helpers.h"
@@ -12,6 +13,7 @@
 #include "platform/vb/strings.h"
 #include "return_support/return_validation.h"
 #include "return_workbook/return_columns.h"
+#include "return_workbook/return_lists.h"
 
 namespace tds {
 
@@ -93,29 +95,13 @@ void ValidateDeducterSheet(SubTDSValidation& v, int formType, ui::Label& caption
     auto err = [&](int row, const std::string& m) { v.AddValidationError(cellRef(3, row), L, m); };
     auto c = [](int row) { return cellRef(3, row); };
 
-    static const char* kStatuses[] = {"Central Govt.-A",
-                                      "State Govt.-S",
-                                      "Statutory body (Central Govt.)-D",
-                                      "Statutory body (State Govt.)-E",
-                                      "Autonomous body (Central Govt.)-G",
-                                      "Autonomous body (State Govt.)-H",
-                                      "Local Authority (Central Govt.)-L",
-                                      "Local Authority (State Govt.)-N",
-                                      "Company-K",
-                                      "Branch / Division of Company-M",
-                                      "AOP-P",
-                                      "AOP-Trust-T",
-                                      "Artificial Juridical Person-J",
-                                      "BOI-B",
-                                      "Individual/HUF-Q",
-                                      "Firm-F"};
     const std::string status = vb::UCase(text(26));
-    int statusIndex = -1;
-    for (int i = 0; i < 16; ++i)
-        if (status == vb::UCase(kStatuses[i])) statusIndex = i;
+    const ret::DeductorStatus* known = nullptr;
+    for (const ret::DeductorStatus& s : ret::deductorStatuses())
+        if (!known && status == vb::UCase(s.text)) known = &s;
     if (status.empty())
         err(26, "Deducter status can not left blank.");
-    else if (statusIndex < 0)
+    else if (!known)
         err(26, "Invalid Deducter Status.");
 
     v.ValidatePeriod(text(9), c(9), L);
@@ -163,7 +149,8 @@ void ValidateDeducterSheet(SubTDSValidation& v, int formType, ui::Label& caption
         if (text(46) == "Others-99" && text(47).empty())
             err(47, "Ministry Other Name should be provided if Ministry Name is Other");
     };
-    if (statusIndex == 0) {
+    const auto group = known ? std::optional(known->group) : std::nullopt;
+    if (group == ret::DeductorGroup::CentralGovernment) {
         if (text(44).empty())
             err(44, "PAO code can not be blank if deducter type is Central Government");
         if (text(45).empty())
@@ -171,13 +158,13 @@ void ValidateDeducterSheet(SubTDSValidation& v, int formType, ui::Label& caption
         if (text(46).empty())
             err(46, "Ministry Name can not be blank if deducter type is Central Government");
         otherMinistry();
-    } else if (statusIndex == 2 || statusIndex == 3) {
+    } else if (group == ret::DeductorGroup::StatutoryBody) {
         if (text(46).empty())
             err(46, "Ministry Name can not be blank if deducter type is " + status);
         otherMinistry();
-    } else if (statusIndex >= 1 && statusIndex <= 7) {
+    } else if (group == ret::DeductorGroup::OtherGovernment) {
         otherMinistry();
-    } else if (statusIndex >= 8) {
+    } else if (group == ret::DeductorGroup::NonGovernment) {
         if (!text(44).empty()) err(44, "PAO code should be blank if deducter type is " + status);
         if (!text(45).empty()) err(45, "DDO code should be blank if deducter type is " + status);
         if (!text(46).empty())

@@ -20,21 +20,36 @@ double NZNumber(const vb::Variant& v) {
 
 namespace ret {
 
+const std::vector<DeductorStatus>& deductorStatuses() {
+    using G = DeductorGroup;
+    static const std::vector<DeductorStatus> statuses = {
+        {"Central Govt.-A", G::CentralGovernment, true},
+        {"State Govt.-S", G::OtherGovernment, true},
+        {"Statutory body (Central Govt.)-D", G::StatutoryBody, false},
+        {"Statutory body (State Govt.)-E", G::StatutoryBody, false},
+        {"Autonomous body (Central Govt.)-G", G::OtherGovernment, true},
+        {"Autonomous body (State Govt.)-H", G::OtherGovernment, true},
+        {"Local Authority (Central Govt.)-L", G::OtherGovernment, true},
+        {"Local Authority (State Govt.)-N", G::OtherGovernment, true},
+        {"Company-K", G::NonGovernment, true},
+        {"Branch / Division of Company-M", G::NonGovernment, true},
+        {"AOP-P", G::NonGovernment, true},
+        {"AOP-Trust-T", G::NonGovernment, true},
+        {"Artificial Juridical Person-J", G::NonGovernment, true},
+        {"BOI-B", G::NonGovernment, true},
+        {"Individual/HUF-Q", G::NonGovernment, true},
+        {"Firm-F", G::NonGovernment, true},
+    };
+    return statuses;
+}
+
 const std::vector<std::string>& deductorTypes() {
-    static const std::vector<std::string> types = {"Central Govt.-A",
-                                                   "State Govt.-S",
-                                                   "Autonomous body (Central Govt.)-G",
-                                                   "Autonomous body (State Govt.)-H",
-                                                   "Local Authority (Central Govt.)-L",
-                                                   "Local Authority (State Govt.)-N",
-                                                   "Company-K",
-                                                   "Branch / Division of Company-M",
-                                                   "AOP-P",
-                                                   "AOP-Trust-T",
-                                                   "Artificial Juridical Person-J",
-                                                   "BOI-B",
-                                                   "Individual/HUF-Q",
-                                                   "Firm-F"};
+    static const std::vector<std::string> types = [] {
+        std::vector<std::string> offered;
+        for (const DeductorStatus& s : deductorStatuses())
+            if (s.offered) offered.push_back(s.text);
+        return offered;
+    }();
     return types;
 }
 

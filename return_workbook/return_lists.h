@@ -16,7 +16,22 @@ double NZNumber(const vb::Variant& v);
 
 namespace ret {
 
-// The 14 deductor types, "Central Govt.-A" ... "Firm-F".
+// What a deductor status decides on the deductor sheet: the central
+// government's PAO, DDO and ministry, a statutory body's ministry, other
+// government bodies' optional ministry, and none of them for the rest.
+enum class DeductorGroup { CentralGovernment, StatutoryBody, OtherGovernment, NonGovernment };
+
+// A deductor status of the return: its text (its code letter last), its
+// group, and whether the workbook's drop-down offers it (the two statutory
+// bodies are accepted but not offered).
+struct DeductorStatus {
+    std::string text;
+    DeductorGroup group;
+    bool offered;
+};
+// The 16 statuses the return accepts, in the order they are tried.
+const std::vector<DeductorStatus>& deductorStatuses();
+// The 14 deductor types the drop-down offers, "Central Govt.-A" ... "Firm-F".
 const std::vector<std::string>& deductorTypes();
 // The 36 states as "1 - ANDAMAN AND NICOBAR ISLANDS" ... "36 - TELANGANA".
 const std::vector<std::string>& stateList();

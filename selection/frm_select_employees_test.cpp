@@ -209,7 +209,7 @@ TEST_F(EmployeeDialogTest, SortedListKeepsTheAllRowByItsKey) {
 }
 
 TEST_F(EmployeeDialogTest, FindWrapsAroundTheList) {
-    runOk([this](FrmSelectEmployees& f) {
+    runOk([](FrmSelectEmployees& f) {
         auto selectedId = [&f] {
             ui::ListItem* row = f.LstEmployees.SelectedItem();
             return row ? row->SubItems(1) : std::string("none");

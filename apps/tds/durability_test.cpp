@@ -154,7 +154,7 @@ RunResult FailingDiskTest::reference_;
 long FailingDiskTest::writes_ = 0;
 
 bool unfinished(const std::string& tempPath) {
-    return ProjectionRunUnfinished(*db::Database::Open(tempPath));
+    return projectionRunUnfinished(*db::Database::Open(tempPath));
 }
 
 TEST_F(FailingDiskTest, AFailedWriteLeavesSoundDatabasesAndTheRunAgainGivesTheSameFigures) {
@@ -201,8 +201,8 @@ TEST_F(FailingDiskTest, ARunStoppedBetweenItsCommitsIsNamedUnfinishedUntilTheNex
     } cases[] = {
         {"the company database's commit, on a full disk", "company.db-wal",
          FailingDisk::Failure::DiskFull, true},
-        {"killed at the company database's commit", "company.db-wal",
-         FailingDisk::Failure::Kill, true},
+        {"killed at the company database's commit", "company.db-wal", FailingDisk::Failure::Kill,
+         true},
         // Both files have committed; the mark could not be cleared.
         {"the Temp DB's mark cleared after both commits", "temp.db-wal",
          FailingDisk::Failure::IoError, false},

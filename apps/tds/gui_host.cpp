@@ -26,19 +26,9 @@ namespace tds::app {
 
 namespace {
 
-// A window still being built is an empty shell: nothing but its Close button.
-template <class Window>
-bool isBuilt() {
-    Window probe;  // a private instance: the shared one is left unmade
-    const auto& controls = probe.controls();
-    if (controls.empty()) return false;
-    return controls.size() > 1 || !dynamic_cast<ui::CommandButton*>(controls.front());
-}
-
 template <class Window>
 GuiAction action(std::string caption, std::string method, void (TDSMain::*show)()) {
-    return GuiAction{std::move(caption), std::move(method), isBuilt<Window>(),
-                     [show](TDSMain& t) { (t.*show)(); },
+    return GuiAction{std::move(caption), std::move(method), [show](TDSMain& t) { (t.*show)(); },
                      [] { return static_cast<ui::Form*>(&ui::defaultInstance<Window>()); }};
 }
 
@@ -54,11 +44,11 @@ const std::vector<GuiAction>& guiActions() {
         a.push_back(action<FrmDeclarationEmployeeList>("&Declarations...", "ShowDeclartionWindow",
                                                        &TDSMain::ShowDeclartionWindow));
         // The declaration report opens in the report preview.
-        a.push_back(GuiAction{"Declaration &Report", "ShowRptDeclaration", true,
+        a.push_back(GuiAction{"Declaration &Report", "ShowRptDeclaration",
                               [](TDSMain& t) { t.ShowRptDeclaration(); }, nullptr});
         // The declaration report mailed to each employee of the host's filter;
         // the mail run ends in its processing report.
-        a.push_back(GuiAction{"&Mail Declarations", "MailRptDeclaration", true,
+        a.push_back(GuiAction{"&Mail Declarations", "MailRptDeclaration",
                               [](TDSMain& t) { t.MailRptDeclaration(); }, [] {
                                   return static_cast<ui::Form*>(
                                       &ui::defaultInstance<mail::FrmGeneratePayReport>());
@@ -76,7 +66,7 @@ const std::vector<GuiAction>& guiActions() {
         // The projection the host runs without a window of the component
         // (projected figures), its progress on a label of the host's; the host
         // says when it is done.
-        a.push_back(GuiAction{"Projection &Run (ESS)", "ShowESSModule", true,
+        a.push_back(GuiAction{"Projection &Run (ESS)", "ShowESSModule",
                               [](TDSMain& t) {
                                   auto label = std::make_shared<ui::Label>(nullptr, "lblESS");
                                   vb::Variant lbl(std::static_pointer_cast<vb::Object>(label));
@@ -89,7 +79,7 @@ const std::vector<GuiAction>& guiActions() {
                               nullptr});
         // The refunds are the component's to keep; the host's call refreshes
         // the settings the component reads, and the host says so.
-        a.push_back(GuiAction{"TDS &Adjustment", "ShowTDSAdjustment", true,
+        a.push_back(GuiAction{"TDS &Adjustment", "ShowTDSAdjustment",
                               [](TDSMain& t) {
                                   t.ShowTDSAdjustment();
                                   ui::MsgBox(
@@ -115,7 +105,7 @@ void runGuiWindow(TDSMain& tdsMain, const OpenedFolder& opened) {
     keepCopiesEqual();
     ui::qt::HostMenu menu{"&TDS", {}};
     for (const GuiAction& a : guiActions()) {
-        menu.actions.push_back({a.caption, a.built, [&tdsMain, run = a.run, keepCopiesEqual] {
+        menu.actions.push_back({a.caption, true, [&tdsMain, run = a.run, keepCopiesEqual] {
                                     try {
                                         run(tdsMain);
                                     } catch (...) {

@@ -1,7 +1,6 @@
 #pragma once
 // The stand-in host as a window ("tds gui"): the payroll program's menu of the
-// component's windows, each entry calling TDSMain as the host does. Entries
-// whose windows are not built yet are shown greyed.
+// component's windows, each entry calling TDSMain as the host does.
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,7 +21,6 @@ namespace tds::app {
 struct GuiAction {
     std::string caption;  // the menu entry ("&" marks its access key)
     std::string method;   // the TDSMain method it calls
-    bool built = false;   // false: the window is still an empty shell (greyed)
     std::function<void(TDSMain&)> run;
     // The window the action opens (its shared instance); null for none.
     std::function<ui::Form*()> window;

@@ -117,8 +117,8 @@ TEST(GuiHostMenu, EveryShowAndMailMethodOfTDSMainHasAnEntry) {
     for (const std::string& method : methods) {
         const auto& actions = guiActions();
         EXPECT_TRUE(std::any_of(actions.begin(), actions.end(),
-                                [&](const GuiAction& a) { return a.method == method && a.built; }))
-            << method << " has no usable menu entry";
+                                [&](const GuiAction& a) { return a.method == method; }))
+            << method << " has no menu entry";
     }
 }
 
@@ -132,16 +132,15 @@ TEST_F(GuiTest, TheMenuOpensEveryBuiltWindowDrawnAsItsModelSays) {
     std::vector<kit::Step> steps;
     steps.push_back({"the host window is up", [] { return kit::hostWindowOpen(); },
                      [] {
-                         // Every action is in the menu; those not built are greyed, not hidden.
+                         // Every action is in the menu, and each can be chosen.
                          std::vector<std::pair<std::string, bool>> expected;
-                         for (const auto& a : guiActions())
-                             expected.emplace_back(a.caption, a.built);
+                         for (const auto& a : guiActions()) expected.emplace_back(a.caption, true);
                          expected.emplace_back("E&xit", true);
                          EXPECT_EQ(kit::hostMenuEntries(), expected);
                      }});
     std::vector<std::string> opened_windows;
     for (const GuiAction& a : guiActions()) {
-        if (a.built && !a.window) {
+        if (!a.window) {
             // A report: the component shows its preview, or its message when the
             // report cannot be made; either way the host window carries on.
             steps.push_back({"choose " + a.caption, {}, [caption = a.caption] {
@@ -167,7 +166,6 @@ TEST_F(GuiTest, TheMenuOpensEveryBuiltWindowDrawnAsItsModelSays) {
                              {}});
             continue;
         }
-        if (!a.built || !a.window) continue;
         ui::Form* form = a.window();
         steps.push_back({"choose " + a.caption, {}, [caption = a.caption] {
                              EXPECT_TRUE(kit::chooseHostMenuEntry(caption));

@@ -15,6 +15,7 @@
 
 #include "apps/tds/host_folder.h"
 #include "platform/vb/strings.h"
+#include "return_workbook/return_lists.h"
 
 namespace tds::app {
 namespace {
@@ -104,13 +105,17 @@ bool yesNo(const std::string& value, std::string_view key) {
                                 " takes Yes or No (or True or False, 1 or 0), not '" + value + "'");
 }
 
-// The code letters of the deductor statuses of the return (Company-K, Firm-F, ...).
-constexpr std::string_view kDeductorCodes = "ASDEGHLNKMPTJBQF";
+// The code letter of a deductor status of the return (the K of Company-K).
+bool isDeductorCode(const std::string& code) {
+    for (const ret::DeductorStatus& s : ret::deductorStatuses())
+        if (code.size() == 1 && s.text.back() == code[0]) return true;
+    return false;
+}
 
 std::string deductorCode(const std::string& value) {
     if (value.empty()) return {};
     const std::string code = vb::UCase(value);
-    if (code.size() != 1 || kDeductorCodes.find(code[0]) == std::string_view::npos)
+    if (!isDeductorCode(code))
         throw std::invalid_argument(
             "tdscompanytype is the code letter of the deductor's status (K for a company, F "
             "for a firm, A for the central government ...), not '" +

@@ -457,7 +457,7 @@ class Walk {
                                  v.open(*forms_.at(from));
                              }});
         steps.push_back({v.window + " is up",
-                         [this, v, found] {
+                         [v, found] {
                              if (answerMessageBox()) return false;
                              *found = openWindow(v.window);
                              return *found != nullptr;

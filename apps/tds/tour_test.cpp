@@ -1140,7 +1140,7 @@ TEST_F(TourTest, AWorkbookSheetTakesWhatIsTypedAndWhatAnotherProgramCopied) {
               EXPECT_TRUE(kit::clickSheetTab(w, w.fpSpread1, "Deductee"));
           }},
          {"type a name", sheetShownOrNoTabs("Deductee"),
-          [name] {
+          [] {
               auto& w = *builtReturn();
               ASSERT_TRUE(sheetShown(w, "Deductee"));
               kit::clickGridCell(w, w.fpSpread1, name, 2);
@@ -1148,12 +1148,12 @@ TEST_F(TourTest, AWorkbookSheetTakesWhatIsTypedAndWhatAnotherProgramCopied) {
               kit::pressKey(ui::vbKeyReturn);
           }},
          {"the name is in its cell",
-          [name] {
+          [] {
               auto* w = builtReturn();
               return w && noMessageBox() &&
                      kit::gridCell(*w, w->fpSpread1, name, 2)->text == "A Clerk Typed";
           },
-          [name] {
+          [] {
               auto& w = *builtReturn();
               EXPECT_EQ(w.fpSpread1.ActiveRow(), 3) << "the cursor stayed on the typed row";
               EXPECT_TRUE(kit::gridCell(w, w.fpSpread1, name, 3)->current);
@@ -1162,11 +1162,11 @@ TEST_F(TourTest, AWorkbookSheetTakesWhatIsTypedAndWhatAnotherProgramCopied) {
               kit::pressKey('V', ui::vbCtrlMask);
           }},
          {"the names are pasted",
-          [name] {
+          [] {
               auto* w = builtReturn();
               return w && kit::gridCell(*w, w->fpSpread1, name, 4)->text == "Pasted One";
           },
-          [name] {
+          [] {
               auto& w = *builtReturn();
               EXPECT_EQ(kit::gridCell(w, w.fpSpread1, name, 5)->text, "Pasted Two");
               EXPECT_EQ(kit::gridCell(w, w.fpSpread1, name, 2)->text, "A Clerk Typed");

@@ -93,7 +93,7 @@ TEST(ChromiumBrowser, AFailedPageRaisesAndABrowserThatWillNotCloseIsEnded) {
 // Refuses to start as Chromium does for the root user, noting the arguments
 // it was given.
 const char* const kRefusingStandIn = R"SH(#!/bin/sh
-for a in "$@"; do echo "$a"; done > "$(dirname "$0")/arguments"
+for a in "$@"; do echo "$a"; done > "${0%/*}/arguments"
 echo "[1:1:ERROR:zygote_host_impl_linux.cc(103)] Running as root without --no-sandbox is not supported. See https://crbug.com/638180." >&2
 exit 1
 )SH";

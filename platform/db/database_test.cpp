@@ -431,7 +431,7 @@ TEST(DatabaseFiles, AFullDiskIsReportedAsAFullDisk) {
     for (const std::uintmax_t leave : {std::uintmax_t{8192}, std::uintmax_t{64 * 1024}}) {
         SCOPED_TRACE(leave);
         tds::testing::TempFolder folder;
-        SmallDisk disk(folder.file("small"), "256k");
+        tds::testing::SmallDisk disk(folder.file("small"), "256k");
         if (!disk.mounted()) GTEST_SKIP() << "this process may not mount a file system";
         const std::string path = folder.file("small/Temp.mdb");
         disk.fillLeaving(leave);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "platform/os/temp_files.h"
 #include "platform/os/whole_file.h"
 #include "platform/vb/vb_error.h"
+#include "testing/small_disk.h"
 
 namespace fs = std::filesystem;
 
@@ -161,6 +163,48 @@ TEST_F(OsTest, AWholeFileReplacesItsNameOnlyWhenComplete) {
               (std::vector<std::string>{"book.xls", "fresh.pdf", "link.pdf"}));
 }
 
+// A disk that fills while a whole file is written: the error says so in
+// words (VB's "Disk full", naming the file and the disk), whether the bytes
+// that find no room wait in the stream until the commit or are refused as
+// they are written; the earlier file stays and nothing is left beside it.
+TEST_F(OsTest, AWholeFileOnAFullDiskSaysTheDiskIsFull) {
+    tds::testing::SmallDisk disk(path("small"), "256k");
+    if (!disk.mounted()) GTEST_SKIP() << "this process may not mount a file system";
+    const std::string book = path("small/book.xls");
+    writeText(book, "earlier");
+    disk.fillLeaving(0);
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+    };
+    const std::string few(100, 'x'), many(1 << 20, 'x');
+    const Case cases[] = {
+        {"a few bytes, flushed at the commit", [&] { replaceWholeFile(book, few); }},
+        {"a megabyte, refused as it is written", [&] { replaceWholeFile(book, many); }},
+        {"a stream the writer fills",
+         [&] {
+             WholeFile file(book);
+             std::fputs(many.c_str(), file.stream());
+             file.commit();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.write();
+            ADD_FAILURE() << "the full disk took it";
+        } catch (const vb::VbError& e) {
+            EXPECT_EQ(e.number(), 61) << e.description();
+            EXPECT_NE(e.description().find("Disk full: the disk mounted at '" + path("small") +
+                                           "' is full, so '" + book + "' cannot be written"),
+                      std::string::npos)
+                << e.description();
+        }
+        EXPECT_EQ(readAllText(book), "earlier");
+        EXPECT_EQ(listFiles(path("small")), (std::vector<std::string>{"book.xls", "filler"}));
+    }
+}
+
 TEST_F(OsTest, ReadOnlyFolderGivesPermissionDenied) {
     // Root writes anywhere except in the read-only system folder.
     std::string locked = path("locked");
@@ -290,8 +334,7 @@ TEST_F(OsTest, NewFilesAreOwnerOnlyAndNeverWrittenThroughWhatIsThere) {
     ASSERT_EQ(::symlink(path("nowhere.txt").c_str(), path("dangling").c_str()), 0);
     createFolder(path("folder"));
     for (const char* name : {"new.txt", "link", "dangling", "folder"})
-        EXPECT_EQ(errorNumberOf([&] { writeNewFile(path(name), "other"); }),
-                  vb::kFileAlreadyExists)
+        EXPECT_EQ(errorNumberOf([&] { writeNewFile(path(name), "other"); }), vb::kFileAlreadyExists)
             << name;
     EXPECT_EQ(readAllText(path("new.txt")), "text");
     EXPECT_EQ(readAllText(path("target.txt")), "kept");
@@ -331,7 +374,8 @@ TEST_F(OsTest, WrittenFilesArePrivateAndNeverWrittenThroughALink) {
     };
     for (const auto& [how, write] : writes)
         for (const char* name : {"link", "dangling", "folder", "pipe"})
-            EXPECT_EQ(errorNumberOf([&] { write(path(name)); }), vb::kPathFileAccessError)
+            EXPECT_EQ(errorNumberOf([&, &write = write] { write(path(name)); }),
+                      vb::kPathFileAccessError)
                 << how << " " << name;
     EXPECT_EQ(readAllText(path("target.txt")), "kept");
     EXPECT_FALSE(fs::exists(path("nowhere.txt")));
@@ -472,21 +516,47 @@ TEST_F(OsTest, SettingsStoreSurvivesDamagedFiles) {
     EXPECT_EQ(GetSetting("A", "S", "K"), "w");
 }
 
+// The programs these cases start are the system's shell, by its full path,
+// and stand-ins they write: the PATH of the test holds no program.
+constexpr const char* kShell = "/bin/sh";
+
+// PATH holds one folder while it lives, and is as it was afterwards.
+class PathOf {
+  public:
+    explicit PathOf(const std::string& folder) {
+        if (const char* path = std::getenv("PATH")) was_ = path;
+        ::setenv("PATH", folder.c_str(), 1);
+    }
+    ~PathOf() {
+        if (was_)
+            ::setenv("PATH", was_->c_str(), 1);
+        else
+            ::unsetenv("PATH");
+    }
+    PathOf(const PathOf&) = delete;
+    PathOf& operator=(const PathOf&) = delete;
+
+  private:
+    std::optional<std::string> was_;
+};
+
 TEST_F(OsTest, SpawnPassesArgumentsLiterallyAndReportsExitStatus) {
     const std::string target = path("name with space; touch injected");
-    auto copied = spawnProcess({"cp", "/dev/null", target});
-    EXPECT_TRUE(copied.started);
-    EXPECT_EQ(copied.exitStatus, 0);
+    auto made = spawnProcess({kShell, "-c", ": > \"$1\"", "sh", target});
+    EXPECT_TRUE(made.started);
+    EXPECT_EQ(made.exitStatus, 0);
     EXPECT_TRUE(fileExists(target));
     EXPECT_FALSE(fileExists(path("injected")));
 
-    EXPECT_EQ(spawnProcess({"sh", "-c", "exit 3"}).exitStatus, 3);
+    EXPECT_EQ(spawnProcess({kShell, "-c", "exit 3"}).exitStatus, 3);
 
-    auto inFolder = spawnProcess({"touch", "here"}, {.wait = true, .workingDirectory = path("")});
+    auto inFolder =
+        spawnProcess({kShell, "-c", ": > here"}, {.wait = true, .workingDirectory = path("")});
     EXPECT_EQ(inFolder.exitStatus, 0);
     EXPECT_TRUE(fileExists(path("here")));
 
-    auto background = spawnProcess({"sh", "-c", "exit 4"}, {.wait = false, .workingDirectory = ""});
+    auto background =
+        spawnProcess({kShell, "-c", "exit 4"}, {.wait = false, .workingDirectory = ""});
     ASSERT_TRUE(background.started);
     EXPECT_GT(background.pid, 0);
     EXPECT_EQ(waitProcess(background.pid), 4);
@@ -495,6 +565,13 @@ TEST_F(OsTest, SpawnPassesArgumentsLiterallyAndReportsExitStatus) {
     EXPECT_FALSE(missing.started);
     EXPECT_NE(missing.error, 0);
     EXPECT_FALSE(spawnProcess({}).started);
+
+    // A program named without a folder is looked up on the PATH.
+    const std::string standIn = path("kestrum-stand-in");
+    std::ofstream(standIn) << "#!/bin/sh\nexit 5\n";
+    ASSERT_EQ(::chmod(standIn.c_str(), 0700), 0);
+    PathOf onlyHere(dir_.string());
+    EXPECT_EQ(spawnProcess({"kestrum-stand-in"}).exitStatus, 5);
 }
 
 TEST_F(OsTest, ADetachedProgramGetsTheHandedDescriptorsInASessionOfItsOwn) {
@@ -503,7 +580,7 @@ TEST_F(OsTest, ADetachedProgramGetsTheHandedDescriptorsInASessionOfItsOwn) {
     ASSERT_EQ(::pipe2(hold, O_CLOEXEC), 0);
     // The program says its id on descriptor 5 and runs until descriptor 6 ends.
     const auto started =
-        spawnDetached({"sh", "-c", "echo $$ >&5; read x <&6"}, {{5, out[1]}, {6, hold[0]}});
+        spawnDetached({kShell, "-c", "echo $$ >&5; read x <&6"}, {{5, out[1]}, {6, hold[0]}});
     ::close(out[1]);
     ::close(hold[0]);
     ASSERT_TRUE(started.started);
@@ -524,7 +601,7 @@ TEST_F(OsTest, ADetachedProgramGetsTheHandedDescriptorsInASessionOfItsOwn) {
 
 TEST_F(OsTest, ShellOpenHandsTheTargetToTheOpener) {
     const std::string target = path("report $(touch bad).pdf");
-    setShellOpenProgram({"touch"});
+    setShellOpenProgram({kShell, "-c", ": > \"$0\""});
     ASSERT_TRUE(shellOpen(target));
     for (int i = 0; i < 200 && !fileExists(target); ++i) ::usleep(10000);
     EXPECT_TRUE(fileExists(target));
@@ -537,9 +614,9 @@ TEST_F(OsTest, ShellOpenHandsTheTargetToTheOpener) {
 // A program's output, its arguments passed literally; nothing from a program
 // that fails or cannot be started.
 TEST_F(OsTest, ProgramOutputIsWhatTheProgramPrinted) {
-    EXPECT_EQ(programOutput({"printf", "%s|%s", "a b", "$(c)"}),
+    EXPECT_EQ(programOutput({kShell, "-c", "printf '%s|%s' \"$1\" \"$2\"", "sh", "a b", "$(c)"}),
               std::optional<std::string>("a b|$(c)"));
-    EXPECT_EQ(programOutput({"false"}), std::nullopt);
+    EXPECT_EQ(programOutput({kShell, "-c", "exit 1"}), std::nullopt);
     EXPECT_EQ(programOutput({"no-such-program-kestrum"}), std::nullopt);
 }
 

@@ -6,23 +6,12 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <utility>
 
 #include "platform/os/files.h"
 #include "platform/vb/vb_error.h"
 
 namespace tds::os {
-
-namespace {
-
-// A write that found no room names the full disk and its mount; any other
-// failure is the file error of its number.
-[[noreturn]] void writeFailed(const std::string& path, int error) {
-    raiseWriteError(path, error);
-}
-
-}  // namespace
 
 WholeFile::WholeFile(std::string path) : path_(std::move(path)) {
     struct stat info {};
@@ -41,11 +30,8 @@ WholeFile::WholeFile(std::string path) : path_(std::move(path)) {
     }
     partial_ = path_ + ".XXXXXX";
     const int fd = ::mkostemp(partial_.data(), O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        if (isNoRoom(error)) writeFailed(path_, error);  // no inode left for the file
-        raiseFileError(error, true);
-    }
+    if (fd < 0 && (errno == ENOSPC || errno == EDQUOT)) raiseWriteError(path_, errno);
+    if (fd < 0) raiseFileError(errno, true);
     file_ = ::fdopen(fd, "wb");
     if (!file_) {
         const int error = errno;
@@ -77,14 +63,14 @@ void WholeFile::commit() {
     if (error == 0 && std::rename(partial_.c_str(), path_.c_str()) != 0) error = errno;
     if (error != 0) {
         ::unlink(partial_.c_str());
-        writeFailed(path_, error);
+        raiseWriteError(path_, error);
     }
 }
 
 void replaceWholeFile(const std::string& path, std::string_view bytes) {
     WholeFile file(path);
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file.stream()) != bytes.size())
-        writeFailed(path, errno != 0 ? errno : EIO);
+        raiseWriteError(path, errno != 0 ? errno : EIO);
     file.commit();
 }
 

@@ -25,7 +25,8 @@ class WholeFile {
     std::FILE* stream() const { return file_; }
     const std::string& path() const { return path_; }
     // Flushes, syncs and moves the file into place. A write that failed
-    // (a full disk) raises the file error and removes the partial file.
+    // raises the error raiseWriteError gives it (a full disk is error 61 in
+    // words, naming the file and the disk) and removes the partial file.
     void commit();
 
   private:

@@ -11,8 +11,8 @@
 #include <map>
 #include <memory>
 #include <tuple>
-#include <utility>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/os/files.h"
 #include "platform/report/report_error.h"

@@ -15,6 +15,7 @@
 #include <map>
 #include <optional>
 
+#include "platform/os/files.h"
 #include "platform/report/report_error.h"
 #include "testing/db_fixture.h"
 #include "testing/read_back.h"
@@ -533,6 +534,36 @@ TEST_F(ReportTest, ExportedFilesArePrivateAndNeverWrittenThroughALink) {
     EXPECT_FALSE(std::filesystem::exists(dbs.folder.file("nowhere")));
 }
 
+// An export to a disk that fills says the disk is full, naming the file, in
+// every format, and leaves nothing of the report on the disk.
+TEST_F(ReportTest, AnExportToAFullDiskSaysTheDiskIsFull) {
+    auto r = sheet();
+    tds::testing::SmallDisk disk(dbs.folder.file("small"), "256k");
+    if (!disk.mounted()) GTEST_SKIP() << "this process may not mount a file system";
+    disk.fillLeaving(0);
+    const std::string pdf = dbs.folder.file("small/page.pdf"),
+                      rtf = dbs.folder.file("small/page.rtf"),
+                      png = dbs.folder.file("small/page.png");
+    for (const auto& [file, write] : std::vector<std::pair<std::string, std::function<void()>>>{
+             {pdf, [&] { r->Export(ExportFormat::Pdf, 1, r->PageCount(), pdf); }},
+             {rtf, [&] { r->Export(ExportFormat::Rtf, 1, r->PageCount(), rtf); }},
+             {png, [&] { r->RenderPng(1, png, 60); }}}) {
+        SCOPED_TRACE(file);
+        try {
+            write();
+            ADD_FAILURE() << "the full disk took it";
+        } catch (const ReportError& e) {
+            const std::string message = e.what();
+            EXPECT_EQ(message.rfind("Cannot write the report \"" + file + "\"", 0), 0u) << message;
+            EXPECT_NE(message.find("Disk full: the disk mounted at '" + dbs.folder.file("small") +
+                                   "' is full, so '" + file + "' cannot be written"),
+                      std::string::npos)
+                << message;
+        }
+    }
+    EXPECT_EQ(tds::os::listFiles(dbs.folder.file("small")), std::vector<std::string>{"filler"});
+}
+
 // A run killed while it writes an export leaves under the file's name what
 // was there before, or nothing: never part of a report.
 TEST_F(ReportTest, AnExportKilledHalfWayLeavesNoPartOfAFileUnderItsName) {
@@ -544,7 +575,8 @@ TEST_F(ReportTest, AnExportKilledHalfWayLeavesNoPartOfAFileUnderItsName) {
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
     const std::string earlier = bytesOf(pdf);
-    for (const auto& [format, path] : {std::pair{ExportFormat::Pdf, pdf}, {ExportFormat::Rtf, rtf}}) {
+    for (const auto& [format, path] :
+         {std::pair{ExportFormat::Pdf, pdf}, {ExportFormat::Rtf, rtf}}) {
         SCOPED_TRACE(path);
         const pid_t pid = ::fork();
         ASSERT_NE(pid, -1);

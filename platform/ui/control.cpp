@@ -20,6 +20,10 @@ void Control::Move(double left, double top, double width, double height) {
     common_.height = height;
 }
 
+bool Control::usable() const {
+    return form_ && form_->interactive() && reachable();
+}
+
 bool Control::reachable() const {
     for (const Control* c = this; c; c = c->common_.container) {
         if (!c->common_.visible || !c->common_.enabled) return false;

@@ -187,6 +187,9 @@ class KESTRUM_EXPORT Control : public vb::Object {
     virtual bool takesEnter() const { return false; }
     // Visible and enabled here and in every container up to the form.
     bool reachable() const;
+    // Whether a person can act on the control now: reachable, in a window a
+    // person can act on (what a person's action checks, without raising).
+    bool usable() const;
     bool hasFocus() const;
 
     // Events every control may raise.

@@ -192,6 +192,11 @@ void Form::requireInteractive(const char* what) const {
     }
 }
 
+bool Form::interactive() const {
+    const auto& stack = modals();
+    return loaded_ && visible_ && props_.enabled && (stack.empty() || stack.back() == this);
+}
+
 std::vector<Control*> Form::tabOrder() const {
     std::vector<Control*> order = controls_;
     std::stable_sort(order.begin(), order.end(), [](const Control* a, const Control* b) {

@@ -190,6 +190,9 @@ class Form {
     bool moveFocus(Control* target);
     // Checks that a person can act on this window now (ScriptError otherwise).
     void requireInteractive(const char* what) const;
+    // The same check, answered: loaded, shown, enabled and not behind a
+    // modal window.
+    bool interactive() const;
 
   private:
     struct Props {

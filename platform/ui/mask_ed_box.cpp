@@ -183,7 +183,7 @@ void MaskEdBox::typeText(const std::string& text) {
 }
 
 void MaskEdBox::enterText(const std::string& text) {
-    userAction("type into", [this, &text] {
+    userAction("type into", [this] {
         if (!parentForm()->moveFocus(this)) return;
         if (d_.locked) return;
         std::string empty = d_.mask.empty() ? std::string() : emptyText();

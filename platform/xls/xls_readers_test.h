@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -135,7 +136,20 @@ with open(sys.argv[2], "w", encoding="utf-8") as out:
             out.write("\x1f".join(cells) + "\n")
 )PY";
 
+// True when a program of the name is on the PATH. xlrd is read through the
+// system's python3, started by its full path (the one on the PATH may lack
+// xlrd); the PATH is asked first all the same, so a case that reads with xlrd
+// fails in the unit and database tiers, whose PATH holds no program.
+inline bool onPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');)
+        if (!folder.empty() && os::fileExists(os::joinPath(folder, program))) return true;
+    return false;
+}
+
 inline std::vector<ReadSheet> readWithXlrd(const std::string& path, const std::string& folder) {
+    if (!onPath("python3")) return {ReadSheet{"xlrd failed: no python3 on the PATH", {}}};
     std::string script = os::joinPath(folder, "dump.py");
     std::string out = os::joinPath(folder, "xlrd.txt");
     os::writeText(script, kXlrdScript);

@@ -4,10 +4,11 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <cstdio>
 #include <map>
 
+#include "platform/ui/control.h"
 #include "platform/ui/form.h"
+#include "platform/ui/user_interface.h"
 
 namespace tds::ui::qt {
 
@@ -82,14 +83,26 @@ void act(const std::function<void()>& action) {
     tick(action);
 }
 
+void act(const Control& control, const std::function<void()>& action) {
+    act([&] {
+        if (control.usable()) action();
+    });
+}
+
+void act(const Form& form, const std::function<void()>& action) {
+    act([&] {
+        if (form.interactive()) action();
+    });
+}
+
 void tick(const std::function<void()>& action) {
     ++turns();  // a person's action starts a run of its own
     try {
         Form::dispatch(action);
     } catch (const ScriptError& e) {
-        // A widget let a person do what the model refuses (a race between a
-        // redraw and a click): nothing happens, as in the model.
-        std::fprintf(stderr, "kestrum: %s\n", e.what());
+        // The model refused what the frontend let through: a fault of the
+        // frontend, shown as any error a handler did not trap is shown.
+        MsgBox(Form::unhandledErrorText(e), vbCritical);
     }
     syncAll();
 }

@@ -10,13 +10,32 @@
 
 class QObject;
 
+namespace tds::ui {
+class Control;
+class Form;
+}  // namespace tds::ui
+
 namespace tds::ui::qt {
 
 // Runs `action` as a person's doing: inside the model's dispatcher (an
 // escaping error becomes one message box), then every window is redrawn.
 void act(const std::function<void()>& action);
+// A person's action on `control` (or on the window `form`), as act() runs
+// it, but dropped when, by the time it would run, the person could no longer
+// act on what he pressed: hidden, greyed, its window closed or behind a modal
+// window. What he pressed was drawn usable when the event came, but an
+// earlier part of the same event changed the window since: the open cell
+// handed to the sheet first (its Change greys the button clicked), the
+// MouseUp a release brings before the Click (it hides the panel), a menu's
+// pick run once the menu has closed. The action is dropped as Qt drops a
+// press on a greyed widget, and the model is never asked to do what it would
+// refuse.
+void act(const Control& control, const std::function<void()>& action);
+void act(const Form& form, const std::function<void()>& action);
 // The same for a timer's tick, which is nobody's doing: a cell a person is
-// typing into stays open.
+// typing into stays open. An error that escapes the action (one a window's
+// handler did not trap, or a person's action the model refuses) is shown to
+// the person in a message box; the window stays.
 void tick(const std::function<void()>& action);
 
 // Runs `action` as act() does, but from the event loop once the event being

@@ -108,7 +108,7 @@ class KeyRouter : public QObject {
         const int shift = vbShiftOf(key->modifiers());
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) return false;
         if (code == vbKeyReturn || code == vbKeyEscape) {
-            act([&] { form.pressKey(code, shift); });
+            act(form, [&] { form.pressKey(code, shift); });
             return true;
         }
         if (shift & vbAltMask) return false;  // access keys: Qt's shortcuts
@@ -159,7 +159,7 @@ class KeyRouter : public QObject {
     bool maskedKey(MaskEdBox& box, QKeyEvent& key, int code, int shift) {
         const QString text = key.text();
         if (text.size() == 1 && text[0].unicode() >= 32 && text[0].unicode() < 127) {
-            act([&] { box.typeText(text.toStdString()); });
+            act(box, [&] { box.typeText(text.toStdString()); });
             return true;
         }
         switch (code) {
@@ -169,7 +169,7 @@ class KeyRouter : public QObject {
             case vbKeyRight:
             case vbKeyHome:
             case vbKeyEnd:
-                act([&] { box.pressKey(code, shift); });
+                act(box, [&] { box.pressKey(code, shift); });
                 return true;
             default:
                 return false;
@@ -511,7 +511,7 @@ void FormWindow::resizeEvent(QResizeEvent* event) {
     const double twipsWide = (width() + 2 * kFrameSide) * k;
     const double twipsHigh = (height() + kFrameSide + kFrameTitle) * k;
     if (std::abs(twipsWide - form_.Width()) < k && std::abs(twipsHigh - form_.Height()) < k) return;
-    act([&] { form_.userResize(twipsWide, twipsHigh); });
+    act(form_, [&] { form_.userResize(twipsWide, twipsHigh); });
 }
 
 void FormWindow::mousePressEvent(QMouseEvent* event) {
@@ -524,7 +524,7 @@ void FormWindow::mouseReleaseEvent(QMouseEvent* event) {
         backgroundPressed_ && event->button() == Qt::LeftButton && onBackground(event->position());
     backgroundPressed_ = false;
     QDialog::mouseReleaseEvent(event);
-    if (clicked && formOpen()) act([this] { form_.userClick(); });
+    if (clicked && formOpen()) act(form_, [this] { form_.userClick(); });
 }
 
 bool FormWindow::onBackground(const QPointF& at) const {
@@ -678,7 +678,7 @@ void FormWindow::keyPressEvent(QKeyEvent* event) {
     // reach the Default and Cancel buttons.
     const int code = vbKeyOf(event->key());
     if (code == vbKeyReturn || code == vbKeyEscape) {
-        act([&] { form_.pressKey(code, vbShiftOf(event->modifiers())); });
+        act(form_, [&] { form_.pressKey(code, vbShiftOf(event->modifiers())); });
         event->accept();
         return;
     }
@@ -691,7 +691,7 @@ void FormWindow::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    act([this] { form_.userClose(); });
+    act(form_, [this] { form_.userClose(); });
 }
 
 void FormWindow::showEvent(QShowEvent* event) {

@@ -67,7 +67,7 @@ bool editableKind(int type) {
 
 }  // namespace
 
-GridModel::GridModel(WidgetHost& window, Spread& spread) : window_(window), spread_(spread) {}
+GridModel::GridModel(Spread& spread) : spread_(spread) {}
 
 int GridModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : rows_;
@@ -252,7 +252,8 @@ class GridDelegate : public QStyledItemDelegate {
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
             const int chosen = combo->currentIndex();
             if (chosen >= 0)
-                act([&] { spread_.chooseComboItem(index.column() + 1, index.row() + 1, chosen); });
+                act(spread_,
+                    [&] { spread_.chooseComboItem(index.column() + 1, index.row() + 1, chosen); });
             return;
         }
         QStyledItemDelegate::setModelData(editor, model, index);
@@ -568,7 +569,7 @@ class SheetTabs : public QObject {
         QObject::connect(tabs_, &QTabBar::currentChanged, tabs_, [this, &w, &view](int index) {
             if (w.syncing() || syncing_ || index < 0) return;
             const int sheet = tabs_->tabData(index).toInt();
-            act([&] { spread_.clickSheetTab(sheet); });
+            act(spread_, [&] { spread_.clickSheetTab(sheet); });
             view.setFocus(Qt::MouseFocusReason);
         });
     }
@@ -613,14 +614,14 @@ bool gridKey(Spread& spread, int code, int shift) {
         case vbKeyHome:
         case vbKeyEnd:
         case vbKeyDelete:
-            act([&] { spread.pressKey(code, shift); });
+            act(spread, [&] { spread.pressKey(code, shift); });
             return true;
         case 'C':
         case 'V':
             // Copy and paste are the grid's too (through the desktop's
             // clipboard): the window's KeyDown, locks and kinds apply.
             if ((shift & (vbCtrlMask | vbAltMask)) != vbCtrlMask) return false;
-            act([&] { spread.pressKey(code, shift); });
+            act(spread, [&] { spread.pressKey(code, shift); });
             return true;
         default:
             return false;
@@ -640,7 +641,7 @@ std::unique_ptr<Binding> gridBinding(WidgetHost& w, Spread& spread, QWidget* par
     column->addWidget(view, 1);
     QPointer<SheetTabs> tabs = new SheetTabs(w, spread, *view, new QTabBar(box));
     column->addWidget(tabs->widget(), 0, Qt::AlignLeft);
-    auto* model = new GridModel(w, spread);
+    auto* model = new GridModel(spread);
     model->setParent(view);
     view->setModel(model);
     view->dressHeaders();
@@ -658,7 +659,7 @@ std::unique_ptr<Binding> gridBinding(WidgetHost& w, Spread& spread, QWidget* par
     // refuse), a check box ticks, a button cell is pressed.
     view->onCellClicked = [&w, &spread](const QModelIndex& index) {
         if (w.syncing()) return;
-        act([&] {
+        act(spread, [&] {
             ShownSheet shown(spread);
             spread.clickCell(index.column() + 1, index.row() + 1);
         });

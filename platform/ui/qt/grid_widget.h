@@ -30,7 +30,7 @@ class ShownSheet {
 // come from the cells' formats. Edits go back through the grid's own actions.
 class GridModel : public QAbstractTableModel {
   public:
-    GridModel(WidgetHost& window, grid::Spread& spread);
+    explicit GridModel(grid::Spread& spread);
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -43,7 +43,6 @@ class GridModel : public QAbstractTableModel {
     bool takeRefusal() { return std::exchange(refused_, false); }
 
   private:
-    WidgetHost& window_;
     grid::Spread& spread_;
     int rows_ = 0, cols_ = 0;
     bool refused_ = false;

@@ -25,12 +25,12 @@ void connectItemActions(QTreeWidget& widget, WidgetHost& w, View& c, ItemOf item
     QObject::connect(&widget, &QTreeWidget::itemClicked, &widget,
                      [&w, &c, itemOf](QTreeWidgetItem* row, int) {
                          if (w.syncing()) return;
-                         if (auto* item = itemOf(row)) act([&] { c.userSelect(*item); });
+                         if (auto* item = itemOf(row)) act(c, [&] { c.userSelect(*item); });
                      });
     QObject::connect(&widget, &QTreeWidget::itemDoubleClicked, &widget,
                      [&w, &c, itemOf](QTreeWidgetItem* row, int) {
                          if (w.syncing()) return;
-                         if (auto* item = itemOf(row)) act([&] { c.userDblClick(*item); });
+                         if (auto* item = itemOf(row)) act(c, [&] { c.userDblClick(*item); });
                      });
     QObject::connect(&widget, &QTreeWidget::itemChanged, &widget,
                      [&w, &c, itemOf](QTreeWidgetItem* row, int) {
@@ -38,7 +38,7 @@ void connectItemActions(QTreeWidget& widget, WidgetHost& w, View& c, ItemOf item
                          auto* item = itemOf(row);
                          const bool ticked = row->checkState(0) == Qt::Checked;
                          if (item && item->Checked() != ticked)
-                             act([&] { c.userCheck(*item, ticked); });
+                             act(c, [&] { c.userCheck(*item, ticked); });
                      });
 }
 
@@ -55,7 +55,7 @@ std::unique_ptr<Binding> listViewBinding(WidgetHost& w, ListView& c, QWidget* pa
         return index >= 1 && index <= c.count() ? &c.item(index) : nullptr;
     });
     QObject::connect(widget->header(), &QHeaderView::sectionClicked, widget, [&w, &c](int section) {
-        if (!w.syncing()) act([&] { c.userColumnClick(section + 1); });
+        if (!w.syncing()) act(c, [&] { c.userColumnClick(section + 1); });
     });
     widget->header()->setSectionsClickable(true);
     b->sync = [widget, &c] {
@@ -144,7 +144,7 @@ std::unique_ptr<Binding> treeViewBinding(WidgetHost& w, TreeView& c, QWidget* pa
     auto expand = [&w, &c, nodeOf](QTreeWidgetItem* row, bool open) {
         if (w.syncing()) return;
         Node* n = nodeOf(row);
-        if (n && n->Expanded() != open) act([&] { c.userExpand(*n, open); });
+        if (n && n->Expanded() != open) act(c, [&] { c.userExpand(*n, open); });
     };
     QObject::connect(widget, &QTreeWidget::itemExpanded, widget,
                      [expand](QTreeWidgetItem* r) { expand(r, true); });

@@ -68,7 +68,7 @@ std::unique_ptr<Binding> comboBoxBinding(WidgetHost& w, ComboBox& c, QWidget* pa
     widget->setInsertPolicy(QComboBox::NoInsert);
     b->widget = b->focus = widget;
     QObject::connect(widget, &QComboBox::activated, widget, [&w, &c](int index) {
-        if (!w.syncing()) act([&] { c.userSelect(index); });
+        if (!w.syncing()) act(c, [&] { c.userSelect(index); });
     });
     if (editable) {
         QObject::connect(widget->lineEdit(), &QLineEdit::textEdited, widget,
@@ -99,11 +99,11 @@ std::unique_ptr<Binding> listBoxBinding(WidgetHost& w, ListBox& c, QWidget* pare
                          if (w.syncing()) return;
                          const int row = widget->row(item);
                          if (c.MultiSelect() == 0 && c.ListIndex() == row) return;
-                         act([&] { c.userSelect(row); });
+                         act(c, [&] { c.userSelect(row); });
                      });
     QObject::connect(widget, &QListWidget::currentRowChanged, widget, [&w, &c](int row) {
         if (w.syncing() || row < 0 || c.MultiSelect() != 0 || c.ListIndex() == row) return;
-        act([&] { c.userSelect(row); });
+        act(c, [&] { c.userSelect(row); });
     });
     QObject::connect(widget, &QListWidget::itemChanged, widget,
                      [&w, widget, &c](QListWidgetItem* item) {
@@ -111,7 +111,7 @@ std::unique_ptr<Binding> listBoxBinding(WidgetHost& w, ListBox& c, QWidget* pare
                          const int row = widget->row(item);
                          const bool ticked = item->checkState() == Qt::Checked;
                          if (ticked == c.Selected(row)) return;
-                         act([&] { c.userCheck(row, ticked); });
+                         act(c, [&] { c.userCheck(row, ticked); });
                      });
     b->sync = [widget, &c] {
         resizeRows(*widget, c.ListCount());

@@ -161,7 +161,7 @@ std::unique_ptr<Binding> formsComboBinding(WidgetHost& w, FormsComboBox& c, QWid
     b->widget = b->focus = widget;
     QObject::connect(widget, &QComboBox::activated, widget, [&w, &c](int index) {
         if (w.syncing()) return;
-        act([&] { c.userSelect(c.List(index, shownColumn(c))); });
+        act(c, [&] { c.userSelect(c.List(index, shownColumn(c))); });
     });
     b->sync = [widget, &c] {
         QStringList texts;
@@ -182,7 +182,7 @@ std::unique_ptr<Binding> formsListBinding(WidgetHost& w, FormsListBox& c, QWidge
                      [&w, widget, &c](QTreeWidgetItem* item, int) {
                          if (w.syncing()) return;
                          const int row = widget->indexOfTopLevelItem(item);
-                         act([&] { c.userSelect(c.List(row, shownColumn(c))); });
+                         act(c, [&] { c.userSelect(c.List(row, shownColumn(c))); });
                      });
     b->sync = [widget, &c] {
         const int columns = std::max(1, c.ColumnCount());
@@ -262,7 +262,7 @@ std::unique_ptr<Binding> employeeListBinding(WidgetHost& w, EmployeeGrid& c, QWi
     QObject::connect(widget, &QTableWidget::currentCellChanged, widget,
                      [&w, &c](int row, int, int previous, int) {
                          if (w.syncing() || row < 0 || row == previous) return;
-                         if (row != c.currentRow()) act([&] { c.userSelectRow(row); });
+                         if (row != c.currentRow()) act(c, [&] { c.userSelectRow(row); });
                      });
     b->sync = [widget, &c, least, headingWords] {
         const auto& columns = c.columns();
@@ -404,7 +404,10 @@ void fillMenu(QMenu& target, Form& form, Menu& menu) {
         // The entry's Click runs once the menu has taken the click and closed.
         QObject::connect(action, &QAction::triggered, &target,
                          [entry, owner = QPointer<QWidget>(menuOwner(target))] {
-                             if (owner) actAfterEvent(*owner, [entry] { entry->click(); });
+                             if (owner)
+                                 actAfterEvent(*owner, [entry] {
+                                     if (entry->usable()) entry->click();
+                                 });
                          });
     }
 }

@@ -941,6 +941,55 @@ TEST_F(QtFrontendTest, MouseEventsDragAPanel) {
     EXPECT_EQ(failure, "");
 }
 
+// One release of the mouse brings a panel's MouseUp and then its Click: when
+// the MouseUp greys the panel (or hides it), the Click that follows in the
+// same event finds nothing a person could click. It is dropped, as a click on
+// a greyed control is, and nobody is told of it: no message box, nothing on
+// the terminal. A later click on the panel, made usable again, is its Click.
+TEST_F(QtFrontendTest, AClickOnWhatItsOwnMouseUpGreyedOrHidIsDroppedWithoutAWord) {
+    class FrmPanel : public Form {
+      public:
+        FrmPanel() : Form("FrmPanel") {
+            Width(6000);
+            Height(4500);
+            picPanel.Move(600, 600, 2400, 1500);
+            picPanel.onMouseUp = [this](int, int, double, double) {
+                events += "up;";
+                if (mouseUp) mouseUp();
+            };
+            picPanel.onClick = [this] { events += "click;"; };
+        }
+        PictureBox picPanel{this, "picPanel"};
+        std::function<void()> mouseUp;
+        std::string events;
+    } form;
+    const auto clickAfter = [&](const char* what, std::function<void()> mouseUp) {
+        SCOPED_TRACE(what);
+        form.events.clear();
+        form.mouseUp = std::move(mouseUp);
+        ::testing::internal::CaptureStderr();
+        kit::click(form, form.picPanel);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.find("kestrum"), std::string::npos) << said;
+        EXPECT_FALSE(kit::messageBox().has_value());
+        return form.events;
+    };
+    std::string failure = kit::runScript(
+        {when("the window is up", [&] { return kit::windowReady(form); },
+              [&] {
+                  EXPECT_EQ(clickAfter("greyed", [&] { form.picPanel.Enabled(false); }), "up;");
+                  form.picPanel.Enabled(true);
+                  kit::redraw();
+                  EXPECT_EQ(clickAfter("hidden", [&] { form.picPanel.Visible(false); }), "up;");
+                  form.picPanel.Visible(true);
+                  kit::redraw();
+                  EXPECT_EQ(clickAfter("left usable", {}), "up;click;");
+                  kit::closeWindow(form);
+              })},
+        [&] { form.ShowModal(); });
+    EXPECT_EQ(failure, "");
+}
+
 // A sizable window is resized by the person and lays its controls out anew;
 // a fixed dialog keeps its size, offers no maximising and shows no icon; a
 // click on a window's face (not on a control) is the form's own Click.
@@ -1100,7 +1149,7 @@ class FrmGrid : public Form {
         cmdClose.Move(7500, 3300, 1200, 375);
         cmdClose.onClick = [this] { Unload(); };
         grd.onChange = [this](int col, int row) { changes.push_back({col, row}); };
-        grd.onLeaveCell = [this](int, int, int newCol, int newRow, bool& cancel) {
+        grd.onLeaveCell = [](int, int, int newCol, int newRow, bool& cancel) {
             cancel = newCol == 2 && newRow == 3;  // the cell of the total is not entered
         };
         onLoad = [this] {

@@ -359,6 +359,12 @@ bool windowOpen(const Form& form) {
     return w && w->isVisible() && w->formOpen();
 }
 
+bool windowExposed(const Form& form) {
+    FormWindow* w = FormWindow::windowOf(form);
+    return w && w->isVisible() && w->formOpen() && w->windowHandle() &&
+           w->windowHandle()->isExposed();
+}
+
 bool windowReady(const Form& form) {
     FormWindow* w = FormWindow::windowOf(form);
     if (!w || !w->isVisible() || !w->formOpen()) return false;

@@ -55,6 +55,9 @@ struct WidgetView {
     bool unknownKind = false;                 // a kind the frontend does not draw (a framed name)
 };
 bool windowOpen(const Form& form);
+// Open and exposed on the screen: the window a person sees (drawn, whether
+// or not it is active yet).
+bool windowExposed(const Form& form);
 // Open, exposed on the screen, the active window, and the keyboard focus on
 // the widget of the model's active control: keys sent now reach that control.
 // A script step that types or clicks waits for this, never for time.

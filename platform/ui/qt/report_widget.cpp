@@ -227,7 +227,7 @@ std::unique_ptr<Binding> reportBinding(WidgetHost&, ReportViewer& viewer, QWidge
     b->focus = scroll;
 
     auto navigate = [&viewer](void (ReportViewer::*step)()) {
-        act([&viewer, step] { (viewer.*step)(); });
+        act(viewer, [&viewer, step] { (viewer.*step)(); });
     };
     QObject::connect(first, &QToolButton::clicked, box,
                      [=] { navigate(&ReportViewer::ShowFirstPage); });
@@ -241,12 +241,12 @@ std::unique_ptr<Binding> reportBinding(WidgetHost&, ReportViewer& viewer, QWidge
         act([&viewer] { viewer.printing() ? viewer.userCancelPrint() : viewer.userPrint(); });
     });
     QObject::connect(exporter, &QToolButton::clicked, box,
-                     [&viewer] { act([&viewer] { viewer.userExport(); }); });
+                     [&viewer] { act(viewer, [&viewer] { viewer.userExport(); }); });
     QObject::connect(refresh, &QToolButton::clicked, box,
-                     [&viewer] { act([&viewer] { viewer.userRefresh(); }); });
+                     [&viewer] { act(viewer, [&viewer] { viewer.userRefresh(); }); });
     auto find = [&viewer, searchText] {
         const std::string text = searchText->text().toStdString();
-        act([&viewer, &text] { viewer.userSearch(text); });
+        act(viewer, [&viewer, &text] { viewer.userSearch(text); });
     };
     QObject::connect(search, &QToolButton::clicked, box, find);
     QObject::connect(searchText, &QLineEdit::returnPressed, box, find);

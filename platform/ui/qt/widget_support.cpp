@@ -28,12 +28,12 @@ class MouseRouter : public QObject {
             type == QEvent::MouseButtonRelease)
             mouse(type, *static_cast<QMouseEvent*>(event));
         if (event->type() == QEvent::MouseButtonDblClick) {
-            act([this] { control_.dblClick(); });
+            act(control_, [this] { control_.dblClick(); });
             return false;
         }
         if (clicks_ && event->type() == QEvent::MouseButtonRelease &&
             static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            act([this] { control_.click(); });
+            act(control_, [this] { control_.click(); });
         }
         return false;
     }
@@ -55,7 +55,7 @@ class MouseRouter : public QObject {
         const double k = 1440.0 / widget_->logicalDpiX();
         const double x = m.position().x() * k, y = m.position().y() * k;
         const int shift = vbShiftOf(m.modifiers());
-        act([&] {
+        act(control_, [&] {
             if (type == QEvent::MouseButtonPress)
                 control_.mouseDown(button, x, y, shift);
             else if (type == QEvent::MouseMove)
@@ -94,7 +94,7 @@ void clickUnlessRefused(WidgetHost& w, Control& control) {
         return;
     }
     w.refusedFocus = nullptr;
-    act([&control] { control.click(); });
+    act(control, [&control] { control.click(); });
 }
 
 // A sunken panel for a bordered label or picture box; set only when it
