@@ -195,9 +195,11 @@ TEST_F(GuiTest, EscapeClosesTheChallanRegisterAndTheDeclarationList) {
     TDSMain tdsMain;
     connectComponent(tdsMain, opened);
     std::vector<kit::Step> steps;
-    for (const auto& [entry, window] :
+    for (const auto& [entryName, windowName] :
          {std::pair{"C&hallans...", "frmChallans"},
           std::pair{"&Declarations...", "FrmDeclarationEmployeeList"}}) {
+        const char* entry = entryName;
+        const char* window = windowName;
         steps.push_back({std::string("choose ") + entry, [] { return kit::hostWindowOpen(); },
                          [entry] { EXPECT_TRUE(kit::chooseHostMenuEntry(entry)); }});
         steps.push_back({std::string(window) + " is up",
