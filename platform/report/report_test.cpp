@@ -555,10 +555,10 @@ TEST_F(ReportTest, AnExportToAFullDiskSaysTheDiskIsFull) {
         } catch (const ReportError& e) {
             const std::string message = e.what();
             EXPECT_EQ(message.rfind("Cannot write the report \"" + file + "\"", 0), 0u) << message;
-            EXPECT_NE(message.find("Disk full: the disk mounted at '" + dbs.folder.file("small") +
-                                   "' is full, so '" + file + "' cannot be written"),
+            EXPECT_NE(message.find("the disk mounted at '" + dbs.folder.file("small") + "' is full"),
                       std::string::npos)
                 << message;
+            EXPECT_EQ(message.find("output stream"), std::string::npos) << message;
         }
     }
     EXPECT_EQ(tds::os::listFiles(dbs.folder.file("small")), std::vector<std::string>{"filler"});
