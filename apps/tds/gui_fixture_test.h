@@ -7,9 +7,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "apps/tds/gui_host.h"
 #include "apps/tds/gui_test_support.h"
+#include "apps/tds/host_connection.h"
 #include "core/context.h"
+#include "host/tds_main.h"
 #include "platform/os/component_folder.h"
 #include "platform/ui/form.h"
 #include "platform/ui/qt/qt_frontend.h"
@@ -101,6 +105,35 @@ class GuiTest : public ::testing::Test {
     }
     static std::string screenshot(const std::string& name) { return screenshotFile(name); }
     std::filesystem::path folder;
+};
+
+// tds gui's window on the demo folder, with the component connected as the
+// payroll program connects it.
+class HostGuiTest : public GuiTest {
+  protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        if (IsSkipped()) return;
+        opened = openDataFolder(folder.string());
+        tdsMain = std::make_unique<TDSMain>();
+        connectComponent(*tdsMain, opened);
+    }
+    void TearDown() override {
+        tdsMain.reset();
+        opened = {};
+        GuiTest::TearDown();
+    }
+    // Runs the steps in tds gui's window; the host window is closed after them.
+    std::string tour(std::vector<ui::qt::testkit::Step> steps) {
+        namespace kit = ui::qt::testkit;
+        steps.insert(steps.begin(),
+                     {"the host window is up", [] { return kit::hostWindowOpen(); }, [] {}});
+        steps.push_back({"close the host window", [] { return kit::hostWindowOpen(); },
+                         [] { kit::closeHostWindow(); }});
+        return kit::runScript(steps, [&] { runGuiWindow(*tdsMain, opened); });
+    }
+    OpenedFolder opened;
+    std::unique_ptr<TDSMain> tdsMain;
 };
 
 }  // namespace tds::app

@@ -359,28 +359,8 @@ TEST_F(DatesWindowTest, ALoneShiftKeepsTheDateAndBlocksTakeThePasteAndDelete) {
 }
 
 // tds gui's window with the component's windows reached from its menu.
-class ClerkGridTest : public GuiTest {
+class ClerkGridTest : public HostGuiTest {
   protected:
-    void SetUp() override {
-        GuiTest::SetUp();
-        if (IsSkipped()) return;
-        opened = openDataFolder(folder.string());
-        tdsMain = std::make_unique<TDSMain>();
-        connectComponent(*tdsMain, opened);
-    }
-    void TearDown() override {
-        tdsMain.reset();
-        opened = {};
-        GuiTest::TearDown();
-    }
-    // Runs the steps in tds gui's window; the host window is closed after them.
-    std::string tour(std::vector<kit::Step> steps) {
-        steps.insert(steps.begin(),
-                     {"the host window is up", [] { return kit::hostWindowOpen(); }, [] {}});
-        steps.push_back({"close the host window", [] { return kit::hostWindowOpen(); },
-                         [] { kit::closeHostWindow(); }});
-        return kit::runScript(steps, [&] { runGuiWindow(*tdsMain, opened); });
-    }
     // The settings row of a payroll head as saved: its two caps.
     std::pair<std::string, std::string> savedCaps(const std::string& earningHead) {
         auto rs = opened.databases.tds->OpenRecordset(
@@ -393,8 +373,6 @@ class ClerkGridTest : public GuiTest {
         };
         return {text("MaximumExemption"), text("MonthlyExemption")};
     }
-    OpenedFolder opened;
-    std::unique_ptr<TDSMain> tdsMain;
 };
 
 frmIncomeTaxSettings* settingsWindow() {

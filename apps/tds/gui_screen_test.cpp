@@ -57,30 +57,7 @@ std::vector<kit::Step> closeTheRegister() {
         {"the register is closed", [] { return shownWindow("frmChallans") == nullptr; }}};
 }
 
-class GuiScreenTest : public GuiTest {
-  protected:
-    // Runs the steps in tds gui's window; the host window is closed after them.
-    std::string tour(std::vector<kit::Step> steps) {
-        steps.insert(steps.begin(),
-                     {"the host window is up", [] { return kit::hostWindowOpen(); }});
-        steps.push_back({"close the host window", {}, [] { kit::closeHostWindow(); }});
-        return kit::runScript(steps, [&] { runGuiWindow(*tdsMain, opened); });
-    }
-    void SetUp() override {
-        GuiTest::SetUp();
-        if (IsSkipped()) return;
-        opened = openDataFolder(folder.string());
-        tdsMain = std::make_unique<TDSMain>();
-        connectComponent(*tdsMain, opened);
-    }
-    void TearDown() override {
-        tdsMain.reset();
-        opened = {};
-        GuiTest::TearDown();
-    }
-    OpenedFolder opened;
-    std::unique_ptr<TDSMain> tdsMain;
-};
+using GuiScreenTest = HostGuiTest;
 
 // The office adds the bank its challans are paid into in the banks window,
 // closes the challans and prints one: the printed challan names the bank,

@@ -694,35 +694,19 @@ void dragControl(const Form& form, const Control& control, std::pair<int, int> f
     QTest::mouseRelease(target, Qt::LeftButton, {}, end);
 }
 
-bool chooseComboItem(const Form& form, const Control& combo, const std::string& item) {
+namespace {
+
+// The enabled combo box a control is drawn as, or null.
+QComboBox* enabledComboBox(const Form& form, const Control& combo) {
     FormWindow* w = FormWindow::windowOf(form);
     Binding* b = w ? w->bindingOf(&combo) : nullptr;
     auto* box = b ? qobject_cast<QComboBox*>(b->widget) : nullptr;
-    if (!box || !box->isEnabled()) return false;
-    const int wanted = box->findText(QString::fromStdString(item), Qt::MatchExactly);
-    if (wanted < 0) return false;
-    // The arrow drops the list down, in an editable box as in a list.
-    QStyleOptionComboBox option;
-    option.initFrom(box);
-    option.editable = box->isEditable();
-    const QRect arrow =
-        box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box);
-    QTest::mouseClick(box, Qt::LeftButton, {},
-                      arrow.isValid() ? arrow.center() : box->rect().center());
-    QAbstractItemView* list = box->view();
-    if (!list->isVisible() && !QTest::qWaitForWindowExposed(list->window(), 5000)) return false;
-    QTest::keyClick(list, Qt::Key_Home);
-    for (int i = 0; i < box->count() && list->currentIndex().row() < wanted; ++i)
-        QTest::keyClick(list, Qt::Key_Down);
-    QTest::keyClick(list, Qt::Key_Return);
-    return box->currentIndex() == wanted;
+    return box && box->isEnabled() ? box : nullptr;
 }
 
-std::optional<ComboDropDownView> dropComboDown(const Form& form, const Control& combo) {
-    FormWindow* w = FormWindow::windowOf(form);
-    Binding* b = w ? w->bindingOf(&combo) : nullptr;
-    auto* box = b ? qobject_cast<QComboBox*>(b->widget) : nullptr;
-    if (!box || !box->isEnabled()) return std::nullopt;
+// Clicks the box's arrow, which drops the list down in an editable box as in
+// a list, and waits for the list; false when it does not show.
+bool clickComboArrow(QComboBox* box) {
     QStyleOptionComboBox option;
     option.initFrom(box);
     option.editable = box->isEditable();
@@ -731,7 +715,29 @@ std::optional<ComboDropDownView> dropComboDown(const Form& form, const Control& 
     QTest::mouseClick(box, Qt::LeftButton, {},
                       arrow.isValid() ? arrow.center() : box->rect().center());
     QWidget* list = box->view()->window();
-    if (!list->isVisible() && !QTest::qWaitForWindowExposed(list, 5000)) return std::nullopt;
+    return list->isVisible() || QTest::qWaitForWindowExposed(list, 5000);
+}
+
+}  // namespace
+
+bool chooseComboItem(const Form& form, const Control& combo, const std::string& item) {
+    QComboBox* box = enabledComboBox(form, combo);
+    if (!box) return false;
+    const int wanted = box->findText(QString::fromStdString(item), Qt::MatchExactly);
+    if (wanted < 0) return false;
+    if (!clickComboArrow(box)) return false;
+    QAbstractItemView* list = box->view();
+    QTest::keyClick(list, Qt::Key_Home);
+    for (int i = 0; i < box->count() && list->currentIndex().row() < wanted; ++i)
+        QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    return box->currentIndex() == wanted;
+}
+
+std::optional<ComboDropDownView> dropComboDown(const Form& form, const Control& combo) {
+    QComboBox* box = enabledComboBox(form, combo);
+    if (!box || !clickComboArrow(box)) return std::nullopt;
+    QWidget* list = box->view()->window();
     auto onScreen = [](const QWidget* widget) {
         const QPoint at = widget->mapToGlobal(QPoint(0, 0));
         return ScreenRect{at.x(), at.y(), widget->width(), widget->height()};
