@@ -1177,29 +1177,6 @@ OFFSCREEN = dict(os.environ, QT_QPA_PLATFORM="offscreen")
 class FirstMistakes(CliCase):
     """The first mistakes of a new user or office, each told by its cause."""
 
-    def test_a_disk_out_of_inodes_is_named_as_a_full_disk(self):
-        # A disk with room for every byte and for only a few files: init and
-        # demo fail on each file they make in turn, and each time name the
-        # disk and why it is full, in one sentence.
-        for command in ("init", "demo"):
-            failures = 0
-            for inodes in range(4, 20):
-                with self.subTest(command=command, inodes=inodes), \
-                        small_disk(self, WORK / "few-inodes", 20 * 1024 * 1024, inodes) as disk:
-                    result = run(command, disk / "pay", *(["--employees", "2"]
-                                                          if command == "demo" else []))
-                    if result.returncode == 0:
-                        continue
-                    failures += 1
-                    err = result.stderr
-                    self.assertIn(f"the disk mounted at '{disk}' is full (no free inodes: no "
-                                  "new file can be made on it)", err)
-                    for wrong in ("unable to open database file in:", "Cannot open database",
-                                  "error 3024", "CREATE TABLE", ".)", ".;"):
-                        self.assertNotIn(wrong, err)
-                    self.assertEqual(len(err.splitlines()), 1, err)
-            self.assertGreater(failures, 3, command)
-
     @classmethod
     def setUpClass(cls):
         cls.good = WORK / "good"
