@@ -315,6 +315,20 @@ class GridView : public QTableView {
     // Whether the release that ends a press is no click (the press dragged).
     bool clickDropped() const { return dropClick_; }
 
+    // The headers were given new sizes: the corner over the row headers and
+    // the cells move to them now, not at Qt's next layout pass, so nothing is
+    // drawn (or measured) in the old places meanwhile.
+    void followHeaders() {
+        const QHeaderView* rows = verticalHeader();
+        const QHeaderView* cols = horizontalHeader();
+        // Where the table places them itself.
+        const int left =
+            std::clamp(rows->sizeHint().width(), rows->minimumWidth(), rows->maximumWidth());
+        const int top =
+            std::clamp(cols->sizeHint().height(), cols->minimumHeight(), cols->maximumHeight());
+        const QMargins wanted(rows->isHidden() ? 0 : left, cols->isHidden() ? 0 : top, 0, 0);
+        if (viewportMargins() != wanted) updateGeometries();
+    }
     // Keeps the first `cols` columns and `rows` rows in place while the rest
     // scroll: panes over the table show them (columns, rows, and their corner).
     void freeze(int cols, int rows, const std::vector<grid::Span>& spans) {
@@ -751,6 +765,7 @@ std::unique_ptr<Binding> gridBinding(WidgetHost& w, Spread& spread, QWidget* par
                                     ? twipsToPixels(sheet.colWidth(0), dpi)
                                     : measured->columns[0];
         if (headerWidth > 0) view->verticalHeader()->setFixedWidth(headerWidth);
+        view->followHeaders();
         if (*spans != sheet.spans()) {
             *spans = sheet.spans();
             view->clearSpans();

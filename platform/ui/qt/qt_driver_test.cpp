@@ -24,6 +24,7 @@
 #include "platform/ui/grid_controls.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/qt/dispatch.h"
 #include "platform/ui/qt/qt_frontend.h"
 #include "platform/ui/qt/qt_testkit.h"
 #include "platform/ui/tree_view.h"
@@ -1337,6 +1338,7 @@ TEST_F(QtFrontendTest, GridHeadersSpansAlignmentAndWholeFigures) {
             onLoad = [this] {
                 grid::Spread& g = grd;
                 const int header = grid::Spread::SpreadHeader;
+                g.FontSize(12);
                 g.MaxCols(8);
                 g.MaxRows(3);
                 g.ColHeaderRows(2);
@@ -1403,6 +1405,13 @@ TEST_F(QtFrontendTest, GridHeadersSpansAlignmentAndWholeFigures) {
                 const auto button = *kit::gridCell(form, form.grd, 8, 1);
                 EXPECT_EQ(button.text, "Detail");
                 EXPECT_TRUE(button.textFits) << button.width;
+                // A larger font given once the corner has been drawn: the row
+                // headers widen, and the corner over them with them, before
+                // Qt's next layout pass.
+                form.grd.FontSize(20);
+                syncAll();
+                const auto corner = *kit::gridHeader(form, form.grd, 0, 0);
+                EXPECT_TRUE(corner.textFits) << corner.width;
                 kit::closeWindow(form);
             })},
         [&] { form.ShowModal(); });
