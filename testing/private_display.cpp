@@ -14,40 +14,37 @@
 extern char** environ;
 
 namespace tds::testing {
-namespace {
 
-pid_t xvfb = 0;
-
-void stopDisplay() {
-    if (xvfb > 0) {
-        ::kill(xvfb, SIGTERM);
-        ::waitpid(xvfb, nullptr, 0);
-        xvfb = 0;
-    }
-}
-
-// Starts Xvfb, which writes the display number it chose to a pipe once it
-// accepts clients.
-std::string spawnXvfb() {
+XServer::XServer(bool resets) {
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return "cannot make a pipe for Xvfb";
-    std::vector<std::string> args = {"Xvfb", "-displayfd",   "3",         "-screen",
-                                     "0",    "1280x1024x24", "-nolisten", "tcp"};
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        problem_ = "cannot make a pipe for Xvfb";
+        return;
+    }
+    std::vector<std::string> args = {"Xvfb", "-displayfd", "3",   "-screen", "0",
+                                     "1280x1024x24", "-nolisten", "tcp", "-dpi", "96"};
+    if (!resets) args.push_back("-noreset");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    // Neither of the test's own outputs: were the test to die, its runner
+    // would otherwise wait on the server, which still held them, instead of
+    // reporting the death.
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int failed = ::posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
+    const int failed = ::posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
     if (failed) {
         ::close(fds[0]);
-        return "cannot start Xvfb (is the xvfb package installed?)";
+        pid_ = 0;
+        problem_ = "cannot start Xvfb (is the xvfb package installed?)";
+        return;
     }
+    // Xvfb writes the display number it chose once it accepts clients.
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
     while (::poll(&p, 1, 20000) > 0) {
@@ -57,21 +54,32 @@ std::string spawnXvfb() {
     }
     ::close(fds[0]);
     if (number.empty()) {
-        ::kill(pid, SIGTERM);
-        ::waitpid(pid, nullptr, 0);
-        return "Xvfb did not start";
+        problem_ = "Xvfb did not start";
+        stop();
+        return;
     }
-    xvfb = pid;
-    std::atexit(stopDisplay);
-    ::setenv("DISPLAY", (":" + number).c_str(), 1);
-    ::unsetenv("WAYLAND_DISPLAY");
-    return "";
+    display_ = ":" + number;
 }
 
-}  // namespace
+XServer::~XServer() { stop(); }
+
+void XServer::stop() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+    }
+}
 
 std::string startPrivateDisplay() {
-    static const std::string result = spawnXvfb();
+    static const std::string result = [] {
+        // Ended as the process ends.
+        static XServer server;
+        if (!server.problem().empty()) return server.problem();
+        ::setenv("DISPLAY", server.display().c_str(), 1);
+        ::unsetenv("WAYLAND_DISPLAY");
+        return std::string();
+    }();
     return result;
 }
 

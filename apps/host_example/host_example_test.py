@@ -427,7 +427,7 @@ class PrivateDisplay:
         read, write = os.pipe()
         self.server = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-             "-dpi", "96"], pass_fds=(write,), stderr=subprocess.DEVNULL)
+             "-dpi", "96", "-noreset"], pass_fds=(write,), stderr=subprocess.DEVNULL)
         os.close(write)
         number = b""
         while select.select([read], [], [], 30)[0]:

@@ -27,7 +27,17 @@ std::string displayProblem() {
     int screen = 0;
     xcb_connection_t* connection = xcb_connect(display.c_str(), &screen);
     const int error = xcb_connection_has_error(connection);
-    xcb_disconnect(connection);
+    // A server whose last client leaves resets itself, and turns away whoever
+    // connects meanwhile: the toolkit's connection, made next, would end the
+    // program. The connection that answered is kept open (one idle socket)
+    // for as long as the program runs.
+    static xcb_connection_t* kept = nullptr;
+    if (kept) xcb_disconnect(kept);
+    kept = nullptr;
+    if (error == 0)
+        kept = connection;
+    else
+        xcb_disconnect(connection);
     if (error == 0 || (wayland && platform.empty())) return "";
     std::string why;
     switch (error) {

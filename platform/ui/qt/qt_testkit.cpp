@@ -87,8 +87,11 @@ std::string spawnXvfb() {
     int fds[2];
     if (pipe(fds) != 0) return "cannot make a pipe for Xvfb";
     std::string fd = std::to_string(fds[1]);
+    // -noreset: an X server left with no client resets itself, and a program
+    // connecting meanwhile (a tds gui the test starts) is turned away.
     std::vector<std::string> args = {"Xvfb",         "-displayfd", fd,    "-screen", "0",
-                                     "1280x1024x24", "-nolisten",  "tcp", "-dpi",    "96"};
+                                     "1280x1024x24", "-nolisten",  "tcp", "-dpi",    "96",
+                                     "-noreset"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -110,7 +113,7 @@ std::string spawnXvfb() {
     }
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
-    while (poll(&p, 1, 10000) > 0) {
+    while (poll(&p, 1, 20000) > 0) {
         char c;
         if (read(fds[0], &c, 1) != 1 || c == '\n') break;
         number += c;
