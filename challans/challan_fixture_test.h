@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "challans/challan_records.h"
+#include "challans/frm_employer_banks.h"
 #include "core/component.h"
 #include "core/context.h"
 #include "platform/db/database.h"
@@ -78,6 +79,26 @@ class ChallanTest : public uitest::UiFixture {
                         "Surcharge, Ecess from " +
                             depositDetailsTable(dbs.assessmentYear) +
                             " order by DepositId, EmpId, MonthNo, Paycode");
+    }
+
+    // The banks window, opened next, adds the branch `code` of the employer's
+    // bank and closes.
+    void addBankInTheBanksWindow(const std::string& code, const std::string& description) {
+        driver->whenModal<FrmChequePrintingBrowse>(
+            "FrmChequePrintingBrowse",
+            [](FrmChequePrintingBrowse& b) {
+                b.CmdNew.click();
+                b.CmdClose.click();
+            },
+            1);
+        driver->whenModal<FrmChequePrintingBank>(
+            "FrmChequePrintingBank",
+            [code, description](FrmChequePrintingBank& e) {
+                e.TBGCode.enterText(code);
+                e.TBGDescription.enterText(description);
+                e.CmdOk.click();
+            },
+            1);
     }
 
     tds::testing::TestDatabases dbs;

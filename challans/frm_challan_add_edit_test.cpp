@@ -7,7 +7,6 @@
 #include <functional>
 
 #include "challans/challan_window_fixture_test.h"
-#include "challans/frm_employer_banks.h"
 #include "platform/vb/numeric.h"
 
 namespace tds::challantest {
@@ -387,21 +386,7 @@ TEST_F(ChallanEntryTest, AFailedSaveIsReportedAndTheWindowStaysOpen) {
 }
 
 TEST_F(ChallanEntryTest, ABankAddedThroughAddBankIsOfferedInBothListsAtOnce) {
-    driver->whenModal<FrmChequePrintingBrowse>(
-        "FrmChequePrintingBrowse",
-        [](FrmChequePrintingBrowse& b) {
-            b.CmdNew.click();
-            b.CmdClose.click();
-        },
-        1);
-    driver->whenModal<FrmChequePrintingBank>(
-        "FrmChequePrintingBank",
-        [](FrmChequePrintingBank& e) {
-            e.TBGCode.enterText("03");
-            e.TBGDescription.enterText("Fort Branch");
-            e.CmdOk.click();
-        },
-        1);
+    addBankInTheBanksWindow("03", "Fort Branch");
     withWindow([](Window& f) {
         ASSERT_EQ(f.CmbBank.ListCount(), 2);
         EXPECT_EQ(f.CmbBank.List(0), "Main Branch(01)");

@@ -9,7 +9,6 @@
 
 #include "challans/challan_fixture_test.h"
 #include "challans/frm_challan_add_edit.h"
-#include "challans/frm_employer_banks.h"
 #include "core/frm_crystal_report_preview.h"
 #include "platform/report/report.h"
 
@@ -127,21 +126,7 @@ TEST_F(ChallanRegisterTest, ABankAddedWhileTheRegisterIsOpenPrintsOnTheChallan) 
     const char* source = std::getenv("TDS_SOURCE_DIR");
     ASSERT_NE(source, nullptr) << "the tests run from ctest, which names the source folder";
     context().ReportPath = std::string(source) + "/templates";
-    driver->whenModal<FrmChequePrintingBrowse>(
-        "FrmChequePrintingBrowse",
-        [](FrmChequePrintingBrowse& b) {
-            b.CmdNew.click();
-            b.CmdClose.click();
-        },
-        1);
-    driver->whenModal<FrmChequePrintingBank>(
-        "FrmChequePrintingBank",
-        [](FrmChequePrintingBank& e) {
-            e.TBGCode.enterText("03");
-            e.TBGDescription.enterText("Fort Branch");
-            e.CmdOk.click();
-        },
-        1);
+    addBankInTheBanksWindow("03", "Fort Branch");
     driver->answerMsgBox(ui::vbYes, "continue with deposit procedure");
     driver->whenModal<frmChallanAddEdit>(
         "frmChallanAddEdit",

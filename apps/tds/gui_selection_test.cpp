@@ -32,6 +32,11 @@ void expectTicksAsModelled(const ui::Form& form, ui::ListView& list) {
     }
 }
 
+// The constraint dialog's five lists, from the regions to the designations.
+std::vector<ui::ListView*> constraintLists(FrmSelectConstraints& d) {
+    return {&d.LstRegion, &d.LstBranches, &d.LstDepartments, &d.LstGrades, &d.LstDesignations};
+}
+
 // Ticks a clerk makes: row after row of a list, the All row among them, each
 // tick redrawing the list it came from (and, for a region, the branches).
 void tickRows(ui::Form& form, ui::ListView& list, int ticks, int& made) {
@@ -54,12 +59,10 @@ TEST_F(GuiTest, TickingRowsOfBothSelectionDialogsAgainAndAgainKeepsTheListsSound
           [] { return readyWindow<FrmSelectConstraints>("FrmSelectConstraints") != nullptr; },
           [&] {
               auto& d = *readyWindow<FrmSelectConstraints>("FrmSelectConstraints");
-              for (ui::ListView* list : {&d.LstRegion, &d.LstBranches, &d.LstDepartments,
-                                         &d.LstGrades, &d.LstDesignations})
+              for (ui::ListView* list : constraintLists(d))
                   tickRows(d, *list, 10, constraintTicks);
               // Back to every employee: the All row of each list, as the dialog opened.
-              for (ui::ListView* list : {&d.LstRegion, &d.LstBranches, &d.LstDepartments,
-                                         &d.LstGrades, &d.LstDesignations})
+              for (ui::ListView* list : constraintLists(d))
                   if (list->count() > 0 && !list->item(1).Checked())
                       kit::clickListItem(d, *list, 0, true);
               EXPECT_TRUE(kit::grab(&d, screenshot("selection_constraints_ticked")));
@@ -123,8 +126,7 @@ TEST_F(GuiTest, SelectionDialogsStripeTheirListsUnderFlatHeaders) {
           [&] {
               auto& d = *readyWindow<FrmSelectConstraints>("FrmSelectConstraints");
               kit::redraw();
-              for (ui::ListView* list : {&d.LstRegion, &d.LstBranches, &d.LstDepartments,
-                                         &d.LstGrades, &d.LstDesignations})
+              for (ui::ListView* list : constraintLists(d))
                   if (list->count() >= 2) expectStripedUnderFlatHeaders(d, *list);
               EXPECT_TRUE(kit::grab(&d, screenshot("selection_constraints_striped")));
               kit::click(d, d.CmdSubmit);

@@ -168,6 +168,19 @@ bool act(ui::Form* form, Spread* self, Fn fn, bool& result) {
     return result;
 }
 
+// `count` shown places (columns or rows, 1 to `last`) on from `from` in
+// direction `step`, or the last shown one on the way; `from` when there is none.
+template <class Hidden>
+int shownPlace(int from, int count, int step, int last, Hidden hidden) {
+    int at = from;
+    for (int p = from + step; count > 0 && p >= 1 && p <= last; p += step) {
+        if (hidden(p)) continue;
+        at = p;
+        --count;
+    }
+    return at;
+}
+
 }  // namespace
 
 bool Spread::clickCell(int col, int row) {
@@ -238,23 +251,11 @@ void Spread::shapeBlock(int col, int row) {
 }
 
 int Spread::shownCol(int from, int count, int step) const {
-    int at = from;
-    for (int c = from + step; count > 0 && c >= 1 && c <= MaxCols(); c += step) {
-        if (sheet().colHidden(c)) continue;
-        at = c;
-        --count;
-    }
-    return at;
+    return shownPlace(from, count, step, MaxCols(), [&](int c) { return sheet().colHidden(c); });
 }
 
 int Spread::shownRow(int from, int count, int step) const {
-    int at = from;
-    for (int r = from + step; count > 0 && r >= 1 && r <= MaxRows(); r += step) {
-        if (sheet().rowHidden(r)) continue;
-        at = r;
-        --count;
-    }
-    return at;
+    return shownPlace(from, count, step, MaxRows(), [&](int r) { return sheet().rowHidden(r); });
 }
 
 void Spread::navigate(int keyCode, bool ctrl, bool extend) {

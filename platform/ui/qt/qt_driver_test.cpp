@@ -1475,6 +1475,13 @@ class FrmPreview : public Form {
         Height(9000);
         CRView.Move(0, 0, 11800, 8400);
     }
+    // Loads the window with `shown` in its viewer; its page count.
+    long view(report::Report& shown) {
+        Load();
+        CRView.ReportSource(&shown);
+        CRView.ViewReport();
+        return CRView.PageCount();
+    }
     report::ReportViewer CRView{this, "CRView"};
 };
 
@@ -1521,10 +1528,7 @@ TEST_F(QtFrontendTest, ReportPreviewShowsRenderedPagesWithNavigationZoomSearchEx
     LinesReport lines;
     const auto& folder = lines.folder;
     FrmPreview form;
-    form.Load();
-    form.CRView.ReportSource(lines.report.get());
-    form.CRView.ViewReport();
-    const long pages = form.CRView.PageCount();
+    const long pages = form.view(*lines.report);
     ASSERT_GT(pages, 2);
     const std::string exported = (folder / "lines.pdf").string();
     std::string failure = kit::runScript(
@@ -1604,10 +1608,7 @@ TEST_F(QtFrontendTest, ThePreviewPrintsToAPdfFileAsTheExportWritesIt) {
     lines.report->RightMargin(2880);
     const auto& folder = lines.folder;
     FrmPreview form;
-    form.Load();
-    form.CRView.ReportSource(lines.report.get());
-    form.CRView.ViewReport();
-    const long pages = form.CRView.PageCount();
+    const long pages = form.view(*lines.report);
     ASSERT_GT(pages, 5);
     const std::string printed = (folder / "printed.pdf").string();
     const std::string exported = (folder / "exported.pdf").string();
@@ -1658,10 +1659,7 @@ TEST_F(QtFrontendTest, ALongPrintTellsItsPageAndStopsAtCancel) {
         "INSERT INTO Lines SELECT i, 'Line ' || i, i * 1000.5 FROM n");
     const auto& folder = lines.folder;
     FrmPreview form;
-    form.Load();
-    form.CRView.ReportSource(lines.report.get());
-    form.CRView.ViewReport();
-    const long pages = form.CRView.PageCount();
+    const long pages = form.view(*lines.report);
     ASSERT_GT(pages, 300);
     const std::string printed = (folder / "cancelled.pdf").string();
     std::string during;
@@ -1706,9 +1704,7 @@ void showAsThePreviewOpens(FrmPreview& form, LinesReport& lines) {
     form.Width(11130);
     form.Height(7140);
     form.CRView.Move(0, 870, 11115, 6255);
-    form.Load();
-    form.CRView.ReportSource(lines.report.get());
-    form.CRView.ViewReport();
+    form.view(*lines.report);
 }
 
 // The preview window as it opens (11130 by 7140 twips, the viewer under its
