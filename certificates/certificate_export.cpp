@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -175,39 +175,29 @@ void removeKilledRunsPartials(const std::string& folder) {
 
 // The signing list of one export, true to the folder at every moment. Its
 // first line replaces the list of the export before whole (a killed run
-// never leaves a mix of two exports); each further line is added at its end
-// in one write, once its certificate is whole. Appending keeps an export of
-// twenty thousand certificates linear.
+// never leaves a mix of two exports); each further line is added at its end,
+// whole or not at all, once its certificate is whole. Adding keeps an export
+// of twenty thousand certificates linear.
 class SigningList {
   public:
     explicit SigningList(std::string path) : path_(std::move(path)) {}
-    ~SigningList() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    SigningList(const SigningList&) = delete;
-    SigningList& operator=(const SigningList&) = delete;
 
     void add(const std::string& line) {
-        if (fd_ < 0) {
-            os::replaceWholeFile(path_, line);
-            fd_ = os::openPrivateFile(path_, true);
+        if (lines_) {
+            lines_->add(line);
             return;
         }
-        for (std::size_t done = 0; done < line.size();) {
-            const ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) os::raiseWriteError(path_, n < 0 ? errno : EIO);
-            done += static_cast<std::size_t>(n);
-        }
+        os::replaceWholeFile(path_, line);
+        lines_.emplace(path_);
     }
     // This export's list when it made no certificate: empty.
     void emptyUnlessStarted() {
-        if (fd_ < 0) os::replaceWholeFile(path_, "");
+        if (!lines_) os::replaceWholeFile(path_, "");
     }
 
   private:
     std::string path_;
-    int fd_ = -1;
+    std::optional<os::WholeLines> lines_;
 };
 
 }  // namespace
