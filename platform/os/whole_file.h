@@ -45,14 +45,14 @@ class WholeFile {
 // Creates or replaces `path` with `bytes`, whole or not at all (WholeFile).
 void replaceWholeFile(const std::string& path, std::string_view bytes);
 
-// A file a run adds lines to as it goes, each line whole or not at all, so
-// that a run killed at any moment leaves exactly the lines added until then
-// and a reader never meets a cut one. The file is opened as openPrivateFile
-// opens it to append (a missing file is made 0600; a link, a folder, a pipe
-// or another user's file under the name is refused, 75 or 70). add() writes
-// the line at the end in one write(); when the disk fills part-way through
-// it, the file is cut back to where it ended before and the write error
-// rises as raiseWriteError gives it (61 for a full disk).
+// A file a run adds lines to as it goes, each line whole or not at all. The
+// file is opened as openPrivateFile opens it to append (a missing file is
+// made 0600; a link, a folder, a pipe or another user's file under the name
+// is refused, 75 or 70). add() writes the line at the end in one write(), so
+// a run killed between two lines leaves exactly the lines added until then;
+// when the disk fills part-way through a line, the file is cut back to where
+// it ended before and the write error rises as raiseWriteError gives it (61
+// for a full disk), so that a reader never meets a cut line.
 class WholeLines {
   public:
     explicit WholeLines(std::string path);
