@@ -7,7 +7,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
+#include <memory>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -175,40 +176,145 @@ void removeKilledRunsPartials(const std::string& folder) {
 
 // The signing list of one export, true to the folder at every moment. Its
 // first line replaces the list of the export before whole (a killed run
-// never leaves a mix of two exports); each further line is added at its end
-// in one write, once its certificate is whole. Appending keeps an export of
-// twenty thousand certificates linear.
+// never leaves a mix of two exports); each further line is added at its end,
+// whole or not at all, once its certificate is whole. Adding keeps an export
+// of twenty thousand certificates linear. The first write that fails is
+// shown, and the list is left as it stands from then on.
 class SigningList {
   public:
-    explicit SigningList(std::string path) : path_(std::move(path)) {}
-    ~SigningList() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    SigningList(const SigningList&) = delete;
-    SigningList& operator=(const SigningList&) = delete;
+    explicit SigningList(std::string exportPath)
+        : exportPath_(std::move(exportPath)),
+          path_(os::joinPath(exportPath_, std::string(kSigningList))) {}
+
+    const std::string& path() const { return path_; }
+    // Whether every line so far is in the list.
+    bool kept() const { return kept_; }
 
     void add(const std::string& line) {
-        if (fd_ < 0) {
+        write([&] {
+            if (lines_) {
+                lines_->add(line);
+                return;
+            }
             os::replaceWholeFile(path_, line);
-            fd_ = os::openPrivateFile(path_, true);
-            return;
-        }
-        for (std::size_t done = 0; done < line.size();) {
-            const ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) os::raiseWriteError(path_, n < 0 ? errno : EIO);
-            done += static_cast<std::size_t>(n);
-        }
+            lines_.emplace(path_);
+        });
     }
-    // This export's list when it made no certificate: empty.
-    void emptyUnlessStarted() {
-        if (fd_ < 0) os::replaceWholeFile(path_, "");
+    // Ends the list: this export's list when it made no certificate is empty.
+    void finish() {
+        write([&] {
+            if (!lines_) os::replaceWholeFile(path_, "");
+        });
     }
 
   private:
-    std::string path_;
-    int fd_ = -1;
+    template <class F>
+    void write(F&& work) {
+        if (!kept_) return;
+        try {
+            step(860, work);
+        } catch (const StepFailure& f) {
+            showFailure(f, exportPath_);
+            kept_ = false;
+        }
+    }
+
+    std::string exportPath_, path_;
+    std::optional<os::WholeLines> lines_;
+    bool kept_ = true;
 };
+
+// What an export works with from its first certificate on: the employee
+// source, the folder's lock, the certificate texts and the template.
+struct ExportSetup {
+    db::Recordset employees;
+    std::unique_ptr<FolderLock> lock;
+    CertificateInfoRecord info;
+    std::string templatePath;
+};
+
+// The steps before the first certificate: the employees, the folder (made
+// with its parents, locked, cleared of a killed run's partial files), the
+// list's place, the certificate texts and the template. Throws the
+// StepFailure of the first that fails.
+ExportSetup prepareExport(const std::string& exportPath, const std::string& listPath,
+                          const std::string& reportName) {
+    Context& ctx = context();
+    ExportSetup setup;
+    step(10, [&] {
+        setup.employees = ctx.CompanyDatabase->OpenRecordset(
+            "SELECT employee.*, EMAIL FROM employee LEFT JOIN EmpPP ON employee.EmpId = "
+            "EmpPP.EmpId;");
+    });
+    step(30, [&] {
+        if (vb::Trim(exportPath).empty())
+            throw vb::VbError(vb::kPathNotFound, "No export folder is given");
+        os::createFolders(exportPath);
+    });
+    setup.lock = std::make_unique<FolderLock>(exportPath);
+    if (setup.lock->held()) removeKilledRunsPartials(exportPath);
+    // The list can be written there (not a link, a folder or another user's
+    // file); the list of the export before stays until this one has its
+    // first certificate.
+    step(50, [&] { os::WholeFile probe(listPath); });
+    step(70, [&] { setup.info = GetCertificateInfo(); });
+    step(380, [&] { setup.templatePath = report::findTemplateFile(ctx.ReportPath, reportName); });
+    return setup;
+}
+
+void setFormula(report::Report& r, const char* name, const vb::Variant& value) {
+    report::FormulaField* f = r.FormulaFieldByName(name);
+    if (!f) throw report::ReportError(r.Path() + ": the formula " + name + " is missing");
+    f->Value(value);
+}
+
+// One employee's certificate from the template, restricted to him by f_Did
+// (the report id for Form 16, his id for Form 12BA), exported as the PDF
+// file `pdfPath` (written whole). Throws the StepFailure of the step that
+// failed.
+void exportCertificate(const ExportSetup& setup, int tdsSection, const std::string& id,
+                       const std::string& empId, const std::string& pdfPath) {
+    Context& ctx = context();
+    std::unique_ptr<report::Report> r;
+    step(380, [&] { r = report::Report::open(setup.templatePath); });
+    step(460, [&] {
+        for (report::Subreport& sub : r->Subreports())
+            for (report::DatabaseTable& t : sub.Tables()) t.Location(ctx.TempDatabase);
+    });
+    step(540, [&] {
+        for (report::DatabaseTable& t : r->Tables()) t.Location(ctx.TempDatabase);
+    });
+    step(610, [&] {
+        if (tdsSection == kForm16Section)
+            setFormula(*r, "f_Did", vb::Variant(static_cast<long>(vb::Val(id))));
+        else
+            setFormula(*r, "f_Did", empId);
+    });
+    if (tdsSection == kForm16Section) {
+        const CertificateInfoRecord& info = setup.info;
+        step(680, [&] { setFormula(*r, "Q1", info.Q1); });
+        step(700, [&] { setFormula(*r, "Q2", info.Q2); });
+        step(720, [&] { setFormula(*r, "Q3", info.Q3); });
+        step(740, [&] { setFormula(*r, "Q4", info.Q4); });
+        step(760, [&] { setFormula(*r, "CITADD", info.CitAdd); });
+        step(780, [&] { setFormula(*r, "CITCITY", info.CitCity); });
+        step(800, [&] { setFormula(*r, "CITPINCODE", info.CitPincode); });
+    }
+    step(840, [&] {
+        const long pages = r->PageCount();
+        if (pages < 1) throw report::ReportError("The certificate of " + empId + " has no page");
+        r->Export(report::ExportFormat::Pdf, 1, pages, pdfPath);
+    });
+}
+
+// An address holding a line break or a comma would add a line (or a field)
+// to the list, pairing a file with another address.
+bool usableInTheList(const std::string& email) {
+    return std::none_of(email.begin(), email.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return c == ',' || u < 0x20 || u == 0x7f;
+    });
+}
 
 }  // namespace
 
@@ -261,70 +367,28 @@ std::string CertificateExportSummary::text(const std::string& folder) const {
 CertificateExportSummary CreatePDFFilesforDigitalSignature(
     const std::string& deducteeArry, const std::string& exportPathGiven,
     const std::string& reportName, int tdsSection, const CertificateExportProgress& progress) {
-    Context& ctx = context();
     // A copy: the caller's text may go with its window while the export runs
     // (closed between two certificates), and the summary names the folder.
     const std::string exportPath = exportPathGiven;
     CertificateExportSummary summary;
     const std::vector<std::string> entries = splitList(deducteeArry);
-    auto failAll = [&](const StepFailure& f, std::size_t from) {
-        showFailure(f, exportPath);
-        for (std::size_t i = from; i < entries.size(); ++i) {
-            const std::size_t bar = entries[i].find('|');
-            summary.failed.push_back(bar == std::string::npos ? entries[i]
-                                                              : entries[i].substr(bar + 1));
-        }
-    };
-
-    const std::string listPath = os::joinPath(exportPath, std::string(kSigningList));
     // The list names exactly the certificates of this export that are whole
     // in the folder, at every moment, so a run killed at any point leaves a
     // list of the files it finished (until its first one, the list of the
     // export before).
-    SigningList signingList(listPath);
-    bool listKept = true;
-    auto writeList = [&](const std::string& line) {
-        if (!listKept) return;
-        try {
-            step(860, [&] {
-                if (line.empty())
-                    signingList.emptyUnlessStarted();
-                else
-                    signingList.add(line);
-            });
-        } catch (const StepFailure& f) {
-            showFailure(f, exportPath);
-            listKept = false;
-        }
-    };
-    std::unique_ptr<FolderLock> lock;
-    std::string templatePath;
-    db::Recordset employees;
-    CertificateInfoRecord info;
+    SigningList list(exportPath);
+    ExportSetup setup;
     try {
-        step(10, [&] {
-            employees = ctx.CompanyDatabase->OpenRecordset(
-                "SELECT employee.*, EMAIL FROM employee LEFT JOIN EmpPP ON employee.EmpId = "
-                "EmpPP.EmpId;");
-        });
-        step(30, [&] {
-            if (vb::Trim(exportPath).empty())
-                throw vb::VbError(vb::kPathNotFound, "No export folder is given");
-            os::createFolders(exportPath);
-        });
-        lock = std::make_unique<FolderLock>(exportPath);
-        if (lock->held()) removeKilledRunsPartials(exportPath);
-        // The list can be written there (not a link, a folder or another
-        // user's file); the list of the export before stays until this one
-        // has its first certificate.
-        step(50, [&] { os::WholeFile probe(listPath); });
-        step(70, [&] { info = GetCertificateInfo(); });
-        step(380, [&] { templatePath = report::findTemplateFile(ctx.ReportPath, reportName); });
+        setup = prepareExport(exportPath, list.path(), reportName);
     } catch (const StepFailure& f) {
-        failAll(f, 0);
+        showFailure(f, exportPath);
+        for (const std::string& entry : entries) {
+            const std::size_t bar = entry.find('|');
+            summary.failed.push_back(bar == std::string::npos ? entry : entry.substr(bar + 1));
+        }
         if (f.step > 50) {
-            writeList("");
-            summary.listWritten = listKept;
+            list.finish();
+            summary.listWritten = list.kept();
         }
         ui::MsgBox(summary.text(exportPath), ui::vbOKOnly);
         return summary;
@@ -332,14 +396,15 @@ CertificateExportSummary CreatePDFFilesforDigitalSignature(
 
     // One look-up table for the whole list: a search per employee through the
     // whole source would make the export quadratic in the employees.
+    db::Recordset& employees = setup.employees;
     const std::unordered_map<std::string, long> firstRow =
         employees.RecordCount() > 0 ? firstRowOfEach(employees)
                                     : std::unordered_map<std::string, long>{};
     for (std::size_t n = 0; n < entries.size(); ++n) {
-        const std::string& entry = entries[n];
-        const std::size_t bar = entry.find('|');
-        const std::string id = entry.substr(0, bar);
-        const std::string empId = bar == std::string::npos ? std::string() : entry.substr(bar + 1);
+        const std::size_t bar = entries[n].find('|');
+        const std::string id = entries[n].substr(0, bar);
+        const std::string empId =
+            bar == std::string::npos ? std::string() : entries[n].substr(bar + 1);
         const auto found = firstRow.find(vb::UCase(empId));
         if (found == firstRow.end()) {
             summary.notFound.push_back(empId);
@@ -347,69 +412,31 @@ CertificateExportSummary CreatePDFFilesforDigitalSignature(
         }
         employees.AbsolutePosition(found->second);
         auto text = [&](const char* column) { return NZ(employees[column], "").toString(); };
-        const std::string fileName = certificateFileName(text("pan"), empId, text("Fname"),
-                                                         text("Mname"), text("Lname"), tdsSection);
+        const std::string fileName =
+            certificateFileName(text("pan"), empId, text("Fname"), text("Mname"), text("Lname"),
+                                tdsSection) +
+            ".PDF";
         const std::string email = text("email");
-        if (progress && !progress(n + 1, entries.size(), fileName + ".PDF")) {
+        if (progress && !progress(n + 1, entries.size(), fileName)) {
             summary.stopped = true;
             break;
         }
         try {
-            std::unique_ptr<report::Report> r;
-            step(380, [&] { r = report::Report::open(templatePath); });
-            step(460, [&] {
-                for (report::Subreport& sub : r->Subreports())
-                    for (report::DatabaseTable& t : sub.Tables()) t.Location(ctx.TempDatabase);
-            });
-            step(540, [&] {
-                for (report::DatabaseTable& t : r->Tables()) t.Location(ctx.TempDatabase);
-            });
-            auto setFormula = [&](const char* name, const vb::Variant& value) {
-                report::FormulaField* f = r->FormulaFieldByName(name);
-                if (!f)
-                    throw report::ReportError(r->Path() + ": the formula " + name + " is missing");
-                f->Value(value);
-            };
-            step(610, [&] {
-                if (tdsSection == kForm16Section)
-                    setFormula("f_Did", vb::Variant(static_cast<long>(vb::Val(id))));
-                else
-                    setFormula("f_Did", empId);
-            });
-            if (tdsSection == kForm16Section) {
-                step(680, [&] { setFormula("Q1", info.Q1); });
-                step(700, [&] { setFormula("Q2", info.Q2); });
-                step(720, [&] { setFormula("Q3", info.Q3); });
-                step(740, [&] { setFormula("Q4", info.Q4); });
-                step(760, [&] { setFormula("CITADD", info.CitAdd); });
-                step(780, [&] { setFormula("CITCITY", info.CitCity); });
-                step(800, [&] { setFormula("CITPINCODE", info.CitPincode); });
-            }
-            step(840, [&] {
-                const long pages = r->PageCount();
-                if (pages < 1)
-                    throw report::ReportError("The certificate of " + empId + " has no page");
-                r->Export(report::ExportFormat::Pdf, 1, pages,
-                          os::joinPath(exportPath, fileName + ".PDF"));
-            });
+            exportCertificate(setup, tdsSection, id, empId, os::joinPath(exportPath, fileName));
         } catch (const StepFailure& f) {
             showFailure(f, exportPath, empId);
             summary.failed.push_back(empId);
             continue;
         }
-        summary.written.push_back(fileName + ".PDF");
-        // An address holding a line break or a comma would add a line (or a
-        // field) to the list, pairing a file with another address: it counts
-        // as no address, and the summary names the employee.
-        const bool usable = std::none_of(email.begin(), email.end(), [](char c) {
-            const auto u = static_cast<unsigned char>(c);
-            return c == ',' || u < 0x20 || u == 0x7f;
-        });
+        summary.written.push_back(fileName);
+        // An address that would break the list counts as no address, and the
+        // summary names the employee.
+        const bool usable = usableInTheList(email);
         if (!usable) summary.unusableAddress.push_back(empId);
-        writeList((usable ? email : std::string()) + "," + fileName + ".PDF," + "\r\n");
+        list.add((usable ? email : std::string()) + "," + fileName + "," + "\r\n");
     }
-    writeList("");  // this export's list, when it made no certificate
-    summary.listWritten = listKept;
+    list.finish();
+    summary.listWritten = list.kept();
     ui::MsgBox(summary.text(exportPath), ui::vbOKOnly);
     return summary;
 }

@@ -2,6 +2,7 @@
 // read back with pdftotext as a person would.
 #include "certificates/certificate_export.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -319,6 +320,31 @@ TEST_F(CertificateExportTest, TheListNamesTheFinishedCertificatesAtEveryMoment) 
     EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{{b}, {a}}));
     EXPECT_EQ(listedFiles(file("DigitalSignEmail.txt")), (std::vector<std::string>{a, b}));
     EXPECT_EQ(prompts().back(), "2 certificate file(s) written, 0 failed, in " + folder + ".");
+}
+
+// After its first line, the export adds each certificate's line at the end
+// of the same list and never writes the list again whole: a long export
+// writes each line once, and a reader that opened the list early (a signing
+// tool waiting for the files) reads every line as it comes.
+TEST_F(CertificateExportTest, EachCertificateAddsItsLineToTheListItStarted) {
+    const std::string a = "ABCPR1234K_E1-Asha  Rao_Form16.PDF";
+    const std::string b = "BBCPO1234L_E2-Sean P OBrien_Form16.PDF";
+    const std::string lineA = "asha@example.com," + a + ",\r\n", lineB = "," + b + ",\r\n";
+    CreatePDFFilesforDigitalSignature("2|E2", folder, "newRPTForm16_2017", kForm16Section);
+    int reader = -1;
+    CreatePDFFilesforDigitalSignature(
+        "1|E1,2|E2,1|E1", folder, "newRPTForm16_2017", kForm16Section,
+        [&](std::size_t n, std::size_t, const std::string&) {
+            if (n == 2) reader = ::open(file("DigitalSignEmail.txt").c_str(), O_RDONLY | O_CLOEXEC);
+            return true;
+        });
+    ASSERT_GE(reader, 0);
+    std::string read(4096, '\0');
+    const ssize_t got = ::pread(reader, read.data(), read.size(), 0);
+    ::close(reader);
+    read.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    EXPECT_EQ(read, lineA + lineB + lineA);
+    EXPECT_EQ(os::readAllText(file("DigitalSignEmail.txt")), lineA + lineB + lineA);
 }
 
 // The export killed (SIGKILL) in the middle leaves a list that names the

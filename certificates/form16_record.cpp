@@ -84,49 +84,69 @@ const int* depositQuarterMonths(int quarter, bool marchToFebruary) {
     return marchToFebruary ? marchToFeb[quarter - 1] : aprilToMarch[quarter - 1];
 }
 
-void GenerateForm16(const std::string& empId, ReportId reportId, vb::Date dateOfIssue) {
-    Context& ctx = context();
-    db::ColumnValues row;
-    auto set = [&](const char* column, const vb::Variant& value) {
-        row.emplace_back(column, value);
-    };
+namespace {
 
-    const double f1a = Form16GrossSalary(empId);
-    const double f1b = taxable("T2-3", empId);
-    const double f1c = taxable("T2-1-29", empId);
-    const double f2 = GetExemptAmount(empId, reportId);
-    const double f4a = taxable("T2-5-1", empId);
-    const double f4b = taxable("T2-5-2", empId);
-    const double f4c = taxable("T2-5-3", empId);
-    const double f7 =
-        taxable("T3", empId) + taxable("T4", empId) + taxable("T5", empId) + taxable("T6", empId);
+// Adds the columns of the form16 row it is given.
+class Form16Row {
+  public:
+    void set(const char* column, const vb::Variant& value) { row_.emplace_back(column, value); }
+    void add(const db::ColumnValues& columns) { row_.insert(row_.end(), columns.begin(), columns.end()); }
+    const db::ColumnValues& columns() const { return row_; }
+
+  private:
+    db::ColumnValues row_;
+};
+
+// The certificate's numbered items of Part B, from the employee's projection
+// results. On the way his exempt allowances and Chapter VI-A lines are
+// written, keyed by the report id, before any employer datum is read.
+Form16Row salaryComputation(const std::string& empId, ReportId reportId) {
+    Form16Row items;
+    items.set("f1a", Form16GrossSalary(empId));
+    items.set("f1b", taxable("T2-3", empId));
+    items.set("f1c", taxable("T2-1-29", empId));
+    items.set("f2", GetExemptAmount(empId, reportId));
+    items.set("f4a", taxable("T2-5-1", empId));
+    items.set("f4b", taxable("T2-5-2", empId));
+    items.set("f4c", taxable("T2-5-3", empId));
+    items.set("f7", taxable("T3", empId) + taxable("T4", empId) + taxable("T5", empId) +
+                        taxable("T6", empId));
     InsertDeductibleAmount(empId, reportId, false);
-    const double f8 = taxable("T10", empId);
-    const double f10 = taxable("T11", empId);
-    const double f11 = taxable("T12", empId);
+    items.set("f8", taxable("T10", empId));
+    items.set("f10", taxable("T11", empId));
+    items.set("f11", taxable("T12", empId));
     const Form16Tax tax = Form16TaxOnTotalIncome(empId);
-    const double f13IIa = taxable("T14-2", empId);
-    const double f13IIb = taxable("T14-3", empId);
-    const double f13III = taxable("T18", empId);
-    const double f15 = taxable("T17", empId);
-    const double f16 = taxable("T30", empId);
-    const double others = taxable("T28", empId);
-    const vb::Variant rebate = CheckNegative(taxable("T14", empId));
-    const double rebate88D = taxable("T14-4", empId);
-    const double previousEmployer = taxable("T2-1-30", empId);
+    items.set("f12", tax.onTotalIncome);
+    items.set("Rebate87A", tax.rebate87A);
+    items.set("f13IIa", taxable("T14-2", empId));
+    items.set("f13IIb", taxable("T14-3", empId));
+    items.set("f13III", taxable("T18", empId));
+    items.set("f15", taxable("T17", empId));
+    items.set("f16", taxable("T30", empId));
+    items.set("fTDSOthers", taxable("T28", empId));
+    items.set("FinalRebate", CheckNegative(taxable("T14", empId)));
+    items.set("Rebate88D", taxable("T14-4", empId));
+    items.set("fPreviousEmpIncome", taxable("T2-1-30", empId));
+    return items;
+}
 
-    // Tax deducted in the payroll of each quarter (April to June first).
-    std::array<double, 4> deducted{};
+// The tax of each quarter (April to June first): deducted in the payroll and
+// deposited through the challans.
+struct QuarterAmounts {
+    std::array<double, 4> deducted{}, deposited{};
+};
+
+QuarterAmounts quarterAmounts(const std::string& empId) {
+    const Context& ctx = context();
+    QuarterAmounts q;
     auto t30 = ctx.TempDatabase->OpenRecordset(
         "SELECT * FROM ProjectionMaster WHERE EmpID = ? AND TblName = 'T30'", empId);
     if (!t30.Eof())
-        for (int q = 1; q <= 4; ++q)
+        for (int quarter = 1; quarter <= 4; ++quarter)
             for (int i = 0; i < 3; ++i)
-                deducted[q - 1] +=
-                    NZ(t30[std::to_string(depositQuarterMonths(q, false)[i])], 0).toDouble();
+                q.deducted[quarter - 1] +=
+                    NZ(t30[std::to_string(depositQuarterMonths(quarter, false)[i])], 0).toDouble();
 
-    // Tax deposited per quarter, from the challans' distribution.
-    std::array<double, 4> deposited{};
     auto shares = ctx.TdsDatabase->OpenRecordset(
         "SELECT D.MonthNo, Sum(D.Amount) AS MonthAmount FROM " +
             certificateYearTable("DepositSalary") + " AS S LEFT JOIN " +
@@ -135,102 +155,98 @@ void GenerateForm16(const std::string& empId, ReportId reportId, vb::Date dateOf
         empId);
     for (; !shares.Eof(); shares.MoveNext()) {
         const long month = NZ(shares["MonthNo"], 0).toLong();
-        for (int q = 1; q <= 4; ++q)
+        for (int quarter = 1; quarter <= 4; ++quarter)
             for (int i = 0; i < 3; ++i)
-                if (depositQuarterMonths(q, ctx.TdsMarchToFebSetting)[i] == month)
-                    deposited[q - 1] += NZ(shares["MonthAmount"], 0).toDouble();
+                if (depositQuarterMonths(quarter, ctx.TdsMarchToFebSetting)[i] == month)
+                    q.deposited[quarter - 1] += NZ(shares["MonthAmount"], 0).toDouble();
     }
+    return q;
+}
 
-    auto company = ctx.CompanyDatabase->OpenRecordset("Select * From company");
+// Each quarter's amount under its column, then their total.
+void setQuarters(Form16Row& row, const std::array<double, 4>& amounts,
+                 const char* const (&columns)[4], const char* totalColumn) {
+    double total = 0;
+    for (std::size_t q = 0; q < 4; ++q) {
+        row.set(columns[q], amounts[q]);
+        total += amounts[q];
+    }
+    row.set(totalColumn, total);
+}
+
+// The deductor's block, from the company row.
+void setDeductor(Form16Row& row) {
+    auto company = context().CompanyDatabase->OpenRecordset("Select * From company");
     if (company.Eof()) throw vb::VbError(db::kDbNoCurrentRecord, "No current record.");
-    auto companyText = [&](const char* column) { return NZ(company[column], "").toString(); };
+    static const std::pair<const char*, const char*> kColumns[] = {
+        {"Deductername", "Name"}, {"erFlat", "Flat"},       {"erPRemise", "Premise"},
+        {"erRoad", "Road"},       {"erArea", "Area"},       {"erTown", "Town"},
+        {"erState", "State"},     {"ercountry", "Country"}, {"ERPinCode", "Pincode"},
+        {"erpan", "PAN"},         {"TDNO", "TAN"},          {"TDSCircle", "TDSCircle"}};
+    for (const auto& [column, companyColumn] : kColumns)
+        row.set(column, NZ(company[companyColumn], "").toString());
+}
+
+// The employee's block: who he is, his period of employment in the year, and
+// the amounts the certificate states beside his salary.
+void setEmployee(Form16Row& row, const std::string& empId) {
+    Context& ctx = context();
     const double housingLoan = taxable("T3", empId);
     std::string ignored;
     const double taxOnPerqs = GetDeclaredAmount("TaxonPer", false, ignored, empId, false);
     const double taxWithSurcharge = taxable("T17", empId);
-    CertificateEmployeeInfo employee = GetEmployeeDetails(empId);
-
+    const CertificateEmployeeInfo employee = GetEmployeeDetails(empId);
     const int year = static_cast<int>(vb::Val(vb::Left(ctx.AssessmentYear, 4)));
-    const std::string from =
-        periodBound("01/04/" + std::to_string(year - 1), employee.DateofJoining, true);
-    const std::string to =
-        periodBound("31/03/" + std::to_string(year), employee.RetirementDate, false);
+    row.set("empid", empId);
+    row.set("DeducteeName", employee.Name);
+    row.set("EEDesignation", employee.DDescription);
+    row.set("EEPAn", employee.PAN);
+    row.set("HousingLoanInterest", housingLoan);
+    row.set("FromthePeriod",
+            periodBound("01/04/" + std::to_string(year - 1), employee.DateofJoining, true));
+    row.set("ToThePeriod",
+            periodBound("31/03/" + std::to_string(year), employee.RetirementDate, false));
+    row.set("TaxOnPerqs", taxOnPerqs);
+    row.set("TaxIncluSurcharge", taxWithSurcharge);
+}
+
+// The signatory's block and the date of issue.
+void setSignatory(Form16Row& row, const std::string& empId, vb::Date dateOfIssue) {
+    const CertificateInfoRecord info = GetCertificateInfo();
+    row.set("Place", vb::Trim(info.Place));
+    row.set("RefNo", vb::Trim(empId));
+    row.set("Date", dateOfIssue);
+    row.set("Signatory", vb::Trim(info.Name));
+    row.set("Designation", vb::Trim(info.Designation));
+    row.set("son", vb::Trim(info.Name));
+    row.set("Father", vb::Trim(info.FathersName));
+    row.set("Desi", vb::Trim(info.Designation));
+}
+
+}  // namespace
+
+void GenerateForm16(const std::string& empId, ReportId reportId, vb::Date dateOfIssue) {
+    Context& ctx = context();
+    const Form16Row items = salaryComputation(empId, reportId);
+    const QuarterAmounts quarters = quarterAmounts(empId);
+
+    Form16Row row;
+    row.set("ReportId", static_cast<long>(reportId));
+    setDeductor(row);
+    setEmployee(row, empId);
     ctx.AssessmentYearText =
         vb::Left(ctx.AssessmentYear, 4) + "-" + vb::Right(ctx.AssessmentYear, 4);
+    row.add(items.columns());
+    setQuarters(row, quarters.deducted, {"Q1Ded", "Q2Ded", "Q3Ded", "Q4Ded"}, "QTotDed");
+    setQuarters(row, quarters.deposited, {"Q1Dep", "Q2Dep", "Q3Dep", "Q4Dep"}, "QTotDep");
+    setSignatory(row, empId, dateOfIssue);
 
-    set("ReportId", static_cast<long>(reportId));
-    set("Deductername", companyText("Name"));
-    set("erFlat", companyText("Flat"));
-    set("erPRemise", companyText("Premise"));
-    set("erRoad", companyText("Road"));
-    set("erArea", companyText("Area"));
-    set("erTown", companyText("Town"));
-    set("erState", companyText("State"));
-    set("ercountry", companyText("Country"));
-    set("ERPinCode", companyText("Pincode"));
-    set("erpan", companyText("PAN"));
-    set("TDNO", companyText("TAN"));
-    set("TDSCircle", companyText("TDSCircle"));
-    set("empid", empId);
-    set("DeducteeName", employee.Name);
-    set("EEDesignation", employee.DDescription);
-    set("EEPAn", employee.PAN);
-    set("HousingLoanInterest", housingLoan);
-    set("FromthePeriod", from);
-    set("ToThePeriod", to);
-    set("TaxOnPerqs", taxOnPerqs);
-    set("TaxIncluSurcharge", taxWithSurcharge);
-    set("f1a", f1a);
-    set("f1b", f1b);
-    set("f1c", f1c);
-    set("f2", f2);
-    set("f4a", f4a);
-    set("f4b", f4b);
-    set("f4c", f4c);
-    set("f7", f7);
-    set("f8", f8);
-    set("f10", f10);
-    set("f11", f11);
-    set("f12", tax.onTotalIncome);
-    set("Rebate87A", tax.rebate87A);
-    set("f13IIa", f13IIa);
-    set("f13IIb", f13IIb);
-    set("f13III", f13III);
-    set("f15", f15);
-    set("f16", f16);
-    set("fTDSOthers", others);
-    set("FinalRebate", rebate);
-    set("Rebate88D", rebate88D);
-    set("fPreviousEmpIncome", previousEmployer);
-    static const char* const ded[] = {"Q1Ded", "Q2Ded", "Q3Ded", "Q4Ded"};
-    static const char* const dep[] = {"Q1Dep", "Q2Dep", "Q3Dep", "Q4Dep"};
-    double totalDeducted = 0, totalDeposited = 0;
-    for (int q = 0; q < 4; ++q) {
-        set(ded[q], deducted[q]);
-        totalDeducted += deducted[q];
-    }
-    set("QTotDed", totalDeducted);
-    for (int q = 0; q < 4; ++q) {
-        set(dep[q], deposited[q]);
-        totalDeposited += deposited[q];
-    }
-    set("QTotDep", totalDeposited);
-
-    CertificateInfoRecord info = GetCertificateInfo();
-    set("Place", vb::Trim(info.Place));
-    set("RefNo", vb::Trim(empId));
-    set("Date", dateOfIssue);
-    set("Signatory", vb::Trim(info.Name));
-    set("Designation", vb::Trim(info.Designation));
-    set("son", vb::Trim(info.Name));
-    set("Father", vb::Trim(info.FathersName));
-    set("Desi", vb::Trim(info.Designation));
-
+    // The deposit lines are written last, while the row is not yet stored.
     const double paid = InsertDetailsOfPaymentForm16(reportId, empId);
-    set("Amount", paid);
-    set("Inwords", vb::Trim(AmountInWords(vb::Variant(paid))) + " ONLY");
-    set("AssessmentYear", ctx.AssessmentYearText);
-    db::insertRow(*ctx.TempDatabase, "form16", row);
+    row.set("Amount", paid);
+    row.set("Inwords", vb::Trim(AmountInWords(vb::Variant(paid))) + " ONLY");
+    row.set("AssessmentYear", ctx.AssessmentYearText);
+    db::insertRow(*ctx.TempDatabase, "form16", row.columns());
 }
 
 }  // namespace tds

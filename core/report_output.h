@@ -36,7 +36,8 @@ struct FormulaValue {
 };
 
 // The delivery of the page files of a mail-mode report: each employee gets the
-// files of his own pages. The mail subsystem registers the real one.
+// files of his own pages. The real one is the mail subsystem's, which the
+// component registers when it is created (TDSMain).
 class ReportMailer {
   public:
     virtual ~ReportMailer() = default;

@@ -5,6 +5,7 @@
 #include "platform/os/files.h"
 #include "platform/os/process.h"
 #include "platform/os/temp_files.h"
+#include "platform/os/whole_file.h"
 #include "platform/ui/user_interface.h"
 #include "platform/vb/date.h"
 #include "platform/vb/numeric.h"
@@ -125,7 +126,7 @@ void OpenExportedFile(const std::string& path, const std::string& logPath) {
     if (kept != path && !logPath.empty() && os::fileExists(logPath)) {
         // The log named the workbook in the private folder, where it is no more.
         try {
-            os::writeText(logPath, vb::Replace(os::readAllText(logPath), path, kept));
+            os::replaceWholeFile(logPath, vb::Replace(os::readAllText(logPath), path, kept));
             os::keepTempFile(logPath);
         } catch (const vb::VbError&) {
             // The log is a help; the workbook is kept all the same.

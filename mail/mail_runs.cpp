@@ -15,6 +15,7 @@
 #include "platform/automation/mailers.h"
 #include "platform/os/component_folder.h"
 #include "platform/os/files.h"
+#include "platform/os/whole_file.h"
 #include "platform/ui/user_interface.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/vb_error.h"
@@ -181,7 +182,8 @@ void walkExportedPages(db::Recordset& RecMails, const std::string& prefix,
         }
         PageMail mail{who.id, *email,
                       os::joinPath(folder, RemoveSpecialChars(who.id) + copySuffix + ".pdf")};
-        os::copyFile(page + ".pdf", mail.attachment, true);
+        // The attachment shows under its name only whole, as the page it copies.
+        os::replaceWholeFile(mail.attachment, os::readAllText(page + ".pdf"));
         struct RemoveCopy {
             const std::string& path;
             bool keep;

@@ -1,7 +1,7 @@
 #include "projection/head_exemptions.h"
 
-#include <algorithm>
 #include <exception>
+#include <initializer_list>
 
 #include "core/context.h"
 #include "core/error_trap.h"
@@ -12,153 +12,185 @@
 namespace tds {
 namespace {
 
+// Which of a head's rows are summed before its taxable part is worked out.
+enum class Sums { None, Total, TotalAndSecond, AllThree };
+
+// Works out the head's taxable part from its inputs and its sums (the loan
+// rule gives its total as well).
+using Settle = void (*)(const HeadExemptionInputs& in, HeadTotals& t);
+
+struct HeadRule {
+    Sums sums;
+    Settle settle;
+};
+
+// The rule of the numeric codes first to last.
+struct CodeRule {
+    long first, last;
+    HeadRule rule;
+};
+
+void whollyTaxable(const HeadExemptionInputs&, HeadTotals& t) {
+    t.Taxable = t.Total;
+}
+
+void nothingTaxable(const HeadExemptionInputs&, HeadTotals& t) {
+    t.Taxable = 0;
+}
+
+// The allowances exempt up to a limit a month.
+template <int Limit>
+void monthlyLimit(const HeadExemptionInputs& in, HeadTotals& t) {
+    t.Taxable = ProjectionGetTaxableWhenLimitPresent(in.Amounts, t.Total, Limit);
+}
+
+// The allowances exempt up to a limit a month only when the employee's
+// exemption is claimed.
+template <int Limit>
+void monthlyLimitWhenExempt(const HeadExemptionInputs& in, HeadTotals& t) {
+    t.Taxable = in.ExemptFlag ? ProjectionGetTaxableWhenLimitPresent(in.Amounts, t.Total, Limit)
+                              : t.Total;
+}
+
+// The children's education (100) and hostel (300) allowances, per child.
+template <int PerChild>
+void perChildLimit(const HeadExemptionInputs& in, HeadTotals& t) {
+    t.Taxable = ProjectionGetTaxableWhenThreeRowsPresentWithLimit(in.Amounts, in.SecondRow,
+                                                                  in.ThirdRow, t.Total, PerChild);
+}
+
+// The heads whose codes have a rule of their own, as the tax rules give them.
+const CodeRule kCodeRules[] = {
+    {215, 215, {Sums::Total, [](auto& in, auto& t) { t.Taxable = in.ExemptFlag ? 0 : t.Total; }}},
+    {2121, 2121, {Sums::Total, [](auto& in, auto& t) {
+                      t.Taxable = GetVoluantryTaxable_True_False(in.EmpId) ? t.Total : 0;
+                  }}},
+    // Gratuity: the part above 500000.
+    {2125, 2125, {Sums::Total, [](auto&, auto& t) {
+                      t.Taxable = t.Total - GetMinValue({vb::Variant(500000.0), vb::Variant(t.Total)});
+                  }}},
+    {221, 221, {Sums::TotalAndSecond, [](auto& in, auto& t) {
+                    t.Taxable = ProjectionGetHRATaxable(
+                        t.Total, t.SecondTotal, in.City, in.SalaryForHRA, in.Amounts, in.SecondRow,
+                        in.SalaryMonths211, in.SalaryMonths212, in.SalaryMonths214, in.HRAMonthly,
+                        in.EmpId);
+                }}},
+    // No limit stands for these: paid less used for the year.
+    {2210, 2215, {Sums::TotalAndSecond, [](auto& in, auto& t) {
+                      t.Taxable = ProjectionGetTaxableWhenUsedPresent(
+                          in.Amounts, in.SecondRow, true, std::to_string(in.HeadCode), 0, 0,
+                          t.Total);
+                  }}},
+    {2216, 2216, {Sums::TotalAndSecond, [](auto& in, auto& t) {
+                      t.Taxable = ProjectionGetTaxableHillhighAltitudeUncogenioalSnowBoundArea(
+                          in.Amounts, in.SecondRow, t.Total);
+                  }}},
+    {2217, 2217, {Sums::TotalAndSecond, [](auto& in, auto& t) {
+                      t.Taxable = ProjectionGetTaxableBorderRemoteDifficultDisturbedAreaAllowance(
+                          in.Amounts, in.SecondRow, t.Total);
+                  }}},
+    {2218, 2218, {Sums::TotalAndSecond, [](auto& in, auto& t) {
+                      t.Taxable =
+                          ProjectionGetTaxableTribalScheduledArea(in.Amounts, in.SecondRow, t.Total);
+                  }}},
+    {2219, 2219, {Sums::Total, [](auto&, auto& t) {
+                      t.Taxable = t.Total - GetMinValue({vb::Variant(t.Total * 70 / 100),
+                                                         vb::Variant(72000.0)});
+                  }}},
+    {2220, 2220, {Sums::AllThree, perChildLimit<100>}},
+    {2221, 2221, {Sums::AllThree, perChildLimit<300>}},
+    {2222, 2222, {Sums::Total, monthlyLimitWhenExempt<1300>}},
+    {2223, 2223, {Sums::Total, monthlyLimitWhenExempt<500>}},
+    {2224, 2224, {Sums::Total, monthlyLimit<1300>}},
+    // Transport: 3200 a month for a disabled employee, else 19200 a year
+    // where the setting says so, else 1600 a month.
+    {2225, 2225, {Sums::Total, [](auto& in, auto& t) {
+                      if (in.Disability)
+                          t.Taxable = ProjectionGetTaxableWhenLimitPresent(in.Amounts, t.Total, 3200);
+                      else if (context().TransportExemptSetting)
+                          t.Taxable =
+                              ProjectionGetTaxableWhenMaximamLimitPresent(in.Amounts, t.Total, 19200);
+                      else
+                          t.Taxable = ProjectionGetTaxableWhenLimitPresent(in.Amounts, t.Total, 1600);
+                  }}},
+    {2226, 2226, {Sums::Total, monthlyLimit<800>}},
+    {2228, 2228, {Sums::TotalAndSecond, [](auto& in, auto& t) {
+                      t.Taxable = ProjectionGetTaxableHillhighAltitudeArmedForce(
+                          in.Amounts, in.SecondRow, t.Total);
+                  }}},
+    {2229, 2229, {Sums::Total, monthlyLimit<4200>}},
+    {2230, 2230, {Sums::Total, monthlyLimit<3250>}},
+    // The allowances the user made exempt, within his limits.
+    {2242, 2251, {Sums::TotalAndSecond, [](auto& in, auto& t) {
+                      t.Taxable = ProjectionGetTaxableWhenUsedPresent(
+                          in.Amounts, in.SecondRow, in.NoMonthlyLimit, std::to_string(in.HeadCode),
+                          in.MaximumLimit.value_or(0), in.MonthlyLimit.value_or(0), t.Total);
+                  }}},
+    // The concessional loan: its rule gives the total and the taxable part.
+    {2315, 2315, {Sums::None, [](auto& in, auto& t) {
+                      const LoanTotals loan = GetLoanTotalAndTaxable(
+                          in.Amounts, in.SecondRow, in.ThirdRow, in.FourthLoanRow, in.FifthLoanRow,
+                          in.SixthLoanRow, in.LoanBalancesFlag);
+                      t.Total = loan.Total;
+                      t.Taxable = loan.Taxable;
+                  }}},
+    // Repayments of a house purchase and tuition fees deducted through the
+    // payroll: the rebate rules give them as negative figures; the head is
+    // kept with its sum and the part that counts, both positive.
+    {14111, 14111, {Sums::Total, [](auto& in, auto& t) {
+                        t.Taxable = -ProjectionGetRebateCostofNewHouseConstruction(in.Amounts);
+                    }}},
+    {14131, 14131,
+     {Sums::Total, [](auto& in, auto& t) { t.Taxable = -ProjectionGetRebateUptoLimit(in.Amounts); }}},
+};
+
 bool isAny(long code, std::initializer_list<long> codes) {
-    return std::find(codes.begin(), codes.end(), code) != codes.end();
+    for (long c : codes)
+        if (c == code) return true;
+    return false;
 }
 
-bool between(long code, long first, long last) {
-    return code >= first && code <= last;
+// The rule of a numeric head code: the codes settled without a sum (nothing
+// of theirs is income), those summed and wholly exempt, those with a rule of
+// their own, and every other code summed and wholly taxable.
+const HeadRule& ruleFor(long code) {
+    static const HeadRule neverCounted{Sums::None, nothingTaxable};
+    static const HeadRule whollyExempt{Sums::Total, nothingTaxable};
+    static const HeadRule taxable{Sums::Total, whollyTaxable};
+    if (isAny(code, {2115, 2118, 2119, 2123, 2124, 2126, 2129, 2130, 227}) ||
+        (code >= 61 && code <= 75))
+        return neverCounted;
+    if (isAny(code, {2110, 2113, 2122, 228, 229})) return whollyExempt;
+    for (const CodeRule& r : kCodeRules)
+        if (code >= r.first && code <= r.last) return r.rule;
+    return taxable;
 }
 
-// The codes that are settled without a sum: nothing of theirs is income.
-bool neverCounted(long code) {
-    return isAny(code, {2115, 2118, 2119, 2123, 2124, 2126, 2129, 2130, 227}) ||
-           between(code, 61, 75);
-}
-
-// The codes that are summed and wholly exempt.
-bool whollyExempt(long code) {
-    return isAny(code, {2110, 2113, 2122, 228, 229});
-}
+// The steps an error message names.
+constexpr int kChoosingTheRule = 10;
+constexpr int kSummingTheHead = 50;
+constexpr int kSummingTheOtherRows = 60;
+constexpr int kWorkingOutTheTaxablePart = 70;
 
 }  // namespace
 
 HeadTotals ReturnTotalAndTaxable(const HeadExemptionInputs& in) {
     HeadTotals t;
     bool totalTaken = false;
-    int line = 10;
+    int line = kChoosingTheRule;
     try {
-        const long code = in.HeadCode;
-        const MonthRow* amounts = in.Amounts;
-        auto sum = [&] {
-            t.Total = GetTotals(amounts);
+        const HeadRule& rule = ruleFor(in.HeadCode);
+        line = kSummingTheHead;
+        if (rule.sums != Sums::None) {
+            t.Total = GetTotals(in.Amounts);
             totalTaken = true;
-        };
-        line = 20;
-        if (neverCounted(code)) return t;
-        if (code == 2315) {
-            line = 30;
-            const LoanTotals loan =
-                GetLoanTotalAndTaxable(amounts, in.SecondRow, in.ThirdRow, in.FourthLoanRow,
-                                       in.FifthLoanRow, in.SixthLoanRow, in.LoanBalancesFlag);
-            t.Total = loan.Total;
-            t.Taxable = loan.Taxable;
-            return t;
         }
-        if (code == 14111 || code == 14131) {
-            // Repayments of a house purchase and tuition fees deducted through
-            // the payroll: the rebate rules give them as negative figures; the
-            // head is kept with its sum and the part that counts, both positive.
-            line = 40;
-            sum();
-            t.Taxable = code == 14111 ? -ProjectionGetRebateCostofNewHouseConstruction(amounts)
-                                      : -ProjectionGetRebateUptoLimit(amounts);
-            return t;
-        }
-        line = 50;
-        sum();
-        const double total = t.Total;
-        if (whollyExempt(code)) return t;  // Taxable stays 0
-        line = 60;
-        switch (code) {
-            case 215:
-                t.Taxable = in.ExemptFlag ? 0 : total;
-                break;
-            case 2121:
-                t.Taxable = GetVoluantryTaxable_True_False(in.EmpId) ? total : 0;
-                break;
-            case 2125:
-                t.Taxable = total - GetMinValue({vb::Variant(500000.0), vb::Variant(total)});
-                break;
-            case 221:
-                t.SecondTotal = GetTotals(in.SecondRow);
-                line = 70;
-                t.Taxable =
-                    ProjectionGetHRATaxable(total, t.SecondTotal, in.City, in.SalaryForHRA, amounts,
-                                            in.SecondRow, in.SalaryMonths211, in.SalaryMonths212,
-                                            in.SalaryMonths214, in.HRAMonthly, in.EmpId);
-                break;
-            case 2216:
-                t.SecondTotal = GetTotals(in.SecondRow);
-                t.Taxable = ProjectionGetTaxableHillhighAltitudeUncogenioalSnowBoundArea(
-                    amounts, in.SecondRow, total);
-                break;
-            case 2217:
-                t.SecondTotal = GetTotals(in.SecondRow);
-                t.Taxable = ProjectionGetTaxableBorderRemoteDifficultDisturbedAreaAllowance(
-                    amounts, in.SecondRow, total);
-                break;
-            case 2218:
-                t.SecondTotal = GetTotals(in.SecondRow);
-                t.Taxable = ProjectionGetTaxableTribalScheduledArea(amounts, in.SecondRow, total);
-                break;
-            case 2219:
-                t.Taxable =
-                    total - GetMinValue({vb::Variant(total * 70 / 100), vb::Variant(72000.0)});
-                break;
-            case 2220:
-            case 2221:
-                t.SecondTotal = GetTotals(in.SecondRow);
-                t.ThirdTotal = GetTotals(in.ThirdRow);
-                t.Taxable = ProjectionGetTaxableWhenThreeRowsPresentWithLimit(
-                    amounts, in.SecondRow, in.ThirdRow, total, code == 2220 ? 100 : 300);
-                break;
-            case 2222:
-            case 2223:
-                t.Taxable = !in.ExemptFlag ? total
-                                           : ProjectionGetTaxableWhenLimitPresent(
-                                                 amounts, total, code == 2222 ? 1300 : 500);
-                break;
-            case 2224:
-                t.Taxable = ProjectionGetTaxableWhenLimitPresent(amounts, total, 1300);
-                break;
-            case 2225:
-                if (in.Disability)
-                    t.Taxable = ProjectionGetTaxableWhenLimitPresent(amounts, total, 3200);
-                else if (context().TransportExemptSetting)
-                    t.Taxable = ProjectionGetTaxableWhenMaximamLimitPresent(amounts, total, 19200);
-                else
-                    t.Taxable = ProjectionGetTaxableWhenLimitPresent(amounts, total, 1600);
-                break;
-            case 2226:
-                t.Taxable = ProjectionGetTaxableWhenLimitPresent(amounts, total, 800);
-                break;
-            case 2228:
-                t.SecondTotal = GetTotals(in.SecondRow);
-                t.Taxable =
-                    ProjectionGetTaxableHillhighAltitudeArmedForce(amounts, in.SecondRow, total);
-                break;
-            case 2229:
-                t.Taxable = ProjectionGetTaxableWhenLimitPresent(amounts, total, 4200);
-                break;
-            case 2230:
-                t.Taxable = ProjectionGetTaxableWhenLimitPresent(amounts, total, 3250);
-                break;
-            default:
-                if (between(code, 2210, 2215)) {
-                    // No limit stands for these: paid less used for the year.
-                    t.SecondTotal = GetTotals(in.SecondRow);
-                    t.Taxable = ProjectionGetTaxableWhenUsedPresent(
-                        amounts, in.SecondRow, true, std::to_string(code), 0, 0, total);
-                } else if (between(code, 2242, 2251)) {
-                    t.SecondTotal = GetTotals(in.SecondRow);
-                    t.Taxable = ProjectionGetTaxableWhenUsedPresent(
-                        amounts, in.SecondRow, in.NoMonthlyLimit, std::to_string(code),
-                        in.MaximumLimit.value_or(0), in.MonthlyLimit.value_or(0), total);
-                } else {
-                    t.Taxable = total;
-                }
-        }
+        line = kSummingTheOtherRows;
+        if (rule.sums == Sums::TotalAndSecond || rule.sums == Sums::AllThree)
+            t.SecondTotal = GetTotals(in.SecondRow);
+        if (rule.sums == Sums::AllThree) t.ThirdTotal = GetTotals(in.ThirdRow);
+        line = kWorkingOutTheTaxablePart;
+        rule.settle(in, t);
         return t;
     } catch (const std::exception& e) {
         showTrappedError(e, TrapSite{.procedure = "ReturnTotalAndTaxable", .module = "Module1"},

@@ -14,9 +14,17 @@ a recordset's AddNew/Edit/Update/Delete, a stored query's new SQL, a transaction
 Its reads and writes are named functions of the module beside it.
 
 An include is judged by the file it reaches, however it is written: "heads/x.h", <heads/x.h>,
-"../heads/x.h" and "core/../heads/x.h" are one dependency on heads/. The link lines of the
-CMake files (a module's DEPS, target_link_libraries) are held to the same order: a library
-links only its own layer's allowed folders and those below it.
+"../heads/x.h" and "core/../heads/x.h" are one dependency on heads/; every kind of C and C++
+file is read (.h, .hpp, .inc, .cc, ...). The link lines of the CMake files (a module's DEPS,
+target_link_libraries, link_libraries, the objects and sources of target_sources, add_library
+and add_executable, also inside generator expressions such as $<BUILD_INTERFACE:...>) are held
+to the same order: a library links and builds only its own layer's allowed folders and those
+below it.
+
+A window is found however its base is written: ui::Form, tds::ui::Form, with blanks around the
+colons, through an alias (using Base = ui::Form, a typedef, a namespace alias, using tds::ui::Form
+or using namespace tds::ui, in the file or in a header it includes), and whatever stands between
+`class` and the class's name (an export macro, an attribute).
 
 Prints every dependency that breaks a rule and exits 1 when any does.
 """
@@ -32,6 +40,11 @@ SUBSYSTEMS = ["heads", "projection", "selection", "projection_windows", "declara
 # top of the tree; the bracketed form from the top of the tree only (else it is a system
 # header).
 INCLUDE = re.compile(r'^\s*#\s*include\s+(["<])([^">]+)[">]', re.M)
+# Every kind of file the compiler reads: sources, headers and the pieces they include.
+SOURCE_SUFFIXES = {".h", ".hh", ".hpp", ".hxx", ".h++", ".inc", ".inl", ".ipp", ".tpp", ".c",
+                   ".cc", ".cpp", ".cxx", ".c++"}
+# Those a target builds (the others are only included).
+COMPILED_SUFFIXES = {".c", ".cc", ".cpp", ".cxx", ".c++"}
 # Qt's headers (<QWidget>, <QtCore/qobject.h>) belong to the desktop frontend alone.
 QT_INCLUDE = re.compile(r'^\s*#\s*include\s+<(Q[A-Za-z]+(?:/[^>]*)?)>', re.M)
 QT_FOLDER = "platform/ui/qt/"
@@ -149,7 +162,7 @@ def frontend_cycles(root):
     if not folder.is_dir():
         return []
     for source in sorted(folder.iterdir()):
-        if source.suffix not in (".h", ".cpp"):
+        if source.suffix not in SOURCE_SUFFIXES:
             continue
         rel = source.relative_to(root).as_posix()
         for target in includes(rel, source.read_text(errors="replace")):
@@ -176,11 +189,19 @@ def frontend_cycles(root):
 
 
 # --- The CMake link lines -------------------------------------------------------------------
-COMMAND = re.compile(r'\b(tds_module|add_library|add_executable|target_link_libraries)\s*\(',
-                     re.I)
+COMMAND = re.compile(r'\b(tds_module|add_library|add_executable|target_link_libraries'
+                     r'|link_libraries|target_sources)\s*\(', re.I)
 LINK_KEYWORDS = {"PUBLIC", "PRIVATE", "INTERFACE", "LINK_PUBLIC", "LINK_PRIVATE",
                  "LINK_INTERFACE_LIBRARIES", "DEPS", "TEST_DEPS", "NOT_SHIPPED", "TIER",
-                 "EXTERNAL_TESTS", "DISPLAY_TESTS", "STATIC", "SHARED", "OBJECT", "MODULE"}
+                 "EXTERNAL_TESTS", "DISPLAY_TESTS", "STATIC", "SHARED", "OBJECT", "MODULE",
+                 "ALIAS", "IMPORTED", "GLOBAL", "EXCLUDE_FROM_ALL", "WIN32", "MACOSX_BUNDLE",
+                 "FILE_SET", "TYPE", "BASE_DIRS", "FILES", "HEADERS", "CXX_MODULES",
+                 "debug", "optimized", "general"}
+# A generator expression with nothing inside it: $<CONFIG:Debug>, $<BUILD_INTERFACE:tds_core>.
+GENEX = re.compile(r'\$<([^<>]*)>')
+# The variables that name the tree's folders in a source's path.
+TREE_VARIABLES = ("${PROJECT_SOURCE_DIR}", "${CMAKE_SOURCE_DIR}", "${kestrum_SOURCE_DIR}")
+FOLDER_VARIABLES = ("${CMAKE_CURRENT_SOURCE_DIR}", "${CMAKE_CURRENT_LIST_DIR}")
 
 
 def cmake_calls(text: str):
@@ -194,17 +215,52 @@ def cmake_calls(text: str):
         yield match.group(1).lower(), text[match.end():i - 1].split()
 
 
+def named(arg: str):
+    """The names an argument gives, read through its generator expressions: the value a
+    $<...:value> may stand for ($<BUILD_INTERFACE:tds_core> and $<TARGET_OBJECTS:tds_core>
+    name tds_core), a list split into its items."""
+    arg = arg.strip('"')
+    while True:
+        plain = GENEX.sub(lambda m: m.group(1).split(":", 1)[1] if ":" in m.group(1) else "",
+                          arg)
+        if plain == arg:
+            break
+        arg = plain
+    return [name for name in re.split(r'[;,]', arg) if name and name not in LINK_KEYWORDS]
+
+
+def source_path(name: str, folder: str):
+    """The tree path of a source a CMake file in `folder` names, or None when it names no
+    file of the tree (a variable left, a path outside the tree)."""
+    base = folder
+    for variable, tree_or_folder in [(v, ".") for v in TREE_VARIABLES] + \
+            [(v, folder) for v in FOLDER_VARIABLES]:
+        if name.startswith(variable):
+            name, base = name[len(variable):].lstrip("/"), tree_or_folder
+    if "$" in name or os.path.isabs(name):
+        return None
+    path = os.path.normpath(os.path.join(base, name))
+    return None if path.startswith("..") else path
+
+
 def link_lines(root):
-    """Each link of one of the tree's targets to another: (CMake file, target, dependency,
-    whether it is a test program's link). Targets are placed in the folder of the CMake file
-    that makes them; names made of variables and outside libraries are left out."""
-    home, links = {}, []
+    """Each link of one of the tree's targets to another, and each source a target builds:
+    (CMake file, target, its folder, the dependency, the dependency's folder, whether it
+    serves tests only, "links" or "builds"). Targets are placed in the folder of the CMake
+    file that makes them; names made of variables and outside libraries are left out.
+    link_libraries links every target of its folder."""
+    home, links, sources = {}, [], []
     for cmake in sorted(root.rglob("CMakeLists.txt")):
         rel = cmake.relative_to(root)
         if rel.parts[0] == "build":
             continue
         folder = rel.parent.as_posix()
         for command, args in cmake_calls(cmake.read_text(errors="replace")):
+            if command == "link_libraries":
+                for arg in args:
+                    for name in named(arg):
+                        links.append((rel.as_posix(), None, folder, name, False))
+                continue
             if not args or "$" in args[0]:
                 continue
             target = args[0]
@@ -215,21 +271,37 @@ def link_lines(root):
                     if arg in LINK_KEYWORDS:
                         section = arg
                     elif section in ("DEPS", "TEST_DEPS"):
-                        links.append((rel.as_posix(), target, arg, section == "TEST_DEPS"))
-            elif command in ("add_library", "add_executable"):
+                        for name in named(arg):
+                            links.append((rel.as_posix(), target, folder, name,
+                                          section == "TEST_DEPS"))
+                continue
+            if command in ("add_library", "add_executable"):
                 home[target] = (folder, command == "add_executable")
-            else:
-                for arg in args[1:]:
-                    if arg not in LINK_KEYWORDS:
-                        links.append((rel.as_posix(), target, arg, None))
+            for arg in args[1:]:
+                for name in named(arg):
+                    if pathlib.PurePosixPath(name).suffix in SOURCE_SUFFIXES:
+                        if command != "target_link_libraries":
+                            sources.append((rel.as_posix(), target, folder, name))
+                    else:
+                        links.append((rel.as_posix(), target, folder, name, None))
     found = []
-    for cmake, target, dependency, test in links:
-        if target not in home or dependency not in home or "$" in dependency:
+    for cmake, target, folder, dependency, test in links:
+        if dependency not in home or (target is not None and target not in home):
+            continue
+        if target is None:
+            target, is_test = f"every target of {folder}", False
+        else:
+            folder, is_program = home[target]
+            # A module's TEST_DEPS and a test program's links serve tests only.
+            is_test = test if test is not None else (is_program and "test" in target)
+        found.append((cmake, target, folder, dependency, home[dependency][0], is_test, "links"))
+    for cmake, target, folder, name in sources:
+        path = source_path(name, folder)
+        if path is None or target not in home:
             continue
         folder, is_program = home[target]
-        # A module's TEST_DEPS and a test program's links serve tests only.
-        is_test = test if test is not None else (is_program and "test" in target)
-        found.append((cmake, target, folder, dependency, home[dependency][0], is_test))
+        found.append((cmake, target, folder, path, folder_of(path), is_program and "test" in target,
+                      "builds"))
     return found
 
 
@@ -242,8 +314,17 @@ def top_folder(folder: str) -> str:
 # module beside it. A window (a class derived from the window model's form,
 # however the base is written, or from another window) runs no statement of
 # its own in any file that defines its members, nor in its header.
-FORM_BASE = re.compile(r'\bui::Form\b')
-CLASS_HEAD = re.compile(r'\b(?:class|struct)\s+(\w+)\s*(?:final\s*)?:(?!:)([^;{]*)\{')
+# A class head, read in code whose "::" stand without blanks: what stands
+# between `class` and the name (an export macro, an attribute) is passed over.
+CLASS_HEAD = re.compile(r'\b(?:class|struct)\s+(?:\[\[[^\]]*\]\]\s*|alignas\s*\([^)]*\)\s*'
+                        r'|\w+\s+(?=\w))*(?!final\b)(\w+)\s*(?:final\s*)?:(?!:)([^;{]*)\{')
+BASE_NAME = re.compile(r'(?:\b(?:public|protected|private|virtual)\s+)*([\w:]+)')
+# The ways a file gives the form (or its namespace) another name.
+NAMESPACE_ALIAS = re.compile(r'\bnamespace\s+(\w+)\s*=\s*([\w:]+)\s*;')
+USING_NAMESPACE = re.compile(r'\busing\s+namespace\s+([\w:]+)\s*;')
+TYPE_ALIAS = re.compile(r'\busing\s+(\w+)\s*=\s*(?:typename\s+)?([\w:]+)\s*;'
+                        r'|\btypedef\s+(?:typename\s+)?([\w:]+)\s+(\w+)\s*;')
+USING_DECLARATION = re.compile(r'\busing\s+(?!namespace\b)((?:\w+::)+(\w+))\s*;')
 # Everything of the database layer that runs SQL: the statements of a
 # database, its transactions, the writes of an updatable recordset, a stored
 # query's new text, and the statement objects and key pages. A recordset's
@@ -274,15 +355,76 @@ def code_only(text: str) -> str:
     return LEXEME.sub(blank, text)
 
 
-def product_sources(root):
-    """The tree paths of the product's sources outside platform/ (no tests, no build)."""
+def tree_sources(root):
+    """Every C and C++ file of the tree (no build) by its tree path, with its text."""
+    found = {}
     for source in sorted(root.rglob("*")):
-        if source.suffix not in (".h", ".cpp"):
+        if source.suffix not in SOURCE_SUFFIXES or not source.is_file():
             continue
         rel = source.relative_to(root).as_posix()
-        if rel.startswith(("platform/", "build/")) or source.stem.endswith("_test"):
+        if not rel.startswith("build/"):
+            found[rel] = source.read_text(errors="replace")
+    return found
+
+
+def product_sources(sources):
+    """The tree paths of the product's sources outside platform/ (no tests), with their code."""
+    for rel, text in sources.items():
+        if rel.startswith("platform/") or pathlib.PurePosixPath(rel).stem.endswith("_test"):
             continue
-        yield rel, code_only(source.read_text(errors="replace"))
+        yield rel, code_only(text)
+
+
+def joined_colons(code: str) -> str:
+    """The code with every "::" standing without blanks, names without a leading "::"."""
+    code = re.sub(r'\b(public|protected|private|virtual|typename|using|typedef)\s*::', r'\1 ',
+                  code)
+    code = re.sub(r'(^|[^\w\s:]|(?<!:):)(\s*)::', r'\1\2', code)
+    return re.sub(r'\s*::\s*', '::', code)
+
+
+def alias_facts(code: str):
+    """The aliases a file's code declares: (kind, name, what it names)."""
+    code = joined_colons(code)
+    facts = set()
+    for alias, target in NAMESPACE_ALIAS.findall(code):
+        facts.add(("namespace", alias, target))
+    for target in USING_NAMESPACE.findall(code):
+        facts.add(("using namespace", "", target))
+    for alias, target, typedef_target, typedef_alias in TYPE_ALIAS.findall(code):
+        facts.add(("type", alias or typedef_alias, target or typedef_target))
+    for target, alias in USING_DECLARATION.findall(code):
+        facts.add(("type", alias, target))
+    return facts
+
+
+def form_names(facts):
+    """A test of whether a name, in the scope these alias facts make, is the form."""
+    ui_names, tds_names, form_types, bare = {"ui", "tds::ui"}, {"tds"}, set(), False
+
+    def is_form(name):
+        if name in form_types or (bare and name == "Form"):
+            return True
+        head, _, tail = name.rpartition("::")
+        return tail == "Form" and head in ui_names
+
+    grown = True
+    while grown:
+        before = (len(ui_names), len(tds_names), len(form_types), bare)
+        for kind, alias, target in facts:
+            if kind == "namespace" and target in tds_names:
+                tds_names.add(alias)
+                ui_names.add(alias + "::ui")
+            elif kind == "namespace" and target in ui_names:
+                ui_names.add(alias)
+            elif kind == "using namespace" and target in ui_names:
+                bare = True
+            elif kind == "using namespace" and target in tds_names:
+                ui_names.add("ui")
+            elif kind == "type" and is_form(target):
+                form_types.add(alias)
+        grown = (len(ui_names), len(tds_names), len(form_types), bare) != before
+    return is_form
 
 
 def defines_member(text: str, owner: str) -> bool:
@@ -300,28 +442,59 @@ def defines_member(text: str, owner: str) -> bool:
     return False
 
 
-def window_files(root):
+def include_closure(rel: str, tree):
+    """The file and every tree file it includes, directly or through others."""
+    seen, todo = {rel}, [rel]
+    while todo:
+        here = todo.pop()
+        for target in includes(here, tree.get(here, "")):
+            if target not in seen:
+                seen.add(target)
+                todo.append(target)
+    return seen
+
+
+def window_files(tree):
     """The tree paths of the files that declare a window or define a window's members,
-    with the source named after each window's header."""
-    sources = dict(product_sources(root))
-    heads = {}  # class -> (its file, its base list)
+    with the source named after each window's header. A base is the form when it names
+    it in its file's scope: with the aliases of the file and of the headers it includes."""
+    sources = dict(product_sources(tree))
+    facts = {}
+
+    def facts_of(rel):
+        if rel not in facts:
+            facts[rel] = alias_facts(code_only(tree.get(rel, "")))
+        return facts[rel]
+
+    heads = {}  # class -> (its file, its base names)
+    is_window_base = {}
     for rel, text in sources.items():
-        for match in CLASS_HEAD.finditer(text):
-            heads.setdefault(match.group(1), (rel, match.group(2)))
-    windows = {name for name, (_, bases) in heads.items() if FORM_BASE.search(bases)}
+        for match in CLASS_HEAD.finditer(joined_colons(text)):
+            bases = [named.group(1) for named in
+                     (BASE_NAME.match(base.strip()) for base in match.group(2).split(","))
+                     if named]
+            heads.setdefault(match.group(1), (rel, bases))
+    windows = set()
+    for name, (rel, bases) in heads.items():
+        if rel not in is_window_base:
+            scope = set().union(*(facts_of(f) for f in include_closure(rel, tree)))
+            is_window_base[rel] = form_names(scope)
+        if any(is_window_base[rel](base) for base in bases):
+            windows.add(name)
     grown = True
     while grown:  # a class derived from a window is a window
         more = {name for name, (_, bases) in heads.items() if name not in windows and
-                any(re.search(rf'\b{w}\b', bases) for w in windows)}
+                any(base.rpartition("::")[2] in windows for base in bases)}
         windows |= more
         grown = bool(more)
     found = set()
     for name in windows:
         rel = heads[name][0]
         found.add(rel)
-        twin = pathlib.PurePosixPath(rel).with_suffix(".cpp").as_posix()
-        if twin in sources:
-            found.add(twin)
+        for suffix in COMPILED_SUFFIXES:
+            twin = pathlib.PurePosixPath(rel).with_suffix(suffix).as_posix()
+            if twin in sources:
+                found.add(twin)
     for rel, text in sources.items():
         if any(defines_member(text, name) for name in windows if name in text):
             found.add(rel)
@@ -330,22 +503,21 @@ def window_files(root):
 
 faults = []
 edges = {}
-for rel, code in sorted(window_files(ROOT).items()):
+TREE = tree_sources(ROOT)
+for rel, code in sorted(window_files(TREE).items()):
     for match in STATEMENT_CALL.finditer(code):
         name = next(group for group in match.groups() if group)
         line = code.count("\n", 0, match.start()) + 1
         faults.append(f"{rel}: a window's file runs a statement ({name}, line {line}); "
                       "name it in the module beside the window")
-for source in sorted(ROOT.rglob("*")):
-    if source.suffix not in (".h", ".cpp") or "build" in source.relative_to(ROOT).parts[:1]:
-        continue
-    rel = source.relative_to(ROOT).as_posix()
+for rel, text in TREE.items():
+    source = pathlib.PurePosixPath(rel)
     here = folder_of(rel)
     if here.startswith("platform/") and here not in PLATFORM_RANK:
         faults.append(f"{rel}: {here} has no place in the platform's order")
     is_test = source.stem.endswith("_test")
-    text = source.read_text(errors="replace")
-    if here in ENGINE_FOLDERS and source.suffix == ".h" and not is_test and UI_NAME.search(text):
+    if (here in ENGINE_FOLDERS and source.suffix not in COMPILED_SUFFIXES and not is_test
+            and UI_NAME.search(text)):
         faults.append(f"{rel}: an engine header names the window model")
     if not rel.startswith((QT_FOLDER, *OUTSIDE_HOSTS)):
         for header in QT_INCLUDE.findall(text):
@@ -358,11 +530,11 @@ for source in sorted(ROOT.rglob("*")):
         if layer(here) == 2 and layer(there) == 2 and here != there and not is_test:
             edges.setdefault(here, set()).add(there)
 
-for cmake, target, folder, dependency, dep_folder, is_test in link_lines(ROOT):
+for cmake, target, folder, dependency, dep_folder, is_test, verb in link_lines(ROOT):
     here, there = top_folder(folder), top_folder(dep_folder)
     why = wrong_way(here, there, is_test)
     if why:
-        faults.append(f"{cmake}: {target} links {dependency} ({there}) {why}")
+        faults.append(f"{cmake}: {target} {verb} {dependency} ({there}) {why}")
     if layer(here) == 2 and layer(there) == 2 and here != there and not is_test:
         edges.setdefault(here, set()).add(there)
 

@@ -56,6 +56,14 @@ class LayeringCheck(unittest.TestCase):
                 self.assertEqual(code, 1)
                 self.assertIn("core/amounts.cpp: includes heads/head_codes.h", out)
 
+    def test_includes_are_read_in_every_kind_of_source_file(self):
+        for path in ("core/amounts.hpp", "core/amounts.inc", "core/amounts.hh", "core/amounts.cc",
+                     "core/amounts.ipp"):
+            with self.subTest(path=path):
+                code, out = run({path: '#include "heads/head_codes.h"\n'})
+                self.assertEqual(code, 1, out)
+                self.assertIn(f"{path}: includes heads/head_codes.h from a higher layer", out)
+
     def test_wrong_way_inside_the_platform_is_refused_in_any_form(self):
         for form in ('"platform/db/database.h"', '"../db/database.h"', "<platform/db/database.h>"):
             with self.subTest(form=form):
@@ -94,6 +102,32 @@ class LayeringCheck(unittest.TestCase):
              "tds_core links tds_testing (testing) only tests use"),
             ({"heads/CMakeLists.txt": "tds_module(tds_heads DEPS tds_core tds_projection)\n"},
              "subsystem dependency cycle: heads -> projection -> heads"),
+            # A generator expression around the name, or every target of the folder.
+            ({"core/CMakeLists.txt": "tds_module(tds_core DEPS tds_vb)\n"
+                                     "target_link_libraries(tds_core PUBLIC\n"
+                                     "  $<BUILD_INTERFACE:tds_heads>)\n"},
+             "tds_core links tds_heads (heads) from a higher layer"),
+            ({"core/CMakeLists.txt": "tds_module(tds_core DEPS tds_vb)\n"
+                                     "target_link_libraries(tds_core PRIVATE\n"
+                                     "  $<$<CONFIG:Debug>:$<LINK_ONLY:tds_heads>>)\n"},
+             "tds_core links tds_heads (heads) from a higher layer"),
+            ({"core/CMakeLists.txt": "link_libraries(tds_heads)\ntds_module(tds_core DEPS tds_vb)\n"},
+             "core/CMakeLists.txt: every target of core links tds_heads (heads) from a higher layer"),
+            # Another folder's code built into the library.
+            ({"core/CMakeLists.txt": "tds_module(tds_core DEPS tds_vb)\n"
+                                     "target_sources(tds_core PRIVATE ../heads/head_codes.cpp)\n"},
+             "tds_core builds heads/head_codes.cpp (heads) from a higher layer"),
+            ({"core/CMakeLists.txt": "tds_module(tds_core DEPS tds_vb)\n"
+                                     "target_sources(tds_core PRIVATE\n"
+                                     "  ${PROJECT_SOURCE_DIR}/heads/head_codes.cpp)\n"},
+             "tds_core builds heads/head_codes.cpp (heads) from a higher layer"),
+            ({"core/CMakeLists.txt": "tds_module(tds_core DEPS tds_vb)\n"
+                                     "target_sources(tds_core PRIVATE $<TARGET_OBJECTS:tds_heads>)\n"},
+             "tds_core links tds_heads (heads) from a higher layer"),
+            ({"testing/CMakeLists.txt": "add_library(tds_testing STATIC db_fixture.cpp\n"
+                                        "  ${CMAKE_CURRENT_SOURCE_DIR}/../heads/head_codes.cpp)\n"
+                                        "target_link_libraries(tds_testing PUBLIC tds_core tds_schema)\n"},
+             "tds_testing builds heads/head_codes.cpp (heads) from a higher layer"),
         ]
         for changes, fault in cases:
             with self.subTest(fault=fault):
@@ -192,6 +226,17 @@ class LayeringCheck(unittest.TestCase):
             "struct frmHeads : ui::Form {\n" + statement + "};\n",
             "class frmHeads : public ui::Form, public HeadSink {\n" + statement + "};\n",
             "class frmHeads\n    : public HeadSink,\n      public ui::Form {\n" + statement + "};\n",
+            "class frmHeads : public ui :: Form {\n" + statement + "};\n",
+            "class KESTRUM_EXPORT frmHeads : public ui::Form {\n" + statement + "};\n",
+            "class [[nodiscard]] frmHeads final : public ui::Form {\n" + statement + "};\n",
+            # The base under another name.
+            "using WindowBase = ui::Form;\nclass frmHeads : public WindowBase {\n" + statement + "};\n",
+            "typedef tds::ui::Form Base;\nclass frmHeads : public Base {\n" + statement + "};\n",
+            "namespace forms = tds::ui;\nclass frmHeads : public forms::Form {\n" + statement + "};\n",
+            "using tds::ui::Form;\nclass frmHeads : public Form {\n" + statement + "};\n",
+            "using namespace tds::ui;\nclass frmHeads : public Form {\n" + statement + "};\n",
+            "using Base = ui::Form;\nusing WindowBase = Base;\n"
+            "class frmHeads : public WindowBase {\n" + statement + "};\n",
         ]
         for text in cases:
             with self.subTest(text=text):
@@ -205,6 +250,18 @@ class LayeringCheck(unittest.TestCase):
                          "heads/frm_head_detail.cpp": "void frmHeadDetail::save() { db.Execute(sql); }\n"})
         self.assertEqual(code, 1, out)
         self.assertIn("heads/frm_head_detail.cpp: a window's file runs a statement", out)
+        # ... in a header of its own that the window includes, or in a .hpp file.
+        code, out = run({"heads/window_base.h": "#pragma once\nusing WindowBase = ui::Form;\n",
+                         "heads/frm_heads.hpp": '#pragma once\n#include "heads/window_base.h"\n'
+                                                "class frmHeads : public WindowBase {\n" + statement +
+                                                "};\n"})
+        self.assertEqual(code, 1, out)
+        self.assertIn("heads/frm_heads.hpp: a window's file runs a statement", out)
+        # An alias another file gives the form is not this file's: here Base is a sink.
+        code, out = run({"heads/window_base.h": "#pragma once\nusing Base = ui::Form;\n",
+                         "heads/head_sink.h": "#pragma once\nusing Base = Sink;\n"
+                                              "class HeadSink : public Base {\n" + statement + "};\n"})
+        self.assertEqual((code, out), (0, ""))
         # A class that only names the form is no window.
         code, out = run({"heads/head_sink.h": "#pragma once\nclass HeadSink : public Sink {\n"
                                               "  ui::Form* owner;\n" + statement + "};\n"})

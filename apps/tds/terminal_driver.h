@@ -1,4 +1,10 @@
 #pragma once
+// The stand-in host has no screen: windows cannot open, and the component's
+// messages are written to standard error and answered with their default
+// button, as a person pressing Enter would; standard output holds the results
+// alone. While a run writes its progress into the host's label,
+// each new caption is shown on one line that the next caption overwrites, and
+// only when the output is a terminal (a file or a pipe gets the result alone).
 #include <unistd.h>
 
 #include <iostream>
@@ -13,12 +19,7 @@
 
 namespace tds::cli {
 
-// The stand-in host has no screen: windows cannot open, and the component's
-// messages are written to standard error and answered with their default
-// button, as a person pressing Enter would; standard output holds the results
-// alone. While a run writes its progress into the host's label,
-// each new caption is shown on one line that the next caption overwrites, and
-// only when the output is a terminal (a file or a pipe gets the result alone).
+// The driver the stand-in host's commands install.
 class TerminalDriver : public ui::UserInterface {
   public:
     void runModal(ui::Form& form) override {

@@ -52,12 +52,13 @@ void addSheet(std::vector<xls::XlsSheet>& out, const grid::Sheet& sheet, const s
     out.push_back(std::move(x));
 }
 
-// The log is as private as the workbook; a log that cannot be written is
-// left out, as the export's result says what happened.
+// The log is as private as the workbook and, like it, shows only whole; a
+// log that cannot be written is left out, as the export's result says what
+// happened.
 void writeLog(const std::string& logPath, const std::string& text) {
     if (logPath.empty()) return;
     try {
-        os::writeText(logPath, text);
+        os::replaceWholeFile(logPath, text);
     } catch (const vb::VbError&) {
     }
 }

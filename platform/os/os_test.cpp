@@ -163,6 +163,22 @@ TEST_F(OsTest, AWholeFileReplacesItsNameOnlyWhenComplete) {
               (std::vector<std::string>{"book.xls", "fresh.pdf", "link.pdf"}));
 }
 
+// `write` fails as a full disk fails it: VB's "Disk full" (61), naming the
+// file and the disk.
+void expectDiskFull(const std::function<void()>& write, const std::string& mount,
+                    const std::string& file) {
+    try {
+        write();
+        ADD_FAILURE() << "the full disk took it";
+    } catch (const vb::VbError& e) {
+        EXPECT_EQ(e.number(), 61) << e.description();
+        EXPECT_NE(e.description().find("Disk full: the disk mounted at '" + mount +
+                                       "' is full, so '" + file + "' cannot be written"),
+                  std::string::npos)
+            << e.description();
+    }
+}
+
 // A disk that fills while a whole file is written: the error says so in
 // words (VB's "Disk full", naming the file and the disk), whether the bytes
 // that find no room wait in the stream until the commit or are refused as
@@ -190,19 +206,31 @@ TEST_F(OsTest, AWholeFileOnAFullDiskSaysTheDiskIsFull) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        try {
-            c.write();
-            ADD_FAILURE() << "the full disk took it";
-        } catch (const vb::VbError& e) {
-            EXPECT_EQ(e.number(), 61) << e.description();
-            EXPECT_NE(e.description().find("Disk full: the disk mounted at '" + path("small") +
-                                           "' is full, so '" + book + "' cannot be written"),
-                      std::string::npos)
-                << e.description();
-        }
+        expectDiskFull(c.write, path("small"), book);
         EXPECT_EQ(readAllText(book), "earlier");
         EXPECT_EQ(listFiles(path("small")), (std::vector<std::string>{"book.xls", "filler"}));
     }
+}
+
+// A file a run adds lines to holds whole lines only: of a line the disk
+// found room for in part, nothing stays, the error says the disk is full, and
+// the lines before it stay as they were; with room again, the next line
+// follows them.
+TEST_F(OsTest, LinesAddedOnAFullDiskStayWhole) {
+    tds::testing::SmallDisk disk(path("small"), "256k");
+    if (!disk.mounted()) GTEST_SKIP() << "this process may not mount a file system";
+    const std::string list = path("small/list.txt");
+    const std::string first = "asha@example.com,ABCPR1234K_E1-Asha  Rao_Form16.PDF,\r\n";
+    WholeLines lines(list);
+    lines.add(first);
+    disk.fillLeaving(0);
+    // The block the first line stands in has room for the start of this one.
+    const std::string longer = std::string(6000, 'x') + "\r\n";
+    expectDiskFull([&] { lines.add(longer); }, path("small"), list);
+    EXPECT_EQ(readAllText(list), first);
+    deleteFile(path("small/filler"));
+    lines.add("second\r\n");
+    EXPECT_EQ(readAllText(list), first + "second\r\n");
 }
 
 TEST_F(OsTest, ReadOnlyFolderGivesPermissionDenied) {
@@ -371,6 +399,7 @@ TEST_F(OsTest, WrittenFilesArePrivateAndNeverWrittenThroughALink) {
         {"appendText", [](const std::string& p) { appendText(p, "x"); }},
         {"copyFile", [this](const std::string& p) { copyFile(path("new.txt"), p); }},
         {"openPrivateFile", [](const std::string& p) { ::close(openPrivateFile(p)); }},
+        {"WholeLines", [](const std::string& p) { WholeLines(p).add("x"); }},
     };
     for (const auto& [how, write] : writes)
         for (const char* name : {"link", "dangling", "folder", "pipe"})

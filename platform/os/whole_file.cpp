@@ -74,4 +74,35 @@ void replaceWholeFile(const std::string& path, std::string_view bytes) {
     file.commit();
 }
 
+WholeLines::WholeLines(std::string path)
+    : path_(std::move(path)), fd_(openPrivateFile(path_, true)) {}
+
+WholeLines::~WholeLines() {
+    ::close(fd_);
+}
+
+void WholeLines::add(std::string_view line) {
+    struct stat before {};
+    if (::fstat(fd_, &before) != 0) raiseWriteError(path_, errno);
+    std::size_t done = 0;
+    int error = 0;
+    // One write of the whole line; a write cut short by a signal goes on
+    // with the rest, and one cut short by a full disk fails with the next.
+    while (done < line.size() && error == 0) {
+        const ssize_t written = ::write(fd_, line.data() + done, line.size() - done);
+        if (written > 0)
+            done += static_cast<std::size_t>(written);
+        else if (written == 0)
+            error = EIO;
+        else if (errno != EINTR)
+            error = errno;
+    }
+    if (error == 0) return;
+    // The part of the line that found room goes again: the file ends where
+    // it ended, on a whole line.
+    if (done > 0 && ::ftruncate(fd_, before.st_size) != 0)
+        raiseWriteError(path_, errno);
+    raiseWriteError(path_, error);
+}
+
 }  // namespace tds::os
