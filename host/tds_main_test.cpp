@@ -498,6 +498,32 @@ TEST_F(HostSession, MailRptDeclarationSendsEachEmployeeHisDeclarationForm) {
     EXPECT_EQ(main.PassedEmps(), " where EmpId in ( 'D03','D01')");
 }
 
+// A new folder's first projection through ShowESSModule, before the host
+// has copied the settings into the Temp DB: the call fails saying that the
+// copy is empty and what makes it; once ShowTDSAdjustment has run, it runs.
+TEST_F(HostSession, ESSModuleBeforeTheSettingsAreCopiedSaysWhatToCall) {
+    TDSMain main;
+    configure(main);
+    testing::addPayHead(dbs, {.earningHead = "101", .alias = "Basic", .tdsCode = "T2-1-1"});
+    dbs.temp->Execute("DELETE FROM " + dbs.yearTable("TDSSettings"));
+    auto shown = std::make_shared<ui::Label>(nullptr, "lbl");
+    vb::Variant label(std::static_pointer_cast<vb::Object>(shown));
+    bool projected = true;
+    try {
+        main.ShowESSModule(label, projected);
+        FAIL() << "a projection ran on no settings";
+    } catch (const vb::VbError& e) {
+        EXPECT_NE(e.description().find("the Temp DB's copy of the income-tax settings "
+                                       "TDSSettings20162017 is empty"),
+                  std::string::npos)
+            << e.description();
+        EXPECT_NE(e.description().find("ShowTDSAdjustment"), std::string::npos);
+    }
+    main.ShowTDSAdjustment();
+    main.ShowESSModule(label, projected);
+    EXPECT_EQ(shown->Caption(), "Finishing Process...");
+}
+
 // The income-tax settings the clerk saves reach the next projection: the host
 // opens the window, a pay head is mapped and saved, and the heads cache built
 // afterwards carries the new mapping (it had been built from the old one).
