@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/grid/spread.h"
+#include "platform/ui/qt/combo_type_ahead.h"
 #include "platform/ui/qt/dispatch.h"
 #include "platform/ui/qt/grid_header.h"
 #include "platform/ui/qt/grid_widget.h"
@@ -227,6 +228,7 @@ class GridDelegate : public QStyledItemDelegate {
             return QStyledItemDelegate::createEditor(parent, option, index);
         auto* combo = new QComboBox(parent);
         for (const auto& item : f.comboItems) combo->addItem(QString::fromStdString(item));
+        typeToChoose(*combo);
         return combo;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
