@@ -33,6 +33,16 @@ namespace {
 
 namespace kit = ui::qt::testkit;
 
+// A clerk's step: once the window of that name is ready, a click on its button.
+template <class F>
+kit::Step clickOnceUp(const std::string& window, ui::CommandButton F::*button) {
+    return {window + " is up", [window] { return readyWindow<F>(window) != nullptr; },
+            [window, button] {
+                F& w = *readyWindow<F>(window);
+                kit::click(w, w.*button);
+            }};
+}
+
 // Each entry of the host's menu has an access letter, and no two entries
 // share one: Alt and the letter reach exactly one action.
 TEST(GuiHostMenu, EachEntryHasAnAccessLetterOfItsOwn) {
@@ -57,18 +67,8 @@ TEST_F(HostGuiTest, TypingInTheHeadBoxChoosesTheCaptionThatBeginsWithWhatWasType
     std::string empid;
     std::string failure = tour({
         {"choose Declarations", {}, [] { kit::chooseHostMenuEntry("&Declarations..."); }},
-        {"the employee list is up",
-         [] { return readyWindow<FrmDeclarationEmployeeList>("FrmDeclarationEmployeeList"); },
-         [] {
-             auto& w = *readyWindow<FrmDeclarationEmployeeList>("FrmDeclarationEmployeeList");
-             kit::click(w, w.cmdShowDetails);
-         }},
-        {"his declarations are up",
-         [] { return readyWindow<frmDecalarationList>("frmDecalarationList"); },
-         [] {
-             auto& w = *readyWindow<frmDecalarationList>("frmDecalarationList");
-             kit::click(w, w.CmdNew);
-         }},
+        clickOnceUp("FrmDeclarationEmployeeList", &FrmDeclarationEmployeeList::cmdShowDetails),
+        clickOnceUp("frmDecalarationList", &frmDecalarationList::CmdNew),
         {"the entry is up",
          [] { return readyWindow<frmDecalarationDetail>("frmDecalarationDetail"); },
          [&] {
@@ -88,18 +88,8 @@ TEST_F(HostGuiTest, TypingInTheHeadBoxChoosesTheCaptionThatBeginsWithWhatWasType
              kit::typeText("15000");
              kit::click(d, d.cmdSave);
          }},
-        {"his declarations are back",
-         [] { return readyWindow<frmDecalarationList>("frmDecalarationList"); },
-         [] {
-             auto& w = *readyWindow<frmDecalarationList>("frmDecalarationList");
-             kit::click(w, w.CmdClose);
-         }},
-        {"the employee list is back",
-         [] { return readyWindow<FrmDeclarationEmployeeList>("FrmDeclarationEmployeeList"); },
-         [] {
-             auto& w = *readyWindow<FrmDeclarationEmployeeList>("FrmDeclarationEmployeeList");
-             kit::click(w, w.cmdClose);
-         }},
+        clickOnceUp("frmDecalarationList", &frmDecalarationList::CmdClose),
+        clickOnceUp("FrmDeclarationEmployeeList", &FrmDeclarationEmployeeList::cmdClose),
     });
     EXPECT_EQ(failure, "");
     auto saved = opened.databases.tds->OpenRecordset(
@@ -132,11 +122,7 @@ void expectTotalsUnderTheirColumns(const frmChallanAddEdit& w) {
 TEST_F(HostGuiTest, TheChallanTotalsStandUnderTheirColumnsWithoutLettersOverThem) {
     std::string failure = tour({
         {"choose Challans", {}, [] { kit::chooseHostMenuEntry("C&hallans..."); }},
-        {"the register is up", [] { return readyWindow<frmChallans>("frmChallans"); },
-         [] {
-             auto& w = *readyWindow<frmChallans>("frmChallans");
-             kit::click(w, w.CmdNew);
-         }},
+        clickOnceUp("frmChallans", &frmChallans::CmdNew),
         {"the entry is up", [] { return readyWindow<frmChallanAddEdit>("frmChallanAddEdit"); },
          [] {
              auto& w = *readyWindow<frmChallanAddEdit>("frmChallanAddEdit");
@@ -152,11 +138,7 @@ TEST_F(HostGuiTest, TheChallanTotalsStandUnderTheirColumnsWithoutLettersOverThem
              EXPECT_TRUE(kit::grab(&w, screenshot("details_challan_totals_scrolled")));
              kit::click(w, w.CmdCancel);
          }},
-        {"the register is back", [] { return readyWindow<frmChallans>("frmChallans"); },
-         [] {
-             auto& w = *readyWindow<frmChallans>("frmChallans");
-             kit::click(w, w.CmdClose);
-         }},
+        clickOnceUp("frmChallans", &frmChallans::CmdClose),
     });
     EXPECT_EQ(failure, "");
 }
