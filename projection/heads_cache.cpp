@@ -36,8 +36,8 @@ std::string flagText(const vb::Variant& v) {
 // ShowESSModule makes none.
 vb::VbError noPayrollHead(db::Database& temp, const std::string& settings,
                           const std::string& code) {
-    const std::string copy = "the Temp DB's copy of the income-tax settings " +
-                             settings.substr(1, settings.size() - 2);
+    const std::string copy =
+        "the Temp DB's copy of the income-tax settings " + settings.substr(1, settings.size() - 2);
     const std::string refresh =
         "the host copies them from the TDS database with ShowTDSAdjustment, or any Show... "
         "method that opens a window, before ShowESSModule, which does not copy them";

@@ -55,8 +55,7 @@ TEST(GuiHostMenu, EachEntryHasAnAccessLetterOfItsOwn) {
         const char letter =
             static_cast<char>(std::tolower(static_cast<unsigned char>(a.caption[amp + 1])));
         const auto [at, fresh] = taken.emplace(letter, a.caption);
-        EXPECT_TRUE(fresh) << a.caption << " and " << at->second << " share the letter "
-                           << letter;
+        EXPECT_TRUE(fresh) << a.caption << " and " << at->second << " share the letter " << letter;
     }
 }
 
@@ -104,8 +103,7 @@ TEST_F(HostGuiTest, TypingInTheHeadBoxChoosesTheCaptionThatBeginsWithWhatWasType
 
 // Where each of the totals grid's amounts stands against the column it sums.
 void expectTotalsUnderTheirColumns(const frmChallanAddEdit& w) {
-    for (int col = ColDeducted; col <= ColDepositing;
-         ++col) {
+    for (int col = ColDeducted; col <= ColDepositing; ++col) {
         SCOPED_TRACE("column " + std::to_string(col));
         const auto above = kit::gridCell(w, w.fpSpread1, col, 1);
         const auto total = kit::gridCell(w, w.fpSpread2, col, 1);
@@ -164,7 +162,8 @@ class FrmWideTotals : public ui::Form {
                 grd.SetText(col, 0, "Amount " + std::to_string(col));
                 grd.ColWidth(col, 900 + 60 * col);
                 totals.ColWidth(col, 900 + 60 * col);
-                for (int row = 1; row <= 30; ++row) grd.SetText(col, row, std::to_string(row * col));
+                for (int row = 1; row <= 30; ++row)
+                    grd.SetText(col, row, std::to_string(row * col));
                 totals.SetText(col, 1, std::to_string(465 * col));
             }
         };
@@ -274,7 +273,8 @@ TEST_F(GuiTest, AStripedRowsLastPixelLineShowsTheListsOwnColour) {
               const kit::ListLook look = kit::listLook(d, d.LstEmployees);
               ASSERT_GE(look.rowColours.size(), 4u);
               for (size_t i = 0; i < look.rowColours.size(); ++i) {
-                  if (d.LstEmployees.SelectedItem() == &d.LstEmployees.item(static_cast<int>(i) + 1) ||
+                  if (d.LstEmployees.SelectedItem() ==
+                          &d.LstEmployees.item(static_cast<int>(i) + 1) ||
                       static_cast<int>(i) == look.framedRow)
                       continue;  // drawn highlighted or framed
                   SCOPED_TRACE("row " + std::to_string(i + 1));
@@ -286,7 +286,9 @@ TEST_F(GuiTest, AStripedRowsLastPixelLineShowsTheListsOwnColour) {
               EXPECT_TRUE(kit::grab(&d, screenshot("details_striped_rows")));
               kit::click(d, d.CmdCancel);
           }}},
-        [&] { SelectEmployeesForRun({"'P'", "", false}); });
+        [&] {
+            SelectEmployeesForRun({"'P'", "", false});
+        });
     EXPECT_EQ(failure, "");
 }
 

@@ -141,16 +141,14 @@ vb::VbError diskFullError(const std::string& path, int error, const std::string&
                                         msg + ").");
 }
 
-
-
 // A database another connection holds locked, named: the host has three,
 // and the person is to know which one another program is writing.
 vb::VbError lockedError(const std::string& path, int rc, const std::string& msg) {
     if (path.empty())
         return vb::VbError(kDbLocked, "Couldn't update; the database is locked (" + msg + ").");
     if ((rc & 0xff) == SQLITE_BUSY)
-        return vb::VbError(kDbLocked,
-                           "Couldn't update '" + path + "'; the database is locked by another writer.");
+        return vb::VbError(
+            kDbLocked, "Couldn't update '" + path + "'; the database is locked by another writer.");
     return vb::VbError(kDbLocked,
                        "Couldn't update '" + path + "'; the database is locked (" + msg + ").");
 }

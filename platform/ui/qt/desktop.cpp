@@ -56,8 +56,7 @@ bool ShowWindowsOnDesktop() {
             "QGuiApplication): the component's windows need a QApplication");
     const bool madeHere = !QCoreApplication::instance();
     if (!CanShowWindowsOnDesktop()) return false;
-    if (!startApplication())
-        noDesktopReason() = "no graphical display to open the windows on";
+    if (!startApplication()) noDesktopReason() = "no graphical display to open the windows on";
     if (!noDesktopReason().empty()) return false;
     // The application made here has no event loop of its own for a closed
     // window to end: each window runs its own until it closes.

@@ -45,15 +45,17 @@ KESTRUM_EXPORT bool CanShowWindowsOnDesktop();
 // the windows can be shown; false when there is no display to show them on
 // (as CanShowWindowsOnDesktop answers, asked here when no Qt application
 // runs yet), and then nothing is installed and the program goes on. Once it
-// has answered true, a later call does nothing more. Throws std::logic_error when the program's Qt application is not
-// a widgets application (a QCoreApplication or QGuiApplication), or when the
-// process has loaded kestrum beside kestrum-desktop (a program links one of
-// the two: each holds the whole component).
+// has answered true, a later call does nothing more. Throws std::logic_error
+// when the program's Qt application is not a widgets application (a
+// QCoreApplication or QGuiApplication), or when the process has loaded
+// kestrum beside kestrum-desktop (a program links one of the two: each holds
+// the whole component).
 KESTRUM_EXPORT bool ShowWindowsOnDesktop();
 
-// Why the last call of ShowWindowsOnDesktop or CanShowWindowsOnDesktop answered false, as a sentence for
-// the program's user or its log ("cannot open the window on the display ':5'
-// that DISPLAY names: no X server answers there, ..."); "" when it has not.
+// Why the last call of ShowWindowsOnDesktop or CanShowWindowsOnDesktop
+// answered false, as a sentence for the program's user or its log ("cannot
+// open the window on the display ':5' that DISPLAY names: no X server answers
+// there, ..."); "" when it has not.
 KESTRUM_EXPORT std::string WhyNoDesktop();
 
 }  // namespace tds::ui::qt

@@ -91,10 +91,9 @@ bool waylandPluginInstalled() {
 // "" when the toolkit can open a window on the Wayland display `name`, else why not.
 std::string waylandProblem(const std::string& name) {
     const std::string shown = name.empty() ? "wayland-0" : name;
-    const std::string where =
-        "cannot open the window on the Wayland display '" + shown + "' that WAYLAND_DISPLAY names: ";
-    if (!compositorAnswers(waylandSocket(shown)))
-        return where + "no compositor answers there";
+    const std::string where = "cannot open the window on the Wayland display '" + shown +
+                              "' that WAYLAND_DISPLAY names: ";
+    if (!compositorAnswers(waylandSocket(shown))) return where + "no compositor answers there";
     if (!waylandPluginInstalled())
         return where + "the toolkit's Wayland support (the package qt6-wayland) is not installed";
     return "";

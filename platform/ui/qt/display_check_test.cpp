@@ -141,8 +141,10 @@ class WaylandDisplayOfNoCompositor : public ::testing::Test {
         if (!runtime.empty()) std::filesystem::remove_all(runtime, ec);
     }
     Environment session(std::optional<std::string> display) const {
-        return {{"WAYLAND_DISPLAY", "nothing"}, {"XDG_RUNTIME_DIR", runtime},
-                {"DISPLAY", std::move(display)}, {"QT_QPA_PLATFORM", std::nullopt},
+        return {{"WAYLAND_DISPLAY", "nothing"},
+                {"XDG_RUNTIME_DIR", runtime},
+                {"DISPLAY", std::move(display)},
+                {"QT_QPA_PLATFORM", std::nullopt},
                 {"XDG_SESSION_TYPE", std::nullopt}};
     }
     std::string runtime;

@@ -492,8 +492,9 @@ class GridView : public QTableView {
             verticalHeader()->setFixedWidth(rowHeaders);
         // A scroll bar beside the cells where the leader has one, however
         // few the rows: the cells here end where the leader's end.
-        const auto bar = leader_->verticalScrollBar()->isVisibleTo(leader_) ? Qt::ScrollBarAlwaysOn
-                                                                             : Qt::ScrollBarAlwaysOff;
+        const auto bar = leader_->verticalScrollBar()->isVisibleTo(leader_)
+                             ? Qt::ScrollBarAlwaysOn
+                             : Qt::ScrollBarAlwaysOff;
         if (verticalScrollBarPolicy() != bar) setVerticalScrollBarPolicy(bar);
         const int columns = std::min(model()->columnCount(), leader_->model()->columnCount());
         for (int c = 0; c < columns; ++c) {
@@ -626,7 +627,7 @@ class GridView : public QTableView {
     GridHeader* header_ = nullptr;
     GridView* table_ = nullptr;  // a pane's table
     GridView* panes_[3] = {nullptr, nullptr, nullptr};
-    QPointer<GridView> leader_;                // the table this one continues
+    QPointer<GridView> leader_;                  // the table this one continues
     std::vector<QPointer<GridView>> followers_;  // the tables that continue this one
     int cols_ = 0, rows_ = 0;
     bool committing_ = false;
@@ -849,7 +850,8 @@ std::unique_ptr<Binding> gridBinding(WidgetHost& w, Spread& spread, QWidget* par
         const int headerWidth = sheet.colWidthSet(0) || measured->columns.empty()
                                     ? twipsToPixels(sheet.colWidth(0), dpi)
                                     : measured->columns[0];
-        if (headerWidth > 0 && !view->following()) view->verticalHeader()->setFixedWidth(headerWidth);
+        if (headerWidth > 0 && !view->following())
+            view->verticalHeader()->setFixedWidth(headerWidth);
         view->followHeaders();
         if (*spans != sheet.spans()) {
             *spans = sheet.spans();

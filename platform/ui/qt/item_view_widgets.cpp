@@ -56,7 +56,8 @@ class StripedRows : public QStyledItemDelegate {
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         const QVariant stripe = index.data(kStripeRole);
-        if (stripe.isValid()) painter->fillRect(option.rect.adjusted(0, 0, 0, -1), stripe.value<QColor>());
+        if (stripe.isValid())
+            painter->fillRect(option.rect.adjusted(0, 0, 0, -1), stripe.value<QColor>());
         QStyledItemDelegate::paint(painter, option, index);
     }
 };

@@ -900,8 +900,12 @@ std::optional<GridHeaderView> gridHeader(const Form& form, const Control& grid, 
     QTableView* drawer = headerDrawer(view, col);
     auto drawn = drawnHeaderCell(*drawer, col, headerRow);
     if (!drawn) return std::nullopt;
-    return GridHeaderView{drawn->text.toStdString(), drawn->rect.x(),      drawn->rect.y(),
-                          drawn->rect.width(),       drawn->rect.height(), drawn->textFits,
+    return GridHeaderView{drawn->text.toStdString(),
+                          drawn->rect.x(),
+                          drawn->rect.y(),
+                          drawn->rect.width(),
+                          drawn->rect.height(),
+                          drawn->textFits,
                           !drawer->horizontalHeader()->isHidden()};
 }
 
@@ -1289,8 +1293,7 @@ std::set<long> edgeColours(const Form& form, const Control& control, int depth) 
     const QImage image = b->widget->grab().toImage();
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (x < depth || y < depth || x >= image.width() - depth ||
-                y >= image.height() - depth)
+            if (x < depth || y < depth || x >= image.width() - depth || y >= image.height() - depth)
                 colours.insert(oleOfPixel(image, x, y));
     return colours;
 }

@@ -62,7 +62,8 @@ std::unique_ptr<Binding> textBoxBinding(WidgetHost& w, TextBox& c, QWidget* pare
             if (c.MaxLength() > 0 && text.size() > c.MaxLength()) {
                 QTextCursor cursor = edit->textCursor();
                 const int end = cursor.position();
-                cursor.setPosition(std::max(0, end - static_cast<int>(text.size() - c.MaxLength())));
+                cursor.setPosition(
+                    std::max(0, end - static_cast<int>(text.size() - c.MaxLength())));
                 cursor.setPosition(end, QTextCursor::KeepAnchor);
                 cursor.removeSelectedText();
                 return;
