@@ -41,7 +41,7 @@ class frmCertificates::RunGuard {
 
 frmCertificates::frmCertificates() : Form("frmCertificates") {
     Width(9285);
-    Height(4635);
+    Height(5745);
     Label1.Caption("Date of Issue :");
     Label2.Caption("Place of Issue :");
     Label3.Caption("Signatory :");
@@ -103,7 +103,7 @@ void frmCertificates::layOut() {
     cmdProcess.Move(120, 2460, 1400, 400);
     cmd12BA.Move(1620, 2460, 1400, 400);
     cmdClose.Move(3120, 2460, 1400, 400);
-    chkIssueOnlyPartB.Move(120, 3240, 3000, 255);
+    chkIssueOnlyPartB.Move(120, 4350, 3000, 255);
     // Right column: the acknowledgement numbers, the CIT's address, the export.
     // An acknowledgement number has fifteen digits: each quarter's box is
     // wide enough for all of them, two boxes to a row under their labels.
@@ -117,21 +117,29 @@ void frmCertificates::layOut() {
         quarterLabels[i]->Move(left, top, 1950, 255);
         quarters[i]->Move(left, top + 255, 1950, 315);
     }
-    frameCIT.Move(4800, 1860, 4300, 1320);
+    // The CIT's address takes up to 255 characters: its box is the frame's
+    // width and tall enough to show all of them, its lines wrapped; the city
+    // and the PIN code share the row under it.
+    frameCIT.Move(4800, 1860, 4300, 2430);
     ui::Label* citLabels[] = {&lblCITAddress, &lblCITCity, &lblCITPincode};
     ui::TextBox* cit[] = {&txtCITAddress, &txtCITCity, &txtCITPincode};
     for (int i = 0; i < 3; ++i) {
         citLabels[i]->Container(&frameCIT);
         cit[i]->Container(&frameCIT);
-        citLabels[i]->Move(120, 300 + i * 330, 900, 255);
-        cit[i]->Move(1020, 270 + i * 330, 3160, 315);
     }
-    chkDigitalSign.Move(4800, 3240, 2600, 255);
-    txtExportPath.Move(4800, 3510, 4300, 315);
+    txtCITAddress.MultiLine(true);
+    lblCITAddress.Move(120, 270, 900, 255);
+    txtCITAddress.Move(120, 525, 4060, 1380);
+    lblCITCity.Move(120, 1995, 500, 255);
+    txtCITCity.Move(620, 1965, 1500, 315);
+    lblCITPincode.Move(2220, 1995, 750, 255);
+    txtCITPincode.Move(2970, 1965, 1210, 315);
+    chkDigitalSign.Move(4800, 4350, 2600, 255);
+    txtExportPath.Move(4800, 4620, 4300, 315);
     lblversion.Move(7400, 0, 1700, 200);
     // The status line along the bottom, the window's width: it names the
     // certificate being exported and its file.
-    lblcaption.Move(120, 3900, 8980, 255);
+    lblcaption.Move(120, 5010, 8980, 255);
     // Tab: the certificate information of the left column, the two frames,
     // then the rows along the bottom, each row left to right; Close, which
     // ends the window, last.

@@ -87,6 +87,11 @@ void frmChallanAddEdit::wireDistribution() {
     CmdPaymentOk.Caption("&Ok");
     FrameMonthFilter.Visible(false);
     FramePaymentFilter.Visible(false);
+    // The totals row is the distribution grid's continuation: no headings of
+    // its own, each total under its column however the grid above is sized
+    // or scrolled.
+    fpSpread2.DisplayColHeaders(false);
+    fpSpread2.alignUnder(&fpSpread1);
 
     CmdRedistribute.onClick = [this] { distributeClick(); };
     fpSpread1.onChange = [this](int col, int row) { cellChanged(col, row); };
@@ -200,8 +205,10 @@ void frmChallanAddEdit::SetTotalsGrid() {
     fpSpread2.RemoveCellSpan(1, 1);
     fpSpread2.AddCellSpan(1, 1, 5, 1);
     fpSpread2.SetText(1, 1, "Total");
-    for (int col = 1; col <= fpSpread1.MaxCols(); ++col)
+    for (int col = 1; col <= fpSpread1.MaxCols(); ++col) {
         fpSpread2.ColWidth(col, fpSpread1.ColWidth(col));
+        fpSpread2.ColHidden(col, fpSpread1.ColHidden(col));
+    }
     alignAmountsRight(fpSpread2);
 }
 

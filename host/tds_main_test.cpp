@@ -21,6 +21,7 @@
 #include "mail/mail_dispatch.h"
 #include "mail/mail_encodings.h"
 #include "platform/automation/mailers.h"
+#include "platform/db/database.h"
 #include "platform/os/component_folder.h"
 #include "platform/ui/headless_driver.h"
 #include "projection/heads_cache.h"
@@ -496,6 +497,54 @@ TEST_F(HostSession, MailRptDeclarationSendsEachEmployeeHisDeclarationForm) {
               (std::vector<std::string>{"D01@pay.example.in", "D03@pay.example.in"}));
     EXPECT_NE(mailer->messages[0].find("filename=\"D01_.pdf\""), std::string::npos);
     EXPECT_EQ(main.PassedEmps(), " where EmpId in ( 'D03','D01')");
+}
+
+// The Temp DB held by another program's write: the refresh every window makes
+// fails as locked, naming the Temp DB's file (the host keeps three).
+TEST_F(HostSession, ALockedTempDBIsNamedWhenTheSettingsCannotBeCopied) {
+    TDSMain main;
+    configure(main);
+    seedSettings();
+    auto holder = db::Database::Open(dbs.temp->Name());
+    holder->BeginWriteTrans();
+    try {
+        main.ShowTDSAdjustment();
+        ADD_FAILURE() << "the settings were copied into a locked Temp DB";
+    } catch (const vb::VbError& e) {
+        EXPECT_EQ(e.number(), db::kDbLocked);
+        EXPECT_NE(e.description().find("'" + dbs.temp->Name() + "'; the database is locked"),
+                  std::string::npos)
+            << e.description();
+    }
+    holder->Rollback();
+    main.ShowTDSAdjustment();
+    EXPECT_EQ(tempCopy(), "101|T2-1-1;102|T2-2-3");
+}
+
+// A new folder's first projection through ShowESSModule, before the host
+// has copied the settings into the Temp DB: the call fails saying that the
+// copy is empty and what makes it; once ShowTDSAdjustment has run, it runs.
+TEST_F(HostSession, ESSModuleBeforeTheSettingsAreCopiedSaysWhatToCall) {
+    TDSMain main;
+    configure(main);
+    testing::addPayHead(dbs, {.earningHead = "101", .alias = "Basic", .tdsCode = "T2-1-1"});
+    dbs.temp->Execute("DELETE FROM " + dbs.yearTable("TDSSettings"));
+    auto shown = std::make_shared<ui::Label>(nullptr, "lbl");
+    vb::Variant label(std::static_pointer_cast<vb::Object>(shown));
+    bool projected = true;
+    try {
+        main.ShowESSModule(label, projected);
+        FAIL() << "a projection ran on no settings";
+    } catch (const vb::VbError& e) {
+        EXPECT_NE(e.description().find("the Temp DB's copy of the income-tax settings "
+                                       "TDSSettings20162017 is empty"),
+                  std::string::npos)
+            << e.description();
+        EXPECT_NE(e.description().find("ShowTDSAdjustment"), std::string::npos);
+    }
+    main.ShowTDSAdjustment();
+    main.ShowESSModule(label, projected);
+    EXPECT_EQ(shown->Caption(), "Finishing Process...");
 }
 
 // The income-tax settings the clerk saves reach the next projection: the host

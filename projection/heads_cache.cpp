@@ -30,6 +30,30 @@ std::string flagText(const vb::Variant& v) {
     return (!v.isNull() && !v.isEmpty() && v.toBool()) ? "1" : "0";
 }
 
+// A head code of the TDS database's settings that no payroll head feeds, as
+// the Temp DB's copy of the settings (which the head lists are read from)
+// tells it: the copy is only as new as the host's last refresh of it, and
+// ShowESSModule makes none.
+vb::VbError noPayrollHead(db::Database& temp, const std::string& settings,
+                          const std::string& code) {
+    const std::string copy =
+        "the Temp DB's copy of the income-tax settings " + settings.substr(1, settings.size() - 2);
+    const std::string refresh =
+        "the host copies them from the TDS database with ShowTDSAdjustment, or any Show... "
+        "method that opens a window, before ShowESSModule, which does not copy them";
+    std::string why;
+    if (temp.OpenRecordset("SELECT count(*) AS N FROM " + settings)["N"].toLong() == 0)
+        why = copy + " is empty: " + refresh;
+    else if (temp.OpenRecordset("SELECT count(*) AS N FROM " + settings + " WHERE TDSCode = ?",
+                                code)["N"]
+                 .toLong() == 0)
+        why = copy + " has no row of the head code " + code +
+              ", which the TDS database's settings map: it is older than them, and " + refresh;
+    else
+        why = "no payroll head feeds the head code " + code;
+    return vb::VbError(db::kDbNoCurrentRecord, "No current record. (" + why + ")");
+}
+
 db::Database& required(const std::shared_ptr<db::Database>& database) {
     if (!database) throw vb::VbError(vb::kObjectNotSet);
     return *database;
@@ -78,10 +102,7 @@ const TdsHeadsTable& LoadTDSHeads() {
         entry.headCode = code.toString();
 
         auto heads = tempDb.OpenRecordset(headsSql, entry.headCode, entry.headCode);
-        if (heads.Eof())
-            throw vb::VbError(
-                db::kDbNoCurrentRecord,
-                "No current record. (no payroll head feeds the head code " + entry.headCode + ")");
+        if (heads.Eof()) throw noPayrollHead(tempDb, settings, entry.headCode);
         const vb::Variant alias = heads["EarningAlias"];
         entry.description = alias.isNull() ? std::string() : alias.toString();
         entry.group = HeadGroupOf(entry.headCode);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/db/database.h"
+#include "platform/vb/vb_error.h"
 #include "projection/projection_fixture_test.h"
 #include "schema/schema.h"
 
@@ -181,6 +183,40 @@ TEST_F(HeadsCacheTest, FailuresRiseAndLeaveTheCacheUnbuilt) {
     // A year whose settings table the host has not created.
     context().AssessmentYear = "20302031";
     EXPECT_THROW(GetTDSHeads(), vb::VbError);
+    EXPECT_FALSE(context().TdsHeadsLoaded);
+}
+
+// A head code that no payroll head feeds, as the Temp DB's copy of the
+// settings shows it: a copy never made (ShowESSModule copies nothing), a
+// copy older than the TDS database's settings, and a code of the current
+// copy whose pay head the masters lack. Each says why, and what copies them.
+TEST_F(HeadsCacheTest, ACodeWithoutPayrollHeadsSaysWhatTheSettingsCopyLacks) {
+    head("101", "Basic", true, 1);
+    setting("101", "T2-1-1");
+    const std::string copy = "the Temp DB's copy of the income-tax settings TDSSettings20162017";
+    const std::string refresh = "ShowTDSAdjustment, or any Show... method that opens a window";
+    auto whyNot = [] {
+        try {
+            GetTDSHeads();
+        } catch (const vb::VbError& e) {
+            EXPECT_EQ(e.number(), db::kDbNoCurrentRecord);
+            return e.description();
+        }
+        return std::string("built");
+    };
+    std::string why = whyNot();
+    EXPECT_NE(why.find(copy + " is empty"), std::string::npos) << why;
+    EXPECT_NE(why.find(refresh), std::string::npos) << why;
+    EXPECT_EQ(why.find("no payroll head feeds"), std::string::npos) << why;
+
+    insertRow(*dbs.temp, dbs.yearTable("TDSSettings"), {{"EarningHead", "999"}, {"TDSCode", "T6"}});
+    why = whyNot();
+    EXPECT_NE(why.find(copy + " has no row of the head code T2-1-1"), std::string::npos) << why;
+    EXPECT_NE(why.find(refresh), std::string::npos) << why;
+
+    setting("555", "T6-18");  // no pay head 555 in the masters
+    refreshSettingsCopy();
+    EXPECT_EQ(whyNot(), "No current record. (no payroll head feeds the head code T6-18)");
     EXPECT_FALSE(context().TdsHeadsLoaded);
 }
 

@@ -108,6 +108,8 @@ FrmReturnInfo::FrmReturnInfo() : Form("FrmReturnInfo") {
     ChkAllEmployees.Caption("In eTDS Return, Show All Employees In Annexure II");
     chkEmployeesWithInvalidPAN.Caption(
         "In eTDS Return, Dont Show Details of Employees with Zero Tax Liablity and INVALID PAN");
+    // The return's options, held together without a line round them.
+    FrameFourthQtr.BorderStyle(0);
     for (ui::CheckBox* c : {&chkTDSDeducted, &chkALLEmployeesAnnexure1, &ChkTaxableEmployees,
                             &ChkAllEmployees, &chkEmployeesWithInvalidPAN})
         c->Container(&FrameFourthQtr);

@@ -408,11 +408,16 @@ class NoDesktop(unittest.TestCase):
         bare = {k: v for k, v in os.environ.items()
                 if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
         display = dead_display()
-        for given, reason in ((display, f"the display '{display}' that DISPLAY names: no X "
-                                        "server answers there"),
-                              ("", "DISPLAY is not set")):
-            with self.subTest(DISPLAY=given):
-                result = run([program], env=dict(bare, DISPLAY=given), check=False)
+        # A WAYLAND_DISPLAY that names no compositor (a session's, gone), with
+        # no X display or a dead one: Qt would end the program on it.
+        wayland = "the Wayland display 'nothing' that WAYLAND_DISPLAY names: no compositor"
+        for given, reason in (({"DISPLAY": display}, f"the display '{display}' that DISPLAY "
+                                                     "names: no X server answers there"),
+                              ({"DISPLAY": ""}, "DISPLAY is not set"),
+                              ({"WAYLAND_DISPLAY": "nothing"}, wayland),
+                              ({"WAYLAND_DISPLAY": "nothing", "DISPLAY": display}, wayland)):
+            with self.subTest(**given):
+                result = run([program], env=dict(bare, **given), check=False)
                 self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
                 lines = result.stdout.splitlines()
                 self.assertEqual(lines[0], "no windows")

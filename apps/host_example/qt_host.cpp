@@ -25,11 +25,16 @@
 #include "host_setup.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
     if (argc < 2 || argc > 3) {
         std::cerr << "usage: qt_host <data folder> [<assessment year>]\n";
         return 2;
     }
+    // The display first: Qt ends a program whose QApplication finds none.
+    if (!tds::ui::qt::CanShowWindowsOnDesktop()) {
+        std::cerr << "qt_host: " << tds::ui::qt::WhyNoDesktop() << "\n";
+        return 1;
+    }
+    QApplication app(argc, argv);
     const std::string folder = argv[1];
     const std::string year = argc > 2 ? argv[2] : "20162017";
     bool failed = false;

@@ -59,14 +59,14 @@ const std::vector<GuiAction>& guiActions() {
                                                  &TDSMain::ShowIncomeTaxSettings));
         a.push_back(
             action<FrmReturnInfo>("Re&turn...", "ShowReturnWindow", &TDSMain::ShowReturnWindow));
-        a.push_back(action<frmHardCopy>("&Hard Copy Return...", "ShowHardCopyReturn",
+        a.push_back(action<frmHardCopy>("Hard C&opy Return...", "ShowHardCopyReturn",
                                         &TDSMain::ShowHardCopyReturn));
         a.push_back(action<frmCertificates>("C&ertificates...", "ShowCertificateWindow",
                                             &TDSMain::ShowCertificateWindow));
         // The projection the host runs without a window of the component
         // (projected figures), its progress on a label of the host's; the host
         // says when it is done.
-        a.push_back(GuiAction{"Projection &Run (ESS)", "ShowESSModule",
+        a.push_back(GuiAction{"Projection R&un (ESS)", "ShowESSModule",
                               [](TDSMain& t) {
                                   auto label = std::make_shared<ui::Label>(nullptr, "lblESS");
                                   vb::Variant lbl(std::static_pointer_cast<vb::Object>(label));

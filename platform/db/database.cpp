@@ -141,7 +141,17 @@ vb::VbError diskFullError(const std::string& path, int error, const std::string&
                                         msg + ").");
 }
 
-
+// A database another connection holds locked, named: the host has three,
+// and the person is to know which one another program is writing.
+vb::VbError lockedError(const std::string& path, int rc, const std::string& msg) {
+    if (path.empty())
+        return vb::VbError(kDbLocked, "Couldn't update; the database is locked (" + msg + ").");
+    if ((rc & 0xff) == SQLITE_BUSY)
+        return vb::VbError(
+            kDbLocked, "Couldn't update '" + path + "'; the database is locked by another writer.");
+    return vb::VbError(kDbLocked,
+                       "Couldn't update '" + path + "'; the database is locked (" + msg + ").");
+}
 
 std::string afterPrefix(const std::string& msg, const char* prefix) {
     auto at = msg.find(prefix);
@@ -214,7 +224,7 @@ vb::VbError engineError(sqlite3* db, int rc, std::string_view sql) {
                                "One or more values are prohibited (" + msg + ").");
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
-            return vb::VbError(kDbLocked, "Couldn't update; the database is locked (" + msg + ").");
+            return lockedError(fileOf(db), rc, msg);
         case SQLITE_READONLY:
             return vb::VbError(kDbNotUpdatable,
                                "Cannot update. Database or object is read-only (" + msg + ").");
@@ -908,13 +918,7 @@ void Database::BeginTrans() {
 
 void Database::BeginWriteTrans() {
     if (impl_->transactionLevel > 0) return BeginTrans();
-    try {
-        impl_->exec("BEGIN IMMEDIATE");
-    } catch (const vb::VbError& e) {
-        if (e.number() != kDbLocked) throw;
-        throw vb::VbError(kDbLocked, "Couldn't update '" + impl_->path +
-                                         "'; the database is locked by another writer.");
-    }
+    impl_->exec("BEGIN IMMEDIATE");  // a database another writer holds is named as locked
     ++impl_->transactionLevel;
     impl_->snapshot = true;
 }

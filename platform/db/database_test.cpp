@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -562,25 +563,51 @@ TEST(DatabaseFiles, AnEmptyFileIsNoDatabase) {
     EXPECT_EQ(std::filesystem::file_size(empty), 0u);  // not made into an empty database
 }
 
-TEST(DatabaseFiles, ADatabaseLockedByAnotherWriterIsReportedAsLocked) {
+// Another program holding the file locked: the open, and a write or a write
+// transaction on a database already open, fail as locked (after the busy
+// wait), naming the file, for the host keeps several.
+TEST(DatabaseFiles, ADatabaseLockedByAnotherWriterIsReportedAsLockedByName) {
     tds::testing::TempFolder folder;
     const std::string path = folder.file("locked.db");
-    sqlite3* writer = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &writer), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(writer,
-                           "CREATE TABLE t (a INTEGER); BEGIN EXCLUSIVE; INSERT INTO t VALUES (1);",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    try {
-        Database::Open(path);
-        ADD_FAILURE() << "opened a locked database";
-    } catch (const vb::VbError& e) {
-        EXPECT_EQ(e.number(), kDbLocked);
-        EXPECT_NE(e.description().find("locked"), std::string::npos) << e.description();
+    const std::string inUse = folder.file("in-use.db");
+    Database::Create(inUse)->ExecuteScript("CREATE TABLE t (a INTEGER)");
+    auto open = Database::Open(inUse);
+    std::vector<sqlite3*> writers;
+    for (const auto& [file, lock] :
+         {std::pair{path, "CREATE TABLE t (a INTEGER); BEGIN EXCLUSIVE; INSERT INTO t VALUES (1);"},
+          {inUse, "BEGIN IMMEDIATE; INSERT INTO t VALUES (1);"}}) {
+        sqlite3* writer = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &writer), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(writer, lock, nullptr, nullptr, nullptr), SQLITE_OK);
+        writers.push_back(writer);
     }
-    sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(writer);
+    const struct {
+        const char* what;
+        std::string file;
+        std::function<void()> attempt;
+    } attempts[] = {
+        {"open", path, [&] { Database::Open(path); }},
+        {"write", inUse, [&] { open->Execute("INSERT INTO t VALUES (2)"); }},
+        {"write transaction", inUse, [&] { open->BeginWriteTrans(); }},
+    };
+    for (const auto& a : attempts) {
+        SCOPED_TRACE(a.what);
+        try {
+            a.attempt();
+            ADD_FAILURE() << "a locked database took it";
+        } catch (const vb::VbError& e) {
+            EXPECT_EQ(e.number(), kDbLocked);
+            EXPECT_NE(e.description().find("'" + a.file + "'; the database is locked"),
+                      std::string::npos)
+                << e.description();
+        }
+    }
+    for (sqlite3* writer : writers) {
+        sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(writer);
+    }
     EXPECT_EQ(rowsText(*Database::Open(path), "SELECT a FROM t"), "1");
+    EXPECT_EQ(rowsText(*open, "SELECT a FROM t"), "1");
 }
 
 TEST(DatabaseFiles, TheChangeMarkMovesWithEveryWrite) {

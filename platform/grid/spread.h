@@ -119,6 +119,17 @@ class Spread : public ui::Control {
 
     int ColHeaderRows() const { return sheet().colHeaderRows(); }
     void ColHeaderRows(int n);  // 1..8, else error 380
+    // Whether the column headers (their texts, or the column letters) are
+    // shown above the cells; a grid of one totals row under another shows none.
+    bool DisplayColHeaders() const { return s_.displayColHeaders; }
+    void DisplayColHeaders(bool v) { s_.displayColHeaders = v; }
+    // A grid drawn as the continuation of `above` (a totals row under the
+    // grid it sums; null for none): its row headers and each of its columns
+    // as wide as that grid draws its own, and it scrolls sideways with that
+    // grid, so that each cell stands under the column it belongs to. It has
+    // no scroll bar of its own.
+    const Spread* alignedUnder() const { return s_.alignedUnder; }
+    void alignUnder(const Spread* above) { s_.alignedUnder = above; }
     int MaxRows() const { return sheet().maxRows(); }
     void MaxRows(int n);
     int MaxCols() const { return sheet().maxCols(); }
@@ -330,6 +341,8 @@ class Spread : public ui::Control {
         std::string editText;
         bool reDraw = true;
         bool eventEnabled = true;
+        bool displayColHeaders = true;
+        const Spread* alignedUnder = nullptr;
     };
     Block addressed() const;  // the cell, or the block with BlockMode
     void editAddressed(const std::function<void(CellFormat&)>& edit);

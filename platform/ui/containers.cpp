@@ -13,6 +13,12 @@ const std::string& Frame::Caption() const {
 void Frame::Caption(std::string v) {
     d_.caption = std::move(v);
 }
+int Frame::BorderStyle() const {
+    return d_.borderStyle;
+}
+void Frame::BorderStyle(int v) {
+    d_.borderStyle = v;
+}
 
 int PictureBox::Align() const {
     return d_.align;

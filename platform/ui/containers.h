@@ -9,6 +9,7 @@ namespace tds::ui {
 
 struct FrameData {
     std::string caption;
+    int borderStyle = 1;
 };
 
 class Frame : public StatefulControl<FrameData> {
@@ -18,6 +19,11 @@ class Frame : public StatefulControl<FrameData> {
     bool focusable() const override { return false; }
     const std::string& Caption() const;
     void Caption(std::string v);
+    // 1: the frame's line drawn round it, under its caption (as frames are
+    // made); 0: neither, the frame only holding its controls together. A
+    // choice made when the window is designed.
+    int BorderStyle() const;
+    void BorderStyle(int v);
 };
 
 struct PictureBoxData {

@@ -36,6 +36,8 @@ class WidgetHost {
     virtual Form& form() const = 0;
     // The window's own widget: its screen and its place for pop-ups.
     virtual QWidget& face() = 0;
+    // The widget that draws another control of the window (null for none).
+    virtual QWidget* widgetOf(const Control& control) const = 0;
     // True while widgets are being set from the model (their signals are not
     // a person's doing).
     bool syncing() const { return syncing_; }

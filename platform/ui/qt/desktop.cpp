@@ -38,6 +38,14 @@ void refuseSecondComponent() {
 
 }  // namespace
 
+bool CanShowWindowsOnDesktop() {
+    noDesktopReason().clear();
+    // Asked before Qt is started, which would end the program on a display
+    // it cannot reach; a Qt application that runs has its display already.
+    if (!QCoreApplication::instance()) noDesktopReason() = displayProblem();
+    return noDesktopReason().empty();
+}
+
 bool ShowWindowsOnDesktop() {
     static bool installed = false;
     if (installed) return true;
@@ -47,12 +55,8 @@ bool ShowWindowsOnDesktop() {
             "the program runs a Qt application without widgets (QCoreApplication or "
             "QGuiApplication): the component's windows need a QApplication");
     const bool madeHere = !QCoreApplication::instance();
-    noDesktopReason().clear();
-    // Asked before Qt is started, which would end the program on a display
-    // it cannot reach.
-    if (madeHere) noDesktopReason() = displayProblem();
-    if (noDesktopReason().empty() && !startApplication())
-        noDesktopReason() = "no graphical display to open the windows on";
+    if (!CanShowWindowsOnDesktop()) return false;
+    if (!startApplication()) noDesktopReason() = "no graphical display to open the windows on";
     if (!noDesktopReason().empty()) return false;
     // The application made here has no event loop of its own for a closed
     // window to end: each window runs its own until it closes.

@@ -12,32 +12,50 @@
 //     tdsMain.ShowProjectionWindow();  // returns when the window closes
 //
 // A program that runs a Qt application of its own gets the windows in its
-// QApplication, over its own windows: it makes the QApplication before this
-// call and makes the calls on the thread that runs it. A program without Qt
-// gets a QApplication made for it here, which lives as long as the process;
-// it needs no Qt header and no Qt library of its own. This header includes no
-// Qt either.
+// QApplication, over its own windows. Qt ends a program whose QApplication
+// finds no display, so such a program asks CanShowWindowsOnDesktop() first,
+// makes its QApplication only when that answers true, then makes this call,
+// and makes the calls on the thread that runs it:
+//
+//     if (!tds::ui::qt::CanShowWindowsOnDesktop()) ... WhyNoDesktop() says why
+//     QApplication app(argc, argv);
+//     tds::ui::qt::ShowWindowsOnDesktop();
+//
+// A program without Qt gets a QApplication made for it here, which lives as
+// long as the process; it needs no Qt header and no Qt library of its own.
+// This header includes no Qt either.
 #include <string>
 
 #include "platform/vb/export.h"
 
 namespace tds::ui::qt {
 
+// Whether a display can show the windows, asked before any Qt application
+// runs (true once one runs: it has its display). False when there is none:
+// neither DISPLAY nor WAYLAND_DISPLAY is set, WAYLAND_DISPLAY names a
+// compositor that does not answer (or Qt's Wayland support is not installed)
+// while no X server answers either, or DISPLAY names an X server that does
+// not answer (a stale DISPLAY of an ssh session) or is not written as a
+// display; WhyNoDesktop() then says which. Where only X answers while
+// WAYLAND_DISPLAY is set, it sets QT_QPA_PLATFORM to xcb, so that the
+// program's QApplication opens on X.
+KESTRUM_EXPORT bool CanShowWindowsOnDesktop();
+
 // Installs the desktop frontend as the component's user interface. True when
-// the windows can be shown; false when there is no display to show them on,
-// and then nothing is installed and the program goes on: no Qt application
-// runs yet and neither DISPLAY nor WAYLAND_DISPLAY is set, or DISPLAY names
-// an X server that does not answer (a stale DISPLAY of an ssh session) or is
-// not written as a display. Once it has answered true, a later call does
-// nothing more. Throws std::logic_error when the program's Qt application is not
-// a widgets application (a QCoreApplication or QGuiApplication), or when the
-// process has loaded kestrum beside kestrum-desktop (a program links one of
-// the two: each holds the whole component).
+// the windows can be shown; false when there is no display to show them on
+// (as CanShowWindowsOnDesktop answers, asked here when no Qt application
+// runs yet), and then nothing is installed and the program goes on. Once it
+// has answered true, a later call does nothing more. Throws std::logic_error
+// when the program's Qt application is not a widgets application (a
+// QCoreApplication or QGuiApplication), or when the process has loaded
+// kestrum beside kestrum-desktop (a program links one of the two: each holds
+// the whole component).
 KESTRUM_EXPORT bool ShowWindowsOnDesktop();
 
-// Why the last call of ShowWindowsOnDesktop answered false, as a sentence for
-// the program's user or its log ("cannot open the window on the display ':5'
-// that DISPLAY names: no X server answers there, ..."); "" when it has not.
+// Why the last call of ShowWindowsOnDesktop or CanShowWindowsOnDesktop
+// answered false, as a sentence for the program's user or its log ("cannot
+// open the window on the display ':5' that DISPLAY names: no X server answers
+// there, ..."); "" when it has not.
 KESTRUM_EXPORT std::string WhyNoDesktop();
 
 }  // namespace tds::ui::qt

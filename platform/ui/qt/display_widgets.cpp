@@ -36,14 +36,18 @@ std::unique_ptr<Binding> labelBinding(WidgetHost& w, Label& c, QWidget* parent) 
 
 std::unique_ptr<Binding> frameBinding(WidgetHost&, Frame& c, QWidget* parent) {
     auto b = std::make_unique<Binding>();
-    auto* widget = new QGroupBox(parent);
+    // A frame without a border (a choice made when the window is designed)
+    // only holds its controls together: no line round them, no caption.
+    QGroupBox* box = c.BorderStyle() == 0 ? nullptr : new QGroupBox(parent);
+    QWidget* widget = box ? box : new QWidget(parent);
     // A frame paints its background, as in VB: one opened over other controls hides them.
     widget->setAutoFillBackground(true);
     b->widget = b->inner = widget;
     routeMouse(widget, c, true);
-    b->sync = [widget, &c] {
+    b->sync = [box, &c] {
+        if (!box) return;
         const QString title = q(shownCaption(c.Caption()));
-        if (widget->title() != title) widget->setTitle(title);
+        if (box->title() != title) box->setTitle(title);
     };
     return b;
 }

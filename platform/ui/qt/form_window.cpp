@@ -222,6 +222,11 @@ Binding* FormWindow::bindingOf(const Control* control) const {
     return it == byControl_.end() ? nullptr : it->second;
 }
 
+QWidget* FormWindow::widgetOf(const Control& control) const {
+    const Binding* b = bindingOf(&control);
+    return b ? b->widget : nullptr;
+}
+
 Binding* FormWindow::bindingOfWidget(const QWidget* widget) const {
     for (const QWidget* w = widget; w && w != this; w = w->parentWidget()) {
         auto it = byWidget_.find(w);

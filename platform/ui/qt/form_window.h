@@ -31,6 +31,7 @@ class FormWindow : public QDialog, public WidgetHost {
 
     Form& form() const override { return form_; }
     QWidget& face() override { return *this; }
+    QWidget* widgetOf(const Control& control) const override;
     const std::vector<std::unique_ptr<Binding>>& bindings() const { return bindings_; }
     Binding* bindingOf(const Control* control) const;
     Binding* bindingOfWidget(const QWidget* widget) const;

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/grid/spread.h"
+#include "platform/ui/qt/combo_type_ahead.h"
 #include "platform/ui/qt/dispatch.h"
 #include "platform/ui/qt/grid_header.h"
 #include "platform/ui/qt/grid_widget.h"
@@ -227,6 +228,7 @@ class GridDelegate : public QStyledItemDelegate {
             return QStyledItemDelegate::createEditor(parent, option, index);
         auto* combo = new QComboBox(parent);
         for (const auto& item : f.comboItems) combo->addItem(QString::fromStdString(item));
+        typeToChoose(*combo);
         return combo;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
@@ -328,6 +330,8 @@ class GridView : public QTableView {
             std::clamp(cols->sizeHint().height(), cols->minimumHeight(), cols->maximumHeight());
         const QMargins wanted(rows->isHidden() ? 0 : left, cols->isHidden() ? 0 : top, 0, 0);
         if (viewportMargins() != wanted) updateGeometries();
+        for (const QPointer<GridView>& follower : followers_)
+            if (follower) follower->takeLeaderColumns();
     }
     // Keeps the first `cols` columns and `rows` rows in place while the rest
     // scroll: panes over the table show them (columns, rows, and their corner).
@@ -347,11 +351,42 @@ class GridView : public QTableView {
     int frozenCols() const { return cols_; }
     int frozenRows() const { return rows_; }
 
+    // Drawn as the continuation of the leader's table (a totals row under the
+    // grid it sums): its row headers and columns as wide as the leader draws
+    // its own, its sideways scroll the leader's, and no scroll bar of its own
+    // but an idle one under the leader's, so that both tables' cells end alike.
+    void followUnder(GridView* leader) {
+        if (leader != leader_) {
+            if (leader_) {
+                QObject::disconnect(leader_->horizontalHeader(), nullptr, this, nullptr);
+                QObject::disconnect(leader_->verticalHeader(), nullptr, this, nullptr);
+            }
+            leader_ = leader;
+            setHorizontalScrollBarPolicy(leader ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+            if (!leader) setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+            if (leader) {
+                // A person widening a column of the leader, or the leader's own
+                // redraw, moves the columns here with it.
+                QObject::connect(leader->horizontalHeader(), &QHeaderView::sectionResized, this,
+                                 [this] { takeLeaderColumns(); });
+                QObject::connect(leader->verticalHeader(), &QHeaderView::geometriesChanged, this,
+                                 [this] { takeLeaderColumns(); });
+                auto& followers = leader->followers_;
+                if (std::find(followers.begin(), followers.end(), this) == followers.end())
+                    followers.push_back(this);
+            }
+        }
+        takeLeaderColumns();
+    }
+    bool following() const { return leader_ != nullptr; }
+
     // The panes draw at the table's own scroll offsets, to the pixel: the
     // frozen rows (the headings) move sideways with the cells under them, the
     // frozen columns up and down, whatever range each pane's own scroll bar
     // would allow.
     void followOffsets() {
+        for (const QPointer<GridView>& follower : followers_)
+            if (follower) follower->takeLeaderOffset();
         for (int k = 0; k < 2; ++k) {
             GridView* p = panes_[k];
             if (!p || p->isHidden()) continue;
@@ -430,14 +465,56 @@ class GridView : public QTableView {
         QTableView::updateGeometries();
         place();
         if (table_) table_->followOffsets();
+        takeLeaderOffset();
+        // The leader's scroll bar may have come or gone with its new size.
+        for (const QPointer<GridView>& follower : followers_)
+            if (follower) follower->takeLeaderColumns();
     }
     void scrollContentsBy(int dx, int dy) override {
         QTableView::scrollContentsBy(dx, dy);
         (table_ ? table_ : this)->followOffsets();
+        takeLeaderOffset();
     }
 
   private:
     GridView& owner() { return table_ ? *table_ : *this; }
+    // The leader's widths of the row headers and of each column, here.
+    void takeLeaderColumns() {
+        if (!leader_) return;
+        // Where the leader's cells begin: its row headers as its table places them.
+        const QHeaderView* rows = leader_->verticalHeader();
+        const int rowHeaders =
+            rows->isHidden()
+                ? 0
+                : std::clamp(rows->sizeHint().width(), rows->minimumWidth(), rows->maximumWidth());
+        if (verticalHeader()->minimumWidth() != rowHeaders ||
+            verticalHeader()->maximumWidth() != rowHeaders)
+            verticalHeader()->setFixedWidth(rowHeaders);
+        // A scroll bar beside the cells where the leader has one, however
+        // few the rows: the cells here end where the leader's end.
+        const auto bar = leader_->verticalScrollBar()->isVisibleTo(leader_)
+                             ? Qt::ScrollBarAlwaysOn
+                             : Qt::ScrollBarAlwaysOff;
+        if (verticalScrollBarPolicy() != bar) setVerticalScrollBarPolicy(bar);
+        const int columns = std::min(model()->columnCount(), leader_->model()->columnCount());
+        for (int c = 0; c < columns; ++c) {
+            const bool hidden = leader_->isColumnHidden(c);
+            if (isColumnHidden(c) != hidden) setColumnHidden(c, hidden);
+            if (!hidden && columnWidth(c) != leader_->columnWidth(c))
+                setColumnWidth(c, leader_->columnWidth(c));
+        }
+        followHeaders();
+        takeLeaderOffset();
+    }
+    // The leader's sideways scroll, to the pixel, whatever range this
+    // table's own (hidden) scroll bar would allow.
+    void takeLeaderOffset() {
+        if (!leader_) return;
+        const int offset = leader_->horizontalHeader()->offset();
+        if (horizontalHeader()->offset() == offset) return;
+        horizontalHeader()->setOffset(offset);
+        viewport()->update();
+    }
     // The cell under the mouse, or the nearest one when the drag has gone
     // past the table's edge.
     QModelIndex cellNear(QPoint p) const {
@@ -550,6 +627,8 @@ class GridView : public QTableView {
     GridHeader* header_ = nullptr;
     GridView* table_ = nullptr;  // a pane's table
     GridView* panes_[3] = {nullptr, nullptr, nullptr};
+    QPointer<GridView> leader_;                  // the table this one continues
+    std::vector<QPointer<GridView>> followers_;  // the tables that continue this one
     int cols_ = 0, rows_ = 0;
     bool committing_ = false;
     // The cell the left button went down on, the cell the drag is over now,
@@ -723,7 +802,7 @@ std::unique_ptr<Binding> gridBinding(WidgetHost& w, Spread& spread, QWidget* par
     auto measured = std::make_shared<Measured>();
     auto spans = std::make_shared<std::vector<grid::Span>>();
     auto shownSheet = std::make_shared<int>(0);
-    b->sync = [view, model, &spread, spans, measured, tabs, shownSheet] {
+    b->sync = [&w, view, model, &spread, spans, measured, tabs, shownSheet] {
         if (!spread.ReDraw()) return;  // painting is suspended: the next redraw shows all
         if (tabs) tabs->sync();
         // A cell being edited keeps the person's text until the edit ends.
@@ -743,9 +822,16 @@ std::unique_ptr<Binding> gridBinding(WidgetHost& w, Spread& spread, QWidget* par
             measured->headers = view->horizontalHeader()->font();
             measured->columns = neededWidths(*view, spread);
         }
+        if (view->horizontalHeader()->isHidden() == spread.DisplayColHeaders())
+            view->horizontalHeader()->setVisible(spread.DisplayColHeaders());
+        // A grid under another takes its widths from the one above.
+        QWidget* above = spread.alignedUnder() ? w.widgetOf(*spread.alignedUnder()) : nullptr;
+        view->followUnder(above ? dynamic_cast<GridView*>(above->findChild<QTableView*>(
+                                      QString(), Qt::FindDirectChildrenOnly))
+                                : nullptr);
         // The model's widths, but no figure or caption word cut short: the
         // windows were sized for a narrower font than this desktop's.
-        for (int col = 1; col <= spread.MaxCols(); ++col) {
+        for (int col = 1; col <= spread.MaxCols() && !view->following(); ++col) {
             const bool hidden = sheet.colHidden(col);
             if (view->isColumnHidden(col - 1) != hidden) view->setColumnHidden(col - 1, hidden);
             int px = twipsToPixels(sheet.colWidth(col), dpi);
@@ -764,7 +850,8 @@ std::unique_ptr<Binding> gridBinding(WidgetHost& w, Spread& spread, QWidget* par
         const int headerWidth = sheet.colWidthSet(0) || measured->columns.empty()
                                     ? twipsToPixels(sheet.colWidth(0), dpi)
                                     : measured->columns[0];
-        if (headerWidth > 0) view->verticalHeader()->setFixedWidth(headerWidth);
+        if (headerWidth > 0 && !view->following())
+            view->verticalHeader()->setFixedWidth(headerWidth);
         view->followHeaders();
         if (*spans != sheet.spans()) {
             *spans = sheet.spans();

@@ -2,6 +2,8 @@
 #include "platform/ui/qt/item_view_widgets.h"
 
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <algorithm>
 #include <functional>
@@ -42,6 +44,24 @@ void connectItemActions(QTreeWidget& widget, WidgetHost& w, View& c, ItemOf item
                      });
 }
 
+// The stripe colour of a striped row, kept on its items.
+constexpr int kStripeRole = Qt::UserRole + 1;
+
+// A striped row is drawn in the stripe colour from its top to one pixel short
+// of its height: its last pixel line shows the list's own colour, which parts
+// it from the row below.
+class StripedRows : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const QVariant stripe = index.data(kStripeRole);
+        if (stripe.isValid())
+            painter->fillRect(option.rect.adjusted(0, 0, 0, -1), stripe.value<QColor>());
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+};
+
 }  // namespace
 
 std::unique_ptr<Binding> listViewBinding(WidgetHost& w, ListView& c, QWidget* parent) {
@@ -49,6 +69,7 @@ std::unique_ptr<Binding> listViewBinding(WidgetHost& w, ListView& c, QWidget* pa
     auto* widget = new QTreeWidget(parent);
     widget->setRootIsDecorated(false);
     widget->setUniformRowHeights(true);
+    widget->setItemDelegate(new StripedRows(widget));
     b->widget = b->focus = widget;
     connectItemActions(*widget, w, c, [&c](QTreeWidgetItem* row) -> ListItem* {
         const int index = row ? row->data(0, Qt::UserRole).toInt() : 0;
@@ -118,11 +139,11 @@ std::unique_ptr<Binding> listViewBinding(WidgetHost& w, ListView& c, QWidget* pa
             }
             // Striped rows: the first, third ... in the stripe colour, the
             // others in the list's own.
-            const QBrush band = c.StripeColor() >= 0 && i % 2 == 1
-                                    ? QBrush(qtColour(c.StripeColor()))
-                                    : QBrush();
+            const QVariant band = c.StripeColor() >= 0 && i % 2 == 1
+                                      ? QVariant(qtColour(c.StripeColor()))
+                                      : QVariant();
             for (int s = 0; s < columns; ++s)
-                if (row->background(s) != band) row->setBackground(s, band);
+                if (row->data(s, kStripeRole) != band) row->setData(s, kStripeRole, band);
             const bool selected = c.SelectedItem() == &item;
             if (row->isSelected() != selected) row->setSelected(selected);
             if (selected && widget->currentItem() != row)

@@ -9,6 +9,7 @@
 #include <QListWidget>
 
 #include "platform/ui/list_controls.h"
+#include "platform/ui/qt/combo_type_ahead.h"
 #include "platform/ui/qt/dispatch.h"
 #include "platform/ui/qt/view_rows.h"
 #include "platform/ui/qt/widget_support.h"
@@ -66,6 +67,7 @@ std::unique_ptr<Binding> comboBoxBinding(WidgetHost& w, ComboBox& c, QWidget* pa
     const bool editable = c.Style() != ComboBox::vbComboDropdownList;
     widget->setEditable(editable);
     widget->setInsertPolicy(QComboBox::NoInsert);
+    if (!editable) typeToChoose(*widget);
     b->widget = b->focus = widget;
     QObject::connect(widget, &QComboBox::activated, widget, [&w, &c](int index) {
         if (!w.syncing()) act(c, [&] { c.userSelect(index); });

@@ -17,6 +17,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/grid_controls.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/qt/combo_type_ahead.h"
 #include "platform/ui/qt/dispatch.h"
 #include "platform/ui/qt/look.h"
 #include "platform/ui/qt/more_widgets.h"
@@ -158,6 +159,7 @@ class ResizeFollower : public QObject {
 std::unique_ptr<Binding> formsComboBinding(WidgetHost& w, FormsComboBox& c, QWidget* parent) {
     auto b = std::make_unique<Binding>();
     auto* widget = new QComboBox(parent);
+    typeToChoose(*widget);
     b->widget = b->focus = widget;
     QObject::connect(widget, &QComboBox::activated, widget, [&w, &c](int index) {
         if (w.syncing()) return;

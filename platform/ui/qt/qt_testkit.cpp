@@ -38,6 +38,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionViewItem>
@@ -450,16 +451,20 @@ std::optional<WidgetView> widgetOf(const Form& form, const Control& control) {
         v.textFits = needed.height() <= inside.height();
         for (const QString& word : caption.split(' ', Qt::SkipEmptyParts))
             v.textFits = v.textFits && metrics.horizontalAdvance(word) <= inside.width();
+    } else if (auto* lines = qobject_cast<QPlainTextEdit*>(b->widget)) {
+        // A box of several lines may scroll its text (a page of help);
+        // whole, it shows all of it at once.
+        v.textWhole = lines->verticalScrollBar()->maximum() == 0 &&
+                      lines->horizontalScrollBar()->maximum() == 0;
     } else if (auto* edit = qobject_cast<QLineEdit*>(b->widget)) {
+        const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+        const QMargins margins = edit->textMargins();
+        v.textWhole = v.width >= edit->fontMetrics().horizontalAdvance(edit->text()) +
+                                     2 * (frame + 2) + margins.left() + margins.right();
         // A box holding a number (an amount, an acknowledgement number)
         // shows all of its digits; other texts may scroll in their box.
         static const QRegularExpression number(QStringLiteral("^[-+]?[0-9][0-9,./-]*$"));
-        if (number.match(edit->text()).hasMatch()) {
-            const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
-            const QMargins margins = edit->textMargins();
-            v.textFits = v.width >= edit->fontMetrics().horizontalAdvance(edit->text()) +
-                                        2 * (frame + 2) + margins.left() + margins.right();
-        }
+        if (number.match(edit->text()).hasMatch()) v.textFits = v.textWhole;
     }
     return v;
 }
@@ -892,10 +897,16 @@ std::optional<GridHeaderView> gridHeader(const Form& form, const Control& grid, 
                                          int headerRow) {
     QTableView* view = gridView(form, grid);
     if (!view) return std::nullopt;
-    auto drawn = drawnHeaderCell(*headerDrawer(view, col), col, headerRow);
+    QTableView* drawer = headerDrawer(view, col);
+    auto drawn = drawnHeaderCell(*drawer, col, headerRow);
     if (!drawn) return std::nullopt;
-    return GridHeaderView{drawn->text.toStdString(), drawn->rect.x(),      drawn->rect.y(),
-                          drawn->rect.width(),       drawn->rect.height(), drawn->textFits};
+    return GridHeaderView{drawn->text.toStdString(),
+                          drawn->rect.x(),
+                          drawn->rect.y(),
+                          drawn->rect.width(),
+                          drawn->rect.height(),
+                          drawn->textFits,
+                          !drawer->horizontalHeader()->isHidden()};
 }
 
 std::optional<SheetTabsView> sheetTabs(const Form& form, const Control& grid) {
@@ -1259,6 +1270,8 @@ ListLook listLook(const Form& form, const Control& list) {
         const QRect r = tree->visualRect(tree->model()->index(row, 0));
         if (r.center().y() < 0 || r.center().y() >= rows.height()) break;
         look.rowColours.push_back(oleOfPixel(rows, rows.width() - 3, r.center().y()));
+        look.rowLastLineColours.push_back(
+            r.bottom() < rows.height() ? oleOfPixel(rows, rows.width() - 3, r.bottom()) : -1);
     }
     if (tree->hasFocus() && tree->currentIndex().isValid())
         look.framedRow = tree->currentIndex().row();
@@ -1270,6 +1283,19 @@ ListLook listLook(const Form& form, const Control& list) {
     look.flatHeaders = top == oleOfPixel(face, x, face.height() / 2) &&
                        top == oleOfPixel(face, x, face.height() - 4);
     return look;
+}
+
+std::set<long> edgeColours(const Form& form, const Control& control, int depth) {
+    std::set<long> colours;
+    FormWindow* w = FormWindow::windowOf(form);
+    Binding* b = w ? w->bindingOf(&control) : nullptr;
+    if (!b || !b->widget) return colours;
+    const QImage image = b->widget->grab().toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (x < depth || y < depth || x >= image.width() - depth || y >= image.height() - depth)
+                colours.insert(oleOfPixel(image, x, y));
+    return colours;
 }
 
 bool clickListItem(const Form& form, const Control& list, int index, bool onCheckBox) {

@@ -12,6 +12,7 @@
 //     EXPECT_EQ(failure, "");
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,7 @@ struct WidgetView {
     int localX = 0, localY = 0;               // in its container (frame, picture box or window)
     std::string text;                         // caption, title or text shown
     bool textFits = true;  // wide and high enough for its text (a wrapped label: every line)
+    bool textWhole = true;  // a text box: all of its text in view at once, none scrolled away
     bool unknownKind = false;                 // a kind the frontend does not draw (a framed name)
 };
 bool windowOpen(const Form& form);
@@ -188,6 +190,7 @@ struct GridHeaderView {
     std::string text;
     int x = 0, y = 0, width = 0, height = 0;  // in the window
     bool textFits = true;                     // every word and line of the text shown
+    bool shown = true;                        // the column headers are drawn at all
 };
 std::optional<GridHeaderView> gridHeader(const Form& form, const Control& grid, int col,
                                          int headerRow = 0);
@@ -269,16 +272,22 @@ bool clickListItem(const Form& form, const Control& list, int index, bool onChec
 // when no node shows that text.
 bool clickTreeNode(const Form& form, const Control& tree, const std::string& text);
 // What a list view draws: the colour of each row shown (0x00BBGGRR, read at
-// the row's right end, past its texts), and whether its column headers are flat
-// (one plain face from top to bottom, not a raised button).
+// the row's right end, past its texts) and of its last pixel line there, and
+// whether its column headers are flat (one plain face from top to bottom, not
+// a raised button).
 struct ListLook {
     std::vector<long> rowColours;
+    std::vector<long> rowLastLineColours;
     bool flatHeaders = false;
     int framedRow = -1;  // the row drawn framed as the current one (from 0), -1 for none
 };
 ListLook listLook(const Form& form, const Control& list);
 // Whether item `index` shows a tick.
 bool listItemTicked(const Form& form, const Control& list, int index);
+// The colours (0x00BBGGRR) a control's widget draws in a band `depth` pixels
+// wide along its four edges, each once: a widget with no line round it shows
+// its face alone there.
+std::set<long> edgeColours(const Form& form, const Control& control, int depth);
 
 // The report viewer's toolbar: the page status shown, and a click on one of
 // its buttons ("FirstPage", "PreviousPage", "NextPage", "LastPage", "Print",

@@ -4,7 +4,9 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QTextEdit>
+#include <algorithm>
 
 #include "platform/ui/mask_ed_box.h"
 #include "platform/ui/qt/dispatch.h"
@@ -50,9 +52,23 @@ std::unique_ptr<Binding> textBoxBinding(WidgetHost& w, TextBox& c, QWidget* pare
     if (c.MultiLine()) {
         auto* edit = new QPlainTextEdit(parent);
         b->widget = b->focus = edit;
+        edit->setTabChangesFocus(true);  // Tab goes on to the next control, as in a one-line box
         QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [&w, edit, &c] {
             if (w.syncing()) return;
-            act([&] { c.Text(edit->toPlainText().toStdString()); });
+            // No more than MaxLength characters: what was typed or pasted
+            // past it is dropped, as a one-line box drops it (removing it
+            // changes the text again, and that change reaches the model).
+            const QString text = edit->toPlainText();
+            if (c.MaxLength() > 0 && text.size() > c.MaxLength()) {
+                QTextCursor cursor = edit->textCursor();
+                const int end = cursor.position();
+                cursor.setPosition(
+                    std::max(0, end - static_cast<int>(text.size() - c.MaxLength())));
+                cursor.setPosition(end, QTextCursor::KeepAnchor);
+                cursor.removeSelectedText();
+                return;
+            }
+            act([&] { c.Text(text.toStdString()); });
         });
         b->sync = [edit, &c] {
             if (edit->toPlainText().toStdString() != c.Text()) edit->setPlainText(q(c.Text()));
