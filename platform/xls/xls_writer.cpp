@@ -266,86 +266,101 @@ std::u16string utf8ToUtf16(const std::string& text) {
     return out;
 }
 
-XlsWorkbookBytes buildXlsWorkbook(std::vector<XlsSheet> sheets) {
-    XlsWorkbookBytes result;
-    if (sheets.empty()) sheets.push_back(XlsSheet{"Sheet1", false, {}});
-    // The workbook opens on its first visible sheet; a workbook needs one.
+namespace {
+
+// The shared string table: each text once, and how many cells use texts.
+class SharedStrings {
+  public:
+    // The text's number in the table, adding it when new.
+    std::uint32_t add(const std::u16string& text) {
+        ++uses_;
+        auto [it, added] = index_.emplace(text, static_cast<std::uint32_t>(texts_.size()));
+        if (added) texts_.push_back(text);
+        return it->second;
+    }
+    void write(Bytes& globals) const { sst(globals, texts_, uses_); }
+
+  private:
+    std::vector<std::u16string> texts_;
+    std::unordered_map<std::u16string, std::uint32_t> index_;
+    std::uint32_t uses_ = 0;
+};
+
+// The workbook opens on its first visible sheet; when every sheet is hidden
+// the first is shown, as a workbook must show one. Returns its position.
+std::size_t chooseShownSheet(std::vector<XlsSheet>& sheets) {
     std::size_t shown = 0;
     while (shown < sheets.size() && sheets[shown].hidden) ++shown;
     if (shown == sheets.size()) {
         shown = 0;
         sheets[0].hidden = false;
     }
+    return shown;
+}
 
-    // Shared strings, and each sheet's cell records.
-    std::vector<std::u16string> strings;
-    std::unordered_map<std::u16string, std::uint32_t> stringIndex;
-    std::uint32_t stringUses = 0;
-    std::vector<Bytes> sheetStreams;
-    for (std::size_t s = 0; s < sheets.size(); ++s) {
-        auto& sheet = sheets[s];
-        validSheetName(sheet.name, result.names, s);
-        std::stable_sort(sheet.cells.begin(), sheet.cells.end(),
-                         [](const XlsCell& a, const XlsCell& b) {
-                             return a.row != b.row ? a.row < b.row : a.col < b.col;
-                         });
-        Bytes cells;
-        std::uint32_t firstRow = 0, lastRow = 0, firstCol = 0, lastCol = 0;
-        bool any = false;
-        for (const auto& c : sheet.cells) {
-            if (c.row >= kXlsMaxRows || c.col >= kXlsMaxCols)
-                throw XlsLimitError(
-                    "sheet \"" + result.names.back() + "\": row " + std::to_string(c.row + 1) +
-                    ", column " + std::to_string(c.col + 1) +
-                    " is beyond the 65536 rows and 256 columns of an Excel 97-2003 sheet");
-            const vb::Variant& v = c.value;
-            Bytes d;
-            unsigned id = 0;
-            if (v.isEmpty() || v.isNull()) continue;
-            if (v.isBoolean()) {
-                id = 0x0205;
-                cellHeader(d, c, kXfGeneral);
-                d.u8(v.toBool() ? 1 : 0);
-                d.u8(0);
-            } else if (v.isDate() && std::floor(v.toDouble()) >= 2) {
-                double serial = v.toDouble();
-                if (serial < 61) serial -= 1;  // Excel counts a 29 February 1900 that never was
-                id = 0x0203;
-                cellHeader(d, c, serial == std::floor(serial) ? kXfDate : kXfDateTime);
-                d.f64(serial);
-            } else if (v.isNumber() && !v.isDate()) {
-                id = 0x0203;
-                cellHeader(d, c, kXfGeneral);
-                d.f64(v.toDouble());
-            } else {
-                std::u16string text =
-                    utf8ToUtf16(v.isDate() ? vb::dateText(vb::Date{v.toDouble()}) : v.toString());
-                if (text.empty()) continue;
-                if (text.size() > kMaxTextUnits)
-                    throw XlsLimitError("sheet \"" + result.names.back() + "\": the text of row " +
-                                        std::to_string(c.row + 1) + ", column " +
-                                        std::to_string(c.col + 1) +
-                                        " is longer than the 32767 characters a cell holds");
-                auto [it, added] =
-                    stringIndex.emplace(text, static_cast<std::uint32_t>(strings.size()));
-                if (added) strings.push_back(text);
-                ++stringUses;
-                id = 0x00FD;
-                cellHeader(d, c, kXfGeneral);
-                d.u32(it->second);
-            }
-            record(cells, id, d);
-            if (!any) {
-                firstRow = c.row;
-                firstCol = lastCol = c.col;
-                any = true;
-            }
-            lastRow = c.row;
-            firstCol = std::min(firstCol, c.col);
-            lastCol = std::max(lastCol, c.col);
+[[noreturn]] void cellBeyondSheet(const std::string& sheetName, const XlsCell& c) {
+    throw XlsLimitError("sheet \"" + sheetName + "\": row " + std::to_string(c.row + 1) +
+                        ", column " + std::to_string(c.col + 1) +
+                        " is beyond the 65536 rows and 256 columns of an Excel 97-2003 sheet");
+}
+
+// The record of one cell into `cells`: a Boolean, a date, a number or a text
+// of the shared table. False for a cell that writes nothing (Empty, Null or
+// the empty text).
+bool writeCell(Bytes& cells, const XlsCell& c, const std::string& sheetName,
+               SharedStrings& strings) {
+    if (c.row >= kXlsMaxRows || c.col >= kXlsMaxCols) cellBeyondSheet(sheetName, c);
+    const vb::Variant& v = c.value;
+    Bytes d;
+    unsigned id = 0;
+    if (v.isEmpty() || v.isNull()) return false;
+    if (v.isBoolean()) {
+        id = 0x0205;
+        cellHeader(d, c, kXfGeneral);
+        d.u8(v.toBool() ? 1 : 0);
+        d.u8(0);
+    } else if (v.isDate() && std::floor(v.toDouble()) >= 2) {
+        double serial = v.toDouble();
+        if (serial < 61) serial -= 1;  // Excel counts a 29 February 1900 that never was
+        id = 0x0203;
+        cellHeader(d, c, serial == std::floor(serial) ? kXfDate : kXfDateTime);
+        d.f64(serial);
+    } else if (v.isNumber() && !v.isDate()) {
+        id = 0x0203;
+        cellHeader(d, c, kXfGeneral);
+        d.f64(v.toDouble());
+    } else {
+        std::u16string text =
+            utf8ToUtf16(v.isDate() ? vb::dateText(vb::Date{v.toDouble()}) : v.toString());
+        if (text.empty()) return false;
+        if (text.size() > kMaxTextUnits)
+            throw XlsLimitError("sheet \"" + sheetName + "\": the text of row " +
+                                std::to_string(c.row + 1) + ", column " +
+                                std::to_string(c.col + 1) +
+                                " is longer than the 32767 characters a cell holds");
+        id = 0x00FD;
+        cellHeader(d, c, kXfGeneral);
+        d.u32(strings.add(text));
+    }
+    record(cells, id, d);
+    return true;
+}
+
+// DIMENSIONS: the first row and column holding a cell, and one past the last.
+struct CellArea {
+    bool any = false;
+    std::uint32_t firstRow = 0, lastRow = 0, firstCol = 0, lastCol = 0;
+    void add(const XlsCell& c) {
+        if (!any) {
+            firstRow = c.row;
+            firstCol = lastCol = c.col;
+            any = true;
         }
-        Bytes stream;
-        record(stream, 0x0809, bof(0x0010));
+        lastRow = c.row;
+        firstCol = std::min(firstCol, c.col);
+        lastCol = std::max(lastCol, c.col);
+    }
+    void write(Bytes& stream) const {
         Bytes dim;
         dim.u32(any ? firstRow : 0);
         dim.u32(any ? lastRow + 1 : 0);
@@ -353,45 +368,66 @@ XlsWorkbookBytes buildXlsWorkbook(std::vector<XlsSheet> sheets) {
         dim.u16(any ? lastCol + 1 : 0);
         dim.u16(0);
         record(stream, 0x0200, dim);
-        // ROW records: a row's own height, and whether it is hidden.
-        std::stable_sort(sheet.rows.begin(), sheet.rows.end(),
-                         [](const XlsRow& a, const XlsRow& b) { return a.row < b.row; });
-        for (const XlsRow& r : sheet.rows) {
-            if (r.row >= kXlsMaxRows) continue;
-            const bool hidden = r.hidden || r.height <= 0;
-            Bytes d;
-            d.u16(r.row);
-            d.u16(0);  // first and last column + 1 of the row's cells: none said
-            d.u16(0);
-            d.u16(static_cast<unsigned>(std::clamp(std::lround(r.height), 0L, 8190L)));
-            d.u16(0);
-            d.u16(0);
-            // Bit 8 always set; 0x40: the height is the row's own; 0x20: hidden.
-            d.u16(0x0100 | 0x0040 | (hidden ? 0x0020 : 0));
-            d.u16(kXfGeneral);
-            record(stream, 0x0208, d);
-        }
-        stream.append(cells.b);
-        Bytes window2;
-        window2.u16(s == shown ? 0x06B6
-                               : 0x00B6);  // gridlines, headers, zeros; the sheet shown is selected
-        window2.u16(0);
-        window2.u16(0);
-        window2.u16(0x40);
-        window2.u16(0);
-        window2.u16(0);
-        window2.u16(0);
-        window2.u32(0);
-        record(stream, 0x023E, window2);
-        record(stream, 0x000A, Bytes{});
-        sheetStreams.push_back(std::move(stream));
     }
+};
 
-    Bytes globals;
-    record(globals, 0x0809, bof(0x0005));
-    Bytes codepage;
-    codepage.u16(1200);  // UTF-16
-    record(globals, 0x0042, codepage);
+// ROW records: a row's own height, and whether it is hidden.
+void writeRows(Bytes& stream, std::vector<XlsRow>& rows) {
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const XlsRow& a, const XlsRow& b) { return a.row < b.row; });
+    for (const XlsRow& r : rows) {
+        if (r.row >= kXlsMaxRows) continue;
+        const bool hidden = r.hidden || r.height <= 0;
+        Bytes d;
+        d.u16(r.row);
+        d.u16(0);  // first and last column + 1 of the row's cells: none said
+        d.u16(0);
+        d.u16(static_cast<unsigned>(std::clamp(std::lround(r.height), 0L, 8190L)));
+        d.u16(0);
+        d.u16(0);
+        // Bit 8 always set; 0x40: the height is the row's own; 0x20: hidden.
+        d.u16(0x0100 | 0x0040 | (hidden ? 0x0020 : 0));
+        d.u16(kXfGeneral);
+        record(stream, 0x0208, d);
+    }
+}
+
+// WINDOW2: gridlines, headers and zeros shown; the sheet shown is selected.
+void writeSheetWindow(Bytes& stream, bool shown) {
+    Bytes window2;
+    window2.u16(shown ? 0x06B6 : 0x00B6);
+    window2.u16(0);
+    window2.u16(0);
+    window2.u16(0x40);
+    window2.u16(0);
+    window2.u16(0);
+    window2.u16(0);
+    window2.u32(0);
+    record(stream, 0x023E, window2);
+}
+
+// A worksheet's substream: its size, its rows, its cells in row order, its window.
+Bytes sheetStream(XlsSheet& sheet, const std::string& name, bool shown, SharedStrings& strings) {
+    std::stable_sort(sheet.cells.begin(), sheet.cells.end(),
+                     [](const XlsCell& a, const XlsCell& b) {
+                         return a.row != b.row ? a.row < b.row : a.col < b.col;
+                     });
+    Bytes cells;
+    CellArea area;
+    for (const auto& c : sheet.cells)
+        if (writeCell(cells, c, name, strings)) area.add(c);
+    Bytes stream;
+    record(stream, 0x0809, bof(0x0010));
+    area.write(stream);
+    writeRows(stream, sheet.rows);
+    stream.append(cells.b);
+    writeSheetWindow(stream, shown);
+    record(stream, 0x000A, Bytes{});
+    return stream;
+}
+
+// The workbook's window, opening on the sheet shown.
+void writeWorkbookWindow(Bytes& globals, std::size_t shown) {
     Bytes window1;
     window1.u16(0);
     window1.u16(0);
@@ -403,9 +439,10 @@ XlsWorkbookBytes buildXlsWorkbook(std::vector<XlsSheet> sheets) {
     window1.u16(1);
     window1.u16(600);
     record(globals, 0x003D, window1);
-    Bytes date1904;
-    date1904.u16(0);
-    record(globals, 0x0022, date1904);
+}
+
+// The fonts, number formats, cell formats (XF) and the one style.
+void writeFormats(Bytes& globals) {
     for (int i = 0; i < 4; ++i) record(globals, 0x0031, font());
     record(globals, 0x041E, formatRecord(kFmtDate, u"dd/mm/yyyy"));
     record(globals, 0x041E, formatRecord(kFmtDateTime, u"dd/mm/yyyy hh:mm:ss"));
@@ -418,21 +455,55 @@ XlsWorkbookBytes buildXlsWorkbook(std::vector<XlsSheet> sheets) {
     style.u8(0);
     style.u8(0xFF);
     record(globals, 0x0293, style);
-    std::vector<std::size_t> positionFields;
+}
+
+// The workbook globals: the settings, the formats, the list of sheets (each
+// BOUNDSHEET's place of its sheet left to patch: where each stands in
+// `sheetPlaces`), the shared strings.
+Bytes workbookGlobals(const std::vector<XlsSheet>& sheets, const std::vector<std::string>& names,
+                      std::size_t shown, const SharedStrings& strings,
+                      std::vector<std::size_t>& sheetPlaces) {
+    Bytes globals;
+    record(globals, 0x0809, bof(0x0005));
+    Bytes codepage;
+    codepage.u16(1200);  // UTF-16
+    record(globals, 0x0042, codepage);
+    writeWorkbookWindow(globals, shown);
+    Bytes date1904;
+    date1904.u16(0);
+    record(globals, 0x0022, date1904);
+    writeFormats(globals);
     for (std::size_t s = 0; s < sheets.size(); ++s) {
         Bytes d;
         d.u32(0);  // the sheet's BOF offset, patched below
         d.u16(sheets[s].hidden ? 0x0001 : 0x0000);
-        unicodeString(d, utf8ToUtf16(result.names[s]), true);
-        positionFields.push_back(globals.size() + 4);
+        unicodeString(d, utf8ToUtf16(names[s]), true);
+        sheetPlaces.push_back(globals.size() + 4);
         record(globals, 0x0085, d);
     }
-    sst(globals, strings, stringUses);
+    strings.write(globals);
     record(globals, 0x000A, Bytes{});
+    return globals;
+}
 
+}  // namespace
+
+XlsWorkbookBytes buildXlsWorkbook(std::vector<XlsSheet> sheets) {
+    XlsWorkbookBytes result;
+    if (sheets.empty()) sheets.push_back(XlsSheet{"Sheet1", false, {}});
+    const std::size_t shown = chooseShownSheet(sheets);
+    SharedStrings strings;
+    std::vector<Bytes> sheetStreams;
+    for (std::size_t s = 0; s < sheets.size(); ++s) {
+        validSheetName(sheets[s].name, result.names, s);
+        sheetStreams.push_back(sheetStream(sheets[s], result.names.back(), s == shown, strings));
+    }
+    std::vector<std::size_t> sheetPlaces;
+    Bytes globals = workbookGlobals(sheets, result.names, shown, strings, sheetPlaces);
+    // The sheets follow the globals, each where its BOUNDSHEET says.
     std::size_t offset = globals.size();
     for (std::size_t s = 0; s < sheets.size(); ++s) {
-        globals.patch32(positionFields[s], static_cast<std::uint32_t>(offset));
+        globals.patch32(sheetPlaces[s], static_cast<std::uint32_t>(offset));
         offset += sheetStreams[s].size();
     }
     for (auto& stream : sheetStreams) globals.append(stream.b);
