@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 
 #include "platform/os/files.h"
 #include "platform/os/temp_files.h"
@@ -314,6 +316,36 @@ TEST_F(XlsReaderTest, LibreOfficeSavesTheFormattedSheetsAsTheTestsHoldThem) {
         EXPECT_EQ(everyCell(XlsWorkbook::open(file(std::string(sheet.name) + ".xls"))),
                   sheet.cells);
     }
+}
+
+// The bytes this process, and the children it has waited for, have read.
+std::uint64_t bytesReadSoFar() {
+    std::istringstream io(os::readAllText("/proc/self/io"));
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    return 0;
+}
+
+// A file of another kind named .xls is refused by its first bytes, the rest
+// of it never read: two gigabytes, sparse (no disk used), that would
+// otherwise be read whole into memory first.
+TEST_F(XlsReaderTest, AFileOfAnotherKindIsRefusedByItsFirstBytes) {
+    const std::string path = file("declarations.xls");
+    os::writeText(path, "Emp Code,Interest on NSC VIII / Declared\r\nE0001,1500\r\n");
+    std::filesystem::resize_file(path, std::uintmax_t{2} << 30);
+    const std::uint64_t before = bytesReadSoFar();
+    try {
+        XlsWorkbook::open(path);
+        ADD_FAILURE() << "read as a workbook";
+    } catch (const vb::VbError& e) {
+        EXPECT_EQ(e.number(), kXlsUnreadable);
+        EXPECT_EQ(e.description(), "The file " + path +
+                                       " cannot be read as an Excel workbook: it is not an Excel "
+                                       "97-2003 workbook (.xls)");
+    }
+    EXPECT_LT(bytesReadSoFar() - before, std::uint64_t{1} << 20) << "the file was read";
 }
 
 // The same damage in a workbook LibreOffice wrote, which keeps a row's
