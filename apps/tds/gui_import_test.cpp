@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include "apps/tds/gui_fixture_test.h"
@@ -24,21 +23,9 @@ namespace {
 
 namespace kit = ui::qt::testkit;
 
-// The multiple-entry grid of the demo folder, on its first declaration date.
-class GuiImportTest : public GuiTest {
+// The component connected to the demo folder, as the payroll program connects it.
+class GuiImportTest : public HostGuiTest {
   protected:
-    void SetUp() override {
-        GuiTest::SetUp();
-        if (IsSkipped()) return;
-        opened = openDataFolder(folder.string());
-        host = std::make_unique<TDSMain>();
-        connectComponent(*host, opened);
-    }
-    void TearDown() override {
-        host.reset();
-        opened = {};
-        GuiTest::TearDown();
-    }
     // A workbook LibreOffice saved (platform/xls/testdata), copied into the
     // test's folder as a clerk's file.
     std::string clerksWorkbook(const std::string& name) const {
@@ -59,8 +46,6 @@ class GuiImportTest : public GuiTest {
         return rs.Eof() ? "none" : rs["Decalartion"].toString();
     }
 
-    OpenedFolder opened;
-    std::unique_ptr<TDSMain> host;
     vb::Date gridDate{};
 };
 
