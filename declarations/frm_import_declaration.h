@@ -19,17 +19,6 @@
 
 namespace tds {
 
-// The mapping grid: a flex grid with a current row.
-class MappingGrid : public ui::FlexGrid {
-  public:
-    using FlexGrid::FlexGrid;
-    int Row() const { return row_; }
-    void Row(int v) { row_ = v; }
-
-  private:
-    int row_ = 0;
-};
-
 class frmimportDeclaration : public ui::Form {
   public:
     frmimportDeclaration();
@@ -50,7 +39,7 @@ class frmimportDeclaration : public ui::Form {
     ui::ComboBox cmbSheetName{this, "cmbSheetName"};
     ui::CheckBox chkMatchAuto{this, "chkMatchAuto"};
     ui::Label lblCap{this, "lblCap"};
-    MappingGrid Grid{this, "Grid"};
+    ui::FlexGrid Grid{this, "Grid"};
     ui::PictureBox PicList{this, "PicList"};
     ui::ListBox List{this, "List"};
     ui::CommandButton cmdListOk{this, "cmdListOk"};

@@ -318,8 +318,10 @@ TEST_F(SummaryTest, ExportWritesTheCaptionRowAndTheRowsAndGivesTheGridBack) {
     sheet("E1", figures(15000), 6);
     sheet("E2", figures(9000), 3);
     std::vector<std::string> before, after;
+    std::vector<double> widths;  // twips, by column from 1
     inSummary([&](frmTDSSummary& f) {
         for (int r = 0; r <= f.fpGrid.MaxRows(); ++r) before.push_back(row(f, r));
+        for (int c = 1; c <= f.fpGrid.MaxCols(); ++c) widths.push_back(f.fpGrid.ColWidth(c));
         const double band = f.fpGrid.RowHeight(1);
         f.CmdExportToExcel.click();
         for (int r = 0; r <= f.fpGrid.MaxRows(); ++r) after.push_back(row(f, r));
@@ -353,6 +355,18 @@ TEST_F(SummaryTest, ExportWritesTheCaptionRowAndTheRowsAndGivesTheGridBack) {
         EXPECT_EQ(looks[r].find("hidden"), std::string::npos) << "row " << r + 1 << ": " << looks[r];
     EXPECT_EQ(looks[1], "0 hidden");
     EXPECT_EQ(looks[2], "0 hidden");
+    // The caption row as the grid's headings show it: each caption wrapped,
+    // centred, on white; and every column as wide as in the grid (widths in
+    // 1/256 of a digit of 105 twips).
+    const auto captions = xls::xlstest::readLooksWithXlrd(workbook, dbs.folder.path(), 0);
+    ASSERT_EQ(captions.cells.size(), 16u);
+    for (const std::string& look : captions.cells)
+        EXPECT_EQ(look, "centre centre wrap fill FFFFFF");
+    ASSERT_EQ(captions.columns.size(), widths.size());
+    for (std::size_t c = 0; c < widths.size(); ++c) {
+        ASSERT_FALSE(captions.columns[c].empty()) << "column " << c + 1 << " has no width";
+        EXPECT_NEAR(std::stod(captions.columns[c]) * 105 / 256, widths[c], 1) << "column " << c + 1;
+    }
     if (xls::xlstest::haveSoffice()) {
         const auto lo = xls::xlstest::readWithSoffice(workbook, dbs.folder.path());
         ASSERT_GE(lo.size(), 5u);

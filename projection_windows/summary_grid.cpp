@@ -201,7 +201,8 @@ bool exportWithCaptionRow(grid::Spread& grid, const GridExportResult& result) {
         }
     } back{grid, inserted, rowsBefore, heights};
 
-    // CopyHeadersForExport: a caption row of the export's own above the data.
+    // CopyHeadersForExport: a caption row of the export's own above the data,
+    // its captions wrapped and centred on white as the grid's headings show them.
     grid.MaxRows(rowsBefore + 2);
     grid.InsertRows(1, 1);
     inserted = true;
@@ -212,6 +213,8 @@ bool exportWithCaptionRow(grid::Spread& grid, const GridExportResult& result) {
     grid.Col2(lastCol);
     grid.Row2(1);
     grid.BlockMode(true);
+    grid.TypeEditMultiLine(true);
+    grid.TypeHAlign(grid::TypeHAlignCenter);
     grid.BackColor(ui::vbWhite);
     grid.BlockMode(false);
     for (int c = 1; c <= lastCol; ++c) grid.SetText(c, 1, grid.GetText(c, 0));

@@ -1,6 +1,6 @@
 #pragma once
 // What a grid cell looks like and accepts, apart from its value: its kind
-// (cell type), lock, colours, font weight, alignment, note, borders, and the
+// (cell type), lock, colours, font weight, alignment, lines, note, borders, and the
 // settings of its kind (the entries of a drop-down list, the text beside a check box, a
 // button's caption, a date cell's bounds).
 //
@@ -67,9 +67,14 @@ struct CellFormat {
     // Locked cells refuse a person's input while the sheet is protected.
     bool locked = false;
     long backColor = kDefaultBackColor;
+    // The program gave the cell its back colour (white too), rather than
+    // leaving it the sheet's own: an export fills such a cell with it.
+    bool backColorSet = false;
     long foreColor = kDefaultForeColor;
     bool bold = false;
     int hAlign = TypeHAlignByKind;
+    // The text runs over several lines, wrapping at the cell's width.
+    bool multiLine = false;
     std::string note;
     Border borders[4];
     std::vector<std::string> comboItems;  // CellTypeComboBox

@@ -63,6 +63,8 @@ json formatJson(const CellFormat& f) {
               {"checkText", f.checkText},
               {"buttonText", f.buttonText},
               {"mask", f.mask}};
+    if (f.backColorSet) j["backColorSet"] = true;
+    if (f.multiLine) j["multiLine"] = true;
     if (f.dateMin != 0) j["dateMin"] = f.dateMin;
     if (f.dateMax != 0) j["dateMax"] = f.dateMax;
     return j;
@@ -127,9 +129,11 @@ CellFormat readFormat(const json& j) {
     f.type = whole(j, "type", 0, 100, CellTypeEdit);
     f.locked = flag(j, "locked", false);
     if (j.contains("backColor")) f.backColor = colour(j.at("backColor"));
+    f.backColorSet = flag(j, "backColorSet", false);
     if (j.contains("foreColor")) f.foreColor = colour(j.at("foreColor"));
     f.bold = flag(j, "bold", false);
     f.hAlign = whole(j, "hAlign", TypeHAlignByKind, TypeHAlignCenter, TypeHAlignByKind);
+    f.multiLine = flag(j, "multiLine", false);
     f.note = text(j, "note");
     const json& borders = list(j, "borders");
     if (borders.size() > 4) refuse("a format has more than four borders");

@@ -226,7 +226,10 @@ long Spread::BackColor() const {
 }
 
 void Spread::BackColor(long v) {
-    editAddressed([v](CellFormat& f) { f.backColor = v; });
+    editAddressed([v](CellFormat& f) {
+        f.backColor = v;
+        f.backColorSet = true;
+    });
 }
 
 long Spread::ForeColor() const {
@@ -243,6 +246,14 @@ bool Spread::FontBold() const {
 
 void Spread::FontBold(bool v) {
     editAddressed([v](CellFormat& f) { f.bold = v; });
+}
+
+bool Spread::TypeEditMultiLine() const {
+    return cellFormat(s_.col, s_.row).multiLine;
+}
+
+void Spread::TypeEditMultiLine(bool v) {
+    editAddressed([v](CellFormat& f) { f.multiLine = v; });
 }
 
 int Spread::TypeHAlign() const {

@@ -162,6 +162,9 @@ class Spread : public ui::Control {
     // (else error 380).
     int TypeHAlign() const;
     void TypeHAlign(int v);
+    // Whether the cell's text runs over several lines, wrapping at its width.
+    bool TypeEditMultiLine() const;
+    void TypeEditMultiLine(bool v);
     std::string CellNote() const;
     void CellNote(std::string v);
     // The entries of a drop-down list, separated by tabs.
@@ -260,7 +263,8 @@ class Spread : public ui::Control {
     // Export to an Excel 97-2003 workbook: every sheet (ExportExcelBook) or the
     // addressed sheet under `sheetName` (ExportToExcel). Cell values without
     // formulas: numbers as numbers, dates as dates, check boxes 1 or 0, texts
-    // in Unicode. When logPath is not empty, the export writes there what it
+    // in Unicode; with the cells' alignment, lines and the colours given them,
+    // the rows' heights and the columns' widths, hidden ones hidden. When logPath is not empty, the export writes there what it
     // did or why it failed. False when the workbook could not be written (a
     // sheet beyond the format's 65,536 rows or 256 columns, a file that cannot
     // be created); then the file at `path` is left as it was.

@@ -1,4 +1,5 @@
 // The grid's Excel export and its log.
+#include <optional>
 #include <string_view>
 
 #include "platform/grid/spread.h"
@@ -26,6 +27,44 @@ vb::Variant exportValue(const grid::Sheet& sheet, int col, int row) {
     return v;
 }
 
+// A colour as a workbook holds it (0xRRGGBB): an OLE colour's own; the
+// window's and the buttons' system colours as the desktop draws them;
+// nothing for another system colour.
+std::optional<std::uint32_t> workbookColour(long ole) {
+    constexpr long kSystem = 0x80000000L, kWindowBackground = 0x80000005L,
+                   kButtonFace = 0x8000000FL;
+    if ((ole & kSystem) == 0)
+        return static_cast<std::uint32_t>(((ole & 0xFF) << 16) | (ole & 0xFF00) |
+                                          ((ole >> 16) & 0xFF));
+    if (ole == kWindowBackground) return 0xFFFFFF;
+    if (ole == kButtonFace) return 0xF0F0F0;
+    return std::nullopt;
+}
+
+// How a cell looks in the workbook: its alignment, its lines, the colour the
+// program gave it. A cell of a look of its own sits in the middle of its row's
+// height, as the grid draws its cells.
+xls::XlsStyle cellLook(const CellFormat& f) {
+    xls::XlsStyle look;
+    switch (f.hAlign) {
+        case TypeHAlignLeft:
+            look.hAlign = xls::XlsHAlign::Left;
+            break;
+        case TypeHAlignRight:
+            look.hAlign = xls::XlsHAlign::Right;
+            break;
+        case TypeHAlignCenter:
+            look.hAlign = xls::XlsHAlign::Centre;
+            break;
+        default:
+            break;
+    }
+    look.wrap = f.multiLine;
+    if (f.backColorSet || f.backColor != kDefaultBackColor) look.fill = workbookColour(f.backColor);
+    if (look != xls::XlsStyle{}) look.vAlign = xls::XlsVAlign::Centre;
+    return look;
+}
+
 void addSheet(std::vector<xls::XlsSheet>& out, const grid::Sheet& sheet, const std::string& name,
               int flags) {
     xls::XlsSheet x{name, !sheet.visible(), {}};
@@ -36,6 +75,11 @@ void addSheet(std::vector<xls::XlsSheet>& out, const grid::Sheet& sheet, const s
     for (int c = 1; c <= lastCol && rowShift; ++c)
         x.cells.push_back(
             {0, static_cast<std::uint32_t>(c - 1) + colShift, vb::Variant(sheet.columnHeader(c))});
+    // A column the grid hides or gives a width of its own keeps it.
+    for (int c = colShift ? 0 : 1; c <= lastCol; ++c)
+        if (sheet.colHidden(c) || sheet.colWidthSet(c))
+            x.columns.push_back({static_cast<std::uint32_t>(c - 1 + static_cast<int>(colShift)),
+                                 sheet.colWidth(c), sheet.colHidden(c)});
     for (int r = 1; r <= lastRow; ++r) {
         std::uint32_t xr = static_cast<std::uint32_t>(r - 1) + rowShift;
         // A row the grid hides or gives a height of its own keeps it in the
@@ -45,8 +89,10 @@ void addSheet(std::vector<xls::XlsSheet>& out, const grid::Sheet& sheet, const s
         if (colShift) x.cells.push_back({xr, 0, vb::Variant(sheet.rowHeader(r))});
         for (int c = 1; c <= lastCol; ++c) {
             vb::Variant v = exportValue(sheet, c, r);
-            if (!v.isEmpty())
-                x.cells.push_back({xr, static_cast<std::uint32_t>(c - 1) + colShift, std::move(v)});
+            xls::XlsStyle look = cellLook(sheet.format(c, r));
+            if (!v.isEmpty() || look != xls::XlsStyle{})
+                x.cells.push_back({xr, static_cast<std::uint32_t>(c - 1) + colShift, std::move(v),
+                                   std::move(look)});
         }
     }
     out.push_back(std::move(x));

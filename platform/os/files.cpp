@@ -178,12 +178,16 @@ std::vector<std::string> listFiles(const std::string& folder) {
 }
 
 std::string readAllText(const std::string& path) {
+    return readFileStart(path, std::string::npos);
+}
+
+std::string readFileStart(const std::string& path, std::size_t bytes) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) raiseFileError(errno);
     std::string text;
     char buffer[65536];
-    for (;;) {
-        ssize_t got = ::read(fd, buffer, sizeof buffer);
+    while (text.size() < bytes) {
+        ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, bytes - text.size()));
         if (got < 0) {
             if (errno == EINTR) continue;
             int error = errno;

@@ -5,6 +5,7 @@
 // component's callers know (53 file not found, 58 file already exists,
 // 61 disk full, 70 permission denied, 75 path/file access error, 76 path not
 // found).
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,9 @@ std::vector<std::string> listFiles(const std::string& folder);
 
 // The whole file as bytes; 53 when missing.
 std::string readAllText(const std::string& path);
+// The first `bytes` of the file (all of it when it is shorter), nothing more
+// read from it; 53 when missing.
+std::string readFileStart(const std::string& path, std::size_t bytes);
 
 // Every file the component writes is its user's alone and is never written
 // through a link: the employees' PANs, salaries and addresses are in them.

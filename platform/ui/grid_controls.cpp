@@ -1,5 +1,7 @@
 #include "platform/ui/grid_controls.h"
 
+#include <algorithm>
+
 #include "platform/ui/form.h"
 #include "platform/ui/user_interface.h"
 
@@ -8,6 +10,14 @@ namespace {
 
 vb::VbError invalidValue() {
     return vb::VbError(kInvalidPropertyValue, "Invalid property value");
+}
+
+// A flex grid's row or column outside it.
+vb::VbError invalidRow() {
+    return vb::VbError(30009, "Invalid Row value");
+}
+vb::VbError invalidCol() {
+    return vb::VbError(30010, "Invalid Col value");
 }
 
 }  // namespace
@@ -88,25 +98,49 @@ void FormsList::userSelect(const std::string& text) {
 }
 
 void FlexGrid::Rows(int v) {
-    if (v < d_.fixedRows || v < 0) throw vb::VbError(30009, "Invalid Row value");
+    if (v < d_.fixedRows || v < 0) throw invalidRow();
     d_.cells.resize(static_cast<std::size_t>(v),
                     std::vector<std::string>(static_cast<std::size_t>(d_.cols)));
+    // The current cell stays inside, out of the fixed rows while there are others.
+    d_.row = std::max(0, std::clamp(d_.row, std::min(d_.fixedRows, v - 1), v - 1));
 }
 
 void FlexGrid::Cols(int v) {
-    if (v < d_.fixedCols || v < 0) throw vb::VbError(30010, "Invalid Col value");
+    if (v < d_.fixedCols || v < 0) throw invalidCol();
     d_.cols = v;
     for (auto& row : d_.cells) row.resize(static_cast<std::size_t>(v));
     d_.colWidths.resize(static_cast<std::size_t>(v), 960);
+    d_.col = std::max(0, std::clamp(d_.col, std::min(d_.fixedCols, v - 1), v - 1));
+}
+
+void FlexGrid::Row(int v) {
+    if (v < 0 || v >= Rows()) throw invalidRow();
+    d_.row = v;
+}
+
+void FlexGrid::Col(int v) {
+    if (v < 0 || v >= d_.cols) throw invalidCol();
+    d_.col = v;
+}
+
+void FlexGrid::userSelectCell(int row, int col) {
+    if (row < 0 || row >= Rows() || col < 0 || col >= d_.cols)
+        throw ScriptError("grid " + Name() + " has no cell at row " + std::to_string(row) +
+                          ", column " + std::to_string(col));
+    userAction("choose a cell of", [this, row, col] {
+        if (row < d_.fixedRows) return;
+        d_.row = row;
+        d_.col = std::max(col, d_.fixedCols);
+    });
 }
 
 void FlexGrid::FixedRows(int v) {
-    if (v < 0 || v > Rows()) throw vb::VbError(30009, "Invalid Row value");
+    if (v < 0 || v > Rows()) throw invalidRow();
     d_.fixedRows = v;
 }
 
 void FlexGrid::FixedCols(int v) {
-    if (v < 0 || v > d_.cols) throw vb::VbError(30010, "Invalid Col value");
+    if (v < 0 || v > d_.cols) throw invalidCol();
     d_.fixedCols = v;
 }
 

@@ -78,10 +78,13 @@ struct FlexGridData {
     int fixedRows = 1;
     std::vector<double> colWidths = {960, 960};
     std::vector<std::vector<std::string>> cells = {{"", ""}, {"", ""}};
+    int row = 1, col = 1;  // the current cell
 };
 
 // A flex grid: Rows x Cols texts; rows and columns count from 0. Changing
-// Rows or Cols keeps the texts that stay inside the grid.
+// Rows or Cols keeps the texts that stay inside the grid. Row and Col are the
+// current cell, which a person's click moves (never into the fixed rows); a
+// grid made smaller takes its current cell along inside it.
 class FlexGrid : public StatefulControl<FlexGridData> {
   public:
     using StatefulControl::StatefulControl;
@@ -99,6 +102,14 @@ class FlexGrid : public StatefulControl<FlexGridData> {
     void ColWidth(int col, double twips);
     std::string TextMatrix(int row, int col) const;  // error 381 outside the grid
     void TextMatrix(int row, int col, std::string text);
+    int Row() const { return d_.row; }
+    void Row(int v);  // 0..Rows-1 (else error 30009)
+    int Col() const { return d_.col; }
+    void Col(int v);  // 0..Cols-1 (else error 30010)
+
+    // A person makes a cell the current one (a click on it, the arrow keys):
+    // a cell of a fixed column moves only the row, one of a fixed row nothing.
+    void userSelectCell(int row, int col);
 
   private:
     void requireCell(int row, int col) const;

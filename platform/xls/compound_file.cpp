@@ -19,6 +19,8 @@ constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
 constexpr std::uint32_t kFatSect = 0xFFFFFFFD;
 constexpr std::uint32_t kDifSect = 0xFFFFFFFC;
 constexpr std::uint32_t kNoStream = 0xFFFFFFFF;
+constexpr std::uint8_t kSignature[kCompoundSignatureSize] = {0xD0, 0xCF, 0x11, 0xE0,
+                                                             0xA1, 0xB1, 0x1A, 0xE1};
 
 std::uint32_t sectorsFor(std::size_t bytes, std::uint32_t sectorSize) {
     return static_cast<std::uint32_t>((bytes + sectorSize - 1) / sectorSize);
@@ -81,10 +83,7 @@ constexpr std::size_t kEntrySize = 128;
 class Container {
   public:
     explicit Container(std::span<const std::uint8_t> file) : file_(file.begin(), file.end()) {
-        static constexpr std::uint8_t kSignature[] = {0xD0, 0xCF, 0x11, 0xE0,
-                                                      0xA1, 0xB1, 0x1A, 0xE1};
-        if (file_.size() < 512 || !std::equal(std::begin(kSignature), std::end(kSignature),
-                                              file_.begin()))
+        if (file_.size() < 512 || !beginsAsCompoundFile(file_))
             damaged("it is not a compound file");
         major_ = u16(0x1A);
         const std::uint16_t shift = u16(0x1E);
@@ -357,8 +356,7 @@ std::vector<std::uint8_t> buildCompoundFile(const std::vector<CompoundStream>& s
     for (std::size_t k = 0; k < fat.size(); ++k) put32(out, sectorAt(fatStart) + k * 4, fat[k]);
 
     // Header, with the first 109 allocation-table sectors; the rest in DIFAT sectors.
-    static const std::uint8_t signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-    std::copy(std::begin(signature), std::end(signature), out.begin());
+    std::copy(std::begin(kSignature), std::end(kSignature), out.begin());
     put16(out, 24, 0x003E);
     put16(out, 26, 0x0003);
     put16(out, 28, 0xFFFE);
@@ -382,6 +380,11 @@ std::vector<std::uint8_t> buildCompoundFile(const std::vector<CompoundStream>& s
               d + 1 < difatSectors ? difatStart + d + 1 : kEndOfChain);
     }
     return out;
+}
+
+bool beginsAsCompoundFile(std::span<const std::uint8_t> firstBytes) {
+    return firstBytes.size() >= kCompoundSignatureSize &&
+           std::equal(std::begin(kSignature), std::end(kSignature), firstBytes.begin());
 }
 
 std::optional<std::vector<std::uint8_t>> readCompoundStream(std::span<const std::uint8_t> file,

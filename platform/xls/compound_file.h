@@ -26,6 +26,11 @@ struct CompoundStream {
 // longer than 31 characters or used twice.
 std::vector<std::uint8_t> buildCompoundFile(const std::vector<CompoundStream>& streams);
 
+// Whether a file's first bytes are the compound file's signature: the first
+// test of a file offered as a workbook, made before the rest of it is read.
+inline constexpr std::size_t kCompoundSignatureSize = 8;
+bool beginsAsCompoundFile(std::span<const std::uint8_t> firstBytes);
+
 // Reads the stream `name` (letter case ignored) of a compound file of either
 // version, every sector number, chain and length checked against the file:
 // nothing when there is no such stream; std::runtime_error saying what is

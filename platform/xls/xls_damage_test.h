@@ -96,6 +96,30 @@ inline std::size_t joinNumbersIntoMulrk(std::vector<std::uint8_t>& stream, std::
     return first->at;
 }
 
+// The record of the cell at (row, col), both from 0, of the kind `type`.
+inline RecordAt cellRecord(const std::vector<std::uint8_t>& stream, std::uint16_t type,
+                           std::uint16_t row, std::uint16_t col) {
+    for (const RecordAt& r : recordsOf(stream))
+        if (r.type == type && le16At(stream, r.at + 4) == row && le16At(stream, r.at + 6) == col)
+            return r;
+    throw std::runtime_error("no such cell record");
+}
+
+// Puts `data` as a record of the kind `type` in the place of the record `old`.
+// The sheet is the workbook's last, so no sheet's place in the list of sheets
+// moves.
+inline void replaceRecord(std::vector<std::uint8_t>& stream, const RecordAt& old,
+                          std::uint16_t type, const std::vector<std::uint8_t>& data) {
+    std::vector<std::uint8_t> record(4);
+    putLe16(record, 0, type);
+    putLe16(record, 2, static_cast<unsigned>(data.size()));
+    record.insert(record.end(), data.begin(), data.end());
+    const auto from = stream.begin() + static_cast<std::ptrdiff_t>(old.at);
+    stream.erase(from, from + 4 + old.length);
+    stream.insert(stream.begin() + static_cast<std::ptrdiff_t>(old.at), record.begin(),
+                  record.end());
+}
+
 // Lowers the length the record at `at` gives itself by `bytes`, its bytes
 // left where they are: what follows the new end is read as further records.
 inline void cutRecordLength(std::vector<std::uint8_t>& stream, std::size_t at, unsigned bytes) {

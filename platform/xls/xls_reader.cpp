@@ -11,12 +11,14 @@
 #include <csignal>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <stdexcept>
 
 #include "platform/os/files.h"
 #include "platform/vb/date.h"
 #include "platform/vb/strings.h"
 #include "platform/vb/vb_error.h"
+#include "platform/xls/compound_file.h"
 #include "platform/xls/xls_structure.h"
 
 namespace tds::xls {
@@ -54,17 +56,33 @@ vb::Variant dateValue(const char* text) {
     return vb::Variant(std::string(text));
 }
 
-// Refuses a file whose container or record structure is damaged anywhere.
-void checkStructure(const std::string& path) {
-    std::string text;
+std::span<const std::uint8_t> bytesOf(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// What `read` reads of the file, or the file refused with the reason it
+// could not be read.
+template <class Read>
+std::string readOrRefuse(const std::string& path, Read read) {
     try {
-        text = os::readAllText(path);
+        return read();
     } catch (const vb::VbError& e) {
         refuse(path, e.description());
     }
-    const std::span<const std::uint8_t> file(reinterpret_cast<const std::uint8_t*>(text.data()),
-                                             text.size());
-    if (std::string problem = xlsStructureProblem(file); !problem.empty()) refuse(path, problem);
+}
+
+// Refuses a file of another kind by its first bytes, before the rest of it
+// is read (a large file of another kind would otherwise be read whole
+// first), then a workbook whose container or record structure is damaged
+// anywhere.
+void checkStructure(const std::string& path) {
+    const std::string first =
+        readOrRefuse(path, [&] { return os::readFileStart(path, kCompoundSignatureSize); });
+    if (!beginsAsCompoundFile(bytesOf(first)))
+        refuse(path, "it is not an Excel 97-2003 workbook (.xls)");
+    const std::string text = readOrRefuse(path, [&] { return os::readAllText(path); });
+    if (std::string problem = xlsStructureProblem(bytesOf(text)); !problem.empty())
+        refuse(path, problem);
 }
 
 }  // namespace

@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 
 #include "platform/os/files.h"
 #include "platform/os/temp_files.h"
@@ -190,11 +192,12 @@ XlsSheet fourHundredEmployees() {
     return sheet;
 }
 
-// A record whose length disagrees with what it holds, and a sheet whose
-// cells stop before the rows its own dimensions name: each is refused with
-// the file's name and the reason, never read as a sheet with less in it. The
-// sound workbooks they are made from read whole.
-TEST_F(XlsReaderTest, ARecordOrASheetShorterThanItsContentsSayIsRefused) {
+// Damage of each kind the format forbids, made in a sound workbook that
+// holds a run of two numbers (MULRK): each is refused with the file's name
+// and the reason, never read as a sheet with less (or other cells) in it.
+// The sound workbook reads whole.
+TEST_F(XlsReaderTest, DamageTheFormatForbidsIsRefusedWithItsReason) {
+    constexpr std::uint16_t kLabelSst = 0x00FD, kRString = 0x00D6, kDimensions = 0x0200;
     const std::string sound = bytesOf(write(fourHundredEmployees(), "sound.xls"));
     const std::string cells = everyCell(XlsWorkbook::open(file("sound.xls")));
     std::vector<std::uint8_t> joined = xlstest::workbookStreamOf(sound);
@@ -203,46 +206,146 @@ TEST_F(XlsReaderTest, ARecordOrASheetShorterThanItsContentsSayIsRefused) {
     os::writeText(path, xlstest::fileWithWorkbookStream(joined));
     EXPECT_EQ(everyCell(XlsWorkbook::open(path)), cells) << "the sound run of two numbers";
 
+    using Stream = std::vector<std::uint8_t>;
     struct Case {
         const char* what;
-        std::function<void(std::vector<std::uint8_t>&)> damage;
+        std::function<std::string(Stream)> damaged;  // the damaged file
         const char* reason;
     } cases[] = {
         {"the run of two numbers six bytes short",
-         [&](std::vector<std::uint8_t>& s) { xlstest::cutRecordLength(s, mulrk, 6); },
-         "a record's length disagrees with its contents"},
-        {"the last forty employees' cells gone",
-         [&](std::vector<std::uint8_t>& s) {
-             const auto records = xlstest::recordsOf(s);
-             std::size_t from = 0, to = 0;
-             for (const xlstest::RecordAt& r : records) {
-                 const bool cell = r.type == 0x0203 || r.type == 0x00FD || r.type == 0x00BD;
-                 if (cell && r.at > mulrk && xlstest::le16At(s, r.at + 4) >= 361 && from == 0)
-                     from = r.at;
-                 if (r.type == 0x000A) to = r.at;  // the sheet's end
-             }
-             ASSERT_GT(from, 0u);
-             s.erase(s.begin() + static_cast<std::ptrdiff_t>(from),
-                     s.begin() + static_cast<std::ptrdiff_t>(to));
+         [&](Stream s) {
+             xlstest::cutRecordLength(s, mulrk, 6);
+             return xlstest::fileWithWorkbookStream(s);
          },
-         "a sheet's rows stop short of its own dimensions"},
+         "a record's length disagrees with its contents"},
+        {"E0400's remark a text with formatting runs that holds its place alone",
+         [&](Stream s) {
+             // A text with runs (RSTRING) holds its place, its format, the
+             // text and the runs; this one only its row and column.
+             const auto remark = xlstest::cellRecord(s, kLabelSst, 400, 3);
+             xlstest::replaceRecord(s, remark, kRString,
+                                    Stream(s.begin() + remark.at + 4, s.begin() + remark.at + 8));
+             return xlstest::fileWithWorkbookStream(s);
+         },
+         "a record is cut short"},
+        {"the sheet's size ending before its last hundred employees",
+         [&](Stream s) {
+             for (const xlstest::RecordAt& r : xlstest::recordsOf(s))
+                 if (r.type == kDimensions) xlstest::putLe16(s, r.at + 8, 301);
+             return xlstest::fileWithWorkbookStream(s);
+         },
+         "a cell lies outside its sheet's dimensions"},
+        {"E0005's remark in the place of his second amount",
+         [&](Stream s) {
+             xlstest::putLe16(s, xlstest::cellRecord(s, kLabelSst, 5, 3).at + 6, 2);
+             return xlstest::fileWithWorkbookStream(s);
+         },
+         "two cells stand in one place"},
+        {"the workbook's sector chain ending after its first sector",
+         [&](Stream s) {
+             std::string bytes = xlstest::fileWithWorkbookStream(s);
+             // The first sector of the allocation table, as the header lists
+             // it; its first entry is the workbook stream's first sector.
+             const std::size_t table =
+                 (std::size_t{static_cast<unsigned char>(bytes[0x4C])} + 1) * 512;
+             bytes.replace(table, 4, std::string("\xfe\xff\xff\xff", 4));
+             return bytes;
+         },
+         "a sector chain is broken"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<std::uint8_t> stream = joined;
-        c.damage(stream);
-        os::writeText(path, xlstest::fileWithWorkbookStream(stream));
+        os::writeText(path, c.damaged(joined));
         try {
             const XlsWorkbook book = XlsWorkbook::open(path);
             ADD_FAILURE() << "read as " << book.rowCount(0) << " rows, E0201's second amount "
-                          << book.cell(0, 202, 3).toString() << ", E0400's code "
-                          << book.cell(0, 401, 1).toString();
+                          << book.cell(0, 202, 3).toString() << ", E0400's remark "
+                          << book.cell(0, 401, 4).toString();
         } catch (const vb::VbError& e) {
             EXPECT_EQ(e.number(), kXlsUnreadable);
             EXPECT_NE(e.description().find(path), std::string::npos) << e.description();
             EXPECT_NE(e.description().find(c.reason), std::string::npos) << e.description();
         }
     }
+}
+
+// The workbooks of the tests' own folder (testdata), from the tree the
+// tests were built from when ctest does not name it.
+std::string testdata(const std::string& name) {
+    const char* source = std::getenv("TDS_SOURCE_DIR");
+    return std::string(source && *source ? source : TDS_SOURCE_TREE) + "/platform/xls/testdata/" +
+           name;
+}
+
+// Workbooks LibreOffice saved from sheets a clerk formatted beyond the data:
+// whole empty rows below it, an empty cell right of it filled with a colour.
+// Each declares a size past its cells, and each reads whole. They were made
+// from the .fods sheets beside them with
+//     soffice --headless --convert-to xls <sheet>.fods
+// (the external case below makes them afresh and compares).
+struct LibreOfficeSheet {
+    const char* name;
+    const char* cells;  // everyCell of the workbook
+};
+const LibreOfficeSheet kLibreOfficeSheets[] = {
+    {"libreoffice-formatted-rows",
+     "Declarations:\n"
+     "Emp Code|Interest on NSC VIII / Declared|LIC Paid|\n"
+     "E0001|1500|12000|\nE0002|2500|8000|\nE0003||6000|\n|||\n|||\n|||\n"},
+    {"libreoffice-filled-cell",
+     "Declarations:\n"
+     "Emp Code|Interest on NSC VIII / Declared||||\nE0001|1500||||\nE0002|2500||||\n"},
+};
+
+TEST_F(XlsReaderTest, LibreOfficeWorkbooksFormattedPastTheirDataReadWhole) {
+    for (const LibreOfficeSheet& sheet : kLibreOfficeSheets) {
+        SCOPED_TRACE(sheet.name);
+        const std::string path = testdata(std::string(sheet.name) + ".xls");
+        EXPECT_EQ(everyCell(XlsWorkbook::open(path)), sheet.cells);
+    }
+}
+
+TEST_F(XlsReaderTest, LibreOfficeSavesTheFormattedSheetsAsTheTestsHoldThem) {
+    if (!xlstest::haveSoffice()) GTEST_SKIP() << "soffice is not installed";
+    for (const LibreOfficeSheet& sheet : kLibreOfficeSheets) {
+        SCOPED_TRACE(sheet.name);
+        auto r = os::spawnProcess({"soffice", "-env:UserInstallation=file://" + file("lo-profile"),
+                                   "--headless", "--convert-to", "xls", "--outdir", folder,
+                                   testdata(std::string(sheet.name) + ".fods")});
+        ASSERT_EQ(r.exitStatus, 0);
+        EXPECT_EQ(everyCell(XlsWorkbook::open(file(std::string(sheet.name) + ".xls"))),
+                  sheet.cells);
+    }
+}
+
+// The bytes this process, and the children it has waited for, have read.
+std::uint64_t bytesReadSoFar() {
+    std::istringstream io(os::readAllText("/proc/self/io"));
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    return 0;
+}
+
+// A file of another kind named .xls is refused by its first bytes, the rest
+// of it never read: two gigabytes, sparse (no disk used), that would
+// otherwise be read whole into memory first.
+TEST_F(XlsReaderTest, AFileOfAnotherKindIsRefusedByItsFirstBytes) {
+    const std::string path = file("declarations.xls");
+    os::writeText(path, "Emp Code,Interest on NSC VIII / Declared\r\nE0001,1500\r\n");
+    std::filesystem::resize_file(path, std::uintmax_t{2} << 30);
+    const std::uint64_t before = bytesReadSoFar();
+    try {
+        XlsWorkbook::open(path);
+        ADD_FAILURE() << "read as a workbook";
+    } catch (const vb::VbError& e) {
+        EXPECT_EQ(e.number(), kXlsUnreadable);
+        EXPECT_EQ(e.description(), "The file " + path +
+                                       " cannot be read as an Excel workbook: it is not an Excel "
+                                       "97-2003 workbook (.xls)");
+    }
+    EXPECT_LT(bytesReadSoFar() - before, std::uint64_t{1} << 20) << "the file was read";
 }
 
 // The same damage in a workbook LibreOffice wrote, which keeps a row's

@@ -184,6 +184,48 @@ with open(sys.argv[2], "w", encoding="utf-8") as out:
     return rows;
 }
 
+// How the first sheet looks as xlrd reads its formats: each cell of `row`
+// (from 0) as "<horizontal> <vertical>[ wrap][ fill RRGGBB]" ("general
+// bottom" for a plain cell), and each column's width in 1/256 of a digit,
+// with " hidden" when it is hidden ("" for a column of the standard width).
+struct SheetLooks {
+    std::vector<std::string> cells, columns;
+};
+inline SheetLooks readLooksWithXlrd(const std::string& path, const std::string& folder, int row) {
+    static const char* script = R"PY(
+import sys, xlrd
+book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+sheet = book.sheet_by_index(0)
+row = int(sys.argv[3])
+across = {0: "general", 1: "left", 2: "centre", 3: "right"}
+down = {0: "top", 1: "centre", 2: "bottom"}
+with open(sys.argv[2], "w", encoding="utf-8") as out:
+    for c in range(sheet.ncols):
+        xf = book.xf_list[sheet.cell_xf_index(row, c)]
+        a = xf.alignment
+        look = "%s %s" % (across.get(a.hor_align, a.hor_align), down.get(a.vert_align, a.vert_align))
+        if a.text_wrapped:
+            look += " wrap"
+        if xf.background.fill_pattern == 1:
+            look += " fill %02X%02X%02X" % book.colour_map[xf.background.pattern_colour_index]
+        out.write("cell " + look + "\n")
+    for c in range(sheet.ncols):
+        info = sheet.colinfo_map.get(c)
+        out.write("col " + ("" if info is None else "%d%s" % (info.width, " hidden" if info.hidden else "")) + "\n")
+)PY";
+    const std::string file = os::joinPath(folder, "looks.py");
+    const std::string out = os::joinPath(folder, "looks.txt");
+    os::writeText(file, script);
+    auto r = os::spawnProcess({"/usr/bin/python3", file, path, out, std::to_string(row)});
+    if (!r.started || r.exitStatus != 0) return {{"xlrd failed"}, {}};
+    SheetLooks looks;
+    std::istringstream in(os::readAllText(out));
+    for (std::string line; std::getline(in, line);)
+        (line.rfind("cell ", 0) == 0 ? looks.cells : looks.columns)
+            .push_back(line.substr(line.find(' ') + 1));
+    return looks;
+}
+
 inline bool haveSoffice() {
     for (const char* dir : {"/usr/bin/", "/usr/local/bin/"}) {
         if (os::fileExists(std::string(dir) + "soffice")) return true;

@@ -2,6 +2,7 @@
 #include "platform/xls/xls_structure.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -20,8 +21,17 @@ std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
            (static_cast<std::uint32_t>(le16(b, at + 2)) << 16);
 }
 
-constexpr std::uint16_t kSst = 0x00FC, kLabelSst = 0x00FD, kFormula = 0x0006, kLabel = 0x0204,
-                        kMulRk = 0x00BD, kMulBlank = 0x00BE, kDimensions = 0x0200;
+// The records the check reads, by their numbers in the workbook stream.
+constexpr std::uint16_t kBof = 0x0809, kEof = 0x000A, kBoundSheet = 0x0085, kDimensions = 0x0200,
+                        kRow = 0x0208, kSst = 0x00FC;
+// The records that hold cells.
+constexpr std::uint16_t kBlank = 0x0201, kNumber = 0x0203, kBoolErr = 0x0205, kRk = 0x027E,
+                        kLabelSst = 0x00FD, kLabel = 0x0204, kRString = 0x00D6, kFormula = 0x0006,
+                        kMulRk = 0x00BD, kMulBlank = 0x00BE;
+// The kind of part a BOF record begins: a worksheet.
+constexpr std::uint16_t kWorksheet = 0x0010;
+// No record of a workbook is longer than this.
+constexpr std::size_t kMaxRecord = 8224;
 
 // Whether a record of a kind every cell and row record has is whole: its
 // length holds what its kind always holds. A record cut short would lose
@@ -29,17 +39,17 @@ constexpr std::uint16_t kSst = 0x00FC, kLabelSst = 0x00FD, kFormula = 0x0006, kL
 bool wholeRecord(std::uint16_t type, std::uint16_t length) {
     switch (type) {
         case kDimensions: return length >= 14;  // the sheet's dimensions
-        case 0x0201: return length == 6;   // an empty formatted cell
-        case 0x0203: return length == 14;  // a number
-        case 0x0205: return length == 8;   // a Boolean or error value
-        case 0x0208: return length == 16;  // a row
-        case 0x027E: return length == 10;  // a number in compressed form
+        case kBlank: return length == 6;      // an empty formatted cell
+        case kNumber: return length == 14;    // a number
+        case kBoolErr: return length == 8;    // a Boolean or error value
+        case kRow: return length == 16;       // a row
+        case kRk: return length == 10;        // a number in compressed form
         case kLabelSst: return length == 10;  // a text of the shared list
         case kLabel: return length >= 9;      // a text of its own
         case kFormula: return length >= 22;   // a formula with its value
         case kMulRk: return length >= 12 && (length - 6) % 6 == 0;  // numbers in a row
         case kMulBlank: return length >= 8 && length % 2 == 0;      // empty cells in a row
-        case 0x00D6: return length >= 6;   // a text with formatting runs
+        case kRString: return length >= 6;    // a text with formatting runs
         case kSst: return length >= 8;
         default: return true;
     }
@@ -47,8 +57,8 @@ bool wholeRecord(std::uint16_t type, std::uint16_t length) {
 
 bool isCell(std::uint16_t type) {
     switch (type) {
-        case 0x0201: case 0x0203: case 0x0205: case 0x027E: case kLabelSst: case kLabel:
-        case kFormula: case kMulRk: case kMulBlank: case 0x00D6:
+        case kBlank: case kNumber: case kBoolErr: case kRk: case kLabelSst: case kLabel:
+        case kFormula: case kMulRk: case kMulBlank: case kRString:
             return true;
         default:
             return false;
@@ -85,22 +95,54 @@ bool lengthAgreesWithContents(std::uint16_t type, const std::uint8_t* data,
     }
 }
 
+[[noreturn]] void damaged(const std::string& what) {
+    throw std::runtime_error(what);
+}
+
+// The cells of the worksheet being walked. The size a sheet declares may
+// reach past its last cell (a formatted empty row or column counts there),
+// but no cell may lie outside it, and no two cells may stand in one place.
+class WorksheetCells {
+  public:
+    // The DIMENSIONS record at `at`: the first row and one past the last,
+    // the first column and one past the last.
+    void dimensions(const std::vector<std::uint8_t>& stream, std::size_t at) {
+        dimensioned_ = true;
+        rowBegin_ = le32(stream, at + 4);
+        rowEnd_ = le32(stream, at + 8);
+        colBegin_ = le16(stream, at + 12);
+        colEnd_ = le16(stream, at + 14);
+    }
+    // A record of the cells firstCol..lastCol of a row.
+    void cells(std::uint32_t row, std::uint16_t firstCol, std::uint16_t lastCol) {
+        if (dimensioned_ &&
+            (row < rowBegin_ || row >= rowEnd_ || firstCol < colBegin_ || lastCol >= colEnd_))
+            damaged("a cell lies outside its sheet's dimensions");
+        for (std::uint32_t col = firstCol; col <= lastCol; ++col)
+            places_.push_back((std::uint64_t{row} << 16) | col);
+    }
+    // The sheet's end: each place holds one cell at most.
+    void end() {
+        std::sort(places_.begin(), places_.end());
+        if (std::adjacent_find(places_.begin(), places_.end()) != places_.end())
+            damaged("two cells stand in one place");
+    }
+
+  private:
+    bool dimensioned_ = false;
+    std::uint32_t rowBegin_ = 0, rowEnd_ = 0;
+    std::uint16_t colBegin_ = 0, colEnd_ = 0;
+    std::vector<std::uint64_t> places_;
+};
+
 // The workbook stream's records, walked from the first to the last.
 void checkRecords(const std::vector<std::uint8_t>& stream) {
-    constexpr std::uint16_t kBof = 0x0809, kEof = 0x000A, kBoundSheet = 0x0085;
-    constexpr std::size_t kMaxRecord = 8224;
-    constexpr std::uint16_t kWorksheet = 0x0010;
     std::vector<std::size_t> bofAt, sheetAt;
     int depth = 0;
-    // The worksheet being walked: the rows and columns its dimensions give
-    // (one past the last) and one past the last row a cell stands in.
-    bool inWorksheet = false, dimensioned = false;
-    std::uint32_t rowEnd = 0, cellRowEnd = 0;
-    std::uint16_t colEnd = 0;
+    std::optional<WorksheetCells> worksheet;  // while a worksheet is walked
     std::size_t complete = 0;  // the end of the last whole substream
     std::uint64_t sharedTexts = 0;  // the texts the shared list holds
     std::size_t at = 0;
-    auto damaged = [](const std::string& what) { throw std::runtime_error(what); };
     while (at + 4 <= stream.size()) {
         const std::uint16_t type = le16(stream, at), length = le16(stream, at + 2);
         if (type == 0 && length == 0 && depth == 0) break;  // padding after the last substream
@@ -116,19 +158,12 @@ void checkRecords(const std::vector<std::uint8_t>& stream) {
         const std::uint8_t* data = stream.data() + at + 4;
         if (!lengthAgreesWithContents(type, data, length))
             damaged("a record's length disagrees with its contents");
-        if (inWorksheet && depth == 1 && type == kDimensions) {
-            dimensioned = true;
-            rowEnd = le32(stream, at + 8);
-            colEnd = le16(stream, at + 14);
-        }
-        if (inWorksheet && depth == 1 && isCell(type)) {
-            const std::uint32_t row = le16(stream, at + 4);
+        if (worksheet && depth == 1 && type == kDimensions) worksheet->dimensions(stream, at);
+        if (worksheet && depth == 1 && isCell(type)) {
+            const std::uint16_t col = le16(stream, at + 6);
             const std::uint16_t lastCol =
-                type == kMulRk || type == kMulBlank ? le16(stream, at + 4 + length - 2)
-                                                    : le16(stream, at + 6);
-            if (dimensioned && (row >= rowEnd || lastCol >= colEnd))
-                damaged("a cell lies outside its sheet's dimensions");
-            cellRowEnd = std::max(cellRowEnd, row + 1);
+                type == kMulRk || type == kMulBlank ? le16(stream, at + 4 + length - 2) : col;
+            worksheet->cells(le16(stream, at + 4), col, lastCol);
         }
         if (type == kSst) sharedTexts = le32(stream, at + 8);
         if (type == kLabelSst && le32(stream, at + 10) >= sharedTexts)
@@ -136,24 +171,17 @@ void checkRecords(const std::vector<std::uint8_t>& stream) {
         if (type == kBof) {
             bofAt.push_back(at);
             if (++depth == 1) {
-                inWorksheet = bofAt.size() > 1 && length >= 4 && le16(stream, at + 6) == kWorksheet;
-                dimensioned = false;
-                rowEnd = cellRowEnd = 0;
-                colEnd = 0;
+                worksheet.reset();
+                if (bofAt.size() > 1 && length >= 4 && le16(stream, at + 6) == kWorksheet)
+                    worksheet.emplace();
             }
         } else if (type == kEof) {
-            // The last rows a sheet's dimensions name hold its last cells: a
-            // sheet whose cells stop short of them has lost its last rows.
-            if (depth == 1 && inWorksheet && dimensioned && cellRowEnd < rowEnd)
-                damaged("a sheet's rows stop short of its own dimensions");
+            if (depth == 1 && worksheet) worksheet->end();
             if (--depth < 0) damaged("a part of the workbook ends that never began");
             if (depth == 0) complete = at + 4 + length;
         } else if (type == kBoundSheet && bofAt.size() == 1) {
             if (length < 4) damaged("the list of sheets is damaged");
-            sheetAt.push_back(static_cast<std::size_t>(stream[at + 4]) |
-                              (static_cast<std::size_t>(stream[at + 5]) << 8) |
-                              (static_cast<std::size_t>(stream[at + 6]) << 16) |
-                              (static_cast<std::size_t>(stream[at + 7]) << 24));
+            sheetAt.push_back(le32(stream, at + 4));
         }
         at += 4 + length;
     }

@@ -2,6 +2,7 @@
 #include "platform/xls/xls_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -13,15 +14,42 @@ namespace tds::xls {
 
 namespace {
 
+// The records written, by their numbers in the workbook stream.
+constexpr unsigned kBof = 0x0809, kEof = 0x000A, kCodepage = 0x0042, kWindow1 = 0x003D,
+                   kDate1904 = 0x0022, kFont = 0x0031, kFormat = 0x041E, kXf = 0x00E0,
+                   kStyle = 0x0293, kPalette = 0x0092, kBoundSheet = 0x0085, kSst = 0x00FC,
+                   kContinue = 0x003C, kExtSst = 0x00FF;
+constexpr unsigned kColInfo = 0x007D, kDimensions = 0x0200, kRow = 0x0208, kWindow2 = 0x023E;
+constexpr unsigned kBlank = 0x0201, kNumber = 0x0203, kBoolErr = 0x0205, kLabelSst = 0x00FD;
+// Bytes a record holds at most.
 constexpr std::size_t kMaxRecordData = 8224;
 constexpr std::uint32_t kMaxTextUnits = 32767;
 
-// XF indexes: 0-14 style records, 15 the default cell, 16 dates, 17 date and time.
+// XF indexes: 0-14 style records, 15 the default cell, 16 dates, 17 date and
+// time; from 18 on, the looks of the cells.
 constexpr std::uint16_t kXfGeneral = 15;
 constexpr std::uint16_t kXfDate = 16;
 constexpr std::uint16_t kXfDateTime = 17;
+constexpr std::uint16_t kFirstLookXf = 18;
+// A workbook holds about 4,000 cell formats.
+constexpr std::size_t kMaxLooks = 3900;
 constexpr std::uint16_t kFmtDate = 164;
 constexpr std::uint16_t kFmtDateTime = 165;
+
+// Column widths count in 1/256 of the width of the digit 0 in the workbook's
+// font: Arial 10 points, 7 pixels at 96 dots an inch, 105 twips.
+constexpr double kDigitWidthTwips = 105;
+
+// The colours of the palette (indexes 8 to 63) as Excel has them, 0xRRGGBB.
+constexpr unsigned kFirstPaletteIndex = 8;
+constexpr std::array<std::uint32_t, 56> kStandardPalette = {
+    0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF,
+    0x800000, 0x008000, 0x000080, 0x808000, 0x800080, 0x008080, 0xC0C0C0, 0x808080,
+    0x9999FF, 0x993366, 0xFFFFCC, 0xCCFFFF, 0x660066, 0xFF8080, 0x0066CC, 0xCCCCFF,
+    0x000080, 0xFF00FF, 0xFFFF00, 0x00FFFF, 0x800080, 0x800000, 0x008080, 0x0000FF,
+    0x00CCFF, 0xCCFFFF, 0xCCFFCC, 0xFFFF99, 0x99CCFF, 0xFF99CC, 0xCC99FF, 0xFFCC99,
+    0x3366FF, 0x33CCCC, 0x99CC00, 0xFFCC00, 0xFF9900, 0xFF6600, 0x666699, 0x969696,
+    0x003366, 0x339966, 0x003300, 0x333300, 0x993300, 0x993366, 0x333399, 0x333333};
 
 class Bytes {
   public:
@@ -109,18 +137,25 @@ Bytes font() {
     return d;
 }
 
-Bytes xf(unsigned fmt, bool style) {
+// An XF record: a style's (`style`), or a cell's on the style "Normal" with
+// its own number format and look; `fillColour` is the palette index of a fill.
+Bytes xf(unsigned fmt, bool style, const XlsStyle& look = {}, unsigned fillColour = 0) {
+    const unsigned alignment = static_cast<unsigned>(look.hAlign) | (look.wrap ? 0x08 : 0) |
+                               (static_cast<unsigned>(look.vAlign) << 4);
+    const bool filled = look.fill.has_value();
     Bytes d;
     d.u16(0);                        // font 0
     d.u16(fmt);                      // number format
     d.u16(style ? 0xFFF5 : 0x0001);  // locked; a style record has parent 0xFFF
-    d.u8(0x20);                      // general alignment, bottom
+    d.u8(alignment);                 // general alignment, bottom unless the look says
     d.u8(0);
     d.u8(0);
-    d.u8(style ? 0 : (fmt ? 0x04 : 0));  // a cell record's own number format
-    d.u32(0);                            // no borders
-    d.u32(0);
-    d.u16(0x20C0);  // pattern colours: automatic
+    // What a cell's record sets itself: its number format, alignment, fill.
+    d.u8(style ? 0 : (fmt ? 0x04 : 0) | (alignment != 0x20 ? 0x10 : 0) | (filled ? 0x40 : 0));
+    d.u32(0);                        // no borders
+    d.u32(filled ? 0x04000000 : 0);  // the fill's pattern: solid
+    // Pattern colours: the fill's, on the window's background; else automatic.
+    d.u16(filled ? (fillColour | (0x41 << 7)) : 0x20C0);
     return d;
 }
 
@@ -165,7 +200,7 @@ void sst(Bytes& out, const std::vector<std::u16string>& strings, std::uint32_t t
     std::vector<std::size_t> recordAt;
     for (std::size_t i = 0; i < recs.size(); ++i) {
         recordAt.push_back(out.size());
-        record(out, i == 0 ? 0x00FC : 0x003C, recs[i]);
+        record(out, i == 0 ? kSst : kContinue, recs[i]);
     }
     Bytes ext;
     ext.u16(static_cast<unsigned>(dsst));
@@ -174,7 +209,7 @@ void sst(Bytes& out, const std::vector<std::u16string>& strings, std::uint32_t t
         ext.u16(static_cast<unsigned>(4 + offset));
         ext.u16(0);
     }
-    record(out, 0x00FF, ext);
+    record(out, kExtSst, ext);
 }
 
 std::string validSheetName(std::string name, std::vector<std::string>& used, std::size_t position) {
@@ -219,6 +254,88 @@ std::string validSheetName(std::string name, std::vector<std::string>& used, std
     used.push_back(utf8);
     return utf8;
 }
+
+// The palette the cells' fills name: Excel's own colours, with each colour
+// of the cells that is not among them in the place of one no cell uses (from
+// the last on); past 56 colours, the nearest a cell uses already.
+class Palette {
+  public:
+    unsigned indexOf(std::uint32_t rgb) {
+        for (std::size_t i = 0; i < colours_.size(); ++i)
+            if (colours_[i] == rgb) return take(i);
+        for (std::size_t i = colours_.size(); i-- > 0;) {
+            if (used_[i]) continue;
+            colours_[i] = rgb;
+            changed_ = true;
+            return take(i);
+        }
+        auto distance = [rgb](std::uint32_t other) {
+            long d = 0;
+            for (int shift : {0, 8, 16}) {
+                const long c = static_cast<long>((rgb >> shift) & 0xFF) -
+                               static_cast<long>((other >> shift) & 0xFF);
+                d += c * c;
+            }
+            return d;
+        };
+        std::size_t nearest = 0;
+        for (std::size_t i = 1; i < colours_.size(); ++i)
+            if (distance(colours_[i]) < distance(colours_[nearest])) nearest = i;
+        return take(nearest);
+    }
+    // PALETTE, when a colour of the cells took the place of one of Excel's.
+    void write(Bytes& globals) const {
+        if (!changed_) return;
+        Bytes d;
+        d.u16(static_cast<unsigned>(colours_.size()));
+        for (std::uint32_t rgb : colours_)
+            d.u32(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
+        record(globals, kPalette, d);
+    }
+
+  private:
+    unsigned take(std::size_t i) {
+        used_[i] = true;
+        return kFirstPaletteIndex + static_cast<unsigned>(i);
+    }
+    std::array<std::uint32_t, 56> colours_ = kStandardPalette;
+    std::array<bool, 56> used_{};
+    bool changed_ = false;
+};
+
+// The cell formats of the cells' looks, from XF 18 on: one for each look
+// with each of the plain formats (general, date, date and time).
+class CellLooks {
+  public:
+    // The XF of a cell of the plain format `plain` with the look `style`.
+    std::uint16_t xfOf(std::uint16_t plain, const XlsStyle& style) {
+        if (style == XlsStyle{}) return plain;
+        const std::uint64_t key = (std::uint64_t{plain} << 40) |
+                                  (std::uint64_t{static_cast<unsigned>(style.hAlign)} << 36) |
+                                  (std::uint64_t{static_cast<unsigned>(style.vAlign)} << 33) |
+                                  (std::uint64_t{style.wrap} << 32) |
+                                  (style.fill ? (std::uint64_t{1} << 24) | *style.fill : 0);
+        auto found = index_.find(key);
+        if (found != index_.end()) return found->second;
+        if (looks_.size() >= kMaxLooks)
+            throw XlsLimitError("the cells have more looks than the " + std::to_string(kMaxLooks) +
+                                " an Excel 97-2003 workbook holds");
+        const unsigned fmt = plain == kXfDate ? kFmtDate : plain == kXfDateTime ? kFmtDateTime : 0;
+        looks_.push_back(xf(fmt, false, style, style.fill ? palette_.indexOf(*style.fill) : 0));
+        const auto xfIndex = static_cast<std::uint16_t>(kFirstLookXf + looks_.size() - 1);
+        index_.emplace(key, xfIndex);
+        return xfIndex;
+    }
+    void writeXfs(Bytes& globals) const {
+        for (const Bytes& look : looks_) record(globals, kXf, look);
+    }
+    void writePalette(Bytes& globals) const { palette_.write(globals); }
+
+  private:
+    std::vector<Bytes> looks_;
+    std::unordered_map<std::uint64_t, std::uint16_t> index_;
+    Palette palette_;
+};
 
 void cellHeader(Bytes& d, const XlsCell& c, unsigned xfIndex) {
     d.u16(c.row);
@@ -266,132 +383,200 @@ std::u16string utf8ToUtf16(const std::string& text) {
     return out;
 }
 
-XlsWorkbookBytes buildXlsWorkbook(std::vector<XlsSheet> sheets) {
-    XlsWorkbookBytes result;
-    if (sheets.empty()) sheets.push_back(XlsSheet{"Sheet1", false, {}});
-    // The workbook opens on its first visible sheet; a workbook needs one.
+namespace {
+
+// The shared string table: each text once, and how many cells use texts.
+class SharedStrings {
+  public:
+    // The text's number in the table, adding it when new.
+    std::uint32_t add(const std::u16string& text) {
+        ++uses_;
+        auto [it, added] = index_.emplace(text, static_cast<std::uint32_t>(texts_.size()));
+        if (added) texts_.push_back(text);
+        return it->second;
+    }
+    void write(Bytes& globals) const { sst(globals, texts_, uses_); }
+
+  private:
+    std::vector<std::u16string> texts_;
+    std::unordered_map<std::u16string, std::uint32_t> index_;
+    std::uint32_t uses_ = 0;
+};
+
+// The workbook opens on its first visible sheet; when every sheet is hidden
+// the first is shown, as a workbook must show one. Returns its position.
+std::size_t chooseShownSheet(std::vector<XlsSheet>& sheets) {
     std::size_t shown = 0;
     while (shown < sheets.size() && sheets[shown].hidden) ++shown;
     if (shown == sheets.size()) {
         shown = 0;
         sheets[0].hidden = false;
     }
+    return shown;
+}
 
-    // Shared strings, and each sheet's cell records.
-    std::vector<std::u16string> strings;
-    std::unordered_map<std::u16string, std::uint32_t> stringIndex;
-    std::uint32_t stringUses = 0;
-    std::vector<Bytes> sheetStreams;
-    for (std::size_t s = 0; s < sheets.size(); ++s) {
-        auto& sheet = sheets[s];
-        validSheetName(sheet.name, result.names, s);
-        std::stable_sort(sheet.cells.begin(), sheet.cells.end(),
-                         [](const XlsCell& a, const XlsCell& b) {
-                             return a.row != b.row ? a.row < b.row : a.col < b.col;
-                         });
-        Bytes cells;
-        std::uint32_t firstRow = 0, lastRow = 0, firstCol = 0, lastCol = 0;
-        bool any = false;
-        for (const auto& c : sheet.cells) {
-            if (c.row >= kXlsMaxRows || c.col >= kXlsMaxCols)
-                throw XlsLimitError(
-                    "sheet \"" + result.names.back() + "\": row " + std::to_string(c.row + 1) +
-                    ", column " + std::to_string(c.col + 1) +
-                    " is beyond the 65536 rows and 256 columns of an Excel 97-2003 sheet");
-            const vb::Variant& v = c.value;
-            Bytes d;
-            unsigned id = 0;
-            if (v.isEmpty() || v.isNull()) continue;
-            if (v.isBoolean()) {
-                id = 0x0205;
-                cellHeader(d, c, kXfGeneral);
-                d.u8(v.toBool() ? 1 : 0);
-                d.u8(0);
-            } else if (v.isDate() && std::floor(v.toDouble()) >= 2) {
-                double serial = v.toDouble();
-                if (serial < 61) serial -= 1;  // Excel counts a 29 February 1900 that never was
-                id = 0x0203;
-                cellHeader(d, c, serial == std::floor(serial) ? kXfDate : kXfDateTime);
-                d.f64(serial);
-            } else if (v.isNumber() && !v.isDate()) {
-                id = 0x0203;
-                cellHeader(d, c, kXfGeneral);
-                d.f64(v.toDouble());
-            } else {
-                std::u16string text =
-                    utf8ToUtf16(v.isDate() ? vb::dateText(vb::Date{v.toDouble()}) : v.toString());
-                if (text.empty()) continue;
-                if (text.size() > kMaxTextUnits)
-                    throw XlsLimitError("sheet \"" + result.names.back() + "\": the text of row " +
-                                        std::to_string(c.row + 1) + ", column " +
-                                        std::to_string(c.col + 1) +
-                                        " is longer than the 32767 characters a cell holds");
-                auto [it, added] =
-                    stringIndex.emplace(text, static_cast<std::uint32_t>(strings.size()));
-                if (added) strings.push_back(text);
-                ++stringUses;
-                id = 0x00FD;
-                cellHeader(d, c, kXfGeneral);
-                d.u32(it->second);
-            }
-            record(cells, id, d);
-            if (!any) {
-                firstRow = c.row;
-                firstCol = lastCol = c.col;
-                any = true;
-            }
-            lastRow = c.row;
-            firstCol = std::min(firstCol, c.col);
-            lastCol = std::max(lastCol, c.col);
+[[noreturn]] void cellBeyondSheet(const std::string& sheetName, const XlsCell& c) {
+    throw XlsLimitError("sheet \"" + sheetName + "\": row " + std::to_string(c.row + 1) +
+                        ", column " + std::to_string(c.col + 1) +
+                        " is beyond the 65536 rows and 256 columns of an Excel 97-2003 sheet");
+}
+
+// The record of one cell into `cells`: a Boolean, a date, a number or a text
+// of the shared table, in the cell format of its look; an empty cell of a
+// look of its own is an empty formatted cell. False for a cell that writes
+// nothing (Empty, Null or the empty text, of the plain look).
+bool writeCell(Bytes& cells, const XlsCell& c, const std::string& sheetName, SharedStrings& strings,
+               CellLooks& looks) {
+    if (c.row >= kXlsMaxRows || c.col >= kXlsMaxCols) cellBeyondSheet(sheetName, c);
+    const vb::Variant& v = c.value;
+    Bytes d;
+    unsigned id = kBlank;
+    if (v.isEmpty() || v.isNull()) {
+    } else if (v.isBoolean()) {
+        id = kBoolErr;
+        cellHeader(d, c, looks.xfOf(kXfGeneral, c.style));
+        d.u8(v.toBool() ? 1 : 0);
+        d.u8(0);
+    } else if (v.isDate() && std::floor(v.toDouble()) >= 2) {
+        double serial = v.toDouble();
+        if (serial < 61) serial -= 1;  // Excel counts a 29 February 1900 that never was
+        id = kNumber;
+        cellHeader(d, c, looks.xfOf(serial == std::floor(serial) ? kXfDate : kXfDateTime, c.style));
+        d.f64(serial);
+    } else if (v.isNumber() && !v.isDate()) {
+        id = kNumber;
+        cellHeader(d, c, looks.xfOf(kXfGeneral, c.style));
+        d.f64(v.toDouble());
+    } else {
+        std::u16string text =
+            utf8ToUtf16(v.isDate() ? vb::dateText(vb::Date{v.toDouble()}) : v.toString());
+        if (text.size() > kMaxTextUnits)
+            throw XlsLimitError("sheet \"" + sheetName + "\": the text of row " +
+                                std::to_string(c.row + 1) + ", column " +
+                                std::to_string(c.col + 1) +
+                                " is longer than the 32767 characters a cell holds");
+        if (!text.empty()) {
+            id = kLabelSst;
+            cellHeader(d, c, looks.xfOf(kXfGeneral, c.style));
+            d.u32(strings.add(text));
         }
-        Bytes stream;
-        record(stream, 0x0809, bof(0x0010));
+    }
+    if (id == kBlank) {
+        if (c.style == XlsStyle{}) return false;
+        cellHeader(d, c, looks.xfOf(kXfGeneral, c.style));
+    }
+    record(cells, id, d);
+    return true;
+}
+
+// DIMENSIONS: the first row and column holding a cell, and one past the last.
+struct CellArea {
+    bool any = false;
+    std::uint32_t firstRow = 0, lastRow = 0, firstCol = 0, lastCol = 0;
+    void add(const XlsCell& c) {
+        if (!any) {
+            firstRow = c.row;
+            firstCol = lastCol = c.col;
+            any = true;
+        }
+        lastRow = c.row;
+        firstCol = std::min(firstCol, c.col);
+        lastCol = std::max(lastCol, c.col);
+    }
+    void write(Bytes& stream) const {
         Bytes dim;
         dim.u32(any ? firstRow : 0);
         dim.u32(any ? lastRow + 1 : 0);
         dim.u16(any ? firstCol : 0);
         dim.u16(any ? lastCol + 1 : 0);
         dim.u16(0);
-        record(stream, 0x0200, dim);
-        // ROW records: a row's own height, and whether it is hidden.
-        std::stable_sort(sheet.rows.begin(), sheet.rows.end(),
-                         [](const XlsRow& a, const XlsRow& b) { return a.row < b.row; });
-        for (const XlsRow& r : sheet.rows) {
-            if (r.row >= kXlsMaxRows) continue;
-            const bool hidden = r.hidden || r.height <= 0;
-            Bytes d;
-            d.u16(r.row);
-            d.u16(0);  // first and last column + 1 of the row's cells: none said
-            d.u16(0);
-            d.u16(static_cast<unsigned>(std::clamp(std::lround(r.height), 0L, 8190L)));
-            d.u16(0);
-            d.u16(0);
-            // Bit 8 always set; 0x40: the height is the row's own; 0x20: hidden.
-            d.u16(0x0100 | 0x0040 | (hidden ? 0x0020 : 0));
-            d.u16(kXfGeneral);
-            record(stream, 0x0208, d);
-        }
-        stream.append(cells.b);
-        Bytes window2;
-        window2.u16(s == shown ? 0x06B6
-                               : 0x00B6);  // gridlines, headers, zeros; the sheet shown is selected
-        window2.u16(0);
-        window2.u16(0);
-        window2.u16(0x40);
-        window2.u16(0);
-        window2.u16(0);
-        window2.u16(0);
-        window2.u32(0);
-        record(stream, 0x023E, window2);
-        record(stream, 0x000A, Bytes{});
-        sheetStreams.push_back(std::move(stream));
+        record(stream, kDimensions, dim);
     }
+};
 
-    Bytes globals;
-    record(globals, 0x0809, bof(0x0005));
-    Bytes codepage;
-    codepage.u16(1200);  // UTF-16
-    record(globals, 0x0042, codepage);
+// Rows or columns of a size of their own, in order, those beyond the sheet
+// left out: each with whether it is hidden (a size of 0 hides it too).
+template <class Line, class Write>
+void eachLine(std::vector<Line>& lines, std::uint32_t Line::*place, double Line::*size,
+              std::uint32_t limit, Write write) {
+    std::stable_sort(lines.begin(), lines.end(),
+                     [place](const Line& a, const Line& b) { return a.*place < b.*place; });
+    for (const Line& line : lines)
+        if (line.*place < limit) write(line, line.hidden || line.*size <= 0);
+}
+
+// ROW records: a row's own height, and whether it is hidden.
+void writeRows(Bytes& stream, std::vector<XlsRow>& rows) {
+    eachLine(rows, &XlsRow::row, &XlsRow::height, kXlsMaxRows, [&](const XlsRow& r, bool hidden) {
+        Bytes d;
+        d.u16(r.row);
+        d.u16(0);  // first and last column + 1 of the row's cells: none said
+        d.u16(0);
+        d.u16(static_cast<unsigned>(std::clamp(std::lround(r.height), 0L, 8190L)));
+        d.u16(0);
+        d.u16(0);
+        // Bit 8 always set; 0x40: the height is the row's own; 0x20: hidden.
+        d.u16(0x0100 | 0x0040 | (hidden ? 0x0020 : 0));
+        d.u16(kXfGeneral);
+        record(stream, kRow, d);
+    });
+}
+
+// WINDOW2: gridlines, headers and zeros shown; the sheet shown is selected.
+void writeSheetWindow(Bytes& stream, bool shown) {
+    Bytes window2;
+    window2.u16(shown ? 0x06B6 : 0x00B6);
+    window2.u16(0);
+    window2.u16(0);
+    window2.u16(0x40);
+    window2.u16(0);
+    window2.u16(0);
+    window2.u16(0);
+    window2.u32(0);
+    record(stream, kWindow2, window2);
+}
+
+// COLINFO records: a column's own width, and whether it is hidden.
+void writeColumns(Bytes& stream, std::vector<XlsColumn>& columns) {
+    eachLine(columns, &XlsColumn::col, &XlsColumn::width, kXlsMaxCols,
+             [&](const XlsColumn& c, bool hidden) {
+                 Bytes d;
+                 d.u16(c.col);  // the first and the last column it holds
+                 d.u16(c.col);
+                 d.u16(static_cast<unsigned>(
+                     std::clamp(std::lround(c.width * 256 / kDigitWidthTwips), 0L, 0xFFFFL)));
+                 d.u16(kXfGeneral);
+                 d.u16(hidden ? 0x0001 : 0);
+                 d.u16(0);
+                 record(stream, kColInfo, d);
+             });
+}
+
+// A worksheet's substream: its columns, its size, its rows, its cells in row
+// order, its window.
+Bytes sheetStream(XlsSheet& sheet, const std::string& name, bool shown, SharedStrings& strings,
+                  CellLooks& looks) {
+    std::stable_sort(sheet.cells.begin(), sheet.cells.end(),
+                     [](const XlsCell& a, const XlsCell& b) {
+                         return a.row != b.row ? a.row < b.row : a.col < b.col;
+                     });
+    Bytes cells;
+    CellArea area;
+    for (const auto& c : sheet.cells)
+        if (writeCell(cells, c, name, strings, looks)) area.add(c);
+    Bytes stream;
+    record(stream, kBof, bof(0x0010));
+    writeColumns(stream, sheet.columns);
+    area.write(stream);
+    writeRows(stream, sheet.rows);
+    stream.append(cells.b);
+    writeSheetWindow(stream, shown);
+    record(stream, kEof, Bytes{});
+    return stream;
+}
+
+// The workbook's window, opening on the sheet shown.
+void writeWorkbookWindow(Bytes& globals, std::size_t shown) {
     Bytes window1;
     window1.u16(0);
     window1.u16(0);
@@ -402,37 +587,77 @@ XlsWorkbookBytes buildXlsWorkbook(std::vector<XlsSheet> sheets) {
     window1.u16(0);
     window1.u16(1);
     window1.u16(600);
-    record(globals, 0x003D, window1);
-    Bytes date1904;
-    date1904.u16(0);
-    record(globals, 0x0022, date1904);
-    for (int i = 0; i < 4; ++i) record(globals, 0x0031, font());
-    record(globals, 0x041E, formatRecord(kFmtDate, u"dd/mm/yyyy"));
-    record(globals, 0x041E, formatRecord(kFmtDateTime, u"dd/mm/yyyy hh:mm:ss"));
-    for (int i = 0; i < 15; ++i) record(globals, 0x00E0, xf(0, true));
-    record(globals, 0x00E0, xf(0, false));
-    record(globals, 0x00E0, xf(kFmtDate, false));
-    record(globals, 0x00E0, xf(kFmtDateTime, false));
+    record(globals, kWindow1, window1);
+}
+
+// The fonts, number formats, cell formats (XF: the fixed ones, then the
+// cells' looks), the one style and the colours the looks use.
+void writeFormats(Bytes& globals, const CellLooks& looks) {
+    for (int i = 0; i < 4; ++i) record(globals, kFont, font());
+    record(globals, kFormat, formatRecord(kFmtDate, u"dd/mm/yyyy"));
+    record(globals, kFormat, formatRecord(kFmtDateTime, u"dd/mm/yyyy hh:mm:ss"));
+    for (int i = 0; i < 15; ++i) record(globals, kXf, xf(0, true));
+    record(globals, kXf, xf(0, false));
+    record(globals, kXf, xf(kFmtDate, false));
+    record(globals, kXf, xf(kFmtDateTime, false));
+    looks.writeXfs(globals);
     Bytes style;
     style.u16(0x8000);  // built-in style "Normal" on XF 0
     style.u8(0);
     style.u8(0xFF);
-    record(globals, 0x0293, style);
-    std::vector<std::size_t> positionFields;
+    record(globals, kStyle, style);
+    looks.writePalette(globals);
+}
+
+// The workbook globals: the settings, the formats, the list of sheets (each
+// BOUNDSHEET's place of its sheet left to patch: where each stands in
+// `sheetPlaces`), the shared strings.
+Bytes workbookGlobals(const std::vector<XlsSheet>& sheets, const std::vector<std::string>& names,
+                      std::size_t shown, const SharedStrings& strings, const CellLooks& looks,
+                      std::vector<std::size_t>& sheetPlaces) {
+    Bytes globals;
+    record(globals, kBof, bof(0x0005));
+    Bytes codepage;
+    codepage.u16(1200);  // UTF-16
+    record(globals, kCodepage, codepage);
+    writeWorkbookWindow(globals, shown);
+    Bytes date1904;
+    date1904.u16(0);
+    record(globals, kDate1904, date1904);
+    writeFormats(globals, looks);
     for (std::size_t s = 0; s < sheets.size(); ++s) {
         Bytes d;
         d.u32(0);  // the sheet's BOF offset, patched below
         d.u16(sheets[s].hidden ? 0x0001 : 0x0000);
-        unicodeString(d, utf8ToUtf16(result.names[s]), true);
-        positionFields.push_back(globals.size() + 4);
-        record(globals, 0x0085, d);
+        unicodeString(d, utf8ToUtf16(names[s]), true);
+        sheetPlaces.push_back(globals.size() + 4);
+        record(globals, kBoundSheet, d);
     }
-    sst(globals, strings, stringUses);
-    record(globals, 0x000A, Bytes{});
+    strings.write(globals);
+    record(globals, kEof, Bytes{});
+    return globals;
+}
 
+}  // namespace
+
+XlsWorkbookBytes buildXlsWorkbook(std::vector<XlsSheet> sheets) {
+    XlsWorkbookBytes result;
+    if (sheets.empty()) sheets.push_back(XlsSheet{"Sheet1", false, {}});
+    const std::size_t shown = chooseShownSheet(sheets);
+    SharedStrings strings;
+    CellLooks looks;
+    std::vector<Bytes> sheetStreams;
+    for (std::size_t s = 0; s < sheets.size(); ++s) {
+        validSheetName(sheets[s].name, result.names, s);
+        sheetStreams.push_back(
+            sheetStream(sheets[s], result.names.back(), s == shown, strings, looks));
+    }
+    std::vector<std::size_t> sheetPlaces;
+    Bytes globals = workbookGlobals(sheets, result.names, shown, strings, looks, sheetPlaces);
+    // The sheets follow the globals, each where its BOUNDSHEET says.
     std::size_t offset = globals.size();
     for (std::size_t s = 0; s < sheets.size(); ++s) {
-        globals.patch32(positionFields[s], static_cast<std::uint32_t>(offset));
+        globals.patch32(sheetPlaces[s], static_cast<std::uint32_t>(offset));
         offset += sheetStreams[s].size();
     }
     for (auto& stream : sheetStreams) globals.append(stream.b);

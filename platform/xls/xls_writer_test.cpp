@@ -159,6 +159,36 @@ TEST_F(XlsWriterTest, SixtyFiveThousandRowsReadBackWhole) {
     }
 }
 
+// The looks of cells and the widths of columns, as xlrd reads them: a
+// caption centred and wrapped on white, an amount on a colour the standard
+// palette lacks, a plain text, an empty cell of a fill of its own, a date in
+// a look (still a date); a column as wide as 2,200 twips, one of width 0 and
+// one hidden.
+TEST_F(XlsWriterTest, CellLooksAndColumnWidthsReadBack) {
+    const XlsStyle caption{XlsHAlign::Centre, XlsVAlign::Centre, true, 0xFFFFFF};
+    const XlsStyle amount{XlsHAlign::Right, XlsVAlign::Centre, false, 0x123456};
+    const XlsStyle band{XlsHAlign::General, XlsVAlign::Bottom, false, 0xC0C0C0};
+    XlsSheet sheet{"Looks", false, {}};
+    sheet.cells = {{0, 0, vb::Variant("Click for Detail"), caption},
+                   {0, 1, vb::Variant(1500.0), amount},
+                   {0, 2, vb::Variant("plain")},
+                   {0, 3, vb::Variant(), band},
+                   {1, 0, vb::Variant(vb::Date{42095}), caption}};
+    sheet.columns = {{0, 2200, false}, {1, 0, false}, {2, 700, true}};
+    const std::string path = write({sheet});
+    const auto looks = xlstest::readLooksWithXlrd(path, folder, 0);
+    EXPECT_EQ(looks.cells, (std::vector<std::string>{"centre centre wrap fill FFFFFF",
+                                                     "right centre fill 123456", "general bottom",
+                                                     "general bottom fill C0C0C0"}));
+    ASSERT_EQ(looks.columns.size(), 4u);
+    // 2,200 twips: 21 digits of 105 twips, in 1/256 of a digit.
+    EXPECT_NEAR(std::stod(looks.columns[0]), 2200.0 / 105 * 256, 2) << looks.columns[0];
+    EXPECT_EQ(looks.columns[1], "0 hidden");
+    EXPECT_NE(looks.columns[2].find(" hidden"), std::string::npos) << looks.columns[2];
+    EXPECT_EQ(looks.columns[3], "");
+    EXPECT_EQ(xlstest::readWithXlrd(path, folder)[0].rows[1][0], "2015-04-01");
+}
+
 TEST_F(XlsWriterTest, CellsBeyondTheSheetLimitsOrOverlongTextsFailWhole) {
     EXPECT_THROW(buildXlsWorkbook({XlsSheet{"A", false, {{65536, 0, vb::Variant(1)}}}}),
                  XlsLimitError);

@@ -31,6 +31,7 @@
 #include "platform/ui/qt/grid_widget.h"
 #include "platform/ui/qt/look.h"
 #include "platform/ui/qt/qt_frontend.h"
+#include "platform/ui/qt/widget_support.h"
 
 namespace tds::ui::qt {
 
@@ -553,6 +554,7 @@ class GridView : public QTableView {
         // an editor's text is to be kept, and the view that did not open
         // that editor would be told of one that is not its own.
         pane->setItemDelegate(new GridDelegate(pane, spread_));
+        routeViewportMouse(pane, parentWidget(), spread_);  // its cells are the grid's too
         pane->setEditTriggers(editTriggers());
         pane->setFocusPolicy(Qt::NoFocus);
         pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -745,6 +747,7 @@ std::unique_ptr<Binding> gridBinding(WidgetHost& w, Spread& spread, QWidget* par
     view->setSelectionMode(QAbstractItemView::NoSelection);
     b->widget = box;
     b->focus = view;
+    routeViewportMouse(view, box, spread);
     setOpenEditCommit(view, [view] { return view->commitOpenEditor(); });
     QObject::connect(view, &QObject::destroyed, [view] { setOpenEditCommit(view, {}); });
     b->key = [&spread](int code, int shift) { return gridKey(spread, code, shift); };

@@ -23,15 +23,12 @@
 #include "platform/ui/qt/more_widgets.h"
 #include "platform/ui/qt/qt_frontend.h"
 #include "platform/ui/qt/view_rows.h"
+#include "platform/ui/qt/widget_support.h"
 #include "platform/ui/record_list.h"
 
 namespace tds::ui::qt {
 
 namespace {
-
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 void setCellText(QTreeWidgetItem* row, int column, const QString& text) {
     if (row->text(column) != text) row->setText(column, text);
@@ -207,13 +204,22 @@ std::unique_ptr<Binding> formsListBinding(WidgetHost& w, FormsListBox& c, QWidge
     return b;
 }
 
-std::unique_ptr<Binding> flexGridBinding(WidgetHost&, FlexGrid& c, QWidget* parent) {
+std::unique_ptr<Binding> flexGridBinding(WidgetHost& w, FlexGrid& c, QWidget* parent) {
     auto b = std::make_unique<Binding>();
     auto* widget = new QTableWidget(parent);
     widget->horizontalHeader()->hide();
     widget->verticalHeader()->hide();
     widget->setEditTriggers(QAbstractItemView::NoEditTriggers);
     b->widget = b->focus = widget;
+    // A click on a cell (or the arrow keys) makes it the grid's current
+    // cell, before the double click that may follow reaches the grid.
+    QObject::connect(widget, &QTableWidget::currentCellChanged, widget,
+                     [&w, &c](int row, int col, int, int) {
+                         if (w.syncing() || row < 0 || col < 0) return;
+                         if (row != c.Row() || col != c.Col())
+                             act(c, [&] { c.userSelectCell(row, col); });
+                     });
+    routeViewportMouse(widget, widget, c);
     b->sync = [widget, &c] {
         if (widget->rowCount() != c.Rows()) widget->setRowCount(c.Rows());
         if (widget->columnCount() != c.Cols()) widget->setColumnCount(c.Cols());
@@ -232,6 +238,11 @@ std::unique_ptr<Binding> flexGridBinding(WidgetHost&, FlexGrid& c, QWidget* pare
             const int px = twipsToPixels(c.ColWidth(col), widget->logicalDpiX());
             if (widget->columnWidth(col) != px) widget->setColumnWidth(col, px);
         }
+        // The current cell, never one of the fixed rows or columns.
+        const bool inside = c.Row() >= c.FixedRows() && c.Col() >= c.FixedCols();
+        const int row = inside ? c.Row() : -1, col = inside ? c.Col() : -1;
+        if (widget->currentRow() != row || widget->currentColumn() != col)
+            widget->setCurrentCell(row, col);
     };
     return b;
 }
@@ -253,6 +264,7 @@ std::unique_ptr<Binding> employeeListBinding(WidgetHost& w, EmployeeGrid& c, QWi
     widget->horizontalHeader()->setHighlightSections(false);
     widget->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     b->widget = b->focus = widget;
+    routeViewportMouse(widget, widget, c);
     // The least width of each column, as the last sync found it; the columns
     // are fitted again when the list's visible area changes size.
     auto least = std::make_shared<std::vector<int>>();

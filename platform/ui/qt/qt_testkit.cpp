@@ -1060,6 +1060,16 @@ void clickGridCell(const Form& form, const Control& grid, int col, int row, int 
     QTest::mouseClick(view->viewport(), qtButtonOf(button), modifiersOf(shift), at);
 }
 
+void doubleClickGridCell(const Form& form, const Control& grid, int col, int row) {
+    QTableView* view = gridView(form, grid);
+    if (!view) return;
+    QWidget* viewport = view->viewport();
+    QWindow* window = viewport->window()->windowHandle();
+    if (!window) return;
+    const QPoint at = viewport->mapTo(viewport->window(), cellPoint(*view, col, row));
+    QTest::mouseDClick(window, Qt::LeftButton, {}, at);
+}
+
 void dragGridCells(const Form& form, const Control& grid, int col, int row, int col2, int row2,
                    int shift) {
     QTableView* view = gridView(form, grid);

@@ -163,7 +163,8 @@ bool setInputText(const std::string& text);
 bool printToFile(const std::string& path);
 
 // A cell of a grid as its table shows it (col and row from 1, as the grid counts).
-// An employee list is read the same way (its columns and rows from 1 too).
+// An employee list is read the same way (its columns and rows from 1 too), and
+// so is a flex grid: its row r and column c (from 0) are (c + 1, r + 1) here.
 struct GridCellView {
     std::string text;
     bool checkBox = false, checked = false;
@@ -213,6 +214,10 @@ void scrollGridTo(const Form& form, const Control& grid, int col, int row);
 // held and the mouse button `button` (vbLeftButton, vbRightButton ...).
 void clickGridCell(const Form& form, const Control& grid, int col, int row, int shift = 0,
                    int button = vbLeftButton);
+// A double click on a grid cell as the window system delivers one: two
+// clicks of the left button in quick succession at the middle of the cell,
+// the second press arriving as a double click.
+void doubleClickGridCell(const Form& form, const Control& grid, int col, int row);
 // A drag with the left button over a grid's cells: pressed on (col, row),
 // moved cell by cell to (col2, row2) while held, let go there; with the keys
 // of `shift` held throughout.

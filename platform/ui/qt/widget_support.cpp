@@ -1,6 +1,7 @@
 // What the widgets of the controls share.
 #include "platform/ui/qt/widget_support.h"
 
+#include <QAbstractScrollArea>
 #include <QFrame>
 #include <QMouseEvent>
 
@@ -13,26 +14,48 @@ namespace tds::ui::qt {
 
 namespace {
 
+// An event a widget did not take goes on to its parent: where two routers
+// of one control watch both (a view's viewport and the view), the control
+// hears of it once.
+bool routedBefore(const QEvent& event, const Control& control) {
+    static const QEvent* last = nullptr;
+    static const Control* lastControl = nullptr;
+    static QEvent::Type lastType = QEvent::None;
+    static quint64 lastTime = 0;
+    const quint64 time = static_cast<const QInputEvent&>(event).timestamp();
+    if (&event == last && &control == lastControl && event.type() == lastType && time == lastTime)
+        return true;
+    last = &event;
+    lastControl = &control;
+    lastType = event.type();
+    lastTime = time;
+    return false;
+}
+
 // Mouse clicks on widgets that have no click of their own (labels, frames,
-// picture boxes), and double clicks on any control.
+// picture boxes), and double clicks on any control. The router watches a
+// widget of the control (its own, or the viewport a view draws its cells
+// in) and measures positions from `origin`, the control's widget.
 class MouseRouter : public QObject {
   public:
-    MouseRouter(QWidget* widget, Control& control, bool clicks)
-        : QObject(widget), widget_(widget), control_(control), clicks_(clicks) {
+    MouseRouter(QWidget* watched, QWidget* origin, Control& control, bool clicks)
+        : QObject(watched), origin_(origin), control_(control), clicks_(clicks) {
         // Moves without a button held reach a control that asks for them.
-        if (control.onMouseMove) widget->setMouseTracking(true);
+        if (control.onMouseMove) watched->setMouseTracking(true);
     }
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
-        if (type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
-            type == QEvent::MouseButtonRelease)
-            mouse(type, *static_cast<QMouseEvent*>(event));
-        if (event->type() == QEvent::MouseButtonDblClick) {
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+            type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
+            return false;
+        if (routedBefore(*event, control_)) return false;
+        auto& m = *static_cast<QMouseEvent*>(event);
+        if (type != QEvent::MouseButtonDblClick) mouse(*static_cast<QWidget*>(watched), type, m);
+        if (type == QEvent::MouseButtonDblClick) {
             act(control_, [this] { control_.dblClick(); });
             return false;
         }
-        if (clicks_ && event->type() == QEvent::MouseButtonRelease &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (clicks_ && type == QEvent::MouseButtonRelease && m.button() == Qt::LeftButton) {
             act(control_, [this] { control_.click(); });
         }
         return false;
@@ -41,7 +64,7 @@ class MouseRouter : public QObject {
   private:
     // MouseDown, MouseMove and MouseUp with the buttons, Shift and the place
     // in twips from the control's corner.
-    void mouse(QEvent::Type type, const QMouseEvent& m) {
+    void mouse(QWidget& watched, QEvent::Type type, const QMouseEvent& m) {
         auto& handler = type == QEvent::MouseButtonPress ? control_.onMouseDown
                         : type == QEvent::MouseMove      ? control_.onMouseMove
                                                          : control_.onMouseUp;
@@ -52,8 +75,10 @@ class MouseRouter : public QObject {
         if (held & Qt::LeftButton) button |= vbLeftButton;
         if (held & Qt::RightButton) button |= vbRightButton;
         if (held & Qt::MiddleButton) button |= vbMiddleButton;
-        const double k = 1440.0 / widget_->logicalDpiX();
-        const double x = m.position().x() * k, y = m.position().y() * k;
+        const double k = 1440.0 / origin_->logicalDpiX();
+        const QPointF at =
+            &watched == origin_ ? m.position() : watched.mapTo(origin_, m.position());
+        const double x = at.x() * k, y = at.y() * k;
         const int shift = vbShiftOf(m.modifiers());
         act(control_, [&] {
             if (type == QEvent::MouseButtonPress)
@@ -65,7 +90,7 @@ class MouseRouter : public QObject {
         });
     }
 
-    QWidget* widget_;
+    QWidget* origin_;
     Control& control_;
     bool clicks_;
 };
@@ -84,7 +109,12 @@ QStringList itemTexts(const std::vector<std::string>& items) {
 
 void routeMouse(QWidget* widget, Control& control, bool clicks) {
     widget->setProperty("mouseRouted", true);
-    widget->installEventFilter(new MouseRouter(widget, control, clicks));
+    widget->installEventFilter(new MouseRouter(widget, widget, control, clicks));
+}
+
+void routeViewportMouse(QAbstractScrollArea* view, QWidget* origin, Control& control) {
+    QWidget* viewport = view->viewport();
+    viewport->installEventFilter(new MouseRouter(viewport, origin, control, false));
 }
 
 // A click from Qt, unless the focus move that came with it was refused.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class QAbstractScrollArea;
 class QFrame;
 class QWidget;
 
@@ -27,6 +28,10 @@ QStringList itemTexts(const std::vector<std::string>& items);
 // of their own: labels, frames, picture boxes). A widget so routed carries
 // the property "mouseRouted".
 void routeMouse(QWidget* widget, Control& control, bool clicks);
+// The same for the cells of a grid: an item view takes the mouse in its
+// viewport, so a router on the view alone never hears of a double click on a
+// cell. Positions are measured from `origin`, the control's widget.
+void routeViewportMouse(QAbstractScrollArea* view, QWidget* origin, Control& control);
 
 // A click from Qt, unless the focus move that came with it was refused.
 void clickUnlessRefused(WidgetHost& w, Control& control);

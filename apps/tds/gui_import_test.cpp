@@ -1,0 +1,185 @@
+// The declaration import as a clerk uses it on the desktop: a workbook saved
+// by LibreOffice chosen in the file dialog, a heading the import does not
+// match by itself mapped by a double click on its row of the mapping grid and
+// a pick from the list, Process, and the grid's Save.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "apps/tds/gui_fixture_test.h"
+#include "declarations/frm_import_declaration.h"
+#include "declarations/frm_multiple_entry_declaration.h"
+#include "host/tds_main.h"
+#include "platform/db/database.h"
+#include "platform/grid/spread.h"
+#include "platform/ui/form.h"
+#include "platform/ui/grid_controls.h"
+
+namespace tds::app {
+namespace {
+
+namespace kit = ui::qt::testkit;
+
+// The component connected to the demo folder, as the payroll program connects it.
+class GuiImportTest : public HostGuiTest {
+  protected:
+    // A workbook LibreOffice saved (platform/xls/testdata), copied into the
+    // test's folder as a clerk's file.
+    std::string clerksWorkbook(const std::string& name) const {
+        const char* source = std::getenv("TDS_SOURCE_DIR");
+        const std::filesystem::path from =
+            std::filesystem::path(source && *source ? source : TDS_SOURCE_DIR) /
+            "platform/xls/testdata" / name;
+        const std::filesystem::path to = folder / name;
+        std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+        return to.string();
+    }
+    // The declared amount of a head stored for the employee on the grid's date.
+    std::string declared(const std::string& empId, const std::string& head) {
+        auto rs = opened.databases.tds->OpenRecordset(
+            "SELECT Decalartion FROM tblDeclaration20162017 WHERE Empid = ? AND TDSHead = ? AND "
+            "DOT = ?",
+            empId, head, gridDate);
+        return rs.Eof() ? "none" : rs["Decalartion"].toString();
+    }
+
+    vb::Date gridDate{};
+};
+
+frmimportDeclaration* importWindow() {
+    return readyWindow<frmimportDeclaration>("frmimportDeclaration");
+}
+
+// The mapping row (from 1) whose "Head" reads `head`; 0 when none does.
+int mappingRow(const frmimportDeclaration& w, const std::string& head) {
+    for (int row = 1; row < w.Grid.Rows(); ++row)
+        if (w.Grid.TextMatrix(row, 2) == head) return row;
+    return 0;
+}
+
+// The sheet's "LIC Paid" does not read as any column of the grid, so the
+// clerk maps it by hand to "Life Insurance Premium / Declared": a double
+// click on that row opens the pick list, he picks "LIC Paid" and Ok. The
+// matched heading ("Interest on NSC VIII / Declared") comes along by itself;
+// after Process and Save both amounts of the sheet's employees are stored.
+TEST_F(GuiImportTest, AHeadingMappedByADoubleClickAndThePickListIsImportedAndSaved) {
+    const std::string workbook = clerksWorkbook("libreoffice-formatted-rows.xls");
+    const std::string lipHead = "Life Insurance Premium / Declared";
+    int lipRow = 0;
+    frmMultipleEntryDeclaration grid;
+    auto gridReady = [] {
+        return readyWindow<frmMultipleEntryDeclaration>("frmMultipleEntryDeclaration");
+    };
+    const std::string failure = kit::runScript(
+        {{"the grid is up", [&] { return gridReady() != nullptr; },
+          [&] {
+              gridDate = grid.dtp1.date();
+              kit::click(grid, grid.cmdImportFromExcel);
+          }},
+         {"the import window is up", [] { return importWindow() != nullptr; },
+          [] {
+              auto& w = *importWindow();
+              kit::click(w, w.cmdShow);
+          }},
+         {"the file dialog is up", [] { return kit::fileDialog().has_value(); },
+          [&] { EXPECT_TRUE(kit::acceptFileDialog(workbook)); }},
+         {"the sheet's headings are read",
+          [] { return importWindow() && importWindow()->List.ListCount() > 0; },
+          [&] {
+              auto& w = *importWindow();
+              EXPECT_EQ(w.cmbSheetName.Text(), "Declarations");
+              EXPECT_EQ(w.Grid.TextMatrix(mappingRow(w, "Interest on NSC VIII / Declared"), 4),
+                        "Interest on NSC VIII / Declared");
+              lipRow = mappingRow(w, lipHead);
+              ASSERT_GT(lipRow, 0);
+              EXPECT_EQ(w.Grid.TextMatrix(lipRow, 4), "Double Click to Select the list");
+              // The flex grid's row r and column c are (c + 1, r + 1) to the kit.
+              kit::doubleClickGridCell(w, w.Grid, 5, lipRow + 1);
+          }},
+         {"the pick list is open",
+          [] {
+              return importWindow() &&
+                     kit::widgetOf(*importWindow(), importWindow()->PicList)->visible;
+          },
+          [&] {
+              auto& w = *importWindow();
+              EXPECT_EQ(w.Grid.Row(), lipRow) << "the double click's row is the current one";
+              EXPECT_EQ(w.List.ListIndex(), 0) << "None chosen at first";
+              int lic = -1;
+              for (int i = 0; i < w.List.ListCount(); ++i)
+                  if (w.List.List(i) == "LIC Paid") lic = i;
+              ASSERT_GE(lic, 0);
+              EXPECT_TRUE(kit::clickListItem(w, w.List, lic));
+              EXPECT_TRUE(kit::grab(&w, screenshot("import_pick_list")));
+              kit::click(w, w.cmdListOk);
+          }},
+         {"the row is mapped",
+          [&] {
+              return importWindow() &&
+                     !kit::widgetOf(*importWindow(), importWindow()->PicList)->visible;
+          },
+          [&] {
+              auto& w = *importWindow();
+              kit::redraw();
+              EXPECT_EQ(w.Grid.TextMatrix(lipRow, 4), "LIC Paid");
+              EXPECT_EQ(kit::gridCell(w, w.Grid, 5, lipRow + 1)->text, "LIC Paid");
+              EXPECT_TRUE(kit::grab(&w, screenshot("import_mapped")));
+              kit::click(w, w.cmdSave);
+          }},
+         {"the import window has closed", [&] { return gridReady() != nullptr && !importWindow(); },
+          [&] { kit::click(grid, grid.CmdSave); }}},
+        [&] { grid.ShowModal(); });
+    EXPECT_EQ(failure, "");
+    // The pick's column and the matched one, for each employee of the sheet.
+    EXPECT_EQ(declared("E0001", "T14-1-21"), "12000");
+    EXPECT_EQ(declared("E0002", "T14-1-21"), "8000");
+    EXPECT_EQ(declared("E0003", "T14-1-21"), "6000");
+    EXPECT_EQ(declared("E0001", "T6-4"), "1500");
+    EXPECT_EQ(declared("E0002", "T6-4"), "2500");
+}
+
+// A double click on a cell reaches the grid's DblClick, once, in every kind
+// of grid: the flex grid, and the spreadsheet grid in its frozen column and
+// in its scrolling part. The cell's press makes it the flex grid's current one.
+TEST_F(GuiImportTest, EveryGridKindHearsADoubleClickOnACellOnce) {
+    class FrmGrids : public ui::Form {
+      public:
+        FrmGrids() : Form("FrmGrids") {
+            Width(9000);
+            Height(6000);
+            flex.Move(120, 120, 4000, 2400);
+            flex.Cols(3);
+            flex.Rows(5);
+            spread.Move(120, 2700, 8000, 2400);
+            spread.MaxCols(6);
+            spread.MaxRows(5);
+            spread.ColsFrozen(1);
+            flex.onDblClick = [this] { heard += "flex row " + std::to_string(flex.Row()) + ";"; };
+            spread.onDblClick = [this] { heard += "spread;"; };
+        }
+        ui::FlexGrid flex{this, "flex"};
+        grid::Spread spread{this, "spread"};
+        std::string heard;
+    } form;
+    const std::string failure = kit::runScript(
+        {{"the window is up", [&] { return kit::windowReady(form); },
+          [&] {
+              kit::doubleClickGridCell(form, form.flex, 2, 4);    // row 3, column 1
+              kit::doubleClickGridCell(form, form.spread, 1, 2);  // the frozen column
+              kit::doubleClickGridCell(form, form.spread, 4, 3);
+          }},
+         {"the double clicks are heard",
+          [&] { return std::count(form.heard.begin(), form.heard.end(), ';') >= 3; },
+          [&] {
+              EXPECT_EQ(form.heard, "flex row 3;spread;spread;");
+              kit::closeWindow(form);
+          }}},
+        [&] { form.ShowModal(); });
+    EXPECT_EQ(failure, "");
+}
+
+}  // namespace
+}  // namespace tds::app
