@@ -308,8 +308,9 @@ TEST_F(SpreadTest, APersonsPasteFillClearAndCopyPassOverHiddenRowsAndColumns) {
     EXPECT_EQ(grid(), "|hidden|x|y/|||c/hidden|||/|||f/");
 }
 
-// A person's fill takes the cells below as a paste of one value; clearing
-// an empty cell changes nothing and raises no Change.
+// A person's fill takes the cells as a paste of one value; a clear passes
+// over the locked cells, and clearing an empty cell changes nothing and
+// raises no Change.
 TEST_F(SpreadTest, AFillWritesAsAPasteAndAClearOfEmptyCellsRaisesNoChange) {
     g.Protect(true);
     g.SetText(3, 2, "7");
@@ -319,10 +320,11 @@ TEST_F(SpreadTest, AFillWritesAsAPasteAndAClearOfEmptyCellsRaisesNoChange) {
     EXPECT_EQ(g.GetText(3, 1), "40");
     EXPECT_EQ(g.GetText(1, 1), "Head 1");
     changes.clear();
-    const InputTally cleared = g.clearCells({{3, 1, 3, 4}});
+    const InputTally cleared = g.clearCells({{1, 1, 3, 4}});
     EXPECT_EQ(cleared.taken, 2);
     EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{3, 1}, {3, 2}}));
     EXPECT_EQ(g.GetText(3, 2), "");
+    EXPECT_EQ(g.GetText(1, 2), "Head 2");
 }
 
 TEST_F(SpreadTest, LeaveCellCanKeepTheActiveCellAndKeyDownCanConsumeAKey) {
