@@ -372,8 +372,8 @@ class Spread : public ui::Control {
     // Writes a text into a cell as its kind takes it; false when refused.
     bool writeText(int col, int row, const std::string& text);
     // A person's value into one cell of the addressed sheet, by the rule
-    // above, counted in `tally`; Change raised when the cell took it (and
-    // was not empty and left empty).
+    // above, counted in `tally`; Change raised when the cell took it, unless
+    // an empty cell was cleared.
     void userWrite(int col, int row, const std::string& text, InputTally& tally);
     // A person's `text` into the shown cells of the blocks (userWrite), untold.
     InputTally writeBlocks(const std::vector<Block>& blocks, const std::string& text);
