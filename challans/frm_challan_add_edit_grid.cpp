@@ -47,14 +47,28 @@ const char* const kMonthCaptions[12] = {"&April",    "&May",       "&June",    "
 constexpr long kReadOnlyBack = ui::RGB(212, 208, 200);  // grey of the cells nobody types in
 constexpr long kSplitBack = ui::RGB(255, 255, 225);     // light background of the split
 
-// The amount columns (deducted to cess) to the right, rows added later too.
-void alignAmountsRight(grid::Spread& grid) {
-    grid.Col(ColDeducted);
-    grid.Col2(ColCess);
+// Sets a property (`set`) of every row of columns `col` to `col2`, rows
+// added later too.
+template <class Set>
+void wholeColumns(grid::Spread& grid, int col, int col2, Set set) {
+    grid.Col(col);
+    grid.Col2(col2);
     grid.Row(-1);
     grid.BlockMode(true);
-    grid.TypeHAlign(grid::TypeHAlignRight);
+    set();
     grid.BlockMode(false);
+}
+
+// The amount columns (deducted to cess) to the right.
+void alignAmountsRight(grid::Spread& grid) {
+    wholeColumns(grid, ColDeducted, ColCess, [&] { grid.TypeHAlign(grid::TypeHAlignRight); });
+}
+
+// The amounts a person types (depositing, income tax, surcharge, cess) are
+// number cells: a word or a date is refused as typed or pasted, as any
+// number cell refuses it.
+void amountsTyped(grid::Spread& grid) {
+    wholeColumns(grid, ColDepositing, ColCess, [&] { grid.CellType(grid::CellTypeNumber); });
 }
 
 // Sets the background of one cell of a grid.
@@ -162,6 +176,7 @@ void frmChallanAddEdit::FillDistributionGrid() {
     }
     fpSpread1.ColWidth(ColSurchargeApplicable, 0);
     fpSpread1.ColHidden(ColSurchargeApplicable, true);
+    amountsTyped(fpSpread1);
     alignAmountsRight(fpSpread1);
 
     DistributionFilter filter;

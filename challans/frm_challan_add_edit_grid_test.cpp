@@ -301,8 +301,9 @@ TEST_F(DistributionGridTest, TheExportOpensAWorkbookThatXlrdAndLibreOfficeRead) 
         f.CmdExportToExcel.click();
         EXPECT_EQ(f.fpSpread1.MaxRows(), 36);
         EXPECT_EQ(f.fpSpread1.GetText(ColEmpId, 1), "E1");
-        // The grid's cells hold their texts again.
-        EXPECT_TRUE(f.fpSpread1.GetValue(ColDepositing, 1).isString());
+        // The grid's text cells hold their texts again.
+        EXPECT_TRUE(f.fpSpread1.GetValue(ColDeducted, 1).isString());
+        EXPECT_EQ(f.fpSpread1.GetText(ColDepositing, 1), "1030");
         EXPECT_EQ(f.fpSpread1.GetText(ColCess, 1), "30");
         EXPECT_TRUE(f.fpSpread1.EventEnabled());
     });

@@ -6,7 +6,6 @@
 #include "core/context.h"
 #include "core/value_helpers.h"
 #include "heads/income_tax_settings_records.h"
-#include "platform/ui/clipboard.h"
 #include "platform/ui/form_layout.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/strings.h"
@@ -287,12 +286,8 @@ void frmIncomeTaxSettings::DeleteCell(int sheet, int row, int column) {
     g.Sheet(sheet);
     g.Row(row);
     g.Col(column);
-    int type = g.CellType();
-    bool clearable = type == grid::CellTypeDate || type == grid::CellTypeEdit ||
-                     type == grid::CellTypePic || type == grid::CellTypeComboBox ||
-                     type == grid::CellTypeNumber;
-    bool editing = g.EditMode() && g.ActiveCol() == column && g.ActiveRow() == row;
-    if (clearable && !g.Lock() && !editing) g.SetText(column, row, "");
+    // A person's clear: check boxes, locked cells and the cell being edited keep theirs.
+    g.clearCells({grid::Block{column, row, column, row}});
 }
 
 void frmIncomeTaxSettings::gridKeyDown(int& keyCode, int shift) {
@@ -317,28 +312,13 @@ void frmIncomeTaxSettings::gridKeyDown(int& keyCode, int shift) {
     }
 }
 
+// A single value fills every cell of the selected blocks a person may
+// change, rows spread from the first block's first cell; the grid's rule
+// for a person's paste does both.
 void frmIncomeTaxSettings::paste() {
     grid::Spread& g = fpGrid;
     g.ReDraw(false);
-    if (g.SelectionCount() == 0) {
-        g.ClipboardPaste(true);
-    }
-    for (int i = 0; i < g.SelectionCount(); ++i) {
-        if (!ui::clipboardHasText()) continue;
-        std::string text = ui::clipboardText();
-        if (text.find_first_of("\r\n\t") != std::string::npos) {
-            g.ClipboardPaste(true);
-            continue;
-        }
-        grid::Block b = g.GetSelection(i);
-        for (int row = b.row; row <= b.row2; ++row) {
-            for (int col = b.col; col <= b.col2; ++col) {
-                g.Row(row);
-                g.Col(col);
-                if (!g.Lock()) g.SetText(col, row, text);
-            }
-        }
-    }
+    g.ClipboardPaste();
     g.ReDraw(true);
 }
 
@@ -348,13 +328,8 @@ void frmIncomeTaxSettings::clear(int& keyCode) {
         DeleteCell(g.Sheet(), g.ActiveRow(), g.ActiveCol());
         return;  // the key goes on to the grid
     }
-    for (int i = 0; i < g.SelectionCount(); ++i) {
-        grid::Block b = g.GetSelection(i);
-        g.ReDraw(false);
-        for (int row = b.row; row <= b.row2; ++row) {
-            for (int col = b.col; col <= b.col2; ++col) DeleteCell(g.Sheet(), row, col);
-        }
-    }
+    g.ReDraw(false);
+    g.clearCells(g.inputBlocks());
     g.ReDraw(true);
     keyCode = 0;
 }

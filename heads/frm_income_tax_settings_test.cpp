@@ -180,16 +180,22 @@ TEST_F(IncomeTaxSettingsTest, ACapThatIsNoNumberNamesItsRowAndSavesNothing) {
     Window& w = open();
     grid::Spread& g = w.fpGrid;
     int row = rowOf(w, "102");
-    // A plain value pasted over columns 5 to 7 goes into every unlocked cell.
+    // A person's paste of a word over the caps is refused by the number cells.
     ASSERT_TRUE(g.selectBlock(5, row, 7, row));
     ui::setClipboardText("12abc");
     g.pressKey('V', ui::vbCtrlMask);
-    EXPECT_EQ(g.GetText(6, row), "12abc");
-    EXPECT_EQ(g.GetText(7, row), "12abc");
+    EXPECT_EQ(g.GetText(6, row), "2000");
+    EXPECT_EQ(g.GetText(7, row), "0");
+    ASSERT_EQ(driver->msgBoxes().size(), 1u);
+    EXPECT_EQ(driver->msgBoxes()[0].prompt,
+              "3 cells keep their values: they do not take what was pasted.\n"
+              "\"12abc\" is not a tick (1 or 0).\n\"12abc\" is not a number.");
+    // A text that reached a cap otherwise (written in code) is refused by Save.
+    g.SetText(6, row, "12abc");
     w.cmdSave.click();
 
-    ASSERT_EQ(driver->msgBoxes().size(), 1u);
-    const auto& m = driver->msgBoxes()[0];
+    ASSERT_EQ(driver->msgBoxes().size(), 2u);
+    const auto& m = driver->msgBoxes()[1];
     EXPECT_EQ(m.prompt, "The Maximum Exemption of row " + std::to_string(row) +
                             " (Leave Travel) is not a number: \"12abc\". Nothing has been saved.");
     EXPECT_EQ(m.title, kApplicationTitle);

@@ -3,7 +3,6 @@
 #include "core/context.h"
 #include "core/value_helpers.h"
 #include "platform/db/database.h"
-#include "platform/ui/clipboard.h"
 #include "platform/ui/form_layout.h"
 #include "platform/vb/date.h"
 #include "platform/vb/numeric.h"
@@ -231,41 +230,33 @@ void FrmTaxPaymentDates::DeleteCell(int sheet, int row, int col) {
     fpSpread1.Sheet(sheet);
     fpSpread1.Col(col);
     fpSpread1.Row(row);
-    if (fpSpread1.Lock()) return;
-    const int type = fpSpread1.CellType();
-    if (fpSpread1.EditMode()) return;
-    if (type == grid::CellTypeNumber)
-        fpSpread1.SetValue(col, row, vb::Variant(0.0));
-    else if (type == grid::CellTypeDate || type == grid::CellTypeEdit ||
-             type == grid::CellTypePic || type == grid::CellTypeComboBox)
-        fpSpread1.SetText(col, row, "");
+    // A person's clear, as the grid clears: a number cell gets 0, the
+    // others are emptied; locked cells and the cell being edited keep theirs.
+    const std::vector<grid::Block> cell{{col, row, col, row}};
+    if (fpSpread1.CellType() == grid::CellTypeNumber)
+        fpSpread1.fillCells(cell, "0");
+    else
+        fpSpread1.clearCells(cell);
 }
 
+// The grid stops repainting cell by cell; its Change still reaches the
+// window, so that what a person pastes, clears or fills marks the month
+// changed, as typing does.
 void FrmTaxPaymentDates::STOPGRIDINTRACTION() {
     fpSpread1.ReDraw(false);
-    fpSpread1.EventEnabled(false);
 }
 
 void FrmTaxPaymentDates::STARTGRIDINTRACTION() {
     fpSpread1.ReDraw(true);
-    fpSpread1.EventEnabled(true);
 }
 
 void FrmTaxPaymentDates::keyDown(int& keyCode, int shift) {
     const int rows = fpSpread1.MaxRows();
     if (keyCode == 'V' && shift == ui::vbCtrlMask) {
+        // One value fills the date cells of the selected blocks; rows spread
+        // from the active cell (the grid's rule for a person's paste).
         STOPGRIDINTRACTION();
-        const std::string text = ui::clipboardText();
-        if (fpSpread1.SelectionCount() == 0 || text.find_first_of("\t\r\n") != std::string::npos) {
-            fpSpread1.ClipboardPaste();
-        } else {
-            for (int i = 0; i < fpSpread1.SelectionCount(); ++i) {
-                const grid::Block b = fpSpread1.GetSelection(i);
-                for (int r = b.row; r <= b.row2; ++r)
-                    for (int c = b.col; c <= b.col2; ++c)
-                        if (!fpSpread1.cellFormat(c, r).locked) fpSpread1.SetText(c, r, text);
-            }
-        }
+        fpSpread1.ClipboardPaste();
         STARTGRIDINTRACTION();
         keyCode = 0;
     } else if (keyCode == ui::vbKeyDelete) {
@@ -275,13 +266,9 @@ void FrmTaxPaymentDates::keyDown(int& keyCode, int shift) {
             STARTGRIDINTRACTION();
             return;
         }
-        for (int i = 0; i < fpSpread1.SelectionCount(); ++i) {
-            const grid::Block b = fpSpread1.GetSelection(i);
-            STOPGRIDINTRACTION();
-            for (int r = b.row; r <= b.row2; ++r)
-                for (int c = b.col; c <= b.col2; ++c) DeleteCell(1, r, c);
-            STARTGRIDINTRACTION();
-        }
+        STOPGRIDINTRACTION();
+        fpSpread1.clearCells(fpSpread1.inputBlocks());
+        STARTGRIDINTRACTION();
         keyCode = 0;
     } else if (keyCode == ui::vbKeyF2) {
         const int c = fpSpread1.ActiveCol(), r = fpSpread1.ActiveRow();
@@ -293,9 +280,9 @@ void FrmTaxPaymentDates::keyDown(int& keyCode, int shift) {
         const int c = fpSpread1.ActiveCol(), r = fpSpread1.ActiveRow();
         if (fpSpread1.cellType(c, r) == grid::CellTypeComboBox) return;
         if (fpSpread1.EditMode()) fpSpread1.EditMode(false);
-        const std::string value = fpSpread1.GetText(c, r);
-        for (int below = r + 1; below <= rows; ++below)
-            if (!fpSpread1.cellFormat(c, below).locked) fpSpread1.SetText(c, below, value);
+        // The value goes down the column as a person's fill: locked cells
+        // keep theirs, and the month counts as changed.
+        if (r < rows) fpSpread1.fillCells({{c, r + 1, c, rows}}, fpSpread1.GetText(c, r));
         const int next =
             static_cast<int>(GetMinValue({vb::Variant(static_cast<std::int32_t>(r + 1)),
                                           vb::Variant(static_cast<std::int32_t>(rows))}));

@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "core/value_helpers.h"
-#include "platform/ui/clipboard.h"
 #include "return_workbook/frm_quarterly_return.h"
 #include "return_workbook/pan_rules.h"
 #include "return_workbook/return_columns.h"
@@ -106,15 +105,10 @@ void FrmQuarterlyReturn::RectifyCell(int SheetNo, int Col, int Row) {
 void FrmQuarterlyReturn::DeleteCell(int shno, long rno, long cno) {
     fpSpread1.Sheet(shno);
     const int col = static_cast<int>(cno), row = static_cast<int>(rno);
-    const int type = fpSpread1.cellType(col, row);
-    const bool editing =
-        fpSpread1.EditMode() && fpSpread1.ActiveCol() == col && fpSpread1.ActiveRow() == row;
-    fpSpread1.Col(col);
-    fpSpread1.Row(row);
-    const bool clearable = type == grid::CellTypeDate || type == grid::CellTypeEdit ||
-                           type == grid::CellTypePic || type == grid::CellTypeComboBox ||
-                           type == grid::CellTypeNumber;
-    if (clearable && !fpSpread1.Lock() && !editing) fpSpread1.SetText(col, row, "");
+    // A person clears the sheet on screen, by the grid's rule (locked cells,
+    // check boxes and the cell being edited keep theirs); the mark goes in
+    // any case.
+    if (shno == fpSpread1.ActiveSheet()) fpSpread1.clearCells({{col, row, col, row}});
     if (!mblProcessing) RectifyCell(shno, col, row);
 }
 
@@ -122,28 +116,11 @@ void FrmQuarterlyReturn::gridKeyDown(int& keyCode, int shift) {
     grid::Spread& g = fpSpread1;
     const int shown = g.ActiveSheet();
     if (keyCode == kKeyV && shift == ui::vbCtrlMask) {
+        // One value fills the open cells of the selected blocks, rows spread
+        // from the active cell: the grid's rule for a person's paste. Each
+        // cell that takes a value raises Change, which takes its mark away.
         g.Sheet(shown);
-        if (g.SelectionCount() == 0) {
-            g.ClipboardPaste(true);
-        } else {
-            for (int i = 0; i < g.SelectionCount(); ++i) {
-                if (!ui::clipboardHasText()) continue;
-                const std::string text = ui::clipboardText();
-                if (text.find_first_of("\t\r\n") != std::string::npos) {
-                    g.ClipboardPaste(true);
-                    continue;
-                }
-                const grid::Block b = g.GetSelection(i);
-                for (int r = b.row; r <= b.row2; ++r)
-                    for (int c = b.col; c <= b.col2; ++c) {
-                        g.Col(c);
-                        g.Row(r);
-                        if (g.Lock()) continue;
-                        g.SetText(c, r, text);
-                        if (!mblProcessing) RectifyCell(shown, c, r);
-                    }
-            }
-        }
+        g.ClipboardPaste();
         keyCode = 0;
         return;
     }
@@ -152,10 +129,15 @@ void FrmQuarterlyReturn::gridKeyDown(int& keyCode, int shift) {
             DeleteCell(shown, g.ActiveRow(), g.ActiveCol());
             return;
         }
-        for (int i = 0; i < g.SelectionCount(); ++i) {
-            const grid::Block b = g.GetSelection(i);
-            for (int r = b.row; r <= b.row2; ++r)
-                for (int c = b.col; c <= b.col2; ++c) DeleteCell(shown, r, c);
+        const std::vector<grid::Block> blocks = g.inputBlocks();
+        g.clearCells(blocks);
+        // A cleared block loses its marks, the cells that keep their text too.
+        if (!mblProcessing) {
+            g.Sheet(shown);
+            for (const grid::Block& b : blocks)
+                for (int r = b.row; r <= b.row2; ++r)
+                    for (int c = b.col; c <= b.col2; ++c)
+                        if (!g.RowHidden(r) && !g.ColHidden(c)) RectifyCell(shown, c, r);
         }
         keyCode = 0;
         return;

@@ -18,6 +18,8 @@
 #include "platform/ui/form.h"
 #include "platform/ui/qt/qt_frontend.h"
 #include "platform/ui/qt/qt_testkit.h"
+#include "return_support/frm_return_info.h"
+#include "return_workbook/frm_quarterly_return.h"
 #include "selection/frm_select_employees.h"
 
 namespace tds::app {
@@ -54,6 +56,29 @@ inline ui::ListItem* findEmployee(FrmSelectEmployees& dialog, const std::string&
         kit::click(dialog, dialog.CmdCancel);
     }
     return found;
+}
+
+// The quarter dialog opened from the host's menu, `quarter` chosen and its
+// button `go` clicked: "&Ok" builds the return, "Date of Tax Deductions"
+// opens the dates window.
+inline std::vector<ui::qt::testkit::Step> openReturn(
+    const std::string& quarter, ui::CommandButton FrmReturnInfo::*go = &FrmReturnInfo::CmdOk) {
+    namespace kit = ui::qt::testkit;
+    return {{"choose the return", [] { return true; },
+             [] { EXPECT_TRUE(kit::chooseHostMenuEntry("Re&turn...")); }},
+            {"the quarter dialog is up",
+             [] { return readyWindow<FrmReturnInfo>("FrmReturnInfo") != nullptr; },
+             [quarter, go] {
+                 auto& d = *readyWindow<FrmReturnInfo>("FrmReturnInfo");
+                 EXPECT_TRUE(kit::chooseComboItem(d, d.CmbQuarter, quarter));
+                 kit::click(d, d.*go);
+             }}};
+}
+
+// The return workbook once its build has run to its end; nullptr before.
+inline FrmQuarterlyReturn* builtReturn() {
+    auto* w = readyWindow<FrmQuarterlyReturn>("FrmQuarterlyReturn");
+    return w && w->BuildCompleted() ? w : nullptr;
 }
 
 // Export to Excel with no program to open the workbook, as a clerk meets it,

@@ -173,8 +173,8 @@ TEST_F(DatesWindowTest, ADateOutsideTheYearIsRefusedByItsCellAndFillsNothing) {
 
 // Rows copied in another program are pasted with Ctrl+V from the active cell:
 // the locked names keep theirs, the dates go into the date cells, and a text
-// that is no date is refused by its cell. Ctrl+C puts the active cell on the
-// desktop's clipboard for another program to paste.
+// that is no date is refused by its cell and told. Ctrl+C puts the active
+// cell on the desktop's clipboard for another program to paste.
 TEST_F(DatesWindowTest, PasteTakesWhatAnotherProgramCopiedAndCopyGivesItBack) {
     auto& w = ui::defaultInstance<FrmTaxPaymentDates>();
     auto& g = w.fpSpread1;
@@ -188,7 +188,15 @@ TEST_F(DatesWindowTest, PasteTakesWhatAnotherProgramCopiedAndCopyGivesItBack) {
                        kit::clickGridCell(w, g, 2, 2);
                        kit::pressKey('V', ui::vbCtrlMask);
                    }},
-                  {"the dates are pasted", [&] { return g.GetText(3, 2) == "08/12/2015"; },
+                  {"the text that is no date is told", [] { return kit::messageBox().has_value(); },
+                   [] {
+                       EXPECT_EQ(kit::messageBox()->text,
+                                 "1 cell keeps its value: it does not take what was pasted.\n"
+                                 "\"no date\" is not a date.");
+                       kit::pressKey(ui::vbKeyReturn);
+                   }},
+                  {"the dates are pasted",
+                   [&] { return !kit::messageBox() && g.GetText(3, 2) == "08/12/2015"; },
                    [&] {
                        for (int row = 1; row <= 4; ++row)
                            EXPECT_EQ(g.GetText(2, row), before[row - 1]);
@@ -242,7 +250,7 @@ TEST_F(SettingsGridTest, EnterKeepsTheTypedCapAndMovesOn) {
 
 // Figures copied in a spreadsheet program (tab-separated rows, Windows line
 // ends) are pasted with Ctrl+V from the active cell; a number cell takes no
-// word.
+// word, and says so.
 TEST_F(SettingsGridTest, PasteTakesTheRowsAnotherProgramCopied) {
     auto& w = ui::defaultInstance<frmIncomeTaxSettings>();
     auto& g = w.fpGrid;
@@ -256,7 +264,15 @@ TEST_F(SettingsGridTest, PasteTakesTheRowsAnotherProgramCopied) {
                    kit::clickGridCell(w, g, cap, 1);
                    kit::pressKey('V', ui::vbCtrlMask);
                }},
-              {"the figures are pasted", [&] { return g.GetText(cap, 1) == "1234"; },
+              {"the word is told", [] { return kit::messageBox().has_value(); },
+               [] {
+                   EXPECT_EQ(kit::messageBox()->text,
+                             "1 cell keeps its value: it does not take what was pasted.\n"
+                             "\"much\" is not a number.");
+                   kit::pressKey(ui::vbKeyReturn);
+               }},
+              {"the figures are pasted",
+               [&] { return !kit::messageBox() && g.GetText(cap, 1) == "1234"; },
                [&] {
                    EXPECT_EQ(g.GetText(monthly, 1), "150");
                    EXPECT_EQ(g.GetText(monthly, 2), "250");
@@ -490,12 +506,13 @@ TEST_F(ClerkGridTest, BlocksOfTheSettingsGridTakeTheCopyThePasteAndTheDelete) {
             expectKept(10);
             EXPECT_TRUE(kit::grab(&w, screenshot("settings_block_pasted")));
 
-            // A row's heading: Ctrl+C copies the whole row.
+            // A row's heading: Ctrl+C copies the whole row as shown (the
+            // hidden codes left out).
             kit::clickGridHeading(w, g, 0, 2);
             kit::pressKey('C', ui::vbCtrlMask);
             std::string row2;
             for (int col = 1; col <= g.MaxCols(); ++col)
-                row2 += (col > 1 ? "\t" : "") + g.GetText(col, 2);
+                if (!g.ColHidden(col)) row2 += (row2.empty() ? "" : "\t") + g.GetText(col, 2);
             EXPECT_EQ(kit::clipboardInAnotherProgram(), row2 + "\r\n");
             // A column's heading: the whole column, the active cell at its top.
             kit::clickGridHeading(w, g, monthly, 0);
@@ -512,11 +529,6 @@ TEST_F(ClerkGridTest, BlocksOfTheSettingsGridTakeTheCopyThePasteAndTheDelete) {
     EXPECT_EQ(savedCaps(heads[9]), (std::pair<std::string, std::string>{"4321", "4321"}));
 }
 
-FrmQuarterlyReturn* builtReturn() {
-    auto* w = readyWindow<FrmQuarterlyReturn>("FrmQuarterlyReturn");
-    return w && w->BuildCompleted() ? w : nullptr;
-}
-
 // The first quarter's workbook built from the host's menu, its Deductee
 // sheet shown for `then`; the workbook is closed after it.
 std::vector<kit::Step> onTheDeducteeSheet(std::function<void(FrmQuarterlyReturn&)> then) {
@@ -526,14 +538,8 @@ std::vector<kit::Step> onTheDeducteeSheet(std::function<void(FrmQuarterlyReturn&
         grid::Spread& g = w->fpSpread1;
         return g.sheetAt(g.ActiveSheet()).name() == "Deductee";
     };
-    return {{"open the return", [] { return true; },
-             [] { EXPECT_TRUE(kit::chooseHostMenuEntry("Re&turn...")); }},
-            {"the quarter is asked", [] { return readyWindow("FrmReturnInfo") != nullptr; },
-             [] {
-                 auto& d = *readyWindow<FrmReturnInfo>("FrmReturnInfo");
-                 EXPECT_TRUE(kit::chooseComboItem(d, d.CmbQuarter, "Quarter 1 (April-June)"));
-                 kit::click(d, d.CmdOk);
-             }},
+    std::vector<kit::Step> steps = openReturn("Quarter 1 (April-June)");
+    steps.insert(steps.end(), {
             {"the workbook is built", [] { return builtReturn() != nullptr; },
              [] {
                  auto& w = *builtReturn();
@@ -548,7 +554,8 @@ std::vector<kit::Step> onTheDeducteeSheet(std::function<void(FrmQuarterlyReturn&
              }},
             {"the return is closed",
              [] { return !shownWindow("FrmQuarterlyReturn") && !shownWindow("FrmReturnInfo"); },
-             [] {}}};
+             [] {}}});
+    return steps;
 }
 
 // On a workbook sheet a PAN and a name typed with a Shift press for each

@@ -602,23 +602,6 @@ std::vector<std::pair<std::string, double>> workbookColumn(const std::string& pa
     return rows;
 }
 
-// The return dialog opened from the host's menu, a quarter chosen, OK.
-std::vector<kit::Step> openReturn(const std::string& quarter) {
-    return {{"choose the return", {}, [] { kit::chooseHostMenuEntry("Re&turn..."); }},
-            {"the quarter dialog is up",
-             [] { return readyWindow<FrmReturnInfo>("FrmReturnInfo") != nullptr; },
-             [quarter] {
-                 auto& d = *readyWindow<FrmReturnInfo>("FrmReturnInfo");
-                 EXPECT_TRUE(kit::chooseComboItem(d, d.CmbQuarter, quarter));
-                 kit::click(d, d.CmdOk);
-             }}};
-}
-
-FrmQuarterlyReturn* builtReturn() {
-    auto* w = readyWindow<FrmQuarterlyReturn>("FrmQuarterlyReturn");
-    return w && w->BuildCompleted() ? w : nullptr;
-}
-
 // The texts of column `col` (from 1) of a sheet of an .xls workbook, row by
 // row from `firstRow`, as xlrd reads them (a number as Python writes it).
 std::vector<std::string> workbookTexts(const std::string& path, int sheet, int firstRow, int col) {

@@ -24,12 +24,28 @@
 // number stays a number, and exports as one).
 //
 // Lock and protection. A locked cell refuses a person's input (typing, paste,
-// Delete, ticking) only while its sheet is protected (Protect); cells are not
-// locked unless set so. Writes in code are never refused by the lock.
+// fill, Delete, ticking) only while its sheet is protected (Protect); cells
+// are not locked unless set so. Writes in code are never refused by the lock.
+//
+// A person's value entering a cell. Whether typed, pasted, filled by a
+// window's key or cleared with Delete, a value a person gives a cell meets one
+// rule: a locked cell of a protected sheet, a hidden row or column, a button
+// or static text, and the cell being edited are passed over (they keep what
+// they hold); a cell whose kind refuses the value keeps its own -- a number
+// cell takes a number (grouping commas allowed) and no word or date, a date
+// cell a date within its bounds, a drop-down list one of its entries, a
+// check box a tick (a number, True or False). Clearing empties every cell it
+// reaches but a check box. A paste or fill that a cell refused says so once,
+// in one message naming how many cells kept their values and why; the rest
+// of it lands. Typing keeps its own telling (a number cell takes no letter as
+// it is typed; a date outside the bounds is named through onDateRefused).
+// The windows' own keys (paste, fill, clear) use the same entries
+// (ClipboardPaste, fillCells, clearCells), never writes in code.
 //
 // Events (all suppressed while EventEnabled is false):
-// - onChange(col, row): a person changed the cell (an edit committed, a paste,
-//   Delete, a tick, a drop-down choice) -- never a write in code;
+// - onChange(col, row): a person changed the cell (an edit committed, a paste
+//   or fill the cell took -- its value the same or not --, a Delete that
+//   emptied it, a tick, a drop-down choice) -- never a write in code;
 // - onLeaveCell(col, row, newCol, newRow, cancel): a person moves the active
 //   cell; setting cancel keeps it where it is. SetActiveCell in code raises none;
 // - onKeyDown (the control's): before the grid acts on a key; setting the key
@@ -79,6 +95,14 @@ enum ExcelSaveFlags : int {
     ExcelSaveFlagNone = 0,
     ExcelSaveFlagColHeaders = 1,  // the column header row is written above the data
     ExcelSaveFlagRowHeaders = 2,  // the row header column is written left of the data
+};
+
+// What a person's paste, fill or clear did: the cells that took the value
+// (or were emptied), and those whose kind refused it, with each reason once.
+struct InputTally {
+    int taken = 0;
+    int refused = 0;
+    std::vector<std::string> reasons;
 };
 
 class Spread : public ui::Control {
@@ -240,15 +264,27 @@ class Spread : public ui::Control {
     void AddSelection(int col, int row, int col2, int row2);
     void ClearSelection() { s_.selections.clear(); }
 
-    // The grid's own paste of the clipboard text: rows split at line breaks,
-    // cells at tabs, written from the active cell (or the first selected block's
-    // first cell) on, within the sheet; locked cells of a protected sheet and
-    // entries a cell refuses are skipped. Change fires for each cell changed
-    // when a person pasted (fromPerson). Returns the number of cells written.
-    int ClipboardPaste(bool fromPerson = false);
-    // Copies the first selected block (or the active cell) as tab-separated
-    // text, each row ending in a line break; a single cell as its text alone.
+    // A person's paste of the clipboard text (Ctrl+V), by the rule above. One
+    // value (a text without a tab or a line break, a line end after it aside)
+    // goes into every shown cell of each selected block, or into the active
+    // cell when none is selected. Rows (split at line breaks) of cells (split
+    // at tabs) spread from the active cell, or the first selected block's
+    // first cell, over the shown rows and columns on, within the sheet: a
+    // hidden row or column is passed over as the moving keys pass over it.
+    // What the cells took and refused is counted; refusals are told once.
+    InputTally ClipboardPaste();
+    // Copies the shown cells of the first selected block (or the active cell)
+    // as tab-separated text, each row ending in a line break; a single cell
+    // as its text alone.
     void ClipboardCopy() const;
+    // The blocks a person's key acts on: the selected ones, or the active cell.
+    std::vector<Block> inputBlocks() const;
+    // A person's fill: `text` into every shown cell of the blocks, by the rule
+    // above, as a paste of one value (refusals told once).
+    InputTally fillCells(const std::vector<Block>& blocks, const std::string& text);
+    // A person's clear (Delete) of the shown cells of the blocks, by the rule
+    // above: check boxes keep their ticks. Change fires for each cell emptied.
+    InputTally clearCells(const std::vector<Block>& blocks);
 
     bool EditMode() const { return s_.editing; }
     // True starts editing the active cell when a person could change it; false
@@ -352,8 +388,14 @@ class Spread : public ui::Control {
     void editAddressed(const std::function<void(CellFormat&)>& edit);
     // Writes a text into a cell as its kind takes it; false when refused.
     bool writeText(int col, int row, const std::string& text);
-    // A person's change of a cell (lock checked, Change raised); false when refused.
-    bool userWrite(int col, int row, const std::string& text);
+    // A person's value into one cell of the addressed sheet, by the rule
+    // above, counted in `tally`; Change raised when the cell took it, unless
+    // an empty cell was cleared.
+    void userWrite(int col, int row, const std::string& text, InputTally& tally);
+    // A person's `text` into the shown cells of the blocks (userWrite), untold.
+    InputTally writeBlocks(const std::vector<Block>& blocks, const std::string& text);
+    // The one message for the cells a person's paste or fill could not fill.
+    static void tellRefused(const InputTally& tally, const std::string& action);
     bool moveActive(int col, int row);  // a person's move, with LeaveCell
     // A key that moves the active cell, or with `extend` the block's far corner.
     void navigate(int keyCode, bool ctrl, bool extend);

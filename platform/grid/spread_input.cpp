@@ -28,27 +28,42 @@ bool outsideBounds(const CellFormat& f, vb::Date date) {
     return (f.dateMin != 0 && day < f.dateMin) || (f.dateMax != 0 && day > f.dateMax);
 }
 
-// A person's text is taken by a number or date cell only when it reads as
-// one, and by a date cell only within its bounds.
-bool readsAs(const CellFormat& f, const std::string& text) {
-    if (text.empty()) return true;
-    double n = 0;
-    if (f.type == CellTypeNumber) return vb::TryParseNumberStrict(text, n);
-    if (f.type == CellTypeDate) {
-        const auto date = vb::parseDate(text);
-        return date && !outsideBounds(f, *date);
-    }
-    return true;
-}
-
-// What a date cell tells the person whose date it refused.
-std::string boundsMessage(const CellFormat& f) {
+// The dates a date cell takes, as a person is told them.
+std::string datesTaken(const CellFormat& f) {
     const std::string first = vb::dateText(vb::Date{f.dateMin});
     const std::string last = vb::dateText(vb::Date{f.dateMax});
-    if (f.dateMin != 0 && f.dateMax != 0)
-        return "Please enter a date from " + first + " to " + last + ".";
-    if (f.dateMin != 0) return "Please enter a date on or after " + first + ".";
-    return "Please enter a date on or before " + last + ".";
+    if (f.dateMin != 0 && f.dateMax != 0) return "from " + first + " to " + last;
+    if (f.dateMin != 0) return "on or after " + first;
+    return "on or before " + last;
+}
+
+// What a date cell tells the person whose typed date it refused.
+std::string boundsMessage(const CellFormat& f) {
+    return "Please enter a date " + datesTaken(f) + ".";
+}
+
+// Why a number or date cell refuses a person's text ("" when it reads as one,
+// and for a date within the cell's bounds). Drop-down lists and check boxes
+// refuse by not taking the text (notTaken says why).
+std::string refusal(const CellFormat& f, const std::string& text) {
+    if (text.empty()) return "";
+    const std::string quoted = "\"" + text + "\"";
+    if (f.type == CellTypeNumber) {
+        double n = 0;
+        return vb::TryParseNumberStrict(text, n) ? "" : quoted + " is not a number.";
+    }
+    if (f.type == CellTypeDate) {
+        const auto date = vb::parseDate(text);
+        if (!date) return quoted + " is not a date.";
+        if (outsideBounds(f, *date)) return quoted + " is not a date " + datesTaken(f) + ".";
+    }
+    return "";
+}
+
+std::string notTaken(int type, const std::string& text) {
+    const std::string quoted = "\"" + text + "\"";
+    return type == CellTypeComboBox ? quoted + " is not an entry of the cell's list."
+                                    : quoted + " is not a tick (1 or 0).";
 }
 
 std::vector<std::string> split(const std::string& text, char sep) {
@@ -103,7 +118,7 @@ bool Spread::commitEdit() {
             return false;
         }
     }
-    if (!readsAs(f, text) || !writeText(col, row, text)) return false;
+    if (!refusal(f, text).empty() || !writeText(col, row, text)) return false;
     if (events()) raise(onChange, col, row);
     return true;
 }
@@ -120,16 +135,42 @@ void Spread::EditMode(bool v) {
     s_.editing = true;
 }
 
-bool Spread::userWrite(int col, int row, const std::string& text) {
-    if (!sheet().inside(col, row) || col < 1 || row < 1 || lockedForInput(col, row)) return false;
-    int type = cellType(col, row);
-    if (type == CellTypeButton || type == CellTypeStaticText ||
-        !readsAs(cellFormat(col, row), text))
-        return false;
-    std::string before = GetText(col, row);
-    if (!writeText(col, row, text)) return false;
-    if (GetText(col, row) != before && events()) raise(onChange, col, row);
-    return true;
+void Spread::userWrite(int col, int row, const std::string& text, InputTally& tally) {
+    const grid::Sheet& sh = sheet();
+    if (!sh.inside(col, row) || col < 1 || row < 1 || sh.colHidden(col) || sh.rowHidden(row) ||
+        lockedForInput(col, row))
+        return;
+    const int type = cellType(col, row);
+    if (type == CellTypeButton || type == CellTypeStaticText) return;
+    if (s_.editing && s_.sheet == s_.activeSheet && col == s_.activeCol && row == s_.activeRow)
+        return;  // the cell being edited is the editor's
+    const std::string before = GetText(col, row);
+    std::string why = refusal(cellFormat(col, row), text);
+    if (why.empty() && !writeText(col, row, text)) why = notTaken(type, text);
+    if (!why.empty()) {
+        ++tally.refused;
+        if (std::find(tally.reasons.begin(), tally.reasons.end(), why) == tally.reasons.end())
+            tally.reasons.push_back(why);
+        return;
+    }
+    if (before.empty() && text.empty()) return;  // nothing to clear
+    ++tally.taken;
+    if (events()) raise(onChange, col, row);
+}
+
+void Spread::tellRefused(const InputTally& tally, const std::string& action) {
+    if (tally.refused == 0) return;
+    std::string text = tally.refused == 1
+                           ? "1 cell keeps its value: it does not take what was " + action + "."
+                           : std::to_string(tally.refused) +
+                                 " cells keep their values: they do not take what was " + action +
+                                 ".";
+    // The reasons a person reads at a glance; a paste of many rows may have more.
+    constexpr std::size_t kReasonsShown = 5;
+    for (std::size_t i = 0; i < tally.reasons.size() && i < kReasonsShown; ++i)
+        text += "\n" + tally.reasons[i];
+    if (tally.reasons.size() > kReasonsShown) text += "\n...";
+    ui::MsgBox(text, ui::vbExclamation);
 }
 
 void Spread::toggleCheck(int col, int row) {
@@ -179,6 +220,24 @@ int shownPlace(int from, int count, int step, int last, Hidden hidden) {
         --count;
     }
     return at;
+}
+
+// The shown places (rows or columns, up to `last`) that `count` values
+// land on from `first` on: `first` itself when shown, then each next shown
+// one (`next` gives it, or its own place when there is none).
+template <class Hidden, class Next>
+std::vector<int> landingPlaces(int first, std::size_t count, int last, Hidden hidden, Next next) {
+    std::vector<int> places;
+    if (first > last) return places;
+    int at = first;
+    if (hidden(at) && (at = next(first)) == first) return places;
+    while (places.size() < count) {
+        places.push_back(at);
+        const int following = next(at);
+        if (following == at) break;
+        at = following;
+    }
+    return places;
 }
 
 }  // namespace
@@ -410,8 +469,39 @@ bool Spread::chooseComboItem(int col, int row, int index) {
     return result;
 }
 
-int Spread::ClipboardPaste(bool fromPerson) {
-    if (!ui::clipboardHasText()) return 0;
+std::vector<Block> Spread::inputBlocks() const {
+    if (!s_.selections.empty()) return s_.selections;
+    return {Block{s_.activeCol, s_.activeRow, s_.activeCol, s_.activeRow}};
+}
+
+InputTally Spread::writeBlocks(const std::vector<Block>& blocks, const std::string& text) {
+    ShownSheetAddressed shown(*this);
+    InputTally tally;
+    for (const Block& b : blocks)
+        for (int row = b.row; row <= b.row2; ++row)
+            for (int col = b.col; col <= b.col2; ++col) userWrite(col, row, text, tally);
+    return tally;
+}
+
+InputTally Spread::fillCells(const std::vector<Block>& blocks, const std::string& text) {
+    InputTally tally = writeBlocks(blocks, text);
+    tellRefused(tally, "filled in");
+    return tally;
+}
+
+InputTally Spread::clearCells(const std::vector<Block>& blocks) {
+    ShownSheetAddressed shown(*this);
+    InputTally tally;
+    for (const Block& b : blocks)
+        for (int row = b.row; row <= b.row2; ++row)
+            for (int col = b.col; col <= b.col2; ++col)
+                if (cellType(col, row) != CellTypeCheckBox) userWrite(col, row, "", tally);
+    return tally;
+}
+
+InputTally Spread::ClipboardPaste() {
+    if (!ui::clipboardHasText()) return {};
+    ShownSheetAddressed shown(*this);
     std::string text = ui::clipboardText();
     std::string normal;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -423,39 +513,57 @@ int Spread::ClipboardPaste(bool fromPerson) {
         }
     }
     if (!normal.empty() && normal.back() == '\n') normal.pop_back();
+    if (s_.editing) commitEdit();
+    // One value fills the blocks (a cell copied in a spreadsheet program
+    // comes with a line end after it).
+    InputTally tally;
+    if (normal.find_first_of("\t\n") == std::string::npos) {
+        tally = writeBlocks(inputBlocks(), normal);
+        tellRefused(tally, "pasted");
+        return tally;
+    }
+
     int col0 = s_.activeCol, row0 = s_.activeRow;
     if (!s_.selections.empty()) {
         col0 = std::max(1, s_.selections.front().col);
         row0 = std::max(1, s_.selections.front().row);
     }
-    if (s_.editing) commitEdit();
-    int written = 0;
-    auto lines = split(normal, '\n');
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        auto cells = split(lines[i], '\t');
-        for (std::size_t j = 0; j < cells.size(); ++j) {
-            int c = col0 + static_cast<int>(j), r = row0 + static_cast<int>(i);
-            if (c > MaxCols() || r > MaxRows()) continue;
-            bool ok = fromPerson ? userWrite(c, r, cells[j])
-                                 : (!lockedForInput(c, r) && readsAs(cellFormat(c, r), cells[j]) &&
-                                    writeText(c, r, cells[j]));
-            if (ok) ++written;
-        }
+    const auto lines = split(normal, '\n');
+    std::size_t widest = 0;
+    for (const auto& line : lines) widest = std::max(widest, split(line, '\t').size());
+    const auto rows = landingPlaces(row0, lines.size(), MaxRows(),
+                                    [&](int r) { return sheet().rowHidden(r); },
+                                    [&](int r) { return shownRow(r, 1, 1); });
+    const auto cols = landingPlaces(col0, widest, MaxCols(),
+                                    [&](int c) { return sheet().colHidden(c); },
+                                    [&](int c) { return shownCol(c, 1, 1); });
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto cells = split(lines[i], '\t');
+        for (std::size_t j = 0; j < cells.size() && j < cols.size(); ++j)
+            userWrite(cols[j], rows[i], cells[j], tally);
     }
-    return written;
+    tellRefused(tally, "pasted");
+    return tally;
 }
 
 void Spread::ClipboardCopy() const {
-    Block b = s_.selections.empty() ? Block{s_.activeCol, s_.activeRow, s_.activeCol, s_.activeRow}
-                                    : s_.selections.front();
+    const Block b = inputBlocks().front();
     std::string out;
+    int cells = 0;
     for (int r = b.row; r <= b.row2; ++r) {
-        for (int c = b.col; c <= b.col2; ++c) out += (c > b.col ? "\t" : "") + GetText(c, r);
+        if (sheet().rowHidden(r)) continue;
+        bool first = true;
+        for (int c = b.col; c <= b.col2; ++c) {
+            if (sheet().colHidden(c)) continue;
+            out += (first ? "" : "\t") + GetText(c, r);
+            first = false;
+            ++cells;
+        }
         out += "\r\n";
     }
     // One cell is one value, without a line end: pasted over a block of the
     // windows' grids it fills every cell, as a value typed in another program does.
-    if (b.col == b.col2 && b.row == b.row2) out.resize(out.size() - 2);
+    if (cells == 1) out.resize(out.size() - 2);
     ui::setClipboardText(out);
 }
 
@@ -469,7 +577,7 @@ void Spread::userKey(int keyCode, int keyAscii, int shift) {
         return;
     }
     if (ctrl && keyCode == 'V') {
-        ClipboardPaste(true);
+        ClipboardPaste();
         return;
     }
     if (ctrl && keyCode == 'C') {
@@ -489,16 +597,7 @@ void Spread::userKey(int keyCode, int keyAscii, int shift) {
             return;
         case ui::vbKeyDelete:
             if (s_.editing) return;
-            // The unlocked cells of every selected block, or the active cell.
-            if (s_.selections.empty()) {
-                if (cellType(c, r) != CellTypeCheckBox) userWrite(c, r, "");
-                return;
-            }
-            for (const Block& b : std::vector<Block>(s_.selections))
-                for (int row = b.row; row <= b.row2; ++row)
-                    for (int col = b.col; col <= b.col2; ++col)
-                        if (cellType(col, row) != CellTypeCheckBox && !lockedForInput(col, row))
-                            userWrite(col, row, "");
+            clearCells(inputBlocks());
             return;
         case ui::vbKeyLeft:
         case ui::vbKeyRight:

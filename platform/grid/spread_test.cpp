@@ -186,15 +186,145 @@ TEST_F(SpreadTest, TheGridsPasteSpreadsFromTheActiveCellAndSkipsLockedAndRefused
     EXPECT_EQ(g.GetText(2, 2), "");  // refused entry
     EXPECT_EQ(g.GetText(3, 2), "8");
     EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{2, 1}, {3, 1}, {3, 2}}));
+    EXPECT_EQ(prompts(), std::vector<std::string>{
+                             "1 cell keeps its value: it does not take what was pasted.\n"
+                             "\"Not an entry\" is not an entry of the cell's list."});
 
     // Past the last row or column nothing is written.
     g.clickCell(3, 5);
     ui::setClipboardText("1\t2\t3\n4");
-    EXPECT_EQ(g.ClipboardPaste(),
-              2);  // "2" ticks the box, "3" is no date, "4" is past the last row
+    const InputTally tally = g.ClipboardPaste();
+    EXPECT_EQ(tally.taken, 2);  // "2" ticks the box, "4" is past the last row
+    EXPECT_EQ(tally.refused, 1);
+    EXPECT_EQ(tally.reasons, std::vector<std::string>{"\"3\" is not a date."});
     EXPECT_EQ(g.GetText(3, 5), "1");
     EXPECT_EQ(g.GetText(4, 5), "1");
     EXPECT_EQ(g.GetText(5, 5), "");
+}
+
+// A value a person pastes over a block meets each cell as typing would: the
+// locked cell keeps its text, a cell whose kind refuses the value keeps its
+// own, the others take it (and raise Change, the same value too); one
+// message names how many cells kept their values and why.
+TEST_F(SpreadTest, OneValuePastedOverABlockLandsWhereEachCellsKindTakesIt) {
+    g.MaxCols(6);  // column 6: plain text
+    g.BlockMode(true);
+    g.Col(5);
+    g.Col2(5);
+    g.Row(1);
+    g.Row2(5);
+    g.TypeDateMin(vb::DateSerial(2015, 4, 1));
+    g.TypeDateMax(vb::DateSerial(2016, 3, 31));
+    g.BlockMode(false);
+    const struct {
+        const char* pasted;
+        const char* row;  // columns 1 to 6 of both rows afterwards
+        int refused;
+        const char* why;
+    } cases[] = {
+        {"1234", "Head|None|1234|1|15/05/2015|1234", 4,
+         "\"1234\" is not an entry of the cell's list.\n\"1234\" is not a date."},
+        {"Ravi Kumar", "Head|None|5|0|15/05/2015|Ravi Kumar", 8,
+         "\"Ravi Kumar\" is not an entry of the cell's list.\n\"Ravi Kumar\" is not a number.\n"
+         "\"Ravi Kumar\" is not a tick (1 or 0).\n\"Ravi Kumar\" is not a date."},
+        {"01/01/2010", "Head|None|5|0|15/05/2015|01/01/2010", 8,
+         "\"01/01/2010\" is not an entry of the cell's list.\n\"01/01/2010\" is not a number.\n"
+         "\"01/01/2010\" is not a tick (1 or 0).\n"
+         "\"01/01/2010\" is not a date from 01/04/2015 to 31/03/2016."},
+        // One cell copied in a spreadsheet program: one value, its line end aside.
+        {"01/04/2015\r\n", "Head|None|5|0|01/04/2015|01/04/2015", 6, nullptr},
+        {"hra exemption", "Head|HRA Exemption|5|0|15/05/2015|hra exemption", 6, nullptr},
+        {"1,500", "Head|None|1500|1|15/05/2015|1,500", 4, nullptr},
+        {"5", "Head|None|5|1|15/05/2015|5", 4, nullptr},  // 5 again: taken all the same
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        for (int r = 2; r <= 3; ++r) {
+            g.SetText(1, r, "Head");
+            g.SetText(2, r, "None");
+            g.SetText(3, r, "5");
+            g.SetText(4, r, "0");
+            g.SetText(5, r, "15/05/2015");
+            g.SetText(6, r, "old");
+        }
+        ASSERT_TRUE(g.selectBlock(1, 2, 6, 3));
+        ui::setClipboardText(c.pasted);
+        changes.clear();
+        const std::size_t shown = prompts().size();
+        g.pressKey('V', ui::vbCtrlMask);
+        for (int r = 2; r <= 3; ++r) {
+            std::string row;
+            for (int col = 1; col <= 6; ++col) row += (col > 1 ? "|" : "") + g.GetText(col, r);
+            EXPECT_EQ(row, c.row) << "row " << r;
+        }
+        EXPECT_EQ(static_cast<int>(changes.size()), 12 - 2 - c.refused);  // less the locked
+        ASSERT_EQ(prompts().size(), shown + 1);
+        const std::string told = prompts().back();
+        EXPECT_EQ(told.substr(0, told.find(':')), std::to_string(c.refused) + " cells keep their values");
+        if (c.why) {
+            EXPECT_EQ(told.substr(told.find('\n') + 1), c.why);
+        }
+    }
+}
+
+// Hidden rows and columns are passed over by the paste of rows, the paste of
+// one value, the fill, the clear and the copy, as the moving keys pass over them.
+TEST_F(SpreadTest, APersonsPasteFillClearAndCopyPassOverHiddenRowsAndColumns) {
+    g.MaxCols(9);  // columns 6 to 9: plain text
+    g.ColHidden(7, true);
+    g.RowHidden(3, true);
+    auto grid = [&] {
+        std::string all;
+        for (int r = 1; r <= 4; ++r) {
+            for (int col = 6; col <= 9; ++col) all += (col > 6 ? "|" : "") + g.GetText(col, r);
+            all += "/";
+        }
+        return all;
+    };
+    ASSERT_TRUE(g.clickCell(6, 2));
+    ui::setClipboardText("a\tb\tc\r\nd\te\tf\r\n");
+    g.pressKey('V', ui::vbCtrlMask);
+    EXPECT_EQ(grid(), "|||/a||b|c/|||/d||e|f/");
+
+    ASSERT_TRUE(g.selectBlock(6, 1, 8, 4));
+    ui::setClipboardText("v");
+    g.pressKey('V', ui::vbCtrlMask);
+    EXPECT_EQ(grid(), "v||v|/v||v|c/|||/v||v|f/");
+    g.pressKey('C', ui::vbCtrlMask);
+    EXPECT_EQ(ui::clipboardText(), "v\tv\r\nv\tv\r\nv\tv\r\n");
+
+    g.SetText(7, 1, "hidden");
+    g.SetText(6, 3, "hidden");
+    g.fillCells({{6, 1, 7, 4}}, "w");
+    EXPECT_EQ(grid(), "w|hidden|v|/w||v|c/hidden|||/w||v|f/");
+    g.pressKey(ui::vbKeyDelete);  // the block dragged before: 6 to 8, rows 1 to 4
+    EXPECT_EQ(grid(), "|hidden||/|||c/hidden|||/|||f/");
+
+    // A paste of rows that starts on a hidden column begins on the next shown one.
+    g.ClearSelection();
+    g.SetActiveCell(7, 1);
+    ui::setClipboardText("x\ty\n");
+    EXPECT_EQ(g.ClipboardPaste().taken, 2);
+    EXPECT_EQ(grid(), "|hidden|x|y/|||c/hidden|||/|||f/");
+}
+
+// A person's fill takes the cells as a paste of one value; a clear passes
+// over the locked cells, and clearing an empty cell changes nothing and
+// raises no Change.
+TEST_F(SpreadTest, AFillWritesAsAPasteAndAClearOfEmptyCellsRaisesNoChange) {
+    g.Protect(true);
+    g.SetText(3, 2, "7");
+    const InputTally filled = g.fillCells({{1, 1, 3, 2}}, "40");
+    EXPECT_EQ(filled.taken, 2);   // the numbers; the locked heads keep theirs
+    EXPECT_EQ(filled.refused, 2);  // no entry of the list
+    EXPECT_EQ(g.GetText(3, 1), "40");
+    EXPECT_EQ(g.GetText(1, 1), "Head 1");
+    changes.clear();
+    const InputTally cleared = g.clearCells({{1, 1, 3, 4}});
+    EXPECT_EQ(cleared.taken, 2);
+    EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{3, 1}, {3, 2}}));
+    EXPECT_EQ(g.GetText(3, 2), "");
+    EXPECT_EQ(g.GetText(1, 2), "Head 2");
 }
 
 TEST_F(SpreadTest, LeaveCellCanKeepTheActiveCellAndKeyDownCanConsumeAKey) {
