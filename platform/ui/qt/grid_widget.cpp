@@ -725,32 +725,10 @@ bool gridKey(Spread& spread, int code, int shift) {
 
 }  // namespace
 
-std::unique_ptr<Binding> gridBinding(WidgetHost& w, Spread& spread, QWidget* parent) {
-    auto b = std::make_unique<Binding>();
-    // The table over the shown sheet, and the sheets' tabs under it.
-    auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* view = new GridView(box, spread);
-    column->addWidget(view, 1);
-    QPointer<SheetTabs> tabs = new SheetTabs(w, spread, *view, new QTabBar(box));
-    column->addWidget(tabs->widget(), 0, Qt::AlignLeft);
-    auto* model = new GridModel(spread);
-    model->setParent(view);
-    view->setModel(model);
-    view->dressHeaders();
-    view->setItemDelegate(new GridDelegate(view, spread));
-    view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed |
-                          QAbstractItemView::EditKeyPressed);
-    // The grid's blocks are the selection drawn; Qt's table makes none of its own.
-    view->setSelectionMode(QAbstractItemView::NoSelection);
-    b->widget = box;
-    b->focus = view;
-    routeViewportMouse(view, box, spread);
-    setOpenEditCommit(view, [view] { return view->commitOpenEditor(); });
-    QObject::connect(view, &QObject::destroyed, [view] { setOpenEditCommit(view, {}); });
-    b->key = [&spread](int code, int shift) { return gridKey(spread, code, shift); };
+namespace {
+
+// A person's mouse on the cells and headings becomes the grid's own action.
+void wireCellActions(WidgetHost& w, Spread& spread, GridView* view) {
     // A click is the grid's click: the active cell moves (LeaveCell may
     // refuse), a check box ticks, a button cell is pressed.
     view->onCellClicked = [&w, &spread](const QModelIndex& index) {
@@ -801,97 +779,167 @@ std::unique_ptr<Binding> gridBinding(WidgetHost& w, Spread& spread, QWidget* par
                 spread.selectBlock(from, -1, at, -1);
         });
     };
-    // What the sheet's texts need is measured again only when the sheet changed.
-    auto measured = std::make_shared<Measured>();
-    auto spans = std::make_shared<std::vector<grid::Span>>();
-    auto shownSheet = std::make_shared<int>(0);
-    b->sync = [&w, view, model, &spread, spans, measured, tabs, shownSheet] {
-        if (!spread.ReDraw()) return;  // painting is suspended: the next redraw shows all
-        if (tabs) tabs->sync();
+}
+
+// Brings the table to what the grid's model says: its cells, the sizes of
+// its rows and columns, its headers, joined cells and frozen panes, the
+// rows a page holds, the selected blocks and the active cell.
+class GridSync {
+  public:
+    GridSync(WidgetHost& w, Spread& spread, GridView* view, GridModel* model, SheetTabs* tabs)
+        : w_(w), spread_(spread), view_(view), model_(model), tabs_(tabs) {}
+
+    void operator()() {
+        if (!spread_.ReDraw()) return;  // painting is suspended: the next redraw shows all
+        if (tabs_) tabs_->sync();
         // A cell being edited keeps the person's text until the edit ends.
-        if (view->editing()) return;
-        model->refresh();
-        ShownSheet shown(spread);
-        const grid::Sheet& sheet = spread.sheet();
-        const int dpi = view->logicalDpiY();
-        // The window gives the table the model's font after its first
-        // drawing: figures measured in the desktop's font would be too wide.
-        if (measured->revision != sheet.revision() || measured->sheet != spread.ActiveSheet() ||
-            measured->cells != view->font() ||
-            measured->headers != view->horizontalHeader()->font()) {
-            measured->revision = sheet.revision();
-            measured->sheet = spread.ActiveSheet();
-            measured->cells = view->font();
-            measured->headers = view->horizontalHeader()->font();
-            measured->columns = neededWidths(*view, spread);
+        if (view_->editing()) return;
+        model_->refresh();
+        ShownSheet shown(spread_);
+        const grid::Sheet& sheet = spread_.sheet();
+        measure(sheet);
+        sizeHeaders();
+        sizeColumnsAndRows(sheet);
+        joinAndFreeze(sheet);
+        // Page Up and Page Down go as many rows as the table shows at a time.
+        if (spread_.MaxRows() > 0) {
+            int rowPx = view_->rowHeight(std::max(0, spread_.ActiveRow() - 1));
+            if (rowPx <= 0) rowPx = std::max(1, view_->verticalHeader()->defaultSectionSize());
+            spread_.pageRows(std::max(1, view_->viewport()->height() / rowPx));
         }
-        if (view->horizontalHeader()->isHidden() == spread.DisplayColHeaders())
-            view->horizontalHeader()->setVisible(spread.DisplayColHeaders());
-        // A grid under another takes its widths from the one above.
-        QWidget* above = spread.alignedUnder() ? w.widgetOf(*spread.alignedUnder()) : nullptr;
-        view->followUnder(above ? dynamic_cast<GridView*>(above->findChild<QTableView*>(
-                                      QString(), Qt::FindDirectChildrenOnly))
-                                : nullptr);
-        // The model's widths, but no figure or caption word cut short: the
-        // windows were sized for a narrower font than this desktop's.
-        for (int col = 1; col <= spread.MaxCols() && !view->following(); ++col) {
+        showSelection();
+    }
+
+  private:
+    // What the sheet's texts need is measured again only when the sheet
+    // changed. The window gives the table the model's font after its first
+    // drawing: figures measured in the desktop's font would be too wide.
+    void measure(const grid::Sheet& sheet) {
+        if (measured_.revision == sheet.revision() && measured_.sheet == spread_.ActiveSheet() &&
+            measured_.cells == view_->font() &&
+            measured_.headers == view_->horizontalHeader()->font())
+            return;
+        measured_.revision = sheet.revision();
+        measured_.sheet = spread_.ActiveSheet();
+        measured_.cells = view_->font();
+        measured_.headers = view_->horizontalHeader()->font();
+        measured_.columns = neededWidths(*view_, spread_);
+    }
+
+    // The column headers shown or not, and a grid under another taking its
+    // widths from the one above.
+    void sizeHeaders() {
+        if (view_->horizontalHeader()->isHidden() == spread_.DisplayColHeaders())
+            view_->horizontalHeader()->setVisible(spread_.DisplayColHeaders());
+        QWidget* above = spread_.alignedUnder() ? w_.widgetOf(*spread_.alignedUnder()) : nullptr;
+        view_->followUnder(above ? dynamic_cast<GridView*>(above->findChild<QTableView*>(
+                                       QString(), Qt::FindDirectChildrenOnly))
+                                 : nullptr);
+    }
+
+    // The model's widths, but no figure or caption word cut short: the
+    // windows were sized for a narrower font than this desktop's.
+    void sizeColumnsAndRows(const grid::Sheet& sheet) {
+        const int dpi = view_->logicalDpiY();
+        for (int col = 1; col <= spread_.MaxCols() && !view_->following(); ++col) {
             const bool hidden = sheet.colHidden(col);
-            if (view->isColumnHidden(col - 1) != hidden) view->setColumnHidden(col - 1, hidden);
+            if (view_->isColumnHidden(col - 1) != hidden) view_->setColumnHidden(col - 1, hidden);
             int px = twipsToPixels(sheet.colWidth(col), dpi);
-            if (px > 0 && col < static_cast<int>(measured->columns.size()))
-                px = std::max(px, measured->columns[static_cast<std::size_t>(col)]);
-            if (!hidden && view->columnWidth(col - 1) != px) view->setColumnWidth(col - 1, px);
+            if (px > 0 && col < static_cast<int>(measured_.columns.size()))
+                px = std::max(px, measured_.columns[static_cast<std::size_t>(col)]);
+            if (!hidden && view_->columnWidth(col - 1) != px) view_->setColumnWidth(col - 1, px);
         }
-        for (int row = 1; row <= spread.MaxRows(); ++row) {
+        for (int row = 1; row <= spread_.MaxRows(); ++row) {
             const bool hidden = sheet.rowHidden(row);
-            if (view->isRowHidden(row - 1) != hidden) view->setRowHidden(row - 1, hidden);
+            if (view_->isRowHidden(row - 1) != hidden) view_->setRowHidden(row - 1, hidden);
             const int px = twipsToPixels(sheet.rowHeight(row), dpi);
-            if (!hidden && view->rowHeight(row - 1) != px) view->setRowHeight(row - 1, px);
+            if (!hidden && view_->rowHeight(row - 1) != px) view_->setRowHeight(row - 1, px);
         }
-        view->header().rowHeights(headerHeights(*view, sheet));
+        view_->header().rowHeights(headerHeights(*view_, sheet));
         // Row headers the program gave no width are as wide as their labels.
-        const int headerWidth = sheet.colWidthSet(0) || measured->columns.empty()
+        const int headerWidth = sheet.colWidthSet(0) || measured_.columns.empty()
                                     ? twipsToPixels(sheet.colWidth(0), dpi)
-                                    : measured->columns[0];
-        if (headerWidth > 0 && !view->following())
-            view->verticalHeader()->setFixedWidth(headerWidth);
-        view->followHeaders();
-        if (*spans != sheet.spans()) {
-            *spans = sheet.spans();
-            view->clearSpans();
+                                    : measured_.columns[0];
+        if (headerWidth > 0 && !view_->following())
+            view_->verticalHeader()->setFixedWidth(headerWidth);
+        view_->followHeaders();
+    }
+
+    void joinAndFreeze(const grid::Sheet& sheet) {
+        if (spans_ != sheet.spans()) {
+            spans_ = sheet.spans();
+            view_->clearSpans();
             for (const auto& s : sheet.spans())
                 if (s.col >= 1 && s.row >= 1)
-                    view->setSpan(s.row - 1, s.col - 1, s.numRows, s.numCols);
+                    view_->setSpan(s.row - 1, s.col - 1, s.numRows, s.numCols);
         }
-        view->freeze(sheet.colsFrozen(), sheet.rowsFrozen(), sheet.spans());
-        // Page Up and Page Down go as many rows as the table shows at a time.
-        if (spread.MaxRows() > 0) {
-            int rowPx = view->rowHeight(std::max(0, spread.ActiveRow() - 1));
-            if (rowPx <= 0) rowPx = std::max(1, view->verticalHeader()->defaultSectionSize());
-            spread.pageRows(std::max(1, view->viewport()->height() / rowPx));
-        }
-        // The grid's selected blocks are drawn highlighted, and only they: a
-        // cell a person clicked is the active cell, framed where the program
-        // keeps it, not left highlighted where it no longer is.
-        const QModelIndex active = model->index(spread.ActiveRow() - 1, spread.ActiveCol() - 1);
+        view_->freeze(sheet.colsFrozen(), sheet.rowsFrozen(), sheet.spans());
+    }
+
+    // The grid's selected blocks are drawn highlighted, and only they: a
+    // cell a person clicked is the active cell, framed where the program
+    // keeps it, not left highlighted where it no longer is.
+    void showSelection() {
+        const QModelIndex active = model_->index(spread_.ActiveRow() - 1, spread_.ActiveCol() - 1);
         QItemSelection blocks;
-        for (int i = 0; i < spread.SelectionCount(); ++i) {
-            const grid::Block block = spread.GetSelection(i);
-            blocks.select(model->index(block.row - 1, block.col - 1),
-                          model->index(block.row2 - 1, block.col2 - 1));
+        for (int i = 0; i < spread_.SelectionCount(); ++i) {
+            const grid::Block block = spread_.GetSelection(i);
+            blocks.select(model_->index(block.row - 1, block.col - 1),
+                          model_->index(block.row2 - 1, block.col2 - 1));
         }
-        if (view->selectionModel()->selection() != blocks)
-            view->selectionModel()->select(blocks, QItemSelectionModel::ClearAndSelect);
-        if (active.isValid() && view->currentIndex() != active)
-            view->selectionModel()->setCurrentIndex(active, QItemSelectionModel::NoUpdate);
+        if (view_->selectionModel()->selection() != blocks)
+            view_->selectionModel()->select(blocks, QItemSelectionModel::ClearAndSelect);
+        if (active.isValid() && view_->currentIndex() != active)
+            view_->selectionModel()->setCurrentIndex(active, QItemSelectionModel::NoUpdate);
         // Another sheet shown opens at its top left, its active cell in view.
-        if (*shownSheet != spread.ActiveSheet()) {
-            *shownSheet = spread.ActiveSheet();
-            view->horizontalScrollBar()->setValue(0);
-            view->verticalScrollBar()->setValue(0);
-            if (active.isValid()) view->scrollTo(active);
+        if (shownSheet_ != spread_.ActiveSheet()) {
+            shownSheet_ = spread_.ActiveSheet();
+            view_->horizontalScrollBar()->setValue(0);
+            view_->verticalScrollBar()->setValue(0);
+            if (active.isValid()) view_->scrollTo(active);
         }
-    };
+    }
+
+    WidgetHost& w_;
+    Spread& spread_;
+    GridView* view_;
+    GridModel* model_;
+    QPointer<SheetTabs> tabs_;
+    Measured measured_;
+    std::vector<grid::Span> spans_;
+    int shownSheet_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Binding> gridBinding(WidgetHost& w, Spread& spread, QWidget* parent) {
+    auto b = std::make_unique<Binding>();
+    // The table over the shown sheet, and the sheets' tabs under it.
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* view = new GridView(box, spread);
+    column->addWidget(view, 1);
+    auto* tabs = new SheetTabs(w, spread, *view, new QTabBar(box));
+    column->addWidget(tabs->widget(), 0, Qt::AlignLeft);
+    auto* model = new GridModel(spread);
+    model->setParent(view);
+    view->setModel(model);
+    view->dressHeaders();
+    view->setItemDelegate(new GridDelegate(view, spread));
+    view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed |
+                          QAbstractItemView::EditKeyPressed);
+    // The grid's blocks are the selection drawn; Qt's table makes none of its own.
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    b->widget = box;
+    b->focus = view;
+    routeViewportMouse(view, box, spread);
+    setOpenEditCommit(view, [view] { return view->commitOpenEditor(); });
+    QObject::connect(view, &QObject::destroyed, [view] { setOpenEditCommit(view, {}); });
+    b->key = [&spread](int code, int shift) { return gridKey(spread, code, shift); };
+    wireCellActions(w, spread, view);
+    b->sync = [sync = std::make_shared<GridSync>(w, spread, view, model, tabs)] { (*sync)(); };
     // A choice from a cell's drop-down list, or a typed text, reaches the
     // model while the editor is still open, and the program may move the
     // active cell then: once the editor has closed, the table shows where the
