@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/report/report.h"
+#include "platform/report/report_error.h"
 #include "testing/db_fixture.h"
 
 namespace tds::report {
@@ -241,6 +242,48 @@ TEST_F(PagingTest, MarginsThatLeaveNoRoomStillEndTheReport) {
             if (isLine(text)) lines.push_back(text);
     EXPECT_EQ(lines, (std::vector<std::string>{"E1 line 1", "E1 line 2", "E1 line 3", "E1 line 4",
                                                "E1 line 5"}));
+}
+
+// Pages kept aside read back as they were laid out, in any order: every
+// item with its place, text, font, alignment, mark, ruling and fill.
+TEST_F(PagingTest, KeptPagesReadBackAsTheyWereLaidOut) {
+    employee("E1", 30, 3);
+    employee("E2", 3, 1);
+    auto r = statement();
+    auto fields = [](const Page& page) {
+        std::vector<std::string> all(page.marks);
+        for (const PageItem& it : page.items) {
+            std::string f = std::to_string(it.kind) + "|" + std::to_string(it.x) + "|" +
+                            std::to_string(it.y) + "|" + std::to_string(it.w) + "|" +
+                            std::to_string(it.h) + "|" + it.text + "|" +
+                            std::to_string(it.font.size) + std::to_string(it.font.bold) +
+                            std::to_string(it.font.italic) + "|" +
+                            std::to_string(static_cast<int>(it.align)) + std::to_string(it.mark) +
+                            "|" + std::to_string(it.lineWidth) + "|" +
+                            (it.fill ? std::to_string(*it.fill) : "none");
+            all.push_back(f);
+        }
+        return all;
+    };
+    std::vector<std::vector<std::string>> laidOut;
+    PageStore kept;
+    r->forEachPage(1, r->PageCount(), [&](long, const Page& page) {
+        laidOut.push_back(fields(page));
+        kept.add(page);
+    });
+    ASSERT_EQ(kept.size(), 3);
+    Page filled;
+    filled.items.push_back({.kind = PageItem::Box, .x = 1, .y = 2, .w = 3, .h = 4,
+                            .font = {.size = 7.5, .bold = true, .italic = true},
+                            .align = Align::Right, .mark = true, .lineWidth = 15,
+                            .fill = 0xdcdcdc});
+    filled.items.back().text = "Ünïcode ₹ text";
+    filled.marks = {"E1", "E2"};
+    kept.add(filled);
+    laidOut.push_back(fields(filled));
+    for (long i : {3L, 2L, 0L, 1L, 0L})
+        EXPECT_EQ(fields(kept.page(i)), laidOut[i]) << "page " << i + 1;
+    EXPECT_THROW(kept.page(4), ReportError);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // viewer, so that it grows with the window), and the viewer's own print,
 // export, text search and refresh. Print asks in Qt's print dialog; the
 // viewer then prints the pages as the engine draws them, the toolbar's Print
-// becoming its Cancel while it runs.
+// becoming its Cancel while it runs, as Export does while it writes.
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
@@ -195,6 +195,15 @@ std::unique_ptr<Binding> reportBinding(WidgetHost&, ReportViewer& viewer, QWidge
     QToolButton* print = button("Print", "Print...", "Print the report");
     QToolButton* exporter = button("Export", "Export...", "Export the report to a file");
     QToolButton* refresh = button("Refresh", "Refresh", "Read the report's data again");
+    // Print and Export read Cancel while they run, in a button as wide as
+    // before: nothing moves under the pointer of a person about to cancel.
+    for (QToolButton* b : {print, exporter}) {
+        const QString text = b->text();
+        b->setText("Cancel");
+        const int cancelWidth = b->sizeHint().width();
+        b->setText(text);
+        b->setMinimumWidth(std::max(cancelWidth, b->sizeHint().width()));
+    }
     auto* searchText = new QLineEdit(toolbar);
     searchText->setObjectName("SearchText");
     searchText->setPlaceholderText("Find text");
@@ -237,11 +246,13 @@ std::unique_ptr<Binding> reportBinding(WidgetHost&, ReportViewer& viewer, QWidge
                      [=] { navigate(&ReportViewer::ShowNextPage); });
     QObject::connect(last, &QToolButton::clicked, box,
                      [=] { navigate(&ReportViewer::ShowLastPage); });
+    // While a print or an export runs its own button is its Cancel.
     QObject::connect(print, &QToolButton::clicked, box, [&viewer] {
-        act([&viewer] { viewer.printing() ? viewer.userCancelPrint() : viewer.userPrint(); });
+        act([&viewer] { viewer.printing() ? viewer.userCancel() : viewer.userPrint(); });
     });
-    QObject::connect(exporter, &QToolButton::clicked, box,
-                     [&viewer] { act(viewer, [&viewer] { viewer.userExport(); }); });
+    QObject::connect(exporter, &QToolButton::clicked, box, [&viewer] {
+        act([&viewer] { viewer.exporting() ? viewer.userCancel() : viewer.userExport(); });
+    });
     QObject::connect(refresh, &QToolButton::clicked, box,
                      [&viewer] { act(viewer, [&viewer] { viewer.userRefresh(); }); });
     auto find = [&viewer, searchText] {
@@ -256,8 +267,9 @@ std::unique_ptr<Binding> reportBinding(WidgetHost&, ReportViewer& viewer, QWidge
     // size ask for.
     auto shown = std::make_shared<PageKey>();
     auto draw = [&viewer, scroll, page, zoom, shown] {
-        // A print under way has the report: the page shown stays as it is.
-        if (viewer.printing()) return;
+        // A print or an export under way has the report: the page shown
+        // stays as it is.
+        if (viewer.printing() || viewer.exporting()) return;
         report::Report* r = viewer.ReportSource();
         const long current = viewer.CurrentPageNumber(), count = viewer.PageCount();
         const double dpi =
@@ -295,16 +307,29 @@ std::unique_ptr<Binding> reportBinding(WidgetHost&, ReportViewer& viewer, QWidge
         toolbar->setVisible(viewer.DisplayToolbar);
         status->setText(QString::fromStdString(viewer.pageStatus()));
         const long current = viewer.CurrentPageNumber(), count = viewer.PageCount();
-        // While a print runs, only its Cancel acts.
-        const bool idle = !viewer.printing();
-        print->setText(idle ? "Print..." : "Cancel");
-        print->setToolTip(idle ? "Print the report" : "Stop printing after this page");
+        // Room for the longest status of this report, so that the toolbar
+        // does not shift while a print or an export counts its pages.
+        const QString digits(QString::number(count).size(), '0');
+        int widest = 110;
+        for (const char* doing : {"Preparing", "Printing", "Exporting"})
+            widest = std::max(widest, status->fontMetrics().horizontalAdvance(
+                                          QString("%1 page %2 of %2").arg(doing, digits)) +
+                                          8);
+        status->setMinimumWidth(widest);
+        // While a print or an export runs, only its Cancel acts.
+        const bool idle = !viewer.printing() && !viewer.exporting();
+        print->setText(viewer.printing() ? "Cancel" : "Print...");
+        print->setToolTip(viewer.printing() ? "Stop printing after this page" : "Print the report");
+        exporter->setText(viewer.exporting() ? "Cancel" : "Export...");
+        exporter->setToolTip(viewer.exporting() ? "Stop exporting after this page"
+                                                : "Export the report to a file");
         first->setEnabled(idle && current > 1);
         previous->setEnabled(idle && current > 1);
         next->setEnabled(idle && current < count);
         last->setEnabled(idle && current < count);
-        for (QToolButton* b : {exporter, search}) b->setEnabled(idle && count > 0);
-        print->setEnabled(count > 0);
+        search->setEnabled(idle && count > 0);
+        print->setEnabled(count > 0 && !viewer.exporting());
+        exporter->setEnabled(count > 0 && !viewer.printing());
         zoom->setEnabled(idle);
         searchText->setEnabled(idle);
         refresh->setEnabled(idle && viewer.ReportSource() != nullptr);
