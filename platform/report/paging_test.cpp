@@ -17,6 +17,7 @@
 
 #include "platform/report/report.h"
 #include "platform/report/report_error.h"
+#include "platform/report/report_on_test.h"
 #include "testing/db_fixture.h"
 
 namespace tds::report {
@@ -79,11 +80,7 @@ class PagingTest : public tds::testing::DatabaseTest {
                        {"Actual", 1000}});
     }
     std::unique_ptr<Report> statement(const std::string& json = kStatement) {
-        auto r = Report::fromTemplate(parseTemplate(json, dbs.folder.file("statement.rpt")));
-        for (auto& t : r->Tables()) t.Location(dbs.temp);
-        for (auto& sub : r->Subreports())
-            for (auto& t : sub.Tables()) t.Location(dbs.temp);
-        return r;
+        return reportOn(json, dbs.folder.file("statement.rpt"), dbs.temp);
     }
     // Each page's texts, the page header and footer left out.
     static std::vector<std::vector<std::string>> pages(Report& r) {
