@@ -111,6 +111,28 @@ QImage markFound(QImage image, const std::vector<QRect>& areas) {
     return image;
 }
 
+// The page status. It asks the toolbar for room for the longest status it
+// may show, so that the buttons after it stand still while a print or an
+// export counts its pages, and makes do with its text's room in a toolbar
+// short of it.
+class PageStatus : public QLabel {
+  public:
+    using QLabel::QLabel;
+    void setRoom(int width) {
+        if (room_ == width) return;
+        room_ = width;
+        updateGeometry();
+    }
+    QSize sizeHint() const override {
+        QSize size = QLabel::sizeHint();
+        size.setWidth(std::max(size.width(), room_));
+        return size;
+    }
+
+  private:
+    int room_ = 0;
+};
+
 // Zoom entries: a percentage, or the page fitted to the viewer.
 constexpr int kPageWidth = -1;
 constexpr int kWholePage = -2;
@@ -177,7 +199,7 @@ std::unique_ptr<Binding> reportBinding(WidgetHost&, ReportViewer& viewer, QWidge
     };
     QToolButton* first = tool("FirstPage", "|<", "First page");
     QToolButton* previous = tool("PreviousPage", "<", "Previous page");
-    auto* status = new QLabel(toolbar);
+    auto* status = new PageStatus(toolbar);
     status->setObjectName("PageStatus");
     status->setMinimumWidth(110);
     status->setAlignment(Qt::AlignCenter);
@@ -310,12 +332,11 @@ std::unique_ptr<Binding> reportBinding(WidgetHost&, ReportViewer& viewer, QWidge
         // Room for the longest status of this report, so that the toolbar
         // does not shift while a print or an export counts its pages.
         const QString digits(QString::number(count).size(), '0');
-        int widest = 110;
+        int widest = 0;
         for (const char* doing : {"Preparing", "Printing", "Exporting"})
             widest = std::max(widest, status->fontMetrics().horizontalAdvance(
-                                          QString("%1 page %2 of %2").arg(doing, digits)) +
-                                          8);
-        status->setMinimumWidth(widest);
+                                          QString("%1 page %2 of %2").arg(doing, digits)));
+        status->setRoom(widest + 8);
         // While a print or an export runs, only its Cancel acts.
         const bool idle = !viewer.printing() && !viewer.exporting();
         print->setText(viewer.printing() ? "Cancel" : "Print...");
