@@ -467,22 +467,27 @@ std::vector<std::string> codesOfPages(const std::string& pdf) {
 }
 
 // Print into a file: the pages chosen, each copy in the file, collated or
-// each page's copies together; the text is the report's own.
+// each page's copies together, in reverse order the last page first; the
+// text is the report's own.
 TEST_F(ReportOutputTest, ThePreviewPrintsTheChosenPagesAndCopiesIntoAPdfFile) {
     struct Case {
         long first, last;
         int copies;
-        bool collate;
+        bool collate, reverse;
         std::vector<std::string> codes;
     } cases[] = {
-        {1, 3, 1, true, {"E0001", "E0002", "E0003"}},
-        {2, 3, 2, true, {"E0002", "E0003", "E0002", "E0003"}},
-        {2, 3, 2, false, {"E0002", "E0002", "E0003", "E0003"}},
-        {3, 3, 3, false, {"E0003", "E0003", "E0003"}},
+        {1, 3, 1, true, false, {"E0001", "E0002", "E0003"}},
+        {2, 3, 2, true, false, {"E0002", "E0003", "E0002", "E0003"}},
+        {2, 3, 2, false, false, {"E0002", "E0002", "E0003", "E0003"}},
+        {3, 3, 3, false, false, {"E0003", "E0003", "E0003"}},
+        {1, 3, 1, true, true, {"E0003", "E0002", "E0001"}},
+        {2, 3, 2, true, true, {"E0003", "E0002", "E0003", "E0002"}},
+        {2, 3, 2, false, true, {"E0003", "E0003", "E0002", "E0002"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.first) + "-" + std::to_string(c.last) + " x" +
-                     std::to_string(c.copies) + (c.collate ? " collated" : ""));
+                     std::to_string(c.copies) + (c.collate ? " collated" : "") +
+                     (c.reverse ? " reversed" : ""));
         const std::string pdf = dbs.folder.file("printed.pdf");
         ui::PrintChoice choice;
         choice.file = pdf;
@@ -490,6 +495,7 @@ TEST_F(ReportOutputTest, ThePreviewPrintsTheChosenPagesAndCopiesIntoAPdfFile) {
         choice.last = c.last;
         choice.copies = c.copies;
         choice.collate = c.collate;
+        choice.reverse = c.reverse;
         ui->answerPrint(choice);
         ui->whenModal<FrmCrystalReportPreview>(
             "FrmCrystalReportPreview",
@@ -533,6 +539,7 @@ TEST_F(ReportOutputTest, ThePreviewHandsThePrinterThePdfOfThePagesChosen) {
     choice.last = 3;
     choice.copies = 2;
     choice.collate = false;
+    choice.reverse = true;
     choice.sides = ui::PrintChoice::TwoSidedLongEdge;
     auto printOnce = [&] {
         ui->answerPrint(choice);
@@ -551,13 +558,15 @@ TEST_F(ReportOutputTest, ThePreviewHandsThePrinterThePdfOfThePagesChosen) {
         std::ifstream in(arguments);
         for (std::string line; std::getline(in, line);) lines.push_back(line);
     }
-    ASSERT_EQ(lines.size(), 12u);
-    EXPECT_EQ(
-        std::vector<std::string>(lines.begin(), lines.end() - 1),
-        (std::vector<std::string>{"-d", "Accounts LaserJet", "-t", "rptPROJECTION1", "-n", "2",
-                                  "-o", "collate=false", "-o", "sides=two-sided-long-edge", "--"}));
+    ASSERT_EQ(lines.size(), 14u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end() - 1),
+              (std::vector<std::string>{"-d", "Accounts LaserJet", "-t", "rptPROJECTION1", "-n",
+                                        "2", "-o", "collate=false", "-o",
+                                        "sides=two-sided-long-edge", "-o", "outputorder=reverse",
+                                        "--"}));
     EXPECT_FALSE(fs::exists(lines.back())) << "the spooled file stays behind";
-    // The printer makes the copies: the file holds each page once.
+    // The printer makes the copies and turns the order: the file holds each
+    // page once, first to last.
     EXPECT_EQ(codesOfPages(spooled), (std::vector<std::string>{"E0002", "E0003"}));
     EXPECT_EQ(prompts(), std::vector<std::string>{});
 
@@ -572,24 +581,36 @@ TEST_F(ReportOutputTest, ThePreviewHandsThePrinterThePdfOfThePagesChosen) {
         << prompts()[0];
 }
 
-// While a print runs the page status tells the page being printed and the
-// window stays live; a cancel, or the window closed, stops it before the
-// next page and leaves no file.
-TEST_F(ReportOutputTest, APrintTellsItsPageAndStopsWhenCancelled) {
+// While a print or an export runs the page status tells the page being
+// written and the window stays live; a cancel, or the window closed, stops
+// it before the next page and leaves no file: the name keeps what it held.
+TEST_F(ReportOutputTest, APrintOrAnExportTellsItsPageAndStopsWhenCancelled) {
     struct Case {
-        const char* how;
-        bool close;
-    } cases[] = {{"cancel", false}, {"window closed", true}};
+        bool print, close;
+        const char* doing;
+    } cases[] = {{true, false, "Printing"},
+                 {true, true, "Printing"},
+                 {false, false, "Exporting"},
+                 {false, true, "Exporting"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.how);
+        SCOPED_TRACE(std::string(c.doing) + (c.close ? ", window closed" : ", cancelled"));
         const std::string pdf = dbs.folder.file("cancelled.pdf");
-        ui::PrintChoice choice;
-        choice.file = pdf;
-        choice.first = 1;
-        choice.last = 3;
-        ui->answerPrint(choice);
+        {
+            std::ofstream earlier(pdf);
+            earlier << "earlier";
+        }
+        if (c.print) {
+            ui::PrintChoice choice;
+            choice.file = pdf;
+            choice.first = 1;
+            choice.last = 3;
+            ui->answerPrint(choice);
+        } else {
+            ui->answerFileDialog(pdf);
+        }
+        const std::size_t asked = ui->printRequests().size();
         std::vector<std::string> seen;
-        bool stillPrinting = true;
+        bool stillWriting = true;
         ui->whenModal<FrmCrystalReportPreview>(
             "FrmCrystalReportPreview",
             [&](FrmCrystalReportPreview& f) {
@@ -599,15 +620,16 @@ TEST_F(ReportOutputTest, APrintTellsItsPageAndStopsWhenCancelled) {
                         seen.push_back(f.CRView.pageStatus());
                         // Clicks elsewhere are held while it runs.
                         f.CRView.userRefresh();
+                        f.CRView.userPrint();
                         if (c.close) {
                             f.Unload();
                         } else {
-                            f.CRView.userCancelPrint();
+                            f.CRView.userCancel();
                         }
                     },
                     1);
-                f.CRView.userPrint();
-                stillPrinting = f.CRView.printing();
+                c.print ? f.CRView.userPrint() : f.CRView.userExport();
+                stillWriting = f.CRView.printing() || f.CRView.exporting();
                 if (f.Loaded()) {
                     EXPECT_EQ(f.CRView.pageStatus(), "Page 1 of 3");
                     f.CmdClose.click();
@@ -615,10 +637,17 @@ TEST_F(ReportOutputTest, APrintTellsItsPageAndStopsWhenCancelled) {
             },
             1);
         show("rptPROJECTION1", false);
-        EXPECT_EQ(seen, (std::vector<std::string>{"Printing page 1 of 3", "Printing page 2 of 3"}));
-        EXPECT_FALSE(stillPrinting);
-        EXPECT_FALSE(fs::exists(pdf));
+        const std::string doing = c.doing;
+        EXPECT_EQ(seen, (std::vector<std::string>{doing + " page 1 of 3", doing + " page 2 of 3"}));
+        EXPECT_FALSE(stillWriting);
+        EXPECT_EQ(readFile(pdf), "earlier");
+        for (const auto& e : fs::directory_iterator(dbs.folder.path()))
+            EXPECT_EQ(e.path().filename().string().rfind("cancelled.pdf.", 0), std::string::npos)
+                << "a partial file is left: " << e.path();
         EXPECT_EQ(prompts(), std::vector<std::string>{});
+        // The print asked in the print dialog once, a held click not at all.
+        EXPECT_EQ(ui->printRequests().size(), asked + (c.print ? 1 : 0));
+        fs::remove(pdf);
     }
 }
 

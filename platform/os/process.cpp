@@ -232,6 +232,7 @@ std::string spoolToPrinter(const std::string& pdfPath, const SpoolJob& job) {
         arguments.insert(arguments.end(), {"-o", job.collate ? "collate=true" : "collate=false"});
     }
     if (!job.sides.empty()) arguments.insert(arguments.end(), {"-o", "sides=" + job.sides});
+    if (job.reverse) arguments.insert(arguments.end(), {"-o", "outputorder=reverse"});
     arguments.insert(arguments.end(), {"--", pdfPath});
     const SpawnResult run = spawnProcess(arguments);
     if (!run.started)

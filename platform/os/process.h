@@ -70,6 +70,7 @@ struct SpoolJob {
     bool collate = true;  // copies of the whole document one after another
     std::string sides;    // "" as the printer is set, or "one-sided",
                           // "two-sided-long-edge", "two-sided-short-edge"
+    bool reverse = false;  // the last page printed first
 };
 
 // Hands a PDF file to the print spooler (CUPS's lp) and waits until it has

@@ -483,14 +483,19 @@ class Layouter : public LayoutPass, public FormulaScope {
     // enlarged by the same factor; draw() brings each item to the page.
     static double fitScale(const ReportState& s) {
         const double designed = s.def.pageWidth - s.def.marginLeft - s.def.marginRight;
-        const double room = s.def.pageWidth - s.margins[1] - s.margins[3];
+        const double room = s.def.pageWidth - s.marginOnPage(1) - s.marginOnPage(3);
         if (designed <= 0 || room >= designed) return 1;
         // Margins that leave (nearly) no room at all: a tenth of the width.
         return std::max(room / designed, 0.1);
     }
 
     // A margin (top, left, bottom, right) at the template's scale.
-    double margin(int which) const { return s_.margins[which] / k_; }
+    double margin(int which) const { return s_.marginOnPage(which) / k_; }
+
+    // A page's marks hold each marked value once, in the order met.
+    static void addMark(std::vector<std::string>& marks, const std::string& text) {
+        if (std::find(marks.begin(), marks.end(), text) == marks.end()) marks.push_back(text);
+    }
 
     // Puts composed pieces on the current page with the section's top at `y`.
     void draw(const Composed& c, double y, Page& page) {
@@ -506,9 +511,7 @@ class Layouter : public LayoutPass, public FormulaScope {
                 p.font.size *= k_;
                 p.lineWidth *= k_;
             }
-            if (p.mark &&
-                std::find(page.marks.begin(), page.marks.end(), p.text) == page.marks.end())
-                page.marks.push_back(p.text);
+            if (p.mark) addMark(page.marks, p.text);
             page.items.push_back(std::move(p));
         }
     }
@@ -527,6 +530,17 @@ class Layouter : public LayoutPass, public FormulaScope {
             }
         }
         return cut;
+    }
+
+    // Where a section breaks on a page that holds nothing else of the body
+    // when no place above `room` will do (a span taller than a whole page, or
+    // margins that leave no room): at the room, or below the section's first
+    // span when that lies lower, so that every page takes some of it.
+    static double forcedCut(const Composed& c, double room) {
+        double first = c.height;
+        for (const Piece& p : c.pieces)
+            if (p.keepBottom > kNear) first = std::min(first, p.keepBottom);
+        return std::max(room, first);
     }
 
     // Splits a section at `cut`: what lies above stays in `c`, the rest comes
@@ -623,6 +637,9 @@ class Layouter : public LayoutPass, public FormulaScope {
         if (inGroups_)
             for (const SectionDef& sec : s_.def.sections)
                 if (repeatsOnNewPage(sec)) place(sec, false);
+        freshTop_ = y_;
+        lastLines_.reset();
+        linesOnPage_ = 0;
     }
 
     // Places a section at the cursor. A body section that does not fit in the
@@ -647,7 +664,9 @@ class Layouter : public LayoutPass, public FormulaScope {
         for (;;) {
             const double room = bodyBottom() - y_;
             if (c.height <= room + kNear) break;
-            const bool atTop = y_ <= bodyTop_ + kNear;
+            // Nothing but the headings a new page repeats stands above: a
+            // new page would leave no more room.
+            const bool atTop = y_ <= freshTop_ + kNear;
             if (!atTop && c.listings.empty() && c.height <= roomOfNewPage() + kNear) {
                 newPage();
                 continue;
@@ -659,7 +678,8 @@ class Layouter : public LayoutPass, public FormulaScope {
                     newPage();
                     continue;
                 }
-                cut = room;  // one span taller than a whole page
+                cut = forcedCut(c, room);
+                if (cut >= c.height - kNear) break;  // all of it, on this page
                 force = true;
             }
             Composed rest = splitAt(c, cut, force);
@@ -685,7 +705,81 @@ class Layouter : public LayoutPass, public FormulaScope {
             if (sec.kind == kind && sec.group == group) placeBody(sec, startsData);
     }
 
+    // The height of the sections of `kind` (of group `group`) for the
+    // current record, as they would be placed.
+    double heightOf(SectionKind kind, int group) {
+        double height = 0;
+        for (const SectionDef& sec : s_.def.sections)
+            if (sec.kind == kind && sec.group == group && !suppressed(sec))
+                height += compose(sec.items, margin(1), sec.height).height;
+        return height;
+    }
+
+    // A group's headings that would stand at the foot of a page with none of
+    // its lines under them begin the next page instead.
+    void keepHeadingsWithLines(int first) {
+        if (y_ <= freshTop_ + kNear) return;
+        double height = heightOf(SectionKind::Detail, -1);
+        for (int g = first; g < static_cast<int>(s_.def.groups.size()); ++g)
+            height += heightOf(SectionKind::GroupHeader, g);
+        if (height > bodyBottom() - y_ + kNear) newPage();
+    }
+
+    // The record's detail lines. Those of the last record whose lines went
+    // whole onto this page are remembered: they go on to the next page with
+    // their group's footers when the footers do not fit below them.
+    void placeLines(const RecordRef& r) {
+        const bool hasLines =
+            std::any_of(s_.def.sections.begin(), s_.def.sections.end(),
+                        [](const SectionDef& sec) { return sec.kind == SectionKind::Detail; });
+        if (pendingNewPage_ && hasLines) {
+            pendingNewPage_ = false;
+            newPage();
+        }
+        const long page = pagesBegun_;
+        const PlacedLines placed{r, page_.items.size(), y_, last_};
+        placeKind(SectionKind::Detail, -1, true);
+        if (pagesBegun_ != page) {
+            // They ran on from the page before, or moved whole to this one.
+            lastLines_.reset();
+            linesOnPage_ = 1;
+        } else if (y_ > placed.top + kNear) {
+            lastLines_ = placed;
+            ++linesOnPage_;
+        }
+    }
+
+    // Footers of the groups closing (a total, a list, a closing note) that do
+    // not all fit below the group's last lines would begin the next page
+    // under the headings it repeats, with none of the lines those headings
+    // stand for: the last lines go on to that page with them, when other
+    // lines of the group stay on this one.
+    void keepLastLinesWithFooters(int from) {
+        if (!lastLines_ || linesOnPage_ < 2) return;
+        bool repeats = false;
+        for (int g = 0; g < openGroups_; ++g) repeats = repeats || s_.def.groups[g].repeatHeader;
+        if (!repeats) return;
+        double footers = 0;
+        for (int g = openGroups_ - 1; g >= from; --g)
+            footers += heightOf(SectionKind::GroupFooter, g);
+        if (footers <= bodyBottom() - y_ + kNear) return;
+        const PlacedLines lines = *lastLines_;
+        page_.items.erase(page_.items.begin() + static_cast<std::ptrdiff_t>(lines.itemsFrom),
+                          page_.items.end());
+        page_.marks.clear();
+        for (const PageItem& it : page_.items)
+            if (it.mark) addMark(page_.marks, it.text);
+        y_ = lines.top;
+        last_ = lines.lastBefore;
+        const RecordRef closing = cur_;
+        cur_ = lines.record;
+        newPage();
+        placeKind(SectionKind::Detail, -1, false);
+        cur_ = closing;
+    }
+
     void closeGroups(int from) {
+        keepLastLinesWithFooters(from);
         for (int g = openGroups_ - 1; g >= from; --g) {
             placeKind(SectionKind::GroupFooter, g, false);
             if (g == 0) ranges_.back().last = pagesBegun_;
@@ -774,13 +868,17 @@ class Layouter : public LayoutPass, public FormulaScope {
                     pendingNumberReset_ = g == 0 && s_.pageNumbersPerGroup;
                     newPage();
                 }
+                if (g == changed) keepHeadingsWithLines(g);
                 placeKind(SectionKind::GroupHeader, g, true);
                 if (g == 0) ranges_.push_back({pagesBegun_, pagesBegun_});
                 openGroups_ = g + 1;
                 inGroups_ = true;
             }
+            // The lines of the group before stay with it.
+            lastLines_.reset();
+            linesOnPage_ = 0;
         }
-        placeKind(SectionKind::Detail, -1, true);
+        placeLines(r);
         previous_ = r;
     }
 
@@ -831,9 +929,7 @@ class Layouter : public LayoutPass, public FormulaScope {
         }
         page.items.insert(page.items.begin(), std::make_move_iterator(head.items.begin()),
                           std::make_move_iterator(head.items.end()));
-        for (const std::string& m : head.marks)
-            if (std::find(page.marks.begin(), page.marks.end(), m) == page.marks.end())
-                page.marks.push_back(m);
+        for (const std::string& m : head.marks) addMark(page.marks, m);
         cur_ = last;
         double y = bodyBottom();
         for (const SectionDef& sec : s_.def.sections) {
@@ -893,7 +989,19 @@ class Layouter : public LayoutPass, public FormulaScope {
     bool finishing_ = false;
     std::vector<long> runs_;
     bool pendingNumberReset_ = false;
-    double y_ = 0, bodyTop_ = 0;
+    // Where the page's body begins, and where its first section goes, below
+    // the group headings it repeats.
+    double y_ = 0, bodyTop_ = 0, freshTop_ = 0;
+    // Where the lines of a record began: the page's items and the cursor
+    // before them, and the record the page ended with.
+    struct PlacedLines {
+        RecordRef record;
+        std::size_t itemsFrom = 0;
+        double top = 0;
+        RecordRef lastBefore;
+    };
+    std::optional<PlacedLines> lastLines_;
+    int linesOnPage_ = 0;  // records of the open group with lines on this page
     int openGroups_ = 0;
     bool inGroups_ = false;
     bool pendingNewPage_ = false;

@@ -236,9 +236,11 @@ void Report::RenderPng(long pageNumber, const std::string& path, double dpi) {
 
 PageFile::PageFile(Report& report, ExportFormat format, const std::string& path) {
     const ReportState& s = *report.s_;
+    const long margins[4] = {s.marginOnPage(0), s.marginOnPage(1), s.marginOnPage(2),
+                             s.marginOnPage(3)};
     writer_ = format == ExportFormat::Pdf
                   ? pdfWriter(path, s.def.pageWidth, s.def.pageHeight, s.def.path)
-                  : rtfWriter(path, s.def.pageWidth, s.def.pageHeight, s.margins, s.def.path);
+                  : rtfWriter(path, s.def.pageWidth, s.def.pageHeight, margins, s.def.path);
 }
 
 PageFile::~PageFile() = default;

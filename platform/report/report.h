@@ -20,6 +20,7 @@
 // selection still decides each record. Every failure (an unknown field, a
 // selection that does not parse, a table that cannot be read, a file that
 // cannot be written) raises ReportError naming the template.
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -242,6 +243,26 @@ class PageFile {
 
   private:
     std::unique_ptr<PageWriter> writer_;
+};
+
+// Laid-out pages kept in a private temporary file (an unnamed one, gone when
+// the store goes, however the run ends) and read back in any order: a long
+// report's pages walked backwards in the memory of a page. ReportError when
+// the file cannot be made, written or read.
+class PageStore {
+  public:
+    PageStore();
+    ~PageStore();
+    PageStore(const PageStore&) = delete;
+    PageStore& operator=(const PageStore&) = delete;
+    void add(const Page& page);
+    long size() const { return static_cast<long>(offsets_.size()); }
+    // The page added `index`-th (0 the first).
+    Page page(long index) const;
+
+  private:
+    std::FILE* file_;
+    std::vector<long> offsets_;
 };
 
 }  // namespace tds::report

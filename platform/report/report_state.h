@@ -9,6 +9,7 @@
 // pages of a short report (all of them), and otherwise the pages a pass for
 // the preview made last. When the template prints the page count ("Page 1 of
 // 12") that count is found first by a pass that only counts.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -63,6 +64,9 @@ struct ReportState {
     static constexpr std::size_t kWindow = 16;
 
     void invalidate();
+    // The margins pages are laid out with: a negative margin counts as none,
+    // so that nothing is drawn off the page.
+    long marginOnPage(int which) const { return std::max(0L, margins[which]); }
     void setMargin(int which, long twips) {
         if (margins[which] != twips) {
             margins[which] = twips;

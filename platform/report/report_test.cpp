@@ -17,6 +17,7 @@
 
 #include "platform/os/files.h"
 #include "platform/report/report_error.h"
+#include "platform/report/report_on_test.h"
 #include "testing/db_fixture.h"
 #include "testing/read_back.h"
 #include "testing/small_disk.h"
@@ -259,11 +260,7 @@ class ReportTest : public tds::testing::DatabaseTest {
                       {{"Empid", emp}, {"Heading", heading}, {"Total", total}, {"IsBold", false}});
     }
     std::unique_ptr<Report> sheet(const std::string& json = kSheet) {
-        auto r = Report::fromTemplate(parseTemplate(json, dbs.folder.file("sheet.rpt")));
-        for (auto& t : r->Tables()) t.Location(dbs.temp);
-        for (auto& sub : r->Subreports())
-            for (auto& t : sub.Tables()) t.Location(dbs.temp);
-        return r;
+        return reportOn(json, dbs.folder.file("sheet.rpt"), dbs.temp);
     }
     std::string pageText(Report& r, long n) {
         std::string text;

@@ -53,8 +53,9 @@ void ReportViewer::ShowNthPage(long n) {
 }
 
 std::string ReportViewer::pageStatus() const {
-    if (printing())
-        return "Printing page " + std::to_string(printed_) + " of " + std::to_string(printTotal_);
+    if (writing_ != Writing::None)
+        return std::string(doing_) + " page " + std::to_string(written_) + " of " +
+               std::to_string(toWrite_);
     if (pages_ == 0) return "";
     return "Page " + std::to_string(current_) + " of " + std::to_string(pages_);
 }
@@ -88,7 +89,7 @@ std::vector<PageItem> ReportViewer::foundOnCurrentPage() const {
 
 void ReportViewer::userExport() {
     userAction("export", [this] {
-        if (!report_ || pages_ == 0) return;
+        if (!report_ || pages_ == 0 || writing_ != Writing::None) return;
         const std::optional<std::string> chosen = ui::userInterface().saveFile(
             {"Export", "Portable Document Format (*.pdf)|*.pdf|Rich Text Format (*.rtf)|*.rtf", "",
              ""});
@@ -97,14 +98,15 @@ void ReportViewer::userExport() {
         const std::string lower = vb::LCase(path);
         const bool rtf = lower.ends_with(".rtf");
         if (!rtf && !lower.ends_with(".pdf")) path += ".pdf";
-        report_->Export(rtf ? ExportFormat::Rtf : ExportFormat::Pdf, 1, pages_, path);
+        writePages(Writing::Export, rtf ? ExportFormat::Rtf : ExportFormat::Pdf, path,
+                   {1, pages_});
     });
 }
 
 namespace {
 
-// A print cancelled between two pages.
-struct PrintCancelled {};
+// A print or an export cancelled between two pages.
+struct WritingCancelled {};
 
 constexpr int kPrinterError = 482;  // VB's "Printer error"
 
@@ -126,7 +128,7 @@ std::string sidesOf(ui::PrintChoice::Sides sides) {
 
 void ReportViewer::userPrint() {
     userAction("print", [this] {
-        if (!report_ || pages_ == 0 || printing()) return;
+        if (!report_ || pages_ == 0 || writing_ != Writing::None) return;
         const std::optional<ui::PrintChoice> choice =
             ui::userInterface().choosePrint({std::filesystem::path(report_->Path()).stem().string(),
                                              pages_, current_, report_->PrinterName()});
@@ -134,9 +136,9 @@ void ReportViewer::userPrint() {
     });
 }
 
-void ReportViewer::userCancelPrint() {
+void ReportViewer::userCancel() {
     userAction(
-        "cancel the print", [this] { cancelPrint_ = true; }, false);
+        "cancel", [this] { cancel_ = true; }, false);
 }
 
 bool ReportViewer::windowOpen() const {
@@ -144,13 +146,69 @@ bool ReportViewer::windowOpen() const {
     return form && form->Loaded() && form->Visible();
 }
 
+bool ReportViewer::writePages(Writing what, ExportFormat format, const std::string& path,
+                              const PageOrder& order) {
+    struct Done {
+        ReportViewer& viewer;
+        ~Done() {
+            viewer.writing_ = Writing::None;
+            viewer.written_ = viewer.toWrite_ = 0;
+        }
+    } done{*this};
+    const long count = order.last - order.first + 1;
+    const int copies = std::max(1, order.copies);
+    writing_ = what;
+    cancel_ = false;
+    // Before each page the window is drawn with the page's number and what
+    // the person did meanwhile runs (a cancel, the window closed).
+    auto next = [this](const char* doing) {
+        doing_ = doing;
+        ++written_;
+        ui::DoEvents();
+        if (cancel_ || !windowOpen()) throw WritingCancelled{};
+    };
+    const char* verb = what == Writing::Print ? "Printing" : "Exporting";
+    try {
+        PageFile file(*report_, format, path);
+        auto put = [&](const Page& page, int times) {
+            for (int i = 0; i < times; ++i) {
+                next(verb);
+                file.add(page);
+            }
+        };
+        if (order.reverse) {
+            // The pages are laid out once, kept aside and written from the last.
+            PageStore kept;
+            written_ = 0;
+            toWrite_ = count;
+            report_->forEachPage(order.first, order.last, [&](long, const Page& page) {
+                next("Preparing");
+                kept.add(page);
+            });
+            written_ = 0;
+            toWrite_ = count * copies;
+            for (int copy = 0; copy < (order.collate ? copies : 1); ++copy)
+                for (long i = kept.size() - 1; i >= 0; --i)
+                    put(kept.page(i), order.collate ? 1 : copies);
+        } else {
+            toWrite_ = count * copies;
+            for (int copy = 0; copy < (order.collate ? copies : 1); ++copy)
+                report_->forEachPage(order.first, order.last, [&](long, const Page& page) {
+                    put(page, order.collate ? 1 : copies);
+                });
+        }
+        file.finish();
+    } catch (const WritingCancelled&) {
+        return false;  // the file unfinished is dropped
+    }
+    return true;
+}
+
 void ReportViewer::print(const ui::PrintChoice& choice) {
     const long first = std::clamp(choice.first, 1L, pages_);
     const long last = std::clamp(choice.last, first, pages_);
     const int copies = std::max(1, choice.copies);
     const bool toFile = !choice.file.empty();
-    // A file holds every copy; a printer makes the copies itself.
-    const int copiesInFile = toFile ? copies : 1;
     std::string path = choice.file;
     if (!toFile) {
         const std::optional<std::string> spooled = os::createTempFile("print-", ".pdf");
@@ -159,48 +217,21 @@ void ReportViewer::print(const ui::PrintChoice& choice) {
                                                  ": no temporary file could be made");
         path = *spooled;
     }
-    struct Cleanup {
-        ReportViewer& viewer;
-        std::string spooled;
-        ~Cleanup() {
-            viewer.printTotal_ = 0;
-            viewer.printed_ = 0;
-            if (!spooled.empty()) std::remove(spooled.c_str());
+    struct Spooled {
+        std::string path;
+        ~Spooled() {
+            if (!path.empty()) std::remove(path.c_str());
         }
-    } cleanup{*this, toFile ? std::string() : path};
-    printed_ = 0;
-    printTotal_ = (last - first + 1) * copiesInFile;
-    cancelPrint_ = false;
-    {
-        PageFile file(*report_, ExportFormat::Pdf, path);
-        // Before each page the window is drawn with the page's number and
-        // what the person did meanwhile runs (a cancel, the window closed).
-        auto put = [&](const Page& page, int times) {
-            for (int i = 0; i < times; ++i) {
-                ++printed_;
-                ui::DoEvents();
-                if (cancelPrint_ || !windowOpen()) throw PrintCancelled{};
-                file.add(page);
-            }
-        };
-        try {
-            if (copiesInFile > 1 && !choice.collate) {
-                report_->forEachPage(first, last,
-                                     [&](long, const Page& page) { put(page, copiesInFile); });
-            } else {
-                for (int copy = 0; copy < copiesInFile; ++copy)
-                    report_->forEachPage(first, last,
-                                         [&](long, const Page& page) { put(page, 1); });
-            }
-        } catch (const PrintCancelled&) {
-            return;  // the file unfinished is dropped
-        }
-        file.finish();
-    }
+    } spooled{toFile ? std::string() : path};
+    // A file holds every copy, in the order chosen; a printer makes the
+    // copies and turns the order itself.
+    if (!writePages(Writing::Print, ExportFormat::Pdf, path,
+                    {first, last, toFile ? copies : 1, choice.collate, toFile && choice.reverse}))
+        return;
     if (toFile) return;
     const std::string why = os::spoolToPrinter(
         path, {choice.printer, std::filesystem::path(report_->Path()).stem().string(), copies,
-               choice.collate, sidesOf(choice.sides)});
+               choice.collate, sidesOf(choice.sides), choice.reverse});
     if (!why.empty())
         throw vb::VbError(kPrinterError,
                           "Could not print to the printer " +

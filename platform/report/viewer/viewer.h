@@ -38,7 +38,7 @@ class ReportViewer : public ui::Control {
     long PageCount() const { return pages_; }
     bool IsBusy() const { return false; }
     // "Page 2 of 12", or "" before a report is viewed; "Printing page 3 of
-    // 400" while a print is under way.
+    // 400" ("Exporting ...") while a print or an export is under way.
     std::string pageStatus() const;
 
     // Toolbar and display options a frontend honours.
@@ -60,35 +60,59 @@ class ReportViewer : public ui::Control {
     std::vector<PageItem> foundOnCurrentPage() const;
 
     // What a person does with the toolbar's own buttons.
-    // Export: asks for a file (PDF, or rich text for a ".rtf" name) and writes
-    // every page there; a failure rises as the report's error.
+    // Export: asks for a file (PDF, or rich text for a ".rtf" name) and
+    // writes every page there, as Print writes its pages: the window stays
+    // live, the page status tells the page being written ("Exporting page 3
+    // of 400") and a cancel (userCancel, or the window closed) stops it
+    // before its next page, leaving no file (the name keeps what it held).
+    // A failure rises as the report's error.
     void userExport();
     // Print: asks in the print dialog for a printer or a file and prints the
     // pages chosen there as the engine draws them (text as text, the page's
     // margins as set), the copies one after another or each page's copies
-    // together as chosen. Into a file: one PDF holding every copy. On a
-    // printer: the PDF of the pages goes to the print spooler, which makes
-    // the copies. The window stays live meanwhile and the page status tells
-    // the page being printed; a cancel (userCancelPrint, or the window
-    // closed) stops it before its next page and leaves no file. A failure
-    // rises as the report's error, or as a printer error (482) when the
-    // spooler refuses the job.
+    // together as chosen, the last page first when the dialog asks for the
+    // reverse order. Into a file: one PDF holding every copy. On a printer:
+    // the PDF of the pages goes to the print spooler, which makes the copies
+    // (and turns the order). The window stays live meanwhile and the page
+    // status tells the page being printed ("Printing page 3 of 400"; in
+    // reverse order the pages are first laid out, "Preparing page 3 of
+    // 400"); a cancel stops it before its next page and leaves no file. A
+    // failure rises as the report's error, or as a printer error (482) when
+    // the spooler refuses the job.
     void userPrint();
-    void userCancelPrint();
-    bool printing() const { return printTotal_ > 0; }
+    // Stops the print or the export under way before its next page.
+    void userCancel();
+    bool printing() const { return writing_ == Writing::Print; }
+    bool exporting() const { return writing_ == Writing::Export; }
     // Search: shows the next page holding the text, or says it found none.
     void userSearch(const std::string& text);
     // Refresh: the report reads its tables again; the viewer stays on its page.
     void userRefresh();
 
   private:
+    enum class Writing { None, Print, Export };
+    // The pages a print or an export writes, in their order: pages
+    // first..last, `copies` times (each copy whole, or each page's copies
+    // together), the last page first when `reverse`.
+    struct PageOrder {
+        long first = 1, last = 1;
+        int copies = 1;
+        bool collate = true;
+        bool reverse = false;
+    };
     void print(const ui::PrintChoice& choice);
+    // Writes the pages into one file while the window stays live; false
+    // when cancelled (the file unfinished is dropped).
+    bool writePages(Writing what, ExportFormat format, const std::string& path,
+                    const PageOrder& order);
     // Whether the window of the viewer is still open (a print goes on only then).
     bool windowOpen() const;
 
     Report* report_ = nullptr;
-    long printed_ = 0, printTotal_ = 0;  // the page being printed, of how many
-    bool cancelPrint_ = false;
+    Writing writing_ = Writing::None;
+    const char* doing_ = "";             // "Printing", "Exporting", "Preparing"
+    long written_ = 0, toWrite_ = 0;     // the page being written, of how many
+    bool cancel_ = false;
     long current_ = 0;
     long pages_ = 0;
     std::string searched_;  // the text searched last

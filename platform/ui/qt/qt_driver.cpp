@@ -439,6 +439,7 @@ std::optional<PrintChoice> QtDriver::choosePrint(const PrintRequest& request) {
         choice.file = printer.outputFileName().toStdString();
     choice.copies = std::max(1, printer.copyCount());
     choice.collate = printer.collateCopies();
+    choice.reverse = printer.pageOrder() == QPrinter::LastPageFirst;
     switch (printer.duplex()) {
         case QPrinter::DuplexNone:
             choice.sides = PrintChoice::OneSided;

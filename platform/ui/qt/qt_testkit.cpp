@@ -767,9 +767,14 @@ bool clickDialogButton(const std::string& caption) {
     return false;
 }
 
-bool printToFile(const std::string& path) {
+bool printToFile(const std::string& path, bool reverse) {
     auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
     if (!dialog) return false;
+    auto buttonWithText = [dialog](const QString& text) -> QAbstractButton* {
+        for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+            if (b->isVisible() && b->text().remove('&') == text) return b;
+        return nullptr;
+    };
     QComboBox* printers = nullptr;
     for (QComboBox* box : dialog->findChildren<QComboBox*>())
         if (box->findText("Print to File (PDF)") >= 0) printers = box;
@@ -779,13 +784,18 @@ bool printToFile(const std::string& path) {
     if (!name) return false;
     name->selectAll();
     QTest::keyClicks(name, QString::fromStdString(path));
-    for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) {
-        if (b->isVisible() && b->text().remove('&') == "Print") {
-            QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
-            return true;
-        }
+    if (reverse) {
+        if (QAbstractButton* more = buttonWithText("Options >>"))
+            QTest::mouseClick(more, Qt::LeftButton, {}, more->rect().center());
+        QAbstractButton* box = buttonWithText("Reverse");
+        if (!box) return false;
+        if (!box->isChecked()) QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+        if (!box->isChecked()) return false;
     }
-    return false;
+    QAbstractButton* print = buttonWithText("Print");
+    if (!print) return false;
+    QTest::mouseClick(print, Qt::LeftButton, {}, print->rect().center());
+    return true;
 }
 
 bool setInputText(const std::string& text) {
@@ -1389,6 +1399,13 @@ std::pair<std::string, bool> reportTool(const Form& form, const Control& viewer,
     auto* b = qobject_cast<QAbstractButton*>(reportPart(form, viewer, tool.c_str()));
     if (!b) return {"", false};
     return {b->text().toStdString(), b->isEnabled()};
+}
+
+std::pair<int, int> reportToolPlace(const Form& form, const Control& viewer,
+                                    const std::string& tool) {
+    QWidget* b = reportPart(form, viewer, tool.c_str());
+    if (!b) return {0, 0};
+    return {b->mapTo(b->window(), QPoint(0, 0)).x(), b->width()};
 }
 
 std::pair<int, int> reportPageSize(const Form& form, const Control& viewer) {

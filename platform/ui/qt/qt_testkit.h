@@ -158,9 +158,11 @@ bool clickDialogButton(const std::string& caption);
 // Sets the text of the input box in front.
 bool setInputText(const std::string& text);
 // In the print dialog in front: "Print to File (PDF)" chosen, `path` typed as
-// the file's name and Print pressed, as a person does. False when no print
-// dialog is in front or it offers no print to a file.
-bool printToFile(const std::string& path);
+// the file's name, with `reverse` its "Reverse" ticked (its options shown
+// first when they are folded away), and Print pressed, as a person does.
+// False when no print dialog is in front or it offers no print to a file
+// (or no reverse order).
+bool printToFile(const std::string& path, bool reverse = false);
 
 // A cell of a grid as its table shows it (col and row from 1, as the grid counts).
 // An employee list is read the same way (its columns and rows from 1 too), and
@@ -306,6 +308,9 @@ void clickReportToolLater(const Form& form, const Control& viewer, const std::st
 // What a button of the viewer's toolbar shows, and whether it can be pressed.
 std::pair<std::string, bool> reportTool(const Form& form, const Control& viewer,
                                         const std::string& tool);
+// Where that button stands in the window and how wide it is (pixels).
+std::pair<int, int> reportToolPlace(const Form& form, const Control& viewer,
+                                    const std::string& tool);
 // Types `text` into the toolbar's search box and clicks "Search".
 void searchReport(const Form& form, const Control& viewer, const std::string& text);
 // The toolbar's search box: its size, its text, and whether it shows that

@@ -3,7 +3,7 @@
 // viewer, so that it grows with the window), and the viewer's own print,
 // export, text search and refresh. Print asks in Qt's print dialog; the
 // viewer then prints the pages as the engine draws them, the toolbar's Print
-// becoming its Cancel while it runs.
+// becoming its Cancel while it runs, as Export does while it writes.
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
@@ -111,6 +111,28 @@ QImage markFound(QImage image, const std::vector<QRect>& areas) {
     return image;
 }
 
+// The page status. It asks the toolbar for room for the longest status it
+// may show, so that the buttons after it stand still while a print or an
+// export counts its pages, and makes do with its text's room in a toolbar
+// short of it.
+class PageStatus : public QLabel {
+  public:
+    using QLabel::QLabel;
+    void setRoom(int width) {
+        if (room_ == width) return;
+        room_ = width;
+        updateGeometry();
+    }
+    QSize sizeHint() const override {
+        QSize size = QLabel::sizeHint();
+        size.setWidth(std::max(size.width(), room_));
+        return size;
+    }
+
+  private:
+    int room_ = 0;
+};
+
 // Zoom entries: a percentage, or the page fitted to the viewer.
 constexpr int kPageWidth = -1;
 constexpr int kWholePage = -2;
@@ -177,7 +199,7 @@ std::unique_ptr<Binding> reportBinding(WidgetHost&, ReportViewer& viewer, QWidge
     };
     QToolButton* first = tool("FirstPage", "|<", "First page");
     QToolButton* previous = tool("PreviousPage", "<", "Previous page");
-    auto* status = new QLabel(toolbar);
+    auto* status = new PageStatus(toolbar);
     status->setObjectName("PageStatus");
     status->setMinimumWidth(110);
     status->setAlignment(Qt::AlignCenter);
@@ -195,6 +217,15 @@ std::unique_ptr<Binding> reportBinding(WidgetHost&, ReportViewer& viewer, QWidge
     QToolButton* print = button("Print", "Print...", "Print the report");
     QToolButton* exporter = button("Export", "Export...", "Export the report to a file");
     QToolButton* refresh = button("Refresh", "Refresh", "Read the report's data again");
+    // Print and Export read Cancel while they run, in a button as wide as
+    // before: nothing moves under the pointer of a person about to cancel.
+    for (QToolButton* b : {print, exporter}) {
+        const QString text = b->text();
+        b->setText("Cancel");
+        const int cancelWidth = b->sizeHint().width();
+        b->setText(text);
+        b->setMinimumWidth(std::max(cancelWidth, b->sizeHint().width()));
+    }
     auto* searchText = new QLineEdit(toolbar);
     searchText->setObjectName("SearchText");
     searchText->setPlaceholderText("Find text");
@@ -237,11 +268,13 @@ std::unique_ptr<Binding> reportBinding(WidgetHost&, ReportViewer& viewer, QWidge
                      [=] { navigate(&ReportViewer::ShowNextPage); });
     QObject::connect(last, &QToolButton::clicked, box,
                      [=] { navigate(&ReportViewer::ShowLastPage); });
+    // While a print or an export runs its own button is its Cancel.
     QObject::connect(print, &QToolButton::clicked, box, [&viewer] {
-        act([&viewer] { viewer.printing() ? viewer.userCancelPrint() : viewer.userPrint(); });
+        act([&viewer] { viewer.printing() ? viewer.userCancel() : viewer.userPrint(); });
     });
-    QObject::connect(exporter, &QToolButton::clicked, box,
-                     [&viewer] { act(viewer, [&viewer] { viewer.userExport(); }); });
+    QObject::connect(exporter, &QToolButton::clicked, box, [&viewer] {
+        act([&viewer] { viewer.exporting() ? viewer.userCancel() : viewer.userExport(); });
+    });
     QObject::connect(refresh, &QToolButton::clicked, box,
                      [&viewer] { act(viewer, [&viewer] { viewer.userRefresh(); }); });
     auto find = [&viewer, searchText] {
@@ -256,8 +289,9 @@ std::unique_ptr<Binding> reportBinding(WidgetHost&, ReportViewer& viewer, QWidge
     // size ask for.
     auto shown = std::make_shared<PageKey>();
     auto draw = [&viewer, scroll, page, zoom, shown] {
-        // A print under way has the report: the page shown stays as it is.
-        if (viewer.printing()) return;
+        // A print or an export under way has the report: the page shown
+        // stays as it is.
+        if (viewer.printing() || viewer.exporting()) return;
         report::Report* r = viewer.ReportSource();
         const long current = viewer.CurrentPageNumber(), count = viewer.PageCount();
         const double dpi =
@@ -295,16 +329,28 @@ std::unique_ptr<Binding> reportBinding(WidgetHost&, ReportViewer& viewer, QWidge
         toolbar->setVisible(viewer.DisplayToolbar);
         status->setText(QString::fromStdString(viewer.pageStatus()));
         const long current = viewer.CurrentPageNumber(), count = viewer.PageCount();
-        // While a print runs, only its Cancel acts.
-        const bool idle = !viewer.printing();
-        print->setText(idle ? "Print..." : "Cancel");
-        print->setToolTip(idle ? "Print the report" : "Stop printing after this page");
+        // Room for the longest status of this report, so that the toolbar
+        // does not shift while a print or an export counts its pages.
+        const QString digits(QString::number(count).size(), '0');
+        int widest = 0;
+        for (const char* doing : {"Preparing", "Printing", "Exporting"})
+            widest = std::max(widest, status->fontMetrics().horizontalAdvance(
+                                          QString("%1 page %2 of %2").arg(doing, digits)));
+        status->setRoom(widest + 8);
+        // While a print or an export runs, only its Cancel acts.
+        const bool idle = !viewer.printing() && !viewer.exporting();
+        print->setText(viewer.printing() ? "Cancel" : "Print...");
+        print->setToolTip(viewer.printing() ? "Stop printing after this page" : "Print the report");
+        exporter->setText(viewer.exporting() ? "Cancel" : "Export...");
+        exporter->setToolTip(viewer.exporting() ? "Stop exporting after this page"
+                                                : "Export the report to a file");
         first->setEnabled(idle && current > 1);
         previous->setEnabled(idle && current > 1);
         next->setEnabled(idle && current < count);
         last->setEnabled(idle && current < count);
-        for (QToolButton* b : {exporter, search}) b->setEnabled(idle && count > 0);
-        print->setEnabled(count > 0);
+        search->setEnabled(idle && count > 0);
+        print->setEnabled(count > 0 && !viewer.exporting());
+        exporter->setEnabled(count > 0 && !viewer.printing());
         zoom->setEnabled(idle);
         searchText->setEnabled(idle);
         refresh->setEnabled(idle && viewer.ReportSource() != nullptr);

@@ -1,0 +1,287 @@
+// Where pages break in a report of one employee to a page: an employee whose
+// sheet does not fit one page goes on over the next with his headings and
+// lines; a page never shows a group's headings with none of its lines under
+// them; margins never make the layout run off the page or run forever.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/report/report.h"
+#include "platform/report/report_error.h"
+#include "platform/report/report_on_test.h"
+#include "testing/db_fixture.h"
+
+namespace tds::report {
+namespace {
+
+using tds::testing::addEmployee;
+using tds::testing::insertRow;
+
+// The projection statement with the declarations, as its template prints it
+// on a smaller page: the employee's particulars over a band of column
+// headings (repeated on every page of his), a line per sheet line, then his
+// declarations under their own headings and a closing note.
+constexpr const char* kStatement = R"j({
+  "page": {"width": 11906, "height": 8000,
+           "margins": {"top": 720, "left": 720, "bottom": 720, "right": 720}},
+  "data": {"source": "rptNewProjection2", "sort": ["Empid", "Srno"]},
+  "groups": [{"by": "{rptNewProjection2.Empid}", "newPagePerGroup": true, "repeatHeader": true}],
+  "subreports": [{"name": "Declarations", "data": {"source": "qryDeclaration"},
+    "link": {"Empid": "Empid"}, "rowHeight": 250,
+    "header": {"height": 250, "items": [{"type": "text", "text": "Head", "w": 4000}]},
+    "items": [{"type": "field", "value": "{TDSHeadDescription}", "w": 4000}]}],
+  "sections": [
+    {"kind": "pageHeader", "height": 400, "items": [
+      {"type": "text", "text": "TDS Projection", "w": 6000}]},
+    {"kind": "groupHeader", "group": 0, "height": 600, "items": [
+      {"type": "text", "text": "Emp Code", "w": 1500},
+      {"type": "field", "value": "{Empid}", "x": 1600, "w": 1500, "mark": true},
+      {"type": "box", "y": 300, "w": 10466, "h": 300},
+      {"type": "text", "text": "Particulars", "y": 300, "w": 4000}]},
+    {"kind": "detail", "height": 250, "items": [
+      {"type": "field", "value": "{Heading}", "w": 6000}]},
+    {"kind": "groupFooter", "group": 0, "height": 500, "items": [
+      {"type": "text", "text": "Investment declarations", "w": 4000},
+      {"type": "subreport", "name": "Declarations", "y": 250}]},
+    {"kind": "groupFooter", "group": 0, "height": 300, "items": [
+      {"type": "text", "text": "Needs no signature.", "w": 4000}]},
+    {"kind": "pageFooter", "height": 300, "items": [
+      {"type": "field", "value": "'Page ' & PageNumber()", "w": 3000}]}
+  ]
+})j";
+
+// The body of a page holds 5,860 twips: the particulars (600), then 15
+// lines (3,750) and the closing part of two declarations (1,300) fit.
+class PagingTest : public tds::testing::DatabaseTest {
+  protected:
+    void SetUp() override {
+        insertRow(*dbs.temp, "Designation", {{"DCode", "D01"}, {"DDescription", "Clerk"}});
+    }
+    void employee(const std::string& id, int lines, int declarations) {
+        addEmployee(dbs, {.empId = id});
+        for (int i = 1; i <= lines; ++i)
+            insertRow(*dbs.temp, "NewProjection1",
+                      {{"Empid", id}, {"Heading", id + " line " + std::to_string(i)}});
+        for (int i = 1; i <= declarations; ++i)
+            insertRow(*dbs.temp, "tblDeclaration",
+                      {{"Empid", id},
+                       {"TDSHead", "T14-1-" + std::to_string(i)},
+                       {"TDSHeadDescription", id + " declaration " + std::to_string(i)},
+                       {"Decalartion", 1000},
+                       {"Actual", 1000}});
+    }
+    std::unique_ptr<Report> statement(const std::string& json = kStatement) {
+        return reportOn(json, dbs.folder.file("statement.rpt"), dbs.temp);
+    }
+    // Each page's texts, the page header and footer left out.
+    static std::vector<std::vector<std::string>> pages(Report& r) {
+        std::vector<std::vector<std::string>> all;
+        r.forEachPage(1, r.PageCount(), [&](long, const Page& page) {
+            std::vector<std::string> texts;
+            for (const PageItem& it : page.items)
+                if (it.kind == PageItem::Text && it.text != "TDS Projection" &&
+                    it.text.rfind("Page ", 0) != 0)
+                    texts.push_back(it.text);
+            all.push_back(std::move(texts));
+        });
+        return all;
+    }
+    static bool isLine(const std::string& text) { return text.find(" line ") != std::string::npos; }
+};
+
+// An employee whose sheet does not fit one page: every page of his shows his
+// headings with at least one of his lines under them, and his lines and
+// declarations each once and in order; an employee whose sheet fits has one
+// page of his own.
+TEST_F(PagingTest, AnEmployeeRunsOnOverPagesWithHeadingsAndLinesNeverHeadingsAlone) {
+    struct Case {
+        const char* what;
+        int lines, declarations;
+        long pages;  // of the first employee
+    } cases[] = {
+        {"everything fits", 15, 2, 1},
+        {"the closing note does not fit", 16, 2, 2},
+        {"the declarations do not fit", 19, 2, 2},
+        {"the lines do not fit", 25, 2, 2},
+        {"the lines run over a page and the declarations do not fit after them", 35, 8, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dbs.temp->Execute("DELETE FROM NewProjection1");
+        dbs.temp->Execute("DELETE FROM tblDeclaration");
+        for (auto* db : {dbs.temp.get(), dbs.company.get()}) db->Execute("DELETE FROM Employee");
+        employee("E1", c.lines, c.declarations);
+        employee("E2", 3, 1);
+        auto r = statement();
+        const auto all = pages(*r);
+        ASSERT_EQ(static_cast<long>(all.size()), c.pages + 1);
+        std::vector<std::string> printed;
+        for (std::size_t p = 0; p < all.size(); ++p) {
+            SCOPED_TRACE("page " + std::to_string(p + 1));
+            const std::vector<std::string>& texts = all[p];
+            ASSERT_GE(texts.size(), 4u);
+            EXPECT_EQ(texts[0], "Emp Code");
+            EXPECT_EQ(texts[1], p + 1 < all.size() ? "E1" : "E2");
+            EXPECT_EQ(texts[2], "Particulars");
+            EXPECT_TRUE(isLine(texts[3])) << texts[3];
+            printed.insert(printed.end(), texts.begin() + 3, texts.end());
+        }
+        std::vector<std::string> expected;
+        for (const auto& [id, lines, declarations] :
+             {std::tuple{"E1", c.lines, c.declarations}, std::tuple{"E2", 3, 1}}) {
+            const std::string emp = id;
+            for (int i = 1; i <= lines; ++i) expected.push_back(emp + " line " + std::to_string(i));
+            expected.push_back("Investment declarations");
+            expected.push_back("Head");
+            for (int i = 1; i <= declarations; ++i)
+                expected.push_back(emp + " declaration " + std::to_string(i));
+            expected.push_back("Needs no signature.");
+        }
+        EXPECT_EQ(printed, expected);
+    }
+}
+
+// Employees one after another on a page: an employee's headings that would
+// stand at the foot of a page with none of his lines under them begin the
+// next page.
+TEST_F(PagingTest, AGroupsHeadingsNeverStandAtTheFootOfAPage) {
+    std::string running = kStatement;
+    running.replace(running.find("\"newPagePerGroup\": true"), 23, "\"newPagePerGroup\": false");
+    for (int lines = 12; lines <= 16; ++lines) {
+        SCOPED_TRACE(std::to_string(lines) + " lines before");
+        dbs.temp->Execute("DELETE FROM NewProjection1");
+        dbs.temp->Execute("DELETE FROM tblDeclaration");
+        for (auto* db : {dbs.temp.get(), dbs.company.get()}) db->Execute("DELETE FROM Employee");
+        employee("E1", lines, 1);
+        employee("E2", 3, 1);
+        auto r = statement(running);
+        for (const auto& texts : pages(*r)) {
+            ASSERT_FALSE(texts.empty());
+            EXPECT_NE(texts.back(), "Particulars");
+            EXPECT_NE(texts.back(), "E2");
+        }
+    }
+}
+
+// A negative margin is laid out as none: the page is the one margins of 0
+// give, nothing stands off the page, and the rich text asks for no negative
+// margin either.
+TEST_F(PagingTest, ANegativeMarginIsLaidOutAsNone) {
+    employee("E1", 30, 2);
+    auto items = [](Report& r) {
+        std::vector<std::tuple<std::string, double, double, double>> all;
+        r.forEachPage(1, r.PageCount(), [&](long, const Page& page) {
+            for (const PageItem& it : page.items) all.emplace_back(it.text, it.x, it.y, it.w);
+        });
+        return all;
+    };
+    for (int side = 0; side < 4; ++side) {
+        SCOPED_TRACE("side " + std::to_string(side));
+        auto none = statement(), negative = statement();
+        for (auto* r : {none.get(), negative.get()}) {
+            const long twips = r == none.get() ? 0 : -1440;
+            switch (side) {
+                case 0: r->TopMargin(twips); break;
+                case 1: r->LeftMargin(twips); break;
+                case 2: r->BottomMargin(twips); break;
+                default: r->RightMargin(twips); break;
+            }
+        }
+        EXPECT_EQ(negative->PageCount(), none->PageCount());
+        EXPECT_EQ(items(*negative), items(*none));
+        for (const auto& [text, x, y, w] : items(*negative)) {
+            EXPECT_GE(x, 0) << text;
+            EXPECT_GE(y, 0) << text;
+            EXPECT_LE(x + w, negative->PageWidth()) << text;
+            EXPECT_LE(y, negative->PageHeight()) << text;
+        }
+        const std::string rtf = dbs.folder.file("negative.rtf");
+        negative->Export(ExportFormat::Rtf, 1, 1, rtf);
+        std::ifstream in(rtf);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        for (const char* word : {"\\margt-", "\\margl-", "\\margb-", "\\margr-"})
+            EXPECT_EQ(text.find(word), std::string::npos) << word;
+    }
+}
+
+// Margins that leave no room for a line below the headings a page repeats:
+// each page still takes some of the report (drawn past the bottom margin),
+// and the report ends with every line printed.
+TEST_F(PagingTest, MarginsThatLeaveNoRoomStillEndTheReport) {
+    employee("E1", 5, 1);
+    auto r = statement();
+    r->TopMargin(3600);
+    r->BottomMargin(3600);
+    // Laid out first in a child, which is stopped if it runs on.
+    const pid_t pid = ::fork();
+    ASSERT_NE(pid, -1);
+    if (pid == 0) {
+        ::alarm(60);
+        r->PageCount();
+        std::_Exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the layout ran on until it was stopped";
+    std::vector<std::string> lines;
+    for (const auto& texts : pages(*r))
+        for (const std::string& text : texts)
+            if (isLine(text)) lines.push_back(text);
+    EXPECT_EQ(lines, (std::vector<std::string>{"E1 line 1", "E1 line 2", "E1 line 3", "E1 line 4",
+                                               "E1 line 5"}));
+}
+
+// Pages kept aside read back as they were laid out, in any order: every
+// item with its place, text, font, alignment, mark, ruling and fill.
+TEST_F(PagingTest, KeptPagesReadBackAsTheyWereLaidOut) {
+    employee("E1", 30, 3);
+    employee("E2", 3, 1);
+    auto r = statement();
+    auto fields = [](const Page& page) {
+        std::vector<std::string> all(page.marks);
+        for (const PageItem& it : page.items) {
+            std::string f = std::to_string(it.kind) + "|" + std::to_string(it.x) + "|" +
+                            std::to_string(it.y) + "|" + std::to_string(it.w) + "|" +
+                            std::to_string(it.h) + "|" + it.text + "|" +
+                            std::to_string(it.font.size) + std::to_string(it.font.bold) +
+                            std::to_string(it.font.italic) + "|" +
+                            std::to_string(static_cast<int>(it.align)) + std::to_string(it.mark) +
+                            "|" + std::to_string(it.lineWidth) + "|" +
+                            (it.fill ? std::to_string(*it.fill) : "none");
+            all.push_back(f);
+        }
+        return all;
+    };
+    std::vector<std::vector<std::string>> laidOut;
+    PageStore kept;
+    r->forEachPage(1, r->PageCount(), [&](long, const Page& page) {
+        laidOut.push_back(fields(page));
+        kept.add(page);
+    });
+    ASSERT_EQ(kept.size(), 3);
+    Page filled;
+    filled.items.push_back({.kind = PageItem::Box, .x = 1, .y = 2, .w = 3, .h = 4,
+                            .font = {.size = 7.5, .bold = true, .italic = true},
+                            .align = Align::Right, .mark = true, .lineWidth = 15,
+                            .fill = 0xdcdcdc});
+    filled.items.back().text = "Ünïcode ₹ text";
+    filled.marks = {"E1", "E2"};
+    kept.add(filled);
+    laidOut.push_back(fields(filled));
+    for (long i : {3L, 2L, 0L, 1L, 0L})
+        EXPECT_EQ(fields(kept.page(i)), laidOut[i]) << "page " << i + 1;
+    EXPECT_THROW(kept.page(4), ReportError);
+}
+
+}  // namespace
+}  // namespace tds::report
