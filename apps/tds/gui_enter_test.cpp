@@ -209,9 +209,9 @@ TEST_F(GuiEnterTest, ABankAddressTypedOverLinesIsSavedAsTyped) {
     std::string afterAdd;
     const std::string failure = tour(
         {{"choose Challans", {}, [] { kit::chooseHostMenuEntry("C&hallans..."); }},
-         clickWhenReady("frmChallans", &frmChallans::CmdNew),
-         clickWhenReady("frmChallanAddEdit", &frmChallanAddEdit::cmdAddBank),
-         clickWhenReady("FrmChequePrintingBrowse", &FrmChequePrintingBrowse::CmdNew),
+         clickOnceUp("frmChallans", &frmChallans::CmdNew),
+         clickOnceUp("frmChallanAddEdit", &frmChallanAddEdit::cmdAddBank),
+         clickOnceUp("FrmChequePrintingBrowse", &FrmChequePrintingBrowse::CmdNew),
          {"the bank entry is up", [&] { return entry() != nullptr; },
           [&] {
               auto& e = *entry();
@@ -247,8 +247,8 @@ TEST_F(GuiEnterTest, ABankAddressTypedOverLinesIsSavedAsTyped) {
          {"the bank is saved again",
           [&] { return !shownWindow("FrmChequePrintingBank") && browse(); },
           [&] { kit::click(*browse(), browse()->CmdClose); }},
-         clickWhenReady("frmChallanAddEdit", &frmChallanAddEdit::CmdCancel),
-         clickWhenReady("frmChallans", &frmChallans::CmdClose)});
+         clickOnceUp("frmChallanAddEdit", &frmChallanAddEdit::CmdCancel),
+         clickOnceUp("frmChallans", &frmChallans::CmdClose)});
     EXPECT_EQ(failure, "");
     EXPECT_EQ(afterAdd, "Line1\r\nLine2|Mr Rao");
     EXPECT_EQ(savedAddress(), "Line1\r\nLine2\r\nPune 411001|Mr Rao");

@@ -111,10 +111,9 @@ std::vector<ui::qt::testkit::Step> exportWithNoProgramToOpenIt(const std::string
              }}};
 }
 
-// A step of a script: once the window of that name is ready, a click on its
-// button `button`.
+// A clerk's step: once the window of that name is ready, a click on its button.
 template <class F>
-ui::qt::testkit::Step clickWhenReady(const std::string& window, ui::CommandButton F::*button) {
+ui::qt::testkit::Step clickOnceUp(const std::string& window, ui::CommandButton F::*button) {
     return {window + " is up", [window] { return readyWindow<F>(window) != nullptr; },
             [window, button] {
                 F& f = *readyWindow<F>(window);

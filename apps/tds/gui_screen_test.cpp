@@ -70,8 +70,8 @@ TEST_F(GuiScreenTest, ABankAddedInTheBanksWindowIsNamedOnThePrintedChallan) {
         kit::click(r, r.CmdNew);
     });
     std::vector<kit::Step> more = {
-        clickWhenReady("frmChallanAddEdit", &frmChallanAddEdit::cmdAddBank),
-        clickWhenReady("FrmChequePrintingBrowse", &FrmChequePrintingBrowse::CmdNew),
+        clickOnceUp("frmChallanAddEdit", &frmChallanAddEdit::cmdAddBank),
+        clickOnceUp("FrmChequePrintingBrowse", &FrmChequePrintingBrowse::CmdNew),
         {"the bank entry is up",
          [] { return readyWindow<FrmChequePrintingBank>("FrmChequePrintingBank") != nullptr; },
          [] {
@@ -91,7 +91,7 @@ TEST_F(GuiScreenTest, ABankAddedInTheBanksWindowIsNamedOnThePrintedChallan) {
              auto& b = *readyWindow<FrmChequePrintingBrowse>("FrmChequePrintingBrowse");
              kit::click(b, b.CmdClose);
          }},
-        clickWhenReady("frmChallanAddEdit", &frmChallanAddEdit::CmdCancel),
+        clickOnceUp("frmChallanAddEdit", &frmChallanAddEdit::CmdCancel),
     };
     steps.insert(steps.end(), more.begin(), more.end());
     more = closeTheRegister();
