@@ -81,6 +81,10 @@ FrmSelectEmployees::FrmSelectEmployees() : Form("FrmSelectEmployees") {
     ShowRetiredEmployeesAlso.Visible(false);
 
     onLoad = [this] { formLoad(); };
+    // The dialog opens on the list, where Enter is Ok: a clerk who presses
+    // Enter at once, or after ticking, goes straight on (on Tools, first in
+    // tab order, Enter would open its menu).
+    onActivate = [this] { LstEmployees.SetFocus(); };
     onResize = [this] {
         LstEmployees.column(1).width = LstEmployees.Width() * 69 / 100;
         LstEmployees.column(2).width = LstEmployees.Width() * 25 / 100;

@@ -240,6 +240,31 @@ TEST_F(EmployeeDialogTest, FindWrapsAroundTheList) {
     });
 }
 
+// The dialog opens on the list, where Enter is Ok; Enter on Find runs Find
+// and leaves the dialog open.
+TEST_F(EmployeeDialogTest, EnterOnFindFindsAndOnTheListIsOk) {
+    driver->whenModal<FrmSelectEmployees>(
+        "FrmSelectEmployees",
+        [](FrmSelectEmployees& f) {
+            EXPECT_EQ(f.ActiveControl(), &f.LstEmployees);
+            f.txtSearchEmpCode.focus();
+            f.txtSearchEmpCode.typeText("E10");
+            f.pressKey(ui::vbKeyTab);
+            ASSERT_EQ(f.ActiveControl(), &f.cmdSearch);
+            f.pressKey(ui::vbKeyReturn);
+            ASSERT_TRUE(f.Visible());
+            ASSERT_NE(f.LstEmployees.SelectedItem(), nullptr);
+            EXPECT_EQ(f.LstEmployees.SelectedItem()->SubItems(1), "E10");
+            f.LstEmployees.userCheck(*f.LstEmployees.SelectedItem(), true);
+            f.LstEmployees.focus();
+            f.pressKey(ui::vbKeyReturn);
+        },
+        1);
+    dialog.ShowModal();
+    EXPECT_FALSE(dialog.Cancelled);
+    EXPECT_EQ(dialog.Employees, " where EmpId in ( 'E10')");
+}
+
 TEST_F(EmployeeDialogTest, TicksByTaxDeducted) {
     // E1 had tax only in March 2015, a month of the year only from March to February.
     schema::createMonthTables(*dbs.temp, "201503");

@@ -33,16 +33,6 @@ namespace {
 
 namespace kit = ui::qt::testkit;
 
-// A clerk's step: once the window of that name is ready, a click on its button.
-template <class F>
-kit::Step clickOnceUp(const std::string& window, ui::CommandButton F::*button) {
-    return {window + " is up", [window] { return readyWindow<F>(window) != nullptr; },
-            [window, button] {
-                F& w = *readyWindow<F>(window);
-                kit::click(w, w.*button);
-            }};
-}
-
 // Each entry of the host's menu has an access letter, and no two entries
 // share one: Alt and the letter reach exactly one action.
 TEST(GuiHostMenu, EachEntryHasAnAccessLetterOfItsOwn) {

@@ -111,6 +111,16 @@ std::vector<ui::qt::testkit::Step> exportWithNoProgramToOpenIt(const std::string
              }}};
 }
 
+// A clerk's step: once the window of that name is ready, a click on its button.
+template <class F>
+ui::qt::testkit::Step clickOnceUp(const std::string& window, ui::CommandButton F::*button) {
+    return {window + " is up", [window] { return readyWindow<F>(window) != nullptr; },
+            [window, button] {
+                F& f = *readyWindow<F>(window);
+                ui::qt::testkit::click(f, f.*button);
+            }};
+}
+
 class GuiTest : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -70,18 +70,8 @@ TEST_F(GuiScreenTest, ABankAddedInTheBanksWindowIsNamedOnThePrintedChallan) {
         kit::click(r, r.CmdNew);
     });
     std::vector<kit::Step> more = {
-        {"the challan window is up",
-         [] { return readyWindow<frmChallanAddEdit>("frmChallanAddEdit") != nullptr; },
-         [] {
-             auto& w = *readyWindow<frmChallanAddEdit>("frmChallanAddEdit");
-             kit::click(w, w.cmdAddBank);
-         }},
-        {"the banks are listed",
-         [] { return readyWindow<FrmChequePrintingBrowse>("FrmChequePrintingBrowse") != nullptr; },
-         [] {
-             auto& b = *readyWindow<FrmChequePrintingBrowse>("FrmChequePrintingBrowse");
-             kit::click(b, b.CmdNew);
-         }},
+        clickOnceUp("frmChallanAddEdit", &frmChallanAddEdit::cmdAddBank),
+        clickOnceUp("FrmChequePrintingBrowse", &FrmChequePrintingBrowse::CmdNew),
         {"the bank entry is up",
          [] { return readyWindow<FrmChequePrintingBank>("FrmChequePrintingBank") != nullptr; },
          [] {
@@ -101,12 +91,7 @@ TEST_F(GuiScreenTest, ABankAddedInTheBanksWindowIsNamedOnThePrintedChallan) {
              auto& b = *readyWindow<FrmChequePrintingBrowse>("FrmChequePrintingBrowse");
              kit::click(b, b.CmdClose);
          }},
-        {"back in the challan window",
-         [] { return readyWindow<frmChallanAddEdit>("frmChallanAddEdit") != nullptr; },
-         [] {
-             auto& w = *readyWindow<frmChallanAddEdit>("frmChallanAddEdit");
-             kit::click(w, w.CmdCancel);
-         }},
+        clickOnceUp("frmChallanAddEdit", &frmChallanAddEdit::CmdCancel),
     };
     steps.insert(steps.end(), more.begin(), more.end());
     more = closeTheRegister();

@@ -144,9 +144,8 @@ TEST_F(GuiTest, SelectionDialogsStripeTheirListsUnderFlatHeaders) {
     EXPECT_EQ(failure, "");
 }
 
-// Enter presses Ok in the employee dialog wherever the focus is: on Tools,
-// where the dialog opens it, and again once its menu was opened and closed
-// with Escape; Escape in the dialog is Cancel.
+// Enter presses Ok in the employee dialog as it opens, on its list, and again
+// after a tick there; Escape in the dialog is Cancel.
 TEST_F(GuiTest, EnterIsOkAndEscapeIsCancelInTheEmployeeDialogAsItOpens) {
     const OpenedFolder opened = openDataFolder(folder.string());
     TDSMain tdsMain;
@@ -160,19 +159,11 @@ TEST_F(GuiTest, EnterIsOkAndEscapeIsCancelInTheEmployeeDialogAsItOpens) {
          {"the employee dialog is up", [&] { return dialog() != nullptr; },
           [&] {
               auto& d = *dialog();
-              EXPECT_EQ(kit::focusedControl(d), &d.CmdSelect) << "the dialog opens on Tools";
+              EXPECT_EQ(kit::focusedControl(d), &d.LstEmployees) << "the dialog opens on its list";
               ui::ListItem* found = findEmployee(d, wanted);
               if (!found) return;
               kit::clickListItem(d, d.LstEmployees, found->Index() - 1, true);
-              kit::click(d, d.CmdSelect);
-          }},
-         {"the Tools menu is open", [] { return !kit::popupMenuEntries().empty(); },
-          [] { kit::pressKey(ui::vbKeyEscape); }},
-         {"the menu is closed",
-          [&] { return kit::popupMenuEntries().empty() && dialog() != nullptr; },
-          [&] {
-              auto& d = *dialog();
-              EXPECT_EQ(kit::focusedControl(d), &d.CmdSelect);
+              EXPECT_EQ(kit::focusedControl(d), &d.LstEmployees);
               kit::pressKey(ui::vbKeyReturn);
           }}},
         [&] { chosen = SelectEmployeesForRun({"'P'", "", false}); });

@@ -19,16 +19,18 @@ class CommandButton : public StatefulControl<CommandButtonData> {
     std::string typeName() const override { return "CommandButton"; }
     // The Cancel button stops a run (or closes its window) while it is under way.
     bool usableDuringRun() const override { return Cancel(); }
-    // Enter on the focused Cancel button cancels: a clerk who went to Cancel
-    // never has his Enter turned into the window's Ok.
-    bool takesEnter() const override { return Cancel(); }
+    // Enter on a focused button presses that button, as Space does: while a
+    // button has the focus it is the window's default, so a clerk who went
+    // to Find (or Cancel) never has his Enter turned into the window's Ok.
+    bool takesEnter() const override { return true; }
 
     // The caption as designed, "&" marking the access key ("&Process Projection").
     const std::string& Caption() const;
     void Caption(std::string v);
     // The access key (lower case), or 0 when the caption has none.
     char accessKey() const;
-    // Enter presses the Default button, Escape the Cancel button.
+    // Enter presses the Default button (where the focus is on no other
+    // button), Escape the Cancel button.
     bool Default() const;
     void Default(bool v);
     bool Cancel() const;

@@ -182,8 +182,9 @@ class KESTRUM_EXPORT Control : public vb::Object {
     // only takes typing; every other control could start work, so what a
     // person does to it then is ignored until the run has ended.
     virtual bool usableDuringRun() const { return false; }
-    // Whether Enter in this control is the control's own key (a new line, the
-    // grid's move to the next cell) rather than the window's Default button.
+    // Whether Enter in this control is the control's own key (a command
+    // button's press, a new line, the grid's move to the next cell) rather
+    // than the window's Default button.
     virtual bool takesEnter() const { return false; }
     // Visible and enabled here and in every container up to the form.
     bool reachable() const;
@@ -218,7 +219,8 @@ class KESTRUM_EXPORT Control : public vb::Object {
     KESTRUM_INTERNAL void focus();
     // Presses one key while this control has the focus: KeyDown, then
     // KeyPress for keys that produce a character, then the control's own
-    // reaction. Enter and Escape go to the form's Default and Cancel buttons.
+    // reaction. Escape goes to the form's Cancel button, Enter to its Default
+    // button unless the control takes Enter itself.
     KESTRUM_INTERNAL void pressKey(int keyCode, int shift = 0);
     // Presses, moves or releases the mouse over the control (no focus moves).
     KESTRUM_INTERNAL void mouseDown(int button, double x, double y, int shift = 0);

@@ -256,9 +256,10 @@ void Form::pressAccessKey(char key) {
 void Form::deliverKey(int keyCode, int shift) {
     Control* focused = active_;
     // Escape always presses the Cancel button. Enter presses the Default
-    // button wherever the focus is (a focused button included: Space presses
-    // that one), except in a control that takes Enter itself; a window
-    // without a Default button leaves Enter to the focused control.
+    // button unless the focused control takes Enter itself: a focused
+    // command button (it presses that button), a multi-line box (a new line),
+    // the grid (the next cell). A window without a Default button leaves
+    // Enter to the focused control.
     // While a run is under way a key acts only on a control usable then.
     const bool held = runUnderWay();
     if (keyCode == vbKeyEscape ||

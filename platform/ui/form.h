@@ -207,8 +207,9 @@ class Form {
         int mousePointer = 0;
     };
     friend class Control;
-    // Delivers a key to the window: Enter and Escape to the Default and Cancel
-    // buttons, Tab to the next control, other keys to the focused control.
+    // Delivers a key to the window: Escape to the Cancel button, Enter to the
+    // Default button unless the focused control takes it, Tab to the next
+    // control, other keys to the focused control.
     void deliverKey(int keyCode, int shift);
     std::string missingControlText(const std::string& name, int index, bool wrongType) const;
     void showWindow();

@@ -6,6 +6,7 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/headless_driver.h"
+#include "platform/ui/list_view.h"
 #include "testing/ui_fixture.h"
 
 namespace tds::ui {
@@ -180,11 +181,12 @@ TEST_F(FormTest, EnterPressesTheDefaultButton) {
     EXPECT_EQ(driver->msgBoxes()[0].prompt, "Enter a name.");
 }
 
-// Enter presses the Default button wherever the focus is, a button of a menu
-// first in tab order included, except in a control that takes Enter itself (a
-// multi-line box gets its new line, the focused Cancel button cancels); a
-// window without a Default button leaves Enter to the focused button.
-TEST_F(FormTest, EnterPressesTheDefaultButtonUnlessTheFocusedControlTakesIt) {
+// Enter goes where the focus is: a focused command button presses that
+// button (Tools, Cancel, the Default itself), a multi-line box takes a new
+// line at its caret; in any other control (a one-line box, a list, a check
+// box) Enter presses the Default button, and a window without one leaves
+// Enter to that control, which does nothing with it.
+TEST_F(FormTest, EnterPressesTheFocusedButtonElseTheDefaultUnlessTheControlTakesIt) {
     class FrmPick : public Form {
       public:
         FrmPick() : Form("frmPick") {
@@ -194,10 +196,13 @@ TEST_F(FormTest, EnterPressesTheDefaultButtonUnlessTheFocusedControlTakesIt) {
             CmdCancel.Cancel(true);
             CmdCancel.onClick = [this] { pressed += "Cancel;"; };
             txtNote.MultiLine(true);
+            lstRows.addItem("QelvarKeyA", "A");
         }
         CommandButton CmdTools{this, "CmdTools"};
         TextBox txtName{this, "txtName"};
         TextBox txtNote{this, "txtNote"};
+        ListView lstRows{this, "lstRows"};
+        CheckBox chkAll{this, "chkAll"};
         CommandButton CmdOk{this, "CmdOk"};
         CommandButton CmdCancel{this, "CmdCancel"};
         std::string pressed;
@@ -206,15 +211,20 @@ TEST_F(FormTest, EnterPressesTheDefaultButtonUnlessTheFocusedControlTakesIt) {
         const char* focus;
         bool withDefault;
         const char* pressed;
-        const char* note;
     };
     const Case cases[] = {
-        {"", true, "Ok;", ""},  // the focus as the window opened: on Tools
-        {"txtName", true, "Ok;", ""},
-        {"CmdOk", true, "Ok;", ""},
-        {"txtNote", true, "", "\r\n"},
-        {"CmdCancel", true, "Cancel;", ""},
-        {"", false, "Tools;", ""},
+        {"", true, "Tools;"},  // the focus as the window opened: on Tools
+        {"txtName", true, "Ok;"},
+        {"txtNote", true, ""},
+        {"lstRows", true, "Ok;"},
+        {"chkAll", true, "Ok;"},
+        {"CmdOk", true, "Ok;"},
+        {"CmdCancel", true, "Cancel;"},
+        {"", false, "Tools;"},
+        {"txtName", false, ""},
+        {"txtNote", false, ""},
+        {"lstRows", false, ""},
+        {"chkAll", false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.focus) + (c.withDefault ? " with a Default" : " without"));
@@ -222,10 +232,17 @@ TEST_F(FormTest, EnterPressesTheDefaultButtonUnlessTheFocusedControlTakesIt) {
         pick.CmdOk.Default(c.withDefault);
         pick.Show();
         ASSERT_EQ(pick.ActiveControl(), &pick.CmdTools);
+        if (std::string(c.focus) == "txtNote") pick.txtNote.typeText("Line1");
         if (*c.focus) pick.findControl(c.focus)->focus();
         pick.pressKey(vbKeyReturn);
         EXPECT_EQ(pick.pressed, c.pressed);
-        EXPECT_EQ(pick.txtNote.Text(), c.note);
+        EXPECT_EQ(pick.chkAll.Value(), vbUnchecked);
+        if (std::string(c.focus) == "txtNote") {
+            pick.txtNote.typeText("Line2");
+            EXPECT_EQ(pick.txtNote.Text(), "Line1\r\nLine2");
+        } else {
+            EXPECT_EQ(pick.txtNote.Text(), "");
+        }
     }
 }
 

@@ -91,20 +91,26 @@ int RichTextBox::Find(const std::string& text, int start) {
 void RichTextBox::typeText(const std::string& text) {
     userAction("type into", [this, &text] {
         if (!parentForm()->moveFocus(this)) return;
-        typeCharacters(*this, text, [this](const std::string& piece) {
-            if (d_.locked) return;
-            TextBoxData edit;
-            edit.text = d_.text;
-            edit.selStart = d_.selStart;
-            edit.selLength = d_.selLength;
-            if (!replaceSelection(edit, piece)) return;
-            d_.text = edit.text;
-            d_.rtf = plainTextToRtf(d_.text);
-            d_.selStart = edit.selStart;
-            d_.selLength = 0;
-            raise(onChange);
-        });
+        typeCharacters(*this, text, [this](const std::string& piece) { typeAtCaret(piece); });
     });
+}
+
+void RichTextBox::typeAtCaret(const std::string& piece) {
+    if (d_.locked) return;
+    TextBoxData edit;
+    edit.text = d_.text;
+    edit.selStart = d_.selStart;
+    edit.selLength = d_.selLength;
+    if (!replaceSelection(edit, piece)) return;
+    d_.text = edit.text;
+    d_.rtf = plainTextToRtf(d_.text);
+    d_.selStart = edit.selStart;
+    d_.selLength = 0;
+    raise(onChange);
+}
+
+void RichTextBox::userKey(int, int keyAscii, int) {
+    if (keyAscii == vbKeyReturn) typeAtCaret("\r\n");
 }
 
 }  // namespace tds::ui

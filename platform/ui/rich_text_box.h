@@ -21,6 +21,8 @@ class RichTextBox : public StatefulControl<RichTextBoxData> {
   public:
     using StatefulControl::StatefulControl;
     std::string typeName() const override { return "RichTextBox"; }
+    // Its text runs over several lines: Enter is a new line at the caret.
+    bool takesEnter() const override { return true; }
 
     const std::string& Text() const;
     // Replaces the document by plain text (paragraphs at line breaks); fires Change.
@@ -45,8 +47,13 @@ class RichTextBox : public StatefulControl<RichTextBoxData> {
 
     void typeText(const std::string& text);
 
+  protected:
+    void userKey(int keyCode, int keyAscii, int shift) override;
+
   private:
     void setBoth(std::string text, std::string rtf);
+    // Puts a typed piece in place of the selection, unless the box is locked.
+    void typeAtCaret(const std::string& piece);
 };
 
 // The plain text of an RTF document: paragraphs and line breaks become CR LF,

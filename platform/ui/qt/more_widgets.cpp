@@ -257,6 +257,9 @@ std::unique_ptr<Binding> employeeListBinding(WidgetHost& w, EmployeeGrid& c, QWi
     widget->setSelectionBehavior(QAbstractItemView::SelectRows);
     widget->setSelectionMode(QAbstractItemView::SingleSelection);
     widget->setWordWrap(false);
+    // A list of rows, not of cells to fill: Tab goes on to the next control
+    // (the window's buttons), as the window's tab order says.
+    widget->setTabKeyNavigation(false);
     widget->horizontalHeader()->setDefaultAlignment(
         Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
     // The headings keep their font whatever row is selected (a highlighted

@@ -7,6 +7,8 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "platform/ui/mask_ed_box.h"
 #include "platform/ui/qt/dispatch.h"
@@ -45,6 +47,97 @@ class SelectionOnFocusClick : public QObject {
     bool focusByClick_ = false;
 };
 
+// A box of several lines keeps its line breaks as CR LF, as the texts stored
+// from such boxes hold them; its document on the screen holds a line feed.
+QString shownLines(const std::string& text) {
+    QString shown = q(text);
+    shown.replace("\r\n", "\n");
+    return shown;
+}
+
+std::string storedLines(const QString& shown) {
+    QString text = shown;
+    text.replace("\n", "\r\n");
+    return text.toStdString();
+}
+
+// A place in the document as a place in the model's text, and back.
+int modelPlace(const QString& shown, int place) {
+    return static_cast<int>(storedLines(shown.left(place)).size());
+}
+
+int shownPlace(const std::string& text, int place) {
+    const auto upTo = static_cast<std::size_t>(std::clamp(place, 0, static_cast<int>(text.size())));
+    return static_cast<int>(shownLines(text.substr(0, upTo)).size());
+}
+
+// The caret and selection of the document, handed to the model.
+template <class Box, class Edit>
+void caretToModel(Box& c, const Edit& edit) {
+    const QString shown = edit.toPlainText();
+    const QTextCursor cursor = edit.textCursor();
+    const int start = modelPlace(shown, cursor.selectionStart());
+    const int end = modelPlace(shown, cursor.selectionEnd());
+    c.SelStart(start);
+    c.SelLength(end - start);
+}
+
+// A box of several lines (a text box or a rich text box) on a plain text
+// document. The model keeps the text and the caret: what a person types
+// reaches it with the caret after it, the caret he moves follows, and Enter,
+// which the window hands to the model, comes back as a new line at the
+// caret with the caret after it.
+template <class Edit, class Box>
+void bindLines(Binding& b, WidgetHost& w, Edit* edit, Box& c) {
+    // Tab goes on to the next control, as from any other box; it types no tab.
+    edit->setTabChangesFocus(true);
+    QObject::connect(edit, &Edit::textChanged, edit, [&w, edit, &c] {
+        if (w.syncing()) return;
+        if constexpr (requires { c.MaxLength(); }) {
+            // No more than MaxLength characters: what was typed or pasted
+            // past it is dropped, as a one-line box drops it (removing it
+            // changes the text again, and that change reaches the model).
+            const QString shown = edit->toPlainText();
+            if (c.MaxLength() > 0 && shown.size() > c.MaxLength()) {
+                QTextCursor cursor = edit->textCursor();
+                const int end = cursor.position();
+                cursor.setPosition(
+                    std::max(0, end - static_cast<int>(shown.size() - c.MaxLength())));
+                cursor.setPosition(end, QTextCursor::KeepAnchor);
+                cursor.removeSelectedText();
+                return;
+            }
+        }
+        const std::string text = storedLines(edit->toPlainText());
+        act([&] {
+            c.Text(text);  // a person's edit: Change fires
+            caretToModel(c, *edit);
+        });
+    });
+    auto caretMoved = [&w, edit, &c] {
+        if (!w.syncing()) caretToModel(c, *edit);
+    };
+    QObject::connect(edit, &Edit::cursorPositionChanged, edit, caretMoved);
+    QObject::connect(edit, &Edit::selectionChanged, edit, caretMoved);
+    auto shown = std::make_shared<std::pair<int, int>>(-1, -1);
+    b.sync = [edit, &c, shown] {
+        const QString text = shownLines(c.Text());
+        const bool replaced = edit->toPlainText() != text;
+        if (replaced) edit->setPlainText(text);
+        if (edit->isReadOnly() != c.Locked()) edit->setReadOnly(c.Locked());
+        // The caret the model set (in code, or after a key it took); a new
+        // document would otherwise leave it at the start.
+        if (!replaced && shown->first == c.SelStart() && shown->second == c.SelLength()) return;
+        *shown = {c.SelStart(), c.SelLength()};
+        const int start = shownPlace(c.Text(), c.SelStart());
+        const int end = shownPlace(c.Text(), c.SelStart() + c.SelLength());
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(start);
+        if (end > start) cursor.setPosition(end, QTextCursor::KeepAnchor);
+        edit->setTextCursor(cursor);
+    };
+}
+
 }  // namespace
 
 std::unique_ptr<Binding> textBoxBinding(WidgetHost& w, TextBox& c, QWidget* parent) {
@@ -52,28 +145,7 @@ std::unique_ptr<Binding> textBoxBinding(WidgetHost& w, TextBox& c, QWidget* pare
     if (c.MultiLine()) {
         auto* edit = new QPlainTextEdit(parent);
         b->widget = b->focus = edit;
-        edit->setTabChangesFocus(true);  // Tab goes on to the next control, as in a one-line box
-        QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [&w, edit, &c] {
-            if (w.syncing()) return;
-            // No more than MaxLength characters: what was typed or pasted
-            // past it is dropped, as a one-line box drops it (removing it
-            // changes the text again, and that change reaches the model).
-            const QString text = edit->toPlainText();
-            if (c.MaxLength() > 0 && text.size() > c.MaxLength()) {
-                QTextCursor cursor = edit->textCursor();
-                const int end = cursor.position();
-                cursor.setPosition(
-                    std::max(0, end - static_cast<int>(text.size() - c.MaxLength())));
-                cursor.setPosition(end, QTextCursor::KeepAnchor);
-                cursor.removeSelectedText();
-                return;
-            }
-            act([&] { c.Text(text.toStdString()); });
-        });
-        b->sync = [edit, &c] {
-            if (edit->toPlainText().toStdString() != c.Text()) edit->setPlainText(q(c.Text()));
-            if (edit->isReadOnly() != c.Locked()) edit->setReadOnly(c.Locked());
-        };
+        bindLines(*b, w, edit, c);
         return b;
     }
     auto* edit = new QLineEdit(parent);
@@ -140,17 +212,7 @@ std::unique_ptr<Binding> richTextBoxBinding(WidgetHost& w, RichTextBox& c, QWidg
     auto* edit = new QTextEdit(parent);
     edit->setAcceptRichText(false);
     b->widget = b->focus = edit;
-    QObject::connect(edit, &QTextEdit::textChanged, edit, [&w, edit, &c] {
-        if (w.syncing()) return;
-        act([&] { c.Text(edit->toPlainText().toStdString()); });
-    });
-    b->sync = [edit, &c] {
-        // The document's text, its paragraphs ended by line feeds.
-        QString text = q(c.Text());
-        text.replace("\r\n", "\n");
-        if (edit->toPlainText() != text) edit->setPlainText(text);
-        if (edit->isReadOnly() != c.Locked()) edit->setReadOnly(c.Locked());
-    };
+    bindLines(*b, w, edit, c);
     return b;
 }
 
