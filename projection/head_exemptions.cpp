@@ -48,8 +48,8 @@ void monthlyLimit(const HeadExemptionInputs& in, HeadTotals& t) {
 // exemption is claimed.
 template <int Limit>
 void monthlyLimitWhenExempt(const HeadExemptionInputs& in, HeadTotals& t) {
-    t.Taxable = in.ExemptFlag ? ProjectionGetTaxableWhenLimitPresent(in.Amounts, t.Total, Limit)
-                              : t.Total;
+    t.Taxable =
+        in.ExemptFlag ? ProjectionGetTaxableWhenLimitPresent(in.Amounts, t.Total, Limit) : t.Total;
 }
 
 // The children's education (100) and hostel (300) allowances, per child.
@@ -59,89 +59,119 @@ void perChildLimit(const HeadExemptionInputs& in, HeadTotals& t) {
                                                                   in.ThirdRow, t.Total, PerChild);
 }
 
+// Exempt when the employee's exemption is claimed.
+void exemptWhenClaimed(const HeadExemptionInputs& in, HeadTotals& t) {
+    t.Taxable = in.ExemptFlag ? 0 : t.Total;
+}
+
+// Taxable only when the employee has chosen to have it taxed.
+void taxableWhenVolunteered(const HeadExemptionInputs& in, HeadTotals& t) {
+    t.Taxable = GetVoluantryTaxable_True_False(in.EmpId) ? t.Total : 0;
+}
+
+// Gratuity: the part above 500000.
+void gratuity(const HeadExemptionInputs&, HeadTotals& t) {
+    t.Taxable = t.Total - GetMinValue({vb::Variant(500000.0), vb::Variant(t.Total)});
+}
+
+void houseRent(const HeadExemptionInputs& in, HeadTotals& t) {
+    t.Taxable = ProjectionGetHRATaxable(
+        t.Total, t.SecondTotal, in.City, in.SalaryForHRA, in.Amounts, in.SecondRow,
+        in.SalaryMonths211, in.SalaryMonths212, in.SalaryMonths214, in.HRAMonthly, in.EmpId);
+}
+
+// No limit stands for these: paid less used for the year.
+void paidLessUsed(const HeadExemptionInputs& in, HeadTotals& t) {
+    t.Taxable = ProjectionGetTaxableWhenUsedPresent(in.Amounts, in.SecondRow, true,
+                                                    std::to_string(in.HeadCode), 0, 0, t.Total);
+}
+
+void hillAreaOrSnowBound(const HeadExemptionInputs& in, HeadTotals& t) {
+    t.Taxable = ProjectionGetTaxableHillhighAltitudeUncogenioalSnowBoundArea(in.Amounts,
+                                                                             in.SecondRow, t.Total);
+}
+
+void borderOrRemoteArea(const HeadExemptionInputs& in, HeadTotals& t) {
+    t.Taxable = ProjectionGetTaxableBorderRemoteDifficultDisturbedAreaAllowance(
+        in.Amounts, in.SecondRow, t.Total);
+}
+
+void tribalArea(const HeadExemptionInputs& in, HeadTotals& t) {
+    t.Taxable = ProjectionGetTaxableTribalScheduledArea(in.Amounts, in.SecondRow, t.Total);
+}
+
+// Exempt up to 70% of the allowance, at most 72000.
+void seventyPercentUpTo72000(const HeadExemptionInputs&, HeadTotals& t) {
+    t.Taxable = t.Total - GetMinValue({vb::Variant(t.Total * 70 / 100), vb::Variant(72000.0)});
+}
+
+// Transport: 3200 a month for a disabled employee, else 19200 a year where the
+// setting says so, else 1600 a month.
+void transport(const HeadExemptionInputs& in, HeadTotals& t) {
+    if (in.Disability)
+        t.Taxable = ProjectionGetTaxableWhenLimitPresent(in.Amounts, t.Total, 3200);
+    else if (context().TransportExemptSetting)
+        t.Taxable = ProjectionGetTaxableWhenMaximamLimitPresent(in.Amounts, t.Total, 19200);
+    else
+        t.Taxable = ProjectionGetTaxableWhenLimitPresent(in.Amounts, t.Total, 1600);
+}
+
+void hillAreaOfTheArmedForces(const HeadExemptionInputs& in, HeadTotals& t) {
+    t.Taxable = ProjectionGetTaxableHillhighAltitudeArmedForce(in.Amounts, in.SecondRow, t.Total);
+}
+
+// The allowances the user made exempt, within his limits.
+void exemptWithinTheUsersLimits(const HeadExemptionInputs& in, HeadTotals& t) {
+    t.Taxable = ProjectionGetTaxableWhenUsedPresent(
+        in.Amounts, in.SecondRow, in.NoMonthlyLimit, std::to_string(in.HeadCode),
+        in.MaximumLimit.value_or(0), in.MonthlyLimit.value_or(0), t.Total);
+}
+
+// The concessional loan: its rule gives the total and the taxable part.
+void concessionalLoan(const HeadExemptionInputs& in, HeadTotals& t) {
+    const LoanTotals loan =
+        GetLoanTotalAndTaxable(in.Amounts, in.SecondRow, in.ThirdRow, in.FourthLoanRow,
+                               in.FifthLoanRow, in.SixthLoanRow, in.LoanBalancesFlag);
+    t.Total = loan.Total;
+    t.Taxable = loan.Taxable;
+}
+
+// Repayments of a house purchase and tuition fees deducted through the
+// payroll: the rebate rules give them as negative figures; the head is kept
+// with its sum and the part that counts, both positive.
+void houseRepayment(const HeadExemptionInputs& in, HeadTotals& t) {
+    t.Taxable = -ProjectionGetRebateCostofNewHouseConstruction(in.Amounts);
+}
+
+void tuitionFees(const HeadExemptionInputs& in, HeadTotals& t) {
+    t.Taxable = -ProjectionGetRebateUptoLimit(in.Amounts);
+}
+
 // The heads whose codes have a rule of their own, as the tax rules give them.
 const CodeRule kCodeRules[] = {
-    {215, 215, {Sums::Total, [](auto& in, auto& t) { t.Taxable = in.ExemptFlag ? 0 : t.Total; }}},
-    {2121, 2121, {Sums::Total, [](auto& in, auto& t) {
-                      t.Taxable = GetVoluantryTaxable_True_False(in.EmpId) ? t.Total : 0;
-                  }}},
-    // Gratuity: the part above 500000.
-    {2125, 2125, {Sums::Total, [](auto&, auto& t) {
-                      t.Taxable = t.Total - GetMinValue({vb::Variant(500000.0), vb::Variant(t.Total)});
-                  }}},
-    {221, 221, {Sums::TotalAndSecond, [](auto& in, auto& t) {
-                    t.Taxable = ProjectionGetHRATaxable(
-                        t.Total, t.SecondTotal, in.City, in.SalaryForHRA, in.Amounts, in.SecondRow,
-                        in.SalaryMonths211, in.SalaryMonths212, in.SalaryMonths214, in.HRAMonthly,
-                        in.EmpId);
-                }}},
-    // No limit stands for these: paid less used for the year.
-    {2210, 2215, {Sums::TotalAndSecond, [](auto& in, auto& t) {
-                      t.Taxable = ProjectionGetTaxableWhenUsedPresent(
-                          in.Amounts, in.SecondRow, true, std::to_string(in.HeadCode), 0, 0,
-                          t.Total);
-                  }}},
-    {2216, 2216, {Sums::TotalAndSecond, [](auto& in, auto& t) {
-                      t.Taxable = ProjectionGetTaxableHillhighAltitudeUncogenioalSnowBoundArea(
-                          in.Amounts, in.SecondRow, t.Total);
-                  }}},
-    {2217, 2217, {Sums::TotalAndSecond, [](auto& in, auto& t) {
-                      t.Taxable = ProjectionGetTaxableBorderRemoteDifficultDisturbedAreaAllowance(
-                          in.Amounts, in.SecondRow, t.Total);
-                  }}},
-    {2218, 2218, {Sums::TotalAndSecond, [](auto& in, auto& t) {
-                      t.Taxable =
-                          ProjectionGetTaxableTribalScheduledArea(in.Amounts, in.SecondRow, t.Total);
-                  }}},
-    {2219, 2219, {Sums::Total, [](auto&, auto& t) {
-                      t.Taxable = t.Total - GetMinValue({vb::Variant(t.Total * 70 / 100),
-                                                         vb::Variant(72000.0)});
-                  }}},
+    {215, 215, {Sums::Total, exemptWhenClaimed}},
+    {2121, 2121, {Sums::Total, taxableWhenVolunteered}},
+    {2125, 2125, {Sums::Total, gratuity}},
+    {221, 221, {Sums::TotalAndSecond, houseRent}},
+    {2210, 2215, {Sums::TotalAndSecond, paidLessUsed}},
+    {2216, 2216, {Sums::TotalAndSecond, hillAreaOrSnowBound}},
+    {2217, 2217, {Sums::TotalAndSecond, borderOrRemoteArea}},
+    {2218, 2218, {Sums::TotalAndSecond, tribalArea}},
+    {2219, 2219, {Sums::Total, seventyPercentUpTo72000}},
     {2220, 2220, {Sums::AllThree, perChildLimit<100>}},
     {2221, 2221, {Sums::AllThree, perChildLimit<300>}},
     {2222, 2222, {Sums::Total, monthlyLimitWhenExempt<1300>}},
     {2223, 2223, {Sums::Total, monthlyLimitWhenExempt<500>}},
     {2224, 2224, {Sums::Total, monthlyLimit<1300>}},
-    // Transport: 3200 a month for a disabled employee, else 19200 a year
-    // where the setting says so, else 1600 a month.
-    {2225, 2225, {Sums::Total, [](auto& in, auto& t) {
-                      if (in.Disability)
-                          t.Taxable = ProjectionGetTaxableWhenLimitPresent(in.Amounts, t.Total, 3200);
-                      else if (context().TransportExemptSetting)
-                          t.Taxable =
-                              ProjectionGetTaxableWhenMaximamLimitPresent(in.Amounts, t.Total, 19200);
-                      else
-                          t.Taxable = ProjectionGetTaxableWhenLimitPresent(in.Amounts, t.Total, 1600);
-                  }}},
+    {2225, 2225, {Sums::Total, transport}},
     {2226, 2226, {Sums::Total, monthlyLimit<800>}},
-    {2228, 2228, {Sums::TotalAndSecond, [](auto& in, auto& t) {
-                      t.Taxable = ProjectionGetTaxableHillhighAltitudeArmedForce(
-                          in.Amounts, in.SecondRow, t.Total);
-                  }}},
+    {2228, 2228, {Sums::TotalAndSecond, hillAreaOfTheArmedForces}},
     {2229, 2229, {Sums::Total, monthlyLimit<4200>}},
     {2230, 2230, {Sums::Total, monthlyLimit<3250>}},
-    // The allowances the user made exempt, within his limits.
-    {2242, 2251, {Sums::TotalAndSecond, [](auto& in, auto& t) {
-                      t.Taxable = ProjectionGetTaxableWhenUsedPresent(
-                          in.Amounts, in.SecondRow, in.NoMonthlyLimit, std::to_string(in.HeadCode),
-                          in.MaximumLimit.value_or(0), in.MonthlyLimit.value_or(0), t.Total);
-                  }}},
-    // The concessional loan: its rule gives the total and the taxable part.
-    {2315, 2315, {Sums::None, [](auto& in, auto& t) {
-                      const LoanTotals loan = GetLoanTotalAndTaxable(
-                          in.Amounts, in.SecondRow, in.ThirdRow, in.FourthLoanRow, in.FifthLoanRow,
-                          in.SixthLoanRow, in.LoanBalancesFlag);
-                      t.Total = loan.Total;
-                      t.Taxable = loan.Taxable;
-                  }}},
-    // Repayments of a house purchase and tuition fees deducted through the
-    // payroll: the rebate rules give them as negative figures; the head is
-    // kept with its sum and the part that counts, both positive.
-    {14111, 14111, {Sums::Total, [](auto& in, auto& t) {
-                        t.Taxable = -ProjectionGetRebateCostofNewHouseConstruction(in.Amounts);
-                    }}},
-    {14131, 14131,
-     {Sums::Total, [](auto& in, auto& t) { t.Taxable = -ProjectionGetRebateUptoLimit(in.Amounts); }}},
+    {2242, 2251, {Sums::TotalAndSecond, exemptWithinTheUsersLimits}},
+    {2315, 2315, {Sums::None, concessionalLoan}},
+    {14111, 14111, {Sums::Total, houseRepayment}},
+    {14131, 14131, {Sums::Total, tuitionFees}},
 };
 
 bool isAny(long code, std::initializer_list<long> codes) {
