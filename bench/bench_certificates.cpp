@@ -15,9 +15,10 @@
 //                                    (the print alone, for a profiler)
 //
 // Sizes are employees: by default 1000 5000 20000 for the export, and 667 6667
-// for the print (a Form 16 with its Part A is three pages: 2,001 and 20,001). --sample K exports K
-// certificates spread over the whole list instead of every one (a quick look;
-// the figures in the README export every certificate).
+// for the print (a Form 16 with its Part A is three pages: 2,001 and 20,001).
+// --sample K exports K certificates spread over the whole list instead of
+// every one (a quick look; the figures in the README export every
+// certificate).
 //
 // The employer's certificates are real ones: the demo employer of a few
 // employees is projected and its Form 16 records are built as the Form 16 run
@@ -255,8 +256,7 @@ PrintFigures timePrint(const fs::path& root, int employees, const char* self) {
     f.employees = employees;
     f.peakKb = run.peakKb;
     std::FILE* in = std::fopen(output.c_str(), "r");
-    if (!run.succeeded || !in ||
-        std::fscanf(in, "%ld %lf", &f.pages, &f.seconds) != 2) {
+    if (!run.succeeded || !in || std::fscanf(in, "%ld %lf", &f.pages, &f.seconds) != 2) {
         std::fprintf(stderr, "the print of %d employees failed\n", employees);
         std::exit(1);
     }

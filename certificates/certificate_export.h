@@ -11,18 +11,18 @@
 // ends with a summary of what was written and what failed, naming the folder.
 //
 // The list is true to the folder at every moment: a certificate is written
-// under a partial name and moved into place once complete, and only then is
-// its line added to the list (the first line of an export replaces the
-// list of the export before whole, each further one is appended), so a run
-// killed at any point leaves a list of exactly the certificates it
-// finished; before its first one, the list of the export before stays. The partial files a killed run
-// leaves (a certificate's or the list's name, a dot and six random
-// characters) are removed by the next export into that folder. An address that
-// would break the list's form (a line break or a comma in it) is left out of
-// its line, which then starts with the comma as for an employee without an
-// address, and the summary names the employee. The folder is made
-// with every missing parent. File names pass one sanitiser, so no employee
-// datum can name a file outside the folder.
+// under a partial name and moved into place once complete, and only then is its
+// line added to the list (the first line of an export replaces the list of the
+// export before whole, each further one is appended), so a run killed at any
+// point leaves a list of exactly the certificates it finished; before its first
+// one, the list of the export before stays. The partial files a killed run
+// leaves (a certificate's or the list's name, a dot and six random characters)
+// are removed by the next export into that folder. An address that would break
+// the list's form (a line break or a comma in it) is left out of its line,
+// which then starts with the comma as for an employee without an address, and
+// the summary names the employee. The folder is made with every missing parent.
+// File names pass one sanitiser, so no employee datum can name a file outside
+// the folder.
 //
 // A caller that shows the export's progress is told before each certificate
 // which one of how many it is and its file; it may stop the export there, in
@@ -62,8 +62,8 @@ struct CertificateExportSummary {
     // Employees listed without their address: it holds a line break, another
     // control character or a comma, which would break the list's lines.
     std::vector<std::string> unusableAddress;
-    bool listWritten = false;           // DigitalSignEmail.txt
-    bool stopped = false;               // the caller stopped the export before its end
+    bool listWritten = false;  // DigitalSignEmail.txt
+    bool stopped = false;      // the caller stopped the export before its end
     // "2 certificate file(s) written, 1 failed." and what else the person must know.
     std::string text(const std::string& folder) const;
 };

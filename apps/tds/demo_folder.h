@@ -42,10 +42,11 @@ inline constexpr const char* kUnfinishedDemoMark = ".tds-demo-unfinished";
 // Makes the existing folder of `files` ready for writeDemoFolder and marks it
 // unfinished. A new or empty folder is taken as it is; a folder an earlier
 // demo made (one with either mark, even a demo stopped as soon as it had
-// marked the folder unfinished) loses the files that demo wrote (and the component's Mails pages
-// of it); any other folder, and a demo's folder that also holds a file the
-// demo did not make, is refused with HostFolderError naming such files, and
-// nothing in it changes. True when an earlier demo's files were replaced.
+// marked the folder unfinished) loses the files that demo wrote (and the
+// component's Mails pages of it); any other folder, and a demo's folder that
+// also holds a file the demo did not make, is refused with HostFolderError
+// naming such files, and nothing in it changes. True when an earlier demo's
+// files were replaced.
 bool clearDemoFolder(const HostFiles& files);
 
 // Marks the demo folder whole: its databases and files are all written.

@@ -59,17 +59,17 @@
 //
 // A person's actions (tests and the frontend use these): clickCell,
 // selectBlock, extendBlock, typeText, enterCell, chooseComboItem, pressKey (the
-// control's), clickSheetTab.
+// control's), clickSheetTab. Each returns false when the grid refused the
+// input. A person works on the sheet shown, whichever sheet the code
+// addresses: during the action the shown sheet is addressed, and the code's
+// addressing comes back after it.
 //
 // Keys that move, as in a spreadsheet: the arrows one cell, Home and End to
 // the first and the last column, Page Up and Page Down a page of rows
 // (pageRows), Ctrl+Home to the first cell and Ctrl+End to the last row and
 // column holding data; hidden rows and columns are passed over. A move ends
 // the selection. With Shift held the same keys shape a block instead: the
-// active cell stays where the block began and the block's far corner moves. Each returns false when the grid refused the input. A person
-// works on the sheet shown, whichever sheet the code addresses: during the
-// action the shown sheet is addressed, and the code's addressing comes back
-// after it.
+// active cell stays where the block began and the block's far corner moves.
 //
 // Sheets on screen. The workbook shows a tab for every visible sheet, named
 // as the sheet; a click on a tab (clickSheetTab) or Ctrl+PgDn / Ctrl+PgUp
@@ -300,10 +300,11 @@ class Spread : public ui::Control {
     // addressed sheet under `sheetName` (ExportToExcel). Cell values without
     // formulas: numbers as numbers, dates as dates, check boxes 1 or 0, texts
     // in Unicode; with the cells' alignment, lines and the colours given them,
-    // the rows' heights and the columns' widths, hidden ones hidden. When logPath is not empty, the export writes there what it
-    // did or why it failed. False when the workbook could not be written (a
-    // sheet beyond the format's 65,536 rows or 256 columns, a file that cannot
-    // be created); then the file at `path` is left as it was.
+    // the rows' heights and the columns' widths, hidden ones hidden. When
+    // logPath is not empty, the export writes there what it did or why it
+    // failed. False when the workbook could not be written (a sheet beyond the
+    // format's 65,536 rows or 256 columns, a file that cannot be created); then
+    // the file at `path` is left as it was.
     bool ExportExcelBook(const std::string& path, const std::string& logPath,
                          int flags = ExcelSaveFlagNone);
     bool ExportToExcel(const std::string& path, const std::string& sheetName,

@@ -7,8 +7,8 @@
 //         f.txtChallanNo.enterText("00123");
 //         f.CmdOk.click();                 // the window unloads itself
 //     });
-//     driver->answerMsgBox(ui::vbYes, "Delete");   // the next message box, prompt must contain
-//     "Delete"
+//     // the next message box, whose prompt must contain "Delete"
+//     driver->answerMsgBox(ui::vbYes, "Delete");
 //     ... run the code under test ...
 //     EXPECT_EQ(driver->msgBoxes().back().prompt, "Challan saved.");
 //
