@@ -9,11 +9,11 @@
 #                           report preview prints on a printer
 #   scripts/setup.sh test   those, and what the tests and benchmarks need:
 #                           googletest and Google Benchmark, clang for the
-#                           fuzzers, the programs that read back what the
-#                           component writes (poppler, qpdf, unrtf, xlrd,
-#                           LibreOffice), the local mail peer, Chromium for the
-#                           online payment, and the private X server of the
-#                           desktop tests
+#                           fuzzers, clang-format for the format check, the
+#                           programs that read back what the component writes
+#                           (poppler, qpdf, unrtf, xlrd, LibreOffice), the
+#                           local mail peer, Chromium for the online payment,
+#                           and the private X server of the desktop tests
 #
 # Idempotent: packages already present are left alone, and the package lists
 # are refreshed only when something is missing.
@@ -29,7 +29,7 @@ demo_packages=(
 )
 test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-dev
+  clang libclang-rt-dev clang-format
   poppler-utils qpdf unrtf
   python3-aiosmtpd
   python3-xlrd libreoffice-calc-nogui
