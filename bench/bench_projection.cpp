@@ -38,10 +38,10 @@
 #include <vector>
 
 #include "apps/tds/demo_data.h"
-#include "bench/run_tds.h"
-#include "bench/silent_driver.h"
 #include "apps/tds/host_connection.h"
 #include "apps/tds/host_settings.h"
+#include "bench/run_tds.h"
+#include "bench/silent_driver.h"
 #include "core/context.h"
 #include "host/tds_main.h"
 #include "platform/db/database.h"
@@ -213,7 +213,7 @@ double writeFloor(const std::vector<TableRows>& tables, const std::string& path,
 struct Figures {
     int employees = 0;
     double command = 0, run = 0, floor = 0;  // CPU seconds, the best of the repeats
-    double floorBatched = 0;                  // the floor written 32 rows to a statement
+    double floorBatched = 0;                 // the floor written 32 rows to a statement
     size_t rows = 0;
 };
 
@@ -294,8 +294,8 @@ int main(int argc, char** argv) {
     ui::setUserInterface(std::make_shared<bench::SilentDriver>(/*showMessages=*/true));
 
     std::printf("CPU time per employee, in microseconds\n");
-    std::printf("%9s %8s %9s %8s %9s %14s %10s %9s %16s\n", "employees", "command", "run",
-                "floor", "rows", "command/floor", "run/floor", "floor32", "command/floor32");
+    std::printf("%9s %8s %9s %8s %9s %14s %10s %9s %16s\n", "employees", "command", "run", "floor",
+                "rows", "command/floor", "run/floor", "floor32", "command/floor32");
     std::vector<Figures> all;
     for (int n : sizes) {
         // Small sizes are over in milliseconds: their best of several runs counts.

@@ -32,12 +32,12 @@
 
 #include "apps/tds/gui_host.h"
 #include "apps/tds/host_connection.h"
+#include "bench/run_tds.h"
 #include "core/context.h"
 #include "host/tds_main.h"
 #include "platform/os/component_folder.h"
 #include "platform/os/settings_store.h"
 #include "platform/os/temp_files.h"
-#include "bench/run_tds.h"
 #include "platform/ui/form.h"
 #include "platform/ui/qt/qt_frontend.h"
 #include "platform/ui/qt/qt_testkit.h"

@@ -8,10 +8,10 @@ namespace tds::bench {
 
 // What one run of a child program cost.
 struct TdsRun {
-    double seconds = 0;     // wall time
-    double cpuSeconds = 0;  // user and system time of the child
-    long peakKb = 0;        // the largest resident set the kernel saw
-    bool succeeded = false; // it exited with status 0
+    double seconds = 0;      // wall time
+    double cpuSeconds = 0;   // user and system time of the child
+    long peakKb = 0;         // the largest resident set the kernel saw
+    bool succeeded = false;  // it exited with status 0
 };
 
 // Runs `argv` (the program first) with its standard output written to

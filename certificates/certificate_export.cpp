@@ -412,10 +412,9 @@ CertificateExportSummary CreatePDFFilesforDigitalSignature(
         }
         employees.AbsolutePosition(found->second);
         auto text = [&](const char* column) { return NZ(employees[column], "").toString(); };
-        const std::string fileName =
-            certificateFileName(text("pan"), empId, text("Fname"), text("Mname"), text("Lname"),
-                                tdsSection) +
-            ".PDF";
+        const std::string fileName = certificateFileName(text("pan"), empId, text("Fname"),
+                                                         text("Mname"), text("Lname"), tdsSection) +
+                                     ".PDF";
         const std::string email = text("email");
         if (progress && !progress(n + 1, entries.size(), fileName)) {
             summary.stopped = true;

@@ -206,8 +206,7 @@ TEST_F(CertificateExportTest, AnAddressThatWouldBreakTheListCountsAsMissing) {
     const std::string b = "BBCPO1234L_E2-Sean P OBrien_Form16.PDF";
     dbs.company->Execute("UPDATE EmpPP SET Email = ? WHERE EmpId = 'E1'",
                          "asha@example.com\r\nmallory@example.com," + b + ",");
-    insertRow(*dbs.company, "EmpPP",
-                            {{"EmpId", "E2"}, {"Email", "sean@example.com,extra"}});
+    insertRow(*dbs.company, "EmpPP", {{"EmpId", "E2"}, {"Email", "sean@example.com,extra"}});
     CertificateExportSummary s =
         CreatePDFFilesforDigitalSignature("1|E1,2|E2", folder, "newRPTForm16_2017", kForm16Section);
     EXPECT_EQ(s.written, (std::vector<std::string>{a, b}));
@@ -332,12 +331,13 @@ TEST_F(CertificateExportTest, EachCertificateAddsItsLineToTheListItStarted) {
     const std::string lineA = "asha@example.com," + a + ",\r\n", lineB = "," + b + ",\r\n";
     CreatePDFFilesforDigitalSignature("2|E2", folder, "newRPTForm16_2017", kForm16Section);
     int reader = -1;
-    CreatePDFFilesforDigitalSignature(
-        "1|E1,2|E2,1|E1", folder, "newRPTForm16_2017", kForm16Section,
-        [&](std::size_t n, std::size_t, const std::string&) {
-            if (n == 2) reader = ::open(file("DigitalSignEmail.txt").c_str(), O_RDONLY | O_CLOEXEC);
-            return true;
-        });
+    CreatePDFFilesforDigitalSignature("1|E1,2|E2,1|E1", folder, "newRPTForm16_2017", kForm16Section,
+                                      [&](std::size_t n, std::size_t, const std::string&) {
+                                          if (n == 2)
+                                              reader = ::open(file("DigitalSignEmail.txt").c_str(),
+                                                              O_RDONLY | O_CLOEXEC);
+                                          return true;
+                                      });
     ASSERT_GE(reader, 0);
     std::string read(4096, '\0');
     const ssize_t got = ::pread(reader, read.data(), read.size(), 0);

@@ -90,7 +90,9 @@ namespace {
 class Form16Row {
   public:
     void set(const char* column, const vb::Variant& value) { row_.emplace_back(column, value); }
-    void add(const db::ColumnValues& columns) { row_.insert(row_.end(), columns.begin(), columns.end()); }
+    void add(const db::ColumnValues& columns) {
+        row_.insert(row_.end(), columns.begin(), columns.end());
+    }
     const db::ColumnValues& columns() const { return row_; }
 
   private:

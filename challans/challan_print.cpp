@@ -155,8 +155,8 @@ std::optional<std::string> PrepareChallanPrint(std::int32_t depositId) {
                    {"NonResident", "No"}});
     // Any answer but 0 or 1 ends the print quietly; the work tables keep
     // what was just written.
-    const long answer = colourAnswer(ui::InputBox(
-        "To print Color Challan enter 1, other wise enter 0", "Challan Type", "0"));
+    const long answer = colourAnswer(
+        ui::InputBox("To print Color Challan enter 1, other wise enter 0", "Challan Type", "0"));
     if (answer == 0) return std::string("Challan281");
     if (answer == 1) return std::string("Challan281Color");
     return std::nullopt;

@@ -65,9 +65,9 @@ TEST_F(ChallanPrintTest, TheFormRowAndTheCopyOfTheChallan) {
 TEST_F(ChallanPrintTest, TheColourAnswerChoosesTheReportAndOtherAnswersEndThePrintQuietly) {
     const std::int32_t id = addChallan(500, 0, "02");
     const std::pair<std::optional<std::string>, std::optional<std::string>> cases[] = {
-        {"1", "Challan281Color"}, {"", "Challan281"},          {std::nullopt, "Challan281"},
-        {"0.6", "Challan281Color"},  // read as 1
-        {"2", std::nullopt},      {"1.5", std::nullopt},       // 1.5 rounds to 2
+        {"1", "Challan281Color"},     {"", "Challan281"},
+        {std::nullopt, "Challan281"}, {"0.6", "Challan281Color"},  // read as 1
+        {"2", std::nullopt},          {"1.5", std::nullopt},       // 1.5 rounds to 2
     };
     for (const auto& [answer, report] : cases) {
         SCOPED_TRACE(answer.value_or("(Cancel)"));
@@ -99,9 +99,9 @@ TEST_F(ChallanPrintTest, ThePrintedChallanReadsBackFromItsPdf) {
     // Paise in the lines: the total is the stored gross, only its words are whole rupees.
     const std::int32_t paise = addChallan(1030.50, "01", "02", 30);
     EXPECT_EQ(PrepareChallanPrint(paise), "Challan281");
-    EXPECT_EQ(rowsText(*dbs.temp,
-                       "Select IT, ECess, Total, Thousands, Hundreds, Tens, Units from [269]"),
-              "1000.5|30|1030.5|One|ZERO|Three|One");
+    EXPECT_EQ(
+        rowsText(*dbs.temp, "Select IT, ECess, Total, Thousands, Hundreds, Tens, Units from [269]"),
+        "1000.5|30|1030.5|One|ZERO|Three|One");
     for (const char* answer : {"0", "1"}) {
         SCOPED_TRACE(answer);
         const std::string pdf = dbs.folder.file(std::string("challan") + answer + ".pdf");

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "challans/frm_challan_add_edit.h"
-#include "core/typed_amount.h"
 #include "core/context.h"
+#include "core/typed_amount.h"
 #include "core/value_helpers.h"
 #include "platform/os/process.h"
 #include "platform/ui/user_interface.h"

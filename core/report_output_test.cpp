@@ -11,9 +11,9 @@
 
 #include "core/context.h"
 #include "core/frm_crystal_report_preview.h"
+#include "core/frm_rpt_margin_setup.h"
 #include "core/message_recorder_test.h"
 #include "core/progress.h"
-#include "core/frm_rpt_margin_setup.h"
 #include "core/report_margins.h"
 #include "platform/os/component_folder.h"
 #include "platform/os/process.h"
@@ -206,7 +206,8 @@ TEST_F(ReportOutputTest, WritingTheMailPagesShowsItsProgress) {
     show("rptPROJECTION1", true);
     registerProgressDisplay(nullptr);
     EXPECT_EQ(prompts().size(), 1u) << "the failure is told";
-    EXPECT_EQ(progress.events, (std::vector<std::string>{"start 3 Preparing Mails", "step", "end"}));
+    EXPECT_EQ(progress.events,
+              (std::vector<std::string>{"start 3 Preparing Mails", "step", "end"}));
 }
 
 TEST_F(ReportOutputTest, TheSheetsAmountsAndHeadingsAsTheTablesHoldThem) {
@@ -559,11 +560,11 @@ TEST_F(ReportOutputTest, ThePreviewHandsThePrinterThePdfOfThePagesChosen) {
         for (std::string line; std::getline(in, line);) lines.push_back(line);
     }
     ASSERT_EQ(lines.size(), 14u);
-    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end() - 1),
-              (std::vector<std::string>{"-d", "Accounts LaserJet", "-t", "rptPROJECTION1", "-n",
-                                        "2", "-o", "collate=false", "-o",
-                                        "sides=two-sided-long-edge", "-o", "outputorder=reverse",
-                                        "--"}));
+    EXPECT_EQ(
+        std::vector<std::string>(lines.begin(), lines.end() - 1),
+        (std::vector<std::string>{"-d", "Accounts LaserJet", "-t", "rptPROJECTION1", "-n", "2",
+                                  "-o", "collate=false", "-o", "sides=two-sided-long-edge", "-o",
+                                  "outputorder=reverse", "--"}));
     EXPECT_FALSE(fs::exists(lines.back())) << "the spooled file stays behind";
     // The printer makes the copies and turns the order: the file holds each
     // page once, first to last.

@@ -65,7 +65,7 @@ std::string readFile(const std::string& path, bool create) {
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
         refuse(path, S_ISDIR(info.st_mode) ? "is a folder, not a file"
-                                          : "is not a plain file (a pipe or a device)");
+                                           : "is not a plain file (a pipe or a device)");
     }
     std::string text;
     char buffer[8192];

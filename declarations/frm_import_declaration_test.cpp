@@ -155,8 +155,8 @@ TEST_F(ImportTest, AWorkbookWithACellRecordCutShortIsRefusedWithTheReason) {
     const char* headings[] = {"Code", "Interest on NSC VIII / Declared",
                               "Interest on NSC VIII / Made"};
     for (std::uint32_t c = 0; c < 3; ++c) sheet.cells.push_back({0, c, vb::Variant(headings[c])});
-    const std::pair<const char*, std::pair<double, double>> rows[] = {
-        {"E001", {1500, 40000}}, {"E002", {2500, 3000}}};
+    const std::pair<const char*, std::pair<double, double>> rows[] = {{"E001", {1500, 40000}},
+                                                                      {"E002", {2500, 3000}}};
     for (std::uint32_t r = 1; r <= 2; ++r) {
         sheet.cells.push_back({r, 0, vb::Variant(rows[r - 1].first)});
         sheet.cells.push_back({r, 1, vb::Variant(rows[r - 1].second.first)});

@@ -237,7 +237,8 @@ void frmLeaveEncashmentCalculation::CalculateLeaveEncashment() {
 void frmLeaveEncashmentCalculation::SaveLeaveInformation() {
     LeaveEncashmentFigures figures;
     figures.received = readTypedAmount(TxtLeaveEncashment.Text());
-    figures.receivedFromOtherEmployer = readTypedAmount(TxtLeavesEncashmentFromOtherEmployer.Text());
+    figures.receivedFromOtherEmployer =
+        readTypedAmount(TxtLeavesEncashmentFromOtherEmployer.Text());
     figures.entitledPerYear = readTypedAmount(TxtLeavesEntitledPerYear.Text());
     figures.alreadyTaken = readTypedAmount(TxtLeavesAlreadyTaken.Text());
     figures.averageSalary = readTypedAmount(txtAverageSalary.Text());

@@ -130,9 +130,9 @@ TEST_F(GridTest, SavingWithoutAChangeChangesNoFigure) {
         declare(id, "E1", head, 12 * perMonth, 12 * madePerMonth, april, "rent");
         std::string set;
         for (int m = 1; m <= 12; ++m)
-            set += std::string(set.empty() ? "" : ", ") + "[" + std::to_string(m) + "D] = " +
-                   std::to_string(perMonth) + ", [" + std::to_string(m) + "A] = " +
-                   std::to_string(madePerMonth);
+            set += std::string(set.empty() ? "" : ", ") + "[" + std::to_string(m) +
+                   "D] = " + std::to_string(perMonth) + ", [" + std::to_string(m) +
+                   "A] = " + std::to_string(madePerMonth);
         dbs.tds->Execute("UPDATE " + table() + " SET " + set + " WHERE TRA_PID = ?", id);
     };
     declareMonthly(1, "T2-2-1U", 15000, 14000);  // rent paid, declared in two rows

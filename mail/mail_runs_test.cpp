@@ -270,9 +270,9 @@ TEST_F(MailRunTest, ARefusedSenderStopsTheRunAtTheFirstMail) {
     dbs.company->Execute("UPDATE Company SET SenderEmail = Null");
     SendReportMails("Projection Serial ");
     EXPECT_EQ(server.connections(), 1) << "no server is asked";
-    EXPECT_NE(context().ProcessingReport.find(
-                  "failed because Missing or Invalid Sender E-mail Address"),
-              std::string::npos)
+    EXPECT_NE(
+        context().ProcessingReport.find("failed because Missing or Invalid Sender E-mail Address"),
+        std::string::npos)
         << context().ProcessingReport;
     EXPECT_NE(context().ProcessingReport.find("The sender's address \"\" was refused"),
               std::string::npos);

@@ -86,21 +86,20 @@ const std::vector<DeclarationRow>& declarationsOf(const std::string& empId) {
         for (int m = 1; m <= 12; ++m)
             columns += ", CAST([" + std::to_string(m) + suffix + "] AS REAL)";
     snapshot = Snapshot{};
-    tds->ForEachRow(
-        "SELECT " + columns + " FROM " + table + " WHERE Empid = ?",
-        {vb::Variant(empId)}, [&](const db::RowView& rs) {
-            DeclarationRow row;
-            row.rowid = rs.Value(0).toLong();
-            row.head = NZ(rs.Value(1), "").toString();
-            row.declared = rs.Value(2);
-            row.actual = rs.Value(3);
-            row.remarks = NZ(rs.Value(4), "").toString();
-            for (int m = 0; m < 12; ++m) {
-                row.monthDeclared[static_cast<size_t>(m)] = rs.Value(5 + m);
-                row.monthActual[static_cast<size_t>(m)] = rs.Value(17 + m);
-            }
-            snapshot.rows.push_back(std::move(row));
-        });
+    tds->ForEachRow("SELECT " + columns + " FROM " + table + " WHERE Empid = ?",
+                    {vb::Variant(empId)}, [&](const db::RowView& rs) {
+                        DeclarationRow row;
+                        row.rowid = rs.Value(0).toLong();
+                        row.head = NZ(rs.Value(1), "").toString();
+                        row.declared = rs.Value(2);
+                        row.actual = rs.Value(3);
+                        row.remarks = NZ(rs.Value(4), "").toString();
+                        for (int m = 0; m < 12; ++m) {
+                            row.monthDeclared[static_cast<size_t>(m)] = rs.Value(5 + m);
+                            row.monthActual[static_cast<size_t>(m)] = rs.Value(17 + m);
+                        }
+                        snapshot.rows.push_back(std::move(row));
+                    });
     // In the order they were written, sorted here: the few rows of one
     // employee need no sorter of the database's.
     std::sort(snapshot.rows.begin(), snapshot.rows.end(),

@@ -48,7 +48,6 @@ class RulesTest : public tds::testing::ProjectionTest {
         insertRow(*dbs.company, "Employee",
                   {{"EmpId", id}, {"DateofBirth", birth}, {"Gender", gender}});
     }
-
 };
 
 TEST_F(RulesTest, HouseRentYearly) {

@@ -90,10 +90,9 @@ const std::vector<MasterRow>& MasterRowsOf(const std::string& empId,
     if (inMemory && vb::EqualsIgnoreCase(inMemory->empId_, empId)) return inMemory->rows_;
     if (!context().TempDatabase) throw vb::VbError(vb::kObjectNotSet);
     scratch.clear();
-    context().TempDatabase->ForEachRow(employeeMasterRowsSql(), {vb::Variant(empId)},
-                                       [&](const db::RowView& row) {
-        scratch.push_back(readRow(row));
-    });
+    context().TempDatabase->ForEachRow(
+        employeeMasterRowsSql(), {vb::Variant(empId)},
+        [&](const db::RowView& row) { scratch.push_back(readRow(row)); });
     return scratch;
 }
 

@@ -306,7 +306,7 @@ TEST_F(ProjectionRunTest, AFailedRunLeavesEveryTableAsItWasBeforeIt) {
     for (const char* failure : failures) {
         SCOPED_TRACE(failure);
         (std::string(failure).find("tblTdsInformation") != std::string::npos ? dbs.company
-                                                                               : dbs.temp)
+                                                                             : dbs.temp)
             ->ExecuteScript(failure);
         const std::string temp = everyTable(*dbs.temp), company = everyTable(*dbs.company);
         EXPECT_ANY_THROW(runForHost(true));

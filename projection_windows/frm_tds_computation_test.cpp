@@ -181,8 +181,8 @@ TEST_F(ComputationTest, PrintPreviewsTheComputationReportAndExportOpensTheWorkbo
     EXPECT_EQ(sheet.back(), "Balance Tax Deductible|0");
     const auto first = std::find(pageRows.begin(), pageRows.end(), sheet.front());
     ASSERT_NE(first, pageRows.end()) << ::testing::PrintToString(pageRows);
-    EXPECT_EQ(std::vector<std::string>(first, first + std::min<std::ptrdiff_t>(
-                                                          pageRows.end() - first, sheet.size())),
+    EXPECT_EQ(std::vector<std::string>(
+                  first, first + std::min<std::ptrdiff_t>(pageRows.end() - first, sheet.size())),
               sheet);
     // April's and May's basic, and May's special allowance, under their captions.
     EXPECT_EQ(sheet[1], "Basic|80,000");

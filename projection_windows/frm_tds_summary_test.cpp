@@ -86,9 +86,7 @@ class SummaryTest : public WindowsTest {
         return rows(*dbs.temp, "SELECT Heading, Total FROM NewProjection1 WHERE Empid = '" + id +
                                    "' AND Heading LIKE 'Balance Tax Deductible (Per Month*'");
     }
-    void templates() {
-        context().ReportPath = templatesFolder();
-    }
+    void templates() { context().ReportPath = templatesFolder(); }
 };
 
 TEST_F(SummaryTest, SixteenColumnsOneRowPerEmployeeAndTheBand) {
@@ -352,7 +350,8 @@ TEST_F(SummaryTest, ExportWritesTheCaptionRowAndTheRowsAndGivesTheGridBack) {
     const auto looks = xls::xlstest::readRowLooksWithXlrd(workbook, dbs.folder.path());
     ASSERT_GE(looks.size(), 5u);
     for (std::size_t r : {0u, 3u, 4u})
-        EXPECT_EQ(looks[r].find("hidden"), std::string::npos) << "row " << r + 1 << ": " << looks[r];
+        EXPECT_EQ(looks[r].find("hidden"), std::string::npos)
+            << "row " << r + 1 << ": " << looks[r];
     EXPECT_EQ(looks[1], "0 hidden");
     EXPECT_EQ(looks[2], "0 hidden");
     // The caption row as the grid's headings show it: each caption wrapped,

@@ -154,12 +154,12 @@ TEST_F(ReturnDialogs, OkRefusesAQuarterTooLargeForTheWorkbookBeforeTheBuild) {
     context().T30Column = "DT30";
     context().ModifyMonthsWhileQrEnabled = true;
     insertRow(*dbs.company, "Company", {{"Name", "Kestrel Mills"}, {"TAN", "PNEK01234E"}});
-    for (const auto& [id, pan] : std::vector<std::pair<const char*, const char*>>{
-             {"E1", "ABCPR1234K"},
-             {"E2", "ABCPS1234K"},
-             {"E3", "ABCPT1234K"},
-             {"E4", "ABCPU1234K"},
-             {"E5", "PANNOTAVBL"}})
+    for (const auto& [id, pan] :
+         std::vector<std::pair<const char*, const char*>>{{"E1", "ABCPR1234K"},
+                                                          {"E2", "ABCPS1234K"},
+                                                          {"E3", "ABCPT1234K"},
+                                                          {"E4", "ABCPU1234K"},
+                                                          {"E5", "PANNOTAVBL"}})
         for (auto* db : {dbs.company.get(), dbs.temp.get()})
             insertRow(*db, "Employee", {{"EmpId", id}, {"FName", id}, {"PAN", pan}});
     for (int month : {1, 2, 3}) {
@@ -168,7 +168,8 @@ TEST_F(ReturnDialogs, OkRefusesAQuarterTooLargeForTheWorkbookBeforeTheBuild) {
             lines.push_back({id,
                              {{"DT30", id == std::string("E1") && month == 2 ? 150 : 100},
                               {"GrossSalary", 1000}}});
-        for (const char* id : {"E4", "E5"}) lines.push_back({id, {{"DT30", 0}, {"GrossSalary", 900}}});
+        for (const char* id : {"E4", "E5"})
+            lines.push_back({id, {{"DT30", 0}, {"GrossSalary", 900}}});
         testing::addPayrollMonth(dbs, "20160" + std::to_string(month), lines);
         insertRow(*dbs.tds, "DepositSalary20162017",
                   {{"DepositId", month}, {"IncomeTax", 300}, {"GrossAmount", 300}});
@@ -236,9 +237,9 @@ TEST_F(ReturnDialogs, OkRefusesAQuarterTooLargeForTheWorkbookBeforeTheBuild) {
         if (*c.refusal) {
             ASSERT_EQ(prompts().size(), promptsBefore + 1);
             const std::string said = prompts().back();
-            EXPECT_EQ(said.rfind("The return of Quarter 4 (January-March) " + std::string(c.refusal),
-                                 0),
-                      0u)
+            EXPECT_EQ(
+                said.rfind("The return of Quarter 4 (January-March) " + std::string(c.refusal), 0),
+                0u)
                 << said;
             EXPECT_NE(said.find("Excel 97-2003 workbook"), std::string::npos) << said;
             EXPECT_NE(said.find("holds at most " + std::to_string(c.limit) + " rows"),
@@ -520,7 +521,8 @@ TEST_F(ReturnDialogs, DatesWindowRefusesDatesOutsideTheFinancialYear) {
         savePaymentDates(201504, {{"E1", "31/3/2016x", ""}});
         ADD_FAILURE() << "saved";
     } catch (const vb::VbError& e) {
-        EXPECT_EQ(e.description(), "The date of payment \"31/3/2016x\" of employee E1 is not a date.");
+        EXPECT_EQ(e.description(),
+                  "The date of payment \"31/3/2016x\" of employee E1 is not a date.");
     }
     EXPECT_EQ(testing::rowsText(*dbs.tds, stored + " where Monthval = 201504"),
               "05/04/2016|31/03/2016");

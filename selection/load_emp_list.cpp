@@ -113,8 +113,8 @@ void FrmSelectEmployees::LoadEmpList() {
                 if (!idList.empty()) idList += ",";
                 idList += sqlQuoted(id);
             }
-            for (const EmployeeListName& name : employeeNames(
-                     databaseOrFail(ctx.CompanyDatabase), idList, ctx.SortKeysOnlyEmpIdName)) {
+            for (const EmployeeListName& name : employeeNames(databaseOrFail(ctx.CompanyDatabase),
+                                                              idList, ctx.SortKeysOnlyEmpIdName)) {
                 try {
                     ui::ListItem& row = LstEmployees.addItem(
                         std::string(kListKeyPrefix) + name.empId,

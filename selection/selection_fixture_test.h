@@ -80,15 +80,15 @@ class SelectionTest : public ::testing::Test {
     // An employee in the company database and the Temp DB's copy.
     void addEmployee(const std::string& id, const std::string& first, const std::string& middle,
                      const std::string& last) {
-        testing::addEmployee(dbs, {.empId = id,
-                                   .firstName = first,
-                                   .middleName = middle.empty() ? vb::Variant(vb::null)
-                                                                : vb::Variant(middle),
-                                   .lastName = last,
-                                   .pan = {},
-                                   .gender = {},
-                                   .branch = {},
-                                   .designation = {}});
+        testing::addEmployee(
+            dbs, {.empId = id,
+                  .firstName = first,
+                  .middleName = middle.empty() ? vb::Variant(vb::null) : vb::Variant(middle),
+                  .lastName = last,
+                  .pan = {},
+                  .gender = {},
+                  .branch = {},
+                  .designation = {}});
     }
 
     // A processed payroll month in the Temp DB; its data file only when `fileExists`.

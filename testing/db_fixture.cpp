@@ -53,8 +53,8 @@ const TempFolder& emptyDatabases(const std::string& assessmentYear) {
     return *folder;
 }
 
-std::shared_ptr<db::Database> copyOf(const TempFolder& from, const TempFolder& to,
-                                     const char* name, db::Durability durability) {
+std::shared_ptr<db::Database> copyOf(const TempFolder& from, const TempFolder& to, const char* name,
+                                     db::Durability durability) {
     std::filesystem::copy_file(from.file(name), to.file(name));
     return db::Database::Open(to.file(name), durability);
 }

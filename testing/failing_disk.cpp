@@ -30,7 +30,8 @@ struct FailingDiskCalls {
         if (file->counted) {
             FailingDisk& disk = *file->disk;
             ++disk.writes_;
-            if (disk.writes_ == disk.failAt_ || (file->chosen && !disk.failTo_.empty() && !disk.failed_)) {
+            if (disk.writes_ == disk.failAt_ ||
+                (file->chosen && !disk.failTo_.empty() && !disk.failed_)) {
                 disk.failed_ = true;
                 switch (disk.failure_) {
                     case FailingDisk::Failure::Kill:
@@ -84,11 +85,25 @@ struct FailingDiskCalls {
     // Version 2 of the file methods: the shared memory of a write-ahead log,
     // no memory mapping.
     static const sqlite3_io_methods* methods() {
-        static const sqlite3_io_methods m = {
-            /*iVersion=*/2, close,  read,        write,     truncate,   sync,
-            fileSize,       lock,   unlock,      checkReservedLock,     fileControl,
-            sectorSize,     deviceCharacteristics, shmMap,  shmLock,    shmBarrier,
-            shmUnmap,       nullptr, nullptr};
+        static const sqlite3_io_methods m = {/*iVersion=*/2,
+                                             close,
+                                             read,
+                                             write,
+                                             truncate,
+                                             sync,
+                                             fileSize,
+                                             lock,
+                                             unlock,
+                                             checkReservedLock,
+                                             fileControl,
+                                             sectorSize,
+                                             deviceCharacteristics,
+                                             shmMap,
+                                             shmLock,
+                                             shmBarrier,
+                                             shmUnmap,
+                                             nullptr,
+                                             nullptr};
         return &m;
     }
 

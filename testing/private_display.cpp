@@ -21,8 +21,8 @@ XServer::XServer(bool resets) {
         problem_ = "cannot make a pipe for Xvfb";
         return;
     }
-    std::vector<std::string> args = {"Xvfb", "-displayfd", "3",   "-screen", "0",
-                                     "1280x1024x24", "-nolisten", "tcp", "-dpi", "96"};
+    std::vector<std::string> args = {"Xvfb",         "-displayfd", "3",   "-screen", "0",
+                                     "1280x1024x24", "-nolisten",  "tcp", "-dpi",    "96"};
     if (!resets) args.push_back("-noreset");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -61,7 +61,9 @@ XServer::XServer(bool resets) {
     display_ = ":" + number;
 }
 
-XServer::~XServer() { stop(); }
+XServer::~XServer() {
+    stop();
+}
 
 void XServer::stop() {
     if (pid_ > 0) {

@@ -49,7 +49,8 @@ struct ScriptedTcpServer::Connection {
             if (::poll(&p, 1, 50) <= 0) return true;
         }
         char chunk[4096];
-        const long n = ssl ? SSL_read(ssl, chunk, sizeof chunk) : ::recv(fd, chunk, sizeof chunk, 0);
+        const long n =
+            ssl ? SSL_read(ssl, chunk, sizeof chunk) : ::recv(fd, chunk, sizeof chunk, 0);
         if (n <= 0) return false;
         buffer.append(chunk, static_cast<std::size_t>(n));
         got = true;
@@ -175,10 +176,10 @@ void ScriptedTcpServer::run(std::vector<Script> scripts) {
 }
 
 bool makeTestCertificate(const std::string& folder, const std::string& name) {
-    const auto r = os::spawnProcess(
-        {"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
-         os::joinPath(folder, name + ".key"), "-out", os::joinPath(folder, name + ".pem"), "-days",
-         "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+    const auto r = os::spawnProcess({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes",
+                                     "-keyout", os::joinPath(folder, name + ".key"), "-out",
+                                     os::joinPath(folder, name + ".pem"), "-days", "1", "-subj",
+                                     "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
     return r.exitStatus == 0;
 }
 

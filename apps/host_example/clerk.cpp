@@ -125,9 +125,9 @@ void tickAll() {
         option.initFrom(view);
         option.rect = view->visualRect(item);
         option.features |= QStyleOptionViewItem::HasCheckIndicator;
-        const QPoint at =
-            view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view)
-                .center();
+        const QPoint at = view->style()
+                              ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view)
+                              .center();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
         return;
     }

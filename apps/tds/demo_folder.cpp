@@ -125,7 +125,8 @@ bool clearDemoFolder(const HostFiles& files) {
     // The files an unfinished init made are its own, and it makes them whole.
     if (!earlierDemo) {
         if (const std::string unfinished = unfinishedInitProblem(files.folder); !unfinished.empty())
-            throw HostFolderError(unfinished + ", or choose a new or empty folder for the demo; "
+            throw HostFolderError(unfinished +
+                                  ", or choose a new or empty folder for the demo; "
                                   "nothing was changed");
     }
     std::vector<std::string> foreign;

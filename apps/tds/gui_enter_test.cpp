@@ -47,32 +47,32 @@ TEST_F(GuiEnterTest, EnterOnProjectionSettingsOpensTheEmployeesProjectionSetting
         return readyWindow<FrmDeclarationEmployeeList>("FrmDeclarationEmployeeList");
     };
     std::string opened, chosenId;
-    const std::string failure = tour(
-        {{"choose Declarations", {}, [] { kit::chooseHostMenuEntry("&Declarations..."); }},
-         {"the employee list is up", [&] { return employees() != nullptr; },
-          [&] {
-              auto& w = *employees();
-              ASSERT_TRUE(kit::clickListItem(w, w.EmployeeList1, 2));
-              chosenId = w.EmployeeList1.recordset()["EmpId"].toString();
-              ASSERT_TRUE(tabTo(w, w.cmdProjectionSettings));
-              kit::pressKey(ui::vbKeyReturn);
-          }},
-         {"a window opens over the list",
-          [&] {
-              for (const char* name : {"frmProjectionInformation", "frmDecalarationList"})
-                  if (readyWindow(name)) opened = name;
-              return !opened.empty();
-          },
-          [&] {
-              if (auto* settings =
-                      readyWindow<frmProjectionInformation>("frmProjectionInformation")) {
-                  EXPECT_EQ(settings->prpEmpid(), chosenId);
-                  EXPECT_TRUE(kit::grab(settings, screenshot("enter_projection_settings")));
-              }
-              kit::pressKey(ui::vbKeyEscape);
-          }},
-         {"back in the employee list", [&] { return employees() != nullptr; },
-          [&] { kit::click(*employees(), employees()->cmdClose); }}});
+    const std::string failure =
+        tour({{"choose Declarations", {}, [] { kit::chooseHostMenuEntry("&Declarations..."); }},
+              {"the employee list is up", [&] { return employees() != nullptr; },
+               [&] {
+                   auto& w = *employees();
+                   ASSERT_TRUE(kit::clickListItem(w, w.EmployeeList1, 2));
+                   chosenId = w.EmployeeList1.recordset()["EmpId"].toString();
+                   ASSERT_TRUE(tabTo(w, w.cmdProjectionSettings));
+                   kit::pressKey(ui::vbKeyReturn);
+               }},
+              {"a window opens over the list",
+               [&] {
+                   for (const char* name : {"frmProjectionInformation", "frmDecalarationList"})
+                       if (readyWindow(name)) opened = name;
+                   return !opened.empty();
+               },
+               [&] {
+                   if (auto* settings =
+                           readyWindow<frmProjectionInformation>("frmProjectionInformation")) {
+                       EXPECT_EQ(settings->prpEmpid(), chosenId);
+                       EXPECT_TRUE(kit::grab(settings, screenshot("enter_projection_settings")));
+                   }
+                   kit::pressKey(ui::vbKeyEscape);
+               }},
+              {"back in the employee list", [&] { return employees() != nullptr; },
+               [&] { kit::click(*employees(), employees()->cmdClose); }}});
     EXPECT_EQ(failure, "");
     EXPECT_EQ(opened, "frmProjectionInformation");
     EXPECT_FALSE(chosenId.empty());
@@ -125,7 +125,9 @@ TEST_F(GuiEnterTest, EnterOnFindFindsAndEnterInTheListIsOk) {
               EXPECT_EQ(kit::focusedControl(d), &d.LstEmployees);
               kit::pressKey(ui::vbKeyReturn);
           }}},
-        [&] { chosen = SelectEmployeesForRun({"'P'", "", false}); });
+        [&] {
+            chosen = SelectEmployeesForRun({"'P'", "", false});
+        });
     EXPECT_EQ(failure, "");
     EXPECT_EQ(found, wanted);
     EXPECT_FALSE(chosen.cancelled);
@@ -187,7 +189,9 @@ TEST_F(GuiEnterTest, EnterAfterAToolMenuClosedPressesThatButtonAgain) {
           [&] {
               if (!employeesUpTooEarly) kit::pressKey(ui::vbKeyReturn);
           }}},
-        [&] { chosen = SelectEmployeesForRun({"'P'", "", false}); });
+        [&] {
+            chosen = SelectEmployeesForRun({"'P'", "", false});
+        });
     EXPECT_EQ(failure, "");
     EXPECT_FALSE(employeesUpTooEarly) << "Enter on the \"<\" button ended the dialog";
     EXPECT_EQ(menusOpened, 2);
@@ -260,19 +264,19 @@ TEST_F(GuiEnterTest, EnterInTheProcessingReportStartsALineAtTheCaret) {
     context().ProcessingReport = "E0001: mailed\r\nE0002: no address";
     auto report = [] { return readyWindow<mail::FrmGeneratePayReport>("FrmGeneratePayReport"); };
     std::string text;
-    const std::string failure = kit::runScript(
-        {{"the report is up", [&] { return report() != nullptr; },
-          [&] {
-              auto& r = *report();
-              kit::click(r, r.txtreport);
-              kit::pressKey(ui::vbKeyHome, ui::vbCtrlMask);
-              kit::pressKey(ui::vbKeyEnd);
-              kit::pressKey(ui::vbKeyReturn);
-              kit::typeText("Checked");
-              text = r.txtreport.Text();
-              kit::click(r, r.CmdCancel);
-          }}},
-        [] { mail::ShowProcessingReport(); });
+    const std::string failure =
+        kit::runScript({{"the report is up", [&] { return report() != nullptr; },
+                         [&] {
+                             auto& r = *report();
+                             kit::click(r, r.txtreport);
+                             kit::pressKey(ui::vbKeyHome, ui::vbCtrlMask);
+                             kit::pressKey(ui::vbKeyEnd);
+                             kit::pressKey(ui::vbKeyReturn);
+                             kit::typeText("Checked");
+                             text = r.txtreport.Text();
+                             kit::click(r, r.CmdCancel);
+                         }}},
+                       [] { mail::ShowProcessingReport(); });
     context().ProcessingReport.clear();
     EXPECT_EQ(failure, "");
     EXPECT_EQ(text, "E0001: mailed\r\nChecked\r\nE0002: no address");

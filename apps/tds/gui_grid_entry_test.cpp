@@ -416,24 +416,24 @@ TEST_F(ClerkGridTest, AModifierPressedAloneKeepsTheFiguresTypedInTheSettingsGrid
     const int monthly = frmIncomeTaxSettings::colMonthlyExemption;
     std::string head;
     const std::string failure = tour(inSettingsAndSave([&](frmIncomeTaxSettings& w) {
-                  auto& g = w.fpGrid;
-                  ASSERT_GE(g.MaxRows(), 2);
-                  head = g.GetText(frmIncomeTaxSettings::colEarningHead, 2);
-                  kit::clickGridCell(w, g, cap, 2);
-                  kit::typeText("12");
-                  kit::pressModifiersAlone(ui::vbShiftMask);
-                  kit::typeText("34");
-                  kit::pressKey(ui::vbKeyReturn);
-                  kit::clickGridCell(w, g, monthly, 2);
-                  kit::typeText("1");
-                  kit::pressModifiersAlone(ui::vbCtrlMask);
-                  kit::typeText("5");
-                  kit::pressModifiersAlone(ui::vbShiftMask | ui::vbCtrlMask);
-                  kit::typeText("00");
-                  kit::pressKey(ui::vbKeyReturn);
-                  EXPECT_EQ(g.GetText(cap, 2), "1234");
-                  EXPECT_EQ(g.GetText(monthly, 2), "1500");
-              }));
+        auto& g = w.fpGrid;
+        ASSERT_GE(g.MaxRows(), 2);
+        head = g.GetText(frmIncomeTaxSettings::colEarningHead, 2);
+        kit::clickGridCell(w, g, cap, 2);
+        kit::typeText("12");
+        kit::pressModifiersAlone(ui::vbShiftMask);
+        kit::typeText("34");
+        kit::pressKey(ui::vbKeyReturn);
+        kit::clickGridCell(w, g, monthly, 2);
+        kit::typeText("1");
+        kit::pressModifiersAlone(ui::vbCtrlMask);
+        kit::typeText("5");
+        kit::pressModifiersAlone(ui::vbShiftMask | ui::vbCtrlMask);
+        kit::typeText("00");
+        kit::pressKey(ui::vbKeyReturn);
+        EXPECT_EQ(g.GetText(cap, 2), "1234");
+        EXPECT_EQ(g.GetText(monthly, 2), "1500");
+    }));
     EXPECT_EQ(failure, "");
     EXPECT_EQ(savedCaps(head), (std::pair<std::string, std::string>{"1234", "1500"}));
 }
@@ -445,83 +445,82 @@ TEST_F(ClerkGridTest, BlocksOfTheSettingsGridTakeTheCopyThePasteAndTheDelete) {
     const int cap = frmIncomeTaxSettings::colMaximumExemption;
     const int monthly = frmIncomeTaxSettings::colMonthlyExemption;
     std::map<int, std::string> heads;  // by row
-    const std::string failure =
-        tour(inSettingsAndSave([&](frmIncomeTaxSettings& w) {
-            auto& g = w.fpGrid;
-            ASSERT_GE(g.MaxRows(), 10);
-            std::map<std::pair<int, int>, std::string> before;
-            for (int row = 1; row <= g.MaxRows(); ++row) {
-                heads[row] = g.GetText(frmIncomeTaxSettings::colEarningHead, row);
-                for (int col : {cap, monthly}) before[{col, row}] = g.GetText(col, row);
-            }
-            auto was = [&](int col, int row) { return before[{col, row}]; };
-            auto expectKept = [&](int row) {
+    const std::string failure = tour(inSettingsAndSave([&](frmIncomeTaxSettings& w) {
+        auto& g = w.fpGrid;
+        ASSERT_GE(g.MaxRows(), 10);
+        std::map<std::pair<int, int>, std::string> before;
+        for (int row = 1; row <= g.MaxRows(); ++row) {
+            heads[row] = g.GetText(frmIncomeTaxSettings::colEarningHead, row);
+            for (int col : {cap, monthly}) before[{col, row}] = g.GetText(col, row);
+        }
+        auto was = [&](int col, int row) { return before[{col, row}]; };
+        auto expectKept = [&](int row) {
+            for (int col : {cap, monthly})
+                EXPECT_EQ(g.GetText(col, row), was(col, row))
+                    << "column " << col << ", row " << row;
+        };
+        auto expectAll = [&](int row, int row2, const std::string& text) {
+            for (int r = row; r <= row2; ++r)
                 for (int col : {cap, monthly})
-                    EXPECT_EQ(g.GetText(col, row), was(col, row))
-                        << "column " << col << ", row " << row;
-            };
-            auto expectAll = [&](int row, int row2, const std::string& text) {
-                for (int r = row; r <= row2; ++r)
-                    for (int col : {cap, monthly})
-                        EXPECT_EQ(g.GetText(col, r), text) << "column " << col << ", row " << r;
-            };
+                    EXPECT_EQ(g.GetText(col, r), text) << "column " << col << ", row " << r;
+        };
 
-            // A cell clicked, then a drag over another block: the drag's block counts.
-            kit::clickGridCell(w, g, cap, 1);
-            kit::dragGridCells(w, g, cap, 3, monthly, 4);
-            EXPECT_EQ((std::pair{g.ActiveCol(), g.ActiveRow()}), (std::pair{cap, 3}));
-            kit::pressKey('C', ui::vbCtrlMask);
-            const std::string block = was(cap, 3) + "\t" + was(monthly, 3) + "\r\n" +
-                                      was(cap, 4) + "\t" + was(monthly, 4) + "\r\n";
-            EXPECT_EQ(kit::clipboardInAnotherProgram(), block);
-            ASSERT_TRUE(kit::copyInAnotherProgram("4321"));
-            kit::pressKey('V', ui::vbCtrlMask);
-            expectAll(3, 4, "4321");
-            expectKept(1);
-            expectKept(2);
-            expectKept(5);
-            EXPECT_EQ(kit::gridCell(w, g, monthly, 4)->text, "4321");
+        // A cell clicked, then a drag over another block: the drag's block counts.
+        kit::clickGridCell(w, g, cap, 1);
+        kit::dragGridCells(w, g, cap, 3, monthly, 4);
+        EXPECT_EQ((std::pair{g.ActiveCol(), g.ActiveRow()}), (std::pair{cap, 3}));
+        kit::pressKey('C', ui::vbCtrlMask);
+        const std::string block = was(cap, 3) + "\t" + was(monthly, 3) + "\r\n" + was(cap, 4) +
+                                  "\t" + was(monthly, 4) + "\r\n";
+        EXPECT_EQ(kit::clipboardInAnotherProgram(), block);
+        ASSERT_TRUE(kit::copyInAnotherProgram("4321"));
+        kit::pressKey('V', ui::vbCtrlMask);
+        expectAll(3, 4, "4321");
+        expectKept(1);
+        expectKept(2);
+        expectKept(5);
+        EXPECT_EQ(kit::gridCell(w, g, monthly, 4)->text, "4321");
 
-            // Shift+click from row 7 up to row 6, then Delete.
-            kit::clickGridCell(w, g, monthly, 7);
-            kit::clickGridCell(w, g, cap, 6, ui::vbShiftMask);
-            EXPECT_EQ((std::pair{g.ActiveCol(), g.ActiveRow()}), (std::pair{monthly, 7}));
-            EXPECT_TRUE(kit::gridCell(w, g, cap, 6)->selected);
-            kit::pressKey(ui::vbKeyDelete);
-            expectAll(6, 7, "");
-            expectKept(5);
-            expectKept(8);
+        // Shift+click from row 7 up to row 6, then Delete.
+        kit::clickGridCell(w, g, monthly, 7);
+        kit::clickGridCell(w, g, cap, 6, ui::vbShiftMask);
+        EXPECT_EQ((std::pair{g.ActiveCol(), g.ActiveRow()}), (std::pair{monthly, 7}));
+        EXPECT_TRUE(kit::gridCell(w, g, cap, 6)->selected);
+        kit::pressKey(ui::vbKeyDelete);
+        expectAll(6, 7, "");
+        expectKept(5);
+        expectKept(8);
 
-            // One cell copied in the grid is one value; Shift+arrows from row 8
-            // (a row down and a column right) shape the block it fills.
-            kit::clickGridCell(w, g, cap, 3);
-            kit::pressKey('C', ui::vbCtrlMask);
-            EXPECT_EQ(kit::clipboardInAnotherProgram(), "4321");
-            kit::clickGridCell(w, g, cap, 8);
-            kit::pressKey(ui::vbKeyDown, ui::vbShiftMask);
-            kit::pressKey(ui::vbKeyRight, ui::vbShiftMask);
-            kit::pressKey('V', ui::vbCtrlMask);
-            expectAll(8, 9, "4321");
-            expectAll(7, 7, "");
-            expectKept(10);
-            EXPECT_TRUE(kit::grab(&w, screenshot("settings_block_pasted")));
+        // One cell copied in the grid is one value; Shift+arrows from row 8
+        // (a row down and a column right) shape the block it fills.
+        kit::clickGridCell(w, g, cap, 3);
+        kit::pressKey('C', ui::vbCtrlMask);
+        EXPECT_EQ(kit::clipboardInAnotherProgram(), "4321");
+        kit::clickGridCell(w, g, cap, 8);
+        kit::pressKey(ui::vbKeyDown, ui::vbShiftMask);
+        kit::pressKey(ui::vbKeyRight, ui::vbShiftMask);
+        kit::pressKey('V', ui::vbCtrlMask);
+        expectAll(8, 9, "4321");
+        expectAll(7, 7, "");
+        expectKept(10);
+        EXPECT_TRUE(kit::grab(&w, screenshot("settings_block_pasted")));
 
-            // A row's heading: Ctrl+C copies the whole row as shown (the
-            // hidden codes left out).
-            kit::clickGridHeading(w, g, 0, 2);
-            kit::pressKey('C', ui::vbCtrlMask);
-            std::string row2;
-            for (int col = 1; col <= g.MaxCols(); ++col)
-                if (!g.ColHidden(col)) row2 += (row2.empty() ? "" : "\t") + g.GetText(col, 2);
-            EXPECT_EQ(kit::clipboardInAnotherProgram(), row2 + "\r\n");
-            // A column's heading: the whole column, the active cell at its top.
-            kit::clickGridHeading(w, g, monthly, 0);
-            EXPECT_EQ((std::pair{g.ActiveCol(), g.ActiveRow()}), (std::pair{monthly, 1}));
-            kit::pressKey('C', ui::vbCtrlMask);
-            std::string column;
-            for (int row = 1; row <= g.MaxRows(); ++row) column += g.GetText(monthly, row) + "\r\n";
-            EXPECT_EQ(kit::clipboardInAnotherProgram(), column);
-        }));
+        // A row's heading: Ctrl+C copies the whole row as shown (the
+        // hidden codes left out).
+        kit::clickGridHeading(w, g, 0, 2);
+        kit::pressKey('C', ui::vbCtrlMask);
+        std::string row2;
+        for (int col = 1; col <= g.MaxCols(); ++col)
+            if (!g.ColHidden(col)) row2 += (row2.empty() ? "" : "\t") + g.GetText(col, 2);
+        EXPECT_EQ(kit::clipboardInAnotherProgram(), row2 + "\r\n");
+        // A column's heading: the whole column, the active cell at its top.
+        kit::clickGridHeading(w, g, monthly, 0);
+        EXPECT_EQ((std::pair{g.ActiveCol(), g.ActiveRow()}), (std::pair{monthly, 1}));
+        kit::pressKey('C', ui::vbCtrlMask);
+        std::string column;
+        for (int row = 1; row <= g.MaxRows(); ++row) column += g.GetText(monthly, row) + "\r\n";
+        EXPECT_EQ(kit::clipboardInAnotherProgram(), column);
+    }));
     EXPECT_EQ(failure, "");
     ASSERT_GE(heads.size(), 10u);
     EXPECT_EQ(savedCaps(heads[3]), (std::pair<std::string, std::string>{"4321", "4321"}));
@@ -539,22 +538,23 @@ std::vector<kit::Step> onTheDeducteeSheet(std::function<void(FrmQuarterlyReturn&
         return g.sheetAt(g.ActiveSheet()).name() == "Deductee";
     };
     std::vector<kit::Step> steps = openReturn("Quarter 1 (April-June)");
-    steps.insert(steps.end(), {
-            {"the workbook is built", [] { return builtReturn() != nullptr; },
-             [] {
-                 auto& w = *builtReturn();
-                 EXPECT_TRUE(kit::clickSheetTab(w, w.fpSpread1, "Deductee"));
-             }},
-            {"the Deductee sheet is shown", deducteeShown,
-             [then] {
-                 auto& w = *builtReturn();
-                 w.fpSpread1.Sheet(w.fpSpread1.ActiveSheet());
-                 then(w);
-                 kit::click(w, w.CmdCancel);
-             }},
-            {"the return is closed",
-             [] { return !shownWindow("FrmQuarterlyReturn") && !shownWindow("FrmReturnInfo"); },
-             [] {}}});
+    steps.insert(
+        steps.end(),
+        {{"the workbook is built", [] { return builtReturn() != nullptr; },
+          [] {
+              auto& w = *builtReturn();
+              EXPECT_TRUE(kit::clickSheetTab(w, w.fpSpread1, "Deductee"));
+          }},
+         {"the Deductee sheet is shown", deducteeShown,
+          [then] {
+              auto& w = *builtReturn();
+              w.fpSpread1.Sheet(w.fpSpread1.ActiveSheet());
+              then(w);
+              kit::click(w, w.CmdCancel);
+          }},
+         {"the return is closed",
+          [] { return !shownWindow("FrmQuarterlyReturn") && !shownWindow("FrmReturnInfo"); },
+          [] {}}});
     return steps;
 }
 
@@ -564,61 +564,58 @@ std::vector<kit::Step> onTheDeducteeSheet(std::function<void(FrmQuarterlyReturn&
 // shape a block that Delete empties.
 TEST_F(ClerkGridTest, TheDeducteeSheetKeepsCapitalsAndItsBlocksTakeThePasteAndDelete) {
     using namespace ret::deductee;
-    const std::string failure =
-        tour(onTheDeducteeSheet([](FrmQuarterlyReturn& w) {
-            auto& g = w.fpSpread1;
-            ASSERT_GE(g.MaxRows(), 16);
-            kit::clickGridCell(w, g, Pan, 2);
-            kit::typeText("AALPM2660I");
-            kit::pressKey(ui::vbKeyReturn);
-            kit::clickGridCell(w, g, Name, 2);
-            kit::typeText("Ravi Kumar Iyer");
-            kit::pressKey(ui::vbKeyReturn);
-            EXPECT_EQ(g.GetText(Pan, 2), "AALPM2660I");
-            EXPECT_EQ(g.GetText(Name, 2), "Ravi Kumar Iyer");
+    const std::string failure = tour(onTheDeducteeSheet([](FrmQuarterlyReturn& w) {
+        auto& g = w.fpSpread1;
+        ASSERT_GE(g.MaxRows(), 16);
+        kit::clickGridCell(w, g, Pan, 2);
+        kit::typeText("AALPM2660I");
+        kit::pressKey(ui::vbKeyReturn);
+        kit::clickGridCell(w, g, Name, 2);
+        kit::typeText("Ravi Kumar Iyer");
+        kit::pressKey(ui::vbKeyReturn);
+        EXPECT_EQ(g.GetText(Pan, 2), "AALPM2660I");
+        EXPECT_EQ(g.GetText(Name, 2), "Ravi Kumar Iyer");
 
-            std::map<std::pair<int, int>, std::string> before;
-            for (int row = 6; row <= 16; ++row)
-                for (int col = Name; col <= AmountPaid; ++col)
-                    before[{col, row}] = g.GetText(col, row);
-            auto was = [&](int col, int row) { return before[{col, row}]; };
-            auto kept = [&](int col, int row) {
-                EXPECT_EQ(g.GetText(col, row), was(col, row))
-                    << "column " << col << ", row " << row;
-            };
-            // G6 clicked, then a drag over E9:G10 and Ctrl+V of one value.
-            kit::clickGridCell(w, g, AmountPaid, 6);
-            kit::dragGridCells(w, g, Name, 9, AmountPaid, 10);
-            ASSERT_TRUE(kit::copyInAnotherProgram("2500"));
-            kit::pressKey('V', ui::vbCtrlMask);
-            for (int row = 9; row <= 10; ++row)
-                for (int col : {Name, AmountPaid}) {
-                    if (g.lockedForInput(col, row))
-                        kept(col, row);
-                    else
-                        EXPECT_EQ(g.GetText(col, row), "2500") << "column " << col << ", row " << row;
-                }
-            kept(AmountPaid, 6);
-            for (int col = Name; col <= AmountPaid; ++col) {
-                kept(col, 8);
-                kept(col, 11);
-            }
-            // From E12 two rows down with Shift+Down, then Delete.
-            kit::clickGridCell(w, g, Name, 12);
-            kit::pressKey(ui::vbKeyDown, ui::vbShiftMask);
-            kit::pressKey(ui::vbKeyDown, ui::vbShiftMask);
-            EXPECT_EQ(g.ActiveRow(), 12);
-            kit::pressKey(ui::vbKeyDelete);
-            for (int row = 12; row <= 14; ++row) {
-                if (g.lockedForInput(Name, row))
-                    kept(Name, row);
+        std::map<std::pair<int, int>, std::string> before;
+        for (int row = 6; row <= 16; ++row)
+            for (int col = Name; col <= AmountPaid; ++col) before[{col, row}] = g.GetText(col, row);
+        auto was = [&](int col, int row) { return before[{col, row}]; };
+        auto kept = [&](int col, int row) {
+            EXPECT_EQ(g.GetText(col, row), was(col, row)) << "column " << col << ", row " << row;
+        };
+        // G6 clicked, then a drag over E9:G10 and Ctrl+V of one value.
+        kit::clickGridCell(w, g, AmountPaid, 6);
+        kit::dragGridCells(w, g, Name, 9, AmountPaid, 10);
+        ASSERT_TRUE(kit::copyInAnotherProgram("2500"));
+        kit::pressKey('V', ui::vbCtrlMask);
+        for (int row = 9; row <= 10; ++row)
+            for (int col : {Name, AmountPaid}) {
+                if (g.lockedForInput(col, row))
+                    kept(col, row);
                 else
-                    EXPECT_EQ(g.GetText(Name, row), "") << "row " << row;
+                    EXPECT_EQ(g.GetText(col, row), "2500") << "column " << col << ", row " << row;
             }
-            kept(Name, 11);
-            kept(Name, 15);
-            EXPECT_TRUE(kit::grab(&w, screenshot("workbook_block_deleted")));
-        }));
+        kept(AmountPaid, 6);
+        for (int col = Name; col <= AmountPaid; ++col) {
+            kept(col, 8);
+            kept(col, 11);
+        }
+        // From E12 two rows down with Shift+Down, then Delete.
+        kit::clickGridCell(w, g, Name, 12);
+        kit::pressKey(ui::vbKeyDown, ui::vbShiftMask);
+        kit::pressKey(ui::vbKeyDown, ui::vbShiftMask);
+        EXPECT_EQ(g.ActiveRow(), 12);
+        kit::pressKey(ui::vbKeyDelete);
+        for (int row = 12; row <= 14; ++row) {
+            if (g.lockedForInput(Name, row))
+                kept(Name, row);
+            else
+                EXPECT_EQ(g.GetText(Name, row), "") << "row " << row;
+        }
+        kept(Name, 11);
+        kept(Name, 15);
+        EXPECT_TRUE(kit::grab(&w, screenshot("workbook_block_deleted")));
+    }));
     EXPECT_EQ(failure, "");
 }
 
@@ -639,8 +636,7 @@ TEST_F(ClerkGridTest, TheMultipleEntryGridKeepsCapitalsAndARightClickMovesNothin
               {"the employee list is up",
                [] { return readyWindow("FrmDeclarationEmployeeList") != nullptr; },
                [] {
-                   auto& w =
-                       *readyWindow<FrmDeclarationEmployeeList>("FrmDeclarationEmployeeList");
+                   auto& w = *readyWindow<FrmDeclarationEmployeeList>("FrmDeclarationEmployeeList");
                    kit::click(w, w.cmdShowAllDetails);
                }},
               {"the multiple-entry grid is up", [] { return multipleEntry() != nullptr; },
@@ -675,8 +671,7 @@ TEST_F(ClerkGridTest, TheMultipleEntryGridKeepsCapitalsAndARightClickMovesNothin
               {"the employee list is back",
                [] { return readyWindow("FrmDeclarationEmployeeList") != nullptr; },
                [] {
-                   auto& w =
-                       *readyWindow<FrmDeclarationEmployeeList>("FrmDeclarationEmployeeList");
+                   auto& w = *readyWindow<FrmDeclarationEmployeeList>("FrmDeclarationEmployeeList");
                    kit::click(w, w.cmdClose);
                }},
               {"the employee list is closed",

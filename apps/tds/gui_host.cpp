@@ -15,8 +15,8 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/label.h"
-#include "platform/ui/user_interface.h"
 #include "platform/ui/qt/qt_frontend.h"
+#include "platform/ui/user_interface.h"
 #include "projection_windows/frm_projection.h"
 #include "projection_windows/frm_tds_computation.h"
 #include "return_support/frm_hard_copy.h"
@@ -48,11 +48,11 @@ const std::vector<GuiAction>& guiActions() {
                               [](TDSMain& t) { t.ShowRptDeclaration(); }, nullptr});
         // The declaration report mailed to each employee of the host's filter;
         // the mail run ends in its processing report.
-        a.push_back(GuiAction{"&Mail Declarations", "MailRptDeclaration",
-                              [](TDSMain& t) { t.MailRptDeclaration(); }, [] {
-                                  return static_cast<ui::Form*>(
-                                      &ui::defaultInstance<mail::FrmGeneratePayReport>());
-                              }});
+        a.push_back(GuiAction{
+            "&Mail Declarations", "MailRptDeclaration", [](TDSMain& t) { t.MailRptDeclaration(); },
+            [] {
+                return static_cast<ui::Form*>(&ui::defaultInstance<mail::FrmGeneratePayReport>());
+            }});
         a.push_back(
             action<frmChallans>("C&hallans...", "ShowChallanWindow", &TDSMain::ShowChallanWindow));
         a.push_back(action<frmIncomeTaxSettings>("Income-tax &Settings...", "ShowIncomeTaxSettings",
@@ -72,9 +72,10 @@ const std::vector<GuiAction>& guiActions() {
                                   vb::Variant lbl(std::static_pointer_cast<vb::Object>(label));
                                   bool isprojected = true;
                                   t.ShowESSModule(lbl, isprojected);
-                                  ui::MsgBox("The projection has run. Its figures show in the "
-                                             "projection windows.",
-                                             ui::vbInformation);
+                                  ui::MsgBox(
+                                      "The projection has run. Its figures show in the "
+                                      "projection windows.",
+                                      ui::vbInformation);
                               },
                               nullptr});
         // The refunds are the component's to keep; the host's call refreshes

@@ -78,107 +78,107 @@ constexpr int kRent = 2, kHouse = 5, kNsc = 8;
 TEST_F(PasteTest, TheMultipleEntryGridTakesAPasteOnTheHeadsItShows) {
     std::vector<std::string> ids;
     std::string houseOf8;
-    const std::string failure = tour(
-        {{"open the declarations", [] { return true; },
-          [] { EXPECT_TRUE(kit::chooseHostMenuEntry("&Declarations...")); }},
-         {"the employee list is up",
-          [] { return readyWindow("FrmDeclarationEmployeeList") != nullptr; },
-          [] {
-              auto& w = *readyWindow<FrmDeclarationEmployeeList>("FrmDeclarationEmployeeList");
-              kit::click(w, w.cmdShowAllDetails);
-          }},
-         {"the multiple-entry grid is up", [] { return multipleEntry() != nullptr; },
-          [&] {
-              auto& w = *multipleEntry();
-              auto& g = w.fpGrid;
-              ASSERT_GE(g.MaxRows(), 8);
-              for (int row = 1; row <= 8; ++row) ids.push_back(g.GetText(0, row));
-              // Rows 6 and 7 declare the house property's interest while it shows.
-              for (int row = 6; row <= 7; ++row) {
-                  kit::clickGridCell(w, g, kHouse, row);
-                  kit::typeText("500");
-              }
-              kit::clickGridCell(w, g, kRent, 1);
-              houseOf8 = blockText(g, kHouse, 8, kHouse + 2, 8);
-              kit::click(w, w.cmdSelectHeadings);
-          }},
-         {"the headings are offered",
-          [] {
-              auto* w = multipleEntry();
-              return w && kit::widgetOf(*w, w->CmdTools)->visible;
-          },
-          [] {
-              auto& w = *multipleEntry();
-              kit::click(w, w.CmdTools);
-          }},
-         {"the tools are offered", [] { return !kit::popupMenuEntries().empty(); },
-          [] { EXPECT_TRUE(kit::choosePopupEntry("&Deselect All")); }},
-         {"no heading is ticked",
-          [] {
-              auto* w = multipleEntry();
-              if (!w) return false;
-              for (int i = 0; i < w->lst.ListCount(); ++i)
-                  if (w->lst.Selected(i)) return false;
-              return true;
-          },
-          [] {
-              auto& w = *multipleEntry();
-              EXPECT_TRUE(kit::clickListItem(w, w.lst, 0, true));
-              EXPECT_TRUE(kit::clickListItem(w, w.lst, 2, true));
-              kit::click(w, w.cmdHide);
-          }},
-         {"Rent and NSC alone are shown",
-          [] {
-              auto* w = multipleEntry();
-              return w && !w->FrameHeadings.Visible() && w->fpGrid.ColHidden(kHouse) &&
-                     !w->fpGrid.ColHidden(kNsc);
-          },
-          [&] {
-              auto& w = *multipleEntry();
-              auto& g = w.fpGrid;
-              const std::string hidden = blockText(g, kHouse, 1, kHouse + 2, 8);
+    const std::string failure =
+        tour({{"open the declarations", [] { return true; },
+               [] { EXPECT_TRUE(kit::chooseHostMenuEntry("&Declarations...")); }},
+              {"the employee list is up",
+               [] { return readyWindow("FrmDeclarationEmployeeList") != nullptr; },
+               [] {
+                   auto& w = *readyWindow<FrmDeclarationEmployeeList>("FrmDeclarationEmployeeList");
+                   kit::click(w, w.cmdShowAllDetails);
+               }},
+              {"the multiple-entry grid is up", [] { return multipleEntry() != nullptr; },
+               [&] {
+                   auto& w = *multipleEntry();
+                   auto& g = w.fpGrid;
+                   ASSERT_GE(g.MaxRows(), 8);
+                   for (int row = 1; row <= 8; ++row) ids.push_back(g.GetText(0, row));
+                   // Rows 6 and 7 declare the house property's interest while it shows.
+                   for (int row = 6; row <= 7; ++row) {
+                       kit::clickGridCell(w, g, kHouse, row);
+                       kit::typeText("500");
+                   }
+                   kit::clickGridCell(w, g, kRent, 1);
+                   houseOf8 = blockText(g, kHouse, 8, kHouse + 2, 8);
+                   kit::click(w, w.cmdSelectHeadings);
+               }},
+              {"the headings are offered",
+               [] {
+                   auto* w = multipleEntry();
+                   return w && kit::widgetOf(*w, w->CmdTools)->visible;
+               },
+               [] {
+                   auto& w = *multipleEntry();
+                   kit::click(w, w.CmdTools);
+               }},
+              {"the tools are offered", [] { return !kit::popupMenuEntries().empty(); },
+               [] { EXPECT_TRUE(kit::choosePopupEntry("&Deselect All")); }},
+              {"no heading is ticked",
+               [] {
+                   auto* w = multipleEntry();
+                   if (!w) return false;
+                   for (int i = 0; i < w->lst.ListCount(); ++i)
+                       if (w->lst.Selected(i)) return false;
+                   return true;
+               },
+               [] {
+                   auto& w = *multipleEntry();
+                   EXPECT_TRUE(kit::clickListItem(w, w.lst, 0, true));
+                   EXPECT_TRUE(kit::clickListItem(w, w.lst, 2, true));
+                   kit::click(w, w.cmdHide);
+               }},
+              {"Rent and NSC alone are shown",
+               [] {
+                   auto* w = multipleEntry();
+                   return w && !w->FrameHeadings.Visible() && w->fpGrid.ColHidden(kHouse) &&
+                          !w->fpGrid.ColHidden(kNsc);
+               },
+               [&] {
+                   auto& w = *multipleEntry();
+                   auto& g = w.fpGrid;
+                   const std::string hidden = blockText(g, kHouse, 1, kHouse + 2, 8);
 
-              ASSERT_TRUE(kit::copyInAnotherProgram("11\t22\t33"));
-              kit::clickGridCell(w, g, kRent + 2, 8);
-              kit::pressKey('V', ui::vbCtrlMask);
-              EXPECT_EQ(g.GetText(kRent + 2, 8) + "|" + blockText(g, kNsc, 8, kNsc + 1, 8),
-                        "11|22|33/");
-              EXPECT_EQ(kit::gridCell(w, g, kNsc, 8)->text, "22");
+                   ASSERT_TRUE(kit::copyInAnotherProgram("11\t22\t33"));
+                   kit::clickGridCell(w, g, kRent + 2, 8);
+                   kit::pressKey('V', ui::vbCtrlMask);
+                   EXPECT_EQ(g.GetText(kRent + 2, 8) + "|" + blockText(g, kNsc, 8, kNsc + 1, 8),
+                             "11|22|33/");
+                   EXPECT_EQ(kit::gridCell(w, g, kNsc, 8)->text, "22");
 
-              kit::clickGridCell(w, g, kRent, 8);
-              for (int i = 0; i < 5; ++i) kit::pressKey(ui::vbKeyRight, ui::vbShiftMask);
-              kit::pressKey('C', ui::vbCtrlMask);
-              std::string six;
-              for (int col : {kRent, kRent + 1, kRent + 2, kNsc, kNsc + 1, kNsc + 2})
-                  six += (col > kRent ? "\t" : "") + g.GetText(col, 8);
-              EXPECT_EQ(kit::clipboardInAnotherProgram(), six + "\r\n");
+                   kit::clickGridCell(w, g, kRent, 8);
+                   for (int i = 0; i < 5; ++i) kit::pressKey(ui::vbKeyRight, ui::vbShiftMask);
+                   kit::pressKey('C', ui::vbCtrlMask);
+                   std::string six;
+                   for (int col : {kRent, kRent + 1, kRent + 2, kNsc, kNsc + 1, kNsc + 2})
+                       six += (col > kRent ? "\t" : "") + g.GetText(col, 8);
+                   EXPECT_EQ(kit::clipboardInAnotherProgram(), six + "\r\n");
 
-              kit::dragGridCells(w, g, kRent, 2, kNsc + 2, 5);
-              ASSERT_TRUE(kit::copyInAnotherProgram("1234"));
-              kit::pressKey('V', ui::vbCtrlMask);
-              for (int head : {kRent, kNsc})
-                  EXPECT_EQ(blockText(g, head, 2, head + 2, 5),
-                            "1234|1234|1234/1234|1234|1234/1234|1234|1234/1234|1234|1234/");
-              EXPECT_EQ(blockText(g, kHouse, 1, kHouse + 2, 8), hidden)
-                  << "a hidden head took the paste";
+                   kit::dragGridCells(w, g, kRent, 2, kNsc + 2, 5);
+                   ASSERT_TRUE(kit::copyInAnotherProgram("1234"));
+                   kit::pressKey('V', ui::vbCtrlMask);
+                   for (int head : {kRent, kNsc})
+                       EXPECT_EQ(blockText(g, head, 2, head + 2, 5),
+                                 "1234|1234|1234/1234|1234|1234/1234|1234|1234/1234|1234|1234/");
+                   EXPECT_EQ(blockText(g, kHouse, 1, kHouse + 2, 8), hidden)
+                       << "a hidden head took the paste";
 
-              kit::dragGridCells(w, g, kRent, 6, kNsc + 2, 7);
-              kit::pressKey(ui::vbKeyDelete);
-              EXPECT_EQ(blockText(g, kRent, 6, kRent + 2, 7), "||/||/");
-              EXPECT_EQ(blockText(g, kNsc, 6, kNsc + 2, 7), "||/||/");
-              EXPECT_EQ(blockText(g, kHouse, 1, kHouse + 2, 8), hidden)
-                  << "a hidden head changed";
-              EXPECT_TRUE(kit::grab(&w, screenshot("paste_multiple_entry")));
-              kit::click(w, w.CmdSave);
-          }},
-         {"the employee list is back",
-          [] { return readyWindow("FrmDeclarationEmployeeList") != nullptr; },
-          [] {
-              auto& w = *readyWindow<FrmDeclarationEmployeeList>("FrmDeclarationEmployeeList");
-              kit::click(w, w.cmdClose);
-          }},
-         {"the employee list is closed", [] { return !shownWindow("FrmDeclarationEmployeeList"); },
-          [] {}}});
+                   kit::dragGridCells(w, g, kRent, 6, kNsc + 2, 7);
+                   kit::pressKey(ui::vbKeyDelete);
+                   EXPECT_EQ(blockText(g, kRent, 6, kRent + 2, 7), "||/||/");
+                   EXPECT_EQ(blockText(g, kNsc, 6, kNsc + 2, 7), "||/||/");
+                   EXPECT_EQ(blockText(g, kHouse, 1, kHouse + 2, 8), hidden)
+                       << "a hidden head changed";
+                   EXPECT_TRUE(kit::grab(&w, screenshot("paste_multiple_entry")));
+                   kit::click(w, w.CmdSave);
+               }},
+              {"the employee list is back",
+               [] { return readyWindow("FrmDeclarationEmployeeList") != nullptr; },
+               [] {
+                   auto& w = *readyWindow<FrmDeclarationEmployeeList>("FrmDeclarationEmployeeList");
+                   kit::click(w, w.cmdClose);
+               }},
+              {"the employee list is closed",
+               [] { return !shownWindow("FrmDeclarationEmployeeList"); }, [] {}}});
     EXPECT_EQ(failure, "");
     ASSERT_EQ(ids.size(), 8u);
     // What is stored of a head for an employee on the window's date.
@@ -236,8 +236,8 @@ TEST_F(PasteTest, TheChallanDistributionTakesAPasteInItsOpenAmountsOnly) {
               amount = vb::Val(g.GetText(ColBalance, 1));
               for (int row = 1; row <= 4; ++row) {
                   amount = std::min(amount, std::floor(vb::Val(g.GetText(ColBalance, row))));
-                  rows.push_back(g.GetText(ColEmpId, row) + "|" + g.GetText(ColMonthNo, row) +
-                                 "|" + g.GetText(ColPayTypeKey, row).substr(9));
+                  rows.push_back(g.GetText(ColEmpId, row) + "|" + g.GetText(ColMonthNo, row) + "|" +
+                                 g.GetText(ColPayTypeKey, row).substr(9));
               }
               locked = blockText(g, ColPayType, 1, ColBalance, 4);
               kit::dragGridCells(w, g, ColPayType, 1, ColDepositing, 4);
@@ -342,8 +342,9 @@ TEST_F(PasteTest, AWorkbookSheetTakesAPasteWhereItsCellsTakeIt) {
     const std::filesystem::path saved = folder / "pasted.xls";
     std::map<std::pair<int, int>, std::string> before;  // (col, row)
     std::vector<kit::Step> steps = openReturn("Quarter 1 (April-June)");
-    steps.insert(steps.end(), {
-         {"the workbook is built", [] { return builtReturn() != nullptr; },
+    steps.insert(
+        steps.end(),
+        {{"the workbook is built", [] { return builtReturn() != nullptr; },
           [] {
               auto& w = *builtReturn();
               EXPECT_TRUE(kit::clickSheetTab(w, w.fpSpread1, "Deductee"));
@@ -367,7 +368,8 @@ TEST_F(PasteTest, AWorkbookSheetTakesAPasteWhereItsCellsTakeIt) {
           }},
          {"the amounts refuse the name", [] { return kit::messageBox().has_value(); },
           [] { refusalTold(2, "\"Ravi Kumar\" is not a number."); }},
-         {"the name and the date of payment took it", [] { return noMessageBox() && builtReturn(); },
+         {"the name and the date of payment took it",
+          [] { return noMessageBox() && builtReturn(); },
           [&] {
               auto& w = *builtReturn();
               auto& g = w.fpSpread1;
@@ -426,26 +428,26 @@ FrmTaxPaymentDates* datesWindow() {
 std::vector<kit::Step> inDecember(std::vector<kit::Step> then) {
     std::vector<kit::Step> steps =
         openReturn("Quarter 3 (October-December)", &FrmReturnInfo::CmdDateOfTaxDeductions);
-    steps.insert(steps.end(), {
-        {"the dates window is up", [] { return datesWindow() != nullptr; },
-         [] {
-             auto& w = *datesWindow();
-             EXPECT_TRUE(kit::chooseComboItem(w, w.CmbMonth, "December"));
-         }},
-        {"December's employees are listed",
-         [] {
-             auto* w = datesWindow();
-             return noMessageBox() && w && w->loadedMonth() == "201512" &&
-                    w->fpSpread1.MaxRows() >= 9;
-         },
-         [] {}}});
+    steps.insert(steps.end(), {{"the dates window is up", [] { return datesWindow() != nullptr; },
+                                [] {
+                                    auto& w = *datesWindow();
+                                    EXPECT_TRUE(kit::chooseComboItem(w, w.CmbMonth, "December"));
+                                }},
+                               {"December's employees are listed",
+                                [] {
+                                    auto* w = datesWindow();
+                                    return noMessageBox() && w && w->loadedMonth() == "201512" &&
+                                           w->fpSpread1.MaxRows() >= 9;
+                                },
+                                [] {}}});
     steps.insert(steps.end(), then.begin(), then.end());
-    steps.push_back({"the quarter dialog is back",
-                     [] { return !shownWindow("FrmTaxPaymentDates") && readyWindow("FrmReturnInfo"); },
-                     [] {
-                         auto& d = *readyWindow<FrmReturnInfo>("FrmReturnInfo");
-                         kit::click(d, d.CmdCancel);
-                     }});
+    steps.push_back(
+        {"the quarter dialog is back",
+         [] { return !shownWindow("FrmTaxPaymentDates") && readyWindow("FrmReturnInfo"); },
+         [] {
+             auto& d = *readyWindow<FrmReturnInfo>("FrmReturnInfo");
+             kit::click(d, d.CmdCancel);
+         }});
     steps.push_back(
         {"the quarter dialog is closed", [] { return !shownWindow("FrmReturnInfo"); }, [] {}});
     return steps;
@@ -562,8 +564,7 @@ TEST_F(PasteTest, AFillWithEnterCountsAsAChangeOfTheMonth) {
           [] {
               auto* w = datesWindow();
               return w && w->fpSpread1.ActiveRow() == 2 &&
-                     w->fpSpread1.GetText(3, w->fpSpread1.MaxRows()) ==
-                         w->fpSpread1.GetText(3, 1);
+                     w->fpSpread1.GetText(3, w->fpSpread1.MaxRows()) == w->fpSpread1.GetText(3, 1);
           },
           [] {
               auto& w = *datesWindow();
@@ -597,46 +598,46 @@ TEST_F(PasteTest, TheSettingsGridRefusesAPastedNameAndKeepsWhatWasTyped) {
     const int monthly = frmIncomeTaxSettings::colMonthlyExemption;
     std::vector<std::string> heads;
     std::string block;
-    const std::string failure = tour(
-        {{"open the settings", [] { return true; },
-          [] { EXPECT_TRUE(kit::chooseHostMenuEntry("Income-tax &Settings...")); }},
-         {"the settings are up", [] { return settingsWindow() != nullptr; },
-          [&] {
-              auto& w = *settingsWindow();
-              auto& g = w.fpGrid;
-              ASSERT_GE(g.MaxRows(), 4);
-              for (int row = 1; row <= 4; ++row)
-                  heads.push_back(g.GetText(frmIncomeTaxSettings::colEarningHead, row));
-              block = blockText(g, 2, 3, monthly, 4);
-              kit::clickGridCell(w, g, cap, 1);
-              kit::typeText("7000");
-              kit::pressKey(ui::vbKeyReturn);
-              kit::dragGridCells(w, g, 2, 3, monthly, 4);
-              ASSERT_TRUE(kit::copyInAnotherProgram("Ravi Kumar"));
-              kit::pressKey('V', ui::vbCtrlMask);
-          }},
-         {"the name is refused", [] { return kit::messageBox().has_value(); },
-          [] {
-              refusalTold(8,
-                          "\"Ravi Kumar\" is not an entry of the cell's list.\n"
-                          "\"Ravi Kumar\" is not a tick (1 or 0).\n"
-                          "\"Ravi Kumar\" is not a number.");
-          }},
-         {"save the settings", [] { return noMessageBox() && settingsWindow(); },
-          [&] {
-              auto& w = *settingsWindow();
-              EXPECT_EQ(blockText(w.fpGrid, 2, 3, monthly, 4), block);
-              EXPECT_EQ(w.fpGrid.GetText(cap, 1), "7000");
-              kit::click(w, w.cmdSave);
-          }},
-         {"the settings are saved and closed",
-          [] { return noMessageBox() && !shownWindow("frmIncomeTaxSettings"); }, [] {}}});
+    const std::string failure =
+        tour({{"open the settings", [] { return true; },
+               [] { EXPECT_TRUE(kit::chooseHostMenuEntry("Income-tax &Settings...")); }},
+              {"the settings are up", [] { return settingsWindow() != nullptr; },
+               [&] {
+                   auto& w = *settingsWindow();
+                   auto& g = w.fpGrid;
+                   ASSERT_GE(g.MaxRows(), 4);
+                   for (int row = 1; row <= 4; ++row)
+                       heads.push_back(g.GetText(frmIncomeTaxSettings::colEarningHead, row));
+                   block = blockText(g, 2, 3, monthly, 4);
+                   kit::clickGridCell(w, g, cap, 1);
+                   kit::typeText("7000");
+                   kit::pressKey(ui::vbKeyReturn);
+                   kit::dragGridCells(w, g, 2, 3, monthly, 4);
+                   ASSERT_TRUE(kit::copyInAnotherProgram("Ravi Kumar"));
+                   kit::pressKey('V', ui::vbCtrlMask);
+               }},
+              {"the name is refused", [] { return kit::messageBox().has_value(); },
+               [] {
+                   refusalTold(8,
+                               "\"Ravi Kumar\" is not an entry of the cell's list.\n"
+                               "\"Ravi Kumar\" is not a tick (1 or 0).\n"
+                               "\"Ravi Kumar\" is not a number.");
+               }},
+              {"save the settings", [] { return noMessageBox() && settingsWindow(); },
+               [&] {
+                   auto& w = *settingsWindow();
+                   EXPECT_EQ(blockText(w.fpGrid, 2, 3, monthly, 4), block);
+                   EXPECT_EQ(w.fpGrid.GetText(cap, 1), "7000");
+                   kit::click(w, w.cmdSave);
+               }},
+              {"the settings are saved and closed",
+               [] { return noMessageBox() && !shownWindow("frmIncomeTaxSettings"); }, [] {}}});
     EXPECT_EQ(failure, "");
     ASSERT_EQ(heads.size(), 4u);
-    auto rs = opened.databases.tds->OpenRecordset(
-        "SELECT MaximumExemption FROM TDSSettings" + opened.assessmentYear +
-            " WHERE EarningHead = ?",
-        heads[0]);
+    auto rs =
+        opened.databases.tds->OpenRecordset("SELECT MaximumExemption FROM TDSSettings" +
+                                                opened.assessmentYear + " WHERE EarningHead = ?",
+                                            heads[0]);
     ASSERT_FALSE(rs.Eof());
     EXPECT_EQ(rs["MaximumExemption"].toDouble(), 7000);
 }

@@ -72,7 +72,8 @@ TEST_F(GuiPopupMenuTest, AQuickViewPreviewClosesBackIntoTheDeclarationList) {
          }},
     };
     for (const std::string entry : {"Projected Computation", "As on date Computation"}) {
-        steps.push_back({"the declaration list is up for " + entry, [&] { return list() != nullptr; },
+        steps.push_back({"the declaration list is up for " + entry,
+                         [&] { return list() != nullptr; },
                          [&] {
                              auto& w = *list();
                              kit::click(w, w.cmdQuickView);
@@ -101,12 +102,13 @@ TEST_F(GuiPopupMenuTest, AQuickViewPreviewClosesBackIntoTheDeclarationList) {
                          auto& w = *employees();
                          kit::click(w, w.cmdShowAllDetails);
                      }});
-    steps.push_back(
-        {"the multiple-entry grid is up",
-         [] { return readyWindow("frmMultipleEntryDeclaration") != nullptr; }, [] {
-             auto& w = *readyWindow<frmMultipleEntryDeclaration>("frmMultipleEntryDeclaration");
-             kit::click(w, w.cmdClose);
-         }});
+    steps.push_back({"the multiple-entry grid is up",
+                     [] { return readyWindow("frmMultipleEntryDeclaration") != nullptr; },
+                     [] {
+                         auto& w = *readyWindow<frmMultipleEntryDeclaration>(
+                             "frmMultipleEntryDeclaration");
+                         kit::click(w, w.cmdClose);
+                     }});
     steps.push_back({"the employee list is back again", [&] { return employees() != nullptr; },
                      [&] {
                          auto& w = *employees();
@@ -150,22 +152,23 @@ TEST_F(GuiPopupMenuTest, TheHeadingToolsTickAllNoneAndTheOthers) {
          }},
     };
     for (const Pick& pick : picks) {
-        steps.push_back({"the headings are shown for " + pick.entry,
-                         [&] { return grid() && kit::widgetOf(*grid(), grid()->CmdTools)->visible; },
-                         [&] {
-                             auto& w = *grid();
-                             kit::click(w, w.CmdTools);
-                         }});
-        steps.push_back({"the tools menu is open", popupOpen, [&, pick] {
-                             EXPECT_EQ(kit::popupMenuEntries(),
-                                       (std::vector<std::string>{"&Select All", "&Deselect All",
-                                                                 "Revert"}));
-                             EXPECT_TRUE(kit::choosePopupEntry(pick.entry));
-                         }});
+        steps.push_back(
+            {"the headings are shown for " + pick.entry,
+             [&] { return grid() && kit::widgetOf(*grid(), grid()->CmdTools)->visible; },
+             [&] {
+                 auto& w = *grid();
+                 kit::click(w, w.CmdTools);
+             }});
+        steps.push_back(
+            {"the tools menu is open", popupOpen, [&, pick] {
+                 EXPECT_EQ(kit::popupMenuEntries(),
+                           (std::vector<std::string>{"&Select All", "&Deselect All", "Revert"}));
+                 EXPECT_TRUE(kit::choosePopupEntry(pick.entry));
+             }});
         steps.push_back({"the ticks after " + pick.entry,
                          [&, pick] {
-                             return grid() &&
-                                    ticked(*grid()) == (pick.allTicked ? grid()->lst.ListCount() : 0);
+                             return grid() && ticked(*grid()) ==
+                                                  (pick.allTicked ? grid()->lst.ListCount() : 0);
                          },
                          [] {}});
     }
@@ -174,12 +177,12 @@ TEST_F(GuiPopupMenuTest, TheHeadingToolsTickAllNoneAndTheOthers) {
                          auto& w = *grid();
                          kit::click(w, w.cmdClose);
                      }});
-    steps.push_back({"the employee list is back",
-                     [] { return readyWindow("FrmDeclarationEmployeeList"); }, [] {
-                         auto& w = *readyWindow<FrmDeclarationEmployeeList>(
-                             "FrmDeclarationEmployeeList");
-                         kit::click(w, w.cmdClose);
-                     }});
+    steps.push_back(
+        {"the employee list is back", [] { return readyWindow("FrmDeclarationEmployeeList"); },
+         [] {
+             auto& w = *readyWindow<FrmDeclarationEmployeeList>("FrmDeclarationEmployeeList");
+             kit::click(w, w.cmdClose);
+         }});
     steps.push_back({"the employee list is closed",
                      [] { return !readyWindow("FrmDeclarationEmployeeList"); }, [] {}});
     EXPECT_EQ(tour(std::move(steps)), "");
@@ -272,8 +275,8 @@ TEST_F(GuiPopupMenuTest, TheSelectionToolsTickTheRowsTheyName) {
                          auto& w = *readyWindow<FrmProjection>("FrmProjection");
                          kit::click(w, w.cmdCancel);
                      }});
-    steps.push_back({"the projection window is closed", [] { return !readyWindow("FrmProjection"); },
-                     [] {}});
+    steps.push_back(
+        {"the projection window is closed", [] { return !readyWindow("FrmProjection"); }, [] {}});
     EXPECT_EQ(tour(std::move(steps)), "");
 }
 

@@ -93,8 +93,8 @@ TEST_F(PreviewPrintTest, ALongExportTellsItsPageAndStopsAtCancel) {
           [&] { kit::acceptFileDialog(exported); }},
          {"the export tells its page",
           [] {
-              return preview() &&
-                     kit::reportStatus(*preview(), preview()->CRView).starts_with("Exporting page ");
+              return preview() && kit::reportStatus(*preview(), preview()->CRView)
+                                      .starts_with("Exporting page ");
           },
           [&] {
               FrmCrystalReportPreview& form = *preview();
@@ -108,8 +108,7 @@ TEST_F(PreviewPrintTest, ALongExportTellsItsPageAndStopsAtCancel) {
          {"the export has stopped", [] { return preview() && !preview()->CRView.exporting(); },
           [&] {
               FrmCrystalReportPreview& form = *preview();
-              EXPECT_EQ(kit::reportStatus(form, form.CRView),
-                        "Page 1 of " + std::to_string(pages));
+              EXPECT_EQ(kit::reportStatus(form, form.CRView), "Page 1 of " + std::to_string(pages));
               EXPECT_EQ(kit::reportTool(form, form.CRView, "Export"),
                         std::make_pair(std::string("Export..."), true));
               EXPECT_EQ(filesNamed("statements.pdf"), std::vector<std::string>{})

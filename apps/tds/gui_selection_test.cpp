@@ -59,8 +59,7 @@ TEST_F(GuiTest, TickingRowsOfBothSelectionDialogsAgainAndAgainKeepsTheListsSound
           [] { return readyWindow<FrmSelectConstraints>("FrmSelectConstraints") != nullptr; },
           [&] {
               auto& d = *readyWindow<FrmSelectConstraints>("FrmSelectConstraints");
-              for (ui::ListView* list : constraintLists(d))
-                  tickRows(d, *list, 10, constraintTicks);
+              for (ui::ListView* list : constraintLists(d)) tickRows(d, *list, 10, constraintTicks);
               // Back to every employee: the All row of each list, as the dialog opened.
               for (ui::ListView* list : constraintLists(d))
                   if (list->count() > 0 && !list->item(1).Checked())
@@ -140,7 +139,9 @@ TEST_F(GuiTest, SelectionDialogsStripeTheirListsUnderFlatHeaders) {
               EXPECT_TRUE(kit::grab(&d, screenshot("selection_employees_striped")));
               kit::click(d, d.CmdCancel);
           }}},
-        [&] { selection = SelectEmployeesForRun({"'P'", "", false}); });
+        [&] {
+            selection = SelectEmployeesForRun({"'P'", "", false});
+        });
     EXPECT_EQ(failure, "");
 }
 
@@ -166,7 +167,9 @@ TEST_F(GuiTest, EnterIsOkAndEscapeIsCancelInTheEmployeeDialogAsItOpens) {
               EXPECT_EQ(kit::focusedControl(d), &d.LstEmployees);
               kit::pressKey(ui::vbKeyReturn);
           }}},
-        [&] { chosen = SelectEmployeesForRun({"'P'", "", false}); });
+        [&] {
+            chosen = SelectEmployeesForRun({"'P'", "", false});
+        });
     EXPECT_EQ(failure, "");
     EXPECT_FALSE(chosen.cancelled);
     EXPECT_NE(chosen.employees.find("'" + wanted + "'"), std::string::npos) << chosen.employees;
@@ -176,7 +179,9 @@ TEST_F(GuiTest, EnterIsOkAndEscapeIsCancelInTheEmployeeDialogAsItOpens) {
           [] { kit::pressKey(ui::vbKeyReturn); }},
          {"the employee dialog is up", [&] { return dialog() != nullptr; },
           [] { kit::pressKey(ui::vbKeyEscape); }}},
-        [&] { cancelled = SelectEmployeesForRun({"'P'", "", false}); });
+        [&] {
+            cancelled = SelectEmployeesForRun({"'P'", "", false});
+        });
     EXPECT_EQ(failure, "");
     EXPECT_TRUE(cancelled.cancelled);
 }
@@ -199,7 +204,8 @@ TEST_F(GuiTest, EscapeClosesTheChallanRegisterAndTheDeclarationList) {
                          [window] { return readyWindow(window) != nullptr; },
                          [] { kit::pressKey(ui::vbKeyEscape); }});
         steps.push_back({std::string(window) + " is closed",
-                         [window] { return shownWindow(window) == nullptr; }, {}});
+                         [window] { return shownWindow(window) == nullptr; },
+                         {}});
     }
     steps.push_back({"close the host window", {}, [] { kit::closeHostWindow(); }});
     EXPECT_EQ(kit::runScript(steps, [&] { runGuiWindow(tdsMain, opened); }), "");

@@ -149,12 +149,10 @@ const ExpectedTables& expectedTables(const std::string& assessmentYear) {
         return db->TableDefs().Names();
     };
     tables.company = names("company.db", [](db::Database& db) { schema::createCompanyTables(db); });
-    tables.tds = names("tds.db", [&](db::Database& db) {
-        schema::createTdsYearTables(db, assessmentYear);
-    });
-    tables.temp = names("temp.db", [&](db::Database& db) {
-        schema::createTempTables(db, assessmentYear);
-    });
+    tables.tds =
+        names("tds.db", [&](db::Database& db) { schema::createTdsYearTables(db, assessmentYear); });
+    tables.temp =
+        names("temp.db", [&](db::Database& db) { schema::createTempTables(db, assessmentYear); });
     year = assessmentYear;
     fs::remove_all(folder);
     return tables;
@@ -512,8 +510,8 @@ void recordSoundDatabases(const HostFiles& files) {
         const auto size = fs::file_size(*path, ec);
         const std::string digest = ec ? "" : fileDigest(*path);
         if (digest.empty()) continue;
-        text += fs::path(*path).filename().string() + " " + std::to_string(size) + " " + digest +
-                "\n";
+        text +=
+            fs::path(*path).filename().string() + " " + std::to_string(size) + " " + digest + "\n";
     }
     try {
         os::writeText(recordPath(files.folder).string(), text);

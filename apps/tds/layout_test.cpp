@@ -799,20 +799,22 @@ Visit challanWindows() {
               {{"FrmOnlinePaymentFAQ", byClicking("CmdFAQ")}}}}};
 }
 std::map<std::string, std::vector<Panel>> challanPanels() {
-    return {{"frmChallanAddEdit",
-             {{"FrameMonthFilter", byClicking("CmdMonthFilter"), byClicking("CmdMonthOk")},
-              {"FramePaymentFilter", byClicking("CmdPaymentsFilter"), byClicking("CmdPaymentOk")},
-              {"frameInterestdetails", byClicking("cmdIntBreakup"), byClicking("cmdFrameOk"),
-               false}}}};
+    return {
+        {"frmChallanAddEdit",
+         {{"FrameMonthFilter", byClicking("CmdMonthFilter"), byClicking("CmdMonthOk")},
+          {"FramePaymentFilter", byClicking("CmdPaymentsFilter"), byClicking("CmdPaymentOk")},
+          {"frameInterestdetails", byClicking("cmdIntBreakup"), byClicking("cmdFrameOk"), false}}}};
 }
 
 TEST_F(LayoutTest, ChallanWindows) {
-    walk(challanWindows(), [&] { host->ShowChallanWindow(); }, challanPanels());
+    walk(
+        challanWindows(), [&] { host->ShowChallanWindow(); }, challanPanels());
 }
 
 // The register of a large employer's challans shows its totals whole.
 TEST_F(LargeEmployerLayoutTest, ChallanWindows) {
-    walk(challanWindows(), [&] { host->ShowChallanWindow(); }, challanPanels());
+    walk(
+        challanWindows(), [&] { host->ShowChallanWindow(); }, challanPanels());
 }
 
 TEST_F(LayoutTest, IncomeTaxSettings) {

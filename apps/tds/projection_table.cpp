@@ -83,18 +83,17 @@ void forEachProjectionLine(db::Database& company, db::Database& temp,
         // rows are read in place.
         const std::string page = " BETWEEN ? AND ?";
         const vb::Variant first(ids.front()), last(ids.back());
-        company.ForEachRow(
-            "SELECT EmpId, FName, MName, LName FROM Employee WHERE EmpId" + page, {first, last},
-            [&](const db::RowView& row) {
-                const auto it = index.find(key(row.Text(0)));
-                if (it == index.end()) return;
-                std::string name;
-                for (int part = 1; part <= 3; ++part) {
-                    const std::string p = row.Text(part);
-                    if (!p.empty()) name += (name.empty() ? "" : " ") + p;
-                }
-                lines[it->second].name = name;
-            });
+        company.ForEachRow("SELECT EmpId, FName, MName, LName FROM Employee WHERE EmpId" + page,
+                           {first, last}, [&](const db::RowView& row) {
+                               const auto it = index.find(key(row.Text(0)));
+                               if (it == index.end()) return;
+                               std::string name;
+                               for (int part = 1; part <= 3; ++part) {
+                                   const std::string p = row.Text(part);
+                                   if (!p.empty()) name += (name.empty() ? "" : " ") + p;
+                               }
+                               lines[it->second].name = name;
+                           });
 
         // The employee's first row of each code counts, as every reader of
         // the result rows takes it. The index on EmpId and Tbl keeps the rows
@@ -132,8 +131,7 @@ void forEachProjectionLine(db::Database& company, db::Database& temp,
             "SELECT Empid, Heading, Total FROM NewProjection1 WHERE Left(Heading, 33) = ? AND "
             "Empid" +
                 page,
-            {vb::Variant(std::string(kPerMonthHeading)), first, last},
-            [&](const db::RowView& row) {
+            {vb::Variant(std::string(kPerMonthHeading)), first, last}, [&](const db::RowView& row) {
                 const auto it = index.find(key(row.Text(0)));
                 if (it == index.end()) return;
                 lines[it->second].balancePerMonth = row.Number(2);

@@ -94,8 +94,7 @@ class RealSystemMailer : public SystemMailer {
 
 // What the composer's exit status says went wrong, in words. The composer
 // is xdg-email or a program called as it is, so its statuses are xdg-email's.
-std::string composerFailure(const std::string& program, int status,
-                            const std::string& attachment) {
+std::string composerFailure(const std::string& program, int status, const std::string& attachment) {
     std::string why;
     switch (status) {
         case 1:

@@ -106,10 +106,10 @@ vb::VbError textAfterEnd(std::string_view sql) {
 }
 
 vb::VbError lostTransaction(const std::string& path, const std::string& reason) {
-    return vb::VbError(kDbInvalidArgument,
-                       "The transaction on '" + path + "' was rolled back after a failure" +
-                           (reason.empty() ? "" : " (" + reason + ")") +
-                           "; nothing of it was saved.");
+    return vb::VbError(kDbInvalidArgument, "The transaction on '" + path +
+                                               "' was rolled back after a failure" +
+                                               (reason.empty() ? "" : " (" + reason + ")") +
+                                               "; nothing of it was saved.");
 }
 
 // A write that found no room: the engine's "full", an I/O error whose system

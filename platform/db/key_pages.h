@@ -32,8 +32,7 @@ class KeyPages {
   public:
     static constexpr long kPageSize = 500;
 
-    KeyPages(Database& database, std::string table, std::string column,
-             long pageSize = kPageSize);
+    KeyPages(Database& database, std::string table, std::string column, long pageSize = kPageSize);
 
     // The next page of keys (without Null); empty after the last.
     std::vector<std::string> next();

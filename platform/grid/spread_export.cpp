@@ -139,8 +139,9 @@ bool Spread::exportSheets(const std::vector<int>& sheets, const std::string& pat
         }
         // Written to a new private file beside the target and moved into place,
         // so a failed write never leaves a half workbook under the expected name.
-        os::replaceWholeFile(path, std::string_view(reinterpret_cast<const char*>(bytes.file.data()),
-                                                    bytes.file.size()));
+        os::replaceWholeFile(
+            path,
+            std::string_view(reinterpret_cast<const char*>(bytes.file.data()), bytes.file.size()));
     } catch (const std::exception& e) {
         writeLog(logPath, log + "Export failed: " + e.what() + "\r\n");
         return false;

@@ -531,12 +531,12 @@ InputTally Spread::ClipboardPaste() {
     const auto lines = split(normal, '\n');
     std::size_t widest = 0;
     for (const auto& line : lines) widest = std::max(widest, split(line, '\t').size());
-    const auto rows = landingPlaces(row0, lines.size(), MaxRows(),
-                                    [&](int r) { return sheet().rowHidden(r); },
-                                    [&](int r) { return shownRow(r, 1, 1); });
-    const auto cols = landingPlaces(col0, widest, MaxCols(),
-                                    [&](int c) { return sheet().colHidden(c); },
-                                    [&](int c) { return shownCol(c, 1, 1); });
+    const auto rows = landingPlaces(
+        row0, lines.size(), MaxRows(), [&](int r) { return sheet().rowHidden(r); },
+        [&](int r) { return shownRow(r, 1, 1); });
+    const auto cols = landingPlaces(
+        col0, widest, MaxCols(), [&](int c) { return sheet().colHidden(c); },
+        [&](int c) { return shownCol(c, 1, 1); });
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const auto cells = split(lines[i], '\t');
         for (std::size_t j = 0; j < cells.size() && j < cols.size(); ++j)

@@ -186,9 +186,9 @@ TEST_F(SpreadTest, TheGridsPasteSpreadsFromTheActiveCellAndSkipsLockedAndRefused
     EXPECT_EQ(g.GetText(2, 2), "");  // refused entry
     EXPECT_EQ(g.GetText(3, 2), "8");
     EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{2, 1}, {3, 1}, {3, 2}}));
-    EXPECT_EQ(prompts(), std::vector<std::string>{
-                             "1 cell keeps its value: it does not take what was pasted.\n"
-                             "\"Not an entry\" is not an entry of the cell's list."});
+    EXPECT_EQ(prompts(),
+              std::vector<std::string>{"1 cell keeps its value: it does not take what was pasted.\n"
+                                       "\"Not an entry\" is not an entry of the cell's list."});
 
     // Past the last row or column nothing is written.
     g.clickCell(3, 5);
@@ -260,7 +260,8 @@ TEST_F(SpreadTest, OneValuePastedOverABlockLandsWhereEachCellsKindTakesIt) {
         EXPECT_EQ(static_cast<int>(changes.size()), 12 - 2 - c.refused);  // less the locked
         ASSERT_EQ(prompts().size(), shown + 1);
         const std::string told = prompts().back();
-        EXPECT_EQ(told.substr(0, told.find(':')), std::to_string(c.refused) + " cells keep their values");
+        EXPECT_EQ(told.substr(0, told.find(':')),
+                  std::to_string(c.refused) + " cells keep their values");
         if (c.why) {
             EXPECT_EQ(told.substr(told.find('\n') + 1), c.why);
         }
@@ -315,7 +316,7 @@ TEST_F(SpreadTest, AFillWritesAsAPasteAndAClearOfEmptyCellsRaisesNoChange) {
     g.Protect(true);
     g.SetText(3, 2, "7");
     const InputTally filled = g.fillCells({{1, 1, 3, 2}}, "40");
-    EXPECT_EQ(filled.taken, 2);   // the numbers; the locked heads keep theirs
+    EXPECT_EQ(filled.taken, 2);    // the numbers; the locked heads keep theirs
     EXPECT_EQ(filled.refused, 2);  // no entry of the list
     EXPECT_EQ(g.GetText(3, 1), "40");
     EXPECT_EQ(g.GetText(1, 1), "Head 1");

@@ -72,9 +72,8 @@ std::string noRoomText(const std::string& path, int errorNumber) {
 
 void raiseWriteError(const std::string& path, int errorNumber) {
     if (!isNoRoom(errorNumber)) raiseFileError(errorNumber);
-    throw vb::VbError(kDiskFull,
-                      "Disk full: " + noRoomText(path, errorNumber) + ", so '" + path +
-                          "' cannot be written");
+    throw vb::VbError(kDiskFull, "Disk full: " + noRoomText(path, errorNumber) + ", so '" + path +
+                                     "' cannot be written");
 }
 
 namespace {

@@ -67,9 +67,9 @@ struct SpoolJob {
     std::string printer;  // "" the default printer
     std::string title;    // the job's name
     int copies = 1;
-    bool collate = true;  // copies of the whole document one after another
-    std::string sides;    // "" as the printer is set, or "one-sided",
-                          // "two-sided-long-edge", "two-sided-short-edge"
+    bool collate = true;   // copies of the whole document one after another
+    std::string sides;     // "" as the printer is set, or "one-sided",
+                           // "two-sided-long-edge", "two-sided-short-edge"
     bool reverse = false;  // the last page printed first
 };
 

@@ -164,8 +164,8 @@ std::optional<std::string> createTempFile(std::string_view prefix, std::string_v
     try {
         const std::string folder = privateTempFolder();
         for (int attempt = 0; attempt < 100; ++attempt) {
-            const std::string path = joinPath(
-                folder, std::string(prefix) + randomPart() + std::string(extension));
+            const std::string path =
+                joinPath(folder, std::string(prefix) + randomPart() + std::string(extension));
             try {
                 writeNewFile(path, contents);
                 return path;

@@ -100,8 +100,7 @@ void WholeLines::add(std::string_view line) {
     if (error == 0) return;
     // The part of the line that found room goes again: the file ends where
     // it ended, on a whole line.
-    if (done > 0 && ::ftruncate(fd_, before.st_size) != 0)
-        raiseWriteError(path_, errno);
+    if (done > 0 && ::ftruncate(fd_, before.st_size) != 0) raiseWriteError(path_, errno);
     raiseWriteError(path_, error);
 }
 

@@ -190,10 +190,18 @@ TEST_F(PagingTest, ANegativeMarginIsLaidOutAsNone) {
         for (auto* r : {none.get(), negative.get()}) {
             const long twips = r == none.get() ? 0 : -1440;
             switch (side) {
-                case 0: r->TopMargin(twips); break;
-                case 1: r->LeftMargin(twips); break;
-                case 2: r->BottomMargin(twips); break;
-                default: r->RightMargin(twips); break;
+                case 0:
+                    r->TopMargin(twips);
+                    break;
+                case 1:
+                    r->LeftMargin(twips);
+                    break;
+                case 2:
+                    r->BottomMargin(twips);
+                    break;
+                default:
+                    r->RightMargin(twips);
+                    break;
             }
         }
         EXPECT_EQ(negative->PageCount(), none->PageCount());
@@ -250,14 +258,13 @@ TEST_F(PagingTest, KeptPagesReadBackAsTheyWereLaidOut) {
     auto fields = [](const Page& page) {
         std::vector<std::string> all(page.marks);
         for (const PageItem& it : page.items) {
-            std::string f = std::to_string(it.kind) + "|" + std::to_string(it.x) + "|" +
-                            std::to_string(it.y) + "|" + std::to_string(it.w) + "|" +
-                            std::to_string(it.h) + "|" + it.text + "|" +
-                            std::to_string(it.font.size) + std::to_string(it.font.bold) +
-                            std::to_string(it.font.italic) + "|" +
-                            std::to_string(static_cast<int>(it.align)) + std::to_string(it.mark) +
-                            "|" + std::to_string(it.lineWidth) + "|" +
-                            (it.fill ? std::to_string(*it.fill) : "none");
+            std::string f =
+                std::to_string(it.kind) + "|" + std::to_string(it.x) + "|" + std::to_string(it.y) +
+                "|" + std::to_string(it.w) + "|" + std::to_string(it.h) + "|" + it.text + "|" +
+                std::to_string(it.font.size) + std::to_string(it.font.bold) +
+                std::to_string(it.font.italic) + "|" + std::to_string(static_cast<int>(it.align)) +
+                std::to_string(it.mark) + "|" + std::to_string(it.lineWidth) + "|" +
+                (it.fill ? std::to_string(*it.fill) : "none");
             all.push_back(f);
         }
         return all;
@@ -270,9 +277,15 @@ TEST_F(PagingTest, KeptPagesReadBackAsTheyWereLaidOut) {
     });
     ASSERT_EQ(kept.size(), 3);
     Page filled;
-    filled.items.push_back({.kind = PageItem::Box, .x = 1, .y = 2, .w = 3, .h = 4,
+    filled.items.push_back({.kind = PageItem::Box,
+                            .x = 1,
+                            .y = 2,
+                            .w = 3,
+                            .h = 4,
                             .font = {.size = 7.5, .bold = true, .italic = true},
-                            .align = Align::Right, .mark = true, .lineWidth = 15,
+                            .align = Align::Right,
+                            .mark = true,
+                            .lineWidth = 15,
                             .fill = 0xdcdcdc});
     filled.items.back().text = "Ünïcode ₹ text";
     filled.marks = {"E1", "E2"};

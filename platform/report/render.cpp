@@ -176,10 +176,9 @@ void check(cairo_status_t status, const std::string& path, const std::string& te
            const Sink* sink = nullptr) {
     if (status == CAIRO_STATUS_SUCCESS) return;
     const bool noRoom = sink && status == CAIRO_STATUS_WRITE_ERROR && os::isNoRoom(sink->error);
-    throw ReportError("Cannot write the report \"" + path + "\" (of the template \"" +
-                      templatePath + "\"): " +
-                      (noRoom ? os::noRoomText(path, sink->error)
-                              : std::string(cairo_status_to_string(status))));
+    throw ReportError(
+        "Cannot write the report \"" + path + "\" (of the template \"" + templatePath + "\"): " +
+        (noRoom ? os::noRoomText(path, sink->error) : std::string(cairo_status_to_string(status))));
 }
 
 // Cairo's output into a file the engine opened.

@@ -455,9 +455,10 @@ TEST_F(ReportTest, AnExportOntoAFullDiskNamesTheFullDisk) {
         addLines(id, {{"Gross Salary", 1000.0 * e}, {"Income Tax", 10.0 * e}});
     }
     auto r = sheet();
-    const std::pair<ExportFormat, std::uintmax_t> cases[] = {
-        {ExportFormat::Pdf, 0}, {ExportFormat::Pdf, 8192}, {ExportFormat::Rtf, 0},
-        {ExportFormat::Rtf, 8192}};
+    const std::pair<ExportFormat, std::uintmax_t> cases[] = {{ExportFormat::Pdf, 0},
+                                                             {ExportFormat::Pdf, 8192},
+                                                             {ExportFormat::Rtf, 0},
+                                                             {ExportFormat::Rtf, 8192}};
     for (const auto& [format, leave] : cases) {
         SCOPED_TRACE(std::to_string(leave) + (format == ExportFormat::Pdf ? " pdf" : " rtf"));
         const std::string mount = dbs.folder.file("small");
@@ -470,8 +471,7 @@ TEST_F(ReportTest, AnExportOntoAFullDiskNamesTheFullDisk) {
             FAIL() << "the full disk took the report";
         } catch (const ReportError& e) {
             const std::string message = e.what();
-            EXPECT_EQ(message.rfind("Cannot write the report \"" + file + "\"", 0), 0u)
-                << message;
+            EXPECT_EQ(message.rfind("Cannot write the report \"" + file + "\"", 0), 0u) << message;
             EXPECT_NE(message.find("the disk mounted at '" + mount + "' is full"),
                       std::string::npos)
                 << message;
@@ -552,8 +552,9 @@ TEST_F(ReportTest, AnExportToAFullDiskSaysTheDiskIsFull) {
         } catch (const ReportError& e) {
             const std::string message = e.what();
             EXPECT_EQ(message.rfind("Cannot write the report \"" + file + "\"", 0), 0u) << message;
-            EXPECT_NE(message.find("the disk mounted at '" + dbs.folder.file("small") + "' is full"),
-                      std::string::npos)
+            EXPECT_NE(
+                message.find("the disk mounted at '" + dbs.folder.file("small") + "' is full"),
+                std::string::npos)
                 << message;
             EXPECT_EQ(message.find("output stream"), std::string::npos) << message;
         }

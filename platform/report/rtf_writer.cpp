@@ -129,8 +129,7 @@ class RtfPages : public PageWriter {
 
   private:
     void write(const std::string& text) {
-        if (!out_ ||
-            std::fwrite(text.data(), 1, text.size(), out_->stream()) != text.size()) {
+        if (!out_ || std::fwrite(text.data(), 1, text.size(), out_->stream()) != text.size()) {
             const int error = out_ ? errno : 0;
             out_.reset();
             throw ReportError("Cannot write the report \"" + path_ + "\" (of the template \"" +

@@ -229,8 +229,12 @@ class KESTRUM_EXPORT Control : public vb::Object {
 #endif
 
     // The designed state, restored each time the form loads again.
-    virtual void saveDesign() { designedCommon_ = common_; }
-    virtual void restoreDesign() { common_ = designedCommon_; }
+    virtual void saveDesign() {
+        designedCommon_ = common_;
+    }
+    virtual void restoreDesign() {
+        common_ = designedCommon_;
+    }
 
   protected:
     // The control's reaction to a person's click, after focus moved to it.

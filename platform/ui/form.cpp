@@ -262,8 +262,7 @@ void Form::deliverKey(int keyCode, int shift) {
     // Enter to the focused control.
     // While a run is under way a key acts only on a control usable then.
     const bool held = runUnderWay();
-    if (keyCode == vbKeyEscape ||
-        (keyCode == vbKeyReturn && !(focused && focused->takesEnter()))) {
+    if (keyCode == vbKeyEscape || (keyCode == vbKeyReturn && !(focused && focused->takesEnter()))) {
         for (Control* c : controls_) {
             auto* button = dynamic_cast<CommandButton*>(c);
             if (!button || !button->reachable()) continue;

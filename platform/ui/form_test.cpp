@@ -214,17 +214,10 @@ TEST_F(FormTest, EnterPressesTheFocusedButtonElseTheDefaultUnlessTheControlTakes
     };
     const Case cases[] = {
         {"", true, "Tools;"},  // the focus as the window opened: on Tools
-        {"txtName", true, "Ok;"},
-        {"txtNote", true, ""},
-        {"lstRows", true, "Ok;"},
-        {"chkAll", true, "Ok;"},
-        {"CmdOk", true, "Ok;"},
-        {"CmdCancel", true, "Cancel;"},
-        {"", false, "Tools;"},
-        {"txtName", false, ""},
-        {"txtNote", false, ""},
-        {"lstRows", false, ""},
-        {"chkAll", false, ""},
+        {"txtName", true, "Ok;"}, {"txtNote", true, ""},  {"lstRows", true, "Ok;"},
+        {"chkAll", true, "Ok;"},  {"CmdOk", true, "Ok;"}, {"CmdCancel", true, "Cancel;"},
+        {"", false, "Tools;"},    {"txtName", false, ""}, {"txtNote", false, ""},
+        {"lstRows", false, ""},   {"chkAll", false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.focus) + (c.withDefault ? " with a Default" : " without"));

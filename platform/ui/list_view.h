@@ -15,7 +15,6 @@ template <class View, class Item>
 struct ItemActions;
 }  // namespace detail
 
-
 struct ColumnHeader {
     std::string key;
     std::string text;

@@ -24,7 +24,6 @@ template <class View, class Item>
 struct ItemActions;
 }  // namespace detail
 
-
 class Node {
   public:
     const std::string& Key() const { return key_; }

@@ -78,7 +78,7 @@ struct PrintChoice {
     std::string file;          // printing to a file: its path
     long first = 1, last = 1;  // the pages, 1-based, inclusive
     int copies = 1;
-    bool collate = true;  // copies of the whole range one after another
+    bool collate = true;   // copies of the whole range one after another
     bool reverse = false;  // the last page first
     Sides sides = AsThePrinterIsSet;
 };

@@ -18,9 +18,9 @@ namespace {
 // Whole numbers take a short way to their digits; the reading is the one
 // the 15-digit printed form gives, on both sides of where the short way ends.
 TEST(DecimalReading, WholeNumbersReadAsTheirPrintedDigits) {
-    for (double v : {1.0, -7.0, 10.0, 120.0, 250000.0, -1234567.0, 100000000000000.0,
-                     999999999999999.0, 123456789012345.0, 1e15, 1234567890123456.0,
-                     9007199254740993.0, 0.5, 12.25}) {
+    for (double v :
+         {1.0, -7.0, 10.0, 120.0, 250000.0, -1234567.0, 100000000000000.0, 999999999999999.0,
+          123456789012345.0, 1e15, 1234567890123456.0, 9007199254740993.0, 0.5, 12.25}) {
         char printed[64];
         std::snprintf(printed, sizeof printed, "%.14e", std::fabs(v));
         std::string digits;

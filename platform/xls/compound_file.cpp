@@ -156,7 +156,7 @@ class Container {
     std::span<const std::uint8_t> sector(std::uint32_t id) const {
         if (id >= sectorCount_) damaged("a sector number points outside the file");
         return std::span<const std::uint8_t>(file_).subspan((std::size_t{id} + 1) * sectorSize_,
-                                                           sectorSize_);
+                                                            sectorSize_);
     }
 
     void readFat() {

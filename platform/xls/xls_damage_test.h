@@ -81,7 +81,7 @@ inline std::size_t joinNumbersIntoMulrk(std::vector<std::uint8_t>& stream, std::
     putLe16(mulrk, 6, col);
     std::size_t at = 8;
     for (std::size_t record : {first->at, second}) {
-        putLe16(mulrk, at, le16At(stream, record + 8));  // the cell's format
+        putLe16(mulrk, at, le16At(stream, record + 8));            // the cell's format
         const std::uint32_t rk = (wholeNumber(record) << 2) | 2u;  // a whole number
         putLe16(mulrk, at + 2, rk & 0xFFFF);
         putLe16(mulrk, at + 4, rk >> 16);

@@ -76,8 +76,9 @@ class XlsReaderTest : public ::testing::Test {
 TEST_F(XlsReaderTest, ShortAndLongWorkbooksOfEitherWriterReadWhole) {
     const XlsWorkbook small = XlsWorkbook::open(write(declarationSheet(3), "small.xls"));
     EXPECT_EQ(small.rowCount(0), 4);
-    EXPECT_EQ(firstRows(small), "Code|Head 1 / Declared|Head 2 / Declared|Head 3 / Declared;"
-                                "E1001|101|102|103;");
+    EXPECT_EQ(firstRows(small),
+              "Code|Head 1 / Declared|Head 2 / Declared|Head 3 / Declared;"
+              "E1001|101|102|103;");
     const XlsWorkbook large = XlsWorkbook::open(write(declarationSheet(3000, 100), "large.xls"));
     EXPECT_EQ(large.rowCount(0), 3001);
     EXPECT_EQ(large.cell(0, 3001, 4).toDouble(), 300003);
@@ -86,8 +87,7 @@ TEST_F(XlsReaderTest, ShortAndLongWorkbooksOfEitherWriterReadWhole) {
     if (!xlstest::haveSoffice()) GTEST_SKIP() << "soffice is not installed";
     const std::string csv = file("sheet.csv");
     os::writeText(csv, "Code,Head 1 / Declared\nE1001,101\nE1002,201\n");
-    auto r = os::spawnProcess({"soffice",
-                               "-env:UserInstallation=file://" + file("lo-profile"),
+    auto r = os::spawnProcess({"soffice", "-env:UserInstallation=file://" + file("lo-profile"),
                                "--headless", "--convert-to", "xls", "--outdir", folder, csv});
     ASSERT_EQ(r.exitStatus, 0);
     const XlsWorkbook converted = XlsWorkbook::open(file("sheet.xls"));
@@ -107,8 +107,9 @@ TEST_F(XlsReaderTest, AWorkbookDamagedAnywhereIsRefusedByName) {
         os::writeText(path, bytes);
         try {
             const XlsWorkbook book = XlsWorkbook::open(path);
-            ADD_FAILURE() << "damaged from byte " << first << " read as " << book.sheetNames().size()
-                          << " sheet(s) of " << book.rowCount(0) << " rows";
+            ADD_FAILURE() << "damaged from byte " << first << " read as "
+                          << book.sheetNames().size() << " sheet(s) of " << book.rowCount(0)
+                          << " rows";
         } catch (const vb::VbError& e) {
             EXPECT_EQ(e.number(), kXlsUnreadable);
             EXPECT_NE(e.description().find(path), std::string::npos) << e.description();
@@ -151,9 +152,10 @@ TEST_F(XlsReaderTest, AZeroedSectorOrAFileOrRecordCutShortIsRefused) {
         const std::string cells = everyCell(XlsWorkbook::open(file("sound.xls")));
         for (std::size_t at = 512; at < sound.size(); at += 512) {
             std::string zeroed = sound;
-            std::fill(zeroed.begin() + static_cast<std::ptrdiff_t>(at),
-                      zeroed.begin() + static_cast<std::ptrdiff_t>(std::min(at + 512, sound.size())),
-                      '\0');
+            std::fill(
+                zeroed.begin() + static_cast<std::ptrdiff_t>(at),
+                zeroed.begin() + static_cast<std::ptrdiff_t>(std::min(at + 512, sound.size())),
+                '\0');
             readsWholeOrIsRefused(zeroed, cells, "zeroed from byte " + std::to_string(at));
             readsWholeOrIsRefused(sound.substr(0, at), cells,
                                   "cut short at byte " + std::to_string(at));
@@ -353,8 +355,9 @@ TEST_F(XlsReaderTest, AFileOfAnotherKindIsRefusedByItsFirstBytes) {
 // bytes short is refused.
 TEST_F(XlsReaderTest, ALibreOfficeWorkbookWithACellRecordCutShortIsRefused) {
     if (!xlstest::haveSoffice()) GTEST_SKIP() << "soffice is not installed";
-    std::string csv = "Emp Code,Life Insurance Premium / Declared,Interest on NSC VIII / "
-                      "Declared,Interest on NSC VIII / Remarks\n";
+    std::string csv =
+        "Emp Code,Life Insurance Premium / Declared,Interest on NSC VIII / "
+        "Declared,Interest on NSC VIII / Remarks\n";
     for (int r = 1; r <= 400; ++r) {
         char line[80];
         std::snprintf(line, sizeof line, "E%04d,%d,%d,remark %d\n", r, 1000 + r,
@@ -376,7 +379,8 @@ TEST_F(XlsReaderTest, ALibreOfficeWorkbookWithACellRecordCutShortIsRefused) {
     xlstest::cutRecordLength(stream, mulrk, 6);
     // The stream stays where it was in the file: only the two bytes of the
     // length change.
-    const std::size_t streamAt = sound.find(std::string(reinterpret_cast<const char*>(stream.data()), 64));
+    const std::size_t streamAt =
+        sound.find(std::string(reinterpret_cast<const char*>(stream.data()), 64));
     ASSERT_NE(streamAt, std::string::npos);
     std::string damaged = sound;
     damaged[streamAt + mulrk + 2] = static_cast<char>(stream[mulrk + 2]);

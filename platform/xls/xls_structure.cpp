@@ -38,27 +38,49 @@ constexpr std::size_t kMaxRecord = 8224;
 // its cell without a word.
 bool wholeRecord(std::uint16_t type, std::uint16_t length) {
     switch (type) {
-        case kDimensions: return length >= 14;  // the sheet's dimensions
-        case kBlank: return length == 6;      // an empty formatted cell
-        case kNumber: return length == 14;    // a number
-        case kBoolErr: return length == 8;    // a Boolean or error value
-        case kRow: return length == 16;       // a row
-        case kRk: return length == 10;        // a number in compressed form
-        case kLabelSst: return length == 10;  // a text of the shared list
-        case kLabel: return length >= 9;      // a text of its own
-        case kFormula: return length >= 22;   // a formula with its value
-        case kMulRk: return length >= 12 && (length - 6) % 6 == 0;  // numbers in a row
-        case kMulBlank: return length >= 8 && length % 2 == 0;      // empty cells in a row
-        case kRString: return length >= 6;    // a text with formatting runs
-        case kSst: return length >= 8;
-        default: return true;
+        case kDimensions:
+            return length >= 14;  // the sheet's dimensions
+        case kBlank:
+            return length == 6;  // an empty formatted cell
+        case kNumber:
+            return length == 14;  // a number
+        case kBoolErr:
+            return length == 8;  // a Boolean or error value
+        case kRow:
+            return length == 16;  // a row
+        case kRk:
+            return length == 10;  // a number in compressed form
+        case kLabelSst:
+            return length == 10;  // a text of the shared list
+        case kLabel:
+            return length >= 9;  // a text of its own
+        case kFormula:
+            return length >= 22;  // a formula with its value
+        case kMulRk:
+            return length >= 12 && (length - 6) % 6 == 0;  // numbers in a row
+        case kMulBlank:
+            return length >= 8 && length % 2 == 0;  // empty cells in a row
+        case kRString:
+            return length >= 6;  // a text with formatting runs
+        case kSst:
+            return length >= 8;
+        default:
+            return true;
     }
 }
 
 bool isCell(std::uint16_t type) {
     switch (type) {
-        case kBlank: case kNumber: case kBoolErr: case kRk: case kLabelSst: case kLabel:
-        case kFormula: case kMulRk: case kMulBlank: case kRString:
+        case kBlank:
+        case kNumber:
+        case kBoolErr:
+        case kRk:
+        case kLabelSst:
+        case kLabel:
+        case kFormula:
+        case kMulRk:
+        case kMulBlank:
+        case kRString:
             return true;
         default:
             return false;
@@ -70,8 +92,7 @@ bool isCell(std::uint16_t type) {
 // formula counts. A length lowered by a few bytes would otherwise still pass
 // as a record, lose the cells at its end and have its last bytes read as
 // further records.
-bool lengthAgreesWithContents(std::uint16_t type, const std::uint8_t* data,
-                              std::uint16_t length) {
+bool lengthAgreesWithContents(std::uint16_t type, const std::uint8_t* data, std::uint16_t length) {
     auto at16 = [data](std::size_t i) {
         return static_cast<unsigned>(data[i] | (data[i + 1] << 8));
     };
@@ -140,13 +161,14 @@ void checkRecords(const std::vector<std::uint8_t>& stream) {
     std::vector<std::size_t> bofAt, sheetAt;
     int depth = 0;
     std::optional<WorksheetCells> worksheet;  // while a worksheet is walked
-    std::size_t complete = 0;  // the end of the last whole substream
-    std::uint64_t sharedTexts = 0;  // the texts the shared list holds
+    std::size_t complete = 0;                 // the end of the last whole substream
+    std::uint64_t sharedTexts = 0;            // the texts the shared list holds
     std::size_t at = 0;
     while (at + 4 <= stream.size()) {
         const std::uint16_t type = le16(stream, at), length = le16(stream, at + 2);
         if (type == 0 && length == 0 && depth == 0) break;  // padding after the last substream
-        if (at == 0 && type != kBof) damaged("the workbook stream does not begin with a workbook record");
+        if (at == 0 && type != kBof)
+            damaged("the workbook stream does not begin with a workbook record");
         if (length > kMaxRecord || at + 4 + length > stream.size()) {
             if (depth == 0 && complete > 0) break;  // bytes after the workbook: not read
             damaged("a record runs past its bounds");

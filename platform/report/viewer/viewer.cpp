@@ -98,8 +98,7 @@ void ReportViewer::userExport() {
         const std::string lower = vb::LCase(path);
         const bool rtf = lower.ends_with(".rtf");
         if (!rtf && !lower.ends_with(".pdf")) path += ".pdf";
-        writePages(Writing::Export, rtf ? ExportFormat::Rtf : ExportFormat::Pdf, path,
-                   {1, pages_});
+        writePages(Writing::Export, rtf ? ExportFormat::Rtf : ExportFormat::Pdf, path, {1, pages_});
     });
 }
 

@@ -110,8 +110,8 @@ class ReportViewer : public ui::Control {
 
     Report* report_ = nullptr;
     Writing writing_ = Writing::None;
-    const char* doing_ = "";             // "Printing", "Exporting", "Preparing"
-    long written_ = 0, toWrite_ = 0;     // the page being written, of how many
+    const char* doing_ = "";          // "Printing", "Exporting", "Preparing"
+    long written_ = 0, toWrite_ = 0;  // the page being written, of how many
     bool cancel_ = false;
     long current_ = 0;
     long pages_ = 0;

@@ -66,6 +66,8 @@ bool ShowWindowsOnDesktop() {
     return true;
 }
 
-std::string WhyNoDesktop() { return noDesktopReason(); }
+std::string WhyNoDesktop() {
+    return noDesktopReason();
+}
 
 }  // namespace tds::ui::qt

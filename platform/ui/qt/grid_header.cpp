@@ -92,7 +92,8 @@ void GridHeader::paintSection(QPainter* painter, const QRect&, int logical) cons
         // A joined cell is painted with its first row.
         const grid::Span* span = sheet().headerSpanAt(logical + 1, h);
         if (span && span->row != h) continue;
-        if (auto drawn = cell(logical + 1, h)) paintCell(painter, this, drawn->first, drawn->second);
+        if (auto drawn = cell(logical + 1, h))
+            paintCell(painter, this, drawn->first, drawn->second);
     }
 }
 
@@ -127,11 +128,12 @@ class CornerPainter : public QObject {
         int top = 0;
         for (std::size_t h = 0; h < header_.rowHeights().size(); ++h) {
             const int height = header_.rowHeights()[h];
-            const QRect cell(0, top, corner_->width(),
-                             h + 1 == header_.rowHeights().size() ? corner_->height() - top : height);
-            GridHeader::paintCell(&painter, corner_, cell,
-                                  QString::fromStdString(
-                                      header_.sheet().headerText(0, static_cast<int>(h))));
+            const QRect cell(
+                0, top, corner_->width(),
+                h + 1 == header_.rowHeights().size() ? corner_->height() - top : height);
+            GridHeader::paintCell(
+                &painter, corner_, cell,
+                QString::fromStdString(header_.sheet().headerText(0, static_cast<int>(h))));
             top += height;
         }
         return true;
@@ -160,8 +162,7 @@ bool isFigure(const std::string& text) {
 GridHeader* giveSheetHeaders(QTableView& view, Spread& spread) {
     auto* header = new GridHeader(spread, &view);
     view.setHorizontalHeader(header);
-    if (auto* corner =
-            view.findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (auto* corner = view.findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly)) {
         corner->installEventFilter(new CornerPainter(corner, *header));
     }
     return header;

@@ -3,10 +3,10 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QPointer>
-#include <QProxyStyle>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
+#include <QProxyStyle>
 
 #include "platform/ui/list_controls.h"
 #include "platform/ui/qt/combo_type_ahead.h"

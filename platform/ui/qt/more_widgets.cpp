@@ -99,7 +99,8 @@ void fitEmployeeColumns(QTableWidget& widget, const std::vector<int>& least,
         }
         for (const QString& text : longest) {
             // Whole pixels up: a fraction short and the figure is cut.
-            const int needed = static_cast<int>(std::ceil(metrics.horizontalAdvance(text))) + margin;
+            const int needed =
+                static_cast<int>(std::ceil(metrics.horizontalAdvance(text))) + margin;
             if (isFigureText(text)) widths[at] = std::max(widths[at], needed);
             wanted[at] = std::max(wanted[at], needed);
         }
@@ -115,22 +116,22 @@ void fitEmployeeColumns(QTableWidget& widget, const std::vector<int>& least,
         spare -= more;
     }
     for (int col = 0; col < count; ++col) {
-    auto surplus = [&](int col) {
-        const auto at = static_cast<std::size_t>(col);
-        if (widget.isColumnHidden(col) || widths[at] <= 0) return 0;
-        const int words = at < headingWords.size() ? headingWords[at] : 0;
-        return std::max(0, widths[at] - std::max(wanted[at], words));
-    };
-    for (int col = 0; col < count; ++col) {
-        const auto at = static_cast<std::size_t>(col);
-        if (widget.isColumnHidden(col) || widths[at] <= 0) continue;
-        for (int other = 0; other < count && wanted[at] > widths[at]; ++other) {
-            if (other == col) continue;
-            const int more = std::min(surplus(other), wanted[at] - widths[at]);
-            widths[static_cast<std::size_t>(other)] -= more;
-            widths[at] += more;
+        auto surplus = [&](int col) {
+            const auto at = static_cast<std::size_t>(col);
+            if (widget.isColumnHidden(col) || widths[at] <= 0) return 0;
+            const int words = at < headingWords.size() ? headingWords[at] : 0;
+            return std::max(0, widths[at] - std::max(wanted[at], words));
+        };
+        for (int col = 0; col < count; ++col) {
+            const auto at = static_cast<std::size_t>(col);
+            if (widget.isColumnHidden(col) || widths[at] <= 0) continue;
+            for (int other = 0; other < count && wanted[at] > widths[at]; ++other) {
+                if (other == col) continue;
+                const int more = std::min(surplus(other), wanted[at] - widths[at]);
+                widths[static_cast<std::size_t>(other)] -= more;
+                widths[at] += more;
+            }
         }
-    }
         const int px = widths[static_cast<std::size_t>(col)];
         if (!widget.isColumnHidden(col) && widget.columnWidth(col) != px)
             widget.setColumnWidth(col, px);

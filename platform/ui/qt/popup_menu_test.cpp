@@ -52,7 +52,8 @@ class FrmDeclarations : public Form {
         mnuQuickView.Visible(false);
         mnuComputation.Caption("Computation");
         cmdQuickView.onClick = [this] {
-            PopupMenu(mnuQuickView, cmdQuickView.Left(), cmdQuickView.Top() + cmdQuickView.Height());
+            PopupMenu(mnuQuickView, cmdQuickView.Left(),
+                      cmdQuickView.Top() + cmdQuickView.Height());
         };
         mnuComputation.onClick = [this] {
             auto preview = std::make_unique<FrmPreview>();
@@ -108,7 +109,8 @@ TEST_F(PopupMenuTest, AnEntryOpensItsWindowOnceTheMenuIsGone) {
                              ASSERT_TRUE(picked);
                              EXPECT_TRUE(kit::choosePopupEntry("Computation"));
                          }});
-        steps.push_back({"the preview is up", [] { return readyPreview() != nullptr; }, [&] {
+        steps.push_back({"the preview is up", [] { return readyPreview() != nullptr; },
+                         [&] {
                              EXPECT_TRUE(picked.isNull())
                                  << "the menu still exists: its click is still being delivered";
                              EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
@@ -118,7 +120,8 @@ TEST_F(PopupMenuTest, AnEntryOpensItsWindowOnceTheMenuIsGone) {
     }
     steps.push_back({"the list is back", [&] { return kit::windowReady(list); },
                      [&] { kit::click(list, list.cmdNext); }});
-    steps.push_back({"the next window is up", [] { return readyPreview() != nullptr; }, [] {
+    steps.push_back({"the next window is up", [] { return readyPreview() != nullptr; },
+                     [] {
                          FrmPreview& next = *readyPreview();
                          kit::click(next, next.cmdClose);
                      }});

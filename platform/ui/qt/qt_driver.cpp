@@ -87,9 +87,9 @@ constexpr int kMessageTextWidth = 380;
 int wrappedHeight(const QFontMetrics& fm, const QString& text, int width) {
     const QRect byWords = fm.boundingRect(QRect(0, 0, width, 1 << 24), Qt::TextWordWrap, text);
     if (byWords.width() <= width) return byWords.height();
-    return std::max(byWords.height(),
-                    fm.boundingRect(QRect(0, 0, width, 1 << 24), Qt::TextWrapAnywhere, text)
-                        .height());
+    return std::max(
+        byWords.height(),
+        fm.boundingRect(QRect(0, 0, width, 1 << 24), Qt::TextWrapAnywhere, text).height());
 }
 
 // A message too tall for the screen (the summary of an export with two

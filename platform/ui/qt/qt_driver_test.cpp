@@ -9,9 +9,9 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <cstdlib>
-#include <map>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 
 #include "platform/db/database.h"
@@ -819,20 +819,22 @@ TEST_F(QtFrontendTest, ADropDownListShowsTheStoredChoiceWhileItIsOpen) {
     } form;
     std::optional<kit::ComboDropDownView> open;
     std::string failure = kit::runScript(
-        {when("the window is up", [&] { return kit::windowReady(form); },
-              [&] {
-                  open = kit::dropComboDown(form, form.cmbPaymentType);
-                  kit::pressKey(vbKeyEscape);  // the list closes without a choice
-              }),
-         when("the list is closed", [&] { return kit::windowReady(form); },
-              [&] {
-                  EXPECT_EQ(form.cmbPaymentType.ListIndex(), -1);
-                  EXPECT_EQ(kit::widgetOf(form, form.cmbPaymentType)->text, "");
-                  EXPECT_TRUE(kit::chooseComboItem(form, form.cmbPaymentType, "Arrears"));
-                  EXPECT_EQ(form.cmbPaymentType.ListIndex(), 1);
-                  EXPECT_EQ(kit::widgetOf(form, form.cmbPaymentType)->text, "Arrears");
-                  kit::closeWindow(form);
-              })},
+        {when(
+             "the window is up", [&] { return kit::windowReady(form); },
+             [&] {
+                 open = kit::dropComboDown(form, form.cmbPaymentType);
+                 kit::pressKey(vbKeyEscape);  // the list closes without a choice
+             }),
+         when(
+             "the list is closed", [&] { return kit::windowReady(form); },
+             [&] {
+                 EXPECT_EQ(form.cmbPaymentType.ListIndex(), -1);
+                 EXPECT_EQ(kit::widgetOf(form, form.cmbPaymentType)->text, "");
+                 EXPECT_TRUE(kit::chooseComboItem(form, form.cmbPaymentType, "Arrears"));
+                 EXPECT_EQ(form.cmbPaymentType.ListIndex(), 1);
+                 EXPECT_EQ(kit::widgetOf(form, form.cmbPaymentType)->text, "Arrears");
+                 kit::closeWindow(form);
+             })},
         [&] { form.ShowModal(); });
     EXPECT_EQ(failure, "");
     ASSERT_TRUE(open.has_value()) << "the list did not drop down";
@@ -976,17 +978,18 @@ TEST_F(QtFrontendTest, AClickOnWhatItsOwnMouseUpGreyedOrHidIsDroppedWithoutAWord
         return form.events;
     };
     std::string failure = kit::runScript(
-        {when("the window is up", [&] { return kit::windowReady(form); },
-              [&] {
-                  EXPECT_EQ(clickAfter("greyed", [&] { form.picPanel.Enabled(false); }), "up;");
-                  form.picPanel.Enabled(true);
-                  kit::redraw();
-                  EXPECT_EQ(clickAfter("hidden", [&] { form.picPanel.Visible(false); }), "up;");
-                  form.picPanel.Visible(true);
-                  kit::redraw();
-                  EXPECT_EQ(clickAfter("left usable", {}), "up;click;");
-                  kit::closeWindow(form);
-              })},
+        {when(
+            "the window is up", [&] { return kit::windowReady(form); },
+            [&] {
+                EXPECT_EQ(clickAfter("greyed", [&] { form.picPanel.Enabled(false); }), "up;");
+                form.picPanel.Enabled(true);
+                kit::redraw();
+                EXPECT_EQ(clickAfter("hidden", [&] { form.picPanel.Visible(false); }), "up;");
+                form.picPanel.Visible(true);
+                kit::redraw();
+                EXPECT_EQ(clickAfter("left usable", {}), "up;click;");
+                kit::closeWindow(form);
+            })},
         [&] { form.ShowModal(); });
     EXPECT_EQ(failure, "");
 }

@@ -90,9 +90,9 @@ std::string spawnXvfb() {
     std::string fd = std::to_string(fds[1]);
     // -noreset: an X server left with no client resets itself, and a program
     // connecting meanwhile (a tds gui the test starts) is turned away.
-    std::vector<std::string> args = {"Xvfb",         "-displayfd", fd,    "-screen", "0",
-                                     "1280x1024x24", "-nolisten",  "tcp", "-dpi",    "96",
-                                     "-noreset"};
+    std::vector<std::string> args = {"Xvfb", "-displayfd",   fd,          "-screen",
+                                     "0",    "1280x1024x24", "-nolisten", "tcp",
+                                     "-dpi", "96",           "-noreset"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -531,8 +531,7 @@ long windowFaceColour(const Form& form) {
     const QImage image = w->grab().toImage();
     for (int y = 2; y < w->height(); y += 4)
         for (int x = 2; x < w->width(); x += 4)
-            if (w->onBackground(QPointF(x, y)) && !w->childAt(x, y))
-                return oleOfPixel(image, x, y);
+            if (w->onBackground(QPointF(x, y)) && !w->childAt(x, y)) return oleOfPixel(image, x, y);
     return -1;
 }
 
@@ -1054,16 +1053,15 @@ QPoint cellPoint(QTableView& view, int col, int row) {
 // The mouse moved over a widget with the left button held, as the window
 // system reports it while a person drags.
 void dragMove(QWidget* target, QPoint at, Qt::KeyboardModifiers held) {
-    QMouseEvent move(QEvent::MouseMove, QPointF(at), target->mapToGlobal(QPointF(at)),
-                     Qt::NoButton, Qt::LeftButton, held);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), target->mapToGlobal(QPointF(at)), Qt::NoButton,
+                     Qt::LeftButton, held);
     QSpontaneKeyEvent::setSpontaneous(&move);
     QApplication::sendEvent(target, &move);
 }
 
 }  // namespace
 
-void clickGridCell(const Form& form, const Control& grid, int col, int row, int shift,
-                   int button) {
+void clickGridCell(const Form& form, const Control& grid, int col, int row, int shift, int button) {
     QTableView* view = gridView(form, grid);
     if (!view) return;
     const QPoint at = cellPoint(*view, col, row);

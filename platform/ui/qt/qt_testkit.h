@@ -52,9 +52,9 @@ struct WidgetView {
     int x = 0, y = 0, width = 0, height = 0;  // in the window, pixels
     int localX = 0, localY = 0;               // in its container (frame, picture box or window)
     std::string text;                         // caption, title or text shown
-    bool textFits = true;  // wide and high enough for its text (a wrapped label: every line)
-    bool textWhole = true;  // a text box: all of its text in view at once, none scrolled away
-    bool unknownKind = false;                 // a kind the frontend does not draw (a framed name)
+    bool textFits = true;      // wide and high enough for its text (a wrapped label: every line)
+    bool textWhole = true;     // a text box: all of its text in view at once, none scrolled away
+    bool unknownKind = false;  // a kind the frontend does not draw (a framed name)
 };
 bool windowOpen(const Form& form);
 // Open and exposed on the screen: the window a person sees (drawn, whether
