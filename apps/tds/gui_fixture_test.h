@@ -13,6 +13,8 @@
 #include "apps/tds/gui_test_support.h"
 #include "apps/tds/host_connection.h"
 #include "core/context.h"
+#include "declarations/frm_declaration_employee_list.h"
+#include "declarations/frm_multiple_entry_declaration.h"
 #include "host/tds_main.h"
 #include "platform/os/component_folder.h"
 #include "platform/ui/form.h"
@@ -81,6 +83,18 @@ inline FrmQuarterlyReturn* builtReturn() {
     return w && w->BuildCompleted() ? w : nullptr;
 }
 
+// The first quarter's workbook built from the host's menu, and the tab of
+// `sheet` clicked once the build has run to its end.
+inline std::vector<ui::qt::testkit::Step> openFirstQuarterSheet(const std::string& sheet) {
+    std::vector<ui::qt::testkit::Step> steps = openReturn("Quarter 1 (April-June)");
+    steps.push_back({"the workbook is built", [] { return builtReturn() != nullptr; },
+                     [sheet] {
+                         auto& w = *builtReturn();
+                         EXPECT_TRUE(ui::qt::testkit::clickSheetTab(w, w.fpSpread1, sheet));
+                     }});
+    return steps;
+}
+
 // Export to Excel with no program to open the workbook, as a clerk meets it,
 // from the click on the window's export button: the message says no program
 // opens the file (the screen is kept as `shot`) and is closed with Enter.
@@ -119,6 +133,28 @@ ui::qt::testkit::Step clickOnceUp(const std::string& window, ui::CommandButton F
                 F& f = *readyWindow<F>(window);
                 ui::qt::testkit::click(f, f.*button);
             }};
+}
+
+// The multiple-entry declaration grid once it is ready; nullptr before.
+inline frmMultipleEntryDeclaration* multipleEntry() {
+    return readyWindow<frmMultipleEntryDeclaration>("frmMultipleEntryDeclaration");
+}
+
+// A clerk's visit to the multiple-entry grid: the declarations chosen from
+// the host's menu and "All Employees Declaration" clicked; then `inGrid`,
+// which ends by closing the grid; then the employee list closed.
+inline std::vector<ui::qt::testkit::Step> inMultipleEntry(
+    std::vector<ui::qt::testkit::Step> inGrid) {
+    std::vector<ui::qt::testkit::Step> steps{
+        {"open the declarations", [] { return true; },
+         [] { EXPECT_TRUE(ui::qt::testkit::chooseHostMenuEntry("&Declarations...")); }},
+        clickOnceUp("FrmDeclarationEmployeeList", &FrmDeclarationEmployeeList::cmdShowAllDetails)};
+    steps.insert(steps.end(), inGrid.begin(), inGrid.end());
+    steps.push_back(
+        clickOnceUp("FrmDeclarationEmployeeList", &FrmDeclarationEmployeeList::cmdClose));
+    steps.push_back({"the employee list is closed",
+                     [] { return !shownWindow("FrmDeclarationEmployeeList"); }, [] {}});
+    return steps;
 }
 
 class GuiTest : public ::testing::Test {

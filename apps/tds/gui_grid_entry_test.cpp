@@ -537,15 +537,10 @@ std::vector<kit::Step> onTheDeducteeSheet(std::function<void(FrmQuarterlyReturn&
         grid::Spread& g = w->fpSpread1;
         return g.sheetAt(g.ActiveSheet()).name() == "Deductee";
     };
-    std::vector<kit::Step> steps = openReturn("Quarter 1 (April-June)");
+    std::vector<kit::Step> steps = openFirstQuarterSheet("Deductee");
     steps.insert(
         steps.end(),
-        {{"the workbook is built", [] { return builtReturn() != nullptr; },
-          [] {
-              auto& w = *builtReturn();
-              EXPECT_TRUE(kit::clickSheetTab(w, w.fpSpread1, "Deductee"));
-          }},
-         {"the Deductee sheet is shown", deducteeShown,
+        {{"the Deductee sheet is shown", deducteeShown,
           [then] {
               auto& w = *builtReturn();
               w.fpSpread1.Sheet(w.fpSpread1.ActiveSheet());
@@ -619,10 +614,6 @@ TEST_F(ClerkGridTest, TheDeducteeSheetKeepsCapitalsAndItsBlocksTakeThePasteAndDe
     EXPECT_EQ(failure, "");
 }
 
-frmMultipleEntryDeclaration* multipleEntry() {
-    return readyWindow<frmMultipleEntryDeclaration>("frmMultipleEntryDeclaration");
-}
-
 // In the multiple-entry grid a remark typed with a Shift press for each
 // capital is kept whole and saved; a right-click marks no other cell, so
 // what is typed after it goes to the cell drawn as the active one.
@@ -630,52 +621,36 @@ TEST_F(ClerkGridTest, TheMultipleEntryGridKeepsCapitalsAndARightClickMovesNothin
     const std::string remark = "Paid LIC Premium By Cheque";
     std::string employee, table;
     std::string otherBefore;
-    const std::string failure =
-        tour({{"open the declarations", [] { return true; },
-               [] { EXPECT_TRUE(kit::chooseHostMenuEntry("&Declarations...")); }},
-              {"the employee list is up",
-               [] { return readyWindow("FrmDeclarationEmployeeList") != nullptr; },
-               [] {
-                   auto& w = *readyWindow<FrmDeclarationEmployeeList>("FrmDeclarationEmployeeList");
-                   kit::click(w, w.cmdShowAllDetails);
-               }},
-              {"the multiple-entry grid is up", [] { return multipleEntry() != nullptr; },
-               [&] {
-                   auto& w = *multipleEntry();
-                   auto& g = w.fpGrid;
-                   ASSERT_GE(g.MaxRows(), 7);
-                   table = DeclarationTable();
-                   employee = g.GetText(0, 1);
-                   kit::clickGridCell(w, g, 2, 1);
-                   kit::typeText("777");
-                   kit::clickGridCell(w, g, 4, 1);
-                   kit::typeText(remark);
-                   kit::clickGridCell(w, g, 2, 4);
-                   EXPECT_EQ(g.GetText(2, 1), "777");
-                   EXPECT_EQ(g.GetText(4, 1), remark);
+    const std::string failure = tour(inMultipleEntry(
+        {{"the multiple-entry grid is up", [] { return multipleEntry() != nullptr; },
+          [&] {
+              auto& w = *multipleEntry();
+              auto& g = w.fpGrid;
+              ASSERT_GE(g.MaxRows(), 7);
+              table = DeclarationTable();
+              employee = g.GetText(0, 1);
+              kit::clickGridCell(w, g, 2, 1);
+              kit::typeText("777");
+              kit::clickGridCell(w, g, 4, 1);
+              kit::typeText(remark);
+              kit::clickGridCell(w, g, 2, 4);
+              EXPECT_EQ(g.GetText(2, 1), "777");
+              EXPECT_EQ(g.GetText(4, 1), remark);
 
-                   otherBefore = g.GetText(2, 7);
-                   kit::clickGridCell(w, g, 2, 7, 0, ui::vbRightButton);
-                   EXPECT_FALSE(kit::gridCell(w, g, 2, 7)->current)
-                       << "the right-click marked a cell that is not the active one";
-                   EXPECT_TRUE(kit::gridCell(w, g, g.ActiveCol(), g.ActiveRow())->current);
-                   const auto [col, row] = std::pair{g.ActiveCol(), g.ActiveRow()};
-                   kit::typeText("888");
-                   kit::clickGridCell(w, g, 3, 1);
-                   EXPECT_EQ(g.GetText(col, row), "888");
-                   if (std::pair{col, row} != std::pair{2, 7}) {
-                       EXPECT_EQ(g.GetText(2, 7), otherBefore);
-                   }
-                   kit::click(w, w.CmdSave);
-               }},
-              {"the employee list is back",
-               [] { return readyWindow("FrmDeclarationEmployeeList") != nullptr; },
-               [] {
-                   auto& w = *readyWindow<FrmDeclarationEmployeeList>("FrmDeclarationEmployeeList");
-                   kit::click(w, w.cmdClose);
-               }},
-              {"the employee list is closed",
-               [] { return !shownWindow("FrmDeclarationEmployeeList"); }, [] {}}});
+              otherBefore = g.GetText(2, 7);
+              kit::clickGridCell(w, g, 2, 7, 0, ui::vbRightButton);
+              EXPECT_FALSE(kit::gridCell(w, g, 2, 7)->current)
+                  << "the right-click marked a cell that is not the active one";
+              EXPECT_TRUE(kit::gridCell(w, g, g.ActiveCol(), g.ActiveRow())->current);
+              const auto [col, row] = std::pair{g.ActiveCol(), g.ActiveRow()};
+              kit::typeText("888");
+              kit::clickGridCell(w, g, 3, 1);
+              EXPECT_EQ(g.GetText(col, row), "888");
+              if (std::pair{col, row} != std::pair{2, 7}) {
+                  EXPECT_EQ(g.GetText(2, 7), otherBefore);
+              }
+              kit::click(w, w.CmdSave);
+          }}}));
     EXPECT_EQ(failure, "");
     ASSERT_FALSE(table.empty());
     auto rs = opened.databases.tds->OpenRecordset(

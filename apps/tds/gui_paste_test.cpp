@@ -61,10 +61,6 @@ using PasteTest = HostGuiTest;
 
 // ------------------------------------------------------ multiple entry
 
-frmMultipleEntryDeclaration* multipleEntry() {
-    return readyWindow<frmMultipleEntryDeclaration>("frmMultipleEntryDeclaration");
-}
-
 // Heads 1 to 3 of the grid: Rent, Interest Paid for House Property, Interest
 // on NSC; each owns Declared, Made and Remarks.
 constexpr int kRent = 2, kHouse = 5, kNsc = 8;
@@ -78,107 +74,90 @@ constexpr int kRent = 2, kHouse = 5, kNsc = 8;
 TEST_F(PasteTest, TheMultipleEntryGridTakesAPasteOnTheHeadsItShows) {
     std::vector<std::string> ids;
     std::string houseOf8;
-    const std::string failure =
-        tour({{"open the declarations", [] { return true; },
-               [] { EXPECT_TRUE(kit::chooseHostMenuEntry("&Declarations...")); }},
-              {"the employee list is up",
-               [] { return readyWindow("FrmDeclarationEmployeeList") != nullptr; },
-               [] {
-                   auto& w = *readyWindow<FrmDeclarationEmployeeList>("FrmDeclarationEmployeeList");
-                   kit::click(w, w.cmdShowAllDetails);
-               }},
-              {"the multiple-entry grid is up", [] { return multipleEntry() != nullptr; },
-               [&] {
-                   auto& w = *multipleEntry();
-                   auto& g = w.fpGrid;
-                   ASSERT_GE(g.MaxRows(), 8);
-                   for (int row = 1; row <= 8; ++row) ids.push_back(g.GetText(0, row));
-                   // Rows 6 and 7 declare the house property's interest while it shows.
-                   for (int row = 6; row <= 7; ++row) {
-                       kit::clickGridCell(w, g, kHouse, row);
-                       kit::typeText("500");
-                   }
-                   kit::clickGridCell(w, g, kRent, 1);
-                   houseOf8 = blockText(g, kHouse, 8, kHouse + 2, 8);
-                   kit::click(w, w.cmdSelectHeadings);
-               }},
-              {"the headings are offered",
-               [] {
-                   auto* w = multipleEntry();
-                   return w && kit::widgetOf(*w, w->CmdTools)->visible;
-               },
-               [] {
-                   auto& w = *multipleEntry();
-                   kit::click(w, w.CmdTools);
-               }},
-              {"the tools are offered", [] { return !kit::popupMenuEntries().empty(); },
-               [] { EXPECT_TRUE(kit::choosePopupEntry("&Deselect All")); }},
-              {"no heading is ticked",
-               [] {
-                   auto* w = multipleEntry();
-                   if (!w) return false;
-                   for (int i = 0; i < w->lst.ListCount(); ++i)
-                       if (w->lst.Selected(i)) return false;
-                   return true;
-               },
-               [] {
-                   auto& w = *multipleEntry();
-                   EXPECT_TRUE(kit::clickListItem(w, w.lst, 0, true));
-                   EXPECT_TRUE(kit::clickListItem(w, w.lst, 2, true));
-                   kit::click(w, w.cmdHide);
-               }},
-              {"Rent and NSC alone are shown",
-               [] {
-                   auto* w = multipleEntry();
-                   return w && !w->FrameHeadings.Visible() && w->fpGrid.ColHidden(kHouse) &&
-                          !w->fpGrid.ColHidden(kNsc);
-               },
-               [&] {
-                   auto& w = *multipleEntry();
-                   auto& g = w.fpGrid;
-                   const std::string hidden = blockText(g, kHouse, 1, kHouse + 2, 8);
+    const std::string failure = tour(inMultipleEntry(
+        {{"the multiple-entry grid is up", [] { return multipleEntry() != nullptr; },
+          [&] {
+              auto& w = *multipleEntry();
+              auto& g = w.fpGrid;
+              ASSERT_GE(g.MaxRows(), 8);
+              for (int row = 1; row <= 8; ++row) ids.push_back(g.GetText(0, row));
+              // Rows 6 and 7 declare the house property's interest while it shows.
+              for (int row = 6; row <= 7; ++row) {
+                  kit::clickGridCell(w, g, kHouse, row);
+                  kit::typeText("500");
+              }
+              kit::clickGridCell(w, g, kRent, 1);
+              houseOf8 = blockText(g, kHouse, 8, kHouse + 2, 8);
+              kit::click(w, w.cmdSelectHeadings);
+          }},
+         {"the headings are offered",
+          [] {
+              auto* w = multipleEntry();
+              return w && kit::widgetOf(*w, w->CmdTools)->visible;
+          },
+          [] {
+              auto& w = *multipleEntry();
+              kit::click(w, w.CmdTools);
+          }},
+         {"the tools are offered", [] { return !kit::popupMenuEntries().empty(); },
+          [] { EXPECT_TRUE(kit::choosePopupEntry("&Deselect All")); }},
+         {"no heading is ticked",
+          [] {
+              auto* w = multipleEntry();
+              if (!w) return false;
+              for (int i = 0; i < w->lst.ListCount(); ++i)
+                  if (w->lst.Selected(i)) return false;
+              return true;
+          },
+          [] {
+              auto& w = *multipleEntry();
+              EXPECT_TRUE(kit::clickListItem(w, w.lst, 0, true));
+              EXPECT_TRUE(kit::clickListItem(w, w.lst, 2, true));
+              kit::click(w, w.cmdHide);
+          }},
+         {"Rent and NSC alone are shown",
+          [] {
+              auto* w = multipleEntry();
+              return w && !w->FrameHeadings.Visible() && w->fpGrid.ColHidden(kHouse) &&
+                     !w->fpGrid.ColHidden(kNsc);
+          },
+          [&] {
+              auto& w = *multipleEntry();
+              auto& g = w.fpGrid;
+              const std::string hidden = blockText(g, kHouse, 1, kHouse + 2, 8);
 
-                   ASSERT_TRUE(kit::copyInAnotherProgram("11\t22\t33"));
-                   kit::clickGridCell(w, g, kRent + 2, 8);
-                   kit::pressKey('V', ui::vbCtrlMask);
-                   EXPECT_EQ(g.GetText(kRent + 2, 8) + "|" + blockText(g, kNsc, 8, kNsc + 1, 8),
-                             "11|22|33/");
-                   EXPECT_EQ(kit::gridCell(w, g, kNsc, 8)->text, "22");
+              ASSERT_TRUE(kit::copyInAnotherProgram("11\t22\t33"));
+              kit::clickGridCell(w, g, kRent + 2, 8);
+              kit::pressKey('V', ui::vbCtrlMask);
+              EXPECT_EQ(g.GetText(kRent + 2, 8) + "|" + blockText(g, kNsc, 8, kNsc + 1, 8),
+                        "11|22|33/");
+              EXPECT_EQ(kit::gridCell(w, g, kNsc, 8)->text, "22");
 
-                   kit::clickGridCell(w, g, kRent, 8);
-                   for (int i = 0; i < 5; ++i) kit::pressKey(ui::vbKeyRight, ui::vbShiftMask);
-                   kit::pressKey('C', ui::vbCtrlMask);
-                   std::string six;
-                   for (int col : {kRent, kRent + 1, kRent + 2, kNsc, kNsc + 1, kNsc + 2})
-                       six += (col > kRent ? "\t" : "") + g.GetText(col, 8);
-                   EXPECT_EQ(kit::clipboardInAnotherProgram(), six + "\r\n");
+              kit::clickGridCell(w, g, kRent, 8);
+              for (int i = 0; i < 5; ++i) kit::pressKey(ui::vbKeyRight, ui::vbShiftMask);
+              kit::pressKey('C', ui::vbCtrlMask);
+              std::string six;
+              for (int col : {kRent, kRent + 1, kRent + 2, kNsc, kNsc + 1, kNsc + 2})
+                  six += (col > kRent ? "\t" : "") + g.GetText(col, 8);
+              EXPECT_EQ(kit::clipboardInAnotherProgram(), six + "\r\n");
 
-                   kit::dragGridCells(w, g, kRent, 2, kNsc + 2, 5);
-                   ASSERT_TRUE(kit::copyInAnotherProgram("1234"));
-                   kit::pressKey('V', ui::vbCtrlMask);
-                   for (int head : {kRent, kNsc})
-                       EXPECT_EQ(blockText(g, head, 2, head + 2, 5),
-                                 "1234|1234|1234/1234|1234|1234/1234|1234|1234/1234|1234|1234/");
-                   EXPECT_EQ(blockText(g, kHouse, 1, kHouse + 2, 8), hidden)
-                       << "a hidden head took the paste";
+              kit::dragGridCells(w, g, kRent, 2, kNsc + 2, 5);
+              ASSERT_TRUE(kit::copyInAnotherProgram("1234"));
+              kit::pressKey('V', ui::vbCtrlMask);
+              for (int head : {kRent, kNsc})
+                  EXPECT_EQ(blockText(g, head, 2, head + 2, 5),
+                            "1234|1234|1234/1234|1234|1234/1234|1234|1234/1234|1234|1234/");
+              EXPECT_EQ(blockText(g, kHouse, 1, kHouse + 2, 8), hidden)
+                  << "a hidden head took the paste";
 
-                   kit::dragGridCells(w, g, kRent, 6, kNsc + 2, 7);
-                   kit::pressKey(ui::vbKeyDelete);
-                   EXPECT_EQ(blockText(g, kRent, 6, kRent + 2, 7), "||/||/");
-                   EXPECT_EQ(blockText(g, kNsc, 6, kNsc + 2, 7), "||/||/");
-                   EXPECT_EQ(blockText(g, kHouse, 1, kHouse + 2, 8), hidden)
-                       << "a hidden head changed";
-                   EXPECT_TRUE(kit::grab(&w, screenshot("paste_multiple_entry")));
-                   kit::click(w, w.CmdSave);
-               }},
-              {"the employee list is back",
-               [] { return readyWindow("FrmDeclarationEmployeeList") != nullptr; },
-               [] {
-                   auto& w = *readyWindow<FrmDeclarationEmployeeList>("FrmDeclarationEmployeeList");
-                   kit::click(w, w.cmdClose);
-               }},
-              {"the employee list is closed",
-               [] { return !shownWindow("FrmDeclarationEmployeeList"); }, [] {}}});
+              kit::dragGridCells(w, g, kRent, 6, kNsc + 2, 7);
+              kit::pressKey(ui::vbKeyDelete);
+              EXPECT_EQ(blockText(g, kRent, 6, kRent + 2, 7), "||/||/");
+              EXPECT_EQ(blockText(g, kNsc, 6, kNsc + 2, 7), "||/||/");
+              EXPECT_EQ(blockText(g, kHouse, 1, kHouse + 2, 8), hidden) << "a hidden head changed";
+              EXPECT_TRUE(kit::grab(&w, screenshot("paste_multiple_entry")));
+              kit::click(w, w.CmdSave);
+          }}}));
     EXPECT_EQ(failure, "");
     ASSERT_EQ(ids.size(), 8u);
     // What is stored of a head for an employee on the window's date.
@@ -341,15 +320,10 @@ TEST_F(PasteTest, AWorkbookSheetTakesAPasteWhereItsCellsTakeIt) {
     constexpr int kRemarks = 17, kLast = LastCol;
     const std::filesystem::path saved = folder / "pasted.xls";
     std::map<std::pair<int, int>, std::string> before;  // (col, row)
-    std::vector<kit::Step> steps = openReturn("Quarter 1 (April-June)");
+    std::vector<kit::Step> steps = openFirstQuarterSheet("Deductee");
     steps.insert(
         steps.end(),
-        {{"the workbook is built", [] { return builtReturn() != nullptr; },
-          [] {
-              auto& w = *builtReturn();
-              EXPECT_TRUE(kit::clickSheetTab(w, w.fpSpread1, "Deductee"));
-          }},
-         {"the Deductee sheet is shown",
+        {{"the Deductee sheet is shown",
           [] {
               auto* w = builtReturn();
               return w && w->fpSpread1.sheetAt(w->fpSpread1.ActiveSheet()).name() == "Deductee";

@@ -1114,15 +1114,10 @@ TEST_F(TourTest, OkPressedTwiceInTheQuarterDialogBuildsTheReturnOnce) {
 // program are pasted with Ctrl+V from the cell clicked, one a row.
 TEST_F(TourTest, AWorkbookSheetTakesWhatIsTypedAndWhatAnotherProgramCopied) {
     const int name = ret::deductee::Name;
-    std::vector<kit::Step> steps = openReturn("Quarter 1 (April-June)");
+    std::vector<kit::Step> steps = openFirstQuarterSheet("Deductee");
     steps.insert(
         steps.end(),
-        {{"the first quarter is built", [] { return builtReturn() != nullptr; },
-          [] {
-              auto& w = *builtReturn();
-              EXPECT_TRUE(kit::clickSheetTab(w, w.fpSpread1, "Deductee"));
-          }},
-         {"type a name", sheetShownOrNoTabs("Deductee"),
+        {{"type a name", sheetShownOrNoTabs("Deductee"),
           [] {
               auto& w = *builtReturn();
               ASSERT_TRUE(sheetShown(w, "Deductee"));
