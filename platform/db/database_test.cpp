@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/db/database.h"
@@ -581,26 +582,39 @@ TEST(DatabaseFiles, ADatabaseLockedByAnotherWriterIsReportedAsLockedByName) {
         ASSERT_EQ(sqlite3_exec(writer, lock, nullptr, nullptr, nullptr), SQLITE_OK);
         writers.push_back(writer);
     }
-    const struct {
+    auto second = Database::Open(inUse);
+    struct Attempt {
         const char* what;
         std::string file;
         std::function<void()> attempt;
+        bool taken = false;
+        long number = 0;
+        std::string description;
     } attempts[] = {
         {"open", path, [&] { Database::Open(path); }},
         {"write", inUse, [&] { open->Execute("INSERT INTO t VALUES (2)"); }},
-        {"write transaction", inUse, [&] { open->BeginWriteTrans(); }},
+        {"write transaction", inUse, [&] { second->BeginWriteTrans(); }},
     };
-    for (const auto& a : attempts) {
+    // Each waits out the busy time before it fails: side by side, on
+    // connections of their own, they wait it once.
+    std::vector<std::thread> waiting;
+    for (Attempt& a : attempts)
+        waiting.emplace_back([&a] {
+            try {
+                a.attempt();
+                a.taken = true;
+            } catch (const vb::VbError& e) {
+                a.number = e.number();
+                a.description = e.description();
+            }
+        });
+    for (std::thread& t : waiting) t.join();
+    for (const Attempt& a : attempts) {
         SCOPED_TRACE(a.what);
-        try {
-            a.attempt();
-            ADD_FAILURE() << "a locked database took it";
-        } catch (const vb::VbError& e) {
-            EXPECT_EQ(e.number(), kDbLocked);
-            EXPECT_NE(e.description().find("'" + a.file + "'; the database is locked"),
-                      std::string::npos)
-                << e.description();
-        }
+        EXPECT_FALSE(a.taken) << "a locked database took it";
+        EXPECT_EQ(a.number, kDbLocked);
+        EXPECT_NE(a.description.find("'" + a.file + "'; the database is locked"), std::string::npos)
+            << a.description;
     }
     for (sqlite3* writer : writers) {
         sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr);
