@@ -393,8 +393,10 @@ class Spread : public ui::Control {
     // above, counted in `tally`; Change raised when the cell took it, unless
     // an empty cell was cleared.
     void userWrite(int col, int row, const std::string& text, InputTally& tally);
-    // A person's `text` into the shown cells of the blocks (userWrite), untold.
-    InputTally writeBlocks(const std::vector<Block>& blocks, const std::string& text);
+    // A person's `text` into the shown cells of the blocks (userWrite), untold;
+    // with `keepTicks` the check boxes are passed over.
+    InputTally writeBlocks(const std::vector<Block>& blocks, const std::string& text,
+                           bool keepTicks = false);
     // The one message for the cells a person's paste or fill could not fill.
     static void tellRefused(const InputTally& tally, const std::string& action);
     bool moveActive(int col, int row);  // a person's move, with LeaveCell

@@ -474,12 +474,15 @@ std::vector<Block> Spread::inputBlocks() const {
     return {Block{s_.activeCol, s_.activeRow, s_.activeCol, s_.activeRow}};
 }
 
-InputTally Spread::writeBlocks(const std::vector<Block>& blocks, const std::string& text) {
+InputTally Spread::writeBlocks(const std::vector<Block>& blocks, const std::string& text,
+                               bool keepTicks) {
     ShownSheetAddressed shown(*this);
     InputTally tally;
     for (const Block& b : blocks)
         for (int row = b.row; row <= b.row2; ++row)
-            for (int col = b.col; col <= b.col2; ++col) userWrite(col, row, text, tally);
+            for (int col = b.col; col <= b.col2; ++col)
+                if (!keepTicks || cellType(col, row) != CellTypeCheckBox)
+                    userWrite(col, row, text, tally);
     return tally;
 }
 
@@ -490,13 +493,7 @@ InputTally Spread::fillCells(const std::vector<Block>& blocks, const std::string
 }
 
 InputTally Spread::clearCells(const std::vector<Block>& blocks) {
-    ShownSheetAddressed shown(*this);
-    InputTally tally;
-    for (const Block& b : blocks)
-        for (int row = b.row; row <= b.row2; ++row)
-            for (int col = b.col; col <= b.col2; ++col)
-                if (cellType(col, row) != CellTypeCheckBox) userWrite(col, row, "", tally);
-    return tally;
+    return writeBlocks(blocks, "", /*keepTicks=*/true);
 }
 
 InputTally Spread::ClipboardPaste() {

@@ -322,17 +322,20 @@ class GridView : public QTableView {
     // the cells move to them now, not at Qt's next layout pass, so nothing is
     // drawn (or measured) in the old places meanwhile.
     void followHeaders() {
-        const QHeaderView* rows = verticalHeader();
         const QHeaderView* cols = horizontalHeader();
         // Where the table places them itself.
-        const int left =
-            std::clamp(rows->sizeHint().width(), rows->minimumWidth(), rows->maximumWidth());
         const int top =
             std::clamp(cols->sizeHint().height(), cols->minimumHeight(), cols->maximumHeight());
-        const QMargins wanted(rows->isHidden() ? 0 : left, cols->isHidden() ? 0 : top, 0, 0);
+        const QMargins wanted(rowHeadersWidth(), cols->isHidden() ? 0 : top, 0, 0);
         if (viewportMargins() != wanted) updateGeometries();
         for (const QPointer<GridView>& follower : followers_)
             if (follower) follower->takeLeaderColumns();
+    }
+    // How wide the table places its row headers (0 when they are hidden).
+    int rowHeadersWidth() const {
+        const QHeaderView* rows = verticalHeader();
+        if (rows->isHidden()) return 0;
+        return std::clamp(rows->sizeHint().width(), rows->minimumWidth(), rows->maximumWidth());
     }
     // Keeps the first `cols` columns and `rows` rows in place while the rest
     // scroll: panes over the table show them (columns, rows, and their corner).
@@ -483,11 +486,7 @@ class GridView : public QTableView {
     void takeLeaderColumns() {
         if (!leader_) return;
         // Where the leader's cells begin: its row headers as its table places them.
-        const QHeaderView* rows = leader_->verticalHeader();
-        const int rowHeaders =
-            rows->isHidden()
-                ? 0
-                : std::clamp(rows->sizeHint().width(), rows->minimumWidth(), rows->maximumWidth());
+        const int rowHeaders = leader_->rowHeadersWidth();
         if (verticalHeader()->minimumWidth() != rowHeaders ||
             verticalHeader()->maximumWidth() != rowHeaders)
             verticalHeader()->setFixedWidth(rowHeaders);
