@@ -1,6 +1,7 @@
 // The grid's Excel export and its log.
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "platform/grid/spread.h"
 #include "platform/os/files.h"
@@ -131,8 +132,9 @@ bool Spread::exportSheets(const std::vector<int>& sheets, const std::string& pat
         addSheet(book, sh, sheetName.empty() ? sh.name() : sheetName, flags);
     }
     try {
-        xls::XlsWorkbookBytes bytes = xls::buildXlsWorkbook(book);
-        for (std::size_t i = 0; i < book.size(); ++i) {
+        // The cells go to the writer as they are, never copied.
+        xls::XlsWorkbookBytes bytes = xls::buildXlsWorkbook(std::move(book));
+        for (std::size_t i = 0; i < sheets.size(); ++i) {
             const grid::Sheet& sh = s_.sheets[static_cast<std::size_t>(sheets[i] - 1)];
             log += "Sheet \"" + bytes.names[i] + "\": " + std::to_string(sh.lastDataRow()) +
                    " rows, " + std::to_string(sh.maxCols()) + " columns\r\n";

@@ -556,10 +556,13 @@ void writeColumns(Bytes& stream, std::vector<XlsColumn>& columns) {
 // order, its window.
 Bytes sheetStream(XlsSheet& sheet, const std::string& name, bool shown, SharedStrings& strings,
                   CellLooks& looks) {
-    std::stable_sort(sheet.cells.begin(), sheet.cells.end(),
-                     [](const XlsCell& a, const XlsCell& b) {
-                         return a.row != b.row ? a.row < b.row : a.col < b.col;
-                     });
+    // Cells given in row order (a grid's export gives them so) are taken as
+    // they are; others are put in order first.
+    const auto inRowOrder = [](const XlsCell& a, const XlsCell& b) {
+        return a.row != b.row ? a.row < b.row : a.col < b.col;
+    };
+    if (!std::is_sorted(sheet.cells.begin(), sheet.cells.end(), inRowOrder))
+        std::stable_sort(sheet.cells.begin(), sheet.cells.end(), inRowOrder);
     Bytes cells;
     CellArea area;
     for (const auto& c : sheet.cells)
