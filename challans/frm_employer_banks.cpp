@@ -156,11 +156,9 @@ FrmChequePrintingBank::FrmChequePrintingBank() : Form("FrmChequePrintingBank") {
     CmdOk.Caption("&Ok");
     CmdCancel.Caption("&Cancel");
     CmdCancel.Cancel(true);
-    // The buttons take no focus, so clicking them validates no box.
-    for (ui::CommandButton* b : {&CmdOk, &CmdCancel}) {
-        b->CausesValidation(false);
-        b->TabStop(false);
-    }
+    // Going to the buttons, by a click or by Tab, validates no box; Tab from
+    // the last box reaches Ok, where Enter presses it.
+    for (ui::CommandButton* b : {&CmdOk, &CmdCancel}) b->CausesValidation(false);
     // Top to bottom: id, name, account number, BSR code, the address over
     // several lines, the concerned person; the buttons below.
     ui::FormLayout l(*this);

@@ -200,8 +200,8 @@ TEST_F(GuiEnterTest, EnterAfterAToolMenuClosedPressesThatButtonAgain) {
 
 // The banks window: an address typed over lines with Enter is saved with its
 // lines in the order typed, each break a CR LF, and Tab goes on to the next
-// box; modified, the caret moved to the end with Ctrl+End takes one more
-// line after the others.
+// box, and from the last box to Ok, which Enter presses; modified, the caret
+// moved to the end with Ctrl+End takes one more line after the others.
 TEST_F(GuiEnterTest, ABankAddressTypedOverLinesIsSavedAsTyped) {
     auto entry = [] { return readyWindow<FrmChequePrintingBank>("FrmChequePrintingBank"); };
     auto browse = [] { return readyWindow<FrmChequePrintingBrowse>("FrmChequePrintingBrowse"); };
@@ -231,7 +231,10 @@ TEST_F(GuiEnterTest, ABankAddressTypedOverLinesIsSavedAsTyped) {
               EXPECT_EQ(kit::focusedControl(e), &e.TxtConcernedPerson);
               kit::typeText("Mr Rao");
               EXPECT_TRUE(kit::grab(&e, screenshot("enter_bank_address")));
-              kit::click(e, e.CmdOk);
+              // Tab goes on to Ok, and Enter there saves.
+              kit::pressKey(ui::vbKeyTab);
+              EXPECT_EQ(kit::focusedControl(e), &e.CmdOk);
+              kit::pressKey(ui::vbKeyReturn);
           }},
          {"the bank is saved", [&] { return !shownWindow("FrmChequePrintingBank") && browse(); },
           [&] {
