@@ -4,7 +4,8 @@ then the installed program, run from a folder of its own, makes a host
 folder and a demo with the templates installed beside it, and still does
 after the whole prefix is moved. A payroll program with folders of the same
 names as the component's (its own platform/db/database.h) builds against the
-installed headers.
+installed headers. The README's install commands work on a tree built as
+scripts/demo builds it.
 
 Run by CTest as  install_test.py <cmake> <build folder> <work folder>
 """
@@ -154,6 +155,63 @@ class Installed(unittest.TestCase):
                 self.assertIn("usage:", ran.stderr)
 
 
+def cache_value(build, name):
+    """A value of the build's CMake cache, "" when it has none."""
+    found = re.search(rf"^{name}:\w+=(.*)$", (build / "CMakeCache.txt").read_text(), re.M)
+    return found.group(1) if found else ""
+
+
+class ReadmeInstall(unittest.TestCase):
+    def test_the_readmes_install_commands_work_after_the_demos_build(self):
+        # The tree as scripts/demo builds it, by its own two cmake lines, beside
+        # this build: to them are added this build's compiler, build type,
+        # sanitizers and compiler cache, so its objects come from the cache.
+        source = pathlib.Path(__file__).resolve().parents[2]
+        demo = (source / "scripts/demo").read_text().splitlines()
+        lines = [line for line in demo if line.startswith("cmake ")]
+        self.assertEqual(len(lines), 2, lines)
+        configure, build = lines
+        self.assertTrue(configure.startswith("cmake -S . -B \"$build\""), configure)
+        self.assertTrue(build.startswith("cmake --build \"$build\""), build)
+        tree = BUILD.parent / (BUILD.name + "-as-demo-builds")
+        prefix, home = WORK / "readme-prefix", WORK / "readme-home"
+        shutil.rmtree(tree, ignore_errors=True)
+        # A tree and an installation of a sanitized build take a gigabyte.
+        self.addCleanup(shutil.rmtree, tree, ignore_errors=True)
+        self.addCleanup(shutil.rmtree, prefix, ignore_errors=True)
+        same = " ".join(f"-D{name}={shlex.quote(cache_value(BUILD, name))}"
+                        for name in ("CMAKE_BUILD_TYPE", "CMAKE_CXX_COMPILER",
+                                     "CMAKE_CXX_COMPILER_LAUNCHER", "TDS_SANITIZE", "TDS_WERROR"))
+        for line in (f"{configure} {same}", build):
+            ran = subprocess.run(["bash", "-euo", "pipefail", "-c", f"build={tree}\n{line}"],
+                                 cwd=source, capture_output=True, text=True, timeout=1800)
+            self.assertEqual(ran.returncode, 0, line + ran.stdout[-3000:] + ran.stderr[-3000:])
+
+        # The README's install commands as they stand, in a folder whose
+        # build/release is that tree, but for the prefix they name and the
+        # home folder.
+        readme = (source / "README.md").read_text()
+        installing = readme[readme.index("### Installing"):]
+        block = re.search(r"^```sh\n(.*?)^```", installing, re.M | re.S).group(1)
+        self.assertIn("cmake --install build/release --prefix /opt/kestrum", block)
+        here = WORK / "readme"
+        (here / "build").mkdir(parents=True)
+        (here / "build/release").symlink_to(tree)
+        home.mkdir()
+        script = block.replace("/opt/kestrum", str(prefix))
+        env = dict(os.environ, HOME=str(home))
+        ran = subprocess.run(["bash", "-euo", "pipefail", "-c", script], cwd=here, env=env,
+                             capture_output=True, text=True, timeout=900)
+        self.assertEqual(ran.returncode, 0, script + ran.stdout + ran.stderr)
+        for installed in ("bin/tds", "lib/libkestrum.so.1", "lib/libkestrum-desktop.so.1",
+                          "include/kestrum/host/tds_main.h", "lib/pkgconfig/kestrum.pc",
+                          "lib/cmake/kestrum/kestrumConfig.cmake",
+                          "share/kestrum/templates/FormatQ4.ss7"):
+            self.assertTrue((prefix / installed).exists(), installed)
+        self.assertTrue((home / "demo-data/temp.db").is_file())
+        self.assertIn("Total  200 employees", ran.stdout)
+
+
 def compiler_of(build):
     """The build's C++ compiler and, when it is sanitized, the sanitizers a
     program linking its library needs."""
@@ -169,6 +227,7 @@ if __name__ == "__main__":
     CXX, CXX_FLAGS = compiler_of(BUILD)
     shutil.rmtree(WORK, ignore_errors=True)
     WORK.mkdir(parents=True)
-    suite = unittest.defaultTestLoader.loadTestsFromTestCase(Installed)
+    suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromTestCase(case)
+                               for case in (Installed, ReadmeInstall))
     ok = unittest.TextTestRunner(verbosity=2).run(suite).wasSuccessful()
     sys.exit(0 if ok else 1)
