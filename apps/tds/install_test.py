@@ -33,6 +33,10 @@ def run(args, cwd):
 class Installed(unittest.TestCase):
     def test_the_installed_tree_runs_from_another_folder_and_moves_whole(self):
         prefix = WORK / "prefix"
+        moved = WORK / "moved"
+        # An installation of a sanitized build takes most of a gigabyte.
+        for tree in (prefix, moved):
+            self.addCleanup(shutil.rmtree, tree, ignore_errors=True)
         result = run([CMAKE, "--install", BUILD, "--prefix", prefix], WORK)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         templates = prefix / "share/kestrum/templates"
@@ -40,7 +44,6 @@ class Installed(unittest.TestCase):
             self.assertTrue((templates / name).is_file(), name)
         self.assertFalse((templates / "make_format_q4.py").exists())
 
-        moved = WORK / "moved"
         for tree in (prefix, moved):
             with self.subTest(tree=tree.name):
                 if tree == moved:
@@ -70,6 +73,7 @@ class Installed(unittest.TestCase):
 
     def test_a_host_with_its_own_platform_folder_builds_against_the_headers(self):
         prefix = WORK / "own-platform-prefix"
+        self.addCleanup(shutil.rmtree, prefix, ignore_errors=True)
         result = run([CMAKE, "--install", BUILD, "--prefix", prefix], WORK)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         # The payroll program's own header of the same path as one of the
@@ -123,6 +127,7 @@ class Installed(unittest.TestCase):
         # Each shell block of the installed host.md, as it stands but for the
         # prefix it names, run in a folder of its own.
         prefix = WORK / "guide-prefix"
+        self.addCleanup(shutil.rmtree, prefix, ignore_errors=True)
         result = run([CMAKE, "--install", BUILD, "--prefix", prefix], WORK)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         guide = (prefix / "share/doc/kestrum/host.md").read_text()
