@@ -72,6 +72,12 @@ void refuseOneFileAsTwo() {
         }
 }
 
+// The declaration form is the Temp DB's query: a host that has handed over
+// none hears so (error 91), as from every other call.
+void requireTempDB() {
+    if (!context().TempDatabase) throw vb::VbError(vb::kObjectNotSet);
+}
+
 // One call of the host: the databases it has handed over are checked, and a
 // failure the component reports while `work` runs outside its windows makes
 // the call fail once the work is over (core/host_messages.h).
@@ -257,12 +263,16 @@ void TDSMain::ShowRptDeclaration() {
         // The report shows in the preview window: without a user interface
         // there is nothing to show it in, and nothing is prepared for it.
         if (!ui::userInterface().showsWindows()) ui::noUserInterface("FrmCrystalReportPreview");
+        requireTempDB();
         ShowDeclarationReport(context().PassedEmpsFilter);
     });
 }
 
 void TDSMain::MailRptDeclaration() {
-    hostCall([] { MailDeclarationReport(context().PassedEmpsFilter); });
+    hostCall([] {
+        requireTempDB();
+        MailDeclarationReport(context().PassedEmpsFilter);
+    });
 }
 
 void TDSMain::ShowChallanWindow() {

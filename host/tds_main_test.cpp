@@ -672,6 +672,21 @@ TEST_F(HostSession, WithoutAUserInterfaceTheDeclarationPreviewSaysSo) {
     ui::setNoInterfaceReason("");
 }
 
+// The declaration form's calls before the host handed over its databases:
+// error 91, as every other call gives, where they read through no database.
+TEST_F(HostSession, TheDeclarationFormWithoutTheTempDBSaysItIsNotSet) {
+    TDSMain main;
+    for (const auto& call : {std::function<void()>([&] { main.ShowRptDeclaration(); }),
+                             std::function<void()>([&] { main.MailRptDeclaration(); })}) {
+        try {
+            call();
+            ADD_FAILURE() << "a report ran on no database";
+        } catch (const vb::VbError& e) {
+            EXPECT_EQ(e.number(), vb::kObjectNotSet);
+        }
+    }
+}
+
 // Two of the three databases on one file: the Temp DB's copies of the other
 // databases' tables would be their own tables, emptied by the refresh, and
 // two connections would wait on each other's locks. Every call refuses it,

@@ -664,15 +664,13 @@ class HostHearsWhy(unittest.TestCase):
 
     def test_a_hosts_first_mistakes_get_their_cause(self):
         demo = self.folder("mistakes")
-        # SetFinancialYear forgotten: the projection refuses, naming it.
-        lines = self.steps(demo, "open-without-year", "project")
-        self.assertTrue(lines[-1].startswith("project failed 5: The financial year is not set: "
-                                             "the payroll program calls "
-                                             "TDSMain::SetFinancialYear"), lines)
-        # A table missing from the TDS database or from the Temp DB, and one
-        # file handed as two: each named.
+        with self.subTest("SetFinancialYear forgotten: the projection refuses, naming it"):
+            lines = self.steps(demo, "open-without-year", "project")
+            self.assertTrue(lines[-1].startswith("project failed 5: The financial year is not "
+                                                 "set: the payroll program calls "
+                                                 "TDSMain::SetFinancialYear"), lines)
         for database in ("tds20162017.db", "temp.db"):
-            with self.subTest(missing_in=database):
+            with self.subTest(f"a table missing from {database} names it"):
                 folder = self.folder("missing-" + database)
                 with sqlite3.connect(folder / database) as connection:
                     connection.execute("DROP TABLE TDSSettings20162017")
@@ -683,23 +681,27 @@ class HostHearsWhy(unittest.TestCase):
                                             "its name is spelled correctly.")
         for given, named in (("company.db", "The company database and the TDS database"),
                              ("temp.db", "The TDS database and the Temp DB")):
-            lines = self.steps(demo, "open", f"tds={given}", "project", timeout=60)
-            self.assertEqual(lines[-1], f"project failed 5: {named} handed to TDSMain are one "
-                                        f"file, '{demo}/{given}': a payroll program hands over "
-                                        "three databases, each a file of its own "
-                                        "(share/doc/kestrum/host.md).")
-        # The program keeps its TDSMain open, maps the special allowance to no
-        # head code and projects again: the tax is what a program started
-        # afresh on the changed settings projects.
-        remap = "sql=UPDATE TDSSettings20162017 SET TDSCode = '0' WHERE EarningHead = '105'"
-        lines = self.steps(demo, "open", "project", remap, "project")
-        first = [line for line in lines[:lines.index("project returned")] if line.startswith("tax")]
-        second = [line for line in lines[lines.index("project returned") + 1:]
-                  if line.startswith("tax")]
-        afresh = [line for line in self.steps(demo, "open", "project") if line.startswith("tax")]
-        self.assertEqual(len(first), 3)
-        self.assertNotEqual(first, afresh)
-        self.assertEqual(second, afresh)
+            with self.subTest(f"{given} handed as the TDS database too is named as such"):
+                folder = self.folder("one-file-" + given)
+                lines = self.steps(folder, "open", f"tds={given}", "project", timeout=60)
+                self.assertEqual(lines[-1], f"project failed 5: {named} handed to TDSMain are "
+                                            f"one file, '{folder}/{given}': a payroll program hands "
+                                            "over three databases, each a file of its own "
+                                            "(share/doc/kestrum/host.md).")
+        with self.subTest("a TDSMain kept open projects with the settings as they are"):
+            # The program maps the special allowance to no head code itself
+            # and projects again: the tax is what a program started afresh on
+            # the changed settings projects.
+            remap = "sql=UPDATE TDSSettings20162017 SET TDSCode = '0' WHERE EarningHead = '105'"
+            lines = self.steps(demo, "open", "project", remap, "project")
+            done = lines.index("project returned")
+            first = [line for line in lines[:done] if line.startswith("tax")]
+            second = [line for line in lines[done + 1:] if line.startswith("tax")]
+            afresh = [line for line in self.steps(demo, "open", "project")
+                      if line.startswith("tax")]
+            self.assertEqual(len(first), 3)
+            self.assertNotEqual(first, afresh)
+            self.assertEqual(second, afresh)
 
     def test_a_folder_the_user_may_not_write_names_its_file(self):
         demo = self.folder("read-only")
