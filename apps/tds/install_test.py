@@ -7,8 +7,10 @@ names as the component's (its own platform/db/database.h) builds against the
 installed headers. The README's install commands work on a tree built as
 scripts/demo builds it.
 
-Run by CTest as  install_test.py <cmake> <build folder> <work folder>
+Run by CTest as  install_test.py <cmake> <build folder> <work folder> [installed|readme]
+(the installed tree's cases, or the README's install alone; both when not said)
 """
+import json
 import os
 import pathlib
 import re
@@ -166,11 +168,45 @@ def cache_value(build, name):
     return found.group(1) if found else ""
 
 
+def compile_from(build, command):
+    """The compiler launcher of the tree ReadmeInstall builds: an object that
+    `build` made by the very same compile command is taken from it (a hard
+    link, else a copy) with a dependency file naming its source; any other
+    compile runs. Returns the compile's exit status."""
+    out = command[command.index("-o") + 1]
+    # The compile database leaves out the dependency file's flags.
+    flags, depfile, at = [], None, 0
+    while at < len(command):
+        if command[at] in ("-MT", "-MF"):
+            depfile = command[at + 1] if command[at] == "-MF" else depfile
+            at += 2
+            continue
+        if command[at] != "-MD":
+            flags.append(command[at])
+        at += 1
+    same = any(shlex.split(entry["command"]) == flags
+               for entry in json.loads((build / "compile_commands.json").read_text())
+               if f" -o {out} " in entry["command"])
+    if same and (build / out).is_file():
+        pathlib.Path(out).parent.mkdir(parents=True, exist_ok=True)
+        pathlib.Path(out).unlink(missing_ok=True)
+        try:
+            os.link(build / out, out)
+        except OSError:
+            shutil.copyfile(build / out, out)
+        if depfile:
+            pathlib.Path(depfile).write_text(f"{out}: {command[command.index('-c') + 1]}\n")
+        return 0
+    return subprocess.run(command).returncode
+
+
 class ReadmeInstall(unittest.TestCase):
     def test_the_readmes_install_commands_work_after_the_demos_build(self):
         # The tree as scripts/demo builds it, by its own two cmake lines, beside
         # this build: to them are added this build's compiler, build type,
-        # sanitizers and compiler cache, so its objects come from the cache.
+        # sanitizers and warnings, so that each compile is one this build has
+        # made already, whose object the tree takes from it (compile_from).
+        # The targets it builds, links and installs are scripts/demo's.
         source = pathlib.Path(__file__).resolve().parents[2]
         demo = (source / "scripts/demo").read_text().splitlines()
         lines = [line for line in demo if line.startswith("cmake ")]
@@ -184,9 +220,12 @@ class ReadmeInstall(unittest.TestCase):
         # A tree and an installation of a sanitized build take a gigabyte.
         self.addCleanup(shutil.rmtree, tree, ignore_errors=True)
         self.addCleanup(shutil.rmtree, prefix, ignore_errors=True)
-        same = " ".join(f"-D{name}={shlex.quote(cache_value(BUILD, name))}"
-                        for name in ("CMAKE_BUILD_TYPE", "CMAKE_CXX_COMPILER",
-                                     "CMAKE_CXX_COMPILER_LAUNCHER", "TDS_SANITIZE", "TDS_WERROR"))
+        launcher = ";".join([sys.executable, str(pathlib.Path(__file__).resolve()),
+                             "--compile-from", str(BUILD)])
+        same = " ".join([*(f"-D{name}={shlex.quote(cache_value(BUILD, name))}"
+                           for name in ("CMAKE_BUILD_TYPE", "CMAKE_CXX_COMPILER", "TDS_SANITIZE",
+                                        "TDS_WERROR")),
+                         f"-DCMAKE_CXX_COMPILER_LAUNCHER={shlex.quote(launcher)}"])
         for line in (f"{configure} {same}", build):
             ran = subprocess.run(["bash", "-euo", "pipefail", "-c", f"build={tree}\n{line}"],
                                  cwd=source, capture_output=True, text=True, timeout=1800)
@@ -228,11 +267,16 @@ def compiler_of(build):
 
 
 if __name__ == "__main__":
+    if sys.argv[1] == "--compile-from":
+        sys.exit(compile_from(pathlib.Path(sys.argv[2]), sys.argv[3:]))
     CMAKE, BUILD, WORK = sys.argv[1], pathlib.Path(sys.argv[2]), pathlib.Path(sys.argv[3])
     CXX, CXX_FLAGS = compiler_of(BUILD)
     shutil.rmtree(WORK, ignore_errors=True)
     WORK.mkdir(parents=True)
+    chosen = sys.argv[4] if len(sys.argv) > 4 else ""
+    cases = {"installed": (Installed,), "readme": (ReadmeInstall,)}.get(
+        chosen, (Installed, ReadmeInstall))
     suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromTestCase(case)
-                               for case in (Installed, ReadmeInstall))
+                               for case in cases)
     ok = unittest.TextTestRunner(verbosity=2).run(suite).wasSuccessful()
     sys.exit(0 if ok else 1)
