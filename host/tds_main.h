@@ -80,29 +80,6 @@ class KESTRUM_EXPORT TDSMain {
 
     using DatabaseRef = std::shared_ptr<db::Database>;
 
-    // A message the component has for the person at the program.
-    struct Message {
-        std::string text;
-        std::string title;
-        // Its buttons, icon and default button, as VB's MsgBox numbers them
-        // (0 OK, 1 OK and Cancel, 4 Yes and No ...; 16 the critical icon ...).
-        int style = 0;
-        // The answer Enter gives, numbered as VB's MsgBox answers are (1 OK,
-        // 2 Cancel, 3 Abort, 4 Retry, 5 Ignore, 6 Yes, 7 No).
-        int defaultAnswer = 0;
-        // It tells of a failure: the work asked for, or some of it, was not done.
-        bool reportsFailure = false;
-    };
-    // Returns the answer (one of the buttons the message offers; any other
-    // counts as its default), or 0 to leave the message to the component's
-    // own way: the desktop's message box where the windows are shown, else
-    // its default answer, unseen.
-    using MessageHandler = std::function<int(const Message&)>;
-    // Has every message of the component, from now on, go to `handler`
-    // first (an empty one: none, the default). A failure message still makes
-    // the call fail as above, whatever the handler answers.
-    void SetMessageHandler(MessageHandler handler);
-
     const std::string& AssignDisabledGrades() const;
     void AssignDisabledGrades(const std::string& v);
     const std::string& AssignAssessmentYear() const;
@@ -153,6 +130,29 @@ class KESTRUM_EXPORT TDSMain {
     bool EnableModifyMonthsWhileQR() const;
     const std::string& tdscompanytype() const;
     void tdscompanytype(const std::string& v);
+
+    // A message the component has for the person at the program.
+    struct Message {
+        std::string text;
+        std::string title;
+        // Its buttons, icon and default button, as VB's MsgBox numbers them
+        // (0 OK, 1 OK and Cancel, 4 Yes and No ...; 16 the critical icon ...).
+        int style = 0;
+        // The answer Enter gives, numbered as VB's MsgBox answers are (1 OK,
+        // 2 Cancel, 3 Abort, 4 Retry, 5 Ignore, 6 Yes, 7 No).
+        int defaultAnswer = 0;
+        // It tells of a failure: the work asked for, or some of it, was not done.
+        bool reportsFailure = false;
+    };
+    // Returns the answer (one of the buttons the message offers; any other
+    // counts as its default), or 0 to leave the message to the component's
+    // own way: the desktop's message box where the windows are shown, else
+    // its default answer, unseen.
+    using MessageHandler = std::function<int(const Message&)>;
+    // Has every message of the component, from now on, go to `handler`
+    // first (an empty one: none, the default). A failure message still makes
+    // the call fail as above, whatever the handler answers.
+    void SetMessageHandler(MessageHandler handler);
 
   private:
     // Empties the Temp DB's copy of the year's TDSSettings and refills it from
