@@ -53,6 +53,8 @@
 
 namespace tds::ui {
 
+class CommandButton;
+
 enum WindowState : int { vbNormal = 0, vbMinimized = 1, vbMaximized = 2 };
 // The frame of a window (VB's BorderStyle). Only the sizable ones can be
 // resized and maximised by the person; a fixed dialog has no minimise or
@@ -128,6 +130,10 @@ class Form {
 
     // The control that has the focus, nullptr for none.
     Control* ActiveControl() const { return active_; }
+    // The command button Enter presses now: the focused button, else the
+    // Default button unless the focused control takes Enter itself; nullptr
+    // for none. A window marks that one button as the default.
+    CommandButton* enterButton() const;
 
     // Form events.
     std::function<void()> onLoad;
@@ -207,10 +213,12 @@ class Form {
         int mousePointer = 0;
     };
     friend class Control;
-    // Delivers a key to the window: Escape to the Cancel button, Enter to the
-    // Default button unless the focused control takes it, Tab to the next
+    // Delivers a key to the window: Escape and Enter to the Cancel and the
+    // Default button unless the focused control takes them, Tab to the next
     // control, other keys to the focused control.
     void deliverKey(int keyCode, int shift);
+    // The reachable button that is the window's Default (or Cancel) button.
+    CommandButton* markedButton(bool isDefault) const;
     std::string missingControlText(const std::string& name, int index, bool wrongType) const;
     void showWindow();
     void giveInitialFocus();
