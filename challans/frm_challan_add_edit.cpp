@@ -130,7 +130,7 @@ frmChallanAddEdit::frmChallanAddEdit() : Form("frmChallanAddEdit") {
     cmdFrameOk.Caption("Ok");
     CmdOk.Caption("Ok");
     CmdCancel.Caption("Cancel");
-    CmdCancel.Cancel(true);
+    CmdCancel.actsDuringRun(true);
 
     wireDistribution();
     layOut();
@@ -156,9 +156,9 @@ frmChallanAddEdit::frmChallanAddEdit() : Form("frmChallanAddEdit") {
         AddBanks();
     };
     CmdOk.onClick = [this] { okClick(); };
-    // Escape presses Cancel, which stays usable while the window's own work
-    // lets the screen redraw: it closes the window only when no work is
-    // under way, never from under that work.
+    // Cancel stays usable while the window's own work lets the screen
+    // redraw: it closes the window only when no work is under way, never
+    // from under that work.
     CmdCancel.onClick = [this] {
         if (!ui::runUnderWay()) Unload();
     };

@@ -72,7 +72,7 @@ frmimportDeclaration::frmimportDeclaration() : Form("frmimportDeclaration") {
     cmdCancel.Caption("Cancel");
     cmdSave.Caption("Process");
     cmdClose.Caption("Cancel");
-    cmdClose.Cancel(true);
+    cmdClose.actsDuringRun(true);
     layOut();
 
     onLoad = [this] {
