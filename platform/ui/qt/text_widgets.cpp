@@ -196,13 +196,26 @@ std::unique_ptr<Binding> maskEdBoxBinding(WidgetHost& w, MaskEdBox& c, QWidget* 
     auto b = std::make_unique<Binding>();
     auto* edit = new QLineEdit(parent);
     b->widget = b->focus = edit;
-    QObject::connect(edit, &QLineEdit::cursorPositionChanged, edit, [&w, &c](int, int now) {
-        if (!w.syncing()) c.SelStart(now);
-    });
+    // The caret and the selection a person makes (Tab in selects the whole
+    // entry, as does Ctrl+A) reach the model, which types over them.
+    auto caretMoved = [&w, edit, &c] {
+        if (w.syncing()) return;
+        const bool selected = edit->hasSelectedText();
+        c.SelStart(selected ? edit->selectionStart() : edit->cursorPosition());
+        c.SelLength(selected ? static_cast<int>(edit->selectedText().size()) : 0);
+    };
+    QObject::connect(edit, &QLineEdit::cursorPositionChanged, edit, caretMoved);
+    QObject::connect(edit, &QLineEdit::selectionChanged, edit, caretMoved);
     b->sync = [edit, &c] {
         if (edit->text().toStdString() != c.Text()) edit->setText(q(c.Text()));
         if (edit->isReadOnly() != c.Locked()) edit->setReadOnly(c.Locked());
-        if (edit->cursorPosition() != c.SelStart()) edit->setCursorPosition(c.SelStart());
+        if (c.SelLength() > 0) {
+            if (edit->selectionStart() != c.SelStart() ||
+                edit->selectedText().size() != c.SelLength())
+                edit->setSelection(c.SelStart(), c.SelLength());
+        } else if (edit->hasSelectedText() || edit->cursorPosition() != c.SelStart()) {
+            edit->setCursorPosition(c.SelStart());
+        }
     };
     return b;
 }
