@@ -94,15 +94,20 @@ void bindLines(Binding& b, WidgetHost& w, Edit* edit, Box& c) {
     QObject::connect(edit, &Edit::textChanged, edit, [&w, edit, &c] {
         if (w.syncing()) return;
         if constexpr (requires { c.MaxLength(); }) {
-            // No more than MaxLength characters: what was typed or pasted
-            // past it is dropped, as a one-line box drops it (removing it
-            // changes the text again, and that change reaches the model).
+            // No more than MaxLength characters as the box stores them, each
+            // line break a CR LF of two: what was typed or pasted past it is
+            // dropped, as a one-line box drops it (removing it changes the
+            // text again, and that change reaches the model).
             const QString shown = edit->toPlainText();
-            if (c.MaxLength() > 0 && shown.size() > c.MaxLength()) {
+            const int over =
+                static_cast<int>(shown.size() + shown.count(QChar('\n'))) - c.MaxLength();
+            if (c.MaxLength() > 0 && over > 0) {
                 QTextCursor cursor = edit->textCursor();
                 const int end = cursor.position();
-                cursor.setPosition(
-                    std::max(0, end - static_cast<int>(shown.size() - c.MaxLength())));
+                int start = end, dropped = 0;
+                while (start > 0 && dropped < over)
+                    dropped += shown[--start] == QChar('\n') ? 2 : 1;
+                cursor.setPosition(start);
                 cursor.setPosition(end, QTextCursor::KeepAnchor);
                 cursor.removeSelectedText();
                 return;
