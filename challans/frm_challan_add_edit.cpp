@@ -260,6 +260,24 @@ void frmChallanAddEdit::layOut() {
     payments.buttonsEndingAt({&CmdPaymentOk}, payments.right());
     payments.fit();
     l.fitForm();
+    // Tab walks the details group by group, as they stand side by side: the
+    // challan and its banks, then the cheque and its dates (the break-up
+    // under its button), then the amounts; each group row by row, left to
+    // right along a row.
+    std::vector<ui::Control*> order{
+        &lblChallanType,     &cmbChallanNo,    &OptCheque,       &OptCash,
+        &optTransferVoucher, &lblMinorHead,    &cmbMinorHead,    &lblDrawnOn,
+        &CmbDrawnOn,         &lblBank,         &CmbBank,         &cmdAddBank,
+        &lblChallanNo,       &txtChallanNo,    &lblDate,         &TxtDate,
+        &lblDateDeposit,     &TxtDateDeposit,  &lblInstrumentNo, &TxtInstrumentNo,
+        &lblBINReceiptNo,    &txtBINReceiptNo, &cmdIntBreakup,   &frameInterestdetails,
+        &lblBreakupInterest, &lblBreakupOthers};
+    for (int i = 0; i < 4; ++i) order.insert(order.end(), {quarters[i], interest[i], others[i]});
+    order.insert(order.end(),
+                 {&cmdFrameOk, &lblIncomeTax, &txtIncomeTax, &lblSurcharge, &txtSurcharge,
+                  &lblEducationCess, &txtEducationCess, &lblInterest, &txtInterest, &lblOtherTax,
+                  &txtOtherTax, &lbl234E, &txt234E, &lblAmount, &TxtAmount});
+    ui::setTabOrder(*this, order);
 }
 
 frmChallanAddEdit::PaymentOption frmChallanAddEdit::paymentOption() const {
