@@ -90,8 +90,7 @@ TEST_F(GuiEnterTest, EnterOnFindFindsAndEnterInTheListIsOk) {
     EmployeeSelection chosen;
     std::string found;
     const std::string failure = kit::runScript(
-        {{"the constraint dialog is up", [] { return readyWindow("FrmSelectConstraints"); },
-          [] { kit::pressKey(ui::vbKeyReturn); }},
+        {constraintsAsTheyOpen(),
          {"the employee dialog is up", [&] { return dialog() != nullptr; },
           [&] {
               auto& d = *dialog();

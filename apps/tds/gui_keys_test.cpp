@@ -200,37 +200,36 @@ TEST_F(GuiKeysTest, SpaceTicksTheRowTheArrowsHighlightInTheEmployeeDialog) {
     std::vector<std::string> seen;
     int framedAfterTab = -1;
     EmployeeSelection chosen;
-    const std::string failure = kit::runScript(
-        {{"the constraint dialog is up", [] { return readyWindow("FrmSelectConstraints"); },
-          [] { kit::pressKey(ui::vbKeyReturn); }},
-         {"the employee dialog is up", [&] { return dialog() != nullptr; },
-          [&] {
-              auto& d = *dialog();
-              ASSERT_TRUE(findEmployee(d, "E0002"));
-              kit::pressKey(ui::vbKeyTab);
-              EXPECT_EQ(kit::focusedControl(d), &d.LstEmployees);
-              kit::pressKey(' ');
-              seen.push_back(ticked(d));
-              kit::pressKey(ui::vbKeyDown);
-              kit::pressKey(' ');
-              seen.push_back(ticked(d));
-              kit::pressKey(ui::vbKeyHome);
-              kit::pressKey(' ');
-              seen.push_back(ticked(d));
-              kit::pressKey(ui::vbKeyDown);
-              kit::pressKey(ui::vbKeyDown);
-              kit::pressKey(ui::vbKeyTab);
-              kit::pressKey(ui::vbKeyTab, ui::vbShiftMask);
-              framedAfterTab = kit::listLook(d, d.LstEmployees).framedRow;
-              kit::pressKey(' ');
-              kit::pressKey(ui::vbKeyDown);
-              kit::pressKey(' ');
-              seen.push_back(ticked(d));
-              kit::pressKey(ui::vbKeyReturn);
-          }}},
-        [&] {
-            chosen = SelectEmployeesForRun({"'P'", "", false});
-        });
+    const std::string failure =
+        kit::runScript({constraintsAsTheyOpen(),
+                        {"the employee dialog is up", [&] { return dialog() != nullptr; },
+                         [&] {
+                             auto& d = *dialog();
+                             ASSERT_TRUE(findEmployee(d, "E0002"));
+                             kit::pressKey(ui::vbKeyTab);
+                             EXPECT_EQ(kit::focusedControl(d), &d.LstEmployees);
+                             kit::pressKey(' ');
+                             seen.push_back(ticked(d));
+                             kit::pressKey(ui::vbKeyDown);
+                             kit::pressKey(' ');
+                             seen.push_back(ticked(d));
+                             kit::pressKey(ui::vbKeyHome);
+                             kit::pressKey(' ');
+                             seen.push_back(ticked(d));
+                             kit::pressKey(ui::vbKeyDown);
+                             kit::pressKey(ui::vbKeyDown);
+                             kit::pressKey(ui::vbKeyTab);
+                             kit::pressKey(ui::vbKeyTab, ui::vbShiftMask);
+                             framedAfterTab = kit::listLook(d, d.LstEmployees).framedRow;
+                             kit::pressKey(' ');
+                             kit::pressKey(ui::vbKeyDown);
+                             kit::pressKey(' ');
+                             seen.push_back(ticked(d));
+                             kit::pressKey(ui::vbKeyReturn);
+                         }}},
+                       [&] {
+                           chosen = SelectEmployeesForRun({"'P'", "", false});
+                       });
     EXPECT_EQ(failure, "");
     EXPECT_EQ(seen, (std::vector<std::string>{"E0002;", "E0002;E0003;", "All Employees;",
                                               "E0002;E0003;"}));
