@@ -18,6 +18,7 @@
 #include "challans/frm_challans.h"
 #include "challans/frm_online_payment.h"
 #include "declarations/declaration_values.h"
+#include "declarations/frm_decalaration_list.h"
 #include "declarations/frm_declaration_employee_list.h"
 #include "declarations/frm_multiple_entry_declaration.h"
 #include "platform/db/database.h"
@@ -90,8 +91,7 @@ TEST_F(GuiKeysTest, EscapeClosesOnlyTheWindowsWhoseCancelItPresses) {
           escapeIn("FrmSelectConstraints", open),
           {"process again", [&] { return projection() != nullptr; },
            [&] { kit::click(*projection(), projection()->CmdProjection); }},
-          {"the constraints are up", [] { return readyWindow("FrmSelectConstraints"); },
-           [] { kit::pressKey(ui::vbKeyReturn); }},
+          constraintsAsTheyOpen(),
           {"the employee dialog is up", [&] { return employees() != nullptr; },
            [&] { EXPECT_TRUE(kit::dropComboDown(*employees(), employees()->CmbReportType)); }},
           {"the report types are listed", [] { return kit::popupOpen(); },
@@ -111,7 +111,18 @@ TEST_F(GuiKeysTest, EscapeClosesOnlyTheWindowsWhoseCancelItPresses) {
           escapeIn("frmChallanAddEdit", open),
           closeWith("frmChallanAddEdit", "CmdCancel"),
           closeWith("frmChallans", "CmdClose")},
-         escapeFromMenu("&Declarations...", "FrmDeclarationEmployeeList", "cmdClose", open),
+         {{"choose the declarations", {}, [] { kit::chooseHostMenuEntry("&Declarations..."); }},
+          escapeIn("FrmDeclarationEmployeeList", open),
+          clickOnceUp("FrmDeclarationEmployeeList", &FrmDeclarationEmployeeList::cmdShowDetails),
+          escapeIn("frmDecalarationList", open),
+          clickOnceUp("frmDecalarationList", &frmDecalarationList::CmdNew),
+          escapeIn("frmDecalarationDetail", open),
+          closeWith("frmDecalarationDetail", "cmdCancel"),
+          closeWith("frmDecalarationList", "CmdClose"),
+          closeWith("FrmDeclarationEmployeeList", "cmdClose")},
+         escapeFromMenu("&Computation...", "frmTDSComputation", "CmdClose", open),
+         escapeFromMenu("Declaration &Report", "FrmCrystalReportPreview", "CmdClose", open),
+         escapeFromMenu("Hard C&opy Return...", "frmHardCopy", "cmdClose", open),
          escapeFromMenu("Income-tax &Settings...", "frmIncomeTaxSettings", "cmdClose", open),
          escapeFromMenu("C&ertificates...", "frmCertificates", "cmdClose", open),
          {{"choose the return", {}, [] { kit::chooseHostMenuEntry("Re&turn..."); }},
@@ -132,8 +143,11 @@ TEST_F(GuiKeysTest, EscapeClosesOnlyTheWindowsWhoseCancelItPresses) {
         {"FrmSelectEmployees", false},  {"frmChallans", true},
         {"FrmOnlinePaymentFAQ", false}, {"FrmOnlinePaymentProcedure", false},
         {"frmChallanAddEdit", true},    {"FrmDeclarationEmployeeList", true},
-        {"frmIncomeTaxSettings", true}, {"frmCertificates", true},
-        {"FrmQuarterlyReturn", true},   {"FrmReturnInfo", true},
+        {"frmDecalarationList", true},  {"frmDecalarationDetail", true},
+        {"frmTDSComputation", true},    {"FrmCrystalReportPreview", true},
+        {"frmHardCopy", true},          {"frmIncomeTaxSettings", true},
+        {"frmCertificates", true},      {"FrmQuarterlyReturn", true},
+        {"FrmReturnInfo", true},
     };
     EXPECT_EQ(open, expected);
     EXPECT_TRUE(listClosedDialogStayed);
