@@ -356,5 +356,29 @@ TEST_F(ProjectionRunTest, OnSpotFirstStepEmptiesTheLastMonthOfOnSpotHeads) {
     EXPECT_EQ(rowsText(*dbs.temp, "SELECT COUNT(*) FROM tbl_OnSpotTDS"), "1");
 }
 
+// More tax deducted by September than the year's tax without the on-spot
+// bonus (a refund in step 1), and the bonus then makes tax due: the month
+// deducts what is due, not more.
+TEST_F(ProjectionRunTest, OnSpotStepOneRefundLeavesTheMonthAtTheBalanceDue) {
+    insertRow(*dbs.tds, dbs.yearTable("TDSSettings"),
+              {{"EarningHead", "103"}, {"TDSCode", "T2-1-3"}, {"IsOnSpotDed", true}});
+    for (auto* db : {dbs.company.get(), dbs.temp.get()})
+        insertRow(*db, "HeadAlias",
+                  {{"EarningHead", "103"}, {"EarningAlias", "Bonus"}, {"EarningDeduction", true}});
+    refreshSettingsCopy();
+    Employee e = withIncome("E1", 300000);
+    e.tdsPerMonth = 600;
+    add(e);
+    payroll();
+    dbs.temp->Execute("UPDATE PayDetails201509 SET [103] = 20000");
+    EXPECT_TRUE(RunTaxProjection(onSpot(1), LabelProgress(*label)));
+    // 300000: (5000 - 2000) with cess 3090, less 3600 deducted.
+    EXPECT_EQ(rowsText(*dbs.temp, "SELECT BalanceTax, BalanceMonth FROM tbl_OnSpotTDS"), "-510|6");
+    EXPECT_TRUE(RunTaxProjection(onSpot(2), LabelProgress(*label)));
+    // 320000: (7000 - 2000) with cess 5150, less 3600: 1550 due, all of it now.
+    EXPECT_EQ(sheetLine("E1", "Balance Tax Deductible"),
+              "Balance Tax Deductible|1550;Balance Tax Deductible (Per Month for 6 months)|1550");
+}
+
 }  // namespace
 }  // namespace tds
