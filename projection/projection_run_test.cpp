@@ -83,6 +83,17 @@ class ProjectionRunTest : public testing::ProjectionTest {
                       {{"Empid", e.id}, {"customisedtaxrate", true}});
     }
 
+    // A bonus head (103) whose payment is deducted on the spot.
+    void onSpotBonusHead() {
+        insertRow(*dbs.tds, dbs.yearTable("TDSSettings"),
+                  {{"EarningHead", "103"}, {"TDSCode", "T2-1-3"}, {"IsOnSpotDed", true}});
+        for (auto* db : {dbs.company.get(), dbs.temp.get()})
+            insertRow(
+                *db, "HeadAlias",
+                {{"EarningHead", "103"}, {"EarningAlias", "Bonus"}, {"EarningDeduction", true}});
+        refreshSettingsCopy();
+    }
+
     // The payroll months April to September 2015 of every employee added.
     void payroll() {
         for (int m = 4; m <= 9; ++m) {
@@ -325,12 +336,7 @@ TEST_F(ProjectionRunTest, OnSpotFirstStepEmptiesTheLastMonthOfOnSpotHeads) {
         const char* months;  // columns 8 to 10 of the bonus head after the run
         const char* liability;
     } cases[] = {{false, "20000|0|Null", "E1|5150"}, {true, "0|20000|0", "E1|3090"}};
-    insertRow(*dbs.tds, dbs.yearTable("TDSSettings"),
-              {{"EarningHead", "103"}, {"TDSCode", "T2-1-3"}, {"IsOnSpotDed", true}});
-    for (auto* db : {dbs.company.get(), dbs.temp.get()})
-        insertRow(*db, "HeadAlias",
-                  {{"EarningHead", "103"}, {"EarningAlias", "Bonus"}, {"EarningDeduction", true}});
-    refreshSettingsCopy();
+    onSpotBonusHead();
     add(withIncome("E1", 300000));
     payroll();
     dbs.temp->Execute("UPDATE PayDetails201508 SET [103] = 20000");
@@ -360,12 +366,7 @@ TEST_F(ProjectionRunTest, OnSpotFirstStepEmptiesTheLastMonthOfOnSpotHeads) {
 // bonus (a refund in step 1), and the bonus then makes tax due: the month
 // deducts what is due, not more.
 TEST_F(ProjectionRunTest, OnSpotStepOneRefundLeavesTheMonthAtTheBalanceDue) {
-    insertRow(*dbs.tds, dbs.yearTable("TDSSettings"),
-              {{"EarningHead", "103"}, {"TDSCode", "T2-1-3"}, {"IsOnSpotDed", true}});
-    for (auto* db : {dbs.company.get(), dbs.temp.get()})
-        insertRow(*db, "HeadAlias",
-                  {{"EarningHead", "103"}, {"EarningAlias", "Bonus"}, {"EarningDeduction", true}});
-    refreshSettingsCopy();
+    onSpotBonusHead();
     Employee e = withIncome("E1", 300000);
     e.tdsPerMonth = 600;
     add(e);
