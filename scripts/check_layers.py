@@ -16,12 +16,12 @@ members): no call of the database layer that runs SQL (Execute, OpenRecordset, F
 a recordset's AddNew/Edit/Update/Delete, a stored query's new SQL, a transaction, ...).
 Its reads and writes are named functions of the module beside it.
 
-What is read. Every file of the tree outside build/ whose name ends in a C or C++ suffix
-(SOURCE_SUFFIXES: .h, .hpp, .inc, .cc, .cpp, ...), each #include line of it whatever #if
-surrounds it. An include is judged by the file it reaches, however its path is written:
+What is read. Every file of the tree outside the build folders (build/, build-*/) whose
+name ends in a C or C++ suffix (SOURCE_SUFFIXES: .h, .hpp, .inc, .cc, .cpp, ...), each
+#include line of it whatever #if surrounds it. An include is judged by the file it reaches, however its path is written:
 "heads/x.h", <heads/x.h>, "../heads/x.h" and "core/../heads/x.h" are one dependency on
 heads/. A class only declared (class TDSMain;) depends on the folders that define it: it
-passes when one of them is allowed. Every CMakeLists.txt outside build/, whatever if() or
+passes when one of them is allowed. Every CMakeLists.txt outside them, whatever if() or
 function surrounds its lines: a module's DEPS, target_link_libraries, link_libraries, the
 LINK_LIBRARIES and SOURCES properties (set_property, set_target_properties), the objects and
 sources of target_sources, add_library and add_executable, also inside generator expressions
@@ -37,7 +37,7 @@ or using namespace tds::ui, in the file or in a header it includes), and whateve
 or from an alias of one, is a window.
 
 What is not read: an include whose path a macro makes (#include TDS_HEADER), files of other
-names (a configured .h.in, generated sources under build/), a base a macro gives (class X :
+names (a configured .h.in, the sources a build generates), a base a macro gives (class X :
 public WINDOW_BASE), a link name made of a variable a function's caller gives (${target} in a
 function), CMake scripts other than CMakeLists.txt (*.cmake), and the Qt headers included by
 another name than <Q...>.
@@ -49,7 +49,11 @@ import pathlib
 import re
 import sys
 
-ROOT = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
+# check_layers.py [--sources] [tree]: with --sources, only lists the C and C++ files
+# the check reads, each path followed by a NUL (scripts/check_format.sh checks their format).
+ARGUMENTS = sys.argv[1:]
+LIST_SOURCES = ARGUMENTS[:1] == ["--sources"]
+ROOT = pathlib.Path((ARGUMENTS[1:] if LIST_SOURCES else ARGUMENTS or ["."])[0]).resolve()
 SUBSYSTEMS = ["heads", "projection", "selection", "projection_windows", "declarations",
               "challans", "return_workbook", "return_support", "certificates", "mail"]
 # Both forms: the quoted form is looked up beside the including file first, then from the
@@ -325,7 +329,7 @@ def cmake_files(root):
     files = {}
     for cmake in sorted(root.rglob("CMakeLists.txt")):
         rel = cmake.relative_to(root)
-        if rel.parts[0] != "build":
+        if not in_build_folder(rel.as_posix()):
             files[rel.parent.as_posix()] = (rel.as_posix(),
                                             list(cmake_calls(cmake.read_text(errors="replace"))))
     return files
@@ -522,6 +526,12 @@ def code_only(text: str) -> str:
     return LEXEME.sub(blank, text)
 
 
+def in_build_folder(rel: str) -> bool:
+    """Whether a tree path lies in a build folder (build/, build-*/, as git ignores them)."""
+    top = rel.split("/")[0]
+    return top == "build" or top.startswith("build-")
+
+
 def tree_sources(root):
     """Every C and C++ file of the tree (no build) by its tree path, with its text."""
     found = {}
@@ -529,7 +539,7 @@ def tree_sources(root):
         if source.suffix not in SOURCE_SUFFIXES or not source.is_file():
             continue
         rel = source.relative_to(root).as_posix()
-        if not rel.startswith("build/"):
+        if not in_build_folder(rel):
             found[rel] = source.read_text(errors="replace")
     return found
 
@@ -715,9 +725,12 @@ def wrong_way_declarations(tree):
     return found
 
 
+TREE = tree_sources(ROOT)
+if LIST_SOURCES:
+    sys.stdout.write("".join(rel + "\0" for rel in TREE))
+    sys.exit(0)
 faults = []
 edges = {}
-TREE = tree_sources(ROOT)
 faults += wrong_way_declarations(TREE)
 for rel, code in sorted(window_files(TREE).items()):
     for match in STATEMENT_CALL.finditer(code):

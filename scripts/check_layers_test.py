@@ -2,7 +2,9 @@
 """The layering check on small trees: each way of writing a wrong-way include, each
 wrong-way link line and a statement run in any file of a window (however the window and
 the statement are written) are refused, and the right-way forms pass."""
+import os
 import pathlib
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -410,6 +412,41 @@ class LayeringCheck(unittest.TestCase):
                                                'const char* k = "class TDSMain;";\n',
                          "apps/tds/gui_host.h": "#pragma once\nclass TDSMain;\n"})
         self.assertEqual((code, out), (0, ""))
+
+    def test_the_sources_listed_for_the_format_check_are_those_the_check_reads(self):
+        extra = {"core/amounts.cc": "", "core/amounts.inc": "", "core/notes.txt": "",
+                 "core/version.h.in": "", "build/test/kestrum_version.cpp": "",
+                 "build-release/gen.h": "", "apps/tds/demo.cpp": ""}
+        with tempfile.TemporaryDirectory() as folder:
+            root = pathlib.Path(folder)
+            for path, text in {**BASE, **extra}.items():
+                (root / path).parent.mkdir(parents=True, exist_ok=True)
+                (root / path).write_text(text)
+            done = subprocess.run([sys.executable, str(CHECK), "--sources", str(root)],
+                                  capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        listed = done.stdout.split("\0")
+        self.assertEqual(listed[-1], "")
+        expected = sorted(path for path in {**BASE, **extra}
+                          if pathlib.PurePosixPath(path).suffix in {".h", ".cpp", ".cc", ".inc"}
+                          and not path.startswith("build"))
+        self.assertEqual(listed[:-1], expected)
+
+
+class FormatCheck(unittest.TestCase):
+    def test_a_missing_clang_format_is_said_and_fails(self):
+        script = CHECK.with_name("check_format.sh")
+        with tempfile.TemporaryDirectory() as folder:
+            tools = pathlib.Path(folder)
+            for tool in ("bash", "dirname", "python3", "mktemp", "rm", "xargs", "nproc"):
+                found = shutil.which(tool)
+                if found:
+                    (tools / tool).symlink_to(found)
+            done = subprocess.run(["bash", str(script)], capture_output=True, text=True,
+                                  env={**os.environ, "PATH": str(tools)})
+        self.assertEqual(done.returncode, 1)
+        self.assertIn("clang-format is not installed", done.stderr)
+        self.assertNotIn("out of format", done.stderr)
 
 
 if __name__ == "__main__":
