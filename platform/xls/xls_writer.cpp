@@ -8,21 +8,15 @@
 #include <unordered_map>
 
 #include "platform/vb/date.h"
+#include "platform/xls/biff_records.h"
 #include "platform/xls/compound_file.h"
 
 namespace tds::xls {
 
 namespace {
 
-// The records written, by their numbers in the workbook stream.
-constexpr unsigned kBof = 0x0809, kEof = 0x000A, kCodepage = 0x0042, kWindow1 = 0x003D,
-                   kDate1904 = 0x0022, kFont = 0x0031, kFormat = 0x041E, kXf = 0x00E0,
-                   kStyle = 0x0293, kPalette = 0x0092, kBoundSheet = 0x0085, kSst = 0x00FC,
-                   kContinue = 0x003C, kExtSst = 0x00FF;
-constexpr unsigned kColInfo = 0x007D, kDimensions = 0x0200, kRow = 0x0208, kWindow2 = 0x023E;
-constexpr unsigned kBlank = 0x0201, kNumber = 0x0203, kBoolErr = 0x0205, kLabelSst = 0x00FD;
-// Bytes a record holds at most.
-constexpr std::size_t kMaxRecordData = 8224;
+using namespace biff;
+
 constexpr std::uint32_t kMaxTextUnits = 32767;
 
 // XF indexes: 0-14 style records, 15 the default cell, 16 dates, 17 date and
@@ -114,7 +108,7 @@ void unicodeString(Bytes& out, const std::u16string& s, bool shortCount) {
 Bytes bof(unsigned type) {
     Bytes d;
     d.u16(0x0600);  // BIFF8
-    d.u16(type);    // 0x0005 workbook globals, 0x0010 worksheet
+    d.u16(type);    // kWorkbookGlobals or kWorksheet
     d.u16(0x0DBB);  // build
     d.u16(0x07CC);  // year
     d.u32(0);
@@ -430,7 +424,7 @@ bool writeCell(Bytes& cells, const XlsCell& c, const std::string& sheetName, Sha
     if (c.row >= kXlsMaxRows || c.col >= kXlsMaxCols) cellBeyondSheet(sheetName, c);
     const vb::Variant& v = c.value;
     Bytes d;
-    unsigned id = kBlank;
+    std::uint16_t id = kBlank;
     if (v.isEmpty() || v.isNull()) {
     } else if (v.isBoolean()) {
         id = kBoolErr;
@@ -568,7 +562,7 @@ Bytes sheetStream(XlsSheet& sheet, const std::string& name, bool shown, SharedSt
     for (const auto& c : sheet.cells)
         if (writeCell(cells, c, name, strings, looks)) area.add(c);
     Bytes stream;
-    record(stream, kBof, bof(0x0010));
+    record(stream, kBof, bof(kWorksheet));
     writeColumns(stream, sheet.columns);
     area.write(stream);
     writeRows(stream, sheet.rows);
@@ -619,7 +613,7 @@ Bytes workbookGlobals(const std::vector<XlsSheet>& sheets, const std::vector<std
                       std::size_t shown, const SharedStrings& strings, const CellLooks& looks,
                       std::vector<std::size_t>& sheetPlaces) {
     Bytes globals;
-    record(globals, kBof, bof(0x0005));
+    record(globals, kBof, bof(kWorkbookGlobals));
     Bytes codepage;
     codepage.u16(1200);  // UTF-16
     record(globals, kCodepage, codepage);
