@@ -7,6 +7,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/vb/ansi_text.h"
 #include "platform/vb/date.h"
 #include "platform/xls/biff_records.h"
 #include "platform/xls/compound_file.h"
@@ -206,15 +207,29 @@ void sst(Bytes& out, const std::vector<std::u16string>& strings, std::uint32_t t
     record(out, kExtSst, ext);
 }
 
-std::string validSheetName(std::string name, std::vector<std::string>& used, std::size_t position) {
+// The first `units` UTF-16 units of a text, less a character that would be cut
+// in two.
+std::u16string firstUnits(const std::u16string& text, std::size_t units) {
+    if (text.size() <= units) return text;
+    const bool cutsPair = units > 0 && text[units - 1] >= 0xD800 && text[units - 1] < 0xDC00;
+    return text.substr(0, cutsPair ? units - 1 : units);
+}
+
+// The name a sheet takes in the workbook, from the name it was given: each of
+// : \ / ? * [ ] becomes "_", at most 31 UTF-16 units, "Sheet" and its place
+// (from 1) when empty, and " (2)", " (3)", ... after it while a sheet before
+// it has the name in any letter case (`used`).
+std::string validSheetName(const std::string& name, const std::vector<std::string>& used,
+                           std::size_t position) {
+    constexpr std::size_t kMaxNameUnits = 31;
     std::u16string u = utf8ToUtf16(name);
     for (auto& c : u) {
         if (c == u':' || c == u'\\' || c == u'/' || c == u'?' || c == u'*' || c == u'[' ||
             c == u']')
             c = u'_';
     }
-    if (u.size() > 31) u.resize(31);
-    if (u.empty()) u = u"Sheet" + utf8ToUtf16(std::to_string(position + 1));
+    u = firstUnits(u, kMaxNameUnits);
+    if (u.empty()) u = utf8ToUtf16("Sheet" + std::to_string(position + 1));
     auto lower = [](std::u16string s) {
         for (auto& c : s) {
             if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
@@ -227,26 +242,12 @@ std::string validSheetName(std::string name, std::vector<std::string>& used, std
         }
         return false;
     };
-    std::u16string base = u;
+    const std::u16string base = u;
     for (int n = 2; taken(u); ++n) {
-        std::u16string suffix = utf8ToUtf16(" (" + std::to_string(n) + ")");
-        u = base.substr(0, 31 - suffix.size()) + suffix;
+        const std::u16string suffix = utf8ToUtf16(" (" + std::to_string(n) + ")");
+        u = firstUnits(base, kMaxNameUnits - suffix.size()) + suffix;
     }
-    std::string utf8;
-    for (char16_t c : u) {  // back to UTF-8 for the caller's log (BMP is enough for names)
-        if (c < 0x80) {
-            utf8 += static_cast<char>(c);
-        } else if (c < 0x800) {
-            utf8 += static_cast<char>(0xC0 | (c >> 6));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            utf8 += static_cast<char>(0xE0 | (c >> 12));
-            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    used.push_back(utf8);
-    return utf8;
+    return utf16ToUtf8(u);
 }
 
 // The palette the cells' fills name: Excel's own colours, with each colour
@@ -373,6 +374,22 @@ std::u16string utf8ToUtf16(const std::string& text) {
             out += static_cast<char16_t>(cp);
         }
         i += len;
+    }
+    return out;
+}
+
+std::string utf16ToUtf8(const std::u16string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::uint32_t cp = text[i];
+        const bool high = cp >= 0xD800 && cp < 0xDC00;
+        if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00u);
+        } else if (cp >= 0xD800 && cp < 0xE000) {
+            cp = 0xFFFD;  // half of a pair
+        }
+        vb::AppendUtf8(out, cp);
     }
     return out;
 }
@@ -645,7 +662,7 @@ XlsWorkbookBytes buildXlsWorkbook(std::vector<XlsSheet> sheets) {
     CellLooks looks;
     std::vector<Bytes> sheetStreams;
     for (std::size_t s = 0; s < sheets.size(); ++s) {
-        validSheetName(sheets[s].name, result.names, s);
+        result.names.push_back(validSheetName(sheets[s].name, result.names, s));
         sheetStreams.push_back(
             sheetStream(sheets[s], result.names.back(), s == shown, strings, looks));
     }

@@ -201,12 +201,29 @@ TEST_F(XlsWriterTest, CellsBeyondTheSheetLimitsOrOverlongTextsFailWhole) {
         {XlsSheet{"A", false, {{65535, 255, vb::Variant(std::string(32767, 'x'))}}}}));
 }
 
+// Names of any letters come back as given, in UTF-8; one cut at 31 UTF-16
+// units never cuts a character in two (an emoji is two units), not even to
+// make room for " (2)".
 TEST_F(XlsWriterTest, SheetNamesAreMadeValidAndUnique) {
+    const std::string thirty(30, 'N');
     auto bytes = buildXlsWorkbook(
         {XlsSheet{"Form 24Q", false, {}}, XlsSheet{"form 24q", false, {}}, XlsSheet{"", false, {}},
-         XlsSheet{std::string(40, 'N'), false, {}}, XlsSheet{"a[1]:b*?", false, {}}});
-    EXPECT_EQ(bytes.names, (std::vector<std::string>{"Form 24Q", "form 24q (2)", "Sheet3",
-                                                     std::string(31, 'N'), "a_1__b__"}));
+         XlsSheet{std::string(40, 'N'), false, {}}, XlsSheet{"a[1]:b*?", false, {}},
+         XlsSheet{"वेतन 😀", false, {}}, XlsSheet{thirty + "😀", false, {}},
+         XlsSheet{thirty, false, {}}, XlsSheet{"Pay " + std::string(24, 'x') + "😀", false, {}},
+         XlsSheet{"pay " + std::string(24, 'x') + "😀", false, {}}});
+    EXPECT_EQ(bytes.names,
+              (std::vector<std::string>{"Form 24Q", "form 24q (2)", "Sheet3", std::string(31, 'N'),
+                                        "a_1__b__", "वेतन 😀", thirty, std::string(27, 'N') + " (2)",
+                                        "Pay " + std::string(24, 'x') + "😀",
+                                        "pay " + std::string(23, 'x') + " (2)"}));
+    // The names as the workbook holds them, read back.
+    const std::string path =
+        write({XlsSheet{"वेतन 😀", false, {}}, XlsSheet{thirty + "😀", false, {}}});
+    const auto read = xlstest::readWithFreexl(path);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].name, "वेतन 😀");
+    EXPECT_EQ(read[1].name, thirty);
 }
 
 TEST(CompoundFile, LargeStreamsUseDifatSectorsAndSmallOnesTheMiniStreamAndReadBack) {
