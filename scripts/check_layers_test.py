@@ -35,15 +35,20 @@ BASE = {
 }
 
 
-def run(changes):
+def check(changes, *options):
+    """The check run on the base tree with `changes`: its exit status and what it printed."""
     with tempfile.TemporaryDirectory() as folder:
         root = pathlib.Path(folder)
         for path, text in {**BASE, **changes}.items():
             (root / path).parent.mkdir(parents=True, exist_ok=True)
             (root / path).write_text(text)
-        done = subprocess.run([sys.executable, str(CHECK), str(root)], capture_output=True,
-                              text=True)
+        done = subprocess.run([sys.executable, str(CHECK), *options, str(root)],
+                              capture_output=True, text=True)
         return done.returncode, done.stdout
+
+
+def run(changes):
+    return check(changes)
 
 
 class LayeringCheck(unittest.TestCase):
@@ -417,15 +422,9 @@ class LayeringCheck(unittest.TestCase):
         extra = {"core/amounts.cc": "", "core/amounts.inc": "", "core/notes.txt": "",
                  "core/version.h.in": "", "build/test/kestrum_version.cpp": "",
                  "build-release/gen.h": "", "apps/tds/demo.cpp": ""}
-        with tempfile.TemporaryDirectory() as folder:
-            root = pathlib.Path(folder)
-            for path, text in {**BASE, **extra}.items():
-                (root / path).parent.mkdir(parents=True, exist_ok=True)
-                (root / path).write_text(text)
-            done = subprocess.run([sys.executable, str(CHECK), "--sources", str(root)],
-                                  capture_output=True, text=True)
-        self.assertEqual(done.returncode, 0, done.stderr)
-        listed = done.stdout.split("\0")
+        code, out = check(extra, "--sources")
+        self.assertEqual(code, 0, out)
+        listed = out.split("\0")
         self.assertEqual(listed[-1], "")
         expected = sorted(path for path in {**BASE, **extra}
                           if pathlib.PurePosixPath(path).suffix in {".h", ".cpp", ".cc", ".inc"}
