@@ -582,6 +582,58 @@ TEST_F(ReportOutputTest, ThePreviewHandsThePrinterThePdfOfThePagesChosen) {
         << prompts()[0];
 }
 
+// The reverse order the print dialog asks for, seen without reading the pages
+// back: into a file the pages chosen are laid out first ("Preparing"), then
+// written (the last first); a printer is handed them first to last and asked
+// to turn the order itself.
+TEST_F(ReportOutputTest, APrintInReverseOrderIsLaidOutFirstOrTurnedByThePrinter) {
+    const std::string script = dbs.folder.file("spooler.sh");
+    const std::string arguments = dbs.folder.file("arguments.txt");
+    {
+        std::ofstream out(script);
+        out << "printf '%s\\n' \"$@\" > '" << arguments << "'\n";
+    }
+    os::setSpoolProgram({"/bin/sh", script});
+    struct Case {
+        bool toFile;
+        std::vector<std::string> seen;
+    } cases[] = {
+        {true,
+         {"Preparing page 1 of 2", "Preparing page 2 of 2", "Printing page 1 of 2",
+          "Printing page 2 of 2"}},
+        {false, {"Printing page 1 of 2", "Printing page 2 of 2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.toFile ? "into a file" : "on a printer");
+        ui::PrintChoice choice;
+        if (c.toFile) {
+            choice.file = dbs.folder.file("reversed.pdf");
+        } else {
+            choice.printer = "Accounts LaserJet";
+        }
+        choice.first = 2;
+        choice.last = 3;
+        choice.reverse = true;
+        ui->answerPrint(choice);
+        std::vector<std::string> seen;
+        ui->whenModal<FrmCrystalReportPreview>(
+            "FrmCrystalReportPreview",
+            [&](FrmCrystalReportPreview& f) {
+                for (int page = 0; page < static_cast<int>(c.seen.size()); ++page)
+                    ui->injectEvent([&] { seen.push_back(f.CRView.pageStatus()); }, page);
+                f.CRView.userPrint();
+                f.CmdClose.click();
+            },
+            1);
+        show("rptPROJECTION1", false);
+        EXPECT_EQ(seen, c.seen);
+        EXPECT_EQ(prompts(), std::vector<std::string>{});
+    }
+    const std::string asked = readFile(arguments);
+    EXPECT_NE(asked.find("-o\noutputorder=reverse\n--\n"), std::string::npos) << asked;
+    os::setSpoolProgram({});
+}
+
 // While a print or an export runs the page status tells the page being
 // written and the window stays live; a cancel, or the window closed, stops
 // it before the next page and leaves no file: the name keeps what it held.

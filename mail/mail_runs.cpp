@@ -9,6 +9,7 @@
 
 #include "core/context.h"
 #include "core/progress.h"
+#include "core/report_output.h"
 #include "core/settings_file.h"
 #include "mail/mail_dispatch.h"
 #include "mail/send_mail.h"
@@ -78,10 +79,6 @@ std::string textOf(db::Recordset& rs, const char* field) {
 bool flagOf(db::Recordset& rs, const char* field) {
     const vb::Variant& v = rs[field];
     return !v.isNull() && v.toBool();
-}
-
-std::string mailsFolder() {
-    return os::joinPath(os::componentFolder(), "Mails");
 }
 
 std::string nowText() {
@@ -154,7 +151,7 @@ void walkExportedPages(db::Recordset& RecMails, const std::string& prefix,
                        const std::string& copySuffix, bool withProgress, bool keepCopies,
                        const std::function<AfterMail(const PageMail&)>& send) {
     std::vector<std::string> labels = employeeLabels();
-    std::string folder = mailsFolder();
+    std::string folder = reportMailFolder();
     int highest = os::folderExists(folder) ? highestPageNumber(folder, prefix) : 0;
     if (withProgress) StartProgress(highest, "Sending Mails");
     for (int n = 1; n <= highest; ++n) {

@@ -328,6 +328,26 @@ TEST_F(SpreadTest, AFillWritesAsAPasteAndAClearOfEmptyCellsRaisesNoChange) {
     EXPECT_EQ(g.GetText(1, 2), "Head 2");
 }
 
+// A fill or a clear (a window's keys) while a person types in a cell passes
+// over that cell: what he types stays his, and the cell keeps its value when
+// he backs out of the edit with Escape.
+TEST_F(SpreadTest, AFillOrClearWhileACellIsEditedPassesOverThatCell) {
+    g.SetText(3, 2, "7");
+    g.SetText(3, 4, "8");
+    g.SetActiveCell(3, 2);
+    g.pressKey('9');
+    ASSERT_TRUE(g.EditMode());
+    EXPECT_EQ(g.fillCells({{3, 1, 3, 3}}, "40").taken, 2);
+    EXPECT_EQ(g.clearCells({{3, 2, 3, 4}}).taken, 2);
+    EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{3, 1}, {3, 3}, {3, 3}, {3, 4}}));
+    EXPECT_EQ(g.GetText(3, 2), "9");  // the editor's text while it is open
+    g.pressKey(ui::vbKeyEscape);
+    EXPECT_FALSE(g.EditMode());
+    EXPECT_EQ(g.GetText(3, 2), "7");
+    EXPECT_EQ(g.GetText(3, 1), "40");
+    EXPECT_EQ(g.GetText(3, 3), "");
+}
+
 TEST_F(SpreadTest, LeaveCellCanKeepTheActiveCellAndKeyDownCanConsumeAKey) {
     std::vector<std::vector<int>> leaves;
     bool refuse = false;
