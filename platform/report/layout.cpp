@@ -327,18 +327,20 @@ class Layouter : public LayoutPass, public FormulaScope {
 
     // Lays out the items of a section (or of one subreport row) whose
     // designed height is `height`. A growing item pushes down by its growth
-    // everything whose top lies at or below its designed bottom, and boxes
-    // and rulings reaching over that bottom stretch; the section grows with
-    // them, and holds at least every item.
+    // everything that stands below it: whose top lies lower than the middle
+    // of its designed box, so that the next line of a form is pushed even
+    // where the boxes touch or overlap a little. Boxes and rulings reaching
+    // that low stretch; the section grows with them, and holds at least
+    // every item.
     Composed compose(const std::vector<ItemDef>& items, double x0, double height) {
         struct Growth {
-            double designedBottom, grownBy;
+            double below, grownBy;  // what starts at `below` or lower moves
         };
         std::vector<Growth> growths;
         auto shiftAt = [&](double y) {
             double by = 0;
             for (const Growth& g : growths)
-                if (g.designedBottom <= y + kNear) by = std::max(by, g.grownBy);
+                if (g.below <= y + kNear) by = std::max(by, g.grownBy);
             return by;
         };
         std::vector<const ItemDef*> visible;
@@ -389,7 +391,7 @@ class Layouter : public LayoutPass, public FormulaScope {
             const double grownBottom = g.top + g.content.height;
             const double designedBottom = it.y + it.h;
             if (grownBottom > designedBottom)
-                growths.push_back({designedBottom, grownBottom - designedBottom});
+                growths.push_back({it.y + it.h / 2, grownBottom - designedBottom});
             bottom = std::max(bottom, grownBottom);
             grown[i] = std::move(g);
         }
