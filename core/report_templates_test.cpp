@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "platform/vb/strings.h"
 #include "testing/db_fixture.h"
 #include "testing/read_back.h"
+#include "testing/report_sample.h"
 
 namespace tds {
 namespace {
@@ -62,6 +65,29 @@ std::size_t longestLength(const std::string& column) {
 
 class ReportTemplatesTest : public tds::testing::DatabaseTest {
   protected:
+    static std::string templatePath(const std::string& name) {
+        const char* source = std::getenv("TDS_SOURCE_DIR");
+        return source ? (fs::path(source) / "templates" / (name + ".rpt")).string() : "";
+    }
+    static std::unique_ptr<report::Report> open(const std::string& name,
+                                                const std::shared_ptr<db::Database>& database) {
+        auto report = report::Report::open(templatePath(name));
+        for (auto& t : report->Tables()) t.Location(database);
+        for (auto& sub : report->Subreports())
+            for (auto& t : sub.Tables()) t.Location(database);
+        return report;
+    }
+    // The page (1-based) of the first text that `matches`; 0 when none does.
+    static long pageOf(report::Report& report,
+                       const std::function<bool(const std::string&)>& matches) {
+        long found = 0;
+        report.forEachPage(1, report.PageCount(), [&](long n, const report::Page& page) {
+            for (const report::PageItem& it : page.items)
+                if (!found && it.kind == report::PageItem::Text && matches(it.text)) found = n;
+        });
+        return found;
+    }
+
     // Every table of the Temp DB gets one row of its longest values; a column
     // of one name holds one value in every table, so the stored queries join
     // the rows as they join an employee's.
@@ -122,10 +148,7 @@ TEST_F(ReportTemplatesTest, EveryTemplatePrintsItsLongestValuesWholeAndApart) {
         if (entry.path().extension() != ".rpt") continue;
         const std::string name = entry.path().stem().string();
         ++templates;
-        auto report = report::Report::open(entry.path().string());
-        for (auto& t : report->Tables()) t.Location(dbs.temp);
-        for (auto& sub : report->Subreports())
-            for (auto& t : sub.Tables()) t.Location(dbs.temp);
+        auto report = open(name, dbs.temp);
         for (const auto& [formula, value] : formulas)
             if (auto* f = report->FormulaFieldByName(formula)) f->Value(value);
         ASSERT_GT(report->PageCount(), 0);
@@ -165,6 +188,43 @@ TEST_F(ReportTemplatesTest, EveryTemplatePrintsItsLongestValuesWholeAndApart) {
         }
     }
     EXPECT_GE(templates, 13);
+}
+
+// What closes a table stays with it: Form 16's challan total with the last
+// challan, however many challans push it to the foot of the page, and the
+// projection sheet's monthly balance with the balance it divides, however
+// long the declarations after it.
+TEST_F(ReportTemplatesTest, TotalsAndMonthlyBalancesStayWithTheLinesTheyClose) {
+    fillLongest();
+    for (int challans = 2; challans <= 24; ++challans) {
+        SCOPED_TRACE(std::to_string(challans) + " challans");
+        tds::testing::insertRow(*dbs.temp, "Form16Details",
+                                {{"ReportId", 999999999.99},
+                                 {"ChallanNo", "C" + std::to_string(challans)},
+                                 {"AmountPaid", 99999.0}});
+        auto form16 = open("newRPTForm16_2017Full", dbs.temp);
+        const std::string last = "C" + std::to_string(challans);
+        EXPECT_EQ(pageOf(*form16, [](const std::string& t) { return t == "Total"; }),
+                  pageOf(*form16, [&](const std::string& t) { return t == last; }));
+    }
+    tds::testing::TestDatabases sheets;
+    tds::testing::fillProjectionSample(*sheets.temp, 1);
+    for (int declarations = 1; declarations <= 20; ++declarations) {
+        SCOPED_TRACE(std::to_string(declarations) + " declarations");
+        tds::testing::insertRow(*sheets.temp, "tblDeclaration",
+                                {{"Empid", "E0001"},
+                                 {"TDSHead", "T14-1-" + std::to_string(declarations)},
+                                 {"TDSHeadDescription", "Declared investment"},
+                                 {"Decalartion", 1000},
+                                 {"Actual", 1000}});
+        auto sheet = open("rptPROJECTION2", sheets.temp);
+        EXPECT_EQ(
+            pageOf(*sheet,
+                   [](const std::string& t) {
+                       return t.rfind("Balance Tax Deductible (Per Month", 0) == 0;
+                   }),
+            pageOf(*sheet, [](const std::string& t) { return t == "Balance Tax Deductible"; }));
+    }
 }
 
 }  // namespace
