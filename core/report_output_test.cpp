@@ -585,6 +585,35 @@ TEST_F(ReportOutputTest, ThePreviewHandsThePrinterThePdfOfThePagesChosen) {
 // While a print or an export runs the page status tells the page being
 // written and the window stays live; a cancel, or the window closed, stops
 // it before the next page and leaves no file: the name keeps what it held.
+// The preview's Export writes the type chosen in "Files of type", named
+// with its extension, whatever the name typed ends in.
+TEST_F(ReportOutputTest, TheExportWritesTheTypeChosenInFilesOfType) {
+    struct Case {
+        const char* typed;
+        int type;
+        const char* written;
+        const char* begins;
+    } cases[] = {{"sheets", 2, "sheets.rtf", "{\\rtf"},
+                 {"sheets", 1, "sheets.pdf", "%PDF"},
+                 {"sheets.pdf", 2, "sheets.pdf.rtf", "{\\rtf"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " as type " + std::to_string(c.type));
+        ui->answerFileDialog(dbs.folder.file(c.typed), c.type);
+        ui->whenModal<FrmCrystalReportPreview>(
+            "FrmCrystalReportPreview",
+            [&](FrmCrystalReportPreview& f) {
+                f.CRView.userExport();
+                f.CmdClose.click();
+            },
+            1);
+        show("rptPROJECTION1", false);
+        const std::string written = readFile(dbs.folder.file(c.written));
+        EXPECT_EQ(written.rfind(c.begins, 0), 0u) << written.substr(0, 20);
+        fs::remove(dbs.folder.file(c.written));
+    }
+    EXPECT_FALSE(fs::exists(dbs.folder.file("sheets")));
+}
+
 TEST_F(ReportOutputTest, APrintOrAnExportTellsItsPageAndStopsWhenCancelled) {
     struct Case {
         bool print, close;
