@@ -428,6 +428,61 @@ TEST_F(ReportOutputTest, MarginSetupStoresAndReappliesAtOnce) {
               "rptPROJECTION1|1440|0|1080|720|True");
 }
 
+// Margins that leave the pages no room (the report would run to page after
+// page of little or nothing) are stored only when the clerk says so; margins
+// that leave room are stored without a word.
+TEST_F(ReportOutputTest, MarginsThatLeaveNoRoomAreStoredOnlyWhenTheClerkSaysSo) {
+    struct Case {
+        const char *top, *left, *bottom, *right;
+        bool asked;
+        ui::MsgBoxResult answer;
+        const char* stored;  // "" for nothing
+    } cases[] = {
+        {"6", "0.5", "6", "0.5", true, ui::vbNo, ""},
+        {"0.5", "4.5", "0.5", "4", true, ui::vbNo, ""},
+        {"6", "0.5", "6", "0.5", true, ui::vbYes, "8640|720|8640|720"},
+        {"1", "1", "1", "1", false, ui::vbYes, "1440|1440|1440|1440"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.top) + " " + c.left + " " + c.bottom + " " + c.right);
+        dbs.company->Execute("DELETE FROM PageMarginMaster");
+        const std::size_t before = ui->msgBoxes().size();
+        if (c.asked) ui->answerMsgBox(c.answer, "leave no room");
+        bool stayed = false;
+        ui->whenModal<frmrptMarginSetup>(
+            "frmrptMarginSetup",
+            [&](frmrptMarginSetup& f) {
+                f.txtTop.Text(c.top);
+                f.txtLeft.Text(c.left);
+                f.txtBottom.Text(c.bottom);
+                f.txtRight.Text(c.right);
+                f.cmdOk.click();
+                stayed = f.Loaded();
+                if (stayed) f.cmdClose.click();
+            },
+            1);
+        ui->whenModal<FrmCrystalReportPreview>(
+            "FrmCrystalReportPreview",
+            [&](FrmCrystalReportPreview& f) {
+                f.cmdMargingSetup.click();
+                f.CmdClose.click();
+            },
+            1);
+        show("rptPROJECTION1", false);
+        ASSERT_EQ(ui->msgBoxes().size(), before + (c.asked ? 1 : 0));
+        if (c.asked) {
+            const std::string& prompt = ui->msgBoxes().back().prompt;
+            EXPECT_NE(prompt.find("may take at most"), std::string::npos) << prompt;
+            EXPECT_NE(prompt.find("Store these margins anyway?"), std::string::npos) << prompt;
+        }
+        EXPECT_EQ(stayed, *c.stored == 0);
+        EXPECT_EQ(rowsText(*dbs.company,
+                           "SELECT TopMargin, LeftMargin, BottomMargin, RightMargin FROM "
+                           "PageMarginMaster"),
+                  c.stored);
+    }
+}
+
 TEST_F(ReportOutputTest, ChoosingAPrinterRefreshesEvenWhenCancelled) {
     ui->answerPrinter(std::nullopt);
     ui->answerPrinter("Accounts LaserJet");
