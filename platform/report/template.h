@@ -89,10 +89,10 @@ struct ItemDef {
     Align align = Align::Left;
     Formula visibleIf, boldIf;
     bool mark = false;
-    bool canGrow = false;          // Text, Field: wraps onto further lines
+    bool canGrow = false;           // Text, Field: wraps onto further lines
     bool keepWithPrevious = false;  // stays on the page of what stands above it
-    double lineWidth = 10;         // twips
-    std::optional<unsigned> fill;  // Box: 0xRRGGBB
+    double lineWidth = 10;          // twips
+    std::optional<unsigned> fill;   // Box: 0xRRGGBB
     int subreport = -1;
     std::string place;  // for messages: "section detail, item 3"
 };

@@ -377,6 +377,8 @@ std::optional<std::string> QtDriver::choosePrinter() {
     dialog.setWindowTitle("Print Setup");
     auto* names = new QComboBox(&dialog);
     names->setObjectName("PrinterName");
+    names->setMinimumContentsLength(32);  // a long printer name shows whole
+    names->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     names->addItems(QPrinterInfo::availablePrinterNames());
     const QString standard = QPrinterInfo::defaultPrinterName();
     if (!standard.isEmpty()) names->setCurrentText(standard);
