@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "core/context.h"
 #include "core/frm_crystal_report_preview.h"
@@ -103,6 +104,17 @@ class ReportOutputTest : public tds::testing::DatabaseTest {
         if (formulas.empty()) formulas = projectionFormulas();
         ShowReport("O'Neil & Sons Engineering", "12, , MG Road,, Pune,", formulas, "TDS Projection",
                    dbs.temp, reportName, 0, selection, mail);
+    }
+    // The sheets previewed, `act` done in the preview, and the preview closed.
+    void inPreview(const std::function<void(FrmCrystalReportPreview&)>& act) {
+        ui->whenModal<FrmCrystalReportPreview>(
+            "FrmCrystalReportPreview",
+            [&](FrmCrystalReportPreview& f) {
+                act(f);
+                f.CmdClose.click();
+            },
+            1);
+        show("rptPROJECTION1", false);
     }
     std::string mails(const std::string& name) const {
         return (fs::path(dbs.folder.path()) / "Mails" / name).string();
@@ -461,14 +473,7 @@ TEST_F(ReportOutputTest, MarginsThatLeaveNoRoomAreStoredOnlyWhenTheClerkSaysSo) 
                 if (stayed) f.cmdClose.click();
             },
             1);
-        ui->whenModal<FrmCrystalReportPreview>(
-            "FrmCrystalReportPreview",
-            [&](FrmCrystalReportPreview& f) {
-                f.cmdMargingSetup.click();
-                f.CmdClose.click();
-            },
-            1);
-        show("rptPROJECTION1", false);
+        inPreview([](FrmCrystalReportPreview& f) { f.cmdMargingSetup.click(); });
         ASSERT_EQ(ui->msgBoxes().size(), before + (c.asked ? 1 : 0));
         if (c.asked) {
             const std::string& prompt = ui->msgBoxes().back().prompt;
@@ -599,14 +604,7 @@ TEST_F(ReportOutputTest, ThePreviewHandsThePrinterThePdfOfThePagesChosen) {
     choice.sides = ui::PrintChoice::TwoSidedLongEdge;
     auto printOnce = [&] {
         ui->answerPrint(choice);
-        ui->whenModal<FrmCrystalReportPreview>(
-            "FrmCrystalReportPreview",
-            [&](FrmCrystalReportPreview& f) {
-                f.CRView.userPrint();
-                f.CmdClose.click();
-            },
-            1);
-        show("rptPROJECTION1", false);
+        inPreview([](FrmCrystalReportPreview& f) { f.CRView.userPrint(); });
     };
     printOnce();
     std::vector<std::string> lines;
@@ -654,14 +652,7 @@ TEST_F(ReportOutputTest, TheExportWritesTheTypeChosenInFilesOfType) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + " as type " + std::to_string(c.type));
         ui->answerFileDialog(dbs.folder.file(c.typed), c.type);
-        ui->whenModal<FrmCrystalReportPreview>(
-            "FrmCrystalReportPreview",
-            [&](FrmCrystalReportPreview& f) {
-                f.CRView.userExport();
-                f.CmdClose.click();
-            },
-            1);
-        show("rptPROJECTION1", false);
+        inPreview([](FrmCrystalReportPreview& f) { f.CRView.userExport(); });
         const std::string written = readFile(dbs.folder.file(c.written));
         EXPECT_EQ(written.rfind(c.begins, 0), 0u) << written.substr(0, 20);
         fs::remove(dbs.folder.file(c.written));

@@ -79,6 +79,11 @@ class PagingTest : public tds::testing::DatabaseTest {
                        {"Decalartion", 1000},
                        {"Actual", 1000}});
     }
+    void clearEmployees() {
+        dbs.temp->Execute("DELETE FROM NewProjection1");
+        dbs.temp->Execute("DELETE FROM tblDeclaration");
+        for (auto* db : {dbs.temp.get(), dbs.company.get()}) db->Execute("DELETE FROM Employee");
+    }
     std::unique_ptr<Report> statement(const std::string& json = kStatement) {
         return reportOn(json, dbs.folder.file("statement.rpt"), dbs.temp);
     }
@@ -116,9 +121,7 @@ TEST_F(PagingTest, AnEmployeeRunsOnOverPagesWithHeadingsAndLinesNeverHeadingsAlo
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        dbs.temp->Execute("DELETE FROM NewProjection1");
-        dbs.temp->Execute("DELETE FROM tblDeclaration");
-        for (auto* db : {dbs.temp.get(), dbs.company.get()}) db->Execute("DELETE FROM Employee");
+        clearEmployees();
         employee("E1", c.lines, c.declarations);
         employee("E2", 3, 1);
         auto r = statement();
@@ -174,9 +177,7 @@ TEST_F(PagingTest, WhatBelongsTogetherStaysOnOnePage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        dbs.temp->Execute("DELETE FROM NewProjection1");
-        dbs.temp->Execute("DELETE FROM tblDeclaration");
-        for (auto* db : {dbs.temp.get(), dbs.company.get()}) db->Execute("DELETE FROM Employee");
+        clearEmployees();
         employee("E1", c.lines, c.declarations);
         dbs.temp->Execute("UPDATE NewProjection1 SET Heading = 'E1 monthly' WHERE Heading = ?",
                           "E1 line " + std::to_string(c.lines));
@@ -211,9 +212,7 @@ TEST_F(PagingTest, AGroupsHeadingsNeverStandAtTheFootOfAPage) {
     running.replace(running.find("\"newPagePerGroup\": true"), 23, "\"newPagePerGroup\": false");
     for (int lines = 12; lines <= 16; ++lines) {
         SCOPED_TRACE(std::to_string(lines) + " lines before");
-        dbs.temp->Execute("DELETE FROM NewProjection1");
-        dbs.temp->Execute("DELETE FROM tblDeclaration");
-        for (auto* db : {dbs.temp.get(), dbs.company.get()}) db->Execute("DELETE FROM Employee");
+        clearEmployees();
         employee("E1", lines, 1);
         employee("E2", 3, 1);
         auto r = statement(running);
