@@ -90,6 +90,8 @@ std::vector<PageItem> ReportViewer::foundOnCurrentPage() const {
 void ReportViewer::userExport() {
     userAction("export", [this] {
         if (!report_ || pages_ == 0 || writing_ != Writing::None) return;
+        // The dialog hands back a name of the type chosen in "Files of type",
+        // which decides the format.
         const std::optional<std::string> chosen = ui::userInterface().saveFile(
             {"Export", "Portable Document Format (*.pdf)|*.pdf|Rich Text Format (*.rtf)|*.rtf", "",
              ""});

@@ -1562,6 +1562,27 @@ bool acceptFileDialog(const std::string& fileName) {
     return true;
 }
 
+bool chooseFileType(const std::string& type) {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    auto* types = dialog ? dialog->findChild<QComboBox*>("fileTypeCombo") : nullptr;
+    if (!types) return false;
+    types->setFocus();
+    QTest::keyClick(types, Qt::Key_Home);
+    for (int i = 0; i < types->count(); ++i) {
+        if (types->currentText().startsWith(QString::fromStdString(type))) return true;
+        QTest::keyClick(types, Qt::Key_Down);
+    }
+    return false;
+}
+
+std::vector<std::string> dialogButtons() {
+    std::vector<std::string> captions;
+    if (QWidget* dialog = QApplication::activeModalWidget())
+        for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+            if (b->isVisible()) captions.push_back(shownCaption(b->text().toStdString()));
+    return captions;
+}
+
 bool busyPointer() {
     const QCursor* cursor = QApplication::overrideCursor();
     return cursor && cursor->shape() == Qt::WaitCursor;

@@ -352,6 +352,12 @@ struct FileDialogView {
 };
 std::optional<FileDialogView> fileDialog();
 bool acceptFileDialog(const std::string& fileName);
+// Sets the file dialog's "Files of type" to the type whose name begins with
+// `type`, as a person walks its list with the arrow keys; false when there is
+// no such type.
+bool chooseFileType(const std::string& type);
+// The captions of the buttons the dialog in front shows.
+std::vector<std::string> dialogButtons();
 // Whether the busy (hourglass) pointer is shown over the application.
 bool busyPointer();
 
