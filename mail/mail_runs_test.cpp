@@ -429,6 +429,27 @@ TEST_F(MailRunTest, RealSendmailInterfaceGetsTheMessageOnItsInput) {
     EXPECT_EQ(message.find('\r'), std::string::npos);
 }
 
+// A sendmail that is not installed takes no mail: the run ends at the first
+// page with the reason, and the processing report says where it stopped,
+// rather than listing every employee's mail as refused.
+TEST_F(MailRunTest, AMailSystemThatCannotStartEndsTheRunAtOnce) {
+    automation::setSendmailProgram({dbs.folder.file("no-such-sendmail"), "-i"});
+    company({{"MAPIObject", vb::Variant(true)}});
+    for (int n = 1; n <= 3; ++n) {
+        employee("E" + std::to_string(n), vb::Variant("e" + std::to_string(n) + "@pay.example.in"));
+        page(n, "E" + std::to_string(n));
+    }
+    SendReportMails("Projection Serial ");
+    automation::setSendmailProgram({});
+    ASSERT_EQ(driver->msgBoxes().size(), 1u);
+    EXPECT_NE(driver->msgBoxes()[0].prompt.find("Cannot start the mail system"), std::string::npos);
+    EXPECT_TRUE(progress.ended);
+    ASSERT_EQ(shownReports.size(), 1u);
+    EXPECT_NE(shownReports[0].find("The mail run stopped: Cannot start the mail system"),
+              std::string::npos);
+    EXPECT_EQ(shownReports[0].find("E2"), std::string::npos) << shownReports[0];
+}
+
 // The desktop's composer that refuses the message says why in words, from
 // the statuses of xdg-email, whose way of being called it shares.
 TEST_F(MailRunTest, TheComposersRefusalIsSaidInWords) {
