@@ -262,6 +262,9 @@ void Form::deliverKey(int keyCode, int shift) {
     // Enter to the focused control.
     // While a run is under way a key acts only on a control usable then.
     const bool held = runUnderWay();
+    // An edit in progress takes Escape first: the grid drops it, and the
+    // window (its Cancel button) hears nothing of that Escape.
+    if (keyCode == vbKeyEscape && focused && focused->userEscape()) return;
     if (keyCode == vbKeyEscape || (keyCode == vbKeyReturn && !(focused && focused->takesEnter()))) {
         for (Control* c : controls_) {
             auto* button = dynamic_cast<CommandButton*>(c);
@@ -273,13 +276,17 @@ void Form::deliverKey(int keyCode, int shift) {
             }
         }
     }
-    if (keyCode == vbKeyTab && !(shift & (vbCtrlMask | vbAltMask))) {
+    if (keyCode == vbKeyTab && !(shift & vbAltMask)) {
+        // Tab walks a grid's cells and leaves it past the last one; Ctrl+Tab
+        // leaves any control at once, as in a Windows dialog.
+        const bool backwards = (shift & vbShiftMask) != 0;
+        if (!(shift & vbCtrlMask) && focused && focused->userTab(backwards)) return;
         std::vector<Control*> order;
         for (Control* c : tabOrder()) {
             if (c->focusable() && c->TabStop() && c->reachable()) order.push_back(c);
         }
         if (order.empty()) return;
-        if (shift & vbShiftMask) std::reverse(order.begin(), order.end());
+        if (backwards) std::reverse(order.begin(), order.end());
         auto at = std::find(order.begin(), order.end(), focused);
         Control* next = (at == order.end() || at + 1 == order.end()) ? order.front() : *(at + 1);
         moveFocus(next);
