@@ -219,8 +219,10 @@ class KESTRUM_EXPORT Control : public vb::Object {
     KESTRUM_INTERNAL void focus();
     // Presses one key while this control has the focus: KeyDown, then
     // KeyPress for keys that produce a character, then the control's own
-    // reaction. Escape goes to the form's Cancel button, Enter to its Default
-    // button unless the control takes Enter itself.
+    // reaction. Escape drops an edit in progress (a grid's cell), else goes
+    // to the form's Cancel button; Enter goes to its Default button unless
+    // the control takes Enter itself; Tab walks a grid's cells, else (and
+    // Ctrl+Tab always) moves the focus on.
     KESTRUM_INTERNAL void pressKey(int keyCode, int shift = 0);
     // Presses, moves or releases the mouse over the control (no focus moves).
     KESTRUM_INTERNAL void mouseDown(int button, double x, double y, int shift = 0);

@@ -255,15 +255,14 @@ void Form::pressAccessKey(char key) {
 
 void Form::deliverKey(int keyCode, int shift) {
     Control* focused = active_;
-    // Escape always presses the Cancel button. Enter presses the Default
+    // Escape presses the Cancel button, unless the focused control has an
+    // edit in progress to drop (a grid's cell). Enter presses the Default
     // button unless the focused control takes Enter itself: a focused
     // command button (it presses that button), a multi-line box (a new line),
     // the grid (the next cell). A window without a Default button leaves
     // Enter to the focused control.
     // While a run is under way a key acts only on a control usable then.
     const bool held = runUnderWay();
-    // An edit in progress takes Escape first: the grid drops it, and the
-    // window (its Cancel button) hears nothing of that Escape.
     if (keyCode == vbKeyEscape && focused && focused->userEscape()) return;
     if (keyCode == vbKeyEscape || (keyCode == vbKeyReturn && !(focused && focused->takesEnter()))) {
         for (Control* c : controls_) {
