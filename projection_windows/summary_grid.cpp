@@ -108,6 +108,8 @@ void fillSummaryGrid(grid::Spread& grid, const std::vector<SummaryColumn>& colum
         grid.CellType(grid::CellTypeButton);
         grid.TypeButtonText("Detail");
         grid.ForeColor(ui::vbBlue);
+        // The clerk starts on the first employee's "Detail", not in the band.
+        grid.SetActiveCell(1, kFirstEmployeeRow);
     }
     // The band.
     block(1, 1, cols, kFirstEmployeeRow - 1);

@@ -1111,6 +1111,24 @@ void clickGridHeading(const Form& form, const Control& grid, int col, int row, i
     QTest::mouseClick(header->viewport(), Qt::LeftButton, modifiersOf(shift), at);
 }
 
+void clickGridHeaderCell(const Form& form, const Control& grid, int col, int headerRow) {
+    QTableView* view = gridView(form, grid);
+    if (!view) return;
+    view->scrollTo(view->model()->index(0, col - 1));
+    QTableView* drawer = headerDrawer(view, col);
+    QHeaderView* header = drawer->horizontalHeader();
+    const auto drawn = drawnHeaderCell(*drawer, col, headerRow);
+    if (!drawn) return;
+    const int x = header->sectionViewportPosition(col - 1) + header->sectionSize(col - 1) / 2;
+    const int y = header->viewport()->mapFrom(drawer->window(), drawn->rect.center()).y();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, y));
+}
+
+bool dropDownListOpen() {
+    QWidget* popup = QApplication::activePopupWidget();
+    return popup && !qobject_cast<QMenu*>(popup) && popup->findChild<QAbstractItemView*>();
+}
+
 namespace {
 
 QAbstractItemView* listWidget(const Form& form, const Control& list) {

@@ -229,6 +229,14 @@ void dragGridCells(const Form& form, const Control& grid, int col, int row, int 
 // the heading of row `row`; with the keys of `shift` held.
 void clickGridHeading(const Form& form, const Control& grid, int col, int row, int shift = 0);
 
+// A mouse click on the header cell over column `col` in header row
+// `headerRow` (from 0), where the header draws it: a caption joined over
+// several columns is clicked above `col`.
+void clickGridHeaderCell(const Form& form, const Control& grid, int col, int headerRow);
+// Whether a drop-down list (a combo box's, in a window or in a grid's cell)
+// is open on the screen.
+bool dropDownListOpen();
+
 // The desktop's clipboard as another program on the test's display uses it
 // (a helper process, not this one): copyInAnotherProgram puts `text` there
 // and holds it until something else is copied (false when the helper could
