@@ -270,30 +270,34 @@ CommandButton* Form::enterButton() const {
 
 void Form::deliverKey(int keyCode, int shift) {
     Control* focused = active_;
-    // Enter presses the Default button unless the focused control takes
-    // Enter itself: a focused command button (it presses that button), a
-    // multi-line box (a new line), the grid (the next cell). Escape presses
-    // the Cancel button unless the focused control takes it (an edit it
-    // cancels). A window without such a button leaves the key to the focused
-    // control, as any other key: Escape then closes nothing.
+    // Escape first drops an edit in progress in the focused control (a grid's
+    // cell) and goes no further. Enter presses the Default button unless the
+    // focused control takes Enter itself: a focused command button (it
+    // presses that button), a multi-line box (a new line), the grid (the next
+    // cell); Escape presses the Cancel button. A window without such a button
+    // leaves the key to the focused control, as any other key: Escape then
+    // closes nothing.
     // While a run is under way a key acts only on a control usable then.
     const bool held = runUnderWay();
-    const bool toWindow = (keyCode == vbKeyReturn && !(focused && focused->takesEnter())) ||
-                          (keyCode == vbKeyEscape && !(focused && focused->takesEscape()));
-    if (toWindow) {
+    if (keyCode == vbKeyEscape && focused && focused->userEscape()) return;
+    if (keyCode == vbKeyEscape || (keyCode == vbKeyReturn && !(focused && focused->takesEnter()))) {
         if (CommandButton* button = markedButton(keyCode == vbKeyReturn)) {
             if (held && !button->usableDuringRun()) return;
             static_cast<Control*>(button)->userClick();
             return;
         }
     }
-    if (keyCode == vbKeyTab && !(shift & (vbCtrlMask | vbAltMask))) {
+    if (keyCode == vbKeyTab && !(shift & vbAltMask)) {
+        // Tab walks a grid's cells and leaves it past the last one; Ctrl+Tab
+        // leaves any control at once, as in a Windows dialog.
+        const bool backwards = (shift & vbShiftMask) != 0;
+        if (!(shift & vbCtrlMask) && focused && focused->userTab(backwards)) return;
         std::vector<Control*> order;
         for (Control* c : tabOrder()) {
             if (c->focusable() && c->tabStopNow() && c->reachable()) order.push_back(c);
         }
         if (order.empty()) return;
-        if (shift & vbShiftMask) std::reverse(order.begin(), order.end());
+        if (backwards) std::reverse(order.begin(), order.end());
         auto at = std::find(order.begin(), order.end(), focused);
         Control* next = (at == order.end() || at + 1 == order.end()) ? order.front() : *(at + 1);
         moveFocus(next);

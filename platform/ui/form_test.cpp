@@ -251,9 +251,15 @@ TEST_F(FormTest, EscapePressesOnlyTheCancelButtonAndEnterTheFramedOne) {
         using TextBox::TextBox;
         bool editing = false;
         int escapes = 0;
-        bool takesEscape() const override { return editing; }
 
       protected:
+        // An edit in progress is dropped and keeps the key.
+        bool userEscape() override {
+            if (!editing) return false;
+            editing = false;
+            ++escapes;
+            return true;
+        }
         void userKey(int keyCode, int keyAscii, int shift) override {
             if (keyCode == vbKeyEscape) ++escapes;
             TextBox::userKey(keyCode, keyAscii, shift);

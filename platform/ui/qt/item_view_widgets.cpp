@@ -99,6 +99,7 @@ std::unique_ptr<Binding> listViewBinding(WidgetHost& w, ListView& c, QWidget* pa
     widget->setRootIsDecorated(false);
     widget->setUniformRowHeights(true);
     widget->setItemDelegate(new StripedRows(widget));
+    leaveWithTab(widget);
     b->widget = b->focus = widget;
     connectItemActions(*widget, w, c, itemOf);
     QObject::connect(widget->header(), &QHeaderView::sectionClicked, widget, [&w, &c](int section) {
