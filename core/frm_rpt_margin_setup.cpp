@@ -42,7 +42,7 @@ frmrptMarginSetup::frmrptMarginSetup() : Form("frmrptMarginSetup") {
                 {lblRight, "&Right Margin", 1320, txtRight, 1260, lblUnitRight, 1260, nullptr, 0}};
     cmdOk.Caption("Ok");
     cmdClose.Caption("Close");
-    cmdClose.Cancel(true);
+    cmdClose.actsDuringRun(true);
     // Each label reaches up to its box, so its caption is never cut. The
     // buttons stand at the right of the first two rows; Tab runs through the
     // four margins first, top to bottom, and only then to Ok and Close.

@@ -45,6 +45,12 @@ F* shownWindow(const std::string& name) {
     return nullptr;
 }
 
+// The constraint dialog taken as it opens (every employee), with Enter.
+inline ui::qt::testkit::Step constraintsAsTheyOpen() {
+    return {"the constraint dialog is up", [] { return readyWindow("FrmSelectConstraints"); },
+            [] { ui::qt::testkit::pressKey(ui::vbKeyReturn); }};
+}
+
 // In the employee dialog, as a clerk finds an employee: the id typed into
 // "<< Emp ID >>" and Find clicked. The row Find chose; when it chose none,
 // the test fails and the dialog is cancelled (nullptr).

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "apps/tds/gui_fixture_test.h"
 #include "declarations/frm_import_declaration.h"
@@ -139,6 +140,92 @@ TEST_F(GuiImportTest, AHeadingMappedByADoubleClickAndThePickListIsImportedAndSav
     EXPECT_EQ(declared("E0003", "T14-1-21"), "6000");
     EXPECT_EQ(declared("E0001", "T6-4"), "1500");
     EXPECT_EQ(declared("E0002", "T6-4"), "2500");
+}
+
+// The pick list from the keyboard: opened by a double click on a mapping
+// row, it has the focus, so Down, Down and Enter choose its third entry for
+// that row while the mapping grid stays where it was; Escape closes it
+// without a choice, the window open; a double click on an entry chooses it.
+TEST_F(GuiImportTest, ThePickListTakesTheKeysAndWritesToTheRowDoubleClicked) {
+    const std::string workbook = clerksWorkbook("libreoffice-formatted-rows.xls");
+    int lipRow = 0, lic = -1;
+    std::vector<std::string> seen, before, after;
+    auto mappings = [](const frmimportDeclaration& w) {
+        std::vector<std::string> shown;
+        for (int row = 1; row < w.Grid.Rows(); ++row) shown.push_back(w.Grid.TextMatrix(row, 4));
+        return shown;
+    };
+    frmMultipleEntryDeclaration grid;
+    auto pickOpen = [] {
+        return importWindow() && kit::widgetOf(*importWindow(), importWindow()->PicList)->visible;
+    };
+    auto pickClosed = [] {
+        return importWindow() && !kit::widgetOf(*importWindow(), importWindow()->PicList)->visible;
+    };
+    const std::string failure = kit::runScript(
+        {{"the grid is up",
+          [] { return readyWindow<frmMultipleEntryDeclaration>("frmMultipleEntryDeclaration"); },
+          [&] { kit::click(grid, grid.cmdImportFromExcel); }},
+         {"the import window is up", [] { return importWindow() != nullptr; },
+          [] { kit::click(*importWindow(), importWindow()->cmdShow); }},
+         {"the file dialog is up", [] { return kit::fileDialog().has_value(); },
+          [&] { EXPECT_TRUE(kit::acceptFileDialog(workbook)); }},
+         {"the sheet's headings are read",
+          [] { return importWindow() && importWindow()->List.ListCount() > 2; },
+          [&] {
+              auto& w = *importWindow();
+              lipRow = mappingRow(w, "Life Insurance Premium / Declared");
+              ASSERT_GT(lipRow, 1);
+              for (int i = 0; i < w.List.ListCount(); ++i)
+                  if (w.List.List(i) == "LIC Paid") lic = i;
+              // What the keys will choose, the list's third entry, in the row double-clicked.
+              before = mappings(w);
+              before[static_cast<std::size_t>(lipRow - 1)] = w.List.List(2);
+              kit::doubleClickGridCell(w, w.Grid, 5, lipRow + 1);
+          }},
+         {"the pick list is open", pickOpen,
+          [&] {
+              auto& w = *importWindow();
+              EXPECT_EQ(kit::focusedControl(w), &w.List);
+              kit::pressKey(ui::vbKeyDown);
+              kit::pressKey(ui::vbKeyDown);
+              EXPECT_EQ(w.Grid.Row(), lipRow) << "the keys moved the mapping grid";
+              kit::pressKey(ui::vbKeyReturn);
+          }},
+         {"the keys' choice is made", pickClosed,
+          [&] {
+              auto& w = *importWindow();
+              after = mappings(w);
+              seen.push_back(w.Grid.TextMatrix(lipRow, 4));
+              kit::doubleClickGridCell(w, w.Grid, 5, lipRow + 1);
+          }},
+         {"the pick list is open again", pickOpen, [] { kit::pressKey(ui::vbKeyEscape); }},
+         {"Escape closed it", pickClosed,
+          [&] {
+              auto& w = *importWindow();
+              seen.push_back(w.Grid.TextMatrix(lipRow, 4));
+              kit::doubleClickGridCell(w, w.Grid, 5, lipRow + 1);
+          }},
+         {"the pick list is open a third time", pickOpen,
+          [&] {
+              auto& w = *importWindow();
+              ASSERT_GE(lic, 0);
+              EXPECT_TRUE(kit::doubleClickListItem(w, w.List, lic));
+          }},
+         {"the double click's choice is made", pickClosed,
+          [&] {
+              auto& w = *importWindow();
+              seen.push_back(w.Grid.TextMatrix(lipRow, 4));
+              kit::click(w, w.cmdClose);
+          }},
+         {"the import window has closed", [] { return !importWindow(); },
+          [&] { kit::click(grid, grid.cmdClose); }}},
+        [&] { grid.ShowModal(); });
+    EXPECT_EQ(failure, "");
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(after, before) << "Enter mapped another row, or nothing";
+    EXPECT_EQ(seen[1], seen[0]) << "Escape changed the mapping";
+    EXPECT_EQ(seen[2], "LIC Paid");
 }
 
 // A double click on a cell reaches the grid's DblClick, once, in every kind

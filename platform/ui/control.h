@@ -178,14 +178,17 @@ class KESTRUM_EXPORT Control : public vb::Object {
     // and progress bars cannot).
     virtual bool focusable() const { return true; }
     // Whether a person's action on the control acts while a run is under way
-    // (runUnderWay()): a window's Cancel button stops the run and a text box
-    // only takes typing; every other control could start work, so what a
-    // person does to it then is ignored until the run has ended.
+    // (runUnderWay()): a button that stops the run or closes its window, and
+    // a text box, which only takes typing; every other control could start
+    // work, so what a person does to it then is ignored until the run has ended.
     virtual bool usableDuringRun() const { return false; }
     // Whether Enter in this control is the control's own key (a command
     // button's press, a new line, the grid's move to the next cell) rather
     // than the window's Default button.
     virtual bool takesEnter() const { return false; }
+    // Whether Tab stops at this control now: TabStop, and of a group of
+    // option buttons only one (see OptionButton).
+    virtual bool tabStopNow() const { return TabStop(); }
     // Visible and enabled here and in every container up to the form.
     bool reachable() const;
     // Whether a person can act on the control now: reachable, in a window a
@@ -220,9 +223,9 @@ class KESTRUM_EXPORT Control : public vb::Object {
     // Presses one key while this control has the focus: KeyDown, then
     // KeyPress for keys that produce a character, then the control's own
     // reaction. Escape drops an edit in progress (a grid's cell), else goes
-    // to the form's Cancel button; Enter goes to its Default button unless
-    // the control takes Enter itself; Tab walks a grid's cells, else (and
-    // Ctrl+Tab always) moves the focus on.
+    // to the form's Cancel button where the window has one; Enter goes to its
+    // Default button unless the control takes Enter itself; Tab walks a
+    // grid's cells, else (and Ctrl+Tab always) moves the focus on.
     KESTRUM_INTERNAL void pressKey(int keyCode, int shift = 0);
     // Presses, moves or releases the mouse over the control (no focus moves).
     KESTRUM_INTERNAL void mouseDown(int button, double x, double y, int shift = 0);

@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -431,6 +432,7 @@ std::optional<WidgetView> widgetOf(const Form& form, const Control& control) {
     v.height = b->widget->height();
     v.text = shownText(b->widget);
     v.unknownKind = b->widget->property("unknownKind").toBool();
+    if (auto* push = qobject_cast<QPushButton*>(b->widget)) v.defaultFrame = push->isDefault();
     // The caption's own width, and room for a box or a button's edges.
     const QString caption = QString::fromStdString(shownCaption(v.text));
     const int textWidth = b->widget->fontMetrics().horizontalAdvance(caption);
@@ -1362,6 +1364,29 @@ bool clickListItem(const Form& form, const Control& list, int index, bool onChec
     const QPersistentModelIndex clicked(item);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
     return clicked.isValid();
+}
+
+bool doubleClickListItem(const Form& form, const Control& list, int index) {
+    QAbstractItemView* view = listWidget(form, list);
+    if (!view || index < 0 || index >= view->model()->rowCount()) return false;
+    const QModelIndex item = view->model()->index(index, 0);
+    view->scrollTo(item);
+    QWidget* viewport = view->viewport();
+    QWindow* window = viewport->window()->windowHandle();
+    if (!window) return false;
+    QTest::mouseDClick(window, Qt::LeftButton, {},
+                       viewport->mapTo(viewport->window(), view->visualRect(item).center()));
+    return true;
+}
+
+bool popupOpen() {
+    QWidget* popup = QApplication::activePopupWidget();
+    return popup && popup->isVisible();
+}
+
+bool calendarOpen() {
+    QWidget* popup = QApplication::activePopupWidget();
+    return popup && popup->isVisible() && popup->findChild<QCalendarWidget*>();
 }
 
 bool clickTreeNode(const Form& form, const Control& tree, const std::string& text) {

@@ -52,9 +52,10 @@ struct WidgetView {
     int x = 0, y = 0, width = 0, height = 0;  // in the window, pixels
     int localX = 0, localY = 0;               // in its container (frame, picture box or window)
     std::string text;                         // caption, title or text shown
-    bool textFits = true;      // wide and high enough for its text (a wrapped label: every line)
-    bool textWhole = true;     // a text box: all of its text in view at once, none scrolled away
-    bool unknownKind = false;  // a kind the frontend does not draw (a framed name)
+    bool textFits = true;       // wide and high enough for its text (a wrapped label: every line)
+    bool textWhole = true;      // a text box: all of its text in view at once, none scrolled away
+    bool unknownKind = false;   // a kind the frontend does not draw (a framed name)
+    bool defaultFrame = false;  // a command button drawn as the one Enter presses
 };
 bool windowOpen(const Form& form);
 // Open and exposed on the screen: the window a person sees (drawn, whether
@@ -282,6 +283,9 @@ int tableOverflow(const Form& form, const Control& control);
 // build it anew): Qt still reads that row after the click's signal, so a view
 // must never be rebuilt from inside its own signal.
 bool clickListItem(const Form& form, const Control& list, int index, bool onCheckBox = false);
+// A double click on item `index` of a list box or list view, as the window
+// system delivers one (see doubleClickGridCell). False when it has no such item.
+bool doubleClickListItem(const Form& form, const Control& list, int index);
 // A mouse click on the node of a tree view that shows `text`, at any depth;
 // the branches above it are opened first by a click on their arrows. False
 // when no node shows that text.
@@ -342,6 +346,10 @@ inline constexpr int kZoomPageWidth = -1;
 inline constexpr int kZoomWholePage = -2;
 void zoomReport(const Form& form, const Control& viewer, int zoom);
 
+// Whether a pop-up (a dropped-down list, a calendar, a menu) is open, and
+// whether it is a date chooser's calendar.
+bool popupOpen();
+bool calendarOpen();
 // The entries of the pop-up menu that is open ("" for a separator), and a
 // pick of one of them by its caption: a mouse click on the entry, delivered
 // through the window system as a click on the screen is.
