@@ -64,6 +64,9 @@ class frmimportDeclaration : public ui::Form {
     void ProcessRecords();
     void chooseFile();
     void closeWorkbook();
+    // After a workbook is refused: the mapping rows show no match (of the
+    // workbook closed before it) and the pick list offers nothing.
+    void forgetMatches();
 
     DeclarationGrid* target_ = nullptr;
     int uniqueColumn_ = 0;

@@ -4,7 +4,10 @@
 // a pick from the list, Process, and the grid's Save.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -17,6 +20,7 @@
 #include "platform/grid/spread.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid_controls.h"
+#include "platform/xls/xls_reader.h"
 
 namespace tds::app {
 namespace {
@@ -60,15 +64,30 @@ int mappingRow(const frmimportDeclaration& w, const std::string& head) {
     return 0;
 }
 
-// The sheet's "LIC Paid" does not read as any column of the grid, so the
-// clerk maps it by hand to "Life Insurance Premium / Declared": a double
-// click on that row opens the pick list, he picks "LIC Paid" and Ok. The
-// matched heading ("Interest on NSC VIII / Declared") comes along by itself;
-// after Process and Save both amounts of the sheet's employees are stored.
+// The workbook's reading process waits until the test lets it go on: the
+// window is seen while the workbook is being read.
+int releaseRead = -1;
+void waitForRelease(const std::string&) {
+    char byte = 0;
+    while (::read(releaseRead, &byte, 1) < 0 && errno == EINTR) {
+    }
+}
+
+// While the chosen workbook is read, the window says so and shows the
+// hourglass (it paints and stays live meanwhile). The sheet's "LIC Paid"
+// does not read as any column of the grid, so the clerk maps it by hand to
+// "Life Insurance Premium / Declared": a double click on that row opens the
+// pick list, he picks "LIC Paid" and Ok. The matched heading ("Interest on
+// NSC VIII / Declared") comes along by itself; after Process and Save both
+// amounts of the sheet's employees are stored.
 TEST_F(GuiImportTest, AHeadingMappedByADoubleClickAndThePickListIsImportedAndSaved) {
     const std::string workbook = clerksWorkbook("libreoffice-formatted-rows.xls");
     const std::string lipHead = "Life Insurance Premium / Declared";
     int lipRow = 0;
+    int release[2];
+    ASSERT_EQ(::pipe(release), 0);
+    releaseRead = release[0];
+    xls::XlsWorkbook::setReadingHook(waitForRelease);
     frmMultipleEntryDeclaration grid;
     auto gridReady = [] {
         return readyWindow<frmMultipleEntryDeclaration>("frmMultipleEntryDeclaration");
@@ -82,10 +101,21 @@ TEST_F(GuiImportTest, AHeadingMappedByADoubleClickAndThePickListIsImportedAndSav
          {"the import window is up", [] { return importWindow() != nullptr; },
           [] {
               auto& w = *importWindow();
-              kit::click(w, w.cmdShow);
+              kit::clickLater(w, w.cmdShow);
           }},
          {"the file dialog is up", [] { return kit::fileDialog().has_value(); },
           [&] { EXPECT_TRUE(kit::acceptFileDialog(workbook)); }},
+         {"the window says the workbook is being read",
+          [] {
+              return importWindow() &&
+                     kit::widgetOf(*importWindow(), importWindow()->lblCap)->text ==
+                         "Pls wait opening excel file...." &&
+                     kit::busyPointer();
+          },
+          [&] {
+              EXPECT_TRUE(kit::grabScreen(screenshot("import_reading")));
+              EXPECT_EQ(::write(release[1], "x", 1), 1);
+          }},
          {"the sheet's headings are read",
           [] { return importWindow() && importWindow()->List.ListCount() > 0; },
           [&] {
@@ -132,6 +162,9 @@ TEST_F(GuiImportTest, AHeadingMappedByADoubleClickAndThePickListIsImportedAndSav
          {"the import window has closed", [&] { return gridReady() != nullptr && !importWindow(); },
           [&] { kit::click(grid, grid.CmdSave); }}},
         [&] { grid.ShowModal(); });
+    xls::XlsWorkbook::setReadingHook(nullptr);
+    ::close(release[0]);
+    ::close(release[1]);
     EXPECT_EQ(failure, "");
     // The pick's column and the matched one, for each employee of the sheet.
     EXPECT_EQ(declared("E0001", "T14-1-21"), "12000");
