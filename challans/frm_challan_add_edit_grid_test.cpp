@@ -307,11 +307,9 @@ TEST_F(DistributionGridTest, AnExportOnAFullDiskSaysTheDiskIsFull) {
         EXPECT_EQ(f.fpSpread1.GetText(ColEmpId, 1), "E1");
     });
     ASSERT_EQ(prompts().size(), 1u);
-    EXPECT_EQ(prompts()[0].rfind("The workbook could not be exported: Disk full: the disk mounted "
-                                 "at '" +
-                                     mount + "' is full",
-                                 0),
-              0u)
+    EXPECT_TRUE(prompts()[0].starts_with(
+        "The workbook could not be exported: Disk full: the disk mounted at '" + mount +
+        "' is full"))
         << prompts()[0];
 }
 

@@ -147,11 +147,9 @@ TEST_F(ComputationTest, AnExportOnAFullDiskSaysTheDiskIsFull) {
         f.CmdExport.click();
     });
     ASSERT_EQ(prompts().size(), 1u);
-    EXPECT_EQ(prompts()[0].rfind("The workbook could not be exported: Disk full: the disk mounted "
-                                 "at '" +
-                                     mount + "' is full",
-                                 0),
-              0u)
+    EXPECT_TRUE(prompts()[0].starts_with(
+        "The workbook could not be exported: Disk full: the disk mounted at '" + mount +
+        "' is full"))
         << prompts()[0];
     EXPECT_EQ(openedPaths(0, 0), std::vector<std::string>{});
 }

@@ -449,11 +449,10 @@ TEST_F(SummaryTest, AnExportOnAFullDiskSaysTheDiskIsFull) {
         EXPECT_EQ(f.fpGrid.MaxRows(), rows);
     });
     ASSERT_EQ(prompts().size(), 1u);
-    EXPECT_EQ(prompts()[0].rfind("The workbook could not be exported: Disk full: the disk mounted "
-                                 "at '" +
-                                     mount + "' is full, so '" + mount + "/xls",
-                                 0),
-              0u)
+    EXPECT_TRUE(
+        prompts()[0].starts_with("The workbook could not be exported: Disk full: the disk "
+                                 "mounted at '" +
+                                 mount + "' is full, so '" + mount + "/xls"))
         << prompts()[0];
     EXPECT_EQ(driver->msgBoxes()[0].style, ui::vbCritical);
     EXPECT_EQ(openedPaths(0, 0), std::vector<std::string>{});

@@ -330,37 +330,24 @@ std::uint64_t bytesReadSoFar() {
     return 0;
 }
 
-// A file of another kind named .xls is refused by its first bytes, the rest
-// of it never read: two gigabytes, sparse (no disk used), that would
-// otherwise be read whole into memory first.
-TEST_F(XlsReaderTest, AFileOfAnotherKindIsRefusedByItsFirstBytes) {
-    const std::string path = file("declarations.xls");
-    os::writeText(path, "Emp Code,Interest on NSC VIII / Declared\r\nE0001,1500\r\n");
-    std::filesystem::resize_file(path, std::uintmax_t{2} << 30);
-    const std::uint64_t before = bytesReadSoFar();
-    try {
-        XlsWorkbook::open(path);
-        ADD_FAILURE() << "read as a workbook";
-    } catch (const vb::VbError& e) {
-        EXPECT_EQ(e.number(), kXlsUnreadable);
-        EXPECT_EQ(e.description(), "The file " + path +
-                                       " cannot be read as an Excel workbook: it is not an Excel "
-                                       "97-2003 workbook (.xls)");
-    }
-    EXPECT_LT(bytesReadSoFar() - before, std::uint64_t{1} << 20) << "the file was read";
-}
-
-// A file that begins as a workbook but is larger than any declaration
+// Two gigabytes, sparse (no disk used), that would otherwise be read whole
+// into memory first, refused with none of it read past its first bytes: a
+// file of another kind named .xls by those bytes; a file that begins as a
 // workbook (the container's first bytes and then zeros, or a LibreOffice
-// workbook padded with zeros) is refused by its size, which the message
-// names, nothing of it read past its first bytes: two gigabytes, sparse.
-// Padded to just within the size, the workbook reads whole, its padding
-// never read.
-TEST_F(XlsReaderTest, AFileLargerThanAWorkbookCanBeIsRefusedByItsSizeUnread) {
-    const std::string padded = file("padded.xls"), zeros = file("zeros.xls");
-    os::copyFile(testdata("libreoffice-filled-cell.xls"), padded);
+// workbook padded with zeros) by its size, larger than any declaration
+// workbook, which the message names. Padded to just within that size, the
+// workbook reads whole, its padding never read.
+TEST_F(XlsReaderTest, ALargeFileIsRefusedByItsFirstBytesOrItsSizeUnread) {
+    const std::string notes = file("declarations.xls"), zeros = file("zeros.xls"),
+                      padded = file("padded.xls");
+    os::writeText(notes, "Emp Code,Interest on NSC VIII / Declared\r\nE0001,1500\r\n");
     os::writeText(zeros, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
-    for (const std::string& path : {zeros, padded}) {
+    os::copyFile(testdata("libreoffice-filled-cell.xls"), padded);
+    const std::string tooLarge =
+        "it is 2 GB, larger than a declaration workbook can be (64 MB at most)";
+    for (const auto& [path, reason] :
+         {std::pair{notes, std::string("it is not an Excel 97-2003 workbook (.xls)")},
+          std::pair{zeros, tooLarge}, std::pair{padded, tooLarge}}) {
         SCOPED_TRACE(path);
         std::filesystem::resize_file(path, std::uintmax_t{2} << 30);
         const std::uint64_t before = bytesReadSoFar();
@@ -369,10 +356,8 @@ TEST_F(XlsReaderTest, AFileLargerThanAWorkbookCanBeIsRefusedByItsSizeUnread) {
             ADD_FAILURE() << "read as a workbook";
         } catch (const vb::VbError& e) {
             EXPECT_EQ(e.number(), kXlsUnreadable);
-            EXPECT_EQ(e.description(), "The file " + path +
-                                           " cannot be read as an Excel workbook: it is 2 GB, "
-                                           "larger than a declaration workbook can be (64 MB at "
-                                           "most)");
+            EXPECT_EQ(e.description(),
+                      "The file " + path + " cannot be read as an Excel workbook: " + reason);
         }
         EXPECT_LT(bytesReadSoFar() - before, std::uint64_t{1} << 20) << "the file was read";
     }
