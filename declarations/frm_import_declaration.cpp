@@ -186,8 +186,12 @@ void frmimportDeclaration::chooseFile() {
             xls::XlsWorkbook::open(path, xls::kXlsReadTimeLimit, [] { ui::DoEvents(); }));
     } catch (const vb::VbError& e) {
         // Nothing of a bad workbook is used, and nothing of the workbook
-        // before it stays matched: it is closed.
+        // before it stays matched: it is closed. The window shows so, its
+        // caption and pointer back, before the message covers it.
         forgetMatches();
+        lblCap.Caption("");
+        ui::userInterface().setMousePointer(ui::vbDefault);
+        ui::DoEvents();
         ui::MsgBox(e.description(), ui::vbCritical);
         return;
     }
