@@ -92,6 +92,7 @@ void FrmCrystalReportPreview::marginSetup() {
             setup.prpFortheLeft = r->LeftMargin();
             setup.prpFortheBottom = r->BottomMargin();
             setup.prpFortheRight = r->RightMargin();
+            setup.prpFortheReport = r;
         }
         setup.ShowModal();
     });

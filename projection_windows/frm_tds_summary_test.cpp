@@ -193,6 +193,13 @@ TEST(MonthlyDeductible, HalfEvenPartsAndHalfAwayDivision) {
         {100, -2, 50, 100},
         {1000, 4, 10, 1000 - 8 + 2},
         {1000, 4, 8000, 250},
+        // A refund in step 1 spreads nothing: the month takes the balance due,
+        // over 7 months or, after Increase, over 8.
+        {296, 7, -241, 296},
+        {296, 8, -241, 296},
+        {-50, 8, -241, 0},
+        // A count below one month: never more than the balance due.
+        {1000, 0.5, 800, 1000},
     };
     for (const auto& c : cases)
         EXPECT_EQ(monthlyDeductible(c.balance, c.months, c.onSpot), c.expected)

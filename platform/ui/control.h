@@ -219,8 +219,10 @@ class KESTRUM_EXPORT Control : public vb::Object {
     KESTRUM_INTERNAL void focus();
     // Presses one key while this control has the focus: KeyDown, then
     // KeyPress for keys that produce a character, then the control's own
-    // reaction. Escape goes to the form's Cancel button, Enter to its Default
-    // button unless the control takes Enter itself.
+    // reaction. Escape drops an edit in progress (a grid's cell), else goes
+    // to the form's Cancel button; Enter goes to its Default button unless
+    // the control takes Enter itself; Tab walks a grid's cells, else (and
+    // Ctrl+Tab always) moves the focus on.
     KESTRUM_INTERNAL void pressKey(int keyCode, int shift = 0);
     // Presses, moves or releases the mouse over the control (no focus moves).
     KESTRUM_INTERNAL void mouseDown(int button, double x, double y, int shift = 0);
@@ -242,6 +244,18 @@ class KESTRUM_EXPORT Control : public vb::Object {
     // The control's reaction to a key nobody consumed (after KeyPress when the
     // key produced a character; keyAscii is 0 for keys without one).
     virtual void userKey(int /*keyCode*/, int /*keyAscii*/, int /*shift*/) {}
+    // Escape, before the window hears of it: an edit in progress in the
+    // control (a grid's cell) is dropped and the cell keeps its value. True
+    // when there was one: the key goes no further.
+    virtual bool userEscape() {
+        return false;
+    }
+    // Tab (Shift+Tab: `backwards`) inside the control: a grid walks its
+    // cells. True when the control took the key; false sends the focus on to
+    // the next (previous) control.
+    virtual bool userTab(bool /*backwards*/) {
+        return false;
+    }
 #ifdef TDS_COMPONENT_BUILD
     // Runs `action` as a person's action on this control (checks, then the
     // form's dispatcher). An action that could start work (`startsWork`) is

@@ -255,13 +255,15 @@ void Form::pressAccessKey(char key) {
 
 void Form::deliverKey(int keyCode, int shift) {
     Control* focused = active_;
-    // Escape always presses the Cancel button. Enter presses the Default
+    // Escape presses the Cancel button, unless the focused control has an
+    // edit in progress to drop (a grid's cell). Enter presses the Default
     // button unless the focused control takes Enter itself: a focused
     // command button (it presses that button), a multi-line box (a new line),
     // the grid (the next cell). A window without a Default button leaves
     // Enter to the focused control.
     // While a run is under way a key acts only on a control usable then.
     const bool held = runUnderWay();
+    if (keyCode == vbKeyEscape && focused && focused->userEscape()) return;
     if (keyCode == vbKeyEscape || (keyCode == vbKeyReturn && !(focused && focused->takesEnter()))) {
         for (Control* c : controls_) {
             auto* button = dynamic_cast<CommandButton*>(c);
@@ -273,13 +275,17 @@ void Form::deliverKey(int keyCode, int shift) {
             }
         }
     }
-    if (keyCode == vbKeyTab && !(shift & (vbCtrlMask | vbAltMask))) {
+    if (keyCode == vbKeyTab && !(shift & vbAltMask)) {
+        // Tab walks a grid's cells and leaves it past the last one; Ctrl+Tab
+        // leaves any control at once, as in a Windows dialog.
+        const bool backwards = (shift & vbShiftMask) != 0;
+        if (!(shift & vbCtrlMask) && focused && focused->userTab(backwards)) return;
         std::vector<Control*> order;
         for (Control* c : tabOrder()) {
             if (c->focusable() && c->TabStop() && c->reachable()) order.push_back(c);
         }
         if (order.empty()) return;
-        if (shift & vbShiftMask) std::reverse(order.begin(), order.end());
+        if (backwards) std::reverse(order.begin(), order.end());
         auto at = std::find(order.begin(), order.end(), focused);
         Control* next = (at == order.end() || at + 1 == order.end()) ? order.front() : *(at + 1);
         moveFocus(next);

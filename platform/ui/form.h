@@ -167,7 +167,8 @@ class Form {
     void pressKey(int keyCode, int shift = 0);
     // Alt + the access key of a button ("&OK": 'o'): clicks it.
     void pressAccessKey(char key);
-    // Tab (or Shift+Tab): the focus moves to the next control in tab order.
+    // Tab (or Shift+Tab): the focus moves to the next control in tab order
+    // (in a grid, to its next cell first).
     void tab(bool backwards = false);
 
     // Every form in existence, and the loaded ones (VB's Forms collection).
@@ -207,9 +208,11 @@ class Form {
         int mousePointer = 0;
     };
     friend class Control;
-    // Delivers a key to the window: Escape to the Cancel button, Enter to the
-    // Default button unless the focused control takes it, Tab to the next
-    // control, other keys to the focused control.
+    // Delivers a key to the window: Escape to the focused control's edit in
+    // progress, else to the Cancel button, Enter to the Default button unless
+    // the focused control takes it, Tab through a grid's cells and then to
+    // the next control (Ctrl+Tab to the next control at once), other keys to
+    // the focused control.
     void deliverKey(int keyCode, int shift);
     std::string missingControlText(const std::string& name, int index, bool wrongType) const;
     void showWindow();

@@ -16,6 +16,7 @@
 
 #include "platform/os/files.h"
 #include "platform/os/temp_files.h"
+#include "platform/xls/biff_records.h"
 #include "platform/xls/xls_damage_test.h"
 #include "platform/xls/xls_readers_test.h"
 #include "platform/xls/xls_writer.h"
@@ -199,7 +200,7 @@ XlsSheet fourHundredEmployees() {
 // and the reason, never read as a sheet with less (or other cells) in it.
 // The sound workbook reads whole.
 TEST_F(XlsReaderTest, DamageTheFormatForbidsIsRefusedWithItsReason) {
-    constexpr std::uint16_t kLabelSst = 0x00FD, kRString = 0x00D6, kDimensions = 0x0200;
+    using biff::kDimensions, biff::kLabelSst, biff::kRString;
     const std::string sound = bytesOf(write(fourHundredEmployees(), "sound.xls"));
     const std::string cells = everyCell(XlsWorkbook::open(file("sound.xls")));
     std::vector<std::uint8_t> joined = xlstest::workbookStreamOf(sound);
@@ -424,7 +425,7 @@ TEST_F(XlsReaderTest, ALibreOfficeWorkbookWithACellRecordCutShortIsRefused) {
     std::vector<std::uint8_t> stream = xlstest::workbookStreamOf(sound);
     std::size_t mulrk = 0;
     for (const xlstest::RecordAt& rec : xlstest::recordsOf(stream))
-        if (rec.type == 0x00BD && xlstest::le16At(stream, rec.at + 4) == 201) mulrk = rec.at;
+        if (rec.type == biff::kMulRk && xlstest::le16At(stream, rec.at + 4) == 201) mulrk = rec.at;
     ASSERT_GT(mulrk, 0u) << "LibreOffice keeps E0201's two amounts in one record";
     xlstest::cutRecordLength(stream, mulrk, 6);
     // The stream stays where it was in the file: only the two bytes of the

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTableView>
@@ -53,6 +54,35 @@ Qt::Alignment alignmentOf(const CellFormat& f) {
             return f.type == grid::CellTypeNumber ? Qt::AlignRight : Qt::AlignLeft;
     }
 }
+
+// Tab or Shift+Tab, with Ctrl or not: the keys that walk a grid's cells and leave it.
+bool isTabKey(const QKeyEvent& key) {
+    return (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) &&
+           !(key.modifiers() & (Qt::AltModifier | Qt::MetaModifier));
+}
+
+// Tab pressed in a cell's open drop-down list takes the entry the list
+// highlights, as a Windows list does, and goes on as Tab from the closed box.
+class ListTab : public QObject {
+  public:
+    ListTab(QComboBox& box, std::function<void(const QKeyEvent&)> tab)
+        : QObject(&box), box_(box), tab_(std::move(tab)) {
+        box_.view()->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !isTabKey(*static_cast<QKeyEvent*>(event)))
+            return false;
+        const QModelIndex highlighted = box_.view()->currentIndex();
+        if (highlighted.isValid()) box_.setCurrentIndex(highlighted.row());
+        box_.hidePopup();
+        tab_(*static_cast<QKeyEvent*>(event));
+        return true;
+    }
+
+  private:
+    QComboBox& box_;
+    std::function<void(const QKeyEvent&)> tab_;
+};
 
 bool editableKind(int type) {
     switch (type) {
@@ -184,7 +214,12 @@ class GridDelegate : public QStyledItemDelegate {
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
-        QStyledItemDelegate::paint(painter, option, index);
+        // The active cell shows the keyboard's focus in a frozen pane too
+        // (the summary's month buttons), as it does in the table.
+        QStyleOptionViewItem drawn = option;
+        if (table && table->hasFocus() && index == table->currentIndex())
+            drawn.state |= QStyle::State_HasFocus;
+        QStyledItemDelegate::paint(painter, drawn, index);
         ShownSheet shown(spread_);
         const int col = index.column() + 1, row = index.row() + 1;
         const CellFormat& f = spread_.cellFormat(col, row);
@@ -230,6 +265,9 @@ class GridDelegate : public QStyledItemDelegate {
         auto* combo = new QComboBox(parent);
         for (const auto& item : f.comboItems) combo->addItem(QString::fromStdString(item));
         typeToChoose(*combo);
+        new ListTab(*combo, [this](const QKeyEvent& key) {
+            if (onTab) onTab(key);
+        });
         return combo;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
@@ -242,11 +280,23 @@ class GridDelegate : public QStyledItemDelegate {
     }
     // Enter goes on to the grid, whose window hands the typed text to the
     // sheet before its rule for Enter acts (Qt would hand it over only later,
-    // from the event loop, after the rule had acted on the old value).
+    // from the event loop, after the rule had acted on the old value). Tab
+    // goes to the grid's walk (Qt's would walk its own cells). Escape closes
+    // the editor, the cell keeping its value, and ends an edit the grid had
+    // opened for it (F2); it goes no further.
     bool eventFilter(QObject* object, QEvent* event) override {
         if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) return false;
+            const auto& key = *static_cast<QKeyEvent*>(event);
+            if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) return false;
+            if (isTabKey(key) && onTab) {
+                onTab(key);
+                return true;
+            }
+            if (key.key() == Qt::Key_Escape) {
+                QStyledItemDelegate::eventFilter(object, event);
+                if (spread_.EditMode()) act(spread_, [this] { spread_.pressKey(vbKeyEscape); });
+                return true;
+            }
         }
         return QStyledItemDelegate::eventFilter(object, event);
     }
@@ -261,6 +311,10 @@ class GridDelegate : public QStyledItemDelegate {
         }
         QStyledItemDelegate::setModelData(editor, model, index);
     }
+    // Tab or Shift+Tab pressed in an editor: the table's.
+    std::function<void(const QKeyEvent&)> onTab;
+    // The table whose cells this delegate paints, in its frozen panes too.
+    const QAbstractItemView* table = nullptr;
 
   private:
     Spread& spread_;
@@ -305,6 +359,29 @@ class GridView : public QTableView {
             closeEditor(editor, QAbstractItemDelegate::NoHint);
         return !cells->takeRefusal() && taken;
     }
+    // Tab walks the grid's cells from the one it was pressed in (an open
+    // editor's, whatever the end of that edit does), and leaves the grid
+    // past the last (before the first) as Ctrl+Tab leaves it from any cell:
+    // the focus goes on as from any control of the window. A text the cell
+    // refused keeps the key from acting.
+    void tabKey(const QKeyEvent& key) {
+        if (table_) {
+            table_->tabKey(key);
+            return;
+        }
+        const bool backwards =
+            key.key() == Qt::Key_Backtab || (key.modifiers() & Qt::ShiftModifier);
+        const bool leave = (key.modifiers() & Qt::ControlModifier) != 0;
+        const QModelIndex from = currentIndex();
+        bool acted = false, walked = false;
+        act(spread_, [&] {
+            acted = true;
+            if (!leave)
+                walked = spread_.pressTab(backwards, from.isValid() ? from.column() + 1 : 0,
+                                          from.isValid() ? from.row() + 1 : 0);
+        });
+        if (acted && !walked) QWidget::focusNextPrevChild(!backwards);
+    }
     // Clicks in the frozen panes go where the table's own clicks go.
     std::function<void(const QModelIndex&)> onCellClicked;
     // The mouse over the cells and headings selects as in a spreadsheet: a
@@ -314,7 +391,9 @@ class GridView : public QTableView {
     // hand theirs to the table.
     std::function<void(const QModelIndex& from, const QModelIndex& to, bool add)> onDragged;
     std::function<void(const QModelIndex&)> onShiftClicked;
-    std::function<void(Qt::Orientation, int section, bool extend, bool entered)> onHeading;
+    // A heading is given by the rows or columns it spans, from 1: a caption
+    // joined over three columns is all three.
+    std::function<void(Qt::Orientation, int first, int last, bool extend, bool entered)> onHeading;
     // Whether the release that ends a press is no click (the press dragged).
     bool clickDropped() const { return dropClick_; }
 
@@ -352,6 +431,34 @@ class GridView : public QTableView {
         place();
     }
     GridView* pane(int k) const { return panes_[k]; }
+    // A cell brought into view (the active cell as it moves) is shown where
+    // the panes leave the table in sight: a frozen row or column never
+    // scrolls the table, and a cell that would lie under a pane comes out
+    // from under it.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override {
+        if (table_ || !index.isValid()) {
+            QTableView::scrollTo(index, hint);
+            return;
+        }
+        const bool frozenRow = index.row() < rows_, frozenCol = index.column() < cols_;
+        QScrollBar* down = verticalScrollBar();
+        QScrollBar* across = horizontalScrollBar();
+        const int wasDown = down->value(), wasAcross = across->value();
+        QTableView::scrollTo(index, hint);
+        if (frozenRow) down->setValue(wasDown);
+        if (frozenCol) across->setValue(wasAcross);
+        int frozenHeight = 0, frozenWidth = 0;
+        for (int r = 0; r < rows_ && r < model()->rowCount(); ++r)
+            if (!isRowHidden(r)) frozenHeight += rowHeight(r);
+        for (int c = 0; c < cols_ && c < model()->columnCount(); ++c)
+            if (!isColumnHidden(c)) frozenWidth += columnWidth(c);
+        while (!frozenRow && visualRect(index).top() < frozenHeight &&
+               down->value() > down->minimum())
+            down->setValue(down->value() - 1);
+        while (!frozenCol && visualRect(index).left() < frozenWidth &&
+               across->value() > across->minimum())
+            across->setValue(across->value() - 1);
+    }
     int frozenCols() const { return cols_; }
     int frozenRows() const { return rows_; }
 
@@ -403,6 +510,13 @@ class GridView : public QTableView {
     }
 
   protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && isTabKey(*static_cast<QKeyEvent*>(event))) {
+            tabKey(*static_cast<QKeyEvent*>(event));
+            return true;
+        }
+        return QTableView::event(event);
+    }
     // Only the left button acts on the cells: another button's click changes
     // nothing (it would mark a cell that is not the active one). A press with
     // Shift shapes the block from the active cell; a drag selects a block.
@@ -465,6 +579,15 @@ class GridView : public QTableView {
         QTableView::resizeEvent(event);
         place();
     }
+    // The frozen panes draw the active cell's focus as the table gains or loses it.
+    void focusInEvent(QFocusEvent* event) override {
+        QTableView::focusInEvent(event);
+        updatePanes();
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QTableView::focusOutEvent(event);
+        updatePanes();
+    }
     void updateGeometries() override {
         QTableView::updateGeometries();
         place();
@@ -482,6 +605,10 @@ class GridView : public QTableView {
 
   private:
     GridView& owner() { return table_ ? *table_ : *this; }
+    void updatePanes() {
+        for (GridView* pane : panes_)
+            if (pane) pane->viewport()->update();
+    }
     // The leader's widths of the row headers and of each column, here.
     void takeLeaderColumns() {
         if (!leader_) return;
@@ -532,12 +659,19 @@ class GridView : public QTableView {
             QObject::disconnect(header, &QHeaderView::sectionPressed, this, nullptr);
             QObject::disconnect(header, &QHeaderView::sectionEntered, this, nullptr);
             const Qt::Orientation o = header->orientation();
-            QObject::connect(header, &QHeaderView::sectionPressed, this, [this, o](int section) {
+            // The header cell under the mouse, in the header row it went down on.
+            auto cell = [this, o](int section) {
+                return o == Qt::Horizontal ? header_->pressedCellColumns(section + 1)
+                                           : std::pair{section + 1, section + 1};
+            };
+            QObject::connect(header, &QHeaderView::sectionPressed, this, [=, this](int section) {
                 headingShift_ = (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) != 0;
-                if (owner().onHeading) owner().onHeading(o, section, headingShift_, false);
+                const auto [first, last] = cell(section);
+                if (owner().onHeading) owner().onHeading(o, first, last, headingShift_, false);
             });
-            QObject::connect(header, &QHeaderView::sectionEntered, this, [this, o](int section) {
-                if (owner().onHeading) owner().onHeading(o, section, headingShift_, true);
+            QObject::connect(header, &QHeaderView::sectionEntered, this, [=, this](int section) {
+                const auto [first, last] = cell(section);
+                if (owner().onHeading) owner().onHeading(o, first, last, headingShift_, true);
             });
         }
     }
@@ -552,7 +686,11 @@ class GridView : public QTableView {
         // A delegate of its own: a delegate tells every view it serves that
         // an editor's text is to be kept, and the view that did not open
         // that editor would be told of one that is not its own.
-        pane->setItemDelegate(new GridDelegate(pane, spread_));
+        auto* delegate = new GridDelegate(pane, spread_);
+        delegate->onTab = [pane](const QKeyEvent& key) { pane->tabKey(key); };
+        delegate->table = this;
+        pane->setItemDelegate(delegate);
+        pane->setTabKeyNavigation(false);
         routeViewportMouse(pane, parentWidget(), spread_);  // its cells are the grid's too
         pane->setEditTriggers(editTriggers());
         pane->setFocusPolicy(Qt::NoFocus);
@@ -712,11 +850,24 @@ bool gridKey(Spread& spread, int code, int shift) {
             return true;
         case 'C':
         case 'V':
-            // Copy and paste are the grid's too (through the desktop's
+        case 'X':
+            // Copy, paste and cut are the grid's too (through the desktop's
             // clipboard): the window's KeyDown, locks and kinds apply.
             if ((shift & (vbCtrlMask | vbAltMask)) != vbCtrlMask) return false;
             act(spread, [&] { spread.pressKey(code, shift); });
             return true;
+        case vbKeySpace: {
+            // Space presses a button cell and ticks a check box; in a cell
+            // that takes text it begins what is typed there.
+            if (shift & (vbCtrlMask | vbAltMask)) return false;
+            const int type = [&] {
+                ShownSheet shown(spread);
+                return spread.cellType(spread.ActiveCol(), spread.ActiveRow());
+            }();
+            if (type != grid::CellTypeButton && type != grid::CellTypeCheckBox) return false;
+            act(spread, [&] { spread.pressKey(code, shift); });
+            return true;
+        }
         default:
             return false;
     }
@@ -757,25 +908,30 @@ void wireCellActions(WidgetHost& w, Spread& spread, GridView* view) {
             spread.extendBlock(index.column() + 1, index.row() + 1);
         });
     };
-    // A heading: its whole row or column; dragged over others, all of them.
-    auto headingFrom = std::make_shared<int>(0);
-    view->onHeading = [&w, &spread, headingFrom](Qt::Orientation o, int section, bool extend,
-                                                 bool entered) {
+    // A heading: its whole rows or columns; dragged over others, all of them.
+    auto headingFrom = std::make_shared<std::pair<int, int>>(0, 0);
+    view->onHeading = [&w, &spread, headingFrom](Qt::Orientation o, int first, int last,
+                                                 bool extend, bool entered) {
         if (w.syncing()) return;
         const bool rows = o == Qt::Vertical;
-        const int at = section + 1;
         act([&] {
             ShownSheet shown(spread);
             if (extend) {
+                // From the active cell to the far side of the heading.
+                const int active = rows ? spread.ActiveRow() : spread.ActiveCol();
+                const int at = last >= active ? last : first;
                 spread.extendBlock(rows ? -1 : at, rows ? at : -1);
                 return;
             }
-            if (!entered) *headingFrom = at;
-            const int from = *headingFrom;
+            if (!entered) *headingFrom = {first, last};
+            // The active cell stays on the side of the heading the press began on.
+            const auto [fromFirst, fromLast] = *headingFrom;
+            const int from = first >= fromFirst ? fromFirst : fromLast;
+            const int to = first >= fromFirst ? last : first;
             if (rows)
-                spread.selectBlock(-1, from, -1, at);
+                spread.selectBlock(-1, from, -1, to);
             else
-                spread.selectBlock(from, -1, at, -1);
+                spread.selectBlock(from, -1, to, -1);
         });
     };
 }
@@ -926,7 +1082,12 @@ std::unique_ptr<Binding> gridBinding(WidgetHost& w, Spread& spread, QWidget* par
     model->setParent(view);
     view->setModel(model);
     view->dressHeaders();
-    view->setItemDelegate(new GridDelegate(view, spread));
+    auto* delegate = new GridDelegate(view, spread);
+    delegate->onTab = [view](const QKeyEvent& key) { view->tabKey(key); };
+    delegate->table = view;
+    view->setItemDelegate(delegate);
+    // Tab is the grid's (tabKey), never the table's walk through its own cells.
+    view->setTabKeyNavigation(false);
     view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed |
                           QAbstractItemView::EditKeyPressed);
     // The grid's blocks are the selection drawn; Qt's table makes none of its own.

@@ -70,6 +70,7 @@ std::unique_ptr<Binding> listViewBinding(WidgetHost& w, ListView& c, QWidget* pa
     widget->setRootIsDecorated(false);
     widget->setUniformRowHeights(true);
     widget->setItemDelegate(new StripedRows(widget));
+    leaveWithTab(widget);
     b->widget = b->focus = widget;
     connectItemActions(*widget, w, c, [&c](QTreeWidgetItem* row) -> ListItem* {
         const int index = row ? row->data(0, Qt::UserRole).toInt() : 0;

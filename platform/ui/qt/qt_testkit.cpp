@@ -1117,6 +1117,24 @@ void clickGridHeading(const Form& form, const Control& grid, int col, int row, i
     QTest::mouseClick(header->viewport(), Qt::LeftButton, modifiersOf(shift), at);
 }
 
+void clickGridHeaderCell(const Form& form, const Control& grid, int col, int headerRow) {
+    QTableView* view = gridView(form, grid);
+    if (!view) return;
+    view->scrollTo(view->model()->index(0, col - 1));
+    QTableView* drawer = headerDrawer(view, col);
+    QHeaderView* header = drawer->horizontalHeader();
+    const auto drawn = drawnHeaderCell(*drawer, col, headerRow);
+    if (!drawn) return;
+    const int x = header->sectionViewportPosition(col - 1) + header->sectionSize(col - 1) / 2;
+    const int y = header->viewport()->mapFrom(drawer->window(), drawn->rect.center()).y();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, y));
+}
+
+bool dropDownListOpen() {
+    QWidget* popup = QApplication::activePopupWidget();
+    return popup && !qobject_cast<QMenu*>(popup) && popup->findChild<QAbstractItemView*>();
+}
+
 namespace {
 
 QAbstractItemView* listWidget(const Form& form, const Control& list) {
@@ -1566,6 +1584,27 @@ bool acceptFileDialog(const std::string& fileName) {
     name->setText(QString::fromStdString(fileName));
     QTest::keyClick(name, Qt::Key_Return);
     return true;
+}
+
+bool chooseFileType(const std::string& type) {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    auto* types = dialog ? dialog->findChild<QComboBox*>("fileTypeCombo") : nullptr;
+    if (!types) return false;
+    types->setFocus();
+    QTest::keyClick(types, Qt::Key_Home);
+    for (int i = 0; i < types->count(); ++i) {
+        if (types->currentText().startsWith(QString::fromStdString(type))) return true;
+        QTest::keyClick(types, Qt::Key_Down);
+    }
+    return false;
+}
+
+std::vector<std::string> dialogButtons() {
+    std::vector<std::string> captions;
+    if (QWidget* dialog = QApplication::activeModalWidget())
+        for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+            if (b->isVisible()) captions.push_back(shownCaption(b->text().toStdString()));
+    return captions;
 }
 
 bool busyPointer() {

@@ -240,6 +240,14 @@ void dragGridCells(const Form& form, const Control& grid, int col, int row, int 
 // the heading of row `row`; with the keys of `shift` held.
 void clickGridHeading(const Form& form, const Control& grid, int col, int row, int shift = 0);
 
+// A mouse click on the header cell over column `col` in header row
+// `headerRow` (from 0), where the header draws it: a caption joined over
+// several columns is clicked above `col`.
+void clickGridHeaderCell(const Form& form, const Control& grid, int col, int headerRow);
+// Whether a drop-down list (a combo box's, in a window or in a grid's cell)
+// is open on the screen.
+bool dropDownListOpen();
+
 // The desktop's clipboard as another program on the test's display uses it
 // (a helper process, not this one): copyInAnotherProgram puts `text` there
 // and holds it until something else is copied (false when the helper could
@@ -363,6 +371,12 @@ struct FileDialogView {
 };
 std::optional<FileDialogView> fileDialog();
 bool acceptFileDialog(const std::string& fileName);
+// Sets the file dialog's "Files of type" to the type whose name begins with
+// `type`, as a person walks its list with the arrow keys; false when there is
+// no such type.
+bool chooseFileType(const std::string& type);
+// The captions of the buttons the dialog in front shows.
+std::vector<std::string> dialogButtons();
 // Whether the busy (hourglass) pointer is shown over the application.
 bool busyPointer();
 
