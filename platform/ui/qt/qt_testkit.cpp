@@ -1017,7 +1017,7 @@ bool copyInAnotherProgram(const std::string& text) {
     QElapsedTimer clock;
     clock.start();
     while (QGuiApplication::clipboard()->text() != copied) {
-        if (clock.elapsed() > 10000) return false;
+        if (clock.elapsed() > kPatienceMs) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
