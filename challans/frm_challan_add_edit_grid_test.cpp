@@ -12,11 +12,13 @@
 #include "challans/frm_challan_add_edit.h"
 #include "platform/os/files.h"
 #include "platform/os/process.h"
+#include "platform/os/temp_files.h"
 #include "platform/ui/clipboard.h"
 #include "platform/vb/numeric.h"
 #include "selection/frm_select_constraints.h"
 #include "selection/frm_select_employees.h"
 #include "testing/read_back.h"
+#include "testing/small_disk.h"
 
 namespace tds::challantest {
 namespace {
@@ -323,6 +325,25 @@ TEST_F(DistributionGridTest, EmployeeFilterNarrowsTheGridAndCancelKeepsIt) {
         EXPECT_EQ(f.EmployeeCondition, "  and  Employee.EmpId in ( 'E2')");
         EXPECT_EQ(f.fpSpread1.MaxRows(), 12);
     });
+}
+
+// The export on a full disk says so, naming the disk's mount, and the grid
+// is as it was.
+TEST_F(DistributionGridTest, AnExportOnAFullDiskSaysTheDiskIsFull) {
+    const std::string mount = os::privateTempFolder();
+    tds::testing::SmallDisk disk(mount, "256k");
+    if (!disk.mounted()) GTEST_SKIP() << "this process may not mount a file system";
+    disk.fillLeaving(0);
+    withWindow([](Window& f) {
+        f.CmdExportToExcel.click();
+        EXPECT_EQ(f.fpSpread1.MaxRows(), 36);
+        EXPECT_EQ(f.fpSpread1.GetText(ColEmpId, 1), "E1");
+    });
+    ASSERT_EQ(prompts().size(), 1u);
+    EXPECT_TRUE(prompts()[0].starts_with(
+        "The workbook could not be exported: Disk full: the disk mounted at '" + mount +
+        "' is full"))
+        << prompts()[0];
 }
 
 TEST_F(DistributionGridTest, TheExportOpensAWorkbookThatXlrdAndLibreOfficeRead) {

@@ -208,14 +208,30 @@ void frmimportDeclaration::chooseFile() {
     } restore{this};
     if (path.empty()) return;
     try {
-        book_ = std::make_unique<xls::XlsWorkbook>(xls::XlsWorkbook::open(path));
+        // The window paints the caption and the hourglass first and stays
+        // live while the workbook is read.
+        book_ = std::make_unique<xls::XlsWorkbook>(
+            xls::XlsWorkbook::open(path, xls::kXlsReadTimeLimit, [] { ui::DoEvents(); }));
     } catch (const vb::VbError& e) {
-        // The grid stays as it was: nothing of a bad workbook is used.
+        // Nothing of a bad workbook is used, and nothing of the workbook
+        // before it stays matched: it is closed. The window shows so, its
+        // caption and pointer back, before the message covers it.
+        forgetMatches();
+        lblCap.Caption("");
+        ui::userInterface().setMousePointer(ui::vbDefault);
+        ui::DoEvents();
         ui::MsgBox(e.description(), ui::vbCritical);
         return;
     }
     for (const std::string& name : book_->sheetNames()) cmbSheetName.AddItem(name);
     if (cmbSheetName.ListCount() > 0) cmbSheetName.ListIndex(0);
+}
+
+void frmimportDeclaration::forgetMatches() {
+    PicList.Visible(false);
+    LoadMappingRows();
+    headings_.clear();
+    List.Clear();
 }
 
 void frmimportDeclaration::LoadList() {

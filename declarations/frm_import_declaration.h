@@ -67,6 +67,9 @@ class frmimportDeclaration : public ui::Form {
     // The pick list's Ok: the chosen heading into the row double-clicked.
     void choosePicked();
     void closePickList();
+    // After a workbook is refused: the mapping rows show no match (of the
+    // workbook closed before it) and the pick list offers nothing.
+    void forgetMatches();
 
     DeclarationGrid* target_ = nullptr;
     int uniqueColumn_ = 0;

@@ -238,6 +238,7 @@ void exportSummaryGrid(grid::Spread& grid) {
         result.workbook = workbook;
         result.log = workbook + ".log";
         result.exported = exportWithCaptionRow(grid, result);
+        result.failure = grid.ExportFailure();
         // The grid is back as it was before the workbook (or a message that
         // no program opens it) is shown.
         openExportResult(result);

@@ -28,6 +28,7 @@
 #include "return_workbook/return_program.h"
 #include "testing/context_fixture.h"
 #include "testing/db_fixture.h"
+#include "testing/small_disk.h"
 #include "testing/ui_fixture.h"
 
 namespace tds {
@@ -351,6 +352,39 @@ TEST_F(Proceed, WithoutTheProgramTheUserIsToldWhereTheWorkbookIs) {
                       folder + "/nowhere. The return workbook has been exported to " +
                       wb.exportedWorkbook() + ".");
         EXPECT_TRUE(os::fileExists(wb.exportedWorkbook()));
+    });
+}
+
+// On a full disk "Save as Excel File" and the hand-over say so, naming the
+// disk's mount and the workbook, and nothing of the workbook is left there.
+TEST_F(Proceed, OnAFullDiskTheSaveAndTheHandOverNameTheDisk) {
+    const std::string mount = folder + "/small";
+    tds::testing::SmallDisk disk(mount, "256k");
+    if (!disk.mounted()) GTEST_SKIP() << "this process may not mount a file system";
+    ::setenv("TMPDIR", mount.c_str(), 1);
+    shown(build(), [&](FrmQuarterlyReturn& wb) {
+        ASSERT_TRUE(wb.BuildCompleted());
+        installStub("DunmarelForTesting.exe");
+        disk.fillLeaving(0);
+        const std::string saved = mount + "/return.xls";
+        driver->answerFileDialog(saved);
+        wb.CmdSave.click();
+        wb.CmdOk.click();
+        const auto told = prompts();
+        ASSERT_EQ(told.size(), 2u);
+        EXPECT_EQ(told[0], "The workbook could not be saved to " + saved +
+                               ": Disk full: the disk mounted at '" + mount + "' is full, so '" +
+                               saved + "' cannot be written");
+        EXPECT_EQ(told[1].rfind("The return workbook could not be exported to " + mount +
+                                    "/tolvana-AY2016-2017-",
+                                0),
+                  0u)
+            << told[1];
+        EXPECT_NE(told[1].find(": Disk full: the disk mounted at '" + mount + "' is full"),
+                  std::string::npos)
+            << told[1];
+        EXPECT_EQ(told[1].find("See the export log"), std::string::npos) << told[1];
+        EXPECT_FALSE(os::fileExists(saved));
     });
 }
 

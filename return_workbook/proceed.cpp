@@ -182,8 +182,11 @@ void FrmQuarterlyReturn::handOver() {
         exported = false;
     }
     if (!exported) {
-        ui::MsgBox("The return workbook could not be exported to " + workbook +
-                       ". See the export log " + workbook + ".log.",
+        // Why, in the message: on a full disk the log is not written either.
+        const std::string log = workbook + ".log";
+        ui::MsgBox("The return workbook could not be exported to " + workbook + ": " +
+                       fpSpread1.ExportFailure() +
+                       (os::fileExists(log) ? "\r\nSee the export log " + log + "." : ""),
                    ui::vbOKOnly | ui::vbCritical, cx.ApplicationTitle);
         return;
     }
@@ -219,8 +222,9 @@ void FrmQuarterlyReturn::saveClick() {
         const auto path = ui::userInterface().saveFile(request);
         if (!path || path->empty()) return;
         if (!fpSpread1.ExportExcelBook(*path, ""))
-            ui::MsgBox("The workbook could not be saved to " + *path + ".",
-                       ui::vbOKOnly | ui::vbCritical, context().ApplicationTitle);
+            ui::MsgBox(
+                "The workbook could not be saved to " + *path + ": " + fpSpread1.ExportFailure(),
+                ui::vbOKOnly | ui::vbCritical, context().ApplicationTitle);
     } catch (const ui::ScriptError&) {
         throw;
     } catch (const std::exception&) {

@@ -4,7 +4,10 @@
 // a pick from the list, Process, and the grid's Save.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -18,6 +21,7 @@
 #include "platform/grid/spread.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid_controls.h"
+#include "platform/xls/xls_reader.h"
 
 namespace tds::app {
 namespace {
@@ -61,15 +65,37 @@ int mappingRow(const frmimportDeclaration& w, const std::string& head) {
     return 0;
 }
 
-// The sheet's "LIC Paid" does not read as any column of the grid, so the
-// clerk maps it by hand to "Life Insurance Premium / Declared": a double
-// click on that row opens the pick list, he picks "LIC Paid" and Ok. The
-// matched heading ("Interest on NSC VIII / Declared") comes along by itself;
-// after Process and Save both amounts of the sheet's employees are stored.
+// The workbook's reading process waits until the test lets it go on: the
+// window is seen while the workbook is being read.
+int releaseRead = -1;
+void waitForRelease(const std::string&) {
+    char byte = 0;
+    while (::read(releaseRead, &byte, 1) < 0 && errno == EINTR) {
+    }
+}
+
+// While the chosen workbook is read, the window says so and shows the
+// hourglass (it paints and stays live meanwhile). A workbook chosen next
+// that is too large is refused at once, the window behind the message
+// showing no match of the workbook before. The sheet's "LIC Paid"
+// does not read as any column of the grid, so the clerk maps it by hand to
+// "Life Insurance Premium / Declared": a double click on that row opens the
+// pick list, he picks "LIC Paid" and Ok. The matched heading ("Interest on
+// NSC VIII / Declared") comes along by itself; after Process and Save both
+// amounts of the sheet's employees are stored.
 TEST_F(GuiImportTest, AHeadingMappedByADoubleClickAndThePickListIsImportedAndSaved) {
     const std::string workbook = clerksWorkbook("libreoffice-formatted-rows.xls");
     const std::string lipHead = "Life Insurance Premium / Declared";
-    int lipRow = 0;
+    // A workbook padded to two gigabytes (sparse), as a file a clerk picks
+    // by mistake.
+    const std::string huge = (folder / "huge.xls").string();
+    std::filesystem::copy_file(workbook, huge);
+    std::filesystem::resize_file(huge, std::uintmax_t{2} << 30);
+    int lipRow = 0, nscRow = 0;
+    int release[2];
+    ASSERT_EQ(::pipe(release), 0);
+    releaseRead = release[0];
+    xls::XlsWorkbook::setReadingHook(waitForRelease);
     frmMultipleEntryDeclaration grid;
     auto gridReady = [] {
         return readyWindow<frmMultipleEntryDeclaration>("frmMultipleEntryDeclaration");
@@ -83,9 +109,53 @@ TEST_F(GuiImportTest, AHeadingMappedByADoubleClickAndThePickListIsImportedAndSav
          {"the import window is up", [] { return importWindow() != nullptr; },
           [] {
               auto& w = *importWindow();
-              kit::click(w, w.cmdShow);
+              kit::clickLater(w, w.cmdShow);
           }},
          {"the file dialog is up", [] { return kit::fileDialog().has_value(); },
+          [&] { EXPECT_TRUE(kit::acceptFileDialog(workbook)); }},
+         {"the window says the workbook is being read",
+          [] {
+              return importWindow() &&
+                     kit::widgetOf(*importWindow(), importWindow()->lblCap)->text ==
+                         "Pls wait opening excel file...." &&
+                     kit::busyPointer();
+          },
+          [&] {
+              EXPECT_TRUE(kit::grabScreen(screenshot("import_reading")));
+              EXPECT_EQ(::write(release[1], "x", 1), 1);
+              xls::XlsWorkbook::setReadingHook(nullptr);
+          }},
+         {"the workbook's headings are matched",
+          [] { return importWindow() && importWindow()->List.ListCount() > 0; },
+          [&] {
+              auto& w = *importWindow();
+              nscRow = mappingRow(w, "Interest on NSC VIII / Declared");
+              EXPECT_EQ(w.Grid.TextMatrix(nscRow, 4), "Interest on NSC VIII / Declared");
+              kit::clickLater(w, w.cmdShow);
+          }},
+         {"the file dialog is up again", [] { return kit::fileDialog().has_value(); },
+          [&] { EXPECT_TRUE(kit::acceptFileDialog(huge)); }},
+         {"the workbook too large is refused", [] { return kit::messageBox().has_value(); },
+          [&] {
+              auto& w = *shownWindow<frmimportDeclaration>("frmimportDeclaration");
+              EXPECT_NE(kit::messageBox()->text.find("it is 2 GB, larger than a declaration "
+                                                     "workbook can be (64 MB at most)"),
+                        std::string::npos)
+                  << kit::messageBox()->text;
+              // Behind the message the window shows no match of the workbook
+              // before, and no longer says it is opening one.
+              EXPECT_EQ(kit::gridCell(w, w.Grid, 5, nscRow + 1)->text,
+                        "Double Click to Select the list");
+              EXPECT_EQ(kit::widgetOf(w, w.lblCap)->text, "");
+              EXPECT_TRUE(kit::grabScreen(screenshot("import_refused")));
+              kit::pressKey(ui::vbKeyReturn);
+          }},
+         {"the refusal is answered", [] { return importWindow() && !kit::messageBox(); },
+          [] {
+              auto& w = *importWindow();
+              kit::clickLater(w, w.cmdShow);
+          }},
+         {"the file dialog is up a third time", [] { return kit::fileDialog().has_value(); },
           [&] { EXPECT_TRUE(kit::acceptFileDialog(workbook)); }},
          {"the sheet's headings are read",
           [] { return importWindow() && importWindow()->List.ListCount() > 0; },
@@ -133,6 +203,9 @@ TEST_F(GuiImportTest, AHeadingMappedByADoubleClickAndThePickListIsImportedAndSav
          {"the import window has closed", [&] { return gridReady() != nullptr && !importWindow(); },
           [&] { kit::click(grid, grid.CmdSave); }}},
         [&] { grid.ShowModal(); });
+    xls::XlsWorkbook::setReadingHook(nullptr);
+    ::close(release[0]);
+    ::close(release[1]);
     EXPECT_EQ(failure, "");
     // The pick's column and the matched one, for each employee of the sheet.
     EXPECT_EQ(declared("E0001", "T14-1-21"), "12000");

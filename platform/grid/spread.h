@@ -323,6 +323,10 @@ class Spread : public ui::Control {
                          int flags = ExcelSaveFlagNone);
     bool ExportToExcel(const std::string& path, const std::string& sheetName,
                        const std::string& logPath, int flags = ExcelSaveFlagNone);
+    // Why the last export failed, as its log says it (a full disk names the
+    // disk and its mount: the log itself may find no room); "" after one that
+    // went through.
+    const std::string& ExportFailure() const { return exportFailure_; }
 
     // The whole workbook (every sheet's cells, formats, sizes, hidden and
     // frozen rows and columns, spans, protection) in a file of the grid's own
@@ -450,6 +454,7 @@ class Spread : public ui::Control {
     State s_;
     State designed_;
     int pageRows_ = 20;
+    std::string exportFailure_;
 };
 
 }  // namespace tds::grid

@@ -71,11 +71,6 @@ namespace {
 
 pid_t xvfbPid = 0;
 
-// How long a script waits for a state before it gives up. Generous: on a
-// loaded machine under a sanitizer a window may take seconds to come up, and
-// the limit only ever ends a session that is failing anyway.
-constexpr qint64 kPatienceMs = 60000;
-
 void stopXvfb() {
     if (xvfbPid > 0) {
         kill(xvfbPid, SIGTERM);
@@ -115,7 +110,7 @@ std::string spawnXvfb() {
     }
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
-    while (poll(&p, 1, 20000) > 0) {
+    while (poll(&p, 1, kPatienceMs) > 0) {
         char c;
         if (read(fds[0], &c, 1) != 1 || c == '\n') break;
         number += c;
@@ -278,12 +273,13 @@ void redraw() {
     QApplication::processEvents();
 }
 
-std::string runScript(std::vector<Step> steps, const std::function<void()>& main) {
+std::string runScript(std::vector<Step> steps, const std::function<void()>& main, int patienceMs) {
     struct State {
         std::vector<Step> steps;
         std::size_t next = 0;
         std::string failure;
         QElapsedTimer since;
+        std::string progress;  // what the waiting step's run showed last
         bool done = false;
         // The event-loop depth each running step started at: events that step
         // lets through itself (a redraw, a grab) do not run the next step;
@@ -295,7 +291,7 @@ std::string runScript(std::vector<Step> steps, const std::function<void()>& main
     state->since.start();
     std::function<void()> tick;
     auto tickPtr = std::make_shared<std::function<void()>>();
-    *tickPtr = [state, weak = std::weak_ptr<std::function<void()>>(tickPtr)] {
+    *tickPtr = [state, patienceMs, weak = std::weak_ptr<std::function<void()>>(tickPtr)] {
         if (state->done) return;
         auto self = weak.lock();
         if (!self) return;
@@ -305,8 +301,10 @@ std::string runScript(std::vector<Step> steps, const std::function<void()>& main
         if (!state->acting.empty() && QThread::currentThread()->loopLevel() <= state->acting.back())
             return;
         if (state->next >= state->steps.size()) {
-            if (state->since.elapsed() > kPatienceMs) {
-                state->failure = "windows were left open after the last step";
+            if (state->since.elapsed() > patienceMs) {
+                // The first failure is the one that tells what went wrong.
+                if (state->failure.empty())
+                    state->failure = "windows were left open after the last step";
                 state->since.restart();
                 closeEverything();
             }
@@ -314,7 +312,14 @@ std::string runScript(std::vector<Step> steps, const std::function<void()>& main
         }
         Step& step = state->steps[state->next];
         if (step.ready && !step.ready()) {
-            if (state->since.elapsed() > kPatienceMs) {
+            if (step.progress) {
+                std::string now = step.progress();
+                if (now != state->progress) {
+                    state->progress = std::move(now);
+                    state->since.restart();
+                }
+            }
+            if (state->since.elapsed() > patienceMs) {
                 if (state->failure.empty())
                     state->failure = "step '" + step.what + "' never became ready";
                 state->next = state->steps.size();
@@ -325,6 +330,7 @@ std::string runScript(std::vector<Step> steps, const std::function<void()>& main
         }
         ++state->next;
         state->since.restart();
+        state->progress.clear();
         if (step.act) {
             state->acting.push_back(QThread::currentThread()->loopLevel());
             try {
@@ -724,7 +730,7 @@ bool clickComboArrow(QComboBox* box) {
     QTest::mouseClick(box, Qt::LeftButton, {},
                       arrow.isValid() ? arrow.center() : box->rect().center());
     QWidget* list = box->view()->window();
-    return list->isVisible() || QTest::qWaitForWindowExposed(list, 5000);
+    return list->isVisible() || QTest::qWaitForWindowExposed(list, kPatienceMs);
 }
 
 }  // namespace
@@ -986,7 +992,7 @@ bool waitServing(QProcess& helper, const std::function<bool()>& done) {
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
-        if (clock.elapsed() > 20000) return false;
+        if (clock.elapsed() > kPatienceMs) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         helper.waitForReadyRead(20);
     }
@@ -1013,7 +1019,7 @@ bool copyInAnotherProgram(const std::string& text) {
     QElapsedTimer clock;
     clock.start();
     while (QGuiApplication::clipboard()->text() != copied) {
-        if (clock.elapsed() > 10000) return false;
+        if (clock.elapsed() > kPatienceMs) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;

@@ -30,18 +30,29 @@ std::vector<std::string> qtWarnings();
 // modeless, closing those of forms hidden) and lets Qt paint them.
 void redraw();
 
-// One step of a scripted session: `act` runs once `ready` holds.
+// How long the kit waits for a state that does not come before it gives up:
+// generous, as a loaded machine running the sanitizers may take long over a
+// window or a long run; the limit only ever ends a session that is stuck.
+inline constexpr int kPatienceMs = 180000;
+
+// One step of a scripted session: `act` runs once `ready` holds. While a long
+// run it waits for goes on, `progress` (when given) says how far it has come
+// (the page status of an export): each change shows the run is moving, and
+// the step's patience starts again from it.
 struct Step {
     std::string what;
     std::function<bool()> ready;
     std::function<void()> act;
+    std::function<std::string()> progress = {};
 };
 // Runs `main` (which opens windows and returns when they are closed) while
 // the steps run one after the other inside its event loop. A step that is not
-// ready within a minute, or windows left open a minute after the last step,
-// end the session: every window is closed and the failure is returned ("" when
-// every step ran).
-std::string runScript(std::vector<Step> steps, const std::function<void()>& main);
+// ready within kPatienceMs (of no progress), or windows left open that long
+// after the last step, end the session: every window is closed and the
+// failure is returned ("" when every step ran).
+// (Tests of the kit itself shorten the patience.)
+std::string runScript(std::vector<Step> steps, const std::function<void()>& main,
+                      int patienceMs = kPatienceMs);
 
 // What the window of a form shows.
 struct WidgetView {
