@@ -39,6 +39,7 @@ namespace tds::ui::qt {
 namespace {
 
 using grid::CellFormat;
+using grid::ShownSheetAddressed;
 using grid::Spread;
 
 // A cell's own alignment, or by its kind: numbers to the right.
@@ -112,7 +113,7 @@ int GridModel::columnCount(const QModelIndex& parent) const {
 QVariant GridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     const int col = index.column() + 1, row = index.row() + 1;
-    ShownSheet shown(spread_);
+    ShownSheetAddressed shown(spread_);
     const CellFormat& f = spread_.cellFormat(col, row);
     switch (role) {
         case Qt::DisplayRole:
@@ -144,7 +145,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole) return {};
-    ShownSheet shown(spread_);
+    ShownSheetAddressed shown(spread_);
     const grid::Sheet& sheet = spread_.sheet();
     return QString::fromStdString(orientation == Qt::Horizontal ? sheet.columnHeader(section + 1)
                                                                 : sheet.rowHeader(section + 1));
@@ -152,7 +153,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 
 Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
-    ShownSheet shown(spread_);
+    ShownSheetAddressed shown(spread_);
     const int col = index.column() + 1, row = index.row() + 1;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const int type = spread_.cellType(col, row);
@@ -166,7 +167,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     const std::string text = value.toString().toStdString();
     bool taken = false;
     act([&] {
-        ShownSheet shown(spread_);
+        ShownSheetAddressed shown(spread_);
         if (spread_.cellType(col, row) == grid::CellTypeComboBox)
             taken = spread_.chooseComboItem(col, row, text);
         else
@@ -177,7 +178,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
 }
 
 void GridModel::refresh() {
-    ShownSheet shown(spread_);
+    ShownSheetAddressed shown(spread_);
     const int rows = spread_.MaxRows(), cols = spread_.MaxCols();
     // Rows and columns added or taken away at the end, never a reset: the
     // table may be handling a person's click on one of its cells right now.
@@ -220,7 +221,7 @@ class GridDelegate : public QStyledItemDelegate {
         if (table && table->hasFocus() && index == table->currentIndex())
             drawn.state |= QStyle::State_HasFocus;
         QStyledItemDelegate::paint(painter, drawn, index);
-        ShownSheet shown(spread_);
+        ShownSheetAddressed shown(spread_);
         const int col = index.column() + 1, row = index.row() + 1;
         const CellFormat& f = spread_.cellFormat(col, row);
         const QRect r = option.rect.adjusted(0, 0, -1, -1);
@@ -250,7 +251,7 @@ class GridDelegate : public QStyledItemDelegate {
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
-        ShownSheet shown(spread_);
+        ShownSheetAddressed shown(spread_);
         const CellFormat& f = spread_.cellFormat(index.column() + 1, index.row() + 1);
         if (f.type == grid::CellTypeNumber) {
             // A number cell takes the characters of a number only, as the grid does.
@@ -272,7 +273,7 @@ class GridDelegate : public QStyledItemDelegate {
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-            ShownSheet shown(spread_);
+            ShownSheetAddressed shown(spread_);
             combo->setCurrentIndex(spread_.ComboIndex(index.column() + 1, index.row() + 1));
             return;
         }
@@ -861,7 +862,7 @@ bool gridKey(Spread& spread, int code, int shift) {
             // that takes text it begins what is typed there.
             if (shift & (vbCtrlMask | vbAltMask)) return false;
             const int type = [&] {
-                ShownSheet shown(spread);
+                ShownSheetAddressed shown(spread);
                 return spread.cellType(spread.ActiveCol(), spread.ActiveRow());
             }();
             if (type != grid::CellTypeButton && type != grid::CellTypeCheckBox) return false;
@@ -884,7 +885,7 @@ void wireCellActions(WidgetHost& w, Spread& spread, GridView* view) {
     view->onCellClicked = [&w, &spread](const QModelIndex& index) {
         if (w.syncing()) return;
         act(spread, [&] {
-            ShownSheet shown(spread);
+            ShownSheetAddressed shown(spread);
             spread.clickCell(index.column() + 1, index.row() + 1);
         });
     };
@@ -896,7 +897,7 @@ void wireCellActions(WidgetHost& w, Spread& spread, GridView* view) {
     view->onDragged = [&w, &spread](const QModelIndex& from, const QModelIndex& to, bool add) {
         if (w.syncing()) return;
         act([&] {
-            ShownSheet shown(spread);
+            ShownSheetAddressed shown(spread);
             spread.selectBlock(from.column() + 1, from.row() + 1, to.column() + 1, to.row() + 1,
                                add);
         });
@@ -904,7 +905,7 @@ void wireCellActions(WidgetHost& w, Spread& spread, GridView* view) {
     view->onShiftClicked = [&w, &spread](const QModelIndex& index) {
         if (w.syncing()) return;
         act([&] {
-            ShownSheet shown(spread);
+            ShownSheetAddressed shown(spread);
             spread.extendBlock(index.column() + 1, index.row() + 1);
         });
     };
@@ -915,7 +916,7 @@ void wireCellActions(WidgetHost& w, Spread& spread, GridView* view) {
         if (w.syncing()) return;
         const bool rows = o == Qt::Vertical;
         act([&] {
-            ShownSheet shown(spread);
+            ShownSheetAddressed shown(spread);
             if (extend) {
                 // From the active cell to the far side of the heading.
                 const int active = rows ? spread.ActiveRow() : spread.ActiveCol();
@@ -950,7 +951,7 @@ class GridSync {
         // A cell being edited keeps the person's text until the edit ends.
         if (view_->editing()) return;
         model_->refresh();
-        ShownSheet shown(spread_);
+        ShownSheetAddressed shown(spread_);
         const grid::Sheet& sheet = spread_.sheet();
         measure(sheet);
         sizeHeaders();

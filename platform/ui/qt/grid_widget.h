@@ -9,22 +9,6 @@
 
 namespace tds::ui::qt {
 
-// Reads the sheet the grid shows, whichever sheet the code addresses.
-class ShownSheet {
-  public:
-    explicit ShownSheet(const grid::Spread& s)
-        : s_(const_cast<grid::Spread&>(s)), saved_(s.Sheet()) {
-        if (saved_ != s_.ActiveSheet()) s_.Sheet(s_.ActiveSheet());
-    }
-    ~ShownSheet() {
-        if (s_.Sheet() != saved_) s_.Sheet(saved_);
-    }
-
-  private:
-    grid::Spread& s_;
-    int saved_;
-};
-
 // The sheet a grid shows, as Qt's table sees it: rows and columns from 1 in
 // the grid are 0 in Qt; texts, check boxes, colours, bold, notes and locks
 // come from the cells' formats. Edits go back through the grid's own actions.
