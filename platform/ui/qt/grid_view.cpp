@@ -23,6 +23,14 @@ void GridView::dressHeaders() {
     routeHeadings();
 }
 
+void GridView::takeOwnDelegate() {
+    auto* delegate = new GridDelegate(this, spread_);
+    delegate->onTab = [this](const QKeyEvent& key) { tabKey(key); };
+    delegate->table = table_ ? table_ : this;
+    setItemDelegate(delegate);
+    setTabKeyNavigation(false);
+}
+
 bool GridView::editing() const {
     if (state() == QAbstractItemView::EditingState) return true;
     for (GridView* pane : panes_)

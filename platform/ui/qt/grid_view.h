@@ -29,6 +29,11 @@ class GridView : public QTableView {
     GridView(QWidget* parent, grid::Spread& spread);
     // Makes the headers the sheet's (after the model is set: they need it).
     void dressHeaders();
+    // Gives the table (or a frozen pane) a delegate of its own (a delegate
+    // tells every view it serves that an editor's text is to be kept, and a
+    // view that did not open that editor would be told of one that is not
+    // its own). Tab is the grid's (tabKey), never Qt's walk through the cells.
+    void takeOwnDelegate();
     GridHeader& header() const { return *header_; }
 
     // Whether a cell's editor is open in the table or in a frozen pane of it.

@@ -8,7 +8,6 @@
 #include <algorithm>
 
 #include "platform/grid/spread.h"
-#include "platform/ui/qt/grid_delegate.h"
 #include "platform/ui/qt/grid_header.h"
 #include "platform/ui/qt/widget_support.h"
 
@@ -169,14 +168,7 @@ GridView* GridView::makePane(int k) {
     pane->setModel(model());
     pane->dressHeaders();
     pane->setSelectionModel(selectionModel());
-    // A delegate of its own: a delegate tells every view it serves that
-    // an editor's text is to be kept, and the view that did not open
-    // that editor would be told of one that is not its own.
-    auto* delegate = new GridDelegate(pane, spread_);
-    delegate->onTab = [pane](const QKeyEvent& key) { pane->tabKey(key); };
-    delegate->table = this;
-    pane->setItemDelegate(delegate);
-    pane->setTabKeyNavigation(false);
+    pane->takeOwnDelegate();
     routeViewportMouse(pane, parentWidget(), spread_);  // its cells are the grid's too
     pane->setEditTriggers(editTriggers());
     pane->setFocusPolicy(Qt::NoFocus);
