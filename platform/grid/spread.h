@@ -457,4 +457,21 @@ class Spread : public ui::Control {
     std::string exportFailure_;
 };
 
+// A person works on the sheet shown, whichever sheet the code addresses:
+// while one of these lives the shown sheet is addressed, and then the sheet
+// the code addressed is addressed again (the last sheet, when what was done
+// meanwhile left the workbook fewer sheets). The grid's own actions and a
+// frontend reading the sheet it draws both go through it.
+class ShownSheetAddressed {
+  public:
+    explicit ShownSheetAddressed(Spread& spread);
+    ~ShownSheetAddressed();
+    ShownSheetAddressed(const ShownSheetAddressed&) = delete;
+    ShownSheetAddressed& operator=(const ShownSheetAddressed&) = delete;
+
+  private:
+    Spread& spread_;
+    int addressed_;
+};
+
 }  // namespace tds::grid

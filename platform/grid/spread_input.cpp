@@ -184,20 +184,6 @@ void Spread::toggleCheck(int col, int row) {
 
 namespace {
 
-// A person works on the sheet shown: it is addressed while the action runs,
-// and the sheet the code addressed is addressed again after it.
-class ShownSheetAddressed {
-  public:
-    explicit ShownSheetAddressed(Spread& s) : s_(s), addressed_(s.Sheet()) {
-        s_.Sheet(s_.ActiveSheet());
-    }
-    ~ShownSheetAddressed() { s_.Sheet(std::min(addressed_, s_.SheetCount())); }
-
-  private:
-    Spread& s_;
-    int addressed_;
-};
-
 // Runs a person's action on the grid: focus first, then the action inside the
 // window's dispatcher; the action's answer, false when the focus could not move.
 template <class Fn>

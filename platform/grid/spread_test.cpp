@@ -540,6 +540,30 @@ TEST_F(SpreadTest, APersonReachesEveryVisibleSheetAndWorksOnTheSheetShown) {
     EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{3, 4}}));
 }
 
+// What a person's action or the end of an edit sets off may leave the
+// workbook fewer sheets than the one the code addressed: the code then
+// addresses the last sheet, never one that is gone.
+TEST_F(SpreadTest, TheCodesSheetComesBackAsTheLastWhenSheetsWentMeanwhile) {
+    g.SheetCount(3);
+    g.onButtonClicked = [this](int, int, int) { g.SheetCount(2); };
+    g.Sheet(3);
+    ASSERT_TRUE(g.clickCell(4, 1));  // ticked on the sheet shown, the first
+    EXPECT_EQ(g.SheetCount(), 2);
+    EXPECT_EQ(g.Sheet(), 2);
+    EXPECT_EQ(g.sheetAt(1).value(4, 1).toString(), "1");
+
+    // Showing another sheet in code ends the edit of the shown one; its
+    // Change takes a sheet away.
+    g.SheetCount(3);
+    g.onChange = [this](int, int) { g.SheetCount(2); };
+    ASSERT_TRUE(g.clickCell(3, 1));
+    ASSERT_TRUE(g.typeText("42"));  // a number cell
+    g.Sheet(3);
+    g.ActiveSheet(2);
+    EXPECT_EQ(g.Sheet(), 2);
+    EXPECT_EQ(g.sheetAt(1).value(3, 1).toString(), "42");
+}
+
 // Tab walks the cells a person can act on, row by row: on the protected
 // sheet the locked column is passed over, and so are a hidden column and
 // the cells a joined cell covers, but a locked button is a stop. Past the

@@ -507,30 +507,32 @@ struct CellArea {
 
 // Rows or columns of a size of their own, in order, those beyond the sheet
 // left out: each with whether it is hidden (a size of 0 hides it too).
-template <class Line, class Write>
-void eachLine(std::vector<Line>& lines, std::uint32_t Line::*place, double Line::*size,
-              std::uint32_t limit, Write write) {
-    std::stable_sort(lines.begin(), lines.end(),
-                     [place](const Line& a, const Line& b) { return a.*place < b.*place; });
-    for (const Line& line : lines)
-        if (line.*place < limit) write(line, line.hidden || line.*size <= 0);
+template <class RowOrColumn, class Write>
+void eachRowOrColumn(std::vector<RowOrColumn>& entries, std::uint32_t RowOrColumn::*place,
+                     double RowOrColumn::*size, std::uint32_t limit, Write write) {
+    std::stable_sort(
+        entries.begin(), entries.end(),
+        [place](const RowOrColumn& a, const RowOrColumn& b) { return a.*place < b.*place; });
+    for (const RowOrColumn& entry : entries)
+        if (entry.*place < limit) write(entry, entry.hidden || entry.*size <= 0);
 }
 
 // ROW records: a row's own height, and whether it is hidden.
 void writeRows(Bytes& stream, std::vector<XlsRow>& rows) {
-    eachLine(rows, &XlsRow::row, &XlsRow::height, kXlsMaxRows, [&](const XlsRow& r, bool hidden) {
-        Bytes d;
-        d.u16(r.row);
-        d.u16(0);  // first and last column + 1 of the row's cells: none said
-        d.u16(0);
-        d.u16(static_cast<unsigned>(std::clamp(std::lround(r.height), 0L, 8190L)));
-        d.u16(0);
-        d.u16(0);
-        // Bit 8 always set; 0x40: the height is the row's own; 0x20: hidden.
-        d.u16(0x0100 | 0x0040 | (hidden ? 0x0020 : 0));
-        d.u16(kXfGeneral);
-        record(stream, kRow, d);
-    });
+    eachRowOrColumn(rows, &XlsRow::row, &XlsRow::height, kXlsMaxRows,
+                    [&](const XlsRow& r, bool hidden) {
+                        Bytes d;
+                        d.u16(r.row);
+                        d.u16(0);  // first and last column + 1 of the row's cells: none said
+                        d.u16(0);
+                        d.u16(static_cast<unsigned>(std::clamp(std::lround(r.height), 0L, 8190L)));
+                        d.u16(0);
+                        d.u16(0);
+                        // Bit 8 always set; 0x40: the height is the row's own; 0x20: hidden.
+                        d.u16(0x0100 | 0x0040 | (hidden ? 0x0020 : 0));
+                        d.u16(kXfGeneral);
+                        record(stream, kRow, d);
+                    });
 }
 
 // WINDOW2: gridlines, headers and zeros shown; the sheet shown is selected.
@@ -549,18 +551,18 @@ void writeSheetWindow(Bytes& stream, bool shown) {
 
 // COLINFO records: a column's own width, and whether it is hidden.
 void writeColumns(Bytes& stream, std::vector<XlsColumn>& columns) {
-    eachLine(columns, &XlsColumn::col, &XlsColumn::width, kXlsMaxCols,
-             [&](const XlsColumn& c, bool hidden) {
-                 Bytes d;
-                 d.u16(c.col);  // the first and the last column it holds
-                 d.u16(c.col);
-                 d.u16(static_cast<unsigned>(
-                     std::clamp(std::lround(c.width * 256 / kDigitWidthTwips), 0L, 0xFFFFL)));
-                 d.u16(kXfGeneral);
-                 d.u16(hidden ? 0x0001 : 0);
-                 d.u16(0);
-                 record(stream, kColInfo, d);
-             });
+    eachRowOrColumn(columns, &XlsColumn::col, &XlsColumn::width, kXlsMaxCols,
+                    [&](const XlsColumn& c, bool hidden) {
+                        Bytes d;
+                        d.u16(c.col);  // the first and the last column it holds
+                        d.u16(c.col);
+                        d.u16(static_cast<unsigned>(std::clamp(
+                            std::lround(c.width * 256 / kDigitWidthTwips), 0L, 0xFFFFL)));
+                        d.u16(kXfGeneral);
+                        d.u16(hidden ? 0x0001 : 0);
+                        d.u16(0);
+                        record(stream, kColInfo, d);
+                    });
 }
 
 // A worksheet's substream: its columns, its size, its rows, its cells in row

@@ -1347,6 +1347,28 @@ TEST_F(QtFrontendTest, GridDrawsItsCellsAndTakesAPersonsEdits) {
     EXPECT_EQ(form.changes, (std::vector<std::pair<int, int>>{{3, 1}, {1, 3}}));
 }
 
+// A click whose handler leaves the workbook fewer sheets than the one the
+// code addresses: the window stays, and the code addresses the last sheet.
+TEST_F(QtFrontendTest, AClickThatTakesSheetsAwayGivesTheCodeTheLastSheet) {
+    FrmGrid form;
+    std::string failure = kit::runScript(
+        {when(
+            "the grid is up", [&] { return kit::windowReady(form); },
+            [&] {
+                grid::Spread& g = form.grd;
+                g.SheetCount(3);
+                g.Sheet(3);
+                g.onButtonClicked = [&g](int, int, int) { g.SheetCount(2); };
+                kit::clickGridCell(form, form.grd, 3, 1);  // the check box of the sheet shown
+                EXPECT_EQ(g.SheetCount(), 2);
+                EXPECT_EQ(g.Sheet(), 2);
+                EXPECT_EQ(g.sheetAt(1).value(3, 1).toString(), "1");
+                kit::closeWindow(form);
+            })},
+        [&] { form.ShowModal(); });
+    EXPECT_EQ(failure, "");
+}
+
 // Two header rows with a caption over three columns, the corner's caption,
 // a caption too long for its narrow column, amounts wider than their columns
 // and alignment set in code: nothing drawn is cut short.
