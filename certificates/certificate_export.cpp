@@ -44,6 +44,8 @@ constexpr std::string_view kSigningList = "DigitalSignEmail.txt";
 struct StepFailure {
     std::string description;
     int step;
+    // The disk had no room: every certificate after would fail the same way.
+    bool noRoom = false;
 };
 
 std::string describe(const std::exception& e) {
@@ -51,12 +53,28 @@ std::string describe(const std::exception& e) {
     return e.what();
 }
 
+// Whom an entry "id|empid" of the export's list is for, as the summary
+// names him: his employee id, or the whole entry when it has none.
+std::string whoseEntry(const std::string& entry) {
+    const std::size_t bar = entry.find('|');
+    return bar == std::string::npos ? entry : entry.substr(bar + 1);
+}
+
+// Whether `e` says a disk had no room left for what was written.
+bool leftNoRoom(const std::exception& e) {
+    int number = 0;
+    if (const auto* vbError = dynamic_cast<const vb::VbError*>(&e)) number = vbError->number();
+    if (const auto* reportError = dynamic_cast<const report::ReportError*>(&e))
+        number = reportError->causeNumber();
+    return number == os::kDiskFullError || number == db::kDbDiskFull;
+}
+
 template <class F>
 void step(int number, F&& work) {
     try {
         work();
     } catch (const std::exception& e) {
-        throw StepFailure{describe(e), number};
+        throw StepFailure{describe(e), number, leftNoRoom(e)};
     }
 }
 
@@ -484,6 +502,7 @@ std::string CertificateExportSummary::text(const std::string& folder) const {
              vb::Join(unusableAddress, ", ") + ".";
     if (stopped)
         t += "\nThe export was stopped; DigitalSignEmail.txt lists the files written until then.";
+    if (diskFull) t += "\nThe disk is full, so the export stopped there.";
     if (!listWritten) t += "\nDigitalSignEmail.txt could not be written.";
     return t;
 }
@@ -506,10 +525,7 @@ CertificateExportSummary CreatePDFFilesforDigitalSignature(
         prepareExport(setup, exportPath, listPath, reportName);
     } catch (const StepFailure& f) {
         showFailure(f, exportPath);
-        for (const std::string& entry : entries) {
-            const std::size_t bar = entry.find('|');
-            summary.failed.push_back(bar == std::string::npos ? entry : entry.substr(bar + 1));
-        }
+        for (const std::string& entry : entries) summary.failed.push_back(whoseEntry(entry));
         if (setup.staging)
             publishExport(*setup.staging, exportPath, listPath, certificates, summary);
         ui::MsgBox(summary.text(exportPath), ui::vbOKOnly);
@@ -548,7 +564,13 @@ CertificateExportSummary CreatePDFFilesforDigitalSignature(
         } catch (const StepFailure& f) {
             showFailure(f, exportPath, empId);
             summary.failed.push_back(empId);
-            continue;
+            if (!f.noRoom) continue;
+            // A full disk refuses every certificate after this one too: the
+            // export stops, with one message rather than one for each.
+            summary.diskFull = true;
+            for (std::size_t rest = n + 1; rest < entries.size(); ++rest)
+                summary.failed.push_back(whoseEntry(entries[rest]));
+            break;
         }
         // An address that would break the list counts as no address, and the
         // summary names the employee.

@@ -71,6 +71,7 @@ struct CertificateExportSummary {
     std::vector<std::string> unusableAddress;
     bool listWritten = false;  // DigitalSignEmail.txt
     bool stopped = false;      // the caller stopped the export before its end
+    bool diskFull = false;     // a full disk stopped the export at a certificate
     // "2 certificate file(s) written, 1 failed." and what else the person must know.
     std::string text(const std::string& folder) const;
 };

@@ -371,9 +371,47 @@ TEST_F(CertificateExportTest, AListTheFullDiskRefusesLeavesTheExportBeforeWhole)
               0u)
         << told[2];
     EXPECT_EQ(told[3], "0 certificate file(s) written, 2 failed, in " + folder +
-                           ".\nNot written: E2, E1.\nDigitalSignEmail.txt could not be written.");
+                           ".\nNot written: E2, E1.\nThe disk is full, so the export stopped there."
+                           "\nDigitalSignEmail.txt could not be written.");
     fs::remove(os::joinPath(mount, "filler"));
     EXPECT_EQ(stagingFolders(folder), std::vector<std::string>{});
+}
+
+// A disk that fills in the middle of a long export refuses every
+// certificate after too: the export stops at the first, with one message for
+// it, and the rest count as not written, instead of a message for each.
+TEST_F(CertificateExportTest, AFullDiskStopsTheExportAtTheFirstCertificateItRefuses) {
+    std::string entries = "1|E1,2|E2";
+    for (int i = 3; i <= 6; ++i) {
+        const std::string id = "E" + std::to_string(i);
+        addEmployee(id, "Worker", "", id, "CCCPK" + std::to_string(1000 + i) + "M");
+        result(id, "T2-1-1", 300000 + i, 300000 + i);
+        GenerateForm16(id, i, vb::DateSerial(2016, 5, 31));
+        entries += "," + std::to_string(i) + "|" + id;
+    }
+    const std::string mount = dbs.folder.file("small");
+    tds::testing::SmallDisk disk(mount, "1m");
+    if (!disk.mounted()) GTEST_SKIP() << "this process may not mount a file system";
+    folder = os::joinPath(mount, "signing");
+    int told = 0;
+    CertificateExportSummary s =
+        CreatePDFFilesforDigitalSignature(entries, folder, "newRPTForm16_2017", kForm16Section,
+                                          [&](std::size_t n, std::size_t, const std::string&) {
+                                              ++told;
+                                              if (n == 2) disk.fillLeaving(0);
+                                              return true;
+                                          });
+    EXPECT_EQ(told, 2);
+    EXPECT_TRUE(s.diskFull);
+    EXPECT_EQ(s.failed, (std::vector<std::string>{"E2", "E3", "E4", "E5", "E6", "E1"}));
+    const std::vector<std::string> shown = prompts();
+    ASSERT_EQ(shown.size(), 3u);  // the certificate, the list, the summary
+    EXPECT_EQ(shown[0].rfind("The certificate of E2 could not be written: ", 0), 0u) << shown[0];
+    EXPECT_NE(shown[0].find("the disk mounted at '" + mount + "' is full"), std::string::npos)
+        << shown[0];
+    EXPECT_NE(shown[2].find("\nThe disk is full, so the export stopped there."), std::string::npos)
+        << shown[2];
+    fs::remove(os::joinPath(mount, "filler"));
 }
 
 // A repeated export into a folder that holds a whole one, killed (SIGKILL)
