@@ -97,6 +97,8 @@ void Spread::ActiveSheet(int n) {
     if (s_.editing) {
         ShownSheetAddressed shown(*this);
         commitEdit();
+        // The edit's Change may have taken sheets away, that one among them.
+        if (n > SheetCount()) throw invalidValue();
     }
     // Each sheet keeps its own active cell; its selected blocks are its own too.
     s_.sheetActiveCells[s_.activeSheet] = {s_.activeCol, s_.activeRow};

@@ -562,6 +562,17 @@ TEST_F(SpreadTest, TheCodesSheetComesBackAsTheLastWhenSheetsWentMeanwhile) {
     g.ActiveSheet(2);
     EXPECT_EQ(g.Sheet(), 2);
     EXPECT_EQ(g.sheetAt(1).value(3, 1).toString(), "42");
+
+    // Showing a sheet that the ending edit's Change takes away is refused,
+    // and the grid goes on showing a sheet it has.
+    g.ActiveSheet(1);
+    g.SheetCount(3);
+    ASSERT_TRUE(g.clickCell(3, 1));
+    ASSERT_TRUE(g.typeText("7"));
+    EXPECT_THROW(g.ActiveSheet(3), vb::VbError);
+    EXPECT_EQ(g.SheetCount(), 2);
+    EXPECT_EQ(g.ActiveSheet(), 1);
+    EXPECT_EQ(g.sheetAt(1).value(3, 1).toString(), "7");
 }
 
 // Tab walks the cells a person can act on, row by row: on the protected
