@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
-#include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "certificates/certificate_info.h"
 #include "core/context.h"
@@ -41,6 +44,8 @@ constexpr std::string_view kSigningList = "DigitalSignEmail.txt";
 struct StepFailure {
     std::string description;
     int step;
+    // The disk had no room: every certificate after would fail the same way.
+    bool noRoom = false;
 };
 
 std::string describe(const std::exception& e) {
@@ -48,12 +53,28 @@ std::string describe(const std::exception& e) {
     return e.what();
 }
 
+// Whom an entry "id|empid" of the export's list is for, as the summary
+// names him: his employee id, or the whole entry when it has none.
+std::string whoseEntry(const std::string& entry) {
+    const std::size_t bar = entry.find('|');
+    return bar == std::string::npos ? entry : entry.substr(bar + 1);
+}
+
+// Whether `e` says a disk had no room left for what was written.
+bool leftNoRoom(const std::exception& e) {
+    int number = 0;
+    if (const auto* vbError = dynamic_cast<const vb::VbError*>(&e)) number = vbError->number();
+    if (const auto* reportError = dynamic_cast<const report::ReportError*>(&e))
+        number = reportError->causeNumber();
+    return number == os::kDiskFullError || number == db::kDbDiskFull;
+}
+
 template <class F>
 void step(int number, F&& work) {
     try {
         work();
     } catch (const std::exception& e) {
-        throw StepFailure{describe(e), number};
+        throw StepFailure{describe(e), number, leftNoRoom(e)};
     }
 }
 
@@ -69,6 +90,8 @@ std::string failedWork(const StepFailure& f, const std::string& exportPath,
         case 50:
         case 860:
             return "The list DigitalSignEmail.txt could not be written in " + exportPath;
+        case 60:
+            return "The certificates could not be written in " + exportPath;
         case 70:
             return "The deductor's particulars for the certificates could not be read";
         case 380:
@@ -76,7 +99,9 @@ std::string failedWork(const StepFailure& f, const std::string& exportPath,
         case 460:
         case 540:
             return "The certificate" + whose + " could not be read from the Temp DB";
+        case 820:
         case 840:
+        case 870:
             return "The certificate" + whose + " could not be written";
         default:
             return "The certificate" + whose + " could not be filled in";
@@ -124,17 +149,35 @@ std::vector<std::string> splitList(std::string list) {
     return entries;
 }
 
-// Whether `name` is the partial file WholeFile writes for `whole`: the same
-// name, a dot and six random letters or digits.
-bool partialOf(const std::string& name, std::string_view wholeEnding) {
+// Whether `name` ends in `stem`, a dot and six random letters or digits: the
+// partial file WholeFile writes for a name ending in `stem`, or the private
+// folder an export writes its certificates in (kStagingStem).
+bool partialOf(const std::string& name, std::string_view stem) {
     constexpr std::size_t kRandom = 6;
-    if (name.size() < wholeEnding.size() + 1 + kRandom) return false;
+    if (name.size() < stem.size() + 1 + kRandom) return false;
     const std::size_t dot = name.size() - kRandom - 1;
-    if (name[dot] != '.' || name.compare(dot - wholeEnding.size(), wholeEnding.size(),
-                                         wholeEnding.data(), wholeEnding.size()) != 0)
+    if (name[dot] != '.' ||
+        name.compare(dot - stem.size(), stem.size(), stem.data(), stem.size()) != 0)
         return false;
     return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(dot) + 1, name.end(),
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// The private folder inside the export folder that an export writes its
+// certificates in until it ends: ".signing-export" and six random characters.
+constexpr std::string_view kStagingStem = ".signing-export";
+
+bool stagingFolderName(const std::string& name) {
+    return name.size() == kStagingStem.size() + 7 && partialOf(name, kStagingStem);
+}
+
+// Whether what stands at `path` is a plain file of this user's own (with
+// `folder`, a folder of his): what a run of his may have left there, not a
+// link or someone else's.
+bool leftByThisUser(const std::string& path, bool folder = false) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 &&
+           (folder ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode)) && info.st_uid == ::geteuid();
 }
 
 // While an export writes into a folder it holds the folder's lock, so that
@@ -158,89 +201,116 @@ class FolderLock {
     bool held_ = false;
 };
 
-// A run killed while it wrote a certificate (or the list) leaves that file's
-// partial copy beside the whole files; the next export into the folder
-// removes them. Only this user's plain files named so are touched.
+// Removes the plain files of this user's in `folder` and then the folder
+// when it is left empty.
+void removeStagingFolder(const std::string& folder) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string path = entry.path().string();
+        if (leftByThisUser(path)) ::unlink(path.c_str());
+    }
+    ::rmdir(folder.c_str());
+}
+
+// A run killed while it wrote leaves the partial copy of a certificate (or
+// of the list) beside the whole files, and the private folder of the
+// certificates it had written; the next export into the folder removes
+// them. Only this user's plain files named so, and his folders named so
+// with the plain files of his in them, are touched.
 void removeKilledRunsPartials(const std::string& folder) {
-    for (const std::string& name : os::listFiles(folder)) {
-        if (!partialOf(name, "_Form16.PDF") && !partialOf(name, "_Form12BA.PDF") &&
-            !partialOf(name, kSigningList))
-            continue;
-        const std::string path = os::joinPath(folder, name);
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-            info.st_uid == ::geteuid())
-            ::unlink(path.c_str());
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        const std::string path = entry.path().string();
+        if (stagingFolderName(name)) {
+            if (leftByThisUser(path, true)) removeStagingFolder(path);
+        } else if (partialOf(name, "_Form16.PDF") || partialOf(name, "_Form12BA.PDF") ||
+                   partialOf(name, kSigningList)) {
+            if (leftByThisUser(path)) ::unlink(path.c_str());
+        }
     }
 }
 
-// The signing list of one export, true to the folder at every moment. Its
-// first line replaces the list of the export before whole (a killed run
-// never leaves a mix of two exports); each further line is added at its end,
-// whole or not at all, once its certificate is whole. Adding keeps an export
-// of twenty thousand certificates linear. The first write that fails is
-// shown, and the list is left as it stands from then on.
-class SigningList {
+// The private folder inside the export folder where an export writes its
+// certificates until it ends (so that until then the folder keeps the
+// export before whole); what is left in it when the export is over (a run
+// stopped by an error) goes with it.
+class StagingFolder {
   public:
-    explicit SigningList(std::string exportPath)
-        : exportPath_(std::move(exportPath)),
-          path_(os::joinPath(exportPath_, std::string(kSigningList))) {}
-
-    const std::string& path() const { return path_; }
-    // Whether every line so far is in the list.
-    bool kept() const { return kept_; }
-
-    void add(const std::string& line) {
-        write([&] {
-            if (lines_) {
-                lines_->add(line);
-                return;
-            }
-            os::replaceWholeFile(path_, line);
-            lines_.emplace(path_);
-        });
-    }
-    // Ends the list: this export's list when it made no certificate is empty.
-    void finish() {
-        write([&] {
-            if (!lines_) os::replaceWholeFile(path_, "");
-        });
-    }
-
-  private:
-    template <class F>
-    void write(F&& work) {
-        if (!kept_) return;
-        try {
-            step(860, work);
-        } catch (const StepFailure& f) {
-            showFailure(f, exportPath_);
-            kept_ = false;
+    explicit StagingFolder(const std::string& exportPath)
+        : path_(os::joinPath(exportPath, std::string(kStagingStem) + ".XXXXXX")) {
+        if (!::mkdtemp(path_.data())) {
+            const int error = errno;
+            if (os::isNoRoom(error)) os::raiseWriteError(path_, error);
+            os::raiseFileError(error, true);
         }
     }
+    ~StagingFolder() { removeStagingFolder(path_); }
+    StagingFolder(const StagingFolder&) = delete;
+    StagingFolder& operator=(const StagingFolder&) = delete;
+    std::string file(const std::string& name) const { return os::joinPath(path_, name); }
 
-    std::string exportPath_, path_;
-    std::optional<os::WholeLines> lines_;
-    bool kept_ = true;
+  private:
+    std::string path_;
 };
 
+// One certificate of the export and its line of the list.
+struct ListedCertificate {
+    std::string fileName;
+    std::string empId;
+    std::string line;
+};
+
+// The file a line of DigitalSignEmail.txt names: between its first comma and
+// its closing one.
+std::string listedFile(const std::string& line) {
+    const std::size_t first = line.find(',');
+    const std::size_t last = line.rfind(',');
+    return first == std::string::npos || last == first ? std::string()
+                                                       : line.substr(first + 1, last - first - 1);
+}
+
+// The lines of the list in the folder (an unreadable list counts as none).
+std::vector<std::string> linesOfList(const std::string& listPath) {
+    std::vector<std::string> lines;
+    if (!leftByThisUser(listPath)) return lines;
+    std::string text;
+    try {
+        text = os::readAllText(listPath);
+    } catch (const vb::VbError&) {
+        return lines;
+    }
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        lines.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return lines;
+}
+
 // What an export works with from its first certificate on: the employee
-// source, the folder's lock, the certificate texts and the template.
+// source, the folder's lock and the private folder of its certificates, the
+// certificate texts and the template.
 struct ExportSetup {
     db::Recordset employees;
     std::unique_ptr<FolderLock> lock;
+    // Made once the folder is there, its list can be written and it can take
+    // the certificates: from then on the export ends with a list of its own
+    // (an empty one when no certificate could be written).
+    std::unique_ptr<StagingFolder> staging;
     CertificateInfoRecord info;
     std::string templatePath;
 };
 
 // The steps before the first certificate: the employees, the folder (made
 // with its parents, locked, cleared of a killed run's partial files), the
-// list's place, the certificate texts and the template. Throws the
-// StepFailure of the first that fails.
-ExportSetup prepareExport(const std::string& exportPath, const std::string& listPath,
-                          const std::string& reportName) {
+// list's place, the private folder of the certificates, the certificate texts
+// and the template. Throws the StepFailure of the first that fails; `setup`
+// keeps what was done before it.
+void prepareExport(ExportSetup& setup, const std::string& exportPath, const std::string& listPath,
+                   const std::string& reportName) {
     Context& ctx = context();
-    ExportSetup setup;
     step(10, [&] {
         setup.employees = ctx.CompanyDatabase->OpenRecordset(
             "SELECT employee.*, EMAIL FROM employee LEFT JOIN EmpPP ON employee.EmpId = "
@@ -254,12 +324,73 @@ ExportSetup prepareExport(const std::string& exportPath, const std::string& list
     setup.lock = std::make_unique<FolderLock>(exportPath);
     if (setup.lock->held()) removeKilledRunsPartials(exportPath);
     // The list can be written there (not a link, a folder or another user's
-    // file); the list of the export before stays until this one has its
-    // first certificate.
-    step(50, [&] { os::WholeFile probe(listPath); });
+    // file); the list of the export before stays until this one ends.
+    step(50, [&] { os::checkWholeFileName(listPath); });
+    step(60, [&] { setup.staging = std::make_unique<StagingFolder>(exportPath); });
     step(70, [&] { setup.info = GetCertificateInfo(); });
     step(380, [&] { setup.templatePath = report::findTemplateFile(ctx.ReportPath, reportName); });
-    return setup;
+}
+
+// Puts the export into the folder: first the list, naming its certificates
+// and those of the export before that it does not write again (every one of
+// them whole in the folder or about to be moved there), then the
+// certificates moved into place, then the list of this export alone. A run
+// killed at any moment so leaves a list that names every certificate in the
+// folder; one killed before this leaves the export before whole. A list that
+// cannot be written moves nothing: the folder keeps the export before, and
+// the export's certificates count as not written.
+void publishExport(const StagingFolder& staging, const std::string& exportPath,
+                   const std::string& listPath, std::vector<ListedCertificate>& certificates,
+                   CertificateExportSummary& summary) {
+    auto writeList = [&](const std::vector<ListedCertificate>& listed,
+                         const std::vector<std::string>& before) {
+        std::string text;
+        for (const ListedCertificate& c : listed) text += c.line;
+        for (const std::string& line : before) text += line;
+        try {
+            step(860, [&] { os::replaceWholeFile(listPath, text); });
+            return true;
+        } catch (const StepFailure& f) {
+            showFailure(f, exportPath);
+            return false;
+        }
+    };
+    std::unordered_set<std::string> names;
+    for (const ListedCertificate& c : certificates) names.insert(c.fileName);
+    std::vector<std::string> before;
+    if (!certificates.empty())
+        for (std::string& line : linesOfList(listPath))
+            if (!names.count(listedFile(line))) before.push_back(std::move(line));
+    if (!writeList(certificates, before)) {
+        for (const ListedCertificate& c : certificates) summary.failed.push_back(c.empId);
+        certificates.clear();
+        return;
+    }
+    std::unordered_set<std::string> moved, refused;
+    for (const ListedCertificate& c : certificates) {
+        if (moved.count(c.fileName) || refused.count(c.fileName)) continue;
+        const std::string target = os::joinPath(exportPath, c.fileName);
+        try {
+            step(870, [&] {
+                os::checkWholeFileName(target);
+                if (std::rename(staging.file(c.fileName).c_str(), target.c_str()) != 0)
+                    os::raiseWriteError(target, errno);
+            });
+            moved.insert(c.fileName);
+        } catch (const StepFailure& f) {
+            showFailure(f, exportPath, c.empId);
+            refused.insert(c.fileName);
+        }
+    }
+    std::vector<ListedCertificate> kept;
+    for (ListedCertificate& c : certificates) {
+        if (refused.count(c.fileName))
+            summary.failed.push_back(c.empId);
+        else
+            kept.push_back(std::move(c));
+    }
+    certificates = std::move(kept);
+    summary.listWritten = (before.empty() && refused.empty()) || writeList(certificates, {});
 }
 
 void setFormula(report::Report& r, const char* name, const vb::Variant& value) {
@@ -270,11 +401,14 @@ void setFormula(report::Report& r, const char* name, const vb::Variant& value) {
 
 // One employee's certificate from the template, restricted to him by f_Did
 // (the report id for Form 16, his id for Form 12BA), exported as the PDF
-// file `pdfPath` (written whole). Throws the StepFailure of the step that
-// failed.
+// file `fileName` of the export's private folder (written whole), to be
+// moved into the export folder at `pdfPath`, which must be able to take it.
+// Throws the StepFailure of the step that failed.
 void exportCertificate(const ExportSetup& setup, int tdsSection, const std::string& id,
-                       const std::string& empId, const std::string& pdfPath) {
+                       const std::string& empId, const std::string& fileName,
+                       const std::string& pdfPath) {
     Context& ctx = context();
+    step(820, [&] { os::checkWholeFileName(pdfPath); });
     std::unique_ptr<report::Report> r;
     step(380, [&] { r = report::Report::open(setup.templatePath); });
     step(460, [&] {
@@ -300,11 +434,19 @@ void exportCertificate(const ExportSetup& setup, int tdsSection, const std::stri
         step(780, [&] { setFormula(*r, "CITCITY", info.CitCity); });
         step(800, [&] { setFormula(*r, "CITPINCODE", info.CitPincode); });
     }
-    step(840, [&] {
-        const long pages = r->PageCount();
-        if (pages < 1) throw report::ReportError("The certificate of " + empId + " has no page");
-        r->Export(report::ExportFormat::Pdf, 1, pages, pdfPath);
-    });
+    const std::string staged = setup.staging->file(fileName);
+    try {
+        step(840, [&] {
+            const long pages = r->PageCount();
+            if (pages < 1)
+                throw report::ReportError("The certificate of " + empId + " has no page");
+            r->Export(report::ExportFormat::Pdf, 1, pages, staged);
+        });
+    } catch (StepFailure& f) {
+        // The person knows the certificate by its place in the folder.
+        f.description = vb::Replace(f.description, staged, pdfPath);
+        throw;
+    }
 }
 
 // An address holding a line break or a comma would add a line (or a field)
@@ -360,6 +502,7 @@ std::string CertificateExportSummary::text(const std::string& folder) const {
              vb::Join(unusableAddress, ", ") + ".";
     if (stopped)
         t += "\nThe export was stopped; DigitalSignEmail.txt lists the files written until then.";
+    if (diskFull) t += "\nThe disk is full, so the export stopped there.";
     if (!listWritten) t += "\nDigitalSignEmail.txt could not be written.";
     return t;
 }
@@ -370,26 +513,21 @@ CertificateExportSummary CreatePDFFilesforDigitalSignature(
     // A copy: the caller's text may go with its window while the export runs
     // (closed between two certificates), and the summary names the folder.
     const std::string exportPath = exportPathGiven;
+    const std::string listPath = os::joinPath(exportPath, std::string(kSigningList));
     CertificateExportSummary summary;
     const std::vector<std::string> entries = splitList(deducteeArry);
-    // The list names exactly the certificates of this export that are whole
-    // in the folder, at every moment, so a run killed at any point leaves a
-    // list of the files it finished (until its first one, the list of the
-    // export before).
-    SigningList list(exportPath);
+    // The certificates are written in a private folder and put into the
+    // export folder, with their list, only when the export ends: until then
+    // the folder keeps the export before whole.
+    std::vector<ListedCertificate> certificates;
     ExportSetup setup;
     try {
-        setup = prepareExport(exportPath, list.path(), reportName);
+        prepareExport(setup, exportPath, listPath, reportName);
     } catch (const StepFailure& f) {
         showFailure(f, exportPath);
-        for (const std::string& entry : entries) {
-            const std::size_t bar = entry.find('|');
-            summary.failed.push_back(bar == std::string::npos ? entry : entry.substr(bar + 1));
-        }
-        if (f.step > 50) {
-            list.finish();
-            summary.listWritten = list.kept();
-        }
+        for (const std::string& entry : entries) summary.failed.push_back(whoseEntry(entry));
+        if (setup.staging)
+            publishExport(*setup.staging, exportPath, listPath, certificates, summary);
         ui::MsgBox(summary.text(exportPath), ui::vbOKOnly);
         return summary;
     }
@@ -421,21 +559,28 @@ CertificateExportSummary CreatePDFFilesforDigitalSignature(
             break;
         }
         try {
-            exportCertificate(setup, tdsSection, id, empId, os::joinPath(exportPath, fileName));
+            exportCertificate(setup, tdsSection, id, empId, fileName,
+                              os::joinPath(exportPath, fileName));
         } catch (const StepFailure& f) {
             showFailure(f, exportPath, empId);
             summary.failed.push_back(empId);
-            continue;
+            if (!f.noRoom) continue;
+            // A full disk refuses every certificate after this one too: the
+            // export stops, with one message rather than one for each.
+            summary.diskFull = true;
+            for (std::size_t rest = n + 1; rest < entries.size(); ++rest)
+                summary.failed.push_back(whoseEntry(entries[rest]));
+            break;
         }
-        summary.written.push_back(fileName);
         // An address that would break the list counts as no address, and the
         // summary names the employee.
         const bool usable = usableInTheList(email);
         if (!usable) summary.unusableAddress.push_back(empId);
-        list.add((usable ? email : std::string()) + "," + fileName + "," + "\r\n");
+        certificates.push_back(
+            {fileName, empId, (usable ? email : std::string()) + "," + fileName + "," + "\r\n"});
     }
-    list.finish();
-    summary.listWritten = list.kept();
+    publishExport(*setup.staging, exportPath, listPath, certificates, summary);
+    for (const ListedCertificate& c : certificates) summary.written.push_back(c.fileName);
     ui::MsgBox(summary.text(exportPath), ui::vbOKOnly);
     return summary;
 }

@@ -5,29 +5,36 @@
 // file with the employee's e-mail address ("address,file.PDF," per line).
 // The component neither signs nor mails the files.
 //
-// Each employee's export stops at its first error, which is shown as the
-// error's description, " at " and the step's number; the run goes on with the
-// next employee. The list names only the files actually written, and the run
+// Each employee's export stops at its first error, which is shown saying
+// what could not be done (for whom) and the error's description; the run goes
+// on with the next employee. The list names only the files actually written, and the run
 // ends with a summary of what was written and what failed, naming the folder.
 //
-// The list is true to the folder at every moment: a certificate is written
-// under a partial name and moved into place once complete, and only then is its
-// line added to the list (the first line of an export replaces the list of the
-// export before whole, each further one is appended), so a run killed at any
-// point leaves a list of exactly the certificates it finished; before its first
-// one, the list of the export before stays. The partial files a killed run
-// leaves (a certificate's or the list's name, a dot and six random characters)
-// are removed by the next export into that folder. An address that would break
-// the list's form (a line break or a comma in it) is left out of its line,
-// which then starts with the comma as for an employee without an address, and
-// the summary names the employee. The folder is made with every missing parent.
-// File names pass one sanitiser, so no employee datum can name a file outside
-// the folder.
+// The folder changes only when the export ends, so that at every moment it
+// holds one whole export and a list true to it. The certificates are written
+// in a private folder inside the export folder (".signing-export." and six
+// random characters), each whole; at the end the list is written first,
+// naming them and the certificates of the export before that this one does
+// not write again, then the certificates are moved into the folder, then the
+// list is written again with this export's lines alone. A run killed before
+// its end leaves the export before whole, its list and its certificates; one
+// killed while it puts its certificates in place leaves a list that names
+// every certificate in the folder. A list that cannot be written (a full disk,
+// named with its mount) moves no certificate: the folder keeps the export
+// before, and the summary counts the certificates as not written. The private
+// folder and the partial files a killed run leaves (a certificate's or the
+// list's name, a dot and six random characters) are removed by the next
+// export into that folder. An address that would break the list's form (a
+// line break or a comma in it) is left out of its line, which then starts
+// with the comma as for an employee without an address, and the summary
+// names the employee. The folder is made with every missing parent. File
+// names pass one sanitiser, so no employee datum can name a file outside the
+// folder.
 //
 // A caller that shows the export's progress is told before each certificate
 // which one of how many it is and its file; it may stop the export there, in
-// between two certificates. The files written so far stay, the list names
-// exactly them, and the summary says the export was stopped.
+// between two certificates. The files written so far are put in place, the
+// list names exactly them, and the summary says the export was stopped.
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -64,6 +71,7 @@ struct CertificateExportSummary {
     std::vector<std::string> unusableAddress;
     bool listWritten = false;  // DigitalSignEmail.txt
     bool stopped = false;      // the caller stopped the export before its end
+    bool diskFull = false;     // a full disk stopped the export at a certificate
     // "2 certificate file(s) written, 1 failed." and what else the person must know.
     std::string text(const std::string& folder) const;
 };

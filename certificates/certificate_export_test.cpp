@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 #include "certificates/certificate_fixture_test.h"
@@ -20,6 +21,7 @@
 #include "platform/os/files.h"
 #include "platform/os/whole_file.h"
 #include "testing/read_back.h"
+#include "testing/small_disk.h"
 
 namespace tds::certificates_test {
 namespace {
@@ -189,12 +191,9 @@ TEST_F(CertificateExportTest, AFailedEmployeeIsLeftOutOfTheListAndTheOthersGoOn)
     EXPECT_EQ(os::readAllText(file("DigitalSignEmail.txt")),
               ",BBCPO1234L_E2-Sean P OBrien_Form16.PDF,\r\n");
     ASSERT_EQ(prompts().size(), 2u);
-    EXPECT_EQ(prompts()[0].rfind("The certificate of E1 could not be written: Cannot write the "
-                                 "report \"" +
-                                     file("ABCPR1234K_E1-Asha  Rao_Form16.PDF") + "\"",
-                                 0),
-              0u)
-        << prompts()[0];
+    EXPECT_EQ(prompts()[0], "The certificate of E1 could not be written: " +
+                                file("ABCPR1234K_E1-Asha  Rao_Form16.PDF") +
+                                " is a folder, not a file");
     EXPECT_EQ(prompts()[1],
               "1 certificate file(s) written, 1 failed, in " + folder + ".\nNot written: E1.");
 }
@@ -297,61 +296,131 @@ FolderFiles folderFiles(const std::string& folder) {
     return f;
 }
 
-// Before each certificate the list names exactly the certificates this
-// export has finished (before the first, the export before's list stays),
-// and each of them is whole in the folder; the summary names the folder.
-TEST_F(CertificateExportTest, TheListNamesTheFinishedCertificatesAtEveryMoment) {
+// The folder's whole certificates and its list, byte for byte.
+std::map<std::string, std::string> folderBytes(const std::string& folder) {
+    std::map<std::string, std::string> bytes;
+    for (const std::string& name : folderFiles(folder).whole)
+        bytes[name] = os::readAllText(os::joinPath(folder, name));
+    const std::string list = os::joinPath(folder, "DigitalSignEmail.txt");
+    if (os::fileExists(list)) bytes["DigitalSignEmail.txt"] = os::readAllText(list);
+    return bytes;
+}
+
+// The private folders exports write their certificates in, in the folder.
+std::vector<std::string> stagingFolders(const std::string& folder) {
+    std::vector<std::string> found;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.is_directory() && e.path().filename().string().starts_with(".signing-export."))
+            found.push_back(e.path().string());
+    return found;
+}
+
+// Until an export ends, the folder keeps the export before whole: its list
+// and its certificates, byte for byte, and none of this export's. Then the
+// list names exactly this export's certificates, in its order.
+TEST_F(CertificateExportTest, UntilTheExportEndsTheFolderKeepsTheExportBeforeWhole) {
     const std::string a = "ABCPR1234K_E1-Asha  Rao_Form16.PDF";
     const std::string b = "BBCPO1234L_E2-Sean P OBrien_Form16.PDF";
     CreatePDFFilesforDigitalSignature("2|E2", folder, "newRPTForm16_2017", kForm16Section);
+    const std::map<std::string, std::string> before = folderBytes(folder);
     ASSERT_EQ(listedFiles(file("DigitalSignEmail.txt")), std::vector<std::string>{b});
-    std::vector<std::vector<std::string>> seen;
-    CreatePDFFilesforDigitalSignature(
-        "1|E1,2|E2", folder, "newRPTForm16_2017", kForm16Section,
-        [&](std::size_t, std::size_t, const std::string&) {
-            const std::vector<std::string> listed = listedFiles(file("DigitalSignEmail.txt"));
-            const std::vector<std::string> whole = folderFiles(folder).whole;
-            for (const std::string& name : listed)
-                EXPECT_EQ(std::count(whole.begin(), whole.end(), name), 1) << name;
-            seen.push_back(listed);
-            return true;
-        });
-    EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{{b}, {a}}));
+    int told = 0;
+    CertificateExportSummary s =
+        CreatePDFFilesforDigitalSignature("1|E1,2|E2", folder, "newRPTForm16_2017", kForm16Section,
+                                          [&](std::size_t, std::size_t, const std::string&) {
+                                              ++told;
+                                              EXPECT_EQ(folderBytes(folder), before);
+                                              return true;
+                                          });
+    EXPECT_EQ(told, 2);
+    EXPECT_EQ(s.written, (std::vector<std::string>{a, b}));
     EXPECT_EQ(listedFiles(file("DigitalSignEmail.txt")), (std::vector<std::string>{a, b}));
+    EXPECT_EQ(folderFiles(folder).whole, (std::vector<std::string>{a, b}));
+    EXPECT_EQ(stagingFolders(folder), std::vector<std::string>{});
     EXPECT_EQ(prompts().back(), "2 certificate file(s) written, 0 failed, in " + folder + ".");
 }
 
-// After its first line, the export adds each certificate's line at the end
-// of the same list and never writes the list again whole: a long export
-// writes each line once, and a reader that opened the list early (a signing
-// tool waiting for the files) reads every line as it comes.
-TEST_F(CertificateExportTest, EachCertificateAddsItsLineToTheListItStarted) {
-    const std::string a = "ABCPR1234K_E1-Asha  Rao_Form16.PDF";
-    const std::string b = "BBCPO1234L_E2-Sean P OBrien_Form16.PDF";
-    const std::string lineA = "asha@example.com," + a + ",\r\n", lineB = "," + b + ",\r\n";
-    CreatePDFFilesforDigitalSignature("2|E2", folder, "newRPTForm16_2017", kForm16Section);
-    int reader = -1;
-    CreatePDFFilesforDigitalSignature("1|E1,2|E2,1|E1", folder, "newRPTForm16_2017", kForm16Section,
-                                      [&](std::size_t n, std::size_t, const std::string&) {
-                                          if (n == 2)
-                                              reader = ::open(file("DigitalSignEmail.txt").c_str(),
-                                                              O_RDONLY | O_CLOEXEC);
-                                          return true;
-                                      });
-    ASSERT_GE(reader, 0);
-    std::string read(4096, '\0');
-    const ssize_t got = ::pread(reader, read.data(), read.size(), 0);
-    ::close(reader);
-    read.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-    EXPECT_EQ(read, lineA + lineB + lineA);
-    EXPECT_EQ(os::readAllText(file("DigitalSignEmail.txt")), lineA + lineB + lineA);
+// A disk that fills in the middle of an export: the certificate it refuses
+// is named, and the list, which cannot be written either, is said to fail
+// naming the full disk and its mount. Nothing of the export is put in the
+// folder, which keeps the export before whole, its list never cut.
+TEST_F(CertificateExportTest, AListTheFullDiskRefusesLeavesTheExportBeforeWhole) {
+    const std::string mount = dbs.folder.file("small");
+    tds::testing::SmallDisk disk(mount, "1m");
+    if (!disk.mounted()) GTEST_SKIP() << "this process may not mount a file system";
+    folder = os::joinPath(mount, "signing");
+    CreatePDFFilesforDigitalSignature("1|E1,2|E2", folder, "newRPTForm16_2017", kForm16Section);
+    const std::map<std::string, std::string> before = folderBytes(folder);
+    ASSERT_EQ(listedFiles(file("DigitalSignEmail.txt")).size(), 2u);
+    CertificateExportSummary s =
+        CreatePDFFilesforDigitalSignature("1|E1,2|E2", folder, "newRPTForm16_2017", kForm16Section,
+                                          [&](std::size_t n, std::size_t, const std::string&) {
+                                              if (n == 2) disk.fillLeaving(0);
+                                              return true;
+                                          });
+    EXPECT_EQ(folderBytes(folder), before);
+    EXPECT_TRUE(s.written.empty());
+    EXPECT_EQ(s.failed, (std::vector<std::string>{"E2", "E1"}));
+    EXPECT_FALSE(s.listWritten);
+    const std::vector<std::string> told = prompts();
+    ASSERT_EQ(told.size(), 4u);  // the first export's summary, then this one's three
+    EXPECT_EQ(told[1].rfind("The certificate of E2 could not be written: ", 0), 0u) << told[1];
+    EXPECT_EQ(told[2].rfind("The list DigitalSignEmail.txt could not be written in " + folder +
+                                ": Disk full: the disk mounted at '" + mount + "' is full",
+                            0),
+              0u)
+        << told[2];
+    EXPECT_EQ(told[3], "0 certificate file(s) written, 2 failed, in " + folder +
+                           ".\nNot written: E2, E1.\nThe disk is full, so the export stopped there."
+                           "\nDigitalSignEmail.txt could not be written.");
+    fs::remove(os::joinPath(mount, "filler"));
+    EXPECT_EQ(stagingFolders(folder), std::vector<std::string>{});
 }
 
-// The export killed (SIGKILL) in the middle leaves a list that names the
-// whole certificates in the folder. The next export into the folder
-// removes the partial files killed runs left (the export's own and a
-// certificate killed while it was being written), and nothing else.
-TEST_F(CertificateExportTest, AKilledExportLeavesATrueListAndTheNextRemovesItsPartials) {
+// A disk that fills in the middle of a long export refuses every
+// certificate after too: the export stops at the first, with one message for
+// it, and the rest count as not written, instead of a message for each.
+TEST_F(CertificateExportTest, AFullDiskStopsTheExportAtTheFirstCertificateItRefuses) {
+    std::string entries = "1|E1,2|E2";
+    for (int i = 3; i <= 6; ++i) {
+        const std::string id = "E" + std::to_string(i);
+        addEmployee(id, "Worker", "", id, "CCCPK" + std::to_string(1000 + i) + "M");
+        result(id, "T2-1-1", 300000 + i, 300000 + i);
+        GenerateForm16(id, i, vb::DateSerial(2016, 5, 31));
+        entries += "," + std::to_string(i) + "|" + id;
+    }
+    const std::string mount = dbs.folder.file("small");
+    tds::testing::SmallDisk disk(mount, "1m");
+    if (!disk.mounted()) GTEST_SKIP() << "this process may not mount a file system";
+    folder = os::joinPath(mount, "signing");
+    int told = 0;
+    CertificateExportSummary s =
+        CreatePDFFilesforDigitalSignature(entries, folder, "newRPTForm16_2017", kForm16Section,
+                                          [&](std::size_t n, std::size_t, const std::string&) {
+                                              ++told;
+                                              if (n == 2) disk.fillLeaving(0);
+                                              return true;
+                                          });
+    EXPECT_EQ(told, 2);
+    EXPECT_TRUE(s.diskFull);
+    EXPECT_EQ(s.failed, (std::vector<std::string>{"E2", "E3", "E4", "E5", "E6", "E1"}));
+    const std::vector<std::string> shown = prompts();
+    ASSERT_EQ(shown.size(), 3u);  // the certificate, the list, the summary
+    EXPECT_EQ(shown[0].rfind("The certificate of E2 could not be written: ", 0), 0u) << shown[0];
+    EXPECT_NE(shown[0].find("the disk mounted at '" + mount + "' is full"), std::string::npos)
+        << shown[0];
+    EXPECT_NE(shown[2].find("\nThe disk is full, so the export stopped there."), std::string::npos)
+        << shown[2];
+    fs::remove(os::joinPath(mount, "filler"));
+}
+
+// A repeated export into a folder that holds a whole one, killed (SIGKILL)
+// part-way, leaves the export before whole: its list and its certificates,
+// byte for byte. The next export into the folder removes what killed runs
+// left (the private folder of the certificates the killed export had
+// written, a certificate killed while it was being written), and nothing
+// else.
+TEST_F(CertificateExportTest, AKilledRepeatExportLeavesTheExportBeforeWhole) {
     std::string entries = "1|E1,2|E2";
     for (int i = 3; i <= 30; ++i) {
         const std::string id = "E" + std::to_string(i);
@@ -360,35 +429,30 @@ TEST_F(CertificateExportTest, AKilledExportLeavesATrueListAndTheNextRemovesItsPa
         GenerateForm16(id, i, vb::DateSerial(2016, 5, 31));
         entries += "," + std::to_string(i) + "|" + id;
     }
-    os::createFolders(folder);
     const std::string listPath = file("DigitalSignEmail.txt");
+    CreatePDFFilesforDigitalSignature(entries, folder, "newRPTForm16_2017", kForm16Section);
+    const std::map<std::string, std::string> before = folderBytes(folder);
+    ASSERT_EQ(listedFiles(listPath).size(), 30u);
+    ASSERT_EQ(before.size(), 31u);
     const pid_t pid = ::fork();
     ASSERT_NE(pid, -1);
     if (pid == 0) {
         CreatePDFFilesforDigitalSignature(entries, folder, "newRPTForm16_2017", kForm16Section);
         ::_exit(0);
     }
-    // Killed once a few certificates are whole, most likely in the middle of
-    // the next one.
-    for (int waited = 0; folderFiles(folder).whole.size() < 4 && waited < 60000; waited += 2)
-        ::usleep(2000);
+    // Killed once a few certificates are written, most likely in the middle
+    // of the next one.
+    auto written = [&] {
+        const std::vector<std::string> staging = stagingFolders(folder);
+        return staging.empty() ? 0u : folderFiles(staging.front()).whole.size();
+    };
+    for (int waited = 0; written() < 4 && waited < 60000; waited += 2) ::usleep(2000);
     ::kill(pid, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the export ended before it was killed";
-    std::vector<std::string> listed = listedFiles(listPath);
-    FolderFiles left = folderFiles(folder);
-    std::sort(listed.begin(), listed.end());
-    std::sort(left.whole.begin(), left.whole.end());
-    // Every listed certificate is whole; a certificate made whole at the
-    // very moment of the kill may not have its line yet, none other.
-    std::vector<std::string> unlisted;
-    std::set_difference(left.whole.begin(), left.whole.end(), listed.begin(), listed.end(),
-                        std::back_inserter(unlisted));
-    EXPECT_TRUE(std::includes(left.whole.begin(), left.whole.end(), listed.begin(), listed.end()));
-    EXPECT_LE(unlisted.size(), 1u) << unlisted.size() << " whole certificates are not listed";
-    EXPECT_GE(listed.size(), 3u);
-    EXPECT_LE(left.partial.size(), 1u);
+    EXPECT_EQ(folderBytes(folder), before);
+    EXPECT_EQ(stagingFolders(folder).size(), 1u);
 
     // A certificate killed while it was being written leaves its partial file.
     const std::string killedName = "ZZZPK9999Z_E99-Late  Worker_Form16.PDF";
@@ -404,12 +468,14 @@ TEST_F(CertificateExportTest, AKilledExportLeavesATrueListAndTheNextRemovesItsPa
     const std::vector<std::string> kept = {"ABC_Form16.PDF.1234567", "ABC_Form16.PDF.bak",
                                            "notes.PDF.backup"};  // in the folder's order
     for (const std::string& name : kept) os::writeText(file(name), "the user's own");
+    fs::create_directory(file(".signing-export.mine"));
     ASSERT_GE(folderFiles(folder).partial.size(), 1u + kept.size());
 
     CertificateExportSummary s =
         CreatePDFFilesforDigitalSignature("1|E1", folder, "newRPTForm16_2017", kForm16Section);
     EXPECT_EQ(s.written.size(), 1u);
     EXPECT_EQ(folderFiles(folder).partial, kept);
+    EXPECT_EQ(stagingFolders(folder), std::vector<std::string>{file(".signing-export.mine")});
     EXPECT_EQ(listedFiles(listPath), s.written);
 }
 

@@ -65,7 +65,7 @@ frmCertificates::frmCertificates() : Form("frmCertificates") {
     cmdProcess.Caption("Process 16");
     cmd12BA.Caption("Process 12BA");
     cmdClose.Caption("Close");
-    cmdClose.Cancel(true);
+    cmdClose.actsDuringRun(true);
     lblcaption.Caption("");
     lblversion.Caption("-----------------");
     lblversion.Alignment(ui::vbRightJustify);

@@ -130,7 +130,7 @@ frmChallanAddEdit::frmChallanAddEdit() : Form("frmChallanAddEdit") {
     cmdFrameOk.Caption("Ok");
     CmdOk.Caption("Ok");
     CmdCancel.Caption("Cancel");
-    CmdCancel.Cancel(true);
+    CmdCancel.actsDuringRun(true);
 
     wireDistribution();
     layOut();
@@ -156,9 +156,9 @@ frmChallanAddEdit::frmChallanAddEdit() : Form("frmChallanAddEdit") {
         AddBanks();
     };
     CmdOk.onClick = [this] { okClick(); };
-    // Escape presses Cancel, which stays usable while the window's own work
-    // lets the screen redraw: it closes the window only when no work is
-    // under way, never from under that work.
+    // Cancel stays usable while the window's own work lets the screen
+    // redraw: it closes the window only when no work is under way, never
+    // from under that work.
     CmdCancel.onClick = [this] {
         if (!ui::runUnderWay()) Unload();
     };
@@ -260,6 +260,24 @@ void frmChallanAddEdit::layOut() {
     payments.buttonsEndingAt({&CmdPaymentOk}, payments.right());
     payments.fit();
     l.fitForm();
+    // Tab walks the details group by group, as they stand side by side: the
+    // challan and its banks, then the cheque and its dates (the break-up
+    // under its button), then the amounts; each group row by row, left to
+    // right along a row.
+    std::vector<ui::Control*> order{
+        &lblChallanType,     &cmbChallanNo,    &OptCheque,       &OptCash,
+        &optTransferVoucher, &lblMinorHead,    &cmbMinorHead,    &lblDrawnOn,
+        &CmbDrawnOn,         &lblBank,         &CmbBank,         &cmdAddBank,
+        &lblChallanNo,       &txtChallanNo,    &lblDate,         &TxtDate,
+        &lblDateDeposit,     &TxtDateDeposit,  &lblInstrumentNo, &TxtInstrumentNo,
+        &lblBINReceiptNo,    &txtBINReceiptNo, &cmdIntBreakup,   &frameInterestdetails,
+        &lblBreakupInterest, &lblBreakupOthers};
+    for (int i = 0; i < 4; ++i) order.insert(order.end(), {quarters[i], interest[i], others[i]});
+    order.insert(order.end(),
+                 {&cmdFrameOk, &lblIncomeTax, &txtIncomeTax, &lblSurcharge, &txtSurcharge,
+                  &lblEducationCess, &txtEducationCess, &lblInterest, &txtInterest, &lblOtherTax,
+                  &txtOtherTax, &lbl234E, &txt234E, &lblAmount, &TxtAmount});
+    ui::setTabOrder(*this, order);
 }
 
 frmChallanAddEdit::PaymentOption frmChallanAddEdit::paymentOption() const {

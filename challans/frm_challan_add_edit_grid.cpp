@@ -405,26 +405,32 @@ void frmChallanAddEdit::exportToExcel() {
         fpSpread1.EventEnabled(true);
         ui::userInterface().setMousePointer(ui::vbDefault);
     };
-    std::string opened, log;
+    bool exported = false;
+    std::string file, log, failure;
     try {
         const std::string reserved = GetTempXlsFileName();
         if (reserved.empty())
             throw vb::VbError(75, "No temporary file could be made for the workbook.");
-        const std::string file = reserved + ".xls";
+        file = reserved + ".xls";
         log = file + ".log";
         fpSpread1.ReDraw(false);
         fpSpread1.EventEnabled(false);
         PrepareChallanGridForExport();
         prepared = true;
         amountsAsNumbers();
-        opened = fpSpread1.ExportToExcel(file, "Challan", log) ? file : log;
+        exported = fpSpread1.ExportToExcel(file, "Challan", log);
+        failure = fpSpread1.ExportFailure();
     } catch (const std::exception& e) {
         restore();
         ui::MsgBox(vb::toVbError(e).description(), ui::vbCritical, context().ApplicationTitle);
         return;
     }
     restore();
-    OpenExportedFile(opened, opened == log ? "" : log);
+    try {
+        OpenGridExport(exported, file, log, failure);
+    } catch (const vb::VbError& e) {
+        ui::MsgBox(e.description(), ui::vbCritical, context().ApplicationTitle);
+    }
 }
 
 }  // namespace tds

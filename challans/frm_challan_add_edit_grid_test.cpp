@@ -12,10 +12,13 @@
 #include "challans/frm_challan_add_edit.h"
 #include "platform/os/files.h"
 #include "platform/os/process.h"
+#include "platform/os/temp_files.h"
+#include "platform/ui/clipboard.h"
 #include "platform/vb/numeric.h"
 #include "selection/frm_select_constraints.h"
 #include "selection/frm_select_employees.h"
 #include "testing/read_back.h"
+#include "testing/small_disk.h"
 
 namespace tds::challantest {
 namespace {
@@ -143,6 +146,38 @@ TEST_F(DistributionGridTest, EditsKeepTheRowAddingUp) {
         ASSERT_TRUE(f.fpSpread1.enterCell(ColIncomeTax, 1, "900"));
         EXPECT_EQ(split(f, 1), "1030/900/100/30");
     });
+}
+
+// The amounts a person gives (depositing, income tax, surcharge, cess) are
+// number cells: a word or a date typed, filled or pasted there is refused, so
+// the row and its totals keep what they had; grouping commas are taken.
+TEST_F(DistributionGridTest, TheAmountsTakeNumbersOnlyHoweverTheyAreGiven) {
+    withWindow([](Window& f) {
+        keepRows(f, {5000});
+        ASSERT_TRUE(f.fpSpread1.enterCell(ColDepositing, 1, "1,030"));
+        EXPECT_EQ(split(f, 1), "1030/1000/0/30");
+        for (int col = ColDepositing; col <= ColCess; ++col) {
+            EXPECT_EQ(f.fpSpread1.cellFormat(col, 1).type, grid::CellTypeNumber) << col;
+            EXPECT_FALSE(f.fpSpread1.enterCell(col, 1, "ten")) << col;
+            EXPECT_FALSE(f.fpSpread1.enterCell(col, 1, "14/12/2015")) << col;
+        }
+        EXPECT_EQ(f.fpSpread1.fillCells({{ColDepositing, 1, ColCess, 1}}, "nil").taken, 0);
+        ui::setClipboardText("1O30\n");
+        f.fpSpread1.SetActiveCell(ColDepositing, 1);
+        EXPECT_EQ(f.fpSpread1.ClipboardPaste().taken, 0);
+        ui::clearClipboard();
+        EXPECT_EQ(split(f, 1), "1030/1000/0/30");
+        EXPECT_EQ(f.fpSpread2.GetText(ColDepositing, 1), "1030");
+        EXPECT_EQ(f.TxtAmount.Text(), "1030");
+    });
+    ASSERT_EQ(prompts().size(), 2u);
+    EXPECT_EQ(
+        prompts()[0].rfind("4 cells keep their values: they do not take what was filled in.", 0),
+        0u)
+        << prompts()[0];
+    EXPECT_EQ(prompts()[1].rfind("1 cell keeps its value: it does not take what was pasted.", 0),
+              0u)
+        << prompts()[1];
 }
 
 TEST_F(DistributionGridTest, ARejectedAmountTurnsWhiteAtItsNextEdit) {
@@ -290,6 +325,25 @@ TEST_F(DistributionGridTest, EmployeeFilterNarrowsTheGridAndCancelKeepsIt) {
         EXPECT_EQ(f.EmployeeCondition, "  and  Employee.EmpId in ( 'E2')");
         EXPECT_EQ(f.fpSpread1.MaxRows(), 12);
     });
+}
+
+// The export on a full disk says so, naming the disk's mount, and the grid
+// is as it was.
+TEST_F(DistributionGridTest, AnExportOnAFullDiskSaysTheDiskIsFull) {
+    const std::string mount = os::privateTempFolder();
+    tds::testing::SmallDisk disk(mount, "256k");
+    if (!disk.mounted()) GTEST_SKIP() << "this process may not mount a file system";
+    disk.fillLeaving(0);
+    withWindow([](Window& f) {
+        f.CmdExportToExcel.click();
+        EXPECT_EQ(f.fpSpread1.MaxRows(), 36);
+        EXPECT_EQ(f.fpSpread1.GetText(ColEmpId, 1), "E1");
+    });
+    ASSERT_EQ(prompts().size(), 1u);
+    EXPECT_TRUE(prompts()[0].starts_with(
+        "The workbook could not be exported: Disk full: the disk mounted at '" + mount +
+        "' is full"))
+        << prompts()[0];
 }
 
 TEST_F(DistributionGridTest, TheExportOpensAWorkbookThatXlrdAndLibreOfficeRead) {

@@ -27,7 +27,7 @@ frmChallans::frmChallans() : Form("frmChallans") {
     CmdModify.Caption("&Modify");
     CmdDelete.Caption("&Delete");
     CmdClose.Caption("&Close");
-    CmdClose.Cancel(true);
+    CmdClose.actsDuringRun(true);
     cmdPrint.Caption("Print");
     cmdOnlinePayment.Caption("Online Payment");
     // The challans above a row of buttons, Close at the right; the version

@@ -32,7 +32,7 @@ FrmChequePrintingBrowse::FrmChequePrintingBrowse() : Form("FrmChequePrintingBrow
     CmdModify.Caption("&Modify");
     CmdDelete.Caption("&Delete");
     CmdClose.Caption("&Close");
-    CmdClose.Cancel(true);
+    CmdClose.actsDuringRun(true);
     // The banks, the four buttons under them from left to right.
     ui::FormLayout l(*this);
     const double width = ui::fieldListWidth(kBankFieldList);
@@ -155,7 +155,7 @@ FrmChequePrintingBank::FrmChequePrintingBank() : Form("FrmChequePrintingBank") {
     lblPerson.Caption("Concerned Person :");
     CmdOk.Caption("&Ok");
     CmdCancel.Caption("&Cancel");
-    CmdCancel.Cancel(true);
+    CmdCancel.actsDuringRun(true);
     // Going to the buttons, by a click or by Tab, validates no box; Tab from
     // the last box reaches Ok, where Enter presses it.
     for (ui::CommandButton* b : {&CmdOk, &CmdCancel}) b->CausesValidation(false);

@@ -36,7 +36,7 @@ frmTdsAdjustmentList::frmTdsAdjustmentList() : Form("frmTdsAdjustmentList") {
     CmdModify.Caption("&Modify");
     CmdDelete.Caption("&Delete");
     CmdClose.Caption("&Close");
-    CmdClose.Cancel(true);
+    CmdClose.actsDuringRun(true);
     // The refunds, the four buttons under them from left to right.
     ui::FormLayout l(*this);
     l.place(EmpList1, ui::fieldListWidth(kRefundFieldList), 3000).nextRow();
@@ -100,7 +100,7 @@ frmTdsAdjustmentDetail::frmTdsAdjustmentDetail() : Form("frmTdsAdjustmentDetail"
     txtRemarks.MaxLength(255);
     CmdSave.Caption("Save");
     CmdCancel.Caption("Cancel");
-    CmdCancel.Cancel(true);
+    CmdCancel.actsDuringRun(true);
     // Label beside box, the hint beside the amount, the buttons below.
     ui::FormLayout l(*this);
     const double labels = ui::labelColumnWidth(

@@ -33,7 +33,7 @@ FrmCrystalReportPreview::FrmCrystalReportPreview() : Form("FrmCrystalReportPrevi
     cmdMargingSetup.Caption("&Margin Setup");
     cmdMargingSetup.Move(1320, 120, 1185, 525);
     CmdClose.Caption("&Close");
-    CmdClose.Cancel(true);
+    CmdClose.actsDuringRun(true);
     CmdClose.Move(2580, 120, 1185, 525);
     for (ui::Control* c :
          {static_cast<ui::Control*>(&CmdPageSetup), static_cast<ui::Control*>(&cmdMargingSetup),
@@ -92,6 +92,7 @@ void FrmCrystalReportPreview::marginSetup() {
             setup.prpFortheLeft = r->LeftMargin();
             setup.prpFortheBottom = r->BottomMargin();
             setup.prpFortheRight = r->RightMargin();
+            setup.prpFortheReport = r;
         }
         setup.ShowModal();
     });

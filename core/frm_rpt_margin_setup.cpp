@@ -1,7 +1,11 @@
 #include "core/frm_rpt_margin_setup.h"
 
+#include <algorithm>
+
 #include "core/report_margins.h"
 #include "core/value_helpers.h"
+#include "platform/report/report.h"
+#include "platform/ui/user_interface.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/vb_error.h"
 
@@ -38,7 +42,7 @@ frmrptMarginSetup::frmrptMarginSetup() : Form("frmrptMarginSetup") {
                 {lblRight, "&Right Margin", 1320, txtRight, 1260, lblUnitRight, 1260, nullptr, 0}};
     cmdOk.Caption("Ok");
     cmdClose.Caption("Close");
-    cmdClose.Cancel(true);
+    cmdClose.actsDuringRun(true);
     // Each label reaches up to its box, so its caption is never cut. The
     // buttons stand at the right of the first two rows; Tab runs through the
     // four margins first, top to bottom, and only then to Ok and Close.
@@ -83,11 +87,39 @@ void frmrptMarginSetup::load() {
 }
 
 void frmrptMarginSetup::save() {
+    const double top = vb::Val(txtTop.Text()), left = vb::Val(txtLeft.Text()),
+                 bottom = vb::Val(txtBottom.Text()), right = vb::Val(txtRight.Text());
+    if (!leavesRoomOrConfirmed(top, left, bottom, right)) return;
     // An error (no margin table, a locked database) rises to the window's
     // dispatcher, which shows it; the window stays open with what was typed.
-    SaveReportMargins(prpFortheRptName, vb::Val(txtTop.Text()), vb::Val(txtLeft.Text()),
-                      vb::Val(txtBottom.Text()), vb::Val(txtRight.Text()));
+    SaveReportMargins(prpFortheRptName, top, left, bottom, right);
     Unload();
+}
+
+// Margins (inches) that leave the report's pages no room would print page
+// after page of little or nothing: the clerk is told what room there is, and
+// stores them only when he says so.
+bool frmrptMarginSetup::leavesRoomOrConfirmed(double top, double left, double bottom,
+                                              double right) {
+    if (!prpFortheReport) return true;
+    const report::Report::MarginLimits limit = prpFortheReport->MarginLimit();
+    // A negative margin is laid out as none.
+    const double down = (std::max(top, 0.0) + std::max(bottom, 0.0)) * kTwipsPerInch,
+                 across = (std::max(left, 0.0) + std::max(right, 0.0)) * kTwipsPerInch;
+    const bool tall = down > limit.topAndBottom, wide = across >= limit.leftAndRight;
+    if (!tall && !wide) return true;
+    const std::string prompt =
+        "These margins leave no room for the report on its page: the top and bottom margins "
+        "together may take at most " +
+        inchesText(std::max(limit.topAndBottom, 0.0)) +
+        " in, and the left and right margins together less than " + inchesText(limit.leftAndRight) +
+        " in. With them every page would hold little or nothing, and the report would run to "
+        "a great many pages.\n\nStore these margins anyway?";
+    if (ui::MsgBox(prompt, ui::vbYesNo + ui::vbExclamation + ui::vbDefaultButton2, Caption()) ==
+        ui::vbYes)
+        return true;
+    (tall ? txtTop : txtLeft).SetFocus();
+    return false;
 }
 
 }  // namespace tds

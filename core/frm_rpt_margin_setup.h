@@ -6,17 +6,25 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 
+namespace tds::report {
+class Report;
+}
+
 namespace tds {
 
 // The page setup window, opened from the preview's "&Margin Setup" after its
 // five properties are set. OK stores the row (UserDefined true) and unloads;
-// Close unloads without storing.
+// Close unloads without storing. Given the report, OK first asks before it
+// stores margins that leave its pages no room (pages that would hold little
+// or nothing): Yes stores them, No keeps the window open.
 class frmrptMarginSetup : public ui::Form {
   public:
     frmrptMarginSetup();
 
     std::string prpFortheRptName;
     double prpFortheTop = 0, prpFortheLeft = 0, prpFortheBottom = 0, prpFortheRight = 0;  // twips
+    // The report whose margins these are (none: nothing is checked).
+    report::Report* prpFortheReport = nullptr;
 
     ui::Label lblTop{this, "lblTop"};
     ui::Label lblLeft{this, "lblLeft"};
@@ -36,6 +44,7 @@ class frmrptMarginSetup : public ui::Form {
   private:
     void load();
     void save();
+    bool leavesRoomOrConfirmed(double top, double left, double bottom, double right);
 };
 
 }  // namespace tds

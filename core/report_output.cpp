@@ -181,7 +181,11 @@ std::string reportMailPrefix(const std::string& reportName) {
 }
 
 std::string reportMailFolder() {
-    return os::joinPath(os::componentFolder(), "Mails");
+    return reportMailFolder(os::componentFolder());
+}
+
+std::string reportMailFolder(const std::string& componentFolder) {
+    return os::joinPath(componentFolder, "Mails");
 }
 
 void ShowReport(const std::string& companyName, const std::string& companyAddress,

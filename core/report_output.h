@@ -69,7 +69,10 @@ std::string cleanReportAddress(const std::string& address);
 // else "Projection Serial ".
 std::string reportMailPrefix(const std::string& reportName);
 
-// The folder "Mails" under the component's folder.
+// The folder "Mails" under the component's folder (or under the folder
+// given): where mail mode writes each employee's pages and the mail runs
+// read them.
 std::string reportMailFolder();
+std::string reportMailFolder(const std::string& componentFolder);
 
 }  // namespace tds

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "core/context.h"
 #include "core/frm_crystal_report_preview.h"
@@ -103,6 +104,17 @@ class ReportOutputTest : public tds::testing::DatabaseTest {
         if (formulas.empty()) formulas = projectionFormulas();
         ShowReport("O'Neil & Sons Engineering", "12, , MG Road,, Pune,", formulas, "TDS Projection",
                    dbs.temp, reportName, 0, selection, mail);
+    }
+    // The sheets previewed, `act` done in the preview, and the preview closed.
+    void inPreview(const std::function<void(FrmCrystalReportPreview&)>& act) {
+        ui->whenModal<FrmCrystalReportPreview>(
+            "FrmCrystalReportPreview",
+            [&](FrmCrystalReportPreview& f) {
+                act(f);
+                f.CmdClose.click();
+            },
+            1);
+        show("rptPROJECTION1", false);
     }
     std::string mails(const std::string& name) const {
         return (fs::path(dbs.folder.path()) / "Mails" / name).string();
@@ -428,6 +440,54 @@ TEST_F(ReportOutputTest, MarginSetupStoresAndReappliesAtOnce) {
               "rptPROJECTION1|1440|0|1080|720|True");
 }
 
+// Margins that leave the pages no room (the report would run to page after
+// page of little or nothing) are stored only when the clerk says so; margins
+// that leave room are stored without a word.
+TEST_F(ReportOutputTest, MarginsThatLeaveNoRoomAreStoredOnlyWhenTheClerkSaysSo) {
+    struct Case {
+        const char *top, *left, *bottom, *right;
+        bool asked;
+        ui::MsgBoxResult answer;
+        const char* stored;  // "" for nothing
+    } cases[] = {
+        {"6", "0.5", "6", "0.5", true, ui::vbNo, ""},
+        {"0.5", "4.5", "0.5", "4", true, ui::vbNo, ""},
+        {"6", "0.5", "6", "0.5", true, ui::vbYes, "8640|720|8640|720"},
+        {"1", "1", "1", "1", false, ui::vbYes, "1440|1440|1440|1440"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.top) + " " + c.left + " " + c.bottom + " " + c.right);
+        dbs.company->Execute("DELETE FROM PageMarginMaster");
+        const std::size_t before = ui->msgBoxes().size();
+        if (c.asked) ui->answerMsgBox(c.answer, "leave no room");
+        bool stayed = false;
+        ui->whenModal<frmrptMarginSetup>(
+            "frmrptMarginSetup",
+            [&](frmrptMarginSetup& f) {
+                f.txtTop.Text(c.top);
+                f.txtLeft.Text(c.left);
+                f.txtBottom.Text(c.bottom);
+                f.txtRight.Text(c.right);
+                f.cmdOk.click();
+                stayed = f.Loaded();
+                if (stayed) f.cmdClose.click();
+            },
+            1);
+        inPreview([](FrmCrystalReportPreview& f) { f.cmdMargingSetup.click(); });
+        ASSERT_EQ(ui->msgBoxes().size(), before + (c.asked ? 1 : 0));
+        if (c.asked) {
+            const std::string& prompt = ui->msgBoxes().back().prompt;
+            EXPECT_NE(prompt.find("may take at most"), std::string::npos) << prompt;
+            EXPECT_NE(prompt.find("Store these margins anyway?"), std::string::npos) << prompt;
+        }
+        EXPECT_EQ(stayed, *c.stored == 0);
+        EXPECT_EQ(rowsText(*dbs.company,
+                           "SELECT TopMargin, LeftMargin, BottomMargin, RightMargin FROM "
+                           "PageMarginMaster"),
+                  c.stored);
+    }
+}
+
 TEST_F(ReportOutputTest, ChoosingAPrinterRefreshesEvenWhenCancelled) {
     ui->answerPrinter(std::nullopt);
     ui->answerPrinter("Accounts LaserJet");
@@ -544,14 +604,7 @@ TEST_F(ReportOutputTest, ThePreviewHandsThePrinterThePdfOfThePagesChosen) {
     choice.sides = ui::PrintChoice::TwoSidedLongEdge;
     auto printOnce = [&] {
         ui->answerPrint(choice);
-        ui->whenModal<FrmCrystalReportPreview>(
-            "FrmCrystalReportPreview",
-            [&](FrmCrystalReportPreview& f) {
-                f.CRView.userPrint();
-                f.CmdClose.click();
-            },
-            1);
-        show("rptPROJECTION1", false);
+        inPreview([](FrmCrystalReportPreview& f) { f.CRView.userPrint(); });
     };
     printOnce();
     std::vector<std::string> lines;
@@ -582,9 +635,83 @@ TEST_F(ReportOutputTest, ThePreviewHandsThePrinterThePdfOfThePagesChosen) {
         << prompts()[0];
 }
 
+// The reverse order the print dialog asks for, seen without reading the pages
+// back: into a file the pages chosen are laid out first ("Preparing"), then
+// written (the last first); a printer is handed them first to last and asked
+// to turn the order itself.
+TEST_F(ReportOutputTest, APrintInReverseOrderIsLaidOutFirstOrTurnedByThePrinter) {
+    const std::string script = dbs.folder.file("spooler.sh");
+    const std::string arguments = dbs.folder.file("arguments.txt");
+    {
+        std::ofstream out(script);
+        out << "printf '%s\\n' \"$@\" > '" << arguments << "'\n";
+    }
+    os::setSpoolProgram({"/bin/sh", script});
+    struct Case {
+        bool toFile;
+        std::vector<std::string> seen;
+    } cases[] = {
+        {true,
+         {"Preparing page 1 of 2", "Preparing page 2 of 2", "Printing page 1 of 2",
+          "Printing page 2 of 2"}},
+        {false, {"Printing page 1 of 2", "Printing page 2 of 2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.toFile ? "into a file" : "on a printer");
+        ui::PrintChoice choice;
+        if (c.toFile) {
+            choice.file = dbs.folder.file("reversed.pdf");
+        } else {
+            choice.printer = "Accounts LaserJet";
+        }
+        choice.first = 2;
+        choice.last = 3;
+        choice.reverse = true;
+        ui->answerPrint(choice);
+        std::vector<std::string> seen;
+        ui->whenModal<FrmCrystalReportPreview>(
+            "FrmCrystalReportPreview",
+            [&](FrmCrystalReportPreview& f) {
+                for (int page = 0; page < static_cast<int>(c.seen.size()); ++page)
+                    ui->injectEvent([&] { seen.push_back(f.CRView.pageStatus()); }, page);
+                f.CRView.userPrint();
+                f.CmdClose.click();
+            },
+            1);
+        show("rptPROJECTION1", false);
+        EXPECT_EQ(seen, c.seen);
+        EXPECT_EQ(prompts(), std::vector<std::string>{});
+    }
+    const std::string asked = readFile(arguments);
+    EXPECT_NE(asked.find("-o\noutputorder=reverse\n--\n"), std::string::npos) << asked;
+    os::setSpoolProgram({});
+}
+
 // While a print or an export runs the page status tells the page being
 // written and the window stays live; a cancel, or the window closed, stops
 // it before the next page and leaves no file: the name keeps what it held.
+// The preview's Export writes the type chosen in "Files of type", named
+// with its extension, whatever the name typed ends in.
+TEST_F(ReportOutputTest, TheExportWritesTheTypeChosenInFilesOfType) {
+    struct Case {
+        const char* typed;
+        int type;
+        const char* written;
+        const char* begins;
+    } cases[] = {{"sheets", 2, "sheets.rtf", "{\\rtf"},
+                 {"sheets", 1, "sheets.pdf", "%PDF"},
+                 {"sheets.pdf", 2, "sheets.pdf.rtf", "{\\rtf"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " as type " + std::to_string(c.type));
+        ui->answerFileDialog(dbs.folder.file(c.typed), c.type);
+        inPreview([](FrmCrystalReportPreview& f) { f.CRView.userExport(); });
+        const std::string written = readFile(dbs.folder.file(c.written));
+        EXPECT_EQ(written.rfind(c.begins, 0), 0u) << written.substr(0, 20);
+        fs::remove(dbs.folder.file(c.written));
+    }
+    EXPECT_FALSE(fs::exists(dbs.folder.file("sheets")));
+}
+
 TEST_F(ReportOutputTest, APrintOrAnExportTellsItsPageAndStopsWhenCancelled) {
     struct Case {
         bool print, close;

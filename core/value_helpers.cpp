@@ -136,4 +136,14 @@ void OpenExportedFile(const std::string& path, const std::string& logPath) {
                ui::vbInformation, context().ApplicationTitle);
 }
 
+void OpenGridExport(bool exported, const std::string& workbook, const std::string& log,
+                    const std::string& failure) {
+    if (exported) {
+        OpenExportedFile(workbook, log);
+        return;
+    }
+    if (os::fileExists(log)) OpenExportedFile(log);
+    throw vb::VbError(vb::kPathFileAccessError, "The workbook could not be exported: " + failure);
+}
+
 }  // namespace tds

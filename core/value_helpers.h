@@ -63,6 +63,16 @@ std::string GetTempXlsFileName();
 // when given) then goes with it, naming the workbook where it now is.
 void OpenExportedFile(const std::string& path, const std::string& logPath = "");
 
+// What a grid's export of a workbook made there (with its export log beside
+// it) came to, for the person: the workbook opened when it was written;
+// else the log opened when the export could write one, and VbError 75
+// raised with "The workbook could not be exported: " and why (`failure`, the
+// grid's ExportFailure(): a full disk names the disk and its mount), which
+// the window shows as it shows its errors. The reason is told either way:
+// the log lives in the private folder, and on a full disk it is not written.
+void OpenGridExport(bool exported, const std::string& workbook, const std::string& log,
+                    const std::string& failure);
+
 // One item of the pay-code collection: Key is "QelvarKey" + the pay code,
 // value the pay run's description.
 class ClsColValue : public vb::Object {

@@ -41,7 +41,7 @@ frmDecalarationDetail::frmDecalarationDetail() : Form("frmDecalarationDetail") {
     txtRemarks.MaxLength(255);
     cmdSave.Caption("&Save");
     cmdCancel.Caption("&Cancel");
-    cmdCancel.Cancel(true);
+    cmdCancel.actsDuringRun(true);
     cmdMonthlyDeclared.Visible(false);
     cmdMonthlyActual.Visible(false);
     cmdNSCCalculator.Visible(false);

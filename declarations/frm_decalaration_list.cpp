@@ -52,7 +52,7 @@ frmDecalarationList::frmDecalarationList() : Form("frmDecalarationList") {
     CmdModify.Caption("&Modify");
     CmdDelete.Caption("&Delete");
     CmdClose.Caption("&Close");
-    CmdClose.Cancel(true);
+    CmdClose.actsDuringRun(true);
     cmdQuickView.Caption("Quick View");
     mnuQuickView.Caption("QuickView");
     mnuQuickView.Visible(false);

@@ -41,7 +41,7 @@ FrmDeclarationEmployeeList::FrmDeclarationEmployeeList() : Form("FrmDeclarationE
     Command1.Caption("Motar Car Settings");
     cmdShowTdsAdjustment.Caption("TDS Adjustment");
     cmdClose.Caption("Close");
-    cmdClose.Cancel(true);
+    cmdClose.actsDuringRun(true);
     lblversion.Alignment(ui::vbRightJustify);
     lblversion.FontSize(6.75);
     // The list, the version under its right end, the buttons in one row below

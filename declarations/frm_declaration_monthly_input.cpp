@@ -17,7 +17,7 @@ frmDeclarationMonthlyInput::frmDeclarationMonthlyInput() : Form("frmDeclarationM
     txtAmt[0].TabStop(false);
     cmdOk.Caption("Ok");
     cmdCancel.Caption("Cancel");
-    cmdCancel.Cancel(true);
+    cmdCancel.actsDuringRun(true);
     // One row a month, April at the top: the month's name and its amount beside it.
     ui::FormLayout layout(*this);
     layout.unseen(lblCaption[0]).unseen(txtAmt[0]);

@@ -17,7 +17,7 @@ frmEmployeeDeclarationReport::frmEmployeeDeclarationReport()
     cmbdeclarationType.Style(ui::ComboBox::vbComboDropdownList);
     cmdPrint.Caption("Print");
     cmdClose.Caption("Close");
-    cmdClose.Cancel(true);
+    cmdClose.actsDuringRun(true);
     ui::FormLayout l(*this);
     // The list takes what the title bar needs beyond the label.
     const double label = ui::captionWidth(Label1.Caption());

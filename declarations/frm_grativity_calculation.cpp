@@ -98,7 +98,7 @@ frmGrativityCalculation::frmGrativityCalculation() : Form("frmGrativityCalculati
     TxtTaxableAmount.Locked(true);
     cmdSave.Caption("Save");
     cmdClose.Caption("Close");
-    cmdClose.Cancel(true);
+    cmdClose.actsDuringRun(true);
     layOut();
 
     onLoad = [this] {

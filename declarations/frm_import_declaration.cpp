@@ -72,7 +72,7 @@ frmimportDeclaration::frmimportDeclaration() : Form("frmimportDeclaration") {
     cmdCancel.Caption("Cancel");
     cmdSave.Caption("Process");
     cmdClose.Caption("Cancel");
-    cmdClose.Cancel(true);
+    cmdClose.actsDuringRun(true);
     layOut();
 
     onLoad = [this] {
@@ -91,6 +91,7 @@ frmimportDeclaration::frmimportDeclaration() : Form("frmimportDeclaration") {
     Grid.onDblClick = [this] {
         if (List.ListCount() == 0) return;
         const int row = Grid.Row();
+        pickRow_ = row;
         List.ListIndex(0);
         if (row >= 1 && row < Grid.Rows()) {
             const std::string mapped = Grid.TextMatrix(row, 3);
@@ -101,24 +102,51 @@ frmimportDeclaration::frmimportDeclaration() : Form("frmimportDeclaration") {
             }
         }
         PicList.Visible(true);
+        // The keys go to the pick list, not to the mapping grid behind it.
+        if (Visible()) List.SetFocus();
     };
-    cmdListOk.onClick = [this] {
-        const int row = Grid.Row();
-        const int chosen = List.ListIndex();
-        if (row >= 1 && row < Grid.Rows() && chosen >= 0 &&
-            chosen < static_cast<int>(headings_.size())) {
-            Grid.TextMatrix(row, 3,
-                            std::to_string(headings_[static_cast<std::size_t>(chosen)].second));
-            Grid.TextMatrix(row, 4, headings_[static_cast<std::size_t>(chosen)].first);
+    cmdListOk.onClick = [this] { choosePicked(); };
+    cmdCancel.onClick = [this] { closePickList(); };
+    // In the pick list a double click or Enter chooses the entry; Escape,
+    // there or on its buttons, closes it without a choice.
+    List.onDblClick = [this] { choosePicked(); };
+    auto pickKey = [this](int& keyCode, int) {
+        if (keyCode == ui::vbKeyEscape) {
+            keyCode = 0;
+            closePickList();
+        } else if (keyCode == ui::vbKeyReturn && List.hasFocus()) {
+            keyCode = 0;
+            choosePicked();
         }
-        PicList.Visible(false);
     };
-    cmdCancel.onClick = [this] { PicList.Visible(false); };
+    List.onKeyDown = pickKey;
+    cmdListOk.onKeyDown = pickKey;
+    cmdCancel.onKeyDown = pickKey;
     cmdSave.onClick = [this] {
         ProcessRecords();
         Unload();
     };
     cmdClose.onClick = [this] { Unload(); };
+}
+
+void frmimportDeclaration::choosePicked() {
+    // The row that was double-clicked, wherever the grid's current row went
+    // since.
+    const int row = pickRow_;
+    const int chosen = List.ListIndex();
+    if (row >= 1 && row < Grid.Rows() && chosen >= 0 &&
+        chosen < static_cast<int>(headings_.size())) {
+        Grid.TextMatrix(row, 3, std::to_string(headings_[static_cast<std::size_t>(chosen)].second));
+        Grid.TextMatrix(row, 4, headings_[static_cast<std::size_t>(chosen)].first);
+    }
+    closePickList();
+}
+
+void frmimportDeclaration::closePickList() {
+    PicList.Visible(false);
+    // Back in the mapping grid, at the row that was picked for.
+    if (pickRow_ >= 1 && pickRow_ < Grid.Rows()) Grid.Row(pickRow_);
+    if (Visible() && Grid.reachable()) Grid.SetFocus();
 }
 
 vb::Variant frmimportDeclaration::readCell(int sheet, int row, int col) const {
@@ -180,14 +208,30 @@ void frmimportDeclaration::chooseFile() {
     } restore{this};
     if (path.empty()) return;
     try {
-        book_ = std::make_unique<xls::XlsWorkbook>(xls::XlsWorkbook::open(path));
+        // The window paints the caption and the hourglass first and stays
+        // live while the workbook is read.
+        book_ = std::make_unique<xls::XlsWorkbook>(
+            xls::XlsWorkbook::open(path, xls::kXlsReadTimeLimit, [] { ui::DoEvents(); }));
     } catch (const vb::VbError& e) {
-        // The grid stays as it was: nothing of a bad workbook is used.
+        // Nothing of a bad workbook is used, and nothing of the workbook
+        // before it stays matched: it is closed. The window shows so, its
+        // caption and pointer back, before the message covers it.
+        forgetMatches();
+        lblCap.Caption("");
+        ui::userInterface().setMousePointer(ui::vbDefault);
+        ui::DoEvents();
         ui::MsgBox(e.description(), ui::vbCritical);
         return;
     }
     for (const std::string& name : book_->sheetNames()) cmbSheetName.AddItem(name);
     if (cmbSheetName.ListCount() > 0) cmbSheetName.ListIndex(0);
+}
+
+void frmimportDeclaration::forgetMatches() {
+    PicList.Visible(false);
+    LoadMappingRows();
+    headings_.clear();
+    List.Clear();
 }
 
 void frmimportDeclaration::LoadList() {

@@ -64,6 +64,12 @@ class frmimportDeclaration : public ui::Form {
     void ProcessRecords();
     void chooseFile();
     void closeWorkbook();
+    // The pick list's Ok: the chosen heading into the row double-clicked.
+    void choosePicked();
+    void closePickList();
+    // After a workbook is refused: the mapping rows show no match (of the
+    // workbook closed before it) and the pick list offers nothing.
+    void forgetMatches();
 
     DeclarationGrid* target_ = nullptr;
     int uniqueColumn_ = 0;
@@ -73,6 +79,8 @@ class frmimportDeclaration : public ui::Form {
     // Sheet headings: entry 0 "None"/"0", then heading and column number.
     std::vector<std::pair<std::string, int>> headings_;
     int rowsProcessed_ = 0;
+    // The mapping row the pick list was opened for.
+    int pickRow_ = 0;
 };
 
 }  // namespace tds

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -143,6 +144,56 @@ TEST_F(ImportTest, ADamagedWorkbookIsRefusedAndNothingIsWritten) {
     EXPECT_NE(texts[0].find("cannot be read as an Excel workbook"), std::string::npos) << texts[0];
     EXPECT_EQ(texts[1], "No sheet of a workbook is chosen: nothing was imported.");
     EXPECT_EQ(stored(), "");
+}
+
+// While a workbook is read the window says so with the hourglass up and
+// lets its events through. A workbook refused after it (a file that begins as
+// one but is two gigabytes) is refused by its size at once, and the matches
+// of the workbook before are gone: no heading is matched and the pick list is
+// empty, so nothing of a closed workbook looks ready to import.
+TEST_F(ImportTest, ARefusedWorkbookLeavesNoMatchOfTheOneBefore) {
+    const std::string good = dbs.folder.file("good.xls");
+    writeWorkbook(good, {{"Code", "Interest on NSC VIII / Declared"}, {"E001", "5"}});
+    const std::string huge = dbs.folder.file("huge.xls");
+    std::filesystem::copy_file(good, huge);
+    std::filesystem::resize_file(huge, std::uintmax_t{2} << 30);
+    withGrid([&](frmMultipleEntryDeclaration& g) {
+        driver->answerFileDialog(good);
+        driver->answerFileDialog(huge);
+        driver->whenModal<frmimportDeclaration>(
+            "frmimportDeclaration",
+            [this](frmimportDeclaration& w) {
+                std::string shown;
+                int pointer = -1;
+                driver->injectEvent([&] {
+                    shown = w.lblCap.Caption();
+                    pointer = driver->mousePointer();
+                });
+                w.cmdShow.click();
+                EXPECT_EQ(shown, "Pls wait opening excel file....");
+                EXPECT_EQ(pointer, ui::vbHourglass);
+                EXPECT_EQ(w.lblCap.Caption(), "");
+                ASSERT_EQ(w.Grid.TextMatrix(kNsc - 1, 3), "2");
+                w.cmdShow.click();
+                EXPECT_EQ(w.cmbSheetName.ListCount(), 0);
+                EXPECT_EQ(w.List.ListCount(), 0);
+                for (int row = 1; row < w.Grid.Rows(); ++row) {
+                    EXPECT_EQ(w.Grid.TextMatrix(row, 3), "0") << row;
+                    EXPECT_EQ(w.Grid.TextMatrix(row, 4), "Double Click to Select the list") << row;
+                }
+                w.cmdSave.click();
+            },
+            1);
+        g.cmdImportFromExcel.click();
+        EXPECT_EQ(g.fpGrid.GetText(kNsc, rowOf(g, "E001")), "");
+        g.cmdClose.click();
+    });
+    const auto texts = prompts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "The file " + huge +
+                            " cannot be read as an Excel workbook: it is 2 GB, larger than a "
+                            "declaration workbook can be (64 MB at most)");
+    EXPECT_EQ(texts[1], "No sheet of a workbook is chosen: nothing was imported.");
 }
 
 // A workbook as Excel and LibreOffice write it, with a row's two neighbouring

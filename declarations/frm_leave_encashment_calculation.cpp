@@ -104,7 +104,7 @@ frmLeaveEncashmentCalculation::frmLeaveEncashmentCalculation()
     lblamt4cap.Caption("4. Amount recieved from employer :");
     cmdSave.Caption("Save");
     cmdClose.Caption("Close");
-    cmdClose.Cancel(true);
+    cmdClose.actsDuringRun(true);
     layOut();
 
     onLoad = [this] {

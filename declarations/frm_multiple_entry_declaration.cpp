@@ -57,7 +57,7 @@ frmMultipleEntryDeclaration::frmMultipleEntryDeclaration() : Form("frmMultipleEn
     cmdImportFromExcel.Caption("Import From Excel");
     CmdSave.Caption("Save");
     cmdClose.Caption("Close");
-    cmdClose.Cancel(true);
+    cmdClose.actsDuringRun(true);
     FrameHeadings.Caption("Select Heading");
     FrameHeadings.Visible(false);
     lst.Style(1);

@@ -23,7 +23,7 @@ frmNSCFrmInterestCalculator::frmNSCFrmInterestCalculator() : Form("frmNSCFrmInte
     LblAmount.Caption("Total Interest");
     cmdOk.Caption("Save");
     cmdCancel.Caption("Cancel");
-    cmdCancel.Cancel(true);
+    cmdCancel.actsDuringRun(true);
     layOut();
 
     onLoad = [this] { formLoad(); };

@@ -91,7 +91,7 @@ frmPerksMotarCar::frmPerksMotarCar() : Form("frmPerksMotarCar") {
     }
     cmdOk.Caption("Ok");
     cmdCancel.Caption("Cancel");
-    cmdCancel.Cancel(true);
+    cmdCancel.actsDuringRun(true);
     layOut();
 
     onLoad = [this] {

@@ -14,7 +14,6 @@
 #include <string>
 
 #include "platform/os/temp_files.h"
-#include "platform/vb/ansi_text.h"
 #include "platform/vb/date.h"
 #include "platform/xls/xls_writer.h"
 
@@ -33,17 +32,6 @@ struct Input {
         return true;
     }
 };
-
-std::string utf16ToUtf8(const std::u16string& s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        char32_t c = s[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size())
-            c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
-        vb::AppendUtf8(out, c);
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -98,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
         if (v.isString()) {
-            std::string expected = utf16ToUtf8(xls::utf8ToUtf16(v.stringRef()));
+            std::string expected = xls::utf16ToUtf8(xls::utf8ToUtf16(v.stringRef()));
             if (expected.empty()
                     ? got.type != FREEXL_CELL_NULL
                     : (got.type != FREEXL_CELL_SST_TEXT || expected != got.value.text_value))

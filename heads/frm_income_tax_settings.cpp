@@ -63,7 +63,7 @@ frmIncomeTaxSettings::frmIncomeTaxSettings() : Form("frmIncomeTaxSettings") {
     cmdSave.Caption("Save");
     cmdSave.Move(9330, 5250, 1035, 375);
     cmdClose.Caption("Cancel");
-    cmdClose.Cancel(true);
+    cmdClose.actsDuringRun(true);
     cmdClose.Move(10410, 5250, 1035, 375);
     cmdVerifyDatabase.Caption("VerifyDatabase");
     cmdVerifyDatabase.Move(135, 5310, 1365, 375);

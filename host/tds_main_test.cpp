@@ -27,6 +27,7 @@
 #include "projection/heads_cache.h"
 #include "projection/projection_run.h"
 #include "projection_windows/frm_projection.h"
+#include "projection_windows/frm_run_progress.h"
 #include "projection_windows/frm_tds_computation.h"
 #include "return_support/frm_hard_copy.h"
 #include "return_support/frm_return_info.h"
@@ -337,6 +338,54 @@ TEST_F(HostSession, ESSModuleChecksItsLabelAndLeavesTheSettingsCopyAlone) {
     EXPECT_EQ(shown->Caption(), "Finishing Process...");
     EXPECT_EQ(tempCopy(), "101|T2-1-1;102|T2-2-3;999|T6");  // untouched: no refresh
     EXPECT_TRUE(driver->modalWindows().empty());
+}
+
+// A run's progress shows where the clerk sees it: on the projection window's
+// strip while that window is in front, else in a window of its own (a run
+// started from the declarations or by the host, or from the summary that
+// stands in front of the projection window), gone when the run ends.
+TEST_F(HostSession, ProgressShowsWhereTheClerkSeesIt) {
+    TDSMain main;
+    configure(main);
+    FrmRunProgress& own = ui::defaultInstance<FrmRunProgress>();
+    struct Seen {
+        bool ownShown = false;
+        std::string caption, text;
+        double value = -1;
+    };
+    auto run = [&] {
+        Seen seen;
+        StartProgress(3, "Sending Mails");
+        StepProgress();
+        seen.ownShown = own.Loaded() && own.Visible();
+        seen.caption = own.Caption();
+        seen.text = own.LblProgress.Caption();
+        seen.value = own.AP.Value();
+        EndProgress();
+        EXPECT_FALSE(own.Loaded());
+        return seen;
+    };
+    // No window open.
+    Seen alone = run();
+    EXPECT_TRUE(alone.ownShown);
+    EXPECT_EQ(alone.caption, "Sending Mails");
+    EXPECT_EQ(alone.text, "Sending Mails Please wait while request is being processed.");
+    EXPECT_EQ(alone.value, 1);
+    // The projection window in front, then a window in front of it.
+    Seen inFront, behind;
+    ui::Form summary("frmSummary");
+    driver->whenModal("frmSummary", [&](ui::Form& f) {
+        behind = run();
+        f.Unload();
+    });
+    driver->whenModal<FrmProjection>("FrmProjection", [&](FrmProjection& f) {
+        inFront = run();
+        summary.ShowModal();
+        f.cmdCancel.click();
+    });
+    main.ShowProjectionWindow();
+    EXPECT_FALSE(inFront.ownShown);
+    EXPECT_TRUE(behind.ownShown);
 }
 
 TEST_F(HostSession, ProgressStripWorksOnAClosedProjectionWindow) {

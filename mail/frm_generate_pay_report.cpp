@@ -16,7 +16,7 @@ FrmGeneratePayReport::FrmGeneratePayReport() : Form("FrmGeneratePayReport") {
     CmdPrint.Caption("Print");
     CmdOK.Caption("Ok");
     CmdCancel.Caption("Close");
-    CmdCancel.Cancel(true);
+    CmdCancel.actsDuringRun(true);
     CmdPrint.Visible(false);
     CmdOK.Visible(false);
     // The report fills the upper part; Print at the left under it, Ok and

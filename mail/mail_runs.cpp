@@ -9,6 +9,7 @@
 
 #include "core/context.h"
 #include "core/progress.h"
+#include "core/report_output.h"
 #include "core/settings_file.h"
 #include "mail/mail_dispatch.h"
 #include "mail/send_mail.h"
@@ -91,10 +92,6 @@ bool flagOf(db::Recordset& rs, const char* field) {
     return !v.isNull() && v.toBool();
 }
 
-std::string mailsFolder() {
-    return os::joinPath(os::componentFolder(), "Mails");
-}
-
 std::string nowText() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -165,7 +162,7 @@ void walkExportedPages(db::Recordset& RecMails, const std::string& prefix,
                        const std::string& copySuffix, bool withProgress, bool keepCopies,
                        const std::function<AfterMail(const PageMail&)>& send) {
     std::vector<std::string> labels = employeeLabels();
-    std::string folder = mailsFolder();
+    std::string folder = reportMailFolder();
     int highest = os::folderExists(folder) ? highestPageNumber(folder, prefix) : 0;
     if (withProgress) StartProgress(highest, "Sending Mails");
     for (int n = 1; n <= highest; ++n) {
@@ -232,15 +229,31 @@ std::string buildDesktopMessage(db::Recordset& RecCompany, const MailTexts& text
     return text;
 }
 
+// The lines a mail's result leaves in the processing report, in every run.
+std::string recipientText(const std::string& id, const std::string& email) {
+    return "EmpId : " + id + ", Name : " + email;
+}
+std::string sentText(const std::string& recipient) {
+    return "Send Mail to " + recipient + " Successful!";
+}
+std::string failedText(const std::string& recipient, const std::string& why) {
+    return "Send mail to " + recipient + " failed because " + why;
+}
+
+// One mail handed to the system's sendmail; its result goes into the
+// processing report, and a mail refused does not stop the run.
 void sendThroughSystemMailer(db::Recordset& RecCompany, const MailTexts& texts,
                              const PageMail& mail, const std::string& cc, const std::string& bcc) {
     std::vector<std::string> recipients{mail.email};
     if (!cc.empty()) recipients.push_back(cc);
     if (!bcc.empty()) recipients.push_back(bcc);
     std::string error;
-    if (!automation::systemMailer().send(buildDesktopMessage(RecCompany, texts, mail, cc, bcc),
-                                         recipients, error)) {
-        throw vb::VbError(5, error);
+    const std::string recipient = recipientText(mail.id, mail.email);
+    if (automation::systemMailer().send(buildDesktopMessage(RecCompany, texts, mail, cc, bcc),
+                                        recipients, error)) {
+        AppendPayrollProcessingReport(sentText(recipient));
+    } else {
+        reportUnsentMail(failedText(recipient, error));
     }
 }
 
@@ -322,13 +335,13 @@ struct SmtpRunEvents {
         if (display.progress) display.progress(text);
     }
     void succeeded() const {
-        const std::string text = "Send Mail to " + currentRecipient + " Successful!";
+        const std::string text = sentText(currentRecipient);
         AppendPayrollProcessingReport(text);
         line(text);
         progress("");
     }
     void failed(const std::string& Explanation) const {
-        reportUnsentMail("Send mail to " + currentRecipient + " failed because " + Explanation);
+        reportUnsentMail(failedText(currentRecipient, Explanation));
         line("Your attempt to send mail to " + currentRecipient);
         line(" failed for the following reason(s): ");
         line(Explanation);
@@ -437,7 +450,7 @@ void SendMailsThroughSMTP(db::Recordset& RecMails, db::Recordset& RecCompany,
         if (port != 0 && port != 25) m.SMTPPort(static_cast<int>(port));
         m.AllowPlainLogin = plainLogin;
 
-        events.currentRecipient = "EmpId : " + mail.id + ", Name : " + m.Recipient();
+        events.currentRecipient = recipientText(mail.id, m.Recipient());
         events.line("");
         if (flagOf(RecCompany, "EmailSSL")) {
             std::string error;
@@ -486,7 +499,7 @@ void SendThroughOutlook(db::Recordset& RecMails, db::Recordset& RecCompany,
     std::string cc = textOf(RecCompany, "CcEmail");
     std::string bcc = textOf(RecCompany, "BCCEmail");
     const bool composing = GetPayValue("OUTLOOKDISPLAY") == "YES";
-    walkExportedPages(RecMails, prefix, "", false, composing, [&](const PageMail& mail) {
+    walkExportedPages(RecMails, prefix, "", true, composing, [&](const PageMail& mail) {
         if (composing) {
             // The desktop's composer opens with the mail filled in; the
             // person sends it.
@@ -506,6 +519,7 @@ void SendThroughOutlook(db::Recordset& RecMails, db::Recordset& RecCompany,
         }
         return AfterMail::Next;
     });
+    EndProgress();
     ShowProcessingReport(unsentMails());
 }
 
@@ -516,10 +530,11 @@ void SendThroughMAPI(db::Recordset& RecMails, db::Recordset& RecCompany, std::st
     MailTexts texts = mailTexts(RecCompany, fileheading);
     std::string cc = textOf(RecCompany, "CcEmail");
     std::string bcc = textOf(RecCompany, "BCCEmail");
-    walkExportedPages(RecMails, prefix, "_", false, false, [&](const PageMail& mail) {
+    walkExportedPages(RecMails, prefix, "_", true, false, [&](const PageMail& mail) {
         sendThroughSystemMailer(RecCompany, texts, mail, cc, bcc);
         return AfterMail::Next;
     });
+    EndProgress();
     ShowProcessingReport(unsentMails());
 }
 

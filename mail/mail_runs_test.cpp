@@ -361,6 +361,56 @@ TEST_F(MailRunTest, OutlookAndMapiRunsGoThroughTheDesktopMailers) {
     EXPECT_EQ(sendmail->messages.size(), 2u);
 }
 
+// The sendmail route as the clerk follows it: the progress strip steps
+// through the pages, each mail's result is in the processing report (a mail
+// refused does not stop the run), and each message's Message-ID has a domain.
+TEST_F(MailRunTest, TheSendmailRouteShowsItsProgressAndReportsEveryMail) {
+    struct RefusingOne : automation::SystemMailer {
+        bool send(const std::string& message, const std::vector<std::string>& recipients,
+                  std::string& error) override {
+            messages.push_back(message);
+            if (recipients.front() != "ravi@pay.example.in") return true;
+            error = "sendmail: unknown user ravi";
+            return false;
+        }
+        std::vector<std::string> messages;
+    };
+    auto sendmail = std::make_shared<RefusingOne>();
+    automation::setSystemMailer(sendmail);
+    employee("E1", vb::Variant("asha@pay.example.in"));
+    employee("E2", vb::Variant("ravi@pay.example.in"));
+    employee("E3", vb::Variant("meera@pay.example.in"));
+    for (int n = 1; n <= 3; ++n) page(n, "E" + std::to_string(n));
+    for (const char* run : {"MAPIObject", "OutlookObject"}) {
+        SCOPED_TRACE(run);
+        dbs.company->Execute("DELETE FROM Company");
+        company({{run, vb::Variant(true)}});
+        sendmail->messages.clear();
+        progress = RecordingProgress{};
+        shownReports.clear();
+        SendReportMails("Projection Serial ");
+        EXPECT_EQ(sendmail->messages.size(), 3u);
+        EXPECT_TRUE(progress.started);
+        EXPECT_EQ(progress.maximum, 3);
+        EXPECT_EQ(progress.steps, 3);
+        EXPECT_TRUE(progress.ended);
+        ASSERT_EQ(shownReports.size(), 1u);
+        const std::string& report = shownReports[0];
+        for (const char* line :
+             {"Send Mail to EmpId : E1, Name : asha@pay.example.in Successful!",
+              "Send mail to EmpId : E2, Name : ravi@pay.example.in failed because sendmail: "
+              "unknown user ravi",
+              "Send Mail to EmpId : E3, Name : meera@pay.example.in Successful!"})
+            EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+        for (const std::string& message : sendmail->messages) {
+            const auto id = message.find("Message-ID: <");
+            ASSERT_NE(id, std::string::npos);
+            const std::string value = message.substr(id, message.find('>', id) - id);
+            EXPECT_TRUE(value.ends_with("@pay.example.in")) << value;
+        }
+    }
+}
+
 TEST_F(MailRunTest, RealSendmailInterfaceGetsTheMessageOnItsInput) {
     std::string script = dbs.folder.file("fake-sendmail");
     std::string out = dbs.folder.file("sendmail-out");
@@ -377,6 +427,27 @@ TEST_F(MailRunTest, RealSendmailInterfaceGetsTheMessageOnItsInput) {
     std::string message = os::readAllText(out);
     EXPECT_NE(message.find("\nSubject: Tax projection 20162017\n"), std::string::npos);
     EXPECT_EQ(message.find('\r'), std::string::npos);
+}
+
+// A sendmail that is not installed takes no mail: the run ends at the first
+// page with the reason, and the processing report says where it stopped,
+// rather than listing every employee's mail as refused.
+TEST_F(MailRunTest, AMailSystemThatCannotStartEndsTheRunAtOnce) {
+    automation::setSendmailProgram({dbs.folder.file("no-such-sendmail"), "-i"});
+    company({{"MAPIObject", vb::Variant(true)}});
+    for (int n = 1; n <= 3; ++n) {
+        employee("E" + std::to_string(n), vb::Variant("e" + std::to_string(n) + "@pay.example.in"));
+        page(n, "E" + std::to_string(n));
+    }
+    SendReportMails("Projection Serial ");
+    automation::setSendmailProgram({});
+    ASSERT_EQ(driver->msgBoxes().size(), 1u);
+    EXPECT_NE(driver->msgBoxes()[0].prompt.find("Cannot start the mail system"), std::string::npos);
+    EXPECT_TRUE(progress.ended);
+    ASSERT_EQ(shownReports.size(), 1u);
+    EXPECT_NE(shownReports[0].find("The mail run stopped: Cannot start the mail system"),
+              std::string::npos);
+    EXPECT_EQ(shownReports[0].find("E2"), std::string::npos) << shownReports[0];
 }
 
 // The desktop's composer that refuses the message says why in words, from

@@ -3,6 +3,7 @@
 // estimate behind the progress percentage, and the flow control that keeps
 // the socket's queue short.
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -85,6 +86,18 @@ std::string clsSendMail::GetMessageID() const {
     } catch (...) {
     }
     if (host.empty()) host = sckMail_->RemoteHost;
+    // A message handed over without a connection of its own (the system's
+    // sendmail) takes its domain from the sender's address, else from this
+    // machine's name: a Message-ID always has a domain.
+    if (host.empty()) {
+        const std::size_t at = from_.rfind('@');
+        if (at != std::string::npos) host = from_.substr(at + 1);
+    }
+    if (host.empty()) {
+        char name[256] = {};
+        if (::gethostname(name, sizeof name - 1) == 0) host = name;
+    }
+    if (host.empty()) host = "localhost";
     return id + host;
 }
 

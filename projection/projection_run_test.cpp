@@ -83,6 +83,17 @@ class ProjectionRunTest : public testing::ProjectionTest {
                       {{"Empid", e.id}, {"customisedtaxrate", true}});
     }
 
+    // A bonus head (103) whose payment is deducted on the spot.
+    void onSpotBonusHead() {
+        insertRow(*dbs.tds, dbs.yearTable("TDSSettings"),
+                  {{"EarningHead", "103"}, {"TDSCode", "T2-1-3"}, {"IsOnSpotDed", true}});
+        for (auto* db : {dbs.company.get(), dbs.temp.get()})
+            insertRow(
+                *db, "HeadAlias",
+                {{"EarningHead", "103"}, {"EarningAlias", "Bonus"}, {"EarningDeduction", true}});
+        refreshSettingsCopy();
+    }
+
     // The payroll months April to September 2015 of every employee added.
     void payroll() {
         for (int m = 4; m <= 9; ++m) {
@@ -325,12 +336,7 @@ TEST_F(ProjectionRunTest, OnSpotFirstStepEmptiesTheLastMonthOfOnSpotHeads) {
         const char* months;  // columns 8 to 10 of the bonus head after the run
         const char* liability;
     } cases[] = {{false, "20000|0|Null", "E1|5150"}, {true, "0|20000|0", "E1|3090"}};
-    insertRow(*dbs.tds, dbs.yearTable("TDSSettings"),
-              {{"EarningHead", "103"}, {"TDSCode", "T2-1-3"}, {"IsOnSpotDed", true}});
-    for (auto* db : {dbs.company.get(), dbs.temp.get()})
-        insertRow(*db, "HeadAlias",
-                  {{"EarningHead", "103"}, {"EarningAlias", "Bonus"}, {"EarningDeduction", true}});
-    refreshSettingsCopy();
+    onSpotBonusHead();
     add(withIncome("E1", 300000));
     payroll();
     dbs.temp->Execute("UPDATE PayDetails201508 SET [103] = 20000");
@@ -354,6 +360,25 @@ TEST_F(ProjectionRunTest, OnSpotFirstStepEmptiesTheLastMonthOfOnSpotHeads) {
     EXPECT_TRUE(RunTaxProjection(onSpot(2), LabelProgress(*label)));
     EXPECT_EQ(figure("E1", "T12"), "370000");
     EXPECT_EQ(rowsText(*dbs.temp, "SELECT COUNT(*) FROM tbl_OnSpotTDS"), "1");
+}
+
+// More tax deducted by September than the year's tax without the on-spot
+// bonus (a refund in step 1), and the bonus then makes tax due: the month
+// deducts what is due, not more.
+TEST_F(ProjectionRunTest, OnSpotStepOneRefundLeavesTheMonthAtTheBalanceDue) {
+    onSpotBonusHead();
+    Employee e = withIncome("E1", 300000);
+    e.tdsPerMonth = 600;
+    add(e);
+    payroll();
+    dbs.temp->Execute("UPDATE PayDetails201509 SET [103] = 20000");
+    EXPECT_TRUE(RunTaxProjection(onSpot(1), LabelProgress(*label)));
+    // 300000: (5000 - 2000) with cess 3090, less 3600 deducted.
+    EXPECT_EQ(rowsText(*dbs.temp, "SELECT BalanceTax, BalanceMonth FROM tbl_OnSpotTDS"), "-510|6");
+    EXPECT_TRUE(RunTaxProjection(onSpot(2), LabelProgress(*label)));
+    // 320000: (7000 - 2000) with cess 5150, less 3600: 1550 due, all of it now.
+    EXPECT_EQ(sheetLine("E1", "Balance Tax Deductible"),
+              "Balance Tax Deductible|1550;Balance Tax Deductible (Per Month for 6 months)|1550");
 }
 
 }  // namespace

@@ -64,11 +64,9 @@ void adjustEmployee(db::Database& temp, db::Recordset& snapshot) {
         !startsWith(lines["Heading"].toString(), kPerMonthHeading))
         return;
     const double sheetPerMonth = number(lines["Total"]);
-    const double perMonth = vb::RoundHalfEven(number(snapshot["BalanceTax"]) / months, 0);
-    const double spread = vb::RoundHalfEven(perMonth * months, 0);
-    if (perMonth < sheetPerMonth)
-        temp.Execute("UPDATE NewProjection1 SET Total = ? WHERE Srno = ?",
-                     balance - spread + perMonth, lines["Srno"]);
+    if (const std::optional<double> month =
+            OnSpotMonthlyDeduction(number(snapshot["BalanceTax"]), months, balance, sheetPerMonth))
+        temp.Execute("UPDATE NewProjection1 SET Total = ? WHERE Srno = ?", *month, lines["Srno"]);
 }
 
 }  // namespace
@@ -131,6 +129,16 @@ void AdjustOnSpotTDS() {
             for (; !snapshot.Eof(); snapshot.MoveNext()) adjustEmployee(temp, snapshot);
         }
     });
+}
+
+std::optional<double> OnSpotMonthlyDeduction(double stepOneBalance, double months,
+                                             double balanceDue, double plainMonthly) {
+    // A refund in step 1 leaves nothing to share out: what is due now is
+    // all the on-spot payments' doing.
+    const double share = stepOneBalance > 0 ? vb::RoundHalfEven(stepOneBalance / months, 0) : 0;
+    if (!(share < plainMonthly)) return std::nullopt;
+    const double spread = vb::RoundHalfEven(share * months, 0);
+    return std::min(balanceDue - spread + share, balanceDue);
 }
 
 void AddProjectionNote(const std::string& empId, const std::string& group,

@@ -6,6 +6,7 @@
 //    tbl_OnSpotTDS, step 2 spreads the rise caused by the on-spot payments of
 //    the last payroll month so that it is deducted at once;
 //  - explanatory notes per employee (tblTemp_ProjectionNotes).
+#include <optional>
 #include <string>
 
 namespace tds {
@@ -26,12 +27,23 @@ void UpdateProjectedActualMonths();
 void TakeOnSpotSnapshot();
 
 // On-spot step 2: for every employee of tbl_OnSpotTDS with at least one
-// projected month, perMonth = BalanceTax / BalanceMonth and spread =
-// perMonth * BalanceMonth (both rounded half to even to the rupee); when
-// perMonth is below the sheet's per-month line, that line becomes the sheet's
-// balance - spread + perMonth. An employee without the balance line directly
-// followed by the per-month line is left as he is. Errors rise.
+// projected month, his sheet's per-month line becomes OnSpotMonthlyDeduction
+// of his step-1 BalanceTax over BalanceMonth months, against the sheet's
+// balance and per-month line, when that applies. An employee without the
+// balance line directly followed by the per-month line is left as he is.
+// Errors rise.
 void AdjustOnSpotTDS();
+
+// The month's deduction in on-spot mode, so that the tax the on-spot payments
+// of the last payroll month added is deducted at once: one equal whole-rupee
+// share of on-spot step 1's balance for each of `months` (both the share and
+// share * months rounded half to even), plus all of the balance due now
+// beyond those shares. A step-1 refund (a balance of 0 or less) spreads
+// nothing, and the month never takes more than the balance due. Empty when
+// the share is not below `plainMonthly`, the month's amount without the
+// on-spot rule, which then stands. `months` is above 0.
+std::optional<double> OnSpotMonthlyDeduction(double stepOneBalance, double months,
+                                             double balanceDue, double plainMonthly);
 
 // Adds one note for the employee to tblTemp_ProjectionNotes. Errors rise.
 void AddProjectionNote(const std::string& empId, const std::string& group,

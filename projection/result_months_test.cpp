@@ -126,6 +126,12 @@ TEST_F(ResultMonthsTest, OnSpotSpreadPutsTheRiseIntoTheNextMonth) {
         {"D", 1001, 2, 1500, 750, "1000"},   // 500.5 rounds to the even 500
         {"E", 5000, 0, 9000, 9000, "9000"},  // no month left: skipped
         {"F", 5000, -1, 9000, 9000, "9000"},
+        // Step 1 ends in a refund of 241 over 7 months, step 2 in 296 due: the
+        // refund spreads nothing and the month takes the 296 due, never more
+        // (not 296 + 238 - 34).
+        {"R", -241, 7, 296, 42, "296"},
+        {"S", -241, 7, -100, 0, "0"},  // nothing due: unchanged
+        {"T", 0, 7, 296, 42, "296"},
     };
     for (const auto& c : cases) {
         sheet(c.empId, c.balance, c.perMonth, 4);

@@ -30,6 +30,10 @@ double numeric(const vb::Variant& v) {
 
 }  // namespace
 
+double HigherRateTax(double taxableIncome) {
+    return RoundOff(vb::Variant(kHigherRate * taxableIncome / 100), 0);
+}
+
 double TaxAtOneCrore(bool senior, bool verySenior) {
     if (verySenior) return 2800000;
     if (senior) return 2820000;
@@ -86,7 +90,7 @@ void projTaxYetTobeDeductedProc(const std::string& empId, bool /*unusedFlag*/,
         std::string pan;
         if (!run(130, [&] { pan = GetEmployeePAN(empId); })) return;
         if (!IsValidPAN(pan)) {
-            const double higher = RoundOff(vb::Variant(kHigherRate * income / 100), 0);
+            const double higher = HigherRateTax(income);
             if (payable > 0 && payable < higher) {
                 payable = higher;
                 UpdateToProjection("T13", higher, higher, "Tax on Taxable Income", empId, true);

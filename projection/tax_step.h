@@ -16,6 +16,11 @@ namespace tds {
 void projTaxYetTobeDeductedProc(const std::string& empId, bool unusedFlag, bool declaredInvestments,
                                 bool previousEmployer, bool customisedTaxRate);
 
+// The tax of an employee without a valid PAN at the higher rate: 20% of the
+// taxable income, to the rupee. It takes the place of the slab tax with
+// surcharge and cess (in T13 and T17 alike) when it is more.
+double HigherRateTax(double taxableIncome);
+
 // The tax on a taxable income of exactly one crore for the category: the
 // surcharge above one crore may not take the tax beyond it plus the income
 // above one crore.

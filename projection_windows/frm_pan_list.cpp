@@ -72,7 +72,7 @@ FrmPANList::FrmPANList() : Form("FrmPANList") {
     CmdExportResult.Caption("&Export Result");
     CmdExportResult.FontBold(true);
     CmdClose.Caption("&Close");
-    CmdClose.Cancel(true);
+    CmdClose.actsDuringRun(true);
     lbl.Caption(
         "Those employee whose Higher Rate is not marked  Tax would be deducted at normal slab. As "
         "per sec.206AA tax needs to be deducted at Higher Rate. Please click on  Projection "

@@ -76,7 +76,7 @@ FrmProjection::FrmProjection() : Form("FrmProjection") {
     ChkEmail.Caption("&Email");
     CmdProjection.Caption("&Process Projection");
     cmdCancel.Caption("Cancel");
-    cmdCancel.Cancel(true);
+    cmdCancel.actsDuringRun(true);
     lblCaption.Caption(".");
     lblversion.Alignment(ui::vbRightJustify);
     lblversion.FontSize(6.75);

@@ -41,7 +41,7 @@ frmProjectionInformation::frmProjectionInformation() : Form("frmProjectionInform
     cmbHRACalculation.Style(ui::ComboBox::vbComboDropdownList);
     cmdSave.Caption("Save");
     cmdCancel.Caption("Cancel");
-    cmdCancel.Cancel(true);
+    cmdCancel.actsDuringRun(true);
     layOut();
 
     // At most one of the two 80U marks: ticking one clears the other.

@@ -47,7 +47,7 @@ frmRentFreeAccomdation::frmRentFreeAccomdation() : Form("frmRentFreeAccomdation"
     }
     cmdOk.Caption("Ok");
     cmdCancel.Caption("Cancel");
-    cmdCancel.Cancel(true);
+    cmdCancel.actsDuringRun(true);
     layOut();
 
     chkAccomdationYes.connect(&ui::Control::onClick,

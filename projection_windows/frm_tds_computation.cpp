@@ -57,7 +57,7 @@ frmTDSComputation::frmTDSComputation() : Form("frmTDSComputation") {
     CmdExport.Caption("Export to Excel");
     CmdPrint.Caption("&Print");
     CmdClose.Caption("&Close");
-    CmdClose.Cancel(true);
+    CmdClose.actsDuringRun(true);
     lblcaption.Visible(false);
     lblversion.Alignment(ui::vbRightJustify);
     lblversion.FontSize(6.75);

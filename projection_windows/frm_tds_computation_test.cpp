@@ -8,11 +8,13 @@
 #include "core/frm_crystal_report_preview.h"
 #include "core/table_services.h"
 #include "platform/os/clock.h"
+#include "platform/os/temp_files.h"
 #include "platform/report/formula.h"
 #include "platform/report/report.h"
 #include "platform/vb/format.h"
 #include "platform/xls/xls_readers_test.h"
 #include "projection_windows/windows_fixture_test.h"
+#include "testing/small_disk.h"
 
 namespace tds::windows_test {
 namespace {
@@ -130,6 +132,26 @@ TEST_F(ComputationTest, AnEmptyListComputesAndPrintsNothing) {
     });
     EXPECT_TRUE(driver->msgBoxes().empty());
     EXPECT_EQ(driver->modalWindows(), std::vector<std::string>{"frmTDSComputation"});
+}
+
+// "Export to Excel" on a full disk says so, naming the disk's mount.
+TEST_F(ComputationTest, AnExportOnAFullDiskSaysTheDiskIsFull) {
+    payrollMonth("201505", {{"E1", {{"101", 40000}}}});
+    recordOpens();
+    const std::string mount = os::privateTempFolder();
+    tds::testing::SmallDisk disk(mount, "256k");
+    if (!disk.mounted()) GTEST_SKIP() << "this process may not mount a file system";
+    disk.fillLeaving(0);
+    inWindow([&](frmTDSComputation& f) {
+        f.EmployeeList1.userSelectRow(0);
+        f.CmdExport.click();
+    });
+    ASSERT_EQ(prompts().size(), 1u);
+    EXPECT_TRUE(prompts()[0].starts_with(
+        "The workbook could not be exported: Disk full: the disk mounted at '" + mount +
+        "' is full"))
+        << prompts()[0];
+    EXPECT_EQ(openedPaths(0, 0), std::vector<std::string>{});
 }
 
 // The printed computation is the window's sheet: every line in the sheet's

@@ -66,7 +66,7 @@ frmTDSSummary::frmTDSSummary() : Form("frmTDSSummary") {
     CmdTransfer.Move(9720, 5370, 2025, 375);
     cmdClose.Caption("&Close");
     cmdClose.Move(11850, 5370, 1095, 375);
-    cmdClose.Cancel(true);
+    cmdClose.actsDuringRun(true);
     // The grid of sixteen columns and a row per employee: the person may
     // enlarge the window (or maximise it) to see more of it.
     BorderStyle(ui::vbSizable);

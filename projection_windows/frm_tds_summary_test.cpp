@@ -13,6 +13,7 @@
 #include "projection_windows/windows_fixture_test.h"
 #include "schema/report_sample.h"
 #include "testing/read_back.h"
+#include "testing/small_disk.h"
 
 namespace tds::windows_test {
 namespace {
@@ -192,6 +193,13 @@ TEST(MonthlyDeductible, HalfEvenPartsAndHalfAwayDivision) {
         {100, -2, 50, 100},
         {1000, 4, 10, 1000 - 8 + 2},
         {1000, 4, 8000, 250},
+        // A refund in step 1 spreads nothing: the month takes the balance due,
+        // over 7 months or, after Increase, over 8.
+        {296, 7, -241, 296},
+        {296, 8, -241, 296},
+        {-50, 8, -241, 0},
+        // A count below one month: never more than the balance due.
+        {1000, 0.5, 800, 1000},
     };
     for (const auto& c : cases)
         EXPECT_EQ(monthlyDeductible(c.balance, c.months, c.onSpot), c.expected)
@@ -429,6 +437,32 @@ TEST_F(SummaryTest, AFailedExportOpensTheLogAndLeavesTheRowsWhereTheyWere) {
     const auto opened = openedPaths(1);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].substr(opened[0].size() - 8), ".xls.log");
+}
+
+// The export on a full disk: the message says so, naming the disk's mount
+// and the workbook (its log, in the private folder on the same disk, finds
+// no room either), and the grid is as it was.
+TEST_F(SummaryTest, AnExportOnAFullDiskSaysTheDiskIsFull) {
+    recordOpens();
+    sheet("E1", figures(15000), 6);
+    const std::string mount = os::privateTempFolder();
+    tds::testing::SmallDisk disk(mount, "256k");
+    if (!disk.mounted()) GTEST_SKIP() << "this process may not mount a file system";
+    disk.fillLeaving(0);
+    inSummary([&](frmTDSSummary& f) {
+        const int rows = f.fpGrid.MaxRows();
+        f.CmdExportToExcel.click();
+        EXPECT_EQ(f.fpGrid.GetText(2, 3), "E1");
+        EXPECT_EQ(f.fpGrid.MaxRows(), rows);
+    });
+    ASSERT_EQ(prompts().size(), 1u);
+    EXPECT_TRUE(
+        prompts()[0].starts_with("The workbook could not be exported: Disk full: the disk "
+                                 "mounted at '" +
+                                 mount + "' is full, so '" + mount + "/xls"))
+        << prompts()[0];
+    EXPECT_EQ(driver->msgBoxes()[0].style, ui::vbCritical);
+    EXPECT_EQ(openedPaths(0, 0), std::vector<std::string>{});
 }
 
 TEST_F(SummaryTest, TransferReadsTheMonthlyDeductibleTheGridShows) {

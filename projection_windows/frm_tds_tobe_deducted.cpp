@@ -62,7 +62,7 @@ frmTDStobededucted::frmTDStobededucted() : Form("frmTDStobededucted") {
     CmdExportToExcel.Move(kExportLeft, 6315, 1575, 375);
     cmdClose.Caption("&Close");
     cmdClose.Move(kCloseLeft, 6315, 1095, 375);
-    cmdClose.Cancel(true);
+    cmdClose.actsDuringRun(true);
 
     onLoad = [this] { formLoad(); };
     fpGrid.onButtonClicked = [this](int col, int row, int) {

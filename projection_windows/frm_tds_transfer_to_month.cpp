@@ -24,7 +24,7 @@ FrmTDSTransferToMonth::FrmTDSTransferToMonth() : Form("FrmTDSTransferToMonth") {
     CmdTransferToTDSColumn.Caption("&Transfer to TDS Column");
     CmdTransferToTDSSetting.Caption("&Transfer to TDS Setting");
     CmdCancel.Caption("&Cancel");
-    CmdCancel.Cancel(true);
+    CmdCancel.actsDuringRun(true);
     // The bold line on a white band across the top; the month; the buttons.
     ui::FormLayout l(*this);
     const double width =

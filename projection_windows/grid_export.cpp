@@ -16,14 +16,12 @@ GridExportResult exportGridToTempWorkbook(grid::Spread& grid, int flags,
     result.exported = sheetName.empty()
                           ? grid.ExportExcelBook(result.workbook, result.log, flags)
                           : grid.ExportToExcel(result.workbook, sheetName, result.log, flags);
+    result.failure = grid.ExportFailure();
     return result;
 }
 
 void openExportResult(const GridExportResult& result) {
-    if (result.exported)
-        OpenExportedFile(result.workbook, result.log);
-    else
-        OpenExportedFile(result.log);
+    OpenGridExport(result.exported, result.workbook, result.log, result.failure);
 }
 
 }  // namespace tds

@@ -2,7 +2,7 @@
 // The spreadsheet exports of the projection windows: a grid written as an
 // Excel workbook into the process's private temporary folder, with the
 // grid's export log beside it, and opened with the desktop's program for it
-// only when the export succeeded.
+// only when the export succeeded; else the person is told why.
 #include <functional>
 #include <string>
 
@@ -14,6 +14,7 @@ struct GridExportResult {
     bool exported = false;
     std::string workbook;  // <temp name>.xls
     std::string log;       // <workbook>.log
+    std::string failure;   // why it was not exported (the grid's ExportFailure)
 };
 
 // Exports the whole workbook of `grid` (or, with a sheet name, its addressed
@@ -22,7 +23,8 @@ struct GridExportResult {
 GridExportResult exportGridToTempWorkbook(grid::Spread& grid, int flags,
                                           const std::string& sheetName = "");
 
-// Opens the workbook when the export succeeded, else the export log.
+// Opens the workbook when the export succeeded; else opens the export log
+// when there is one and raises VbError saying why (OpenGridExport).
 void openExportResult(const GridExportResult& result);
 
 }  // namespace tds

@@ -11,6 +11,7 @@
 #include "platform/vb/numeric.h"
 #include "platform/vb/rounding.h"
 #include "platform/vb/strings.h"
+#include "projection/result_months.h"
 #include "projection_windows/grid_export.h"
 
 namespace tds {
@@ -107,6 +108,8 @@ void fillSummaryGrid(grid::Spread& grid, const std::vector<SummaryColumn>& colum
         grid.CellType(grid::CellTypeButton);
         grid.TypeButtonText("Detail");
         grid.ForeColor(ui::vbBlue);
+        // The clerk starts on the first employee's "Detail", not in the band.
+        grid.SetActiveCell(1, kFirstEmployeeRow);
     }
     // The band.
     block(1, 1, cols, kFirstEmployeeRow - 1);
@@ -141,11 +144,10 @@ double summaryGridWidth(grid::Spread& grid) {
 double monthlyDeductible(double balance, double months, std::optional<double> onSpotBalance) {
     const double d = months <= 0 ? 1 : months;
     double m = vb::RoundHalfAwayFromZero(balance / d, 0);
-    if (onSpotBalance) {
-        const double r = vb::RoundHalfEven(*onSpotBalance / d, 0);
-        const double s = vb::RoundHalfEven(d * r, 0);
-        if (r < balance / d) m = balance - s + r;
-    }
+    if (onSpotBalance)
+        if (const std::optional<double> onSpot =
+                OnSpotMonthlyDeduction(*onSpotBalance, d, balance, balance / d))
+            m = *onSpot;
     return m < 0 ? 0 : m;
 }
 
@@ -236,6 +238,7 @@ void exportSummaryGrid(grid::Spread& grid) {
         result.workbook = workbook;
         result.log = workbook + ".log";
         result.exported = exportWithCaptionRow(grid, result);
+        result.failure = grid.ExportFailure();
         // The grid is back as it was before the workbook (or a message that
         // no program opens it) is shown.
         openExportResult(result);

@@ -51,9 +51,9 @@ double summaryGridWidth(grid::Spread& grid);
 
 // The monthly deductible of a balance over a number of months: a count of 0
 // or less counts as 1, the amount is rounded to whole rupees half away from
-// zero and never below 0. With the balance of on-spot step 1, the amount is an
-// equal whole-rupee part of that balance plus the whole remainder of this
-// balance, whenever that part is below the plain division.
+// zero and never below 0. With the balance of on-spot step 1, the amount is
+// OnSpotMonthlyDeduction against the unrounded plain division, where that
+// applies.
 double monthlyDeductible(double balance, double months, std::optional<double> onSpotBalance);
 
 // The on-spot balances of step 1 by employee id (tbl_OnSpotTDS).

@@ -16,7 +16,7 @@ frmHardCopy::frmHardCopy() : Form("frmHardCopy") {
     cmdShow.Caption("=");
     cmdPrint.Caption("Print");
     cmdClose.Caption("Close");
-    cmdClose.Cancel(true);
+    cmdClose.actsDuringRun(true);
     // 6645 wide: the file row at the top (label, path, "="), the buttons at
     // the bottom right; as high as those two rows need.
     using namespace ui::layout;

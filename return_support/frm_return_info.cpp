@@ -115,9 +115,8 @@ FrmReturnInfo::FrmReturnInfo() : Form("FrmReturnInfo") {
         c->Container(&FrameFourthQtr);
     CmdOk.Caption("&Ok");
     CmdCancel.Caption("&Cancel");
-    // The Cancel button: Escape presses it, and it stays live while the
-    // fourth quarter's projection runs, to stop it.
-    CmdCancel.Cancel(true);
+    // Cancel stays live while the fourth quarter's projection runs, to stop it.
+    CmdCancel.actsDuringRun(true);
     Label3.Caption("Choose Quarter to create Form 24Q");
     lblversion.Alignment(1);
     lblUtility.Alignment(1);

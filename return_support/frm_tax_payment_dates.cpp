@@ -29,7 +29,7 @@ FrmTaxPaymentDates::FrmTaxPaymentDates() : Form("FrmTaxPaymentDates") {
     CmbMonth.Style(2);
     CmdSave.Caption("&Save");
     CmdCancel.Caption("&Cancel");
-    CmdCancel.Cancel(true);
+    CmdCancel.actsDuringRun(true);
     // 11460 x 6105: the month at the top left, the grid over the full width
     // below it, Save and Cancel at the bottom right.
     ui::FormLayout l(*this);

@@ -20,6 +20,7 @@
 #include "platform/os/temp_files.h"
 #include "platform/ui/clipboard.h"
 #include "platform/vb/date.h"
+#include "platform/xls/xls_reader.h"
 #include "platform/xls/xls_readers_test.h"
 #include "return_support/return_validation.h"
 #include "return_workbook/frm_quarterly_return.h"
@@ -27,6 +28,7 @@
 #include "return_workbook/return_program.h"
 #include "testing/context_fixture.h"
 #include "testing/db_fixture.h"
+#include "testing/small_disk.h"
 #include "testing/ui_fixture.h"
 
 namespace tds {
@@ -168,6 +170,43 @@ class Proceed : public uitest::UiFixture {
         for (int i = 0; i < 300 && !os::fileExists(path); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return os::fileExists(path) ? os::readAllText(path) : "(none)";
+    }
+
+    // The fourth quarter's data: the year's pay head, January's payroll and
+    // its challan for E1.
+    void fourthQuarter() {
+        Context& cx = context();
+        cx.DataPath = folder;
+        returnInfo(4);
+        os::writeText(folder + "/db201601.mdb", "");
+        testing::addPayHead(dbs, {"101", "Basic", "T2-1-1"});
+        CopyTableToTempDB("TDSSettings20162017");
+        testing::addPayrollMonth(
+            dbs, "201601",
+            {{"E1", {{"101", 400000}, {"DT30", 1000}, {"GrossSalary", 400000}}},
+             {"E2", {{"101", 1000}, {"GrossSalary", 1000}}}});
+        insertRow(*dbs.tds, "DepositSalary20162017",
+                  {{"DepositId", 2},
+                   {"IncomeTax", 1000},
+                   {"Surcharge", 0},
+                   {"Ecess", 0},
+                   {"InterestAmount", 0},
+                   {"OtherTax", 0},
+                   {"Fee_234E", 0},
+                   {"GrossAmount", 1000},
+                   {"InstrumentNo", "C2"},
+                   {"PaidInBankId", "B1"},
+                   {"DepositDate", "2016-02-07"},
+                   {"CustomId", "102"}});
+        insertRow(*dbs.tds, "DepositSalaryDetails20162017",
+                  {{"DepositId", 2},
+                   {"EmpId", "E1"},
+                   {"MonthNo", 1},
+                   {"Paycode", "P"},
+                   {"Amount", 1000},
+                   {"IT", 1000},
+                   {"Surcharge", 0},
+                   {"Ecess", 0}});
     }
 
     testing::TestDatabases dbs;
@@ -316,6 +355,39 @@ TEST_F(Proceed, WithoutTheProgramTheUserIsToldWhereTheWorkbookIs) {
     });
 }
 
+// On a full disk "Save as Excel File" and the hand-over say so, naming the
+// disk's mount and the workbook, and nothing of the workbook is left there.
+TEST_F(Proceed, OnAFullDiskTheSaveAndTheHandOverNameTheDisk) {
+    const std::string mount = folder + "/small";
+    tds::testing::SmallDisk disk(mount, "256k");
+    if (!disk.mounted()) GTEST_SKIP() << "this process may not mount a file system";
+    ::setenv("TMPDIR", mount.c_str(), 1);
+    shown(build(), [&](FrmQuarterlyReturn& wb) {
+        ASSERT_TRUE(wb.BuildCompleted());
+        installStub("DunmarelForTesting.exe");
+        disk.fillLeaving(0);
+        const std::string saved = mount + "/return.xls";
+        driver->answerFileDialog(saved);
+        wb.CmdSave.click();
+        wb.CmdOk.click();
+        const auto told = prompts();
+        ASSERT_EQ(told.size(), 2u);
+        EXPECT_EQ(told[0], "The workbook could not be saved to " + saved +
+                               ": Disk full: the disk mounted at '" + mount + "' is full, so '" +
+                               saved + "' cannot be written");
+        EXPECT_EQ(told[1].rfind("The return workbook could not be exported to " + mount +
+                                    "/tolvana-AY2016-2017-",
+                                0),
+                  0u)
+            << told[1];
+        EXPECT_NE(told[1].find(": Disk full: the disk mounted at '" + mount + "' is full"),
+                  std::string::npos)
+            << told[1];
+        EXPECT_EQ(told[1].find("See the export log"), std::string::npos) << told[1];
+        EXPECT_FALSE(os::fileExists(saved));
+    });
+}
+
 TEST_F(Proceed, TickedRowsAreDeletedWithoutRenumbering) {
     shown(build(), [&](FrmQuarterlyReturn& wb) {
         installStub("Dunmarel.exe");
@@ -434,37 +506,7 @@ TEST_F(Proceed, PasteDeleteF2AndEnter) {
 // carries its employee's salary row, and the workbook passes the checks. A
 // cancelled projection leaves an unfinished build that is never handed over.
 TEST_F(Proceed, FourthQuarterWithItsSalaryRows) {
-    Context& cx = context();
-    cx.DataPath = folder;
-    returnInfo(4);
-    os::writeText(folder + "/db201601.mdb", "");
-    testing::addPayHead(dbs, {"101", "Basic", "T2-1-1"});
-    CopyTableToTempDB("TDSSettings20162017");
-    testing::addPayrollMonth(dbs, "201601",
-                             {{"E1", {{"101", 400000}, {"DT30", 1000}, {"GrossSalary", 400000}}},
-                              {"E2", {{"101", 1000}, {"GrossSalary", 1000}}}});
-    insertRow(*dbs.tds, "DepositSalary20162017",
-              {{"DepositId", 2},
-               {"IncomeTax", 1000},
-               {"Surcharge", 0},
-               {"Ecess", 0},
-               {"InterestAmount", 0},
-               {"OtherTax", 0},
-               {"Fee_234E", 0},
-               {"GrossAmount", 1000},
-               {"InstrumentNo", "C2"},
-               {"PaidInBankId", "B1"},
-               {"DepositDate", "2016-02-07"},
-               {"CustomId", "102"}});
-    insertRow(*dbs.tds, "DepositSalaryDetails20162017",
-              {{"DepositId", 2},
-               {"EmpId", "E1"},
-               {"MonthNo", 1},
-               {"Paycode", "P"},
-               {"Amount", 1000},
-               {"IT", 1000},
-               {"Surcharge", 0},
-               {"Ecess", 0}});
+    fourthQuarter();
     installStub("Dunmarel.exe");
     shown(build(4), [&](FrmQuarterlyReturn& wb) {
         ASSERT_TRUE(wb.BuildCompleted());
@@ -490,6 +532,50 @@ TEST_F(Proceed, FourthQuarterWithItsSalaryRows) {
     });
     EXPECT_EQ(testing::rowsText(*dbs.tds, "Select NameR from ReturnInfo20162017 where Quarter=4"),
               "R. Iyer");
+}
+
+// A PAN in lower case, whether built from the stored particulars, typed or
+// pasted, passes the checks and goes to the return program, and back into the
+// stored particulars, in capitals.
+TEST_F(Proceed, PansGoOverInCapitals) {
+    dbs.company->Execute("UPDATE Company SET PAN = 'aaack1234k'");
+    fourthQuarter();
+    setReturnProgramFolder(folder + "/nowhere");  // the workbook is kept for reading
+    shown(build(4), [&](FrmQuarterlyReturn& wb) {
+        grid::Spread& g = wb.fpSpread1;
+        ASSERT_TRUE(wb.BuildCompleted());
+        g.ActiveSheet(ret::sheet::Deductor);
+        ASSERT_TRUE(
+            g.enterCell(ret::deductor::ValueCol, ret::deductor::ResponsiblePan, "abcpi1234k"));
+        g.ActiveSheet(ret::sheet::Salaries);
+        ASSERT_TRUE(g.enterCell(ret::salary::Pan, 5, "abcpr1234k"));
+        g.ActiveSheet(ret::sheet::Deductees);
+        g.Sheet(ret::sheet::Deductees);
+        g.ClearSelection();
+        g.SetActiveCell(ret::deductee::Pan, 2);
+        ui::setClipboardText("abcpr1234k");
+        g.pressKey(86, ui::vbCtrlMask);
+        g.Sheet(ret::sheet::Deductees);
+        ASSERT_EQ(g.GetText(ret::deductee::Pan, 2), "abcpr1234k");
+
+        wb.CmdOk.click();
+        EXPECT_EQ(wb.markedErrors().size(), 0u) << wb.markedErrors()[0].text;
+        ASSERT_FALSE(wb.exportedWorkbook().empty());
+        const xls::XlsWorkbook book = xls::XlsWorkbook::open(wb.exportedWorkbook());
+        auto handedOver = [&](int sheet, int row, int col) {
+            return book.cell(sheet - 1, row, col).toString();
+        };
+        EXPECT_EQ(handedOver(ret::sheet::Deductor, ret::deductor::Pan, ret::deductor::ValueCol),
+                  "AAACK1234K");
+        EXPECT_EQ(handedOver(ret::sheet::Deductor, ret::deductor::ResponsiblePan,
+                             ret::deductor::ValueCol),
+                  "ABCPI1234K");
+        EXPECT_EQ(handedOver(ret::sheet::Deductees, 2, ret::deductee::Pan), "ABCPR1234K");
+        EXPECT_EQ(handedOver(ret::sheet::Salaries, 5, ret::salary::Pan), "ABCPR1234K");
+    });
+    EXPECT_EQ(testing::rowsText(*dbs.company, "Select PAN from Company"), "AAACK1234K");
+    EXPECT_EQ(testing::rowsText(*dbs.tds, "Select PANR from ReturnInfo20162017 where Quarter=4"),
+              "ABCPI1234K");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/vb/strings.h"
 #include "projection/declaration_lookups.h"
 #include "projection/employee_tests.h"
+#include "projection/tax_step.h"
 #include "return_workbook/pan_rules.h"
 #include "return_workbook/return_builder.h"
 #include "return_workbook/return_columns.h"
@@ -85,6 +86,20 @@ CodeAmounts projectionAmounts(const std::string& empId) {
         if (!out.count(code)) out[code] = NZNumber(rs["Taxable"]);
     }
     return out;
+}
+
+// Whether the higher rate of an employee without a valid PAN decided his tax.
+// The projection then put 20 % of the taxable income (T12) in place of the
+// tax on the slabs, in the tax (T13) and in the tax with surcharge and cess
+// (T17) alike, so the row shows neither surcharge nor cess; where the slabs
+// with cess came to more, they stand, and the row shows them as for anyone.
+bool higherRateDecided(const CodeAmounts& amounts) {
+    const auto taxable = amounts.find("T12"), tax = amounts.find("T13"),
+               payable = amounts.find("T17");
+    if (taxable == amounts.end() || tax == amounts.end() || payable == amounts.end()) return false;
+    const double higher = HigherRateTax(taxable->second);
+    return higher > 0 && RoundOff(vb::Variant(tax->second), 0) == higher &&
+           RoundOff(vb::Variant(payable->second), 0) == higher;
 }
 
 }  // namespace
@@ -198,13 +213,15 @@ void AnnexureIIRoutines::WriteAnnexure2Row(ReturnBuilder& w, const std::string& 
         set(2, vb::Variant(HandlePAN(pan)));
         set(3, vb::Variant(GetEmployeeFullName(emp)));
         const vb::Variant custom = GetProjectionInformation(empId, "customisedtaxrate");
-        const bool higher = !IsValidPAN(pan) && !custom.isEmpty() && custom.toDouble() != 0;
+        const bool higherRateAsked =
+            !IsValidPAN(pan) && !custom.isEmpty() && custom.toDouble() != 0;
         set(4, vb::Variant(EmployeeCategory(emp["DateOfBirth"], NZText(emp["Gender"]))));
         set(5, vb::Variant(DateFromWhichEmployed(storedDateText(emp["DateOfJoining"]))));
         set(6, vb::Variant(DateUptoWhichEmployed(storedDateText(emp["RetirementDate"]))));
         set(7, vb::Variant(NZText(emp["DDescription"])));
 
         const CodeAmounts amounts = projectionAmounts(empId);
+        const bool higher = higherRateAsked && higherRateDecided(amounts);
         auto has = [&](const char* code) { return amounts.count(code) > 0; };
         auto amt = [&](const char* code) {
             auto it = amounts.find(code);

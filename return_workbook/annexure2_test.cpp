@@ -13,6 +13,7 @@
 #include "platform/os/temp_files.h"
 #include "platform/vb/date.h"
 #include "platform/vb/format.h"
+#include "platform/vb/numeric.h"
 #include "platform/vb/strings.h"
 #include "return_workbook/return_builder.h"
 #include "return_workbook/return_columns.h"
@@ -99,18 +100,59 @@ TEST_F(AnnexureII, RowsBelowTheHeadingsAreDataRows) {
     EXPECT_EQ(cells(6, {1, 3}), "2|Emp E2");
 }
 
-TEST_F(AnnexureII, TaxColumnsRoundTheTaxAndDropItAtTheHigherRate) {
-    employee("E1", "ABCPR1234K");
-    employee("E2", "");  // no PAN, higher rate asked for
-    insertRow(*dbs.tds, "ProjectionInformation20162017",
-              {{"Empid", "E2"}, {"customisedtaxrate", true}});
-    for (const char* id : {"E1", "E2"})
-        projection(id, {{"T13", 95000}, {"T16", 1}, {"T17", 103000.40}, {"T30", 90000}});
-    write("E1");
-    write("E2");
-    // AX surcharge, AY cess, BB deducted, BC others' tax, BE higher rate
-    EXPECT_EQ(cells(5, {1, 49, 50, 51, 54, 55, 57}), "1|95000|5000|3000|90000|0|No");
-    EXPECT_EQ(cells(6, {1, 2, 49, 50, 51, 57}), "2||95000|0|0|Yes");
+// Tax, surcharge and cess add up to the tax payable, as on the employee's Form
+// 16 (which shows T17 - T13 as surcharge and cess); the higher-rate mark says
+// whether 20 % of the taxable income decided the tax.
+TEST_F(AnnexureII, TaxColumnsAddUpAndTheMarkSaysWhetherTheHigherRateDecided) {
+    struct Case {
+        const char* id;
+        const char* pan;
+        bool higherRateAsked;
+        std::vector<std::pair<const char*, double>> codes;
+        const char* row;  // AW tax, AX surcharge, AY cess, BA tax payable, BE higher rate
+    };
+    const Case cases[] = {
+        {"E1",
+         "ABCPR1234K",
+         false,
+         {{"T12", 600000}, {"T13", 95000}, {"T16", 1}, {"T17", 103000.40}, {"T29", 103000.40}},
+         "95000|5000|3000|103000.4|No"},
+        // No PAN, and the slabs with cess (369130) beat 20 % (355586): they stand.
+        {"E2",
+         "",
+         true,
+         {{"T12", 1777930}, {"T13", 358379}, {"T16", 0}, {"T17", 369130}, {"T29", 369130}},
+         "358379|0|10751|369130|No"},
+        // No PAN, and 20 % of 500000 beat the slabs: the projection's 100000 is all.
+        {"E3",
+         "PANNOTAVBL",
+         true,
+         {{"T12", 500000}, {"T13", 100000}, {"T16", 0}, {"T17", 100000}, {"T29", 100000}},
+         "100000|0|0|100000|Yes"},
+        // No PAN without the higher rate asked for: as anyone.
+        {"E4",
+         "",
+         false,
+         {{"T12", 1777930}, {"T13", 358379}, {"T16", 0}, {"T17", 369130}, {"T29", 369130}},
+         "358379|0|10751|369130|No"},
+    };
+    for (const Case& c : cases) {
+        employee(c.id, c.pan);
+        if (c.higherRateAsked)
+            insertRow(*dbs.tds, "ProjectionInformation20162017",
+                      {{"Empid", c.id}, {"customisedtaxrate", true}});
+        projection(c.id, c.codes);
+        projection(c.id, {{"T30", 90000}});
+        write(c.id);
+    }
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        const int row = 5 + i;
+        EXPECT_EQ(cells(row, {49, 50, 51, 53, 57}), cases[i].row) << cases[i].id;
+        EXPECT_EQ(cells(row, {54, 55}), "90000|0") << cases[i].id;  // BB deducted, BC others
+        EXPECT_NEAR(vb::Val(cell(49, row)) + vb::Val(cell(50, row)) + vb::Val(cell(51, row)),
+                    vb::Val(cell(53, row)), 0.5)
+            << cases[i].id;
+    }
 }
 
 TEST_F(AnnexureII, AmountColumnsAndTheChapterVIACap) {

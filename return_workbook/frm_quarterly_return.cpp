@@ -40,7 +40,7 @@ FrmQuarterlyReturn::FrmQuarterlyReturn() : Form("FrmQuarterlyReturn") {
     KeyPreview(true);
     CmdOk.Caption("Proceed for eReturn");
     CmdCancel.Caption("&Cancel");
-    CmdCancel.Cancel(true);
+    CmdCancel.actsDuringRun(true);
     CmdSave.Caption("&Save as Excel File for future reference");
     CmdMarkNoPAN.Caption("Mark delete where without valid PAN");
     ChkDeleteAllowed.Caption("&Allow Delete");
@@ -60,9 +60,9 @@ FrmQuarterlyReturn::FrmQuarterlyReturn() : Form("FrmQuarterlyReturn") {
     onKeyDown = [this](int& keyCode, int shift) {
         if (keyCode == ui::vbKeyF6 && shift == ui::vbCtrlMask) ChkDeleteAllowed.Visible(true);
     };
-    // Escape presses Cancel, which stays usable while the window's own work
-    // lets the screen redraw: it closes the window only when no work is
-    // under way, never from under that work.
+    // Cancel stays usable while the window's own work lets the screen
+    // redraw: it closes the window only when no work is under way, never
+    // from under that work.
     CmdCancel.onClick = [this] {
         if (!ui::runUnderWay()) Unload();
     };

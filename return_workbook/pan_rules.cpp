@@ -1,7 +1,9 @@
 #include "return_workbook/pan_rules.h"
 
 #include "core/value_helpers.h"
+#include "platform/grid/spread.h"
 #include "platform/vb/strings.h"
+#include "return_workbook/return_columns.h"
 
 namespace tds {
 
@@ -46,6 +48,29 @@ std::string GetEmployeeFullName(db::Recordset& employee) {
     std::string name = vb::Trim(textOf(employee, "Fname") + " " + textOf(employee, "Mname") + " " +
                                 textOf(employee, "Lname"));
     return vb::Replace(name, "  ", " ");
+}
+
+void PansInCapitals(grid::Spread& workbook) {
+    auto inCapitals = [&](int col, int row) {
+        const std::string text = workbook.GetText(col, row);
+        const std::string capitals = vb::UCase(text);
+        if (capitals != text) workbook.SetText(col, row, capitals);
+    };
+    const int sheets = workbook.SheetCount();
+    if (sheets >= ret::sheet::Deductor) {
+        workbook.Sheet(ret::sheet::Deductor);
+        inCapitals(ret::deductor::ValueCol, ret::deductor::Pan);
+        inCapitals(ret::deductor::ValueCol, ret::deductor::ResponsiblePan);
+    }
+    if (sheets >= ret::sheet::Deductees) {
+        workbook.Sheet(ret::sheet::Deductees);
+        for (int r = 2; r <= workbook.MaxRows(); ++r) inCapitals(ret::deductee::Pan, r);
+    }
+    if (sheets >= ret::sheet::Salaries) {
+        workbook.Sheet(ret::sheet::Salaries);
+        for (int r = ret::salary::HeaderRows + 1; r <= workbook.MaxRows(); ++r)
+            inCapitals(ret::salary::Pan, r);
+    }
 }
 
 }  // namespace tds

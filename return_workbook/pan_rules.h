@@ -10,6 +10,10 @@
 
 namespace tds {
 
+namespace grid {
+class Spread;
+}
+
 // Upper-cases, removes every blank, then removes "APPLIEDFOR" when present,
 // otherwise "APPLIED" (only one of the two). May give the empty text.
 std::string HandlePAN(const std::string& passedpan);
@@ -24,6 +28,13 @@ bool checkpan(const std::string& passedpan);
 // and "PANINVALID" (trimmed, case counting); true for anything else, whatever
 // its format.
 bool CheckWhetherValidPAN(const std::string& passedpan);
+
+// Puts every PAN of the return workbook in capitals, as the return hands
+// them over: the deductor's and the responsible person's PAN on the deductor
+// sheet and the PAN column of every deductee and salary row, however the text
+// got there (built from stored particulars, typed or pasted). Nothing else of
+// a PAN changes, so a malformed one still meets the checks as it is.
+void PansInCapitals(grid::Spread& workbook);
 
 // First, middle and last name of the current Employee row joined by blanks,
 // trimmed, each double blank made single in one pass (a missing middle name

@@ -1,7 +1,8 @@
 // "Proceed for eReturn": the ticked rows go, the marks of the last attempt are
-// cleared, the deductor sheet is stored, the sheets are checked, and then
-// either the error panel opens or the workbook is exported and handed to the
-// return preparation program. Also the save of the workbook as an Excel file.
+// cleared, the PANs are put in capitals, the deductor sheet is stored, the
+// sheets are checked, and then either the error panel opens or the workbook
+// is exported and handed to the return preparation program. Also the save of
+// the workbook as an Excel file.
 //
 // The hand-over writes the workbook into a new private folder (0700, the
 // files 0600) under the system's temporary folder, and starts the program
@@ -22,6 +23,7 @@
 #include "platform/ui/user_interface.h"
 #include "platform/vb/date.h"
 #include "return_workbook/frm_quarterly_return.h"
+#include "return_workbook/pan_rules.h"
 #include "return_workbook/return_columns.h"
 #include "return_workbook/return_program.h"
 
@@ -119,6 +121,8 @@ void FrmQuarterlyReturn::cmdOkClick() {
                                    std::to_string(vb::Year(cx.FinancialYearEnd));
         });
         cx.ReturnErrorsFound = false;
+        // The PANs are checked, stored and handed over in capitals.
+        atLine(385, [&] { PansInCapitals(fpSpread1); });
         atLine(390, [&] { SaveData(); });
         atLine(400, [&] { ValidateForm24Q(); });
         if (cx.ReturnErrorsFound) {
@@ -178,8 +182,11 @@ void FrmQuarterlyReturn::handOver() {
         exported = false;
     }
     if (!exported) {
-        ui::MsgBox("The return workbook could not be exported to " + workbook +
-                       ". See the export log " + workbook + ".log.",
+        // Why, in the message: on a full disk the log is not written either.
+        const std::string log = workbook + ".log";
+        ui::MsgBox("The return workbook could not be exported to " + workbook + ": " +
+                       fpSpread1.ExportFailure() +
+                       (os::fileExists(log) ? "\r\nSee the export log " + log + "." : ""),
                    ui::vbOKOnly | ui::vbCritical, cx.ApplicationTitle);
         return;
     }
@@ -215,8 +222,9 @@ void FrmQuarterlyReturn::saveClick() {
         const auto path = ui::userInterface().saveFile(request);
         if (!path || path->empty()) return;
         if (!fpSpread1.ExportExcelBook(*path, ""))
-            ui::MsgBox("The workbook could not be saved to " + *path + ".",
-                       ui::vbOKOnly | ui::vbCritical, context().ApplicationTitle);
+            ui::MsgBox(
+                "The workbook could not be saved to " + *path + ": " + fpSpread1.ExportFailure(),
+                ui::vbOKOnly | ui::vbCritical, context().ApplicationTitle);
     } catch (const ui::ScriptError&) {
         throw;
     } catch (const std::exception&) {

@@ -7,24 +7,40 @@ core/ and schema/) just above them, below every subsystem; only tests use it. A 
 include its own headers and those of any lower layer; subsystems may use each other's public
 names, but the dependency graph between them has no cycle. Inside platform/ every folder has
 its place (PLATFORM_ORDER) and includes only itself and the folders below it, with no
-exception; a platform folder without a place is a fault of its own. A window runs no
+exception; a platform folder without a place is a fault of its own. The desktop frontend
+(platform/ui/qt) is reached only from the programs above the host (apps, bench, fuzz, the top
+CMakeLists.txt), and Qt only from the frontend: a <Q...> include or a Qt6::... link anywhere
+else is refused (apps/host_example, a payroll program of its own, aside). A window runs no
 statement of its own in any of its files (its header and every file that defines its
 members): no call of the database layer that runs SQL (Execute, OpenRecordset, ForEachRow,
 a recordset's AddNew/Edit/Update/Delete, a stored query's new SQL, a transaction, ...).
 Its reads and writes are named functions of the module beside it.
 
-An include is judged by the file it reaches, however it is written: "heads/x.h", <heads/x.h>,
-"../heads/x.h" and "core/../heads/x.h" are one dependency on heads/; every kind of C and C++
-file is read (.h, .hpp, .inc, .cc, ...). The link lines of the CMake files (a module's DEPS,
-target_link_libraries, link_libraries, the objects and sources of target_sources, add_library
-and add_executable, also inside generator expressions such as $<BUILD_INTERFACE:...>) are held
-to the same order: a library links and builds only its own layer's allowed folders and those
-below it.
+What is read. Every file of the tree outside the build folders (build/, build-*/) whose
+name ends in a C or C++ suffix (SOURCE_SUFFIXES: .h, .hpp, .inc, .cc, .cpp, ...), each
+#include line of it whatever #if surrounds it. An include is judged by the file it reaches, however its path is written:
+"heads/x.h", <heads/x.h>, "../heads/x.h" and "core/../heads/x.h" are one dependency on
+heads/. A class only declared (class TDSMain;) depends on the folders that define it: it
+passes when one of them is allowed. Every CMakeLists.txt outside them, whatever if() or
+function surrounds its lines: a module's DEPS, target_link_libraries, link_libraries, the
+LINK_LIBRARIES and SOURCES properties (set_property, set_target_properties), the objects and
+sources of target_sources, add_library and add_executable, also inside generator expressions
+such as $<BUILD_INTERFACE:...> and through variables: those set (set, list(APPEND)) in the
+file or a folder above it and the loops' variables (foreach), each standing for every value
+it is given, and ${TDS_MODULES}, every shipped module. A library links and builds only its
+own layer's allowed folders and those below it.
 
 A window is found however its base is written: ui::Form, tds::ui::Form, with blanks around the
 colons, through an alias (using Base = ui::Form, a typedef, a namespace alias, using tds::ui::Form
 or using namespace tds::ui, in the file or in a header it includes), and whatever stands between
-`class` and the class's name (an export macro, an attribute).
+`class` and the class's name (an export macro, an attribute); a class derived from a window,
+or from an alias of one, is a window.
+
+What is not read: an include whose path a macro makes (#include TDS_HEADER), files of other
+names (a configured .h.in, the sources a build generates), a base a macro gives (class X :
+public WINDOW_BASE), a link name made of a variable a function's caller gives (${target} in a
+function), CMake scripts other than CMakeLists.txt (*.cmake), and the Qt headers included by
+another name than <Q...>.
 
 Prints every dependency that breaks a rule and exits 1 when any does.
 """
@@ -33,7 +49,11 @@ import pathlib
 import re
 import sys
 
-ROOT = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
+# check_layers.py [--sources] [tree]: with --sources, only lists the C and C++ files
+# the check reads, each path followed by a NUL (scripts/check_format.sh checks their format).
+ARGUMENTS = sys.argv[1:]
+LIST_SOURCES = ARGUMENTS[:1] == ["--sources"]
+ROOT = pathlib.Path((ARGUMENTS[1:] if LIST_SOURCES else ARGUMENTS or ["."])[0]).resolve()
 SUBSYSTEMS = ["heads", "projection", "selection", "projection_windows", "declarations",
               "challans", "return_workbook", "return_support", "certificates", "mail"]
 # Both forms: the quoted form is looked up beside the including file first, then from the
@@ -48,6 +68,10 @@ COMPILED_SUFFIXES = {".c", ".cc", ".cpp", ".cxx", ".c++"}
 # Qt's headers (<QWidget>, <QtCore/qobject.h>) belong to the desktop frontend alone.
 QT_INCLUDE = re.compile(r'^\s*#\s*include\s+<(Q[A-Za-z]+(?:/[^>]*)?)>', re.M)
 QT_FOLDER = "platform/ui/qt/"
+QT_FRONTEND = QT_FOLDER.rstrip("/")
+# Qt's own libraries on a link line (Qt6::Widgets): the frontend's alone, and
+# the top CMakeLists.txt's, which makes kestrum-desktop of the frontend's objects.
+QT_LINK = re.compile(r'^Qt\d*::')
 # Programs outside the component, built against its installed package as a
 # payroll program is: a Qt payroll program includes Qt as it likes.
 OUTSIDE_HOSTS = ("apps/host_example/",)
@@ -140,6 +164,8 @@ def wrong_way(here: str, there: str, is_test: bool):
     if layer(there) > layer(here) or (layer(there) == layer(here) and layer(here) != 2
                                       and not here.startswith("platform/")):
         return "from a higher layer"
+    if there == QT_FRONTEND and not here.startswith("platform/") and layer(here) < 4:
+        return "from the desktop frontend, which only the programs above the host use"
     if here.startswith("platform/") and not there.startswith("platform/"):
         return "platform code depends on a system folder"
     if here in PLATFORM_RANK and there.startswith("platform/"):
@@ -190,7 +216,8 @@ def frontend_cycles(root):
 
 # --- The CMake link lines -------------------------------------------------------------------
 COMMAND = re.compile(r'\b(tds_module|add_library|add_executable|target_link_libraries'
-                     r'|link_libraries|target_sources)\s*\(', re.I)
+                     r'|link_libraries|target_sources|set_property|set_target_properties|set|list'
+                     r'|foreach|add_subdirectory)\s*\(', re.I)
 LINK_KEYWORDS = {"PUBLIC", "PRIVATE", "INTERFACE", "LINK_PUBLIC", "LINK_PRIVATE",
                  "LINK_INTERFACE_LIBRARIES", "DEPS", "TEST_DEPS", "NOT_SHIPPED", "TIER",
                  "EXTERNAL_TESTS", "DISPLAY_TESTS", "STATIC", "SHARED", "OBJECT", "MODULE",
@@ -199,6 +226,15 @@ LINK_KEYWORDS = {"PUBLIC", "PRIVATE", "INTERFACE", "LINK_PUBLIC", "LINK_PRIVATE"
                  "debug", "optimized", "general"}
 # A generator expression with nothing inside it: $<CONFIG:Debug>, $<BUILD_INTERFACE:tds_core>.
 GENEX = re.compile(r'\$<([^<>]*)>')
+# A variable's value in an argument: ${TDS_MODULES}.
+VARIABLE = re.compile(r'\$\{(\w+)\}')
+# The variable tds_module fills with every shipped module (those not NOT_SHIPPED).
+MODULES_VARIABLE = "TDS_MODULES"
+# The properties of a target that link it to others, and those that give it sources
+# (set_property, set_target_properties).
+LINK_PROPERTIES = {"LINK_LIBRARIES", "INTERFACE_LINK_LIBRARIES", "LINK_INTERFACE_LIBRARIES",
+                   "INTERFACE_LINK_LIBRARIES_DIRECT"}
+SOURCE_PROPERTIES = {"SOURCES", "INTERFACE_SOURCES"}
 # The variables that name the tree's folders in a source's path.
 TREE_VARIABLES = ("${PROJECT_SOURCE_DIR}", "${CMAKE_SOURCE_DIR}", "${kestrum_SOURCE_DIR}")
 FOLDER_VARIABLES = ("${CMAKE_CURRENT_SOURCE_DIR}", "${CMAKE_CURRENT_LIST_DIR}")
@@ -229,6 +265,51 @@ def named(arg: str):
     return [name for name in re.split(r'[;,]', arg) if name and name not in LINK_KEYWORDS]
 
 
+def given_values(command: str, args):
+    """(variable, the values it may hold) given by one call of set or list(APPEND|PREPEND)
+    (one value: the list, its items joined by ";") or of foreach (its loop variable holds
+    each item in turn), else None."""
+    if command == "set" and args:
+        values = []
+        for arg in args[1:]:
+            if arg in ("CACHE", "PARENT_SCOPE"):
+                break
+            values.append(arg)
+        return args[0], [";".join(values)]
+    if command == "list" and len(args) > 1 and args[0] in ("APPEND", "PREPEND"):
+        return args[1], [";".join(args[2:])]
+    if command == "foreach" and len(args) > 1 and args[1] != "RANGE":
+        if args[1] != "IN":
+            return args[0], args[1:]
+        values, kind = [], None
+        for arg in args[2:]:
+            if arg in ("LISTS", "ITEMS", "ZIP_LISTS"):
+                kind = arg
+            elif kind == "LISTS":
+                values.append("${" + arg + "}")
+            elif kind == "ITEMS":
+                values.append(arg)
+        return args[0], values
+    return None
+
+
+def expand(arg: str, variables, seen=()):
+    """The texts the argument may stand for, each variable it names replaced by each value
+    it may hold; a variable never given a value here (a function's argument) stays as it
+    is."""
+    match = VARIABLE.search(arg)
+    if not match:
+        return [arg]
+    name = match.group(1)
+    if name in variables and name not in seen:
+        values = [text for value in variables[name]
+                  for text in expand(value, variables, seen + (name,))]
+    else:
+        values = [match.group(0)]
+    rest = expand(arg[match.end():], variables, seen)
+    return [arg[:match.start()] + value + tail for value in values for tail in rest]
+
+
 def source_path(name: str, folder: str):
     """The tree path of a source a CMake file in `folder` names, or None when it names no
     file of the tree (a variable left, a path outside the tree)."""
@@ -243,50 +324,140 @@ def source_path(name: str, folder: str):
     return None if path.startswith("..") else path
 
 
+def cmake_files(root):
+    """Each CMakeLists.txt of the tree (no build) by its folder: (its tree path, its calls)."""
+    files = {}
+    for cmake in sorted(root.rglob("CMakeLists.txt")):
+        rel = cmake.relative_to(root)
+        if not in_build_folder(rel.as_posix()):
+            files[rel.parent.as_posix()] = (rel.as_posix(),
+                                            list(cmake_calls(cmake.read_text(errors="replace"))))
+    return files
+
+
+def folder_variables(files):
+    """The variables each CMake folder sees, with every value they are given: its own and
+    those of the folder that adds it (add_subdirectory), or else of the nearest folder
+    above it with a CMakeLists.txt, and so on up. Values given anywhere in a file count,
+    whatever if() or function surrounds them. The shipped modules are MODULES_VARIABLE's."""
+    own, parent = {}, {}
+    shipped = []
+    for folder, (_, calls) in files.items():
+        own[folder] = {}
+        for command, args in calls:
+            given = given_values(command, args)
+            if given and "$" not in given[0]:
+                own[folder].setdefault(given[0], []).extend(given[1])
+            if command == "add_subdirectory" and args:
+                parent[os.path.normpath(os.path.join(folder, args[0]))] = folder
+            if command == "tds_module" and args and "NOT_SHIPPED" not in args:
+                shipped.append(args[0])
+
+    def above(folder):
+        if folder in parent:
+            return parent[folder]
+        up = folder
+        while up != ".":
+            up = os.path.dirname(up) or "."
+            if up in files:
+                return up
+        return None
+
+    seen = {}
+    for folder in files:
+        chain, here = [], folder
+        while here is not None and here not in chain:
+            chain.append(here)
+            here = above(here)
+        variables = {}
+        for here in reversed(chain):  # the nearer folder's values come last
+            for name, values in own[here].items():
+                variables.setdefault(name, []).extend(values)
+        variables[MODULES_VARIABLE] = [";".join(shipped)]
+        seen[folder] = variables
+    return seen
+
+
+def target_properties(command: str, args):
+    """(the targets, the property, its values) of each property set_property or
+    set_target_properties gives targets."""
+    if command == "set_property" and args and args[0] == "TARGET":
+        targets = []
+        for i, arg in enumerate(args[1:], 1):
+            if arg == "PROPERTY" and i + 1 < len(args):
+                return [(targets, args[i + 1], args[i + 2:])]
+            if arg not in ("APPEND", "APPEND_STRING"):
+                targets.append(arg)
+        return []
+    if command == "set_target_properties" and "PROPERTIES" in args:
+        at = args.index("PROPERTIES")
+        pairs = args[at + 1:]
+        return [(args[:at], pairs[i], pairs[i + 1:i + 2]) for i in range(0, len(pairs) - 1, 2)]
+    return []
+
+
 def link_lines(root):
     """Each link of one of the tree's targets to another, and each source a target builds:
     (CMake file, target, its folder, the dependency, the dependency's folder, whether it
-    serves tests only, "links" or "builds"). Targets are placed in the folder of the CMake
-    file that makes them; names made of variables and outside libraries are left out.
+    serves tests only, "links" or "builds"); and each link to Qt's own libraries: (CMake
+    file, target, its folder, the library). Targets are placed in the folder of the CMake
+    file that makes them; variables are read as folder_variables gives them (a name made
+    of a variable never given a value here is left out), and outside libraries too.
     link_libraries links every target of its folder."""
+    files = cmake_files(root)
+    variables = folder_variables(files)
     home, links, sources = {}, [], []
-    for cmake in sorted(root.rglob("CMakeLists.txt")):
-        rel = cmake.relative_to(root)
-        if rel.parts[0] == "build":
-            continue
-        folder = rel.parent.as_posix()
-        for command, args in cmake_calls(cmake.read_text(errors="replace")):
+    for folder, (cmake, calls) in files.items():
+        def names(arg):
+            return [name for text in expand(arg, variables[folder]) for name in named(text)]
+
+        for command, args in calls:
             if command == "link_libraries":
                 for arg in args:
-                    for name in named(arg):
-                        links.append((rel.as_posix(), None, folder, name, False))
+                    for name in names(arg):
+                        links.append((cmake, None, folder, name, False))
                 continue
-            if not args or "$" in args[0]:
+            for targets, prop, values in target_properties(command, args):
+                for target in (t for arg in targets for t in names(arg) if "$" not in t):
+                    for name in (n for value in values for n in names(value)):
+                        if prop in LINK_PROPERTIES:
+                            links.append((cmake, target, folder, name, None))
+                        elif prop in SOURCE_PROPERTIES:
+                            sources.append((cmake, target, folder, name))
+            if command not in ("tds_module", "add_library", "add_executable",
+                               "target_link_libraries", "target_sources") or not args:
                 continue
-            target = args[0]
-            if command == "tds_module":
-                home[target] = (folder, False)
-                section = None
+            for target in names(args[0]):
+                if "$" in target:
+                    continue
+                if command == "tds_module":
+                    home[target] = (folder, False)
+                    section = None
+                    for arg in args[1:]:
+                        if arg in LINK_KEYWORDS:
+                            section = arg
+                        elif section in ("DEPS", "TEST_DEPS"):
+                            for name in names(arg):
+                                links.append((cmake, target, folder, name,
+                                              section == "TEST_DEPS"))
+                    continue
+                if command in ("add_library", "add_executable"):
+                    home[target] = (folder, command == "add_executable")
                 for arg in args[1:]:
-                    if arg in LINK_KEYWORDS:
-                        section = arg
-                    elif section in ("DEPS", "TEST_DEPS"):
-                        for name in named(arg):
-                            links.append((rel.as_posix(), target, folder, name,
-                                          section == "TEST_DEPS"))
-                continue
-            if command in ("add_library", "add_executable"):
-                home[target] = (folder, command == "add_executable")
-            for arg in args[1:]:
-                for name in named(arg):
-                    if pathlib.PurePosixPath(name).suffix in SOURCE_SUFFIXES:
-                        if command != "target_link_libraries":
-                            sources.append((rel.as_posix(), target, folder, name))
-                    else:
-                        links.append((rel.as_posix(), target, folder, name, None))
-    found = []
+                    for name in names(arg):
+                        if pathlib.PurePosixPath(name).suffix in SOURCE_SUFFIXES:
+                            if command != "target_link_libraries":
+                                sources.append((cmake, target, folder, name))
+                        else:
+                            links.append((cmake, target, folder, name, None))
+    found, qt_links = [], []
     for cmake, target, folder, dependency, test in links:
-        if dependency not in home or (target is not None and target not in home):
+        if target is not None and target not in home:
+            continue
+        if QT_LINK.match(dependency):
+            qt_links.append((cmake, target or f"every target of {folder}",
+                             home[target][0] if target else folder, dependency))
+        if dependency not in home:
             continue
         if target is None:
             target, is_test = f"every target of {folder}", False
@@ -302,7 +473,7 @@ def link_lines(root):
         folder, is_program = home[target]
         found.append((cmake, target, folder, path, folder_of(path), is_program and "test" in target,
                       "builds"))
-    return found
+    return found, qt_links
 
 
 def top_folder(folder: str) -> str:
@@ -355,6 +526,12 @@ def code_only(text: str) -> str:
     return LEXEME.sub(blank, text)
 
 
+def in_build_folder(rel: str) -> bool:
+    """Whether a tree path lies in a build folder (build/, build-*/, as git ignores them)."""
+    top = rel.split("/")[0]
+    return top == "build" or top.startswith("build-")
+
+
 def tree_sources(root):
     """Every C and C++ file of the tree (no build) by its tree path, with its text."""
     found = {}
@@ -362,7 +539,7 @@ def tree_sources(root):
         if source.suffix not in SOURCE_SUFFIXES or not source.is_file():
             continue
         rel = source.relative_to(root).as_posix()
-        if not rel.startswith("build/"):
+        if not in_build_folder(rel):
             found[rel] = source.read_text(errors="replace")
     return found
 
@@ -467,7 +644,14 @@ def window_files(tree):
         return facts[rel]
 
     heads = {}  # class -> (its file, its base names)
-    is_window_base = {}
+    scopes, is_window_base = {}, {}
+
+    def scope_of(rel):
+        """The alias facts in the scope of a file: its own and its headers'."""
+        if rel not in scopes:
+            scopes[rel] = set().union(*(facts_of(f) for f in include_closure(rel, tree)))
+        return scopes[rel]
+
     for rel, text in sources.items():
         for match in CLASS_HEAD.finditer(joined_colons(text)):
             bases = [named.group(1) for named in
@@ -477,14 +661,26 @@ def window_files(tree):
     windows = set()
     for name, (rel, bases) in heads.items():
         if rel not in is_window_base:
-            scope = set().union(*(facts_of(f) for f in include_closure(rel, tree)))
-            is_window_base[rel] = form_names(scope)
+            is_window_base[rel] = form_names(scope_of(rel))
         if any(is_window_base[rel](base) for base in bases):
             windows.add(name)
+
+    def class_names(rel, base):
+        """The classes a base may name in its file's scope: itself and what its type
+        aliases stand for, alias after alias."""
+        found, todo = set(), [base]
+        while todo:
+            name = todo.pop().rpartition("::")[2]
+            if name not in found:
+                found.add(name)
+                todo += [target for kind, alias, target in scope_of(rel)
+                         if kind == "type" and alias == name]
+        return found
+
     grown = True
-    while grown:  # a class derived from a window is a window
-        more = {name for name, (_, bases) in heads.items() if name not in windows and
-                any(base.rpartition("::")[2] in windows for base in bases)}
+    while grown:  # a class derived from a window, or from an alias of one, is a window
+        more = {name for name, (rel, bases) in heads.items() if name not in windows and
+                any(class_names(rel, base) & windows for base in bases)}
         windows |= more
         grown = bool(more)
     found = set()
@@ -501,9 +697,41 @@ def window_files(tree):
     return {rel: sources[rel] for rel in found}
 
 
+# A class defined (its head up to the brace of its body, an export macro or an
+# attribute before its name passed over), and a class only declared: `class TDSMain;`,
+# `struct Saved;`, `friend class TDSMain;`.
+CLASS_DEFINITION = re.compile(r'\b(?:class|struct)\s+(?:\[\[[^\]]*\]\]\s*|alignas\s*\([^)]*\)\s*'
+                              r'|\w+\s+(?=\w))*(?!final\b)(\w+)\s*(?:final\s*)?(?::(?!:)[^;{]*)?\{')
+FORWARD_DECLARATION = re.compile(r'\b(?:class|struct)\s+(\w+)\s*;')
+
+
+def wrong_way_declarations(tree):
+    """A class declared in a file whose folder may depend on no folder that defines it
+    (TDSMain declared in core/): a dependency on a higher layer without an include. A name
+    defined in several folders passes when one of them is allowed. Returns the faults."""
+    defined = {}  # class -> the files that define it, tests aside
+    for rel, text in tree.items():
+        if not pathlib.PurePosixPath(rel).stem.endswith("_test"):
+            for match in CLASS_DEFINITION.finditer(joined_colons(code_only(text))):
+                defined.setdefault(match.group(1), []).append(rel)
+    found = []
+    for rel, text in tree.items():
+        here, is_test = folder_of(rel), pathlib.PurePosixPath(rel).stem.endswith("_test")
+        for name in dict.fromkeys(FORWARD_DECLARATION.findall(code_only(text))):
+            homes = defined.get(name, [])
+            whys = [wrong_way(here, folder_of(home), is_test) for home in homes]
+            if homes and all(whys):
+                found.append(f"{rel}: declares {name} of {homes[0]} {whys[0]}")
+    return found
+
+
+TREE = tree_sources(ROOT)
+if LIST_SOURCES:
+    sys.stdout.write("".join(rel + "\0" for rel in TREE))
+    sys.exit(0)
 faults = []
 edges = {}
-TREE = tree_sources(ROOT)
+faults += wrong_way_declarations(TREE)
 for rel, code in sorted(window_files(TREE).items()):
     for match in STATEMENT_CALL.finditer(code):
         name = next(group for group in match.groups() if group)
@@ -530,7 +758,11 @@ for rel, text in TREE.items():
         if layer(here) == 2 and layer(there) == 2 and here != there and not is_test:
             edges.setdefault(here, set()).add(there)
 
-for cmake, target, folder, dependency, dep_folder, is_test, verb in link_lines(ROOT):
+LINKS, QT_LINKS = link_lines(ROOT)
+for cmake, target, folder, library in QT_LINKS:
+    if not (folder + "/").startswith((QT_FOLDER, *OUTSIDE_HOSTS)) and cmake != "CMakeLists.txt":
+        faults.append(f"{cmake}: {target} links {library} outside {QT_FOLDER}")
+for cmake, target, folder, dependency, dep_folder, is_test, verb in LINKS:
     here, there = top_folder(folder), top_folder(dep_folder)
     why = wrong_way(here, there, is_test)
     if why:

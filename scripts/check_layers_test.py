@@ -2,7 +2,9 @@
 """The layering check on small trees: each way of writing a wrong-way include, each
 wrong-way link line and a statement run in any file of a window (however the window and
 the statement are written) are refused, and the right-way forms pass."""
+import os
 import pathlib
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -33,15 +35,20 @@ BASE = {
 }
 
 
-def run(changes):
+def check(changes, *options):
+    """The check run on the base tree with `changes`: its exit status and what it printed."""
     with tempfile.TemporaryDirectory() as folder:
         root = pathlib.Path(folder)
         for path, text in {**BASE, **changes}.items():
             (root / path).parent.mkdir(parents=True, exist_ok=True)
             (root / path).write_text(text)
-        done = subprocess.run([sys.executable, str(CHECK), str(root)], capture_output=True,
-                              text=True)
+        done = subprocess.run([sys.executable, str(CHECK), *options, str(root)],
+                              capture_output=True, text=True)
         return done.returncode, done.stdout
+
+
+def run(changes):
+    return check(changes)
 
 
 class LayeringCheck(unittest.TestCase):
@@ -266,6 +273,180 @@ class LayeringCheck(unittest.TestCase):
         code, out = run({"heads/head_sink.h": "#pragma once\nclass HeadSink : public Sink {\n"
                                               "  ui::Form* owner;\n" + statement + "};\n"})
         self.assertEqual((code, out), (0, ""))
+
+    def test_a_window_derived_through_an_alias_of_a_window_is_a_window(self):
+        heads = {"heads/frm_heads.h": "#pragma once\nclass frmHeads : public ui::Form {};\n",
+                 "heads/frm_head_detail.cpp": "void frmHeadDetail::save() { db.Execute(sql); }\n"}
+        cases = [
+            "using HeadsWindow = frmHeads;\nclass frmHeadDetail : public HeadsWindow {};\n",
+            "typedef frmHeads HeadsWindow;\nclass frmHeadDetail : public HeadsWindow {};\n",
+            "using Base = tds::frmHeads;\nusing HeadsWindow = Base;\n"
+            "class frmHeadDetail : public HeadsWindow {};\n",
+            "using tds::frmHeads;\nclass frmHeadDetail : public frmHeads {};\n",
+        ]
+        for text in cases:
+            with self.subTest(text=text):
+                code, out = run({**heads, "heads/frm_head_detail.h":
+                                 '#pragma once\n#include "heads/frm_heads.h"\n' + text})
+                self.assertEqual(code, 1, out)
+                self.assertIn("heads/frm_head_detail.cpp: a window's file runs a statement", out)
+        # ... the alias in a header the window's header includes.
+        code, out = run({**heads,
+                         "heads/heads_window.h": '#pragma once\n#include "heads/frm_heads.h"\n'
+                                                 "using HeadsWindow = frmHeads;\n",
+                         "heads/frm_head_detail.h": '#pragma once\n#include "heads/heads_window.h"\n'
+                                                    "class frmHeadDetail : public HeadsWindow {};\n"})
+        self.assertEqual(code, 1, out)
+        self.assertIn("heads/frm_head_detail.cpp: a window's file runs a statement", out)
+        # An alias of the same name that another file gives a window is not this file's.
+        code, out = run({**heads,
+                         "heads/heads_window.h": "#pragma once\nusing HeadsWindow = frmHeads;\n",
+                         "heads/frm_head_detail.h": "#pragma once\nusing HeadsWindow = HeadSink;\n"
+                                                    "class frmHeadDetail : public HeadsWindow {};\n"})
+        self.assertEqual((code, out), (0, ""))
+
+    def test_the_qt_frontend_is_reached_only_from_the_programs(self):
+        frontend = {"platform/ui/qt/desktop.h": "#pragma once\n",
+                    "platform/ui/qt/CMakeLists.txt": "add_library(tds_ui_qt STATIC desktop.cpp)\n"
+                                                     "target_link_libraries(tds_ui_qt PRIVATE "
+                                                     "Qt6::Widgets)\n"}
+        cases = [
+            ({"core/CMakeLists.txt": "tds_module(tds_core DEPS tds_vb tds_db)\n"
+                                     "target_link_libraries(tds_core PRIVATE tds_ui_qt)\n"},
+             "core/CMakeLists.txt: tds_core links tds_ui_qt (platform/ui/qt) "),
+            ({"heads/CMakeLists.txt": "tds_module(tds_heads DEPS tds_core tds_ui_qt)\n"},
+             "heads/CMakeLists.txt: tds_heads links tds_ui_qt (platform/ui/qt) "),
+            ({"core/CMakeLists.txt": "tds_module(tds_core DEPS tds_vb tds_db)\n"
+                                     "target_link_libraries(tds_core PRIVATE Qt6::Widgets)\n"},
+             "core/CMakeLists.txt: tds_core links Qt6::Widgets outside platform/ui/qt/"),
+            ({"core/amounts.cpp": '#include "platform/ui/qt/desktop.h"\n'},
+             "core/amounts.cpp: includes platform/ui/qt/desktop.h "),
+            ({"host/tds_main.cpp": "#include <platform/ui/qt/desktop.h>\n"},
+             "host/tds_main.cpp: includes platform/ui/qt/desktop.h "),
+        ]
+        for changes, fault in cases:
+            with self.subTest(fault=fault):
+                code, out = run({**frontend, **changes})
+                self.assertEqual(code, 1, out)
+                self.assertIn(fault, out)
+        # The stand-in host's window links it and includes it.
+        code, out = run({**frontend,
+                         "apps/tds/CMakeLists.txt": "add_library(tds_gui STATIC gui_host.cpp)\n"
+                                                    "target_link_libraries(tds_gui PUBLIC tds_ui_qt "
+                                                    "tds_core)\n",
+                         "apps/tds/gui_host.cpp": '#include "platform/ui/qt/desktop.h"\n'})
+        self.assertEqual((code, out), (0, ""))
+
+    def test_link_names_given_through_a_variable_are_read(self):
+        cases = [
+            ({"core/CMakeLists.txt": "set(CORE_DEPS tds_vb tds_heads)\n"
+                                     "tds_module(tds_core DEPS ${CORE_DEPS})\n"},
+             "core/CMakeLists.txt: tds_core links tds_heads (heads) from a higher layer"),
+            ({"core/CMakeLists.txt": "tds_module(tds_core DEPS tds_vb)\nset(more tds_db)\n"
+                                     "list(APPEND more tds_heads)\n"
+                                     "target_link_libraries(tds_core PRIVATE\n"
+                                     "  $<BUILD_INTERFACE:${more}>)\n"},
+             "core/CMakeLists.txt: tds_core links tds_heads (heads) from a higher layer"),
+            # A variable of the folder above reaches the folders below it.
+            ({"CMakeLists.txt": "set(UPPER tds_heads)\n",
+              "core/CMakeLists.txt": "tds_module(tds_core DEPS tds_vb)\n"
+                                     "target_link_libraries(tds_core PRIVATE ${UPPER})\n"},
+             "core/CMakeLists.txt: tds_core links tds_heads (heads) from a higher layer"),
+            # Every shipped module.
+            ({"core/CMakeLists.txt": "tds_module(tds_core DEPS tds_vb)\n"
+                                     "target_link_libraries(tds_core PRIVATE ${TDS_MODULES})\n"},
+             "core/CMakeLists.txt: tds_core links tds_projection (projection) from a higher layer"),
+        ]
+        for changes, fault in cases:
+            with self.subTest(fault=fault):
+                code, out = run(changes)
+                self.assertEqual(code, 1, out)
+                self.assertIn(fault, out)
+        # The programs above link every module; a variable of a folder beside
+        # is not this folder's.
+        code, out = run({"apps/tds/CMakeLists.txt": "add_library(tds_app STATIC demo.cpp)\n"
+                                                    "target_link_libraries(tds_app PUBLIC "
+                                                    "${TDS_MODULES} tds_schema)\n",
+                         "heads/CMakeLists.txt": "set(CORE_DEPS tds_projection)\n"
+                                                 "tds_module(tds_heads DEPS tds_core)\n",
+                         "core/CMakeLists.txt": "tds_module(tds_core DEPS tds_vb ${CORE_DEPS})\n"})
+        self.assertEqual((code, out), (0, ""))
+
+    def test_links_and_sources_set_as_target_properties_are_read(self):
+        cases = [
+            "set_property(TARGET tds_core APPEND PROPERTY LINK_LIBRARIES tds_heads)\n",
+            "set_property(TARGET tds_core PROPERTY INTERFACE_LINK_LIBRARIES tds_vb tds_heads)\n",
+            "set_target_properties(tds_core PROPERTIES POSITION_INDEPENDENT_CODE ON\n"
+            "  LINK_LIBRARIES tds_heads)\n",
+            "set_property(TARGET tds_core APPEND PROPERTY\n  SOURCES ../heads/head_codes.cpp)\n",
+        ]
+        for text in cases:
+            with self.subTest(text=text):
+                code, out = run({"core/CMakeLists.txt": "tds_module(tds_core DEPS tds_vb)\n" + text})
+                self.assertEqual(code, 1, out)
+                self.assertRegex(out, r"core/CMakeLists.txt: tds_core (links tds_heads|builds "
+                                      r"heads/head_codes.cpp) \(heads\) from a higher layer")
+        code, out = run({"core/CMakeLists.txt": "tds_module(tds_core DEPS tds_vb)\n"
+                                                "set_property(TARGET tds_core PROPERTY "
+                                                "LINK_LIBRARIES tds_db)\n"})
+        self.assertEqual((code, out), (0, ""))
+
+    def test_a_forward_declaration_of_a_higher_layers_class_is_refused(self):
+        host = {"host/tds_main.h": "#pragma once\nnamespace tds {\n"
+                                   "class KESTRUM_EXPORT TDSMain {\n  public:\n  void Show();\n};\n}\n"}
+        cases = [
+            ("core/progress.h", "#pragma once\nnamespace tds {\nclass TDSMain;\n}\n"),
+            ("core/progress.cpp", "struct TDSMain;\nvoid f(TDSMain* host);\n"),
+            ("heads/head_codes.h", "#pragma once\nclass X {\n  friend class TDSMain;\n};\n"),
+        ]
+        for path, text in cases:
+            with self.subTest(path=path, text=text):
+                code, out = run({**host, path: text})
+                self.assertEqual(code, 1, out)
+                self.assertIn(f"{path}: declares TDSMain of host/tds_main.h from a higher layer",
+                              out)
+        # A class of its own layer or below, one a lower folder defines too, a
+        # declaration in a comment or text, and the programs above: all pass.
+        code, out = run({**host,
+                         "core/context.h": "#pragma once\nclass TDSMain;\nclass Database;\n"
+                                           "class Context {};\n",
+                         "platform/db/database.h": "#pragma once\nclass Database {};\n",
+                         "core/tds_main_copy.h": "#pragma once\nstruct TDSMain {};\n",
+                         "heads/head_codes.h": "#pragma once\nclass Context;\n"
+                                               '// class TDSMain; named in a comment\n'
+                                               'const char* k = "class TDSMain;";\n',
+                         "apps/tds/gui_host.h": "#pragma once\nclass TDSMain;\n"})
+        self.assertEqual((code, out), (0, ""))
+
+    def test_the_sources_listed_for_the_format_check_are_those_the_check_reads(self):
+        extra = {"core/amounts.cc": "", "core/amounts.inc": "", "core/notes.txt": "",
+                 "core/version.h.in": "", "build/test/kestrum_version.cpp": "",
+                 "build-release/gen.h": "", "apps/tds/demo.cpp": ""}
+        code, out = check(extra, "--sources")
+        self.assertEqual(code, 0, out)
+        listed = out.split("\0")
+        self.assertEqual(listed[-1], "")
+        expected = sorted(path for path in {**BASE, **extra}
+                          if pathlib.PurePosixPath(path).suffix in {".h", ".cpp", ".cc", ".inc"}
+                          and not path.startswith("build"))
+        self.assertEqual(listed[:-1], expected)
+
+
+class FormatCheck(unittest.TestCase):
+    def test_a_missing_clang_format_is_said_and_fails(self):
+        script = CHECK.with_name("check_format.sh")
+        with tempfile.TemporaryDirectory() as folder:
+            tools = pathlib.Path(folder)
+            for tool in ("bash", "dirname", "python3", "mktemp", "rm", "xargs", "nproc"):
+                found = shutil.which(tool)
+                if found:
+                    (tools / tool).symlink_to(found)
+            done = subprocess.run(["bash", str(script)], capture_output=True, text=True,
+                                  env={**os.environ, "PATH": str(tools)})
+        self.assertEqual(done.returncode, 1)
+        self.assertIn("clang-format is not installed", done.stderr)
+        self.assertNotIn("out of format", done.stderr)
+
 
 if __name__ == "__main__":
     unittest.main()

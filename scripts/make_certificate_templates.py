@@ -206,7 +206,16 @@ def part_a_challans(y):
     ]
     y += 1100
     items.append(sub("Challans", 0, y))
-    return items, y
+    # The total stands under the last challan (below the list's designed
+    # height, 240) and goes on to the next page with it.
+    y += 240
+    total = cells(y, 270, [0, CHALLAN_X[1], CHALLAN_X[2], W], "#f6f6f6")
+    total.append(text("Total", 40, y + 10, CHALLAN_X[1] - 80, ROW, 7.5, True, "center"))
+    total.append(amount(f("Amount"), CHALLAN_X[1] + 40, y + 10,
+                        CHALLAN_X[2] - CHALLAN_X[1] - 120, True))
+    for item in total:
+        item["keepWithPrevious"] = True
+    return items + total, y + 270
 
 
 def challan_headings():
@@ -235,16 +244,6 @@ def challan_rows():
         field("Amount({IncomeTax}, 0) & ' + ' & Amount({Surcharge}, 0) & ' + ' & "
               "Amount({Ecess}, 0)", xs[5] + 30, 0, xs[6] - xs[5] - 60, 230, 6.5, align="center"),
     ]
-    return items
-
-
-def part_a_total_and_verification(y):
-    items = cells(y, 270, [0, CHALLAN_X[1], CHALLAN_X[2], W], "#f6f6f6")
-    items.append(text("Total", 40, y + 10, CHALLAN_X[1] - 80, ROW, 7.5, True, "center"))
-    items.append(amount(f("Amount"), CHALLAN_X[1] + 40, y + 10,
-                        CHALLAN_X[2] - CHALLAN_X[1] - 120, True))
-    y += 450
-    items += verification(y, part_a=True)
     return items
 
 
@@ -472,7 +471,7 @@ def form16_template(full):
         sections.append(section(head, y + 200))
         items, y = part_a_challans(0)
         sections.append(section(items, y))
-        sections.append(section(part_a_total_and_verification(0), 2500, new_page_after=True))
+        sections.append(section(verification(180, part_a=True), 2230, new_page_after=True))
     head, y = form16_title(0, "PART B (Annexure)" if not full else "PART B")
     if full:
         head = head[:2] + [text("PART B (Annexure)", 0, 560, W, 260, 10, True, "center")] + head[3:]

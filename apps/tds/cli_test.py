@@ -871,13 +871,17 @@ class Failures(CliCase):
 
     def test_a_full_disk_during_init_says_so_in_one_sentence(self):
         # Disks a little larger each time, until init fits: it fails on the
-        # databases first, then on the template, then goes through.
+        # databases, their last writes too (their logs folded back into
+        # them), then goes through, with no log left beside them.
         failures = []
         with small_disk(self, WORK / "tiny", 64 * 1024) as disk:
             for size in [64] + list(range(1920, 4096, 32)):
                 subprocess.run(["mount", "-o", f"remount,size={size}k", str(disk)], check=True)
                 result = run("init", disk / "pay")
                 if result.returncode == 0:
+                    self.assertEqual(sorted(p.name for p in (disk / "pay").iterdir()),
+                                     ["FormatQ4.ss7", "Qelvarpayvalues.ini", "company.db",
+                                      "tds20162017.db", "temp.db"])
                     break
                 err = result.stderr
                 failures.append(err)
@@ -889,8 +893,8 @@ class Failures(CliCase):
                     self.assertEqual(list(disk.iterdir()), [])
             else:
                 self.fail("init did not fit on 4 MiB")
-        self.assertIn(f"Disk full: the disk mounted at '{disk}' is full, so '{disk}/pay/"
-                      "FormatQ4.ss7' cannot be written", "".join(failures))
+        self.assertIn(f"Not enough space on disk: the disk mounted at '{disk}' is full, so "
+                      f"'{disk}/pay/company.db' and its log cannot be written", "".join(failures))
 
     def test_a_disk_out_of_inodes_is_named_as_a_full_disk(self):
         # A disk with room for every byte and for only a few files: init and

@@ -411,6 +411,11 @@ HostDatabases createHostDatabases(const HostFiles& files, std::string_view asses
     }
 }
 
+void foldLogsIntoFiles(const HostDatabases& dbs) {
+    for (const auto& db : {dbs.company, dbs.tds, dbs.temp})
+        if (db) db->ExecuteScript("PRAGMA wal_checkpoint(TRUNCATE)");
+}
+
 bool isAssessmentYear(std::string_view text) {
     if (text.size() != 8 || text.find_first_not_of("0123456789") != std::string_view::npos)
         return false;

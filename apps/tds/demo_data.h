@@ -42,6 +42,12 @@ struct HostDatabases {
 // so far are removed again and the error rises.
 HostDatabases createHostDatabases(const HostFiles& files, std::string_view assessmentYear);
 
+// Folds each database's write-ahead log back into its file and empties the
+// log, so that the last writes of a run that made them report a failure (a
+// full disk) as an error: SQLite's own close, which does the same, passes
+// it over and leaves the log beside the file.
+void foldLogsIntoFiles(const HostDatabases& dbs);
+
 // "20162017": eight digits, the second year following the first.
 bool isAssessmentYear(std::string_view text);
 

@@ -11,6 +11,7 @@
 #include "apps/tds/host_folder.h"
 #include "apps/tds/projection_table.h"
 #include "core/context.h"
+#include "core/report_output.h"
 #include "host/tds_main.h"
 #include "platform/os/component_folder.h"
 #include "platform/ui/label.h"
@@ -86,9 +87,6 @@ std::vector<std::string> demoFolderFiles(const HostFiles& files) {
 
 namespace {
 
-// The folder the component writes its mail pages in, under its own folder.
-constexpr const char* kMailFolder = "Mails";
-
 // A Mails folder holding nothing but the component's page files.
 bool onlyMailPages(const fs::path& folder) {
     std::error_code ec;
@@ -129,12 +127,14 @@ bool clearDemoFolder(const HostFiles& files) {
                                   ", or choose a new or empty folder for the demo; "
                                   "nothing was changed");
     }
+    // The folder the component writes its mail pages in, under its own folder.
+    const fs::path mails(reportMailFolder(files.folder));
     std::vector<std::string> foreign;
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
         const std::string name = entry.path().filename().string();
         const bool mine =
             earlierDemo && ours.count(name) && !entry.is_symlink(ec) && !entry.is_directory(ec);
-        const bool pages = earlierDemo && name == kMailFolder && onlyMailPages(entry.path());
+        const bool pages = earlierDemo && name == mails.filename() && onlyMailPages(entry.path());
         if (!mine && !pages) foreign.push_back(name);
     }
     if (ec)
@@ -161,10 +161,9 @@ bool clearDemoFolder(const HostFiles& files) {
                   "wrote here.\n");
     for (const auto& path : demoFolderFiles(files)) removeOrFail(path);
     removeOrFail(folder / kCheckedDatabasesRecord);
-    if (earlierDemo && fs::exists(folder / kMailFolder, ec)) {
-        for (const auto& entry : fs::directory_iterator(folder / kMailFolder, ec))
-            removeOrFail(entry.path());
-        removeOrFail(folder / kMailFolder);
+    if (earlierDemo && fs::exists(mails, ec)) {
+        for (const auto& entry : fs::directory_iterator(mails, ec)) removeOrFail(entry.path());
+        removeOrFail(mails);
     }
     return earlierDemo;
 }

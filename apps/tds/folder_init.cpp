@@ -170,11 +170,16 @@ std::vector<InitFile> initFolder(const HostFiles& files, const std::string& asse
             mark += kMadeLine + std::string(kWorkbookTemplateFile) + "\n";
         made.push_back(unfinishedMark(folder).string());
         os::writeText(made.back(), mark);
-        // Removes its own files when it fails; closed again when dropped.
-        createHostDatabases(files, assessmentYear);
-        for (const auto& database : {files.company, files.tds, files.temp}) {
-            made.push_back(database);
-            for (const auto& side : databaseSideFiles(database)) made.push_back(side);
+        {
+            // Removes its own files when it fails; closed again when dropped.
+            const HostDatabases databases = createHostDatabases(files, assessmentYear);
+            for (const auto& database : {files.company, files.tds, files.temp}) {
+                made.push_back(database);
+                for (const auto& side : databaseSideFiles(database)) made.push_back(side);
+            }
+            // Their last writes, which their close would pass over on a full
+            // disk, leaving the logs beside them.
+            foldLogsIntoFiles(databases);
         }
         if (settings.kind == Found::Nothing) {
             made.push_back(files.settings);

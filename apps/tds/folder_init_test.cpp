@@ -53,7 +53,8 @@ class FolderInitTest : public ::testing::Test {
 
 // A disk that fails while the databases are made: the run takes back the
 // files and the folders it made, and the folder is as it was; the same
-// command then makes it whole.
+// command then makes it whole. So does a disk that fills at the run's last
+// writes, where the databases' logs are folded back into their files.
 TEST_F(FolderInitTest, AFailureHalfWayLeavesTheFolderAsItWas) {
     long writes = 0;
     {
@@ -64,10 +65,9 @@ TEST_F(FolderInitTest, AFailureHalfWayLeavesTheFolderAsItWas) {
     ASSERT_GT(writes, 3);
     fs::create_directories(path("mine"));
     std::ofstream(path("mine/payroll.txt")) << "the user's own";
-    // The first write, and writes well inside the making of the databases
-    // (the last ones fold the logs back as they close, which SQLite does again
-    // at the next open).
-    for (const long at : {1L, writes / 4, writes / 2}) {
+    // The first write, writes well inside the making of the databases, and
+    // the last, which folds the logs back into the files.
+    for (const long at : {1L, writes / 4, writes / 2, writes}) {
         SCOPED_TRACE(at);
         const std::set<std::string> before = contents("mine");
         for (const char* name : {"mine", "new/deeper"}) {

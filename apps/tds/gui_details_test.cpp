@@ -253,8 +253,7 @@ TEST_F(GuiTest, AStripedRowsLastPixelLineShowsTheListsOwnColour) {
     connectComponent(tdsMain, opened);
     const long stripe = ui::RGB(225, 236, 236), white = ui::RGB(255, 255, 255);
     std::string failure = kit::runScript(
-        {{"the constraint dialog is up", [] { return readyWindow("FrmSelectConstraints"); },
-          [] { kit::pressKey(ui::vbKeyReturn); }},
+        {constraintsAsTheyOpen(),
          {"the employee dialog is up",
           [] { return readyWindow<FrmSelectEmployees>("FrmSelectEmployees") != nullptr; },
           [&] {

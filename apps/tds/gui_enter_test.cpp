@@ -68,8 +68,10 @@ TEST_F(GuiEnterTest, EnterOnProjectionSettingsOpensTheEmployeesProjectionSetting
                            readyWindow<frmProjectionInformation>("frmProjectionInformation")) {
                        EXPECT_EQ(settings->prpEmpid(), chosenId);
                        EXPECT_TRUE(kit::grab(settings, screenshot("enter_projection_settings")));
+                       kit::click(*settings, settings->cmdCancel);
+                   } else if (ui::Form* list = readyWindow("frmDecalarationList")) {
+                       kit::click(*list, list->control<ui::CommandButton>("CmdClose"));
                    }
-                   kit::pressKey(ui::vbKeyEscape);
                }},
               {"back in the employee list", [&] { return employees() != nullptr; },
                [&] { kit::click(*employees(), employees()->cmdClose); }}});
@@ -88,8 +90,7 @@ TEST_F(GuiEnterTest, EnterOnFindFindsAndEnterInTheListIsOk) {
     EmployeeSelection chosen;
     std::string found;
     const std::string failure = kit::runScript(
-        {{"the constraint dialog is up", [] { return readyWindow("FrmSelectConstraints"); },
-          [] { kit::pressKey(ui::vbKeyReturn); }},
+        {constraintsAsTheyOpen(),
          {"the employee dialog is up", [&] { return dialog() != nullptr; },
           [&] {
               auto& d = *dialog();

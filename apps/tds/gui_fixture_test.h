@@ -15,6 +15,7 @@
 #include "core/context.h"
 #include "declarations/frm_declaration_employee_list.h"
 #include "declarations/frm_multiple_entry_declaration.h"
+#include "heads/frm_income_tax_settings.h"
 #include "host/tds_main.h"
 #include "platform/os/component_folder.h"
 #include "platform/ui/form.h"
@@ -42,6 +43,12 @@ F* shownWindow(const std::string& name) {
     for (ui::Form* f : ui::Form::loadedForms())
         if (f->Name() == name && ui::qt::testkit::windowOpen(*f)) return dynamic_cast<F*>(f);
     return nullptr;
+}
+
+// The constraint dialog taken as it opens (every employee), with Enter.
+inline ui::qt::testkit::Step constraintsAsTheyOpen() {
+    return {"the constraint dialog is up", [] { return readyWindow("FrmSelectConstraints"); },
+            [] { ui::qt::testkit::pressKey(ui::vbKeyReturn); }};
 }
 
 // In the employee dialog, as a clerk finds an employee: the id typed into
@@ -154,6 +161,26 @@ inline std::vector<ui::qt::testkit::Step> inMultipleEntry(
         clickOnceUp("FrmDeclarationEmployeeList", &FrmDeclarationEmployeeList::cmdClose));
     steps.push_back({"the employee list is closed",
                      [] { return !shownWindow("FrmDeclarationEmployeeList"); }, [] {}});
+    return steps;
+}
+
+// The income-tax settings once they are ready; nullptr before.
+inline frmIncomeTaxSettings* settingsWindow() {
+    return readyWindow<frmIncomeTaxSettings>("frmIncomeTaxSettings");
+}
+
+// A clerk's visit to the income-tax settings: opened from the host's menu,
+// `inWindow` (which ends by closing them, with Save or Cancel), and the
+// window gone with no message left on the screen.
+inline std::vector<ui::qt::testkit::Step> inSettings(std::vector<ui::qt::testkit::Step> inWindow) {
+    namespace kit = ui::qt::testkit;
+    std::vector<kit::Step> steps{
+        {"open the settings", [] { return true; },
+         [] { EXPECT_TRUE(kit::chooseHostMenuEntry("Income-tax &Settings...")); }}};
+    steps.insert(steps.end(), inWindow.begin(), inWindow.end());
+    steps.push_back({"the settings are closed",
+                     [] { return !shownWindow("frmIncomeTaxSettings") && !kit::messageBox(); },
+                     [] {}});
     return steps;
 }
 

@@ -391,22 +391,14 @@ class ClerkGridTest : public HostGuiTest {
     }
 };
 
-frmIncomeTaxSettings* settingsWindow() {
-    return readyWindow<frmIncomeTaxSettings>("frmIncomeTaxSettings");
-}
-
 // The settings opened from the host's menu, `then` done in them, and saved.
 std::vector<kit::Step> inSettingsAndSave(std::function<void(frmIncomeTaxSettings&)> then) {
-    return {{"open the settings", [] { return true; },
-             [] { EXPECT_TRUE(kit::chooseHostMenuEntry("Income-tax &Settings...")); }},
-            {"the settings are up", [] { return settingsWindow() != nullptr; },
-             [then] {
-                 auto& w = *settingsWindow();
-                 then(w);
-                 kit::click(w, w.cmdSave);
-             }},
-            {"the settings are saved and closed",
-             [] { return !shownWindow("frmIncomeTaxSettings") && !kit::messageBox(); }, [] {}}};
+    return inSettings({{"the settings are up", [] { return settingsWindow() != nullptr; },
+                        [then] {
+                            auto& w = *settingsWindow();
+                            then(w);
+                            kit::click(w, w.cmdSave);
+                        }}});
 }
 
 // Figures typed with Shift, Ctrl or both pressed and let go alone between

@@ -4,10 +4,14 @@
 // a pick from the list, Process, and the grid's Save.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "apps/tds/gui_fixture_test.h"
 #include "declarations/frm_import_declaration.h"
@@ -17,6 +21,7 @@
 #include "platform/grid/spread.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid_controls.h"
+#include "platform/xls/xls_reader.h"
 
 namespace tds::app {
 namespace {
@@ -60,15 +65,37 @@ int mappingRow(const frmimportDeclaration& w, const std::string& head) {
     return 0;
 }
 
-// The sheet's "LIC Paid" does not read as any column of the grid, so the
-// clerk maps it by hand to "Life Insurance Premium / Declared": a double
-// click on that row opens the pick list, he picks "LIC Paid" and Ok. The
-// matched heading ("Interest on NSC VIII / Declared") comes along by itself;
-// after Process and Save both amounts of the sheet's employees are stored.
+// The workbook's reading process waits until the test lets it go on: the
+// window is seen while the workbook is being read.
+int releaseRead = -1;
+void waitForRelease(const std::string&) {
+    char byte = 0;
+    while (::read(releaseRead, &byte, 1) < 0 && errno == EINTR) {
+    }
+}
+
+// While the chosen workbook is read, the window says so and shows the
+// hourglass (it paints and stays live meanwhile). A workbook chosen next
+// that is too large is refused at once, the window behind the message
+// showing no match of the workbook before. The sheet's "LIC Paid"
+// does not read as any column of the grid, so the clerk maps it by hand to
+// "Life Insurance Premium / Declared": a double click on that row opens the
+// pick list, he picks "LIC Paid" and Ok. The matched heading ("Interest on
+// NSC VIII / Declared") comes along by itself; after Process and Save both
+// amounts of the sheet's employees are stored.
 TEST_F(GuiImportTest, AHeadingMappedByADoubleClickAndThePickListIsImportedAndSaved) {
     const std::string workbook = clerksWorkbook("libreoffice-formatted-rows.xls");
     const std::string lipHead = "Life Insurance Premium / Declared";
-    int lipRow = 0;
+    // A workbook padded to two gigabytes (sparse), as a file a clerk picks
+    // by mistake.
+    const std::string huge = (folder / "huge.xls").string();
+    std::filesystem::copy_file(workbook, huge);
+    std::filesystem::resize_file(huge, std::uintmax_t{2} << 30);
+    int lipRow = 0, nscRow = 0;
+    int release[2];
+    ASSERT_EQ(::pipe(release), 0);
+    releaseRead = release[0];
+    xls::XlsWorkbook::setReadingHook(waitForRelease);
     frmMultipleEntryDeclaration grid;
     auto gridReady = [] {
         return readyWindow<frmMultipleEntryDeclaration>("frmMultipleEntryDeclaration");
@@ -82,9 +109,53 @@ TEST_F(GuiImportTest, AHeadingMappedByADoubleClickAndThePickListIsImportedAndSav
          {"the import window is up", [] { return importWindow() != nullptr; },
           [] {
               auto& w = *importWindow();
-              kit::click(w, w.cmdShow);
+              kit::clickLater(w, w.cmdShow);
           }},
          {"the file dialog is up", [] { return kit::fileDialog().has_value(); },
+          [&] { EXPECT_TRUE(kit::acceptFileDialog(workbook)); }},
+         {"the window says the workbook is being read",
+          [] {
+              return importWindow() &&
+                     kit::widgetOf(*importWindow(), importWindow()->lblCap)->text ==
+                         "Pls wait opening excel file...." &&
+                     kit::busyPointer();
+          },
+          [&] {
+              EXPECT_TRUE(kit::grabScreen(screenshot("import_reading")));
+              EXPECT_EQ(::write(release[1], "x", 1), 1);
+              xls::XlsWorkbook::setReadingHook(nullptr);
+          }},
+         {"the workbook's headings are matched",
+          [] { return importWindow() && importWindow()->List.ListCount() > 0; },
+          [&] {
+              auto& w = *importWindow();
+              nscRow = mappingRow(w, "Interest on NSC VIII / Declared");
+              EXPECT_EQ(w.Grid.TextMatrix(nscRow, 4), "Interest on NSC VIII / Declared");
+              kit::clickLater(w, w.cmdShow);
+          }},
+         {"the file dialog is up again", [] { return kit::fileDialog().has_value(); },
+          [&] { EXPECT_TRUE(kit::acceptFileDialog(huge)); }},
+         {"the workbook too large is refused", [] { return kit::messageBox().has_value(); },
+          [&] {
+              auto& w = *shownWindow<frmimportDeclaration>("frmimportDeclaration");
+              EXPECT_NE(kit::messageBox()->text.find("it is 2 GB, larger than a declaration "
+                                                     "workbook can be (64 MB at most)"),
+                        std::string::npos)
+                  << kit::messageBox()->text;
+              // Behind the message the window shows no match of the workbook
+              // before, and no longer says it is opening one.
+              EXPECT_EQ(kit::gridCell(w, w.Grid, 5, nscRow + 1)->text,
+                        "Double Click to Select the list");
+              EXPECT_EQ(kit::widgetOf(w, w.lblCap)->text, "");
+              EXPECT_TRUE(kit::grabScreen(screenshot("import_refused")));
+              kit::pressKey(ui::vbKeyReturn);
+          }},
+         {"the refusal is answered", [] { return importWindow() && !kit::messageBox(); },
+          [] {
+              auto& w = *importWindow();
+              kit::clickLater(w, w.cmdShow);
+          }},
+         {"the file dialog is up a third time", [] { return kit::fileDialog().has_value(); },
           [&] { EXPECT_TRUE(kit::acceptFileDialog(workbook)); }},
          {"the sheet's headings are read",
           [] { return importWindow() && importWindow()->List.ListCount() > 0; },
@@ -132,6 +203,9 @@ TEST_F(GuiImportTest, AHeadingMappedByADoubleClickAndThePickListIsImportedAndSav
          {"the import window has closed", [&] { return gridReady() != nullptr && !importWindow(); },
           [&] { kit::click(grid, grid.CmdSave); }}},
         [&] { grid.ShowModal(); });
+    xls::XlsWorkbook::setReadingHook(nullptr);
+    ::close(release[0]);
+    ::close(release[1]);
     EXPECT_EQ(failure, "");
     // The pick's column and the matched one, for each employee of the sheet.
     EXPECT_EQ(declared("E0001", "T14-1-21"), "12000");
@@ -139,6 +213,92 @@ TEST_F(GuiImportTest, AHeadingMappedByADoubleClickAndThePickListIsImportedAndSav
     EXPECT_EQ(declared("E0003", "T14-1-21"), "6000");
     EXPECT_EQ(declared("E0001", "T6-4"), "1500");
     EXPECT_EQ(declared("E0002", "T6-4"), "2500");
+}
+
+// The pick list from the keyboard: opened by a double click on a mapping
+// row, it has the focus, so Down, Down and Enter choose its third entry for
+// that row while the mapping grid stays where it was; Escape closes it
+// without a choice, the window open; a double click on an entry chooses it.
+TEST_F(GuiImportTest, ThePickListTakesTheKeysAndWritesToTheRowDoubleClicked) {
+    const std::string workbook = clerksWorkbook("libreoffice-formatted-rows.xls");
+    int lipRow = 0, lic = -1;
+    std::vector<std::string> seen, before, after;
+    auto mappings = [](const frmimportDeclaration& w) {
+        std::vector<std::string> shown;
+        for (int row = 1; row < w.Grid.Rows(); ++row) shown.push_back(w.Grid.TextMatrix(row, 4));
+        return shown;
+    };
+    frmMultipleEntryDeclaration grid;
+    auto pickOpen = [] {
+        return importWindow() && kit::widgetOf(*importWindow(), importWindow()->PicList)->visible;
+    };
+    auto pickClosed = [] {
+        return importWindow() && !kit::widgetOf(*importWindow(), importWindow()->PicList)->visible;
+    };
+    const std::string failure = kit::runScript(
+        {{"the grid is up",
+          [] { return readyWindow<frmMultipleEntryDeclaration>("frmMultipleEntryDeclaration"); },
+          [&] { kit::click(grid, grid.cmdImportFromExcel); }},
+         {"the import window is up", [] { return importWindow() != nullptr; },
+          [] { kit::click(*importWindow(), importWindow()->cmdShow); }},
+         {"the file dialog is up", [] { return kit::fileDialog().has_value(); },
+          [&] { EXPECT_TRUE(kit::acceptFileDialog(workbook)); }},
+         {"the sheet's headings are read",
+          [] { return importWindow() && importWindow()->List.ListCount() > 2; },
+          [&] {
+              auto& w = *importWindow();
+              lipRow = mappingRow(w, "Life Insurance Premium / Declared");
+              ASSERT_GT(lipRow, 1);
+              for (int i = 0; i < w.List.ListCount(); ++i)
+                  if (w.List.List(i) == "LIC Paid") lic = i;
+              // What the keys will choose, the list's third entry, in the row double-clicked.
+              before = mappings(w);
+              before[static_cast<std::size_t>(lipRow - 1)] = w.List.List(2);
+              kit::doubleClickGridCell(w, w.Grid, 5, lipRow + 1);
+          }},
+         {"the pick list is open", pickOpen,
+          [&] {
+              auto& w = *importWindow();
+              EXPECT_EQ(kit::focusedControl(w), &w.List);
+              kit::pressKey(ui::vbKeyDown);
+              kit::pressKey(ui::vbKeyDown);
+              EXPECT_EQ(w.Grid.Row(), lipRow) << "the keys moved the mapping grid";
+              kit::pressKey(ui::vbKeyReturn);
+          }},
+         {"the keys' choice is made", pickClosed,
+          [&] {
+              auto& w = *importWindow();
+              after = mappings(w);
+              seen.push_back(w.Grid.TextMatrix(lipRow, 4));
+              kit::doubleClickGridCell(w, w.Grid, 5, lipRow + 1);
+          }},
+         {"the pick list is open again", pickOpen, [] { kit::pressKey(ui::vbKeyEscape); }},
+         {"Escape closed it", pickClosed,
+          [&] {
+              auto& w = *importWindow();
+              seen.push_back(w.Grid.TextMatrix(lipRow, 4));
+              kit::doubleClickGridCell(w, w.Grid, 5, lipRow + 1);
+          }},
+         {"the pick list is open a third time", pickOpen,
+          [&] {
+              auto& w = *importWindow();
+              ASSERT_GE(lic, 0);
+              EXPECT_TRUE(kit::doubleClickListItem(w, w.List, lic));
+          }},
+         {"the double click's choice is made", pickClosed,
+          [&] {
+              auto& w = *importWindow();
+              seen.push_back(w.Grid.TextMatrix(lipRow, 4));
+              kit::click(w, w.cmdClose);
+          }},
+         {"the import window has closed", [] { return !importWindow(); },
+          [&] { kit::click(grid, grid.cmdClose); }}},
+        [&] { grid.ShowModal(); });
+    EXPECT_EQ(failure, "");
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(after, before) << "Enter mapped another row, or nothing";
+    EXPECT_EQ(seen[1], seen[0]) << "Escape changed the mapping";
+    EXPECT_EQ(seen[2], "LIC Paid");
 }
 
 // A double click on a cell reaches the grid's DblClick, once, in every kind

@@ -559,10 +559,6 @@ TEST_F(PasteTest, AFillWithEnterCountsAsAChangeOfTheMonth) {
 
 // ------------------------------------------------------------- settings
 
-frmIncomeTaxSettings* settingsWindow() {
-    return readyWindow<frmIncomeTaxSettings>("frmIncomeTaxSettings");
-}
-
 // A cap typed in the settings grid, then a name pasted over a block from the
 // heads (locked, beside the hidden code) to the caps: the matching head, the
 // boxes and the caps refuse it and it is told once; Save keeps the typed cap

@@ -53,6 +53,12 @@ class PreviewPrintTest : public ::testing::Test {
                     {"ay", "2016 - 2017"}},
                    "TDS Projection", dbs.temp, "rptPROJECTION2", 0, "", false);
     }
+    // The page status of the preview's viewer ("Exporting page 12 of 410"):
+    // how far a long export has come.
+    static std::string pageStatus() {
+        FrmCrystalReportPreview* form = preview();
+        return form ? kit::reportStatus(*form, form->CRView) : std::string();
+    }
     static FrmCrystalReportPreview* preview() {
         for (ui::Form* f : ui::Form::loadedForms())
             if (f->Name() == "FrmCrystalReportPreview" && kit::windowReady(*f))
@@ -74,7 +80,9 @@ class PreviewPrintTest : public ::testing::Test {
 // A long export keeps the window live: the page status counts the pages
 // written, the toolbar's Export is its Cancel, standing where Export stood,
 // and the other buttons wait; a click on Cancel stops it before the next
-// page and leaves no file. Exported again, the file holds every page.
+// page and leaves no file. Exported again, the file holds every page: the
+// script waits for it as long as the page status moves on, however slow a
+// loaded machine makes the pages.
 TEST_F(PreviewPrintTest, ALongExportTellsItsPageAndStopsAtCancel) {
     const std::string exported = dbs.folder.file("statements.pdf");
     long pages = 0;
@@ -119,7 +127,7 @@ TEST_F(PreviewPrintTest, ALongExportTellsItsPageAndStopsAtCancel) {
           [&] { kit::acceptFileDialog(exported); }},
          {"the report is exported",
           [&] { return preview() && !preview()->CRView.exporting() && fs::exists(exported); },
-          [&] { kit::click(*preview(), preview()->CmdClose); }}},
+          [&] { kit::click(*preview(), preview()->CmdClose); }, pageStatus}},
         [&] { showStatements(400); });
     EXPECT_EQ(failure, "");
     ASSERT_GE(pages, 400);

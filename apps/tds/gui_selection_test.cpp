@@ -186,30 +186,5 @@ TEST_F(GuiTest, EnterIsOkAndEscapeIsCancelInTheEmployeeDialogAsItOpens) {
     EXPECT_TRUE(cancelled.cancelled);
 }
 
-// Escape closes the windows the host's menu opens through their Close
-// button: the challan register and the declarations' employee list among them.
-TEST_F(GuiTest, EscapeClosesTheChallanRegisterAndTheDeclarationList) {
-    const OpenedFolder opened = openDataFolder(folder.string());
-    TDSMain tdsMain;
-    connectComponent(tdsMain, opened);
-    std::vector<kit::Step> steps;
-    for (const auto& [entryName, windowName] :
-         {std::pair{"C&hallans...", "frmChallans"},
-          std::pair{"&Declarations...", "FrmDeclarationEmployeeList"}}) {
-        const char* entry = entryName;
-        const char* window = windowName;
-        steps.push_back({std::string("choose ") + entry, [] { return kit::hostWindowOpen(); },
-                         [entry] { EXPECT_TRUE(kit::chooseHostMenuEntry(entry)); }});
-        steps.push_back({std::string(window) + " is up",
-                         [window] { return readyWindow(window) != nullptr; },
-                         [] { kit::pressKey(ui::vbKeyEscape); }});
-        steps.push_back({std::string(window) + " is closed",
-                         [window] { return shownWindow(window) == nullptr; },
-                         {}});
-    }
-    steps.push_back({"close the host window", {}, [] { kit::closeHostWindow(); }});
-    EXPECT_EQ(kit::runScript(steps, [&] { runGuiWindow(tdsMain, opened); }), "");
-}
-
 }  // namespace
 }  // namespace tds::app

@@ -276,7 +276,9 @@ void expectFitsAPerson(const ui::Form& form, const ui::Control* layer = nullptr)
     }
 
     // Tab order: in each container, the next stop is on the same row further
-    // right or on a lower row; the buttons that end the window come after
+    // right or on a lower row, or it starts the next group of fields, right of
+    // the stop before (fields standing in groups side by side are walked one
+    // group down before the next); the buttons that end the window come after
     // everything else a person fills in or presses, in the same reading order.
     auto inReadingOrder = [&](bool ending) {
         const Seen* previous = nullptr;
@@ -286,7 +288,8 @@ void expectFitsAPerson(const ui::Form& form, const ui::Control* layer = nullptr)
                 continue;
             if (previous && previous->control->Container() == s.control->Container()) {
                 const Rect& p = previous->rect;
-                const bool onward = s.rect.sameRow(p) ? s.rect.x > p.x : s.rect.y > p.y;
+                const bool onward =
+                    s.rect.sameRow(p) ? s.rect.x > p.x : s.rect.y > p.y || s.rect.x >= p.right();
                 EXPECT_TRUE(onward) << "Tab goes from " << nameOf(*previous->control) << " back to "
                                     << nameOf(*s.control);
             }

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/os/process.h"
+#include "platform/vb/vb_error.h"
 
 extern char** environ;
 
@@ -37,10 +38,9 @@ class RealSystemMailer : public SystemMailer {
         args.push_back("--");
         for (const auto& r : recipients) args.push_back(r);
         int input[2];
-        if (pipe2(input, O_CLOEXEC) != 0) {
-            error = std::string("Cannot start the mail system: ") + std::strerror(errno);
-            return false;
-        }
+        if (pipe2(input, O_CLOEXEC) != 0)
+            throw vb::VbError(5,
+                              std::string("Cannot start the mail system: ") + std::strerror(errno));
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, input[0], 0);
@@ -53,8 +53,8 @@ class RealSystemMailer : public SystemMailer {
         ::close(input[0]);
         if (started != 0) {
             ::close(input[1]);
-            error = "Cannot start the mail system " + args[0] + ": " + std::strerror(started);
-            return false;
+            throw vb::VbError(
+                5, "Cannot start the mail system " + args[0] + ": " + std::strerror(started));
         }
         // The message goes in with the system's own line ends.
         std::string text;

@@ -19,6 +19,9 @@ class SystemMailer {
     virtual ~SystemMailer() = default;
     // Hands `message` (a complete RFC 822 message with CR LF line ends) to the
     // mail system for `recipients`. False with a reason when it was refused.
+    // A mail system that cannot be started at all (no sendmail installed)
+    // takes no mail, so that raises VbError 5 with the reason instead: a run
+    // ends there rather than refusing every employee's mail in turn.
     virtual bool send(const std::string& message, const std::vector<std::string>& recipients,
                       std::string& error) = 0;
 };

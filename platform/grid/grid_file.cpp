@@ -77,8 +77,9 @@ json valueJson(const vb::Variant& v) {
     return v.toString();
 }
 
-// Reads a whole number from `j[key]` within [low, high].
-int whole(const json& j, const char* key, int low, int high, int fallback) {
+// The whole number `j[key]`, `fallback` when the key is absent; a file that
+// gives another kind of value or one outside [low, high] is refused.
+int integerWithin(const json& j, const char* key, int low, int high, int fallback) {
     if (!j.contains(key)) return fallback;
     const json& v = j.at(key);
     if (!v.is_number_integer()) refuse(std::string("\"") + key + "\" is not a whole number");
@@ -126,13 +127,13 @@ const json& list(const json& j, const char* key) {
 CellFormat readFormat(const json& j) {
     if (!j.is_object()) refuse("a format is not an object");
     CellFormat f;
-    f.type = whole(j, "type", 0, 100, CellTypeEdit);
+    f.type = integerWithin(j, "type", 0, 100, CellTypeEdit);
     f.locked = flag(j, "locked", false);
     if (j.contains("backColor")) f.backColor = colour(j.at("backColor"));
     f.backColorSet = flag(j, "backColorSet", false);
     if (j.contains("foreColor")) f.foreColor = colour(j.at("foreColor"));
     f.bold = flag(j, "bold", false);
-    f.hAlign = whole(j, "hAlign", TypeHAlignByKind, TypeHAlignCenter, TypeHAlignByKind);
+    f.hAlign = integerWithin(j, "hAlign", TypeHAlignByKind, TypeHAlignCenter, TypeHAlignByKind);
     f.multiLine = flag(j, "multiLine", false);
     f.note = text(j, "note");
     const json& borders = list(j, "borders");
@@ -255,13 +256,13 @@ void Spread::loadFromText(const std::string& content) {
     json file = json::parse(content, nullptr, false);
     if (file.is_discarded() || !file.is_object()) refuse("it is not a JSON object");
     if (text(file, "format") != "kestrum-grid") refuse("its \"format\" is not \"kestrum-grid\"");
-    if (whole(file, "version", 1, 1, 0) != 1) refuse("its version is not 1");
+    if (integerWithin(file, "version", 1, 1, 0) != 1) refuse("its version is not 1");
     std::vector<FormatPtr> formats;
     for (const json& f : list(file, "formats"))
         formats.push_back(std::make_shared<const CellFormat>(readFormat(f)));
     auto formatAt = [&](const json& j) -> FormatPtr {
         if (!j.contains("format")) return nullptr;
-        int i = whole(j, "format", 0, static_cast<int>(formats.size()) - 1, 0);
+        int i = integerWithin(j, "format", 0, static_cast<int>(formats.size()) - 1, 0);
         return formats[static_cast<std::size_t>(i)];
     };
     const json& sheetList = list(file, "sheets");
@@ -273,20 +274,20 @@ void Spread::loadFromText(const std::string& content) {
     std::size_t stored = 0;
     for (const json& sj : sheetList) {
         if (!sj.is_object()) refuse("a sheet is not an object");
-        grid::Sheet sh(text(sj, "name"), 0, whole(sj, "maxCols", 0, kMaxCols, 0));
-        sh.maxRows(whole(sj, "maxRows", 0, kMaxRows, 0));
+        grid::Sheet sh(text(sj, "name"), 0, integerWithin(sj, "maxCols", 0, kMaxCols, 0));
+        sh.maxRows(integerWithin(sj, "maxRows", 0, kMaxRows, 0));
         sh.visible(flag(sj, "visible", true));
         sh.protect(flag(sj, "protect", false));
-        sh.colsFrozen(whole(sj, "colsFrozen", 0, sh.maxCols(), 0));
-        sh.rowsFrozen(whole(sj, "rowsFrozen", 0, sh.maxRows(), 0));
-        sh.colHeaderRows(whole(sj, "colHeaderRows", 1, grid::Sheet::kMaxHeaderRows, 1));
+        sh.colsFrozen(integerWithin(sj, "colsFrozen", 0, sh.maxCols(), 0));
+        sh.rowsFrozen(integerWithin(sj, "rowsFrozen", 0, sh.maxRows(), 0));
+        sh.colHeaderRows(integerWithin(sj, "colHeaderRows", 1, grid::Sheet::kMaxHeaderRows, 1));
         const int lastHeader = sh.colHeaderRows() - 1;
         for (const json& hj : list(sj, "headers")) {
             if (!hj.is_array() || hj.size() != 3 || !hj[2].is_string())
                 refuse("a header is not [col, headerRow, text]");
             json named = {{"c", hj[0]}, {"h", hj[1]}};
-            sh.headerText(whole(named, "c", 0, sh.maxCols(), 0),
-                          whole(named, "h", 1, std::max(1, lastHeader), 1),
+            sh.headerText(integerWithin(named, "c", 0, sh.maxCols(), 0),
+                          integerWithin(named, "h", 1, std::max(1, lastHeader), 1),
                           hj[2].get<std::string>());
         }
         for (const json& hj : list(sj, "headerHeights")) {
@@ -294,20 +295,21 @@ void Spread::loadFromText(const std::string& content) {
                 !(hj[1].get<double>() >= 0))
                 refuse("a header height is not [headerRow, twips]");
             json named = {{"h", hj[0]}};
-            sh.headerRowHeight(whole(named, "h", 1, std::max(1, lastHeader), 1),
+            sh.headerRowHeight(integerWithin(named, "h", 1, std::max(1, lastHeader), 1),
                                hj[1].get<double>());
         }
         for (const json& span : list(sj, "headerSpans")) {
             if (!span.is_array() || span.size() != 4)
                 refuse("a header span is not [col, headerRow, numCols, numRows]");
             json named = {{"c", span[0]}, {"h", span[1]}, {"nc", span[2]}, {"nr", span[3]}};
-            int c = whole(named, "c", 0, sh.maxCols(), 0), h = whole(named, "h", 0, lastHeader, 0);
-            sh.addHeaderSpan(Span{c, h, whole(named, "nc", 1, sh.maxCols() - c + 1, 1),
-                                  whole(named, "nr", 1, lastHeader - h + 1, 1)});
+            int c = integerWithin(named, "c", 0, sh.maxCols(), 0),
+                h = integerWithin(named, "h", 0, lastHeader, 0);
+            sh.addHeaderSpan(Span{c, h, integerWithin(named, "nc", 1, sh.maxCols() - c + 1, 1),
+                                  integerWithin(named, "nr", 1, lastHeader - h + 1, 1)});
         }
         for (const json& cj : list(sj, "columns")) {
             if (!cj.is_object()) refuse("a column is not an object");
-            int c = whole(cj, "col", 0, sh.maxCols(), 0);
+            int c = integerWithin(cj, "col", 0, sh.maxCols(), 0);
             if (cj.contains("width")) {
                 if (!cj.at("width").is_number() || !(cj.at("width").get<double>() >= 0))
                     refuse("a width is not a size");
@@ -318,7 +320,7 @@ void Spread::loadFromText(const std::string& content) {
         }
         for (const json& rj : list(sj, "rows")) {
             if (!rj.is_object()) refuse("a row is not an object");
-            int r = whole(rj, "row", 0, sh.maxRows(), 0);
+            int r = integerWithin(rj, "row", 0, sh.maxRows(), 0);
             if (rj.contains("height")) {
                 if (!rj.at("height").is_number() || !(rj.at("height").get<double>() >= 0))
                     refuse("a height is not a size");
@@ -330,14 +332,15 @@ void Spread::loadFromText(const std::string& content) {
             if (!span.is_array() || span.size() != 4)
                 refuse("a span is not [col, row, numCols, numRows]");
             json named = {{"c", span[0]}, {"r", span[1]}, {"nc", span[2]}, {"nr", span[3]}};
-            int c = whole(named, "c", 0, sh.maxCols(), 0),
-                r = whole(named, "r", 0, sh.maxRows(), 0);
-            sh.addSpan(Span{c, r, whole(named, "nc", 1, sh.maxCols() - c + 1, 1),
-                            whole(named, "nr", 1, sh.maxRows() - r + 1, 1)});
+            int c = integerWithin(named, "c", 0, sh.maxCols(), 0),
+                r = integerWithin(named, "r", 0, sh.maxRows(), 0);
+            sh.addSpan(Span{c, r, integerWithin(named, "nc", 1, sh.maxCols() - c + 1, 1),
+                            integerWithin(named, "nr", 1, sh.maxRows() - r + 1, 1)});
         }
         for (const json& cj : list(sj, "cells")) {
             if (!cj.is_object()) refuse("a cell is not an object");
-            int c = whole(cj, "col", 0, sh.maxCols(), 0), r = whole(cj, "row", 0, sh.maxRows(), 0);
+            int c = integerWithin(cj, "col", 0, sh.maxCols(), 0),
+                r = integerWithin(cj, "row", 0, sh.maxRows(), 0);
             std::size_t before = r < static_cast<int>(sh.rows_.size())
                                      ? sh.rows_[static_cast<std::size_t>(r)].size()
                                      : 0;
@@ -349,11 +352,12 @@ void Spread::loadFromText(const std::string& content) {
             cell->format = sh.formatNumber(formatAt(cj));
             const CellFormat& f = cell->format ? *sh.cellFormat(*cell) : sh.columnFormat(c);
             cell->comboIndex =
-                whole(cj, "combo", -1, static_cast<int>(f.comboItems.size()) - 1, -1);
+                integerWithin(cj, "combo", -1, static_cast<int>(f.comboItems.size()) - 1, -1);
         }
         loaded.sheets.push_back(std::move(sh));
     }
-    loaded.activeSheet = whole(file, "activeSheet", 1, static_cast<int>(loaded.sheets.size()), 1);
+    loaded.activeSheet =
+        integerWithin(file, "activeSheet", 1, static_cast<int>(loaded.sheets.size()), 1);
     loaded.reDraw = s_.reDraw;
     loaded.eventEnabled = s_.eventEnabled;
     s_ = std::move(loaded);

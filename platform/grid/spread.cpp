@@ -81,15 +81,24 @@ void Spread::Sheet(int n) {
     s_.sheet = n;
 }
 
+ShownSheetAddressed::ShownSheetAddressed(Spread& spread)
+    : spread_(spread), addressed_(spread.Sheet()) {
+    spread_.Sheet(spread_.ActiveSheet());
+}
+
+ShownSheetAddressed::~ShownSheetAddressed() {
+    spread_.Sheet(std::min(addressed_, spread_.SheetCount()));
+}
+
 void Spread::ActiveSheet(int n) {
     if (n < 1 || n > SheetCount()) throw invalidValue();
     if (n == s_.activeSheet) return;
     // Leaving a sheet ends the edit of its cell, keeping what was typed.
     if (s_.editing) {
-        const int addressed = s_.sheet;
-        s_.sheet = s_.activeSheet;
+        ShownSheetAddressed shown(*this);
         commitEdit();
-        s_.sheet = addressed;
+        // The edit's Change may have taken sheets away, that one among them.
+        if (n > SheetCount()) throw invalidValue();
     }
     // Each sheet keeps its own active cell; its selected blocks are its own too.
     s_.sheetActiveCells[s_.activeSheet] = {s_.activeCol, s_.activeRow};

@@ -66,10 +66,24 @@
 //
 // Keys that move, as in a spreadsheet: the arrows one cell, Home and End to
 // the first and the last column, Page Up and Page Down a page of rows
-// (pageRows), Ctrl+Home to the first cell and Ctrl+End to the last row and
-// column holding data; hidden rows and columns are passed over. A move ends
-// the selection. With Shift held the same keys shape a block instead: the
-// active cell stays where the block began and the block's far corner moves.
+// (pageRows), Ctrl+Home to the first cell and Ctrl+End to the last cell (the
+// last row holding data, in the last column); hidden rows and columns are
+// passed over. A move ends the selection. With Shift held the same keys shape
+// a block instead: the active cell stays where the block began and the
+// block's far corner moves.
+//
+// Tab and Shift+Tab walk the cells row by row, as a Windows grid's do, and
+// only the cells a person can act on: hidden rows and columns, the cells a
+// joined cell covers and, on a protected sheet, the locked cells (a button
+// aside) are passed over. Past the last such cell (before the first) Tab
+// leaves the grid for the next (previous) control of the window; Ctrl+Tab
+// and Ctrl+Shift+Tab leave it from any cell (pressTab, and the window's Tab).
+//
+// Other keys of a person: Space ticks a check box and presses a button cell,
+// as Enter does a button cell when the window's KeyDown gives Enter no use of
+// its own; Escape drops an edit in progress (the cell keeps its value) and
+// goes no further; Ctrl+C copies, Ctrl+V pastes and Ctrl+X cuts: it copies
+// the block and clears it as Delete does (clearCells).
 //
 // Sheets on screen. The workbook shows a tab for every visible sheet, named
 // as the sheet; a click on a tab (clickSheetTab) or Ctrl+PgDn / Ctrl+PgUp
@@ -309,6 +323,10 @@ class Spread : public ui::Control {
                          int flags = ExcelSaveFlagNone);
     bool ExportToExcel(const std::string& path, const std::string& sheetName,
                        const std::string& logPath, int flags = ExcelSaveFlagNone);
+    // Why the last export failed, as its log says it (a full disk names the
+    // disk and its mount: the log itself may find no room); "" after one that
+    // went through.
+    const std::string& ExportFailure() const { return exportFailure_; }
 
     // The whole workbook (every sheet's cells, formats, sizes, hidden and
     // frozen rows and columns, spans, protection) in a file of the grid's own
@@ -350,6 +368,13 @@ class Spread : public ui::Control {
     // Clicks the tab of sheet n (from 1): it becomes the sheet shown. False
     // when there is no such sheet or it is hidden.
     bool clickSheetTab(int n);
+    // Presses Tab (Shift+Tab with `backwards`) in the cell (col, row), the
+    // active cell when 0: the next (previous) cell that Tab walks to becomes
+    // the active cell (LeaveCell may keep it where it is). The walk starts
+    // from the cell the key was pressed in even when the end of an edit moved
+    // the active cell meanwhile (the settings window's advance after a
+    // choice). False when there is no such cell: Tab leaves the grid.
+    bool pressTab(bool backwards, int col = 0, int row = 0);
     // Types at the active cell (starting an edit that replaces its text).
     bool typeText(const std::string& text);
     // Clicks the cell, types `text` over it and commits with Enter.
@@ -364,6 +389,8 @@ class Spread : public ui::Control {
 
   protected:
     void userKey(int keyCode, int keyAscii, int shift) override;
+    bool userEscape() override;
+    bool userTab(bool backwards) override;
 
   private:
     struct State {
@@ -402,6 +429,12 @@ class Spread : public ui::Control {
     bool moveActive(int col, int row);  // a person's move, with LeaveCell
     // A key that moves the active cell, or with `extend` the block's far corner.
     void navigate(int keyCode, bool ctrl, bool extend);
+    // Whether Tab stops at the cell of the addressed sheet.
+    bool tabStop(int col, int row) const;
+    // Tab's walk from (col, row); false when no cell is left to walk to.
+    bool walkTab(bool backwards, int col, int row);
+    // A person presses the button cell (col, row).
+    void pressButton(int col, int row);
     // The last block becomes the one from the active cell to (col, row).
     void shapeBlock(int col, int row);
     // `count` shown columns (rows) on from `from` in direction `step`, or the
@@ -421,6 +454,24 @@ class Spread : public ui::Control {
     State s_;
     State designed_;
     int pageRows_ = 20;
+    std::string exportFailure_;
+};
+
+// A person works on the sheet shown, whichever sheet the code addresses:
+// while one of these lives the shown sheet is addressed, and then the sheet
+// the code addressed is addressed again (the last sheet, when what was done
+// meanwhile left the workbook fewer sheets). The grid's own actions and a
+// frontend reading the sheet it draws both go through it.
+class ShownSheetAddressed {
+  public:
+    explicit ShownSheetAddressed(Spread& spread);
+    ~ShownSheetAddressed();
+    ShownSheetAddressed(const ShownSheetAddressed&) = delete;
+    ShownSheetAddressed& operator=(const ShownSheetAddressed&) = delete;
+
+  private:
+    Spread& spread_;
+    int addressed_;
 };
 
 }  // namespace tds::grid

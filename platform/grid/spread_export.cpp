@@ -126,6 +126,7 @@ bool Spread::ExportToExcel(const std::string& path, const std::string& sheetName
 bool Spread::exportSheets(const std::vector<int>& sheets, const std::string& path,
                           const std::string& sheetName, const std::string& logPath, int flags) {
     std::string log = "Export to " + path + "\r\n";
+    exportFailure_.clear();
     std::vector<xls::XlsSheet> book;
     for (int n : sheets) {
         const grid::Sheet& sh = s_.sheets[static_cast<std::size_t>(n - 1)];
@@ -145,7 +146,8 @@ bool Spread::exportSheets(const std::vector<int>& sheets, const std::string& pat
             path,
             std::string_view(reinterpret_cast<const char*>(bytes.file.data()), bytes.file.size()));
     } catch (const std::exception& e) {
-        writeLog(logPath, log + "Export failed: " + e.what() + "\r\n");
+        exportFailure_ = e.what();
+        writeLog(logPath, log + "Export failed: " + exportFailure_ + "\r\n");
         return false;
     }
     writeLog(logPath, log + "Export completed\r\n");

@@ -184,20 +184,6 @@ void Spread::toggleCheck(int col, int row) {
 
 namespace {
 
-// A person works on the sheet shown: it is addressed while the action runs,
-// and the sheet the code addressed is addressed again after it.
-class ShownSheetAddressed {
-  public:
-    explicit ShownSheetAddressed(Spread& s) : s_(s), addressed_(s.Sheet()) {
-        s_.Sheet(s_.ActiveSheet());
-    }
-    ~ShownSheetAddressed() { s_.Sheet(std::min(addressed_, s_.SheetCount())); }
-
-  private:
-    Spread& s_;
-    int addressed_;
-};
-
 // Runs a person's action on the grid: focus first, then the action inside the
 // window's dispatcher; the action's answer, false when the focus could not move.
 template <class Fn>
@@ -256,7 +242,7 @@ bool Spread::clickCell(int col, int row) {
                     if (lockedForInput(c, r)) return false;
                     toggleCheck(c, r);
                 } else if (type == CellTypeButton) {
-                    if (events()) raise(onButtonClicked, c, r, 0);
+                    pressButton(c, r);
                 }
                 return true;
             },
@@ -354,13 +340,10 @@ void Spread::navigate(int keyCode, bool ctrl, bool extend) {
             if (ctrl) rows(shownRow(0, 1, 1));
             break;
         case ui::vbKeyEnd:
-            if (!ctrl) {
-                cols(shownCol(lastCol, 1, -1));
-                break;
-            }
-            // The last row and column holding data (or the first shown ones).
-            cols(shownCol(std::max(DataColCnt(), shownCol(0, 1, 1)) + 1, 1, -1));
-            rows(shownRow(std::max(DataRowCnt(), shownRow(0, 1, 1)) + 1, 1, -1));
+            // The last column; with Ctrl the last cell: the last row holding
+            // data (or the first shown one) in the last column.
+            cols(shownCol(lastCol, 1, -1));
+            if (ctrl) rows(shownRow(std::max(DataRowCnt(), shownRow(0, 1, 1)) + 1, 1, -1));
             break;
         default:
             return;
@@ -373,6 +356,35 @@ void Spread::navigate(int keyCode, bool ctrl, bool extend) {
         return;
     }
     if (moveActive(c, r)) s_.selections.clear();
+}
+
+bool Spread::tabStop(int col, int row) const {
+    const grid::Sheet& sh = sheet();
+    if (sh.colHidden(col) || sh.rowHidden(row)) return false;
+    // A joined cell is one stop, at its first cell.
+    if (const Span* span = sh.spanAt(col, row); span && (span->col != col || span->row != row))
+        return false;
+    return !lockedForInput(col, row) || cellType(col, row) == CellTypeButton;
+}
+
+bool Spread::walkTab(bool backwards, int col, int row) {
+    const long long cols = MaxCols(), cells = cols * MaxRows();
+    if (cells <= 0) return false;
+    // The cells in row order, numbered from 0.
+    const long long from = (std::clamp<long long>(row, 1, MaxRows()) - 1) * cols +
+                           std::clamp<long long>(col, 1, cols) - 1;
+    const long long step = backwards ? -1 : 1;
+    for (long long at = from + step; at >= 0 && at < cells; at += step) {
+        const int c = static_cast<int>(at % cols) + 1, r = static_cast<int>(at / cols) + 1;
+        if (!tabStop(c, r)) continue;
+        if (moveActive(c, r)) s_.selections.clear();
+        return true;  // moved, or kept by LeaveCell: the key stays in the grid
+    }
+    return false;
+}
+
+void Spread::pressButton(int col, int row) {
+    if (events()) raise(onButtonClicked, col, row, 0);
 }
 
 bool Spread::clickSheetTab(int n) {
@@ -388,6 +400,32 @@ bool Spread::clickSheetTab(int n) {
             result);
     });
     return result;
+}
+
+bool Spread::pressTab(bool backwards, int col, int row) {
+    bool result = false;
+    userAction("press Tab", [&] {
+        act(
+            parentForm(), this,
+            [&] {
+                return walkTab(backwards, col > 0 ? col : s_.activeCol,
+                               row > 0 ? row : s_.activeRow);
+            },
+            result);
+    });
+    return result;
+}
+
+bool Spread::userTab(bool backwards) {
+    ShownSheetAddressed shown(*this);
+    return walkTab(backwards, s_.activeCol, s_.activeRow);
+}
+
+bool Spread::userEscape() {
+    if (!s_.editing) return false;
+    s_.editing = false;
+    s_.editText.clear();
+    return true;
 }
 
 bool Spread::typeText(const std::string& text) {
@@ -581,13 +619,20 @@ void Spread::userKey(int keyCode, int keyAscii, int shift) {
         ClipboardCopy();
         return;
     }
+    // A cut is a copy, then the clear Delete makes.
+    if (ctrl && keyCode == 'X') {
+        if (s_.editing) return;
+        ClipboardCopy();
+        clearCells(inputBlocks());
+        return;
+    }
     switch (keyCode) {
         case ui::vbKeyReturn:
+            if (!s_.editing && cellType(c, r) == CellTypeButton) {
+                pressButton(c, r);
+                return;
+            }
             commitEdit();
-            return;
-        case ui::vbKeyEscape:
-            s_.editing = false;
-            s_.editText.clear();
             return;
         case ui::vbKeyF2:
             EditMode(true);
@@ -609,6 +654,10 @@ void Spread::userKey(int keyCode, int keyAscii, int shift) {
         case ui::vbKeySpace:
             if (cellType(c, r) == CellTypeCheckBox && !lockedForInput(c, r)) {
                 toggleCheck(c, r);
+                return;
+            }
+            if (cellType(c, r) == CellTypeButton) {
+                pressButton(c, r);
                 return;
             }
             break;

@@ -9,6 +9,7 @@
 
 #include "platform/os/files.h"
 #include "platform/os/temp_files.h"
+#include "platform/ui/buttons.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/form.h"
 #include "platform/xls/xls_readers_test.h"
@@ -21,6 +22,8 @@ class GridWindow : public ui::Form {
   public:
     GridWindow() : Form("GridWindow") {}
     Spread fpGrid{this, "fpGrid"};
+    ui::CommandButton cmdSave{this, "cmdSave"};
+    ui::CommandButton cmdClose{this, "cmdClose"};
 };
 
 // A sheet of 5 rows: column 1 locked text, 2 a drop-down list, 3 a number,
@@ -328,6 +331,26 @@ TEST_F(SpreadTest, AFillWritesAsAPasteAndAClearOfEmptyCellsRaisesNoChange) {
     EXPECT_EQ(g.GetText(1, 2), "Head 2");
 }
 
+// A fill or a clear (a window's keys) while a person types in a cell passes
+// over that cell: what he types stays his, and the cell keeps its value when
+// he backs out of the edit with Escape.
+TEST_F(SpreadTest, AFillOrClearWhileACellIsEditedPassesOverThatCell) {
+    g.SetText(3, 2, "7");
+    g.SetText(3, 4, "8");
+    g.SetActiveCell(3, 2);
+    g.pressKey('9');
+    ASSERT_TRUE(g.EditMode());
+    EXPECT_EQ(g.fillCells({{3, 1, 3, 3}}, "40").taken, 2);
+    EXPECT_EQ(g.clearCells({{3, 2, 3, 4}}).taken, 2);
+    EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{3, 1}, {3, 3}, {3, 3}, {3, 4}}));
+    EXPECT_EQ(g.GetText(3, 2), "9");  // the editor's text while it is open
+    g.pressKey(ui::vbKeyEscape);
+    EXPECT_FALSE(g.EditMode());
+    EXPECT_EQ(g.GetText(3, 2), "7");
+    EXPECT_EQ(g.GetText(3, 1), "40");
+    EXPECT_EQ(g.GetText(3, 3), "");
+}
+
 TEST_F(SpreadTest, LeaveCellCanKeepTheActiveCellAndKeyDownCanConsumeAKey) {
     std::vector<std::vector<int>> leaves;
     bool refuse = false;
@@ -417,15 +440,14 @@ TEST_F(SpreadTest, BlocksAreShapedAsInASpreadsheetAndDeleteClearsTheirUnlockedCe
 }
 
 // The keys that move the active cell pass over hidden rows and columns, go
-// a page of rows at a time, and reach the first cell and the last data.
+// a page of rows at a time, and reach the first cell and the last cell.
 TEST_F(SpreadTest, TheMovingKeysPassOverHiddenCellsAndGoAPageAtATime) {
     g.MaxRows(60);
     g.MaxCols(6);
     g.ColHidden(1, true);
     g.ColHidden(6, true);
     g.RowHidden(12, true);
-    g.SetText(3, 45, "7");  // the last data: row 45, column 5 (row 5's date)
-    g.SetText(5, 5, "01/04/2015");
+    g.SetText(3, 45, "7");  // the last data: row 45, in column 3
     g.pageRows(10);
     ASSERT_TRUE(g.clickCell(3, 2));
     struct Case {
@@ -440,7 +462,7 @@ TEST_F(SpreadTest, TheMovingKeysPassOverHiddenCellsAndGoAPageAtATime) {
         {ui::vbKeyLeft, 0, 2, 11},
         {ui::vbKeyEnd, 0, 5, 11},  // column 6 is hidden
         {ui::vbKeyRight, 0, 5, 11},
-        {ui::vbKeyEnd, ui::vbCtrlMask, 5, 45},
+        {ui::vbKeyEnd, ui::vbCtrlMask, 5, 45},  // the last cell: the last data row, column 5
         {ui::vbKeyPageDown, 0, 5, 55},
         {ui::vbKeyPageDown, 0, 5, 60},  // the last row
         {ui::vbKeyHome, ui::vbCtrlMask, 2, 1},
@@ -518,6 +540,137 @@ TEST_F(SpreadTest, APersonReachesEveryVisibleSheetAndWorksOnTheSheetShown) {
     EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{3, 4}}));
 }
 
+// What a person's action or the end of an edit sets off may leave the
+// workbook fewer sheets than the one the code addressed: the code then
+// addresses the last sheet, never one that is gone.
+TEST_F(SpreadTest, TheCodesSheetComesBackAsTheLastWhenSheetsWentMeanwhile) {
+    g.SheetCount(3);
+    g.onButtonClicked = [this](int, int, int) { g.SheetCount(2); };
+    g.Sheet(3);
+    ASSERT_TRUE(g.clickCell(4, 1));  // ticked on the sheet shown, the first
+    EXPECT_EQ(g.SheetCount(), 2);
+    EXPECT_EQ(g.Sheet(), 2);
+    EXPECT_EQ(g.sheetAt(1).value(4, 1).toString(), "1");
+
+    // Showing another sheet in code ends the edit of the shown one; its
+    // Change takes a sheet away.
+    g.SheetCount(3);
+    g.onChange = [this](int, int) { g.SheetCount(2); };
+    ASSERT_TRUE(g.clickCell(3, 1));
+    ASSERT_TRUE(g.typeText("42"));  // a number cell
+    g.Sheet(3);
+    g.ActiveSheet(2);
+    EXPECT_EQ(g.Sheet(), 2);
+    EXPECT_EQ(g.sheetAt(1).value(3, 1).toString(), "42");
+
+    // Showing a sheet that the ending edit's Change takes away is refused,
+    // and the grid goes on showing a sheet it has.
+    g.ActiveSheet(1);
+    g.SheetCount(3);
+    ASSERT_TRUE(g.clickCell(3, 1));
+    ASSERT_TRUE(g.typeText("7"));
+    EXPECT_THROW(g.ActiveSheet(3), vb::VbError);
+    EXPECT_EQ(g.SheetCount(), 2);
+    EXPECT_EQ(g.ActiveSheet(), 1);
+    EXPECT_EQ(g.sheetAt(1).value(3, 1).toString(), "7");
+}
+
+// Tab walks the cells a person can act on, row by row: on the protected
+// sheet the locked column is passed over, and so are a hidden column and
+// the cells a joined cell covers, but a locked button is a stop. Past the
+// last cell (before the first) the focus goes on to the next (previous)
+// control; Ctrl+Tab leaves from any cell. LeaveCell may keep the cell.
+TEST_F(SpreadTest, TabWalksTheCellsAPersonCanActOnAndLeavesPastTheLast) {
+    g.ColHidden(5, true);
+    g.AddCellSpan(2, 2, 2, 2);  // (2, 2) joins (3, 2), (2, 3) and (3, 3)
+    g.Col(1);
+    g.Row(4);
+    g.CellType(CellTypeButton);
+    ASSERT_TRUE(g.clickCell(4, 1));
+    auto at = [&] { return std::pair{g.ActiveCol(), g.ActiveRow()}; };
+    const std::pair<int, int> forwards[] = {{2, 2}, {4, 2}, {4, 3}, {1, 4}, {2, 4}};
+    for (auto cell : forwards) {
+        g.pressKey(ui::vbKeyTab);
+        EXPECT_EQ(at(), cell);
+    }
+    g.pressKey(ui::vbKeyTab, ui::vbShiftMask);
+    EXPECT_EQ(at(), (std::pair{1, 4}));
+
+    // The last cell: Tab leaves, and Shift+Tab from the next control comes back.
+    g.SetActiveCell(4, 5);
+    g.pressKey(ui::vbKeyTab);
+    EXPECT_EQ(w.ActiveControl(), &w.cmdSave);
+    EXPECT_EQ(at(), (std::pair{4, 5}));
+    w.pressKey(ui::vbKeyTab, ui::vbShiftMask);
+    EXPECT_EQ(w.ActiveControl(), &g);
+    // The first cell: Shift+Tab leaves backwards.
+    g.SetActiveCell(2, 1);
+    g.pressKey(ui::vbKeyTab, ui::vbShiftMask);
+    EXPECT_EQ(w.ActiveControl(), &w.cmdClose);
+    // Ctrl+Tab and Ctrl+Shift+Tab leave from the middle of the grid.
+    g.SetActiveCell(2, 4);
+    g.pressKey(ui::vbKeyTab, ui::vbCtrlMask);
+    EXPECT_EQ(w.ActiveControl(), &w.cmdSave);
+    g.pressKey(ui::vbKeyTab, ui::vbCtrlMask | ui::vbShiftMask);
+    EXPECT_EQ(w.ActiveControl(), &w.cmdClose);
+    EXPECT_EQ(at(), (std::pair{2, 4}));
+
+    // The frontend's Tab from an editor whose end moved the active cell:
+    // the walk goes on from where the key was pressed.
+    std::vector<std::vector<int>> leaves;
+    bool refuse = false;
+    g.onLeaveCell = [&](int c, int r, int nc, int nr, bool& cancel) {
+        leaves.push_back({c, r, nc, nr});
+        cancel = refuse;
+    };
+    EXPECT_TRUE(g.pressTab(false, 2, 2));
+    EXPECT_EQ(at(), (std::pair{4, 2}));
+    EXPECT_EQ(w.ActiveControl(), &g);
+    refuse = true;
+    EXPECT_TRUE(g.pressTab(false));  // kept by LeaveCell, but the key stays in the grid
+    EXPECT_EQ(at(), (std::pair{4, 2}));
+    EXPECT_FALSE(g.pressTab(false, 4, 5));
+    EXPECT_EQ(leaves, (std::vector<std::vector<int>>{{2, 4, 4, 2}, {4, 2, 4, 3}}));
+}
+
+// Escape drops the edit in progress and goes no further: the window's
+// Cancel button is pressed only by an Escape that found no edit.
+TEST_F(SpreadTest, EscapeDropsAnEditBeforeTheWindowsCancelHearsIt) {
+    int cancels = 0;
+    w.cmdClose.Cancel(true);
+    w.cmdClose.onClick = [&] { ++cancels; };
+    g.SetText(3, 2, "500");
+    ASSERT_TRUE(g.clickCell(3, 2));
+    g.EditMode(true);
+    ASSERT_TRUE(g.typeText("7"));
+    g.pressKey(ui::vbKeyEscape);
+    EXPECT_FALSE(g.EditMode());
+    EXPECT_EQ(g.GetText(3, 2), "500");
+    EXPECT_EQ(cancels, 0);
+    EXPECT_TRUE(changes.empty());
+    g.pressKey(ui::vbKeyEscape);
+    EXPECT_EQ(cancels, 1);
+}
+
+// Ctrl+X copies the block and clears it by the rule Delete clears by: the
+// locked column and the check boxes keep theirs.
+TEST_F(SpreadTest, CtrlXCopiesTheBlockAndClearsItAsDeleteDoes) {
+    for (int r = 1; r <= 2; ++r) {
+        g.SetText(3, r, std::to_string(r * 100));
+        g.SetText(4, r, "1");
+    }
+    ASSERT_TRUE(g.selectBlock(1, 1, 4, 2));
+    changes.clear();
+    g.pressKey('X', ui::vbCtrlMask);
+    EXPECT_EQ(ui::clipboardText(), "Head 1\t\t100\t1\r\nHead 2\t\t200\t1\r\n");
+    for (int r = 1; r <= 2; ++r) {
+        EXPECT_EQ(g.GetText(1, r), "Head " + std::to_string(r));
+        EXPECT_EQ(g.GetText(3, r), "");
+        EXPECT_EQ(g.GetText(4, r), "1");
+    }
+    EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{3, 1}, {3, 2}}));
+}
+
 TEST_F(SpreadTest, ButtonCellsRaiseButtonClickedAndStaticTextTakesNoInput) {
     g.Protect(false);
     g.Row(2);
@@ -532,6 +685,19 @@ TEST_F(SpreadTest, ButtonCellsRaiseButtonClickedAndStaticTextTakesNoInput) {
     EXPECT_TRUE(g.clickCell(4, 2));  // a check box: its new tick
     EXPECT_TRUE(g.clickCell(4, 2));
     EXPECT_EQ(clicks, (std::vector<std::vector<int>>{{1, 2, 0}, {4, 2, 1}, {4, 2, 0}}));
+    // From the keyboard: Space presses a button (and ticks a box), and so
+    // does Enter, which a number cell takes as the end of its edit.
+    clicks.clear();
+    g.SetActiveCell(1, 2);
+    g.pressKey(ui::vbKeySpace);
+    g.pressKey(ui::vbKeyReturn);
+    g.SetActiveCell(4, 2);
+    g.pressKey(ui::vbKeySpace);
+    g.SetActiveCell(3, 2);
+    g.pressKey(ui::vbKeySpace);
+    g.pressKey(ui::vbKeyReturn);
+    EXPECT_EQ(clicks, (std::vector<std::vector<int>>{{1, 2, 0}, {1, 2, 0}, {4, 2, 1}}));
+    EXPECT_EQ(g.GetText(3, 2), "") << "a number cell takes no blank";
     EXPECT_FALSE(g.enterCell(1, 3, "typed"));
     EXPECT_FALSE(g.enterCell(1, 2, "typed"));
     EXPECT_EQ(g.GetText(1, 3), "Head 3");

@@ -48,7 +48,6 @@ std::string mountPointOf(const std::string& path) {
 }
 
 // VB's "Disk full".
-constexpr int kDiskFull = 61;
 
 bool isNoRoom(int errorNumber) {
     return errorNumber == ENOSPC || errorNumber == EDQUOT;
@@ -72,8 +71,8 @@ std::string noRoomText(const std::string& path, int errorNumber) {
 
 void raiseWriteError(const std::string& path, int errorNumber) {
     if (!isNoRoom(errorNumber)) raiseFileError(errorNumber);
-    throw vb::VbError(kDiskFull, "Disk full: " + noRoomText(path, errorNumber) + ", so '" + path +
-                                     "' cannot be written");
+    throw vb::VbError(kDiskFullError, "Disk full: " + noRoomText(path, errorNumber) + ", so '" +
+                                          path + "' cannot be written");
 }
 
 namespace {

@@ -95,8 +95,11 @@ std::string noRoomText(const std::string& path, int errorNumber);
 // could not create as one to read) asks this.
 bool outOfInodes(const std::string& path);
 
+// VB's "Disk full": the number of the error a write that found no room raises.
+constexpr int kDiskFullError = 61;
+
 // The VB error for a failed write of `path` (errno value): a full disk or a
-// used-up quota is error 61 naming the file and the disk's mount ("Disk full:
+// used-up quota is error 61 (kDiskFullError) naming the file and the disk's mount ("Disk full:
 // the disk mounted at '/srv' is full, so '/srv/pay/tds.ini' cannot be
 // written", noRoomText); anything else as raiseFileError gives it.
 [[noreturn]] void raiseWriteError(const std::string& path, int errorNumber);

@@ -212,27 +212,6 @@ TEST_F(OsTest, AWholeFileOnAFullDiskSaysTheDiskIsFull) {
     }
 }
 
-// A file a run adds lines to holds whole lines only: of a line the disk
-// found room for in part, nothing stays, the error says the disk is full, and
-// the lines before it stay as they were; with room again, the next line
-// follows them.
-TEST_F(OsTest, LinesAddedOnAFullDiskStayWhole) {
-    tds::testing::SmallDisk disk(path("small"), "256k");
-    if (!disk.mounted()) GTEST_SKIP() << "this process may not mount a file system";
-    const std::string list = path("small/list.txt");
-    const std::string first = "asha@example.com,ABCPR1234K_E1-Asha  Rao_Form16.PDF,\r\n";
-    WholeLines lines(list);
-    lines.add(first);
-    disk.fillLeaving(0);
-    // The block the first line stands in has room for the start of this one.
-    const std::string longer = std::string(6000, 'x') + "\r\n";
-    expectDiskFull([&] { lines.add(longer); }, path("small"), list);
-    EXPECT_EQ(readAllText(list), first);
-    deleteFile(path("small/filler"));
-    lines.add("second\r\n");
-    EXPECT_EQ(readAllText(list), first + "second\r\n");
-}
-
 TEST_F(OsTest, ReadOnlyFolderGivesPermissionDenied) {
     // Root writes anywhere except in the read-only system folder.
     std::string locked = path("locked");
@@ -399,7 +378,7 @@ TEST_F(OsTest, WrittenFilesArePrivateAndNeverWrittenThroughALink) {
         {"appendText", [](const std::string& p) { appendText(p, "x"); }},
         {"copyFile", [this](const std::string& p) { copyFile(path("new.txt"), p); }},
         {"openPrivateFile", [](const std::string& p) { ::close(openPrivateFile(p)); }},
-        {"WholeLines", [](const std::string& p) { WholeLines(p).add("x"); }},
+        {"checkWholeFileName", [](const std::string& p) { checkWholeFileName(p); }},
     };
     for (const auto& [how, write] : writes)
         for (const char* name : {"link", "dangling", "folder", "pipe"})

@@ -13,21 +13,25 @@
 
 namespace tds::os {
 
-WholeFile::WholeFile(std::string path) : path_(std::move(path)) {
+void checkWholeFileName(const std::string& path) {
     struct stat info {};
-    if (::lstat(path_.c_str(), &info) == 0) {
+    if (::lstat(path.c_str(), &info) == 0) {
         if (S_ISLNK(info.st_mode))
             throw vb::VbError(vb::kPathFileAccessError,
-                              path_ + " is a symbolic link; a file is never written through one");
+                              path + " is a symbolic link; a file is never written through one");
         if (S_ISDIR(info.st_mode))
-            throw vb::VbError(vb::kPathFileAccessError, path_ + " is a folder, not a file");
+            throw vb::VbError(vb::kPathFileAccessError, path + " is a folder, not a file");
         if (!S_ISREG(info.st_mode))
-            throw vb::VbError(vb::kPathFileAccessError, path_ + " is not a plain file");
+            throw vb::VbError(vb::kPathFileAccessError, path + " is not a plain file");
         if (info.st_uid != ::geteuid())
-            throw vb::VbError(vb::kPermissionDenied, path_ + " belongs to another user");
+            throw vb::VbError(vb::kPermissionDenied, path + " belongs to another user");
     } else if (errno != ENOENT) {
         raiseFileError(errno, true);
     }
+}
+
+WholeFile::WholeFile(std::string path) : path_(std::move(path)) {
+    checkWholeFileName(path_);
     partial_ = path_ + ".XXXXXX";
     const int fd = ::mkostemp(partial_.data(), O_CLOEXEC);
     if (fd < 0 && (errno == ENOSPC || errno == EDQUOT)) raiseWriteError(path_, errno);
@@ -72,36 +76,6 @@ void replaceWholeFile(const std::string& path, std::string_view bytes) {
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file.stream()) != bytes.size())
         raiseWriteError(path, errno != 0 ? errno : EIO);
     file.commit();
-}
-
-WholeLines::WholeLines(std::string path)
-    : path_(std::move(path)), fd_(openPrivateFile(path_, true)) {}
-
-WholeLines::~WholeLines() {
-    ::close(fd_);
-}
-
-void WholeLines::add(std::string_view line) {
-    struct stat before {};
-    if (::fstat(fd_, &before) != 0) raiseWriteError(path_, errno);
-    std::size_t done = 0;
-    int error = 0;
-    // One write of the whole line; a write cut short by a signal goes on
-    // with the rest, and one cut short by a full disk fails with the next.
-    while (done < line.size() && error == 0) {
-        const ssize_t written = ::write(fd_, line.data() + done, line.size() - done);
-        if (written > 0)
-            done += static_cast<std::size_t>(written);
-        else if (written == 0)
-            error = EIO;
-        else if (errno != EINTR)
-            error = errno;
-    }
-    if (error == 0) return;
-    // The part of the line that found room goes again: the file ends where
-    // it ended, on a whole line.
-    if (done > 0 && ::ftruncate(fd_, before.st_size) != 0) raiseWriteError(path_, errno);
-    raiseWriteError(path_, error);
 }
 
 }  // namespace tds::os

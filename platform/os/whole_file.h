@@ -1,10 +1,9 @@
 #pragma once
-// How the component's exports reach the disk: never seen cut. A file written
-// at once (a PDF, an RTF page, a workbook, its log) shows under its name only
-// when whole (WholeFile, replaceWholeFile); a file that grows as a run goes
-// (the list of the certificates an export has finished) grows by whole lines
-// only (WholeLines). A full disk or a used-up quota is error 61 in words,
-// naming the file and the disk; what stood under the name before stays.
+// How the component's exports reach the disk: never seen cut. A file (a PDF,
+// an RTF page, a workbook, its log, the certificates' signing list) shows
+// under its name only when whole (WholeFile, replaceWholeFile). A full disk
+// or a used-up quota is error 61 in words, naming the file and the disk;
+// what stood under the name before stays.
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -42,30 +41,12 @@ class WholeFile {
     std::FILE* file_ = nullptr;
 };
 
+// Refuses what stands under `path` as WholeFile refuses it (a link, a folder,
+// a pipe, another user's file: 75 or 70), before anything is written for it;
+// a free name and a plain file of the user's own pass.
+void checkWholeFileName(const std::string& path);
+
 // Creates or replaces `path` with `bytes`, whole or not at all (WholeFile).
 void replaceWholeFile(const std::string& path, std::string_view bytes);
-
-// A file a run adds lines to as it goes, each line whole or not at all. The
-// file is opened as openPrivateFile opens it to append (a missing file is
-// made 0600; a link, a folder, a pipe or another user's file under the name
-// is refused, 75 or 70). add() writes the line at the end in one write(), so
-// a run killed between two lines leaves exactly the lines added until then;
-// when the disk fills part-way through a line, the file is cut back to where
-// it ended before and the write error rises as raiseWriteError gives it (61
-// for a full disk), so that a reader never meets a cut line.
-class WholeLines {
-  public:
-    explicit WholeLines(std::string path);
-    ~WholeLines();
-    WholeLines(const WholeLines&) = delete;
-    WholeLines& operator=(const WholeLines&) = delete;
-
-    void add(std::string_view line);
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-    int fd_ = -1;
-};
 
 }  // namespace tds::os

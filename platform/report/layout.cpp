@@ -226,6 +226,7 @@ class Layouter : public LayoutPass, public FormulaScope {
         for (GroupDef& g : s_.def.groups) g.by.bind(binder(-1), s_.where("group"));
         for (SectionDef& sec : s_.def.sections) {
             sec.suppressIf.bind(binder(-1), s_.where(sec.place + ", suppressIf"));
+            sec.keepWithPrevious.bind(binder(-1), s_.where(sec.place + ", keepWithPrevious"));
             bindItems(sec.items, -1);
         }
         for (std::size_t k = 0; k < s_.def.subreports.size(); ++k) {
@@ -327,18 +328,20 @@ class Layouter : public LayoutPass, public FormulaScope {
 
     // Lays out the items of a section (or of one subreport row) whose
     // designed height is `height`. A growing item pushes down by its growth
-    // everything whose top lies at or below its designed bottom, and boxes
-    // and rulings reaching over that bottom stretch; the section grows with
-    // them, and holds at least every item.
+    // everything that stands below it: whose top lies lower than the middle
+    // of its designed box, so that the next line of a form is pushed even
+    // where the boxes touch or overlap a little. Boxes and rulings reaching
+    // that low stretch; the section grows with them, and holds at least
+    // every item.
     Composed compose(const std::vector<ItemDef>& items, double x0, double height) {
         struct Growth {
-            double designedBottom, grownBy;
+            double below, grownBy;  // what starts at `below` or lower moves
         };
         std::vector<Growth> growths;
         auto shiftAt = [&](double y) {
             double by = 0;
             for (const Growth& g : growths)
-                if (g.designedBottom <= y + kNear) by = std::max(by, g.grownBy);
+                if (g.below <= y + kNear) by = std::max(by, g.grownBy);
             return by;
         };
         std::vector<const ItemDef*> visible;
@@ -389,16 +392,20 @@ class Layouter : public LayoutPass, public FormulaScope {
             const double grownBottom = g.top + g.content.height;
             const double designedBottom = it.y + it.h;
             if (grownBottom > designedBottom)
-                growths.push_back({designedBottom, grownBottom - designedBottom});
+                growths.push_back({it.y + it.h / 2, grownBottom - designedBottom});
             bottom = std::max(bottom, grownBottom);
             grown[i] = std::move(g);
         }
 
         Composed out;
+        std::vector<std::pair<std::size_t, std::size_t>> keptWithAbove;  // their pieces
         for (std::size_t i = 0; i < visible.size(); ++i) {
             const ItemDef& it = *visible[i];
+            const std::size_t from = out.pieces.size();
+            if (it.keepWithPrevious) keptWithAbove.emplace_back(from, from);
             if (grown[i]) {
                 append(out, std::move(grown[i]->content), grown[i]->top);
+                if (it.keepWithPrevious) keptWithAbove.back().second = out.pieces.size();
                 continue;
             }
             PageItem p = pageItem(it, x0);
@@ -414,10 +421,29 @@ class Layouter : public LayoutPass, public FormulaScope {
             const double top = std::min(p.y, p.y + p.h), end = std::max(p.y, p.y + p.h);
             const bool frame = p.kind == PageItem::Box || (p.kind == PageItem::Line && p.w == 0);
             out.pieces.push_back({p, top, end, frame && end - top > kSplittableAbove});
+            if (it.keepWithPrevious) keptWithAbove.back().second = out.pieces.size();
             bottom = std::max(bottom, end);
         }
+        for (const auto& [from, to] : keptWithAbove) keepWithSpanAbove(out, from, to);
         out.height = std::max(bottom, height + shiftAt(height));
         return out;
+    }
+
+    // The pieces [from, to) stay on the page of the span just above them (a
+    // list's last row above its total): their span reaches up to its top.
+    static void keepWithSpanAbove(Composed& c, std::size_t from, std::size_t to) {
+        if (from >= to) return;
+        double top = c.pieces[from].keepTop;
+        for (std::size_t i = from; i < to; ++i) top = std::min(top, c.pieces[i].keepTop);
+        std::optional<double> above;
+        for (std::size_t i = 0; i < c.pieces.size(); ++i) {
+            const Piece& p = c.pieces[i];
+            if ((i >= from && i < to) || p.splittable || p.keepBottom > top + kNear) continue;
+            above = std::max(above.value_or(p.keepTop), p.keepTop);
+        }
+        if (!above) return;
+        for (std::size_t i = from; i < to; ++i)
+            c.pieces[i].keepTop = std::min(c.pieces[i].keepTop, *above);
     }
 
     // A subreport's header and rows, from the subreport item's top.
@@ -725,9 +751,21 @@ class Layouter : public LayoutPass, public FormulaScope {
         if (height > bodyBottom() - y_ + kNear) newPage();
     }
 
+    // Whether the record's lines stay on the page of the record before it
+    // (a line that reads on from the one above, such as its monthly part).
+    bool keptWithPrevious() const {
+        for (const SectionDef& sec : s_.def.sections)
+            if (sec.kind == SectionKind::Detail && !suppressed(sec) &&
+                !sec.keepWithPrevious.empty() && truth(sec.keepWithPrevious.evaluate(*this)))
+                return true;
+        return false;
+    }
+
     // The record's detail lines. Those of the last record whose lines went
-    // whole onto this page are remembered: they go on to the next page with
-    // their group's footers when the footers do not fit below them.
+    // whole onto this page are remembered, with the records before it that
+    // it keeps with: they go on to the next page with their group's footers
+    // when the footers do not fit below them. A record kept with the one
+    // before that does not fit below it takes that one along to the next page.
     void placeLines(const RecordRef& r) {
         const bool hasLines =
             std::any_of(s_.def.sections.begin(), s_.def.sections.end(),
@@ -736,33 +774,30 @@ class Layouter : public LayoutPass, public FormulaScope {
             pendingNewPage_ = false;
             newPage();
         }
+        const bool kept = lastLines_ && keptWithPrevious();
+        if (kept && linesOnPage_ > static_cast<int>(lastLines_->records.size()) &&
+            heightOf(SectionKind::Detail, -1) > bodyBottom() - y_ + kNear)
+            moveLastLinesToNextPage();
         const long page = pagesBegun_;
-        const PlacedLines placed{r, page_.items.size(), y_, last_};
+        PlacedLines placed{{r}, page_.items.size(), y_, last_};
+        if (kept) {
+            placed = *lastLines_;
+            placed.records.push_back(r);
+        }
         placeKind(SectionKind::Detail, -1, true);
         if (pagesBegun_ != page) {
             // They ran on from the page before, or moved whole to this one.
             lastLines_.reset();
             linesOnPage_ = 1;
         } else if (y_ > placed.top + kNear) {
-            lastLines_ = placed;
+            lastLines_ = std::move(placed);
             ++linesOnPage_;
         }
     }
 
-    // Footers of the groups closing (a total, a list, a closing note) that do
-    // not all fit below the group's last lines would begin the next page
-    // under the headings it repeats, with none of the lines those headings
-    // stand for: the last lines go on to that page with them, when other
-    // lines of the group stay on this one.
-    void keepLastLinesWithFooters(int from) {
-        if (!lastLines_ || linesOnPage_ < 2) return;
-        bool repeats = false;
-        for (int g = 0; g < openGroups_; ++g) repeats = repeats || s_.def.groups[g].repeatHeader;
-        if (!repeats) return;
-        double footers = 0;
-        for (int g = openGroups_ - 1; g >= from; --g)
-            footers += heightOf(SectionKind::GroupFooter, g);
-        if (footers <= bodyBottom() - y_ + kNear) return;
+    // Takes the remembered last lines off this page and places them again at
+    // the top of the next one, where they are the last lines.
+    void moveLastLinesToNextPage() {
         const PlacedLines lines = *lastLines_;
         page_.items.erase(page_.items.begin() + static_cast<std::ptrdiff_t>(lines.itemsFrom),
                           page_.items.end());
@@ -771,11 +806,33 @@ class Layouter : public LayoutPass, public FormulaScope {
             if (it.mark) addMark(page_.marks, it.text);
         y_ = lines.top;
         last_ = lines.lastBefore;
-        const RecordRef closing = cur_;
-        cur_ = lines.record;
+        const RecordRef current = cur_;
         newPage();
-        placeKind(SectionKind::Detail, -1, false);
-        cur_ = closing;
+        PlacedLines moved{lines.records, page_.items.size(), y_, last_};
+        for (const RecordRef& r : lines.records) {
+            cur_ = r;
+            placeKind(SectionKind::Detail, -1, false);
+        }
+        cur_ = current;
+        lastLines_ = std::move(moved);
+        linesOnPage_ = static_cast<int>(lines.records.size());
+    }
+
+    // Footers of the groups closing (a total, a list, a closing note) that do
+    // not all fit below the group's last lines would begin the next page
+    // under the headings it repeats, with none of the lines those headings
+    // stand for: the last lines go on to that page with them, when other
+    // lines of the group stay on this one.
+    void keepLastLinesWithFooters(int from) {
+        if (!lastLines_ || linesOnPage_ <= static_cast<int>(lastLines_->records.size())) return;
+        bool repeats = false;
+        for (int g = 0; g < openGroups_; ++g) repeats = repeats || s_.def.groups[g].repeatHeader;
+        if (!repeats) return;
+        double footers = 0;
+        for (int g = openGroups_ - 1; g >= from; --g)
+            footers += heightOf(SectionKind::GroupFooter, g);
+        if (footers <= bodyBottom() - y_ + kNear) return;
+        moveLastLinesToNextPage();
     }
 
     void closeGroups(int from) {
@@ -992,10 +1049,11 @@ class Layouter : public LayoutPass, public FormulaScope {
     // Where the page's body begins, and where its first section goes, below
     // the group headings it repeats.
     double y_ = 0, bodyTop_ = 0, freshTop_ = 0;
-    // Where the lines of a record began: the page's items and the cursor
-    // before them, and the record the page ended with.
+    // Where the lines of a record (and of those it keeps with) began: the
+    // page's items and the cursor before them, and the record the page ended
+    // with.
     struct PlacedLines {
-        RecordRef record;
+        std::vector<RecordRef> records;
         std::size_t itemsFrom = 0;
         double top = 0;
         RecordRef lastBefore;

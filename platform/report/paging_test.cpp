@@ -79,6 +79,11 @@ class PagingTest : public tds::testing::DatabaseTest {
                        {"Decalartion", 1000},
                        {"Actual", 1000}});
     }
+    void clearEmployees() {
+        dbs.temp->Execute("DELETE FROM NewProjection1");
+        dbs.temp->Execute("DELETE FROM tblDeclaration");
+        for (auto* db : {dbs.temp.get(), dbs.company.get()}) db->Execute("DELETE FROM Employee");
+    }
     std::unique_ptr<Report> statement(const std::string& json = kStatement) {
         return reportOn(json, dbs.folder.file("statement.rpt"), dbs.temp);
     }
@@ -116,9 +121,7 @@ TEST_F(PagingTest, AnEmployeeRunsOnOverPagesWithHeadingsAndLinesNeverHeadingsAlo
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        dbs.temp->Execute("DELETE FROM NewProjection1");
-        dbs.temp->Execute("DELETE FROM tblDeclaration");
-        for (auto* db : {dbs.temp.get(), dbs.company.get()}) db->Execute("DELETE FROM Employee");
+        clearEmployees();
         employee("E1", c.lines, c.declarations);
         employee("E2", 3, 1);
         auto r = statement();
@@ -150,6 +153,57 @@ TEST_F(PagingTest, AnEmployeeRunsOnOverPagesWithHeadingsAndLinesNeverHeadingsAlo
     }
 }
 
+// What belongs together stays on one page: a line that reads on from the
+// one above (a sheet's monthly balance after its balance) goes on to the next
+// page with that line, where it does not fit below it and where the footers
+// take the last lines along; a list's total goes with its last row, under
+// the list's headings.
+TEST_F(PagingTest, WhatBelongsTogetherStaysOnOnePage) {
+    std::string kept = kStatement;
+    const std::string detail = R"("kind": "detail", "height": 250,)";
+    kept.replace(kept.find(detail), detail.size(),
+                 detail + R"( "keepWithPrevious": "Right({Heading}, 7) = 'monthly'",)");
+    const std::string list = R"({"type": "subreport", "name": "Declarations", "y": 250})";
+    kept.replace(kept.find(list), list.size(),
+                 list + R"(, {"type": "text", "text": "Total declared", "y": 490, "w": 4000,
+                              "keepWithPrevious": true})");
+    struct Case {
+        const char* what;
+        int lines, declarations;
+    } cases[] = {
+        {"the monthly line does not fit below the line before", 22, 2},
+        {"the footers take the last lines along", 16, 2},
+        {"the total does not fit below the list's last row", 10, 17},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearEmployees();
+        employee("E1", c.lines, c.declarations);
+        dbs.temp->Execute("UPDATE NewProjection1 SET Heading = 'E1 monthly' WHERE Heading = ?",
+                          "E1 line " + std::to_string(c.lines));
+        auto r = statement(kept);
+        const auto all = pages(*r);
+        auto pageOf = [&](const std::string& text) {
+            for (std::size_t p = 0; p < all.size(); ++p)
+                if (std::find(all[p].begin(), all[p].end(), text) != all[p].end())
+                    return static_cast<int>(p);
+            return -1;
+        };
+        const std::string before = "E1 line " + std::to_string(c.lines - 1);
+        EXPECT_EQ(pageOf("E1 monthly"), pageOf(before));
+        EXPECT_EQ(pageOf("E1 line 1"), 0);
+        // The total stands under a row of the list, and the list's headings
+        // over that row.
+        const int page = pageOf("Total declared");
+        ASSERT_GE(page, 0);
+        const auto& texts = all[static_cast<std::size_t>(page)];
+        const auto total = std::find(texts.begin(), texts.end(), "Total declared");
+        ASSERT_NE(total, texts.begin());
+        EXPECT_EQ(std::prev(total)->rfind("E1 declaration ", 0), 0u) << *std::prev(total);
+        EXPECT_LT(std::find(texts.begin(), texts.end(), "Head"), std::prev(total));
+    }
+}
+
 // Employees one after another on a page: an employee's headings that would
 // stand at the foot of a page with none of his lines under them begin the
 // next page.
@@ -158,9 +212,7 @@ TEST_F(PagingTest, AGroupsHeadingsNeverStandAtTheFootOfAPage) {
     running.replace(running.find("\"newPagePerGroup\": true"), 23, "\"newPagePerGroup\": false");
     for (int lines = 12; lines <= 16; ++lines) {
         SCOPED_TRACE(std::to_string(lines) + " lines before");
-        dbs.temp->Execute("DELETE FROM NewProjection1");
-        dbs.temp->Execute("DELETE FROM tblDeclaration");
-        for (auto* db : {dbs.temp.get(), dbs.company.get()}) db->Execute("DELETE FROM Employee");
+        clearEmployees();
         employee("E1", lines, 1);
         employee("E2", 3, 1);
         auto r = statement(running);

@@ -176,9 +176,11 @@ void check(cairo_status_t status, const std::string& path, const std::string& te
            const Sink* sink = nullptr) {
     if (status == CAIRO_STATUS_SUCCESS) return;
     const bool noRoom = sink && status == CAIRO_STATUS_WRITE_ERROR && os::isNoRoom(sink->error);
-    throw ReportError(
-        "Cannot write the report \"" + path + "\" (of the template \"" + templatePath + "\"): " +
-        (noRoom ? os::noRoomText(path, sink->error) : std::string(cairo_status_to_string(status))));
+    throw ReportError("Cannot write the report \"" + path + "\" (of the template \"" +
+                          templatePath + "\"): " +
+                          (noRoom ? os::noRoomText(path, sink->error)
+                                  : std::string(cairo_status_to_string(status))),
+                      noRoom ? os::kDiskFullError : 0);
 }
 
 // Cairo's output into a file the engine opened.
@@ -254,9 +256,10 @@ class PdfPages : public PageWriter {
 namespace {
 
 ReportError cannotWrite(const std::string& path, const std::string& templatePath,
-                        const std::string& why) {
+                        const vb::VbError& why) {
     return ReportError("Cannot write the report \"" + path + "\" (of the template \"" +
-                       templatePath + "\"): " + why);
+                           templatePath + "\"): " + why.description(),
+                       why.number());
 }
 
 }  // namespace
@@ -267,7 +270,7 @@ std::unique_ptr<os::WholeFile> openOutputFile(const std::string& path,
     try {
         return std::make_unique<os::WholeFile>(path);
     } catch (const vb::VbError& e) {
-        throw cannotWrite(path, templatePath, e.description());
+        throw cannotWrite(path, templatePath, e);
     }
 }
 
@@ -275,7 +278,7 @@ void commitOutputFile(os::WholeFile& file, const std::string& templatePath) {
     try {
         file.commit();
     } catch (const vb::VbError& e) {
-        throw cannotWrite(file.path(), templatePath, e.description());
+        throw cannotWrite(file.path(), templatePath, e);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/report/report.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/db/database.h"
@@ -193,6 +194,29 @@ double Report::PageWidth() const {
 }
 double Report::PageHeight() const {
     return s_->def.pageHeight;
+}
+
+Report::MarginLimits Report::MarginLimit() const {
+    const TemplateDef& d = s_->def;
+    double fixed = 0;
+    std::optional<double> line;
+    for (const SectionDef& sec : d.sections) {
+        switch (sec.kind) {
+            case SectionKind::PageHeader:
+            case SectionKind::PageFooter:
+                fixed += sec.height;
+                break;
+            case SectionKind::GroupHeader:
+                if (d.groups[sec.group].repeatHeader) fixed += sec.height;
+                break;
+            case SectionKind::Detail:
+                if (sec.height > 0) line = std::min(line.value_or(sec.height), sec.height);
+                break;
+            default:
+                break;
+        }
+    }
+    return {d.pageHeight - fixed - line.value_or(0), d.pageWidth};
 }
 
 void Report::DiscardSavedData() {

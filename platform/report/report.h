@@ -213,6 +213,16 @@ class Report {
     std::vector<PageRange> GroupPages();
     double PageWidth() const;
     double PageHeight() const;
+    // The most the margins may take of a page (twips) and still leave it
+    // room for the report: the top and bottom margins together at most
+    // `topAndBottom`, which leaves the height of the page's headers and
+    // footers, the headings every page repeats and the shortest line, as
+    // designed; the left and right margins together less than the page's
+    // width. Margins beyond either give pages that hold little or nothing.
+    struct MarginLimits {
+        double topAndBottom = 0, leftAndRight = 0;
+    };
+    MarginLimits MarginLimit() const;
 
     // Writes pages first..last (1-based, inclusive) to one file.
     void Export(ExportFormat format, long firstPage, long lastPage, const std::string& path);

@@ -10,7 +10,15 @@ namespace tds::report {
 
 class ReportError : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    // `causeNumber`: the VB error number of what made it fail, where that was
+    // a VbError (a file the export could not write: 61 for a full disk), so a
+    // caller can tell a full disk from a fault of one report; 0 otherwise.
+    explicit ReportError(const std::string& what, int causeNumber = 0)
+        : std::runtime_error(what), causeNumber_(causeNumber) {}
+    int causeNumber() const noexcept { return causeNumber_; }
+
+  private:
+    int causeNumber_ = 0;
 };
 
 }  // namespace tds::report

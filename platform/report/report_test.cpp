@@ -596,7 +596,8 @@ TEST_F(ReportTest, AnExportKilledHalfWayLeavesNoPartOfAFileUnderItsName) {
 }
 
 // A card per employee: a growing name in a box, a fixed one-line field
-// beside it and a label under it.
+// beside it and a label under it, whose line touches the name's a little
+// (as the lines of a form often do): it still moves down with the name.
 constexpr const char* kCard = R"j({
   "page": {"width": 11906, "height": 8000,
            "margins": {"top": 720, "left": 720, "bottom": 720, "right": 720}},
@@ -606,7 +607,7 @@ constexpr const char* kCard = R"j({
       {"type": "box", "w": 8000, "h": 800},
       {"type": "field", "value": "{FName}", "x": 100, "y": 40, "w": 2500, "canGrow": true},
       {"type": "field", "value": "{LName}", "x": 2700, "y": 40, "w": 2500},
-      {"type": "text", "text": "Below the name", "x": 100, "y": 280, "w": 2500}]}
+      {"type": "text", "text": "Below the name", "x": 100, "y": 270, "w": 2500}]}
   ]
 })j";
 

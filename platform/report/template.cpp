@@ -169,6 +169,7 @@ class Reader {
         it.canGrow = flag(obj, "canGrow", place);
         if (it.canGrow && it.kind != ItemDef::Text && it.kind != ItemDef::Field)
             fail(place, "only a text or a field can grow");
+        it.keepWithPrevious = flag(obj, "keepWithPrevious", place);
         it.visibleIf = formula(obj, "visibleIf", place);
         it.boldIf = formula(obj, "boldIf", place);
         it.lineWidth = number(obj, "width", place, 10);
@@ -268,6 +269,9 @@ class Reader {
             sd.height = number(s, "height", sd.place, 0);
             if (sd.height < 0) fail(sd.place, "negative height");
             sd.suppressIf = formula(s, "suppressIf", sd.place);
+            sd.keepWithPrevious = formula(s, "keepWithPrevious", sd.place);
+            if (!sd.keepWithPrevious.empty() && sd.kind != SectionKind::Detail)
+                fail(sd.place, "only a detail section keeps with the record before");
             sd.newPageAfter = flag(s, "newPageAfter", sd.place);
             sd.items = items(s, sd.place);
             for (ItemDef& it : sd.items) {

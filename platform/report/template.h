@@ -40,6 +40,14 @@
 // (boxes and rulings it stands in stretch). Without it the text keeps to one
 // line and is cut with an ellipsis.
 //
+// What belongs together stays on one page: an item with "keepWithPrevious":
+// true goes to the next page with the row or line that stands just above it
+// in its section (a list's total with its last row), and a detail section
+// whose "keepWithPrevious" formula is true for a record keeps that record's
+// lines on the page of the record before (a line that reads on from the one
+// above); when they do not fit there, the record before goes on to the next
+// page with them.
+//
 // A section or subreport that does not fit on the page runs on to the next:
 // a section without a subreport that would fit on a page of its own starts on
 // a new page; any other fills the room left and continues, never over the page
@@ -81,9 +89,10 @@ struct ItemDef {
     Align align = Align::Left;
     Formula visibleIf, boldIf;
     bool mark = false;
-    bool canGrow = false;          // Text, Field: wraps onto further lines
-    double lineWidth = 10;         // twips
-    std::optional<unsigned> fill;  // Box: 0xRRGGBB
+    bool canGrow = false;           // Text, Field: wraps onto further lines
+    bool keepWithPrevious = false;  // stays on the page of what stands above it
+    double lineWidth = 10;          // twips
+    std::optional<unsigned> fill;   // Box: 0xRRGGBB
     int subreport = -1;
     std::string place;  // for messages: "section detail, item 3"
 };
@@ -94,6 +103,7 @@ struct SectionDef {
     double height = 0;
     std::vector<ItemDef> items;
     Formula suppressIf;
+    Formula keepWithPrevious;  // Detail: the record's lines stay with the record before
     bool newPageAfter = false;
     std::string place;
 };

@@ -1,6 +1,8 @@
 // Command buttons, check boxes and option buttons: captions, values and clicks.
 #include "platform/ui/buttons.h"
 
+#include <algorithm>
+
 #include "platform/ui/control_support.h"
 #include "platform/ui/form.h"
 
@@ -117,6 +119,44 @@ void OptionButton::Value(bool v) {
 }
 void OptionButton::userClick() {
     Value(true);
+}
+
+std::vector<OptionButton*> OptionButton::reachableGroup() const {
+    std::vector<OptionButton*> group;
+    if (!parentForm()) return group;
+    for (Control* c : parentForm()->controls()) {
+        auto* option = dynamic_cast<OptionButton*>(c);
+        if (option && option->Container() == Container() && option->TabStop() &&
+            option->reachable())
+            group.push_back(option);
+    }
+    std::stable_sort(group.begin(), group.end(), [](const OptionButton* a, const OptionButton* b) {
+        return a->TabIndex() < b->TabIndex();
+    });
+    return group;
+}
+
+bool OptionButton::tabStopNow() const {
+    if (!TabStop()) return false;
+    const std::vector<OptionButton*> group = reachableGroup();
+    for (const OptionButton* option : group)
+        if (option->Value()) return option == this;
+    return !group.empty() && group.front() == this;
+}
+
+void OptionButton::userKey(int keyCode, int keyAscii, int shift) {
+    if (keyAscii == vbKeySpace) {
+        Value(true);
+        return;
+    }
+    const bool back = keyCode == vbKeyLeft || keyCode == vbKeyUp;
+    if (!back && keyCode != vbKeyRight && keyCode != vbKeyDown) return;
+    const std::vector<OptionButton*> group = reachableGroup();
+    auto at = std::find(group.begin(), group.end(), this);
+    if (at == group.end() || group.size() < 2) return;
+    const auto here = static_cast<std::size_t>(at - group.begin());
+    OptionButton* next = group[(here + (back ? group.size() - 1 : 1)) % group.size()];
+    if (parentForm()->moveFocus(next)) next->Value(true);
 }
 
 }  // namespace tds::ui

@@ -178,14 +178,17 @@ class KESTRUM_EXPORT Control : public vb::Object {
     // and progress bars cannot).
     virtual bool focusable() const { return true; }
     // Whether a person's action on the control acts while a run is under way
-    // (runUnderWay()): a window's Cancel button stops the run and a text box
-    // only takes typing; every other control could start work, so what a
-    // person does to it then is ignored until the run has ended.
+    // (runUnderWay()): a button that stops the run or closes its window, and
+    // a text box, which only takes typing; every other control could start
+    // work, so what a person does to it then is ignored until the run has ended.
     virtual bool usableDuringRun() const { return false; }
     // Whether Enter in this control is the control's own key (a command
     // button's press, a new line, the grid's move to the next cell) rather
     // than the window's Default button.
     virtual bool takesEnter() const { return false; }
+    // Whether Tab stops at this control now: TabStop, and of a group of
+    // option buttons only one (see OptionButton).
+    virtual bool tabStopNow() const { return TabStop(); }
     // Visible and enabled here and in every container up to the form.
     bool reachable() const;
     // Whether a person can act on the control now: reachable, in a window a
@@ -219,8 +222,10 @@ class KESTRUM_EXPORT Control : public vb::Object {
     KESTRUM_INTERNAL void focus();
     // Presses one key while this control has the focus: KeyDown, then
     // KeyPress for keys that produce a character, then the control's own
-    // reaction. Escape goes to the form's Cancel button, Enter to its Default
-    // button unless the control takes Enter itself.
+    // reaction. Escape drops an edit in progress (a grid's cell), else goes
+    // to the form's Cancel button where the window has one; Enter goes to its
+    // Default button unless the control takes Enter itself; Tab walks a
+    // grid's cells, else (and Ctrl+Tab always) moves the focus on.
     KESTRUM_INTERNAL void pressKey(int keyCode, int shift = 0);
     // Presses, moves or releases the mouse over the control (no focus moves).
     KESTRUM_INTERNAL void mouseDown(int button, double x, double y, int shift = 0);
@@ -242,6 +247,18 @@ class KESTRUM_EXPORT Control : public vb::Object {
     // The control's reaction to a key nobody consumed (after KeyPress when the
     // key produced a character; keyAscii is 0 for keys without one).
     virtual void userKey(int /*keyCode*/, int /*keyAscii*/, int /*shift*/) {}
+    // Escape, before the window hears of it: an edit in progress in the
+    // control (a grid's cell) is dropped and the cell keeps its value. True
+    // when there was one: the key goes no further.
+    virtual bool userEscape() {
+        return false;
+    }
+    // Tab (Shift+Tab: `backwards`) inside the control: a grid walks its
+    // cells. True when the control took the key; false sends the focus on to
+    // the next (previous) control.
+    virtual bool userTab(bool /*backwards*/) {
+        return false;
+    }
 #ifdef TDS_COMPONENT_BUILD
     // Runs `action` as a person's action on this control (checks, then the
     // form's dispatcher). An action that could start work (`startsWork`) is

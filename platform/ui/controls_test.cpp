@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -135,6 +136,41 @@ TEST_F(ControlsTest, OptionButtonsOfOneContainerExcludeEachOther) {
     EXPECT_EQ(clicks, 1);
 }
 
+// The options of a frame are one Tab stop, the chosen one (the first while
+// none is); the arrows move to the next or previous option, wrapping, and
+// choose it; Tab then leaves the group.
+TEST_F(ControlsTest, AnOptionGroupIsOneTabStopAndTheArrowsChooseInIt) {
+    FrmEntry& f = *form;
+    // The frame's group (optA, optB chosen) and the form's (optOutside and
+    // the quarters, none chosen).
+    std::vector<Control*> visited;
+    f.txtAmount.focus();
+    for (int i = 0; i < 20; ++i) {
+        f.tab();
+        visited.push_back(f.ActiveControl());
+    }
+    auto count = [&](const Control& c) { return std::count(visited.begin(), visited.end(), &c); };
+    EXPECT_GT(count(f.optB), 0) << "the chosen option is the group's stop";
+    EXPECT_EQ(count(f.optA), 0);
+    EXPECT_GT(count(f.optOutside), 0) << "none chosen: the first";
+    EXPECT_EQ(count(f.optQuarter[0]), 0);
+
+    int clicks = 0;
+    f.optA.onClick = [&] { ++clicks; };
+    f.optB.focus();
+    f.optB.pressKey(vbKeyDown);  // past the last: the first again
+    EXPECT_EQ(f.ActiveControl(), &f.optA);
+    EXPECT_TRUE(f.optA.Value());
+    EXPECT_FALSE(f.optB.Value());
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(f.optA.tabStopNow());
+    EXPECT_FALSE(f.optB.tabStopNow());
+    f.optA.pressKey(vbKeyLeft);
+    EXPECT_TRUE(f.optB.Value());
+    f.tab();
+    EXPECT_NE(f.ActiveControl(), &f.optA) << "Tab leaves the group";
+}
+
 TEST_F(ControlsTest, ControlArrayHandlersReceiveTheIndex) {
     std::vector<int> clicked;
     form->optQuarter.connect(&OptionButton::onClick, [&](int index) { clicked.push_back(index); });
@@ -258,6 +294,40 @@ TEST_F(ControlsTest, MaskedEditAcceptsOnlyWhatTheMaskAllows) {
     date.Text("");
     EXPECT_EQ(date.Text(), "__/__/____");
     EXPECT_EQ(changes, 9) << "one per place filled or emptied, none for stepping over \"/\"";
+}
+
+// Typed over a selection (the whole entry, as Tab or Ctrl+A leaves it, or a
+// part of it), a masked date takes the digits from the selection's first
+// place; Backspace over a selection empties its places.
+TEST_F(ControlsTest, AMaskedDateTakesWhatIsTypedOverItsSelection) {
+    auto& date = form->mskDate;
+    struct Case {
+        const char* before;
+        int selStart, selLength;
+        const char* typed;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"", 0, 10, "15062015", "15/06/2015"},    {"15/06/2015", 0, 10, "01072015", "01/07/2015"},
+        {"15/06/2015", 0, 10, "3", "3_/__/____"}, {"15/06/2015", 3, 2, "09", "15/09/2015"},
+        {"15/06/2015", 3, 7, "1", "15/1_/____"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " typed over with " + c.typed);
+        date.Text(c.before);
+        date.focus();
+        date.SelStart(c.selStart);
+        date.SelLength(c.selLength);
+        date.typeText(c.typed);
+        EXPECT_EQ(date.Text(), c.after);
+        EXPECT_EQ(date.SelLength(), 0);
+    }
+    date.Text("15/06/2015");
+    date.SelStart(0);
+    date.SelLength(10);
+    date.pressKey(vbKeyBack);
+    EXPECT_EQ(date.Text(), "__/__/____");
+    EXPECT_EQ(date.SelStart(), 0);
 }
 
 TEST(RichText, PlainTextOfADocumentSkipsTablesAndDecodesCharacters) {

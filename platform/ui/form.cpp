@@ -207,7 +207,7 @@ std::vector<Control*> Form::tabOrder() const {
 
 void Form::giveInitialFocus() {
     for (Control* c : tabOrder()) {
-        if (c->focusable() && c->TabStop() && c->reachable()) {
+        if (c->focusable() && c->tabStopNow() && c->reachable()) {
             active_ = c;
             raise(c->onGotFocus);
             return;
@@ -253,33 +253,51 @@ void Form::pressAccessKey(char key) {
                       std::string(1, wanted) + "'");
 }
 
+CommandButton* Form::markedButton(bool isDefault) const {
+    for (Control* c : controls_) {
+        auto* button = dynamic_cast<CommandButton*>(c);
+        if (button && button->reachable() && (isDefault ? button->Default() : button->Cancel()))
+            return button;
+    }
+    return nullptr;
+}
+
+CommandButton* Form::enterButton() const {
+    if (auto* focusedButton = dynamic_cast<CommandButton*>(active_)) return focusedButton;
+    if (active_ && active_->takesEnter()) return nullptr;
+    return markedButton(true);
+}
+
 void Form::deliverKey(int keyCode, int shift) {
     Control* focused = active_;
-    // Escape always presses the Cancel button. Enter presses the Default
-    // button unless the focused control takes Enter itself: a focused
-    // command button (it presses that button), a multi-line box (a new line),
-    // the grid (the next cell). A window without a Default button leaves
-    // Enter to the focused control.
+    // Escape first drops an edit in progress in the focused control (a grid's
+    // cell) and goes no further. Enter presses the Default button unless the
+    // focused control takes Enter itself: a focused command button (it
+    // presses that button), a multi-line box (a new line), the grid (the next
+    // cell); Escape presses the Cancel button. A window without such a button
+    // leaves the key to the focused control, as any other key: Escape then
+    // closes nothing.
     // While a run is under way a key acts only on a control usable then.
     const bool held = runUnderWay();
+    if (keyCode == vbKeyEscape && focused && focused->userEscape()) return;
     if (keyCode == vbKeyEscape || (keyCode == vbKeyReturn && !(focused && focused->takesEnter()))) {
-        for (Control* c : controls_) {
-            auto* button = dynamic_cast<CommandButton*>(c);
-            if (!button || !button->reachable()) continue;
-            if (keyCode == vbKeyReturn ? button->Default() : button->Cancel()) {
-                if (held && !button->usableDuringRun()) return;
-                static_cast<Control*>(button)->userClick();
-                return;
-            }
+        if (CommandButton* button = markedButton(keyCode == vbKeyReturn)) {
+            if (held && !button->usableDuringRun()) return;
+            static_cast<Control*>(button)->userClick();
+            return;
         }
     }
-    if (keyCode == vbKeyTab && !(shift & (vbCtrlMask | vbAltMask))) {
+    if (keyCode == vbKeyTab && !(shift & vbAltMask)) {
+        // Tab walks a grid's cells and leaves it past the last one; Ctrl+Tab
+        // leaves any control at once, as in a Windows dialog.
+        const bool backwards = (shift & vbShiftMask) != 0;
+        if (!(shift & vbCtrlMask) && focused && focused->userTab(backwards)) return;
         std::vector<Control*> order;
         for (Control* c : tabOrder()) {
-            if (c->focusable() && c->TabStop() && c->reachable()) order.push_back(c);
+            if (c->focusable() && c->tabStopNow() && c->reachable()) order.push_back(c);
         }
         if (order.empty()) return;
-        if (shift & vbShiftMask) std::reverse(order.begin(), order.end());
+        if (backwards) std::reverse(order.begin(), order.end());
         auto at = std::find(order.begin(), order.end(), focused);
         Control* next = (at == order.end() || at + 1 == order.end()) ? order.front() : *(at + 1);
         moveFocus(next);

@@ -53,6 +53,8 @@
 
 namespace tds::ui {
 
+class CommandButton;
+
 enum WindowState : int { vbNormal = 0, vbMinimized = 1, vbMaximized = 2 };
 // The frame of a window (VB's BorderStyle). Only the sizable ones can be
 // resized and maximised by the person; a fixed dialog has no minimise or
@@ -128,6 +130,10 @@ class Form {
 
     // The control that has the focus, nullptr for none.
     Control* ActiveControl() const { return active_; }
+    // The command button Enter presses now: the focused button, else the
+    // Default button unless the focused control takes Enter itself; nullptr
+    // for none. A window marks that one button as the default.
+    CommandButton* enterButton() const;
 
     // Form events.
     std::function<void()> onLoad;
@@ -167,7 +173,8 @@ class Form {
     void pressKey(int keyCode, int shift = 0);
     // Alt + the access key of a button ("&OK": 'o'): clicks it.
     void pressAccessKey(char key);
-    // Tab (or Shift+Tab): the focus moves to the next control in tab order.
+    // Tab (or Shift+Tab): the focus moves to the next control in tab order
+    // (in a grid, to its next cell first).
     void tab(bool backwards = false);
 
     // Every form in existence, and the loaded ones (VB's Forms collection).
@@ -207,10 +214,15 @@ class Form {
         int mousePointer = 0;
     };
     friend class Control;
-    // Delivers a key to the window: Escape to the Cancel button, Enter to the
-    // Default button unless the focused control takes it, Tab to the next
-    // control, other keys to the focused control.
+    // Delivers a key to the window: Escape to the focused control's edit in
+    // progress, else to the Cancel button where the window has one, Enter to
+    // the Default button unless the focused control takes it (without such a
+    // button either key goes to the focused control as any other key), Tab
+    // through a grid's cells and then to the next control (Ctrl+Tab to the
+    // next control at once), other keys to the focused control.
     void deliverKey(int keyCode, int shift);
+    // The reachable button that is the window's Default (or Cancel) button.
+    CommandButton* markedButton(bool isDefault) const;
     std::string missingControlText(const std::string& name, int index, bool wrongType) const;
     void showWindow();
     void giveInitialFocus();

@@ -101,6 +101,13 @@ void setTabIndex(Form& form, Control& c, int index) {
     for (std::size_t i = 0; i < order.size(); ++i) order[i]->TabIndex(static_cast<int>(i));
 }
 
+void setTabOrder(Form& form, const std::vector<Control*>& order) {
+    if (order.empty()) return;
+    int first = order.front()->TabIndex();
+    for (const Control* c : order) first = std::min(first, c->TabIndex());
+    for (Control* c : order) setTabIndex(form, *c, first++);
+}
+
 FormLayout::FormLayout(Form& form)
     : form_(form),
       tab_(&ownTab_),

@@ -72,6 +72,11 @@ double dropDownWidth(std::initializer_list<const char*> items);
 // Gives `c` the tab position `index` as VB does: the controls from that
 // position on move one place down, so positions stay unique.
 void setTabIndex(Form& form, Control& c, int index);
+// Gives the controls consecutive tab positions in the order listed, from the
+// first position any of them holds: where a window's fields stand in groups
+// side by side, Tab walks one group down before the next. Labels go just
+// before the boxes they name.
+void setTabOrder(Form& form, const std::vector<Control*>& order);
 
 class FormLayout {
   public:

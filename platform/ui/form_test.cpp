@@ -239,15 +239,79 @@ TEST_F(FormTest, EnterPressesTheFocusedButtonElseTheDefaultUnlessTheControlTakes
     }
 }
 
-TEST_F(FormTest, EscapePressesCancelEvenWhenAButtonHasTheFocus) {
-    FrmAsk ask;
-    driver->whenModal<FrmAsk>("frmAsk", [](FrmAsk& f) {
-        f.CmdOk.focus();
+// Escape presses the window's Cancel button from any control, a focused
+// button included, unless the focused control takes Escape itself (an edit
+// it cancels); a window without a Cancel button stays open, its focused
+// control seeing Escape as any other key. The button Enter presses, which a
+// window frames as its default, is the focused button, else the Default
+// button unless the focused control takes Enter itself.
+TEST_F(FormTest, EscapePressesOnlyTheCancelButtonAndEnterTheFramedOne) {
+    class EditingBox : public TextBox {
+      public:
+        using TextBox::TextBox;
+        bool editing = false;
+        int escapes = 0;
+
+      protected:
+        // An edit in progress is dropped and keeps the key.
+        bool userEscape() override {
+            if (!editing) return false;
+            editing = false;
+            ++escapes;
+            return true;
+        }
+        void userKey(int keyCode, int keyAscii, int shift) override {
+            if (keyCode == vbKeyEscape) ++escapes;
+            TextBox::userKey(keyCode, keyAscii, shift);
+        }
+    };
+    class FrmEdit : public Form {
+      public:
+        FrmEdit() : Form("frmEdit") {
+            CmdOk.Default(true);
+            CmdCancel.onClick = [this] { Unload(); };
+            txtNote.MultiLine(true);
+        }
+        EditingBox txtCell{this, "txtCell"};
+        TextBox txtNote{this, "txtNote"};
+        CommandButton CmdOk{this, "CmdOk"};
+        CommandButton CmdCancel{this, "CmdCancel"};
+    };
+    struct Case {
+        bool cancelButton;
+        const char* focus;
+        bool editing;
+        bool closes;
+        int escapesSeen;
+    };
+    const Case cases[] = {
+        {true, "txtCell", false, true, 0}, {true, "CmdOk", false, true, 0},
+        {true, "txtCell", true, false, 1}, {false, "txtCell", false, false, 1},
+        {false, "CmdOk", false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.focus) + (c.cancelButton ? " with Cancel" : " without") +
+                     (c.editing ? ", editing" : ""));
+        FrmEdit f;
+        f.CmdCancel.Cancel(c.cancelButton);
+        f.Show();
+        f.txtCell.editing = c.editing;
+        f.findControl(c.focus)->focus();
         f.pressKey(vbKeyEscape);
-    });
-    ask.ShowModal();
-    EXPECT_TRUE(ask.Cancelled);
-    EXPECT_FALSE(ask.Loaded());
+        EXPECT_EQ(!f.Loaded(), c.closes);
+        EXPECT_EQ(f.txtCell.escapes, c.escapesSeen);
+    }
+    FrmEdit f;
+    f.Show();
+    f.txtCell.focus();
+    EXPECT_EQ(f.enterButton(), &f.CmdOk);
+    f.CmdCancel.focus();
+    EXPECT_EQ(f.enterButton(), &f.CmdCancel);
+    f.txtNote.focus();
+    EXPECT_EQ(f.enterButton(), nullptr) << "a box of several lines takes Enter";
+    f.CmdOk.Visible(false);
+    f.txtCell.focus();
+    EXPECT_EQ(f.enterButton(), nullptr);
 }
 
 TEST_F(FormTest, AccessKeysAndTabFollowTheCaptionsAndTabOrder) {

@@ -106,14 +106,16 @@ std::optional<std::string> HeadlessDriver::inputBox(const std::string& prompt,
     return answer;
 }
 
-void HeadlessDriver::answerFileDialog(std::optional<std::string> path) {
-    fileAnswers_.push_back(std::move(path));
+void HeadlessDriver::answerFileDialog(std::optional<std::string> path, int typeIndex) {
+    fileAnswers_.emplace_back(std::move(path), typeIndex);
 }
 
 std::optional<std::string> HeadlessDriver::fileDialog(bool save, const FileDialogRequest& request) {
     std::optional<std::string> answer;
     if (!fileAnswers_.empty()) {
-        answer = fileAnswers_.front();
+        const auto& [path, typeIndex] = fileAnswers_.front();
+        answer = path;
+        if (answer && save) answer = nameOfChosenType(*answer, request.filter, typeIndex);
         fileAnswers_.pop_front();
     }
     fileDialogs_.push_back(FileDialogRecord{save, request, answer});

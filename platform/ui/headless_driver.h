@@ -81,8 +81,10 @@ class HeadlessDriver : public UserInterface {
     void whileMsgBoxIsUp(std::function<void(const std::string& prompt)> look);
     // The next input box: a text (OK) or nullopt (Cancel). Unqueued: the default text.
     void answerInputBox(std::optional<std::string> answer);
-    // The next open or save dialog: a path, or nullopt (Cancel, also when unqueued).
-    void answerFileDialog(std::optional<std::string> path);
+    // The next open or save dialog: a path, or nullopt (Cancel, also when
+    // unqueued), with the type chosen in "Files of type" (1 the first, where
+    // the dialog opens); a save dialog hands back the name of that type.
+    void answerFileDialog(std::optional<std::string> path, int typeIndex = 1);
     // The next printer choice: a printer name, or nullopt (Cancel, also when
     // unqueued). A print of text takes its printer from the same queue.
     void answerPrinter(std::optional<std::string> printer);
@@ -148,7 +150,7 @@ class HeadlessDriver : public UserInterface {
     std::map<std::string, std::deque<Script>> scripts_;  // by lower-case window name
     std::deque<MsgBoxAnswer> msgBoxAnswers_;
     std::deque<std::optional<std::string>> inputAnswers_;
-    std::deque<std::optional<std::string>> fileAnswers_;
+    std::deque<std::pair<std::optional<std::string>, int>> fileAnswers_;
     std::deque<std::optional<std::string>> printerAnswers_;
     std::deque<std::optional<PrintChoice>> printAnswers_;
     std::vector<PrintRequest> printRequests_;

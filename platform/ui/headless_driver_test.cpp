@@ -102,6 +102,36 @@ TEST_F(HeadlessDriverTest, InputBoxesFileDialogsAndPrinters) {
     EXPECT_EQ(driver->mousePointerHistory(), (std::vector<int>{vbHourglass, vbDefault}));
 }
 
+// The type chosen in a save dialog's "Files of type" decides the file's
+// extension, and so what is written; an open dialog names the file as chosen.
+TEST_F(HeadlessDriverTest, TheTypeChosenInASaveDialogGivesTheNameItsExtension) {
+    const std::string report =
+        "Portable Document Format (*.pdf)|*.pdf|Rich Text Format (*.rtf)|*.rtf";
+    const std::string books = "Excel Files (*.xls;*.xlsx)|*.xls;*.xlsx|All Files (*.*)|*.*";
+    struct Case {
+        std::string name, filter;
+        int type;
+        std::string saved;
+    } cases[] = {
+        {"/tmp/report", report, 2, "/tmp/report.rtf"},
+        {"/tmp/report", report, 1, "/tmp/report.pdf"},
+        {"/tmp/report.RTF", report, 2, "/tmp/report.RTF"},
+        {"/tmp/report.pdf", report, 2, "/tmp/report.pdf.rtf"},
+        {"/tmp/return", books, 1, "/tmp/return.xls"},
+        {"/tmp/return", books, 2, "/tmp/return"},
+        {"/tmp/return", books, 3, "/tmp/return"},
+        {"/tmp/return", "", 1, "/tmp/return"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + " as type " + std::to_string(c.type));
+        EXPECT_EQ(nameOfChosenType(c.name, c.filter, c.type), c.saved);
+        driver->answerFileDialog(c.name, c.type);
+        EXPECT_EQ(userInterface().saveFile({"Export", c.filter, "", ""}), c.saved);
+        driver->answerFileDialog(c.name, c.type);
+        EXPECT_EQ(userInterface().openFile({"Open", c.filter, "", ""}), c.name);
+    }
+}
+
 TEST_F(HeadlessDriverTest, ACancelClickArrivesDuringTheRunsDoEvents) {
     FrmJob job;
     driver->whenModal<FrmJob>("frmJob", [&](FrmJob& f) {

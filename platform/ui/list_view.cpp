@@ -183,6 +183,15 @@ void ListView::userSelect(ListItem& item) {
     Actions::select(*this, item, "click an item of", onItemClick);
 }
 
+void ListView::userMoveTo(ListItem& item) {
+    requireOwn(item);
+    userAction("move the highlight in", [this, &item] {
+        if (!parentForm()->moveFocus(this)) return;
+        selected_ = &item;
+        raise(onItemClick, item);
+    });
+}
+
 void ListView::userDblClick(ListItem& item) {
     Actions::dblClick(*this, item, "double-click an item of");
 }

@@ -125,6 +125,10 @@ class ListView : public Control {
 
     // A person clicks an item (it becomes selected; ItemClick, then Click).
     void userSelect(ListItem& item);
+    // A person moves the highlight onto an item with the keys (an arrow,
+    // Home, End, a page): it becomes selected and ItemClick fires, as a
+    // Windows list reports it; Space then ticks that item.
+    void userMoveTo(ListItem& item);
     // A person double-clicks an item.
     void userDblClick(ListItem& item);
     // A person ticks or unticks an item's box (ItemCheck fires).

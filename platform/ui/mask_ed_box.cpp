@@ -149,33 +149,42 @@ void MaskEdBox::typeText(const std::string& text) {
                 edit.text = d_.text;
                 edit.maxLength = d_.maxLength;
                 edit.selStart = d_.selStart;
-                if (typeInto(edit, piece)) {
-                    d_.text = edit.text;
-                    d_.selStart = edit.selStart;
-                    raise(onChange);
-                }
+                edit.selLength = d_.selLength;
+                const bool changed = typeInto(edit, piece);
+                d_.text = edit.text;
+                d_.selStart = edit.selStart;
+                d_.selLength = edit.selLength;
+                if (changed) raise(onChange);
                 return;
             }
             if (piece.size() != 1) return;
             char c = piece[0];
             auto s = slots();
+            // Typed over a selection, the character goes into its first place
+            // and the selection's other places are emptied.
+            const bool cleared = clearSelection();
             int at = std::clamp(d_.selStart, 0, static_cast<int>(s.size()));
             // Typing a literal at its own place steps over it.
             if (at < static_cast<int>(s.size()) && !s[static_cast<std::size_t>(at)].kind &&
                 s[static_cast<std::size_t>(at)].literal == c) {
                 d_.selStart = at + 1;
+                if (cleared) raise(onChange);
                 return;
             }
             while (at < static_cast<int>(s.size()) && !s[static_cast<std::size_t>(at)].kind) ++at;
-            if (at >= static_cast<int>(s.size())) return;
+            const bool fits =
+                at < static_cast<int>(s.size()) && accepts(s[static_cast<std::size_t>(at)], c);
+            if (!fits) {
+                if (cleared) raise(onChange);
+                return;
+            }
             const Slot& slot = s[static_cast<std::size_t>(at)];
-            if (!accepts(slot, c)) return;
             auto u = static_cast<unsigned char>(c);
             if (slot.caseRule == 1) c = static_cast<char>(std::toupper(u));
             if (slot.caseRule == 2) c = static_cast<char>(std::tolower(u));
             if (d_.text.size() != s.size()) d_.text = emptyText();
             d_.selStart = at + 1;
-            if (d_.text[static_cast<std::size_t>(at)] == c) return;
+            if (d_.text[static_cast<std::size_t>(at)] == c && !cleared) return;
             d_.text[static_cast<std::size_t>(at)] = c;
             raise(onChange);
         });
@@ -203,9 +212,11 @@ void MaskEdBox::userKey(int keyCode, int keyAscii, int shift) {
         edit.maxLength = d_.maxLength;
         edit.locked = d_.locked;
         edit.selStart = d_.selStart;
+        edit.selLength = d_.selLength;
         bool changed = editKey(edit, keyCode, keyAscii);
         d_.text = edit.text;
         d_.selStart = edit.selStart;
+        d_.selLength = edit.selLength;
         if (changed) raise(onChange);
         return;
     }
@@ -214,6 +225,11 @@ void MaskEdBox::userKey(int keyCode, int keyAscii, int shift) {
     int at = std::clamp(d_.selStart, 0, count);
     if (keyAscii == vbKeyBack || keyCode == vbKeyDelete) {
         if (d_.locked) return;
+        // Over a selection both empty its places; the caret stays at its start.
+        if (d_.selLength > 0) {
+            if (clearSelection()) raise(onChange);
+            return;
+        }
         int place = -1;
         if (keyAscii == vbKeyBack) {
             for (int i = at - 1; i >= 0 && place < 0; --i) {
@@ -231,10 +247,35 @@ void MaskEdBox::userKey(int keyCode, int keyAscii, int shift) {
         raise(onChange);
         return;
     }
-    if (keyCode == vbKeyLeft) d_.selStart = std::max(0, at - 1);
-    if (keyCode == vbKeyRight) d_.selStart = std::min(count, at + 1);
+    const int selected = d_.selLength;
+    if (keyCode == vbKeyLeft || keyCode == vbKeyRight || keyCode == vbKeyHome ||
+        keyCode == vbKeyEnd)
+        d_.selLength = 0;
+    // An arrow over a selection puts the caret at the selection's edge.
+    if (keyCode == vbKeyLeft) d_.selStart = selected > 0 ? at : std::max(0, at - 1);
+    if (keyCode == vbKeyRight)
+        d_.selStart = selected > 0 ? std::min(count, at + selected) : std::min(count, at + 1);
     if (keyCode == vbKeyHome) d_.selStart = 0;
     if (keyCode == vbKeyEnd) d_.selStart = count;
+}
+
+bool MaskEdBox::clearSelection() {
+    const int length = d_.selLength;
+    d_.selLength = 0;
+    if (length <= 0 || d_.locked || d_.mask.empty()) return false;
+    auto s = slots();
+    if (d_.text.size() != s.size()) d_.text = emptyText();
+    bool changed = false;
+    const int start = std::clamp(d_.selStart, 0, static_cast<int>(s.size()));
+    const int end = std::min(start + length, static_cast<int>(s.size()));
+    for (int i = start; i < end; ++i) {
+        const auto place = static_cast<std::size_t>(i);
+        if (!s[place].kind || d_.text[place] == PromptChar()) continue;
+        d_.text[place] = PromptChar();
+        changed = true;
+    }
+    d_.selStart = start;
+    return changed;
 }
 
 }  // namespace tds::ui

@@ -51,7 +51,10 @@ class MaskEdBox : public StatefulControl<MaskEdBoxData> {
     std::function<void()> onChange;
 
     // A person types at the caret: each character goes into the next place
-    // that accepts it, skipping literals; a character no place takes is refused.
+    // that accepts it, skipping literals; a character no place takes is
+    // refused. Typed over a selection (the whole entry, as Tab or Ctrl+A
+    // leaves it), the selection's places are emptied first and the typing
+    // starts at its first place; Backspace and Delete empty them too.
     void typeText(const std::string& text);
     // A person clears the entry and types `text`.
     void enterText(const std::string& text);
@@ -68,6 +71,9 @@ class MaskEdBox : public StatefulControl<MaskEdBoxData> {
     std::vector<Slot> slots() const;
     static bool accepts(const Slot& slot, char c);
     std::string emptyText() const;
+    // Empties the selected places (a masked entry) and ends the selection,
+    // the caret at its start; whether the text changed.
+    bool clearSelection();
 };
 
 }  // namespace tds::ui

@@ -1,9 +1,11 @@
 // The installed driver and the VB entry points that go through it.
 #include <utility>
+#include <vector>
 
 #include "platform/os/event_pump.h"
 #include "platform/ui/form.h"
 #include "platform/ui/user_interface.h"
+#include "platform/vb/strings.h"
 
 namespace tds::ui {
 
@@ -167,6 +169,19 @@ void DoEvents() {
     } pumping;
     userInterface().doEvents();
     os::runDoEventsHooks();
+}
+
+std::string nameOfChosenType(const std::string& path, const std::string& filter, int typeIndex) {
+    // "Description|*.ext;*.other|...": the type's first pattern gives the extension.
+    const std::vector<std::string> parts = vb::Split(filter, "|");
+    const std::size_t at = 2 * static_cast<std::size_t>(typeIndex - 1) + 1;
+    if (typeIndex < 1 || at >= parts.size()) return path;
+    std::string pattern = vb::Trim(vb::Split(parts[at], ";").front());
+    if (!pattern.starts_with("*.")) return path;
+    const std::string extension = pattern.substr(1);
+    if (extension.find_first_of("*?") != std::string::npos) return path;
+    if (vb::LCase(path).ends_with(vb::LCase(extension))) return path;
+    return path + extension;
 }
 
 }  // namespace tds::ui

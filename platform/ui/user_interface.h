@@ -62,6 +62,13 @@ struct FileDialogRequest {
     std::string fileName;  // proposed name
 };
 
+// The name a save dialog hands back when the person chose the `typeIndex`-th
+// type (1 the first) of `filter` in "Files of type": the type decides what
+// is written, so a name that does not end in its extension gets it
+// ("report" as Rich Text Format is "report.rtf"). A type of every file
+// ("*.*"), or an index outside the filter, adds nothing.
+std::string nameOfChosenType(const std::string& path, const std::string& filter, int typeIndex);
+
 // What the print dialog of a document of pages offers.
 struct PrintRequest {
     std::string title;     // names the print job
@@ -106,7 +113,8 @@ class UserInterface {
                                                 const std::string& defaultText) = 0;
     virtual std::optional<std::string> openFile(const FileDialogRequest& request) = 0;
     virtual std::optional<std::string> saveFile(const FileDialogRequest& request) = 0;
-    // The printer's name, nullopt when cancelled.
+    // The printer set-up (Windows' Print Setup, with OK): the printer's name,
+    // nullopt when cancelled. It prints nothing.
     virtual std::optional<std::string> choosePrinter() = 0;
     // Prints `text`, lines of plain text, where the person chooses in the
     // system's print dialog: on a printer, or into a file (a PDF) when he

@@ -80,9 +80,12 @@ constexpr std::size_t kEntrySize = 128;
     throw std::runtime_error(what);
 }
 
+// The file is looked at where its chains lead and nowhere else: it is never
+// copied whole, so a file padded far past its streams costs nothing for the
+// padding.
 class Container {
   public:
-    explicit Container(std::span<const std::uint8_t> file) : file_(file.begin(), file.end()) {
+    explicit Container(std::span<const std::uint8_t> file) : file_(file) {
         if (file_.size() < 512 || !beginsAsCompoundFile(file_))
             damaged("it is not a compound file");
         major_ = u16(0x1A);
@@ -92,8 +95,14 @@ class Container {
             damaged("its header is damaged");
         sectorSize_ = std::size_t{1} << shift;
         // A last sector the writer cut short reads as if padded with zeros.
-        file_.resize((file_.size() + sectorSize_ - 1) / sectorSize_ * sectorSize_);
-        sectorCount_ = file_.size() / sectorSize_ - 1;  // the header takes the first one's place
+        const std::size_t sectors = (file_.size() + sectorSize_ - 1) / sectorSize_;
+        if (file_.size() % sectorSize_ != 0) {
+            cutSector_.assign(
+                file_.begin() + static_cast<std::ptrdiff_t>((sectors - 1) * sectorSize_),
+                file_.end());
+            cutSector_.resize(sectorSize_, 0);
+        }
+        sectorCount_ = sectors - 1;  // the header takes the first one's place
         miniCutoff_ = u32(0x38);
         readFat();
     }
@@ -155,8 +164,9 @@ class Container {
     // One whole sector; a sector the file does not hold whole is damage.
     std::span<const std::uint8_t> sector(std::uint32_t id) const {
         if (id >= sectorCount_) damaged("a sector number points outside the file");
-        return std::span<const std::uint8_t>(file_).subspan((std::size_t{id} + 1) * sectorSize_,
-                                                            sectorSize_);
+        const std::size_t at = (std::size_t{id} + 1) * sectorSize_;
+        if (at + sectorSize_ > file_.size()) return cutSector_;
+        return file_.subspan(at, sectorSize_);
     }
 
     void readFat() {
@@ -185,7 +195,8 @@ class Container {
     std::vector<std::uint8_t> chain(std::uint32_t id, std::optional<std::uint64_t> size,
                                     const std::vector<std::uint32_t>& table) const {
         std::vector<std::uint8_t> out;
-        if (size && *size > file_.size()) damaged("a stream is longer than the file");
+        if (size && *size > (sectorCount_ + 1) * sectorSize_)
+            damaged("a stream is longer than the file");
         if (size) out.reserve(static_cast<std::size_t>(*size) + sectorSize_);
         for (std::size_t count = 0; size ? out.size() < *size : id != kEndOfChain; ++count) {
             if (id >= table.size() || count >= sectorCount_)
@@ -220,7 +231,8 @@ class Container {
         return true;
     }
 
-    std::vector<std::uint8_t> file_;
+    std::span<const std::uint8_t> file_;
+    std::vector<std::uint8_t> cutSector_;  // the last sector, when the file cuts it short
     std::uint16_t major_ = 3;
     std::size_t sectorSize_ = 512;
     std::size_t sectorCount_ = 0;

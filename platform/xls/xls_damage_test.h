@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/xls/biff_records.h"
 #include "platform/xls/compound_file.h"
 
 namespace tds::xls::xlstest {
@@ -60,7 +61,7 @@ inline std::string fileWithWorkbookStream(const std::vector<std::uint8_t>& strea
 // begins.
 inline std::size_t joinNumbersIntoMulrk(std::vector<std::uint8_t>& stream, std::uint16_t row,
                                         std::uint16_t col) {
-    constexpr std::uint16_t kNumber = 0x0203, kMulrk = 0x00BD;
+    using biff::kMulRk, biff::kNumber;
     std::optional<RecordAt> first;
     for (const RecordAt& r : recordsOf(stream))
         if (r.type == kNumber && le16At(stream, r.at + 4) == row && le16At(stream, r.at + 6) == col)
@@ -75,7 +76,7 @@ inline std::size_t joinNumbersIntoMulrk(std::vector<std::uint8_t>& stream, std::
         return static_cast<std::uint32_t>(d);
     };
     std::vector<std::uint8_t> mulrk(4 + 18);
-    putLe16(mulrk, 0, kMulrk);
+    putLe16(mulrk, 0, kMulRk);
     putLe16(mulrk, 2, 18);
     putLe16(mulrk, 4, row);
     putLe16(mulrk, 6, col);

@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <freexl.h>
 #include <poll.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -71,17 +74,59 @@ std::string readOrRefuse(const std::string& path, Read read) {
     }
 }
 
-// Refuses a file of another kind by its first bytes, before the rest of it
-// is read (a large file of another kind would otherwise be read whole
-// first), then a workbook whose container or record structure is damaged
-// anywhere.
+// A size in the words of a file's properties: "2.0 GB", "70.5 MB".
+std::string sizeText(std::uint64_t bytes) {
+    const bool gigabytes = bytes >= (std::uint64_t{1} << 30);
+    char number[32];
+    std::snprintf(
+        number, sizeof number, "%.1f",
+        static_cast<double>(bytes) / static_cast<double>(gigabytes ? 1u << 30 : 1u << 20));
+    std::string text = number;
+    if (text.ends_with(".0")) text.resize(text.size() - 2);
+    return text + (gigabytes ? " GB" : " MB");
+}
+
+// The file's bytes as the structure check reads them: mapped, not copied, so
+// that only the parts the container's chains lead to are read from the disk
+// and held, and a file padded past its workbook costs nothing for the padding.
+class MappedFile {
+  public:
+    MappedFile(const std::string& path, std::uint64_t size) : size_(size) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) refuse(path, std::strerror(errno));
+        void* at = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
+        const int error = errno;
+        ::close(fd);
+        if (at == MAP_FAILED) refuse(path, std::strerror(error));
+        at_ = static_cast<const std::uint8_t*>(at);
+    }
+    ~MappedFile() { ::munmap(const_cast<std::uint8_t*>(at_), size_); }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    std::span<const std::uint8_t> bytes() const { return {at_, size_}; }
+
+  private:
+    const std::uint8_t* at_ = nullptr;
+    std::size_t size_;
+};
+
+// Refuses a file of another kind by its first bytes and a file larger than
+// a declaration workbook by its size, before the rest of it is read (a large
+// file would otherwise be read whole first), then a workbook whose container
+// or record structure is damaged anywhere.
 void checkStructure(const std::string& path) {
     const std::string first =
         readOrRefuse(path, [&] { return os::readFileStart(path, kCompoundSignatureSize); });
     if (!beginsAsCompoundFile(bytesOf(first)))
         refuse(path, "it is not an Excel 97-2003 workbook (.xls)");
-    const std::string text = readOrRefuse(path, [&] { return os::readAllText(path); });
-    if (std::string problem = xlsStructureProblem(bytesOf(text)); !problem.empty())
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) refuse(path, std::strerror(errno));
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (size > kMaxWorkbookBytes)
+        refuse(path, "it is " + sizeText(size) + ", larger than a declaration workbook can be (" +
+                         sizeText(kMaxWorkbookBytes) + " at most)");
+    const MappedFile file(path, size);
+    if (std::string problem = xlsStructureProblem(file.bytes()); !problem.empty())
         refuse(path, problem);
 }
 
@@ -269,19 +314,25 @@ namespace {
 
 XlsWorkbook::ReadingHook readingHook = nullptr;
 
+// How often a waiting window's events are let through while it waits.
+constexpr int kWaitingTurnMs = 40;
+
 // What the reading process wrote until it closed its end, or nothing when the
-// time limit came first.
-std::optional<std::string> readUntilClosed(int fd, std::chrono::milliseconds limit) {
+// time limit came first. `whileWaiting` runs at once and between the turns.
+std::optional<std::string> readUntilClosed(int fd, std::chrono::milliseconds limit,
+                                           const std::function<void()>& whileWaiting) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + limit;
     std::string data;
     char buffer[65536];
     for (;;) {
+        if (whileWaiting) whileWaiting();
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) return std::nullopt;
+        const long long turn = whileWaiting ? kWaitingTurnMs : 60000;
         pollfd p{fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 60000)));
+        const int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), turn)));
         if (ready < 0 && errno == EINTR) continue;
         if (ready < 0) return data;
         if (ready == 0) continue;
@@ -298,7 +349,8 @@ void XlsWorkbook::setReadingHook(ReadingHook hook) {
     readingHook = hook;
 }
 
-XlsWorkbook XlsWorkbook::open(const std::string& path, std::chrono::milliseconds timeLimit) {
+XlsWorkbook XlsWorkbook::open(const std::string& path, std::chrono::milliseconds timeLimit,
+                              const std::function<void()>& whileWaiting) {
     // libfreexl reads the file's own lengths and offsets; a damaged workbook
     // can lead it astray. It runs in a process of its own, so that whatever
     // such a file does ends there and the component only hears "damaged".
@@ -326,12 +378,24 @@ XlsWorkbook XlsWorkbook::open(const std::string& path, std::chrono::milliseconds
         _exit(writeAll(fds[1], out) ? code : 4);
     }
     ::close(fds[1]);
-    const std::optional<std::string> read = readUntilClosed(fds[0], timeLimit);
-    ::close(fds[0]);
-    if (!read) ::kill(pid, SIGKILL);  // it would never end: a loop on this file
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    auto endReading = [&](bool stop) {
+        ::close(fds[0]);
+        if (stop) ::kill(pid, SIGKILL);
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        return status;
+    };
+    std::optional<std::string> read;
+    try {
+        read = readUntilClosed(fds[0], timeLimit, whileWaiting);
+    } catch (...) {
+        // What the waiting window's events raised ends the reading too.
+        endReading(true);
+        throw;
     }
+    // A read that would never end is a loop on this file.
+    const int status = endReading(!read);
     if (!read) {
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeLimit).count();
         refuse(path, "reading it did not end within " +

@@ -13,8 +13,15 @@
 // end to end first (xls_structure.h). A file that keeps the reading process
 // busy past a time limit (a loop in the library) is refused the same way:
 // the process is killed, and the window that waits for it goes on.
+//
+// Only what the sheets need is read: a file of another kind is refused by
+// its first bytes, a file larger than any declaration workbook by its size
+// (named in the message), and of the rest only the parts the container's
+// chains lead to are read, so a workbook padded with gigabytes of zeros
+// costs neither time nor memory.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -30,10 +37,21 @@ inline constexpr int kXlsUnreadable = 32001;
 // library loops on meets it.
 inline constexpr std::chrono::milliseconds kXlsReadTimeLimit = std::chrono::minutes(5);
 
+// The largest file taken for a workbook. A declaration workbook holds a row
+// per employee (65,536 at most, the format's limit) with a few dozen
+// amounts: 65,536 rows of 40 amounts and a remark come to about 50 MB.
+// A larger file is refused by its size before any of it is read.
+inline constexpr std::uint64_t kMaxWorkbookBytes = std::uint64_t{64} << 20;
+
 class XlsWorkbook {
   public:
+    // `whileWaiting`, when given, runs at once and then every few hundredths
+    // of a second while the reading process works: the window that waits
+    // lets its events through, so it paints what it says meanwhile and stays
+    // live.
     static XlsWorkbook open(const std::string& path,
-                            std::chrono::milliseconds timeLimit = kXlsReadTimeLimit);
+                            std::chrono::milliseconds timeLimit = kXlsReadTimeLimit,
+                            const std::function<void()>& whileWaiting = {});
 
     // Tests only: a routine the reading process runs before it reads (one
     // that never returns stands for a file the library loops on); none by

@@ -16,6 +16,7 @@
 
 #include "platform/os/files.h"
 #include "platform/os/temp_files.h"
+#include "platform/xls/biff_records.h"
 #include "platform/xls/xls_damage_test.h"
 #include "platform/xls/xls_readers_test.h"
 #include "platform/xls/xls_writer.h"
@@ -199,7 +200,7 @@ XlsSheet fourHundredEmployees() {
 // and the reason, never read as a sheet with less (or other cells) in it.
 // The sound workbook reads whole.
 TEST_F(XlsReaderTest, DamageTheFormatForbidsIsRefusedWithItsReason) {
-    constexpr std::uint16_t kLabelSst = 0x00FD, kRString = 0x00D6, kDimensions = 0x0200;
+    using biff::kDimensions, biff::kLabelSst, biff::kRString;
     const std::string sound = bytesOf(write(fourHundredEmployees(), "sound.xls"));
     const std::string cells = everyCell(XlsWorkbook::open(file("sound.xls")));
     std::vector<std::uint8_t> joined = xlstest::workbookStreamOf(sound);
@@ -330,24 +331,74 @@ std::uint64_t bytesReadSoFar() {
     return 0;
 }
 
-// A file of another kind named .xls is refused by its first bytes, the rest
-// of it never read: two gigabytes, sparse (no disk used), that would
-// otherwise be read whole into memory first.
-TEST_F(XlsReaderTest, AFileOfAnotherKindIsRefusedByItsFirstBytes) {
-    const std::string path = file("declarations.xls");
-    os::writeText(path, "Emp Code,Interest on NSC VIII / Declared\r\nE0001,1500\r\n");
-    std::filesystem::resize_file(path, std::uintmax_t{2} << 30);
-    const std::uint64_t before = bytesReadSoFar();
-    try {
-        XlsWorkbook::open(path);
-        ADD_FAILURE() << "read as a workbook";
-    } catch (const vb::VbError& e) {
-        EXPECT_EQ(e.number(), kXlsUnreadable);
-        EXPECT_EQ(e.description(), "The file " + path +
-                                       " cannot be read as an Excel workbook: it is not an Excel "
-                                       "97-2003 workbook (.xls)");
+// Two gigabytes, sparse (no disk used), that would otherwise be read whole
+// into memory first, refused with none of it read past its first bytes: a
+// file of another kind named .xls by those bytes; a file that begins as a
+// workbook (the container's first bytes and then zeros, or a LibreOffice
+// workbook padded with zeros) by its size, larger than any declaration
+// workbook, which the message names. Padded to just within that size, the
+// workbook reads whole, its padding never read.
+TEST_F(XlsReaderTest, ALargeFileIsRefusedByItsFirstBytesOrItsSizeUnread) {
+    const std::string notes = file("declarations.xls"), zeros = file("zeros.xls"),
+                      padded = file("padded.xls");
+    os::writeText(notes, "Emp Code,Interest on NSC VIII / Declared\r\nE0001,1500\r\n");
+    os::writeText(zeros, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+    os::copyFile(testdata("libreoffice-filled-cell.xls"), padded);
+    const std::string tooLarge =
+        "it is 2 GB, larger than a declaration workbook can be (64 MB at most)";
+    for (const auto& [path, reason] :
+         {std::pair{notes, std::string("it is not an Excel 97-2003 workbook (.xls)")},
+          std::pair{zeros, tooLarge}, std::pair{padded, tooLarge}}) {
+        SCOPED_TRACE(path);
+        std::filesystem::resize_file(path, std::uintmax_t{2} << 30);
+        const std::uint64_t before = bytesReadSoFar();
+        try {
+            XlsWorkbook::open(path);
+            ADD_FAILURE() << "read as a workbook";
+        } catch (const vb::VbError& e) {
+            EXPECT_EQ(e.number(), kXlsUnreadable);
+            EXPECT_EQ(e.description(),
+                      "The file " + path + " cannot be read as an Excel workbook: " + reason);
+        }
+        EXPECT_LT(bytesReadSoFar() - before, std::uint64_t{1} << 20) << "the file was read";
     }
-    EXPECT_LT(bytesReadSoFar() - before, std::uint64_t{1} << 20) << "the file was read";
+    std::filesystem::resize_file(padded, kMaxWorkbookBytes);
+    const std::uint64_t before = bytesReadSoFar();
+    EXPECT_EQ(everyCell(XlsWorkbook::open(padded)), kLibreOfficeSheets[1].cells);
+    EXPECT_LT(bytesReadSoFar() - before, std::uint64_t{1} << 20) << "the padding was read";
+}
+
+// The window that waits for the workbook lets its events through while the
+// reading process works (it paints what it says meanwhile and stays live):
+// a read that goes on only once the waiting side has run a few times ends.
+int releaseRead = -1;
+void waitForRelease(const std::string&) {
+    char byte = 0;
+    while (::read(releaseRead, &byte, 1) < 0 && errno == EINTR) {
+    }
+}
+
+TEST_F(XlsReaderTest, TheWaitingSideRunsWhileTheWorkbookIsRead) {
+    const std::string path = write(declarationSheet(3), "waited.xls");
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    releaseRead = fds[0];
+    XlsWorkbook::setReadingHook(waitForRelease);
+    int turns = 0;
+    try {
+        const XlsWorkbook book = XlsWorkbook::open(path, std::chrono::seconds(60), [&] {
+            if (++turns == 3) {
+                EXPECT_EQ(::write(fds[1], "x", 1), 1);
+            }
+        });
+        EXPECT_EQ(book.rowCount(0), 4);
+    } catch (const vb::VbError& e) {
+        ADD_FAILURE() << e.description();
+    }
+    XlsWorkbook::setReadingHook(nullptr);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    EXPECT_GE(turns, 3);
 }
 
 // The same damage in a workbook LibreOffice wrote, which keeps a row's
@@ -374,7 +425,7 @@ TEST_F(XlsReaderTest, ALibreOfficeWorkbookWithACellRecordCutShortIsRefused) {
     std::vector<std::uint8_t> stream = xlstest::workbookStreamOf(sound);
     std::size_t mulrk = 0;
     for (const xlstest::RecordAt& rec : xlstest::recordsOf(stream))
-        if (rec.type == 0x00BD && xlstest::le16At(stream, rec.at + 4) == 201) mulrk = rec.at;
+        if (rec.type == biff::kMulRk && xlstest::le16At(stream, rec.at + 4) == 201) mulrk = rec.at;
     ASSERT_GT(mulrk, 0u) << "LibreOffice keeps E0201's two amounts in one record";
     xlstest::cutRecordLength(stream, mulrk, 6);
     // The stream stays where it was in the file: only the two bytes of the

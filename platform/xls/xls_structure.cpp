@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/xls/biff_records.h"
 #include "platform/xls/compound_file.h"
 
 namespace tds::xls {
@@ -21,17 +22,7 @@ std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
            (static_cast<std::uint32_t>(le16(b, at + 2)) << 16);
 }
 
-// The records the check reads, by their numbers in the workbook stream.
-constexpr std::uint16_t kBof = 0x0809, kEof = 0x000A, kBoundSheet = 0x0085, kDimensions = 0x0200,
-                        kRow = 0x0208, kSst = 0x00FC;
-// The records that hold cells.
-constexpr std::uint16_t kBlank = 0x0201, kNumber = 0x0203, kBoolErr = 0x0205, kRk = 0x027E,
-                        kLabelSst = 0x00FD, kLabel = 0x0204, kRString = 0x00D6, kFormula = 0x0006,
-                        kMulRk = 0x00BD, kMulBlank = 0x00BE;
-// The kind of part a BOF record begins: a worksheet.
-constexpr std::uint16_t kWorksheet = 0x0010;
-// No record of a workbook is longer than this.
-constexpr std::size_t kMaxRecord = 8224;
+using namespace biff;
 
 // Whether a record of a kind every cell and row record has is whole: its
 // length holds what its kind always holds. A record cut short would lose
@@ -169,7 +160,7 @@ void checkRecords(const std::vector<std::uint8_t>& stream) {
         if (type == 0 && length == 0 && depth == 0) break;  // padding after the last substream
         if (at == 0 && type != kBof)
             damaged("the workbook stream does not begin with a workbook record");
-        if (length > kMaxRecord || at + 4 + length > stream.size()) {
+        if (length > kMaxRecordData || at + 4 + length > stream.size()) {
             if (depth == 0 && complete > 0) break;  // bytes after the workbook: not read
             damaged("a record runs past its bounds");
         }

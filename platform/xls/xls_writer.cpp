@@ -7,22 +7,17 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/vb/ansi_text.h"
 #include "platform/vb/date.h"
+#include "platform/xls/biff_records.h"
 #include "platform/xls/compound_file.h"
 
 namespace tds::xls {
 
 namespace {
 
-// The records written, by their numbers in the workbook stream.
-constexpr unsigned kBof = 0x0809, kEof = 0x000A, kCodepage = 0x0042, kWindow1 = 0x003D,
-                   kDate1904 = 0x0022, kFont = 0x0031, kFormat = 0x041E, kXf = 0x00E0,
-                   kStyle = 0x0293, kPalette = 0x0092, kBoundSheet = 0x0085, kSst = 0x00FC,
-                   kContinue = 0x003C, kExtSst = 0x00FF;
-constexpr unsigned kColInfo = 0x007D, kDimensions = 0x0200, kRow = 0x0208, kWindow2 = 0x023E;
-constexpr unsigned kBlank = 0x0201, kNumber = 0x0203, kBoolErr = 0x0205, kLabelSst = 0x00FD;
-// Bytes a record holds at most.
-constexpr std::size_t kMaxRecordData = 8224;
+using namespace biff;
+
 constexpr std::uint32_t kMaxTextUnits = 32767;
 
 // XF indexes: 0-14 style records, 15 the default cell, 16 dates, 17 date and
@@ -114,7 +109,7 @@ void unicodeString(Bytes& out, const std::u16string& s, bool shortCount) {
 Bytes bof(unsigned type) {
     Bytes d;
     d.u16(0x0600);  // BIFF8
-    d.u16(type);    // 0x0005 workbook globals, 0x0010 worksheet
+    d.u16(type);    // kWorkbookGlobals or kWorksheet
     d.u16(0x0DBB);  // build
     d.u16(0x07CC);  // year
     d.u32(0);
@@ -212,15 +207,29 @@ void sst(Bytes& out, const std::vector<std::u16string>& strings, std::uint32_t t
     record(out, kExtSst, ext);
 }
 
-std::string validSheetName(std::string name, std::vector<std::string>& used, std::size_t position) {
+// The first `units` UTF-16 units of a text, less a character that would be cut
+// in two.
+std::u16string firstUnits(const std::u16string& text, std::size_t units) {
+    if (text.size() <= units) return text;
+    const bool cutsPair = units > 0 && text[units - 1] >= 0xD800 && text[units - 1] < 0xDC00;
+    return text.substr(0, cutsPair ? units - 1 : units);
+}
+
+// The name a sheet takes in the workbook, from the name it was given: each of
+// : \ / ? * [ ] becomes "_", at most 31 UTF-16 units, "Sheet" and its place
+// (from 1) when empty, and " (2)", " (3)", ... after it while a sheet before
+// it has the name in any letter case (`used`).
+std::string validSheetName(const std::string& name, const std::vector<std::string>& used,
+                           std::size_t position) {
+    constexpr std::size_t kMaxNameUnits = 31;
     std::u16string u = utf8ToUtf16(name);
     for (auto& c : u) {
         if (c == u':' || c == u'\\' || c == u'/' || c == u'?' || c == u'*' || c == u'[' ||
             c == u']')
             c = u'_';
     }
-    if (u.size() > 31) u.resize(31);
-    if (u.empty()) u = u"Sheet" + utf8ToUtf16(std::to_string(position + 1));
+    u = firstUnits(u, kMaxNameUnits);
+    if (u.empty()) u = utf8ToUtf16("Sheet" + std::to_string(position + 1));
     auto lower = [](std::u16string s) {
         for (auto& c : s) {
             if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
@@ -233,26 +242,12 @@ std::string validSheetName(std::string name, std::vector<std::string>& used, std
         }
         return false;
     };
-    std::u16string base = u;
+    const std::u16string base = u;
     for (int n = 2; taken(u); ++n) {
-        std::u16string suffix = utf8ToUtf16(" (" + std::to_string(n) + ")");
-        u = base.substr(0, 31 - suffix.size()) + suffix;
+        const std::u16string suffix = utf8ToUtf16(" (" + std::to_string(n) + ")");
+        u = firstUnits(base, kMaxNameUnits - suffix.size()) + suffix;
     }
-    std::string utf8;
-    for (char16_t c : u) {  // back to UTF-8 for the caller's log (BMP is enough for names)
-        if (c < 0x80) {
-            utf8 += static_cast<char>(c);
-        } else if (c < 0x800) {
-            utf8 += static_cast<char>(0xC0 | (c >> 6));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            utf8 += static_cast<char>(0xE0 | (c >> 12));
-            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    used.push_back(utf8);
-    return utf8;
+    return utf16ToUtf8(u);
 }
 
 // The palette the cells' fills name: Excel's own colours, with each colour
@@ -383,6 +378,22 @@ std::u16string utf8ToUtf16(const std::string& text) {
     return out;
 }
 
+std::string utf16ToUtf8(const std::u16string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::uint32_t cp = text[i];
+        const bool high = cp >= 0xD800 && cp < 0xDC00;
+        if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00u);
+        } else if (cp >= 0xD800 && cp < 0xE000) {
+            cp = 0xFFFD;  // half of a pair
+        }
+        vb::AppendUtf8(out, cp);
+    }
+    return out;
+}
+
 namespace {
 
 // The shared string table: each text once, and how many cells use texts.
@@ -430,7 +441,7 @@ bool writeCell(Bytes& cells, const XlsCell& c, const std::string& sheetName, Sha
     if (c.row >= kXlsMaxRows || c.col >= kXlsMaxCols) cellBeyondSheet(sheetName, c);
     const vb::Variant& v = c.value;
     Bytes d;
-    unsigned id = kBlank;
+    std::uint16_t id = kBlank;
     if (v.isEmpty() || v.isNull()) {
     } else if (v.isBoolean()) {
         id = kBoolErr;
@@ -496,30 +507,32 @@ struct CellArea {
 
 // Rows or columns of a size of their own, in order, those beyond the sheet
 // left out: each with whether it is hidden (a size of 0 hides it too).
-template <class Line, class Write>
-void eachLine(std::vector<Line>& lines, std::uint32_t Line::*place, double Line::*size,
-              std::uint32_t limit, Write write) {
-    std::stable_sort(lines.begin(), lines.end(),
-                     [place](const Line& a, const Line& b) { return a.*place < b.*place; });
-    for (const Line& line : lines)
-        if (line.*place < limit) write(line, line.hidden || line.*size <= 0);
+template <class RowOrColumn, class Write>
+void eachRowOrColumn(std::vector<RowOrColumn>& entries, std::uint32_t RowOrColumn::*place,
+                     double RowOrColumn::*size, std::uint32_t limit, Write write) {
+    std::stable_sort(
+        entries.begin(), entries.end(),
+        [place](const RowOrColumn& a, const RowOrColumn& b) { return a.*place < b.*place; });
+    for (const RowOrColumn& entry : entries)
+        if (entry.*place < limit) write(entry, entry.hidden || entry.*size <= 0);
 }
 
 // ROW records: a row's own height, and whether it is hidden.
 void writeRows(Bytes& stream, std::vector<XlsRow>& rows) {
-    eachLine(rows, &XlsRow::row, &XlsRow::height, kXlsMaxRows, [&](const XlsRow& r, bool hidden) {
-        Bytes d;
-        d.u16(r.row);
-        d.u16(0);  // first and last column + 1 of the row's cells: none said
-        d.u16(0);
-        d.u16(static_cast<unsigned>(std::clamp(std::lround(r.height), 0L, 8190L)));
-        d.u16(0);
-        d.u16(0);
-        // Bit 8 always set; 0x40: the height is the row's own; 0x20: hidden.
-        d.u16(0x0100 | 0x0040 | (hidden ? 0x0020 : 0));
-        d.u16(kXfGeneral);
-        record(stream, kRow, d);
-    });
+    eachRowOrColumn(rows, &XlsRow::row, &XlsRow::height, kXlsMaxRows,
+                    [&](const XlsRow& r, bool hidden) {
+                        Bytes d;
+                        d.u16(r.row);
+                        d.u16(0);  // first and last column + 1 of the row's cells: none said
+                        d.u16(0);
+                        d.u16(static_cast<unsigned>(std::clamp(std::lround(r.height), 0L, 8190L)));
+                        d.u16(0);
+                        d.u16(0);
+                        // Bit 8 always set; 0x40: the height is the row's own; 0x20: hidden.
+                        d.u16(0x0100 | 0x0040 | (hidden ? 0x0020 : 0));
+                        d.u16(kXfGeneral);
+                        record(stream, kRow, d);
+                    });
 }
 
 // WINDOW2: gridlines, headers and zeros shown; the sheet shown is selected.
@@ -538,18 +551,18 @@ void writeSheetWindow(Bytes& stream, bool shown) {
 
 // COLINFO records: a column's own width, and whether it is hidden.
 void writeColumns(Bytes& stream, std::vector<XlsColumn>& columns) {
-    eachLine(columns, &XlsColumn::col, &XlsColumn::width, kXlsMaxCols,
-             [&](const XlsColumn& c, bool hidden) {
-                 Bytes d;
-                 d.u16(c.col);  // the first and the last column it holds
-                 d.u16(c.col);
-                 d.u16(static_cast<unsigned>(
-                     std::clamp(std::lround(c.width * 256 / kDigitWidthTwips), 0L, 0xFFFFL)));
-                 d.u16(kXfGeneral);
-                 d.u16(hidden ? 0x0001 : 0);
-                 d.u16(0);
-                 record(stream, kColInfo, d);
-             });
+    eachRowOrColumn(columns, &XlsColumn::col, &XlsColumn::width, kXlsMaxCols,
+                    [&](const XlsColumn& c, bool hidden) {
+                        Bytes d;
+                        d.u16(c.col);  // the first and the last column it holds
+                        d.u16(c.col);
+                        d.u16(static_cast<unsigned>(std::clamp(
+                            std::lround(c.width * 256 / kDigitWidthTwips), 0L, 0xFFFFL)));
+                        d.u16(kXfGeneral);
+                        d.u16(hidden ? 0x0001 : 0);
+                        d.u16(0);
+                        record(stream, kColInfo, d);
+                    });
 }
 
 // A worksheet's substream: its columns, its size, its rows, its cells in row
@@ -568,7 +581,7 @@ Bytes sheetStream(XlsSheet& sheet, const std::string& name, bool shown, SharedSt
     for (const auto& c : sheet.cells)
         if (writeCell(cells, c, name, strings, looks)) area.add(c);
     Bytes stream;
-    record(stream, kBof, bof(0x0010));
+    record(stream, kBof, bof(kWorksheet));
     writeColumns(stream, sheet.columns);
     area.write(stream);
     writeRows(stream, sheet.rows);
@@ -619,7 +632,7 @@ Bytes workbookGlobals(const std::vector<XlsSheet>& sheets, const std::vector<std
                       std::size_t shown, const SharedStrings& strings, const CellLooks& looks,
                       std::vector<std::size_t>& sheetPlaces) {
     Bytes globals;
-    record(globals, kBof, bof(0x0005));
+    record(globals, kBof, bof(kWorkbookGlobals));
     Bytes codepage;
     codepage.u16(1200);  // UTF-16
     record(globals, kCodepage, codepage);
@@ -651,7 +664,7 @@ XlsWorkbookBytes buildXlsWorkbook(std::vector<XlsSheet> sheets) {
     CellLooks looks;
     std::vector<Bytes> sheetStreams;
     for (std::size_t s = 0; s < sheets.size(); ++s) {
-        validSheetName(sheets[s].name, result.names, s);
+        result.names.push_back(validSheetName(sheets[s].name, result.names, s));
         sheetStreams.push_back(
             sheetStream(sheets[s], result.names.back(), s == shown, strings, looks));
     }

@@ -15,8 +15,9 @@
 // twips, as wide as the grid showed it) or be hidden; a row a height.
 // A sheet holds at most 65536 rows and 256 columns; a cell beyond them, or a
 // text longer than 32767 UTF-16 units, raises XlsLimitError and nothing is
-// written. Sheet names are made valid (at most 31 characters, none of : \ / ? * [ ],
-// not empty, not used twice); `names` of the result says what each became.
+// written. Sheet names are made valid (at most 31 UTF-16 units, a character never
+// cut in two, none of : \ / ? * [ ], not empty, not used twice); `names` of the
+// result says what each became.
 // The workbook opens on its first visible sheet; when every sheet is hidden the
 // first is shown, as a workbook must show one.
 #include <cstdint>
@@ -87,5 +88,7 @@ XlsWorkbookBytes buildXlsWorkbook(std::vector<XlsSheet> sheets);
 
 // UTF-8 to UTF-16; a malformed sequence becomes U+FFFD.
 std::u16string utf8ToUtf16(const std::string& text);
+// UTF-16 to UTF-8; half of a surrogate pair alone becomes U+FFFD.
+std::string utf16ToUtf8(const std::u16string& text);
 
 }  // namespace tds::xls

@@ -7,8 +7,11 @@
 
 #include "platform/os/temp_files.h"
 #include "platform/vb/date.h"
+#include "platform/xls/biff_records.h"
 #include "platform/xls/compound_file.h"
+#include "platform/xls/xls_damage_test.h"
 #include "platform/xls/xls_readers_test.h"
+#include "platform/xls/xls_structure.h"
 
 namespace tds::xls {
 namespace {
@@ -201,12 +204,55 @@ TEST_F(XlsWriterTest, CellsBeyondTheSheetLimitsOrOverlongTextsFailWhole) {
         {XlsSheet{"A", false, {{65535, 255, vb::Variant(std::string(32767, 'x'))}}}}));
 }
 
+// Names of any letters come back as given, in UTF-8; one cut at 31 UTF-16
+// units never cuts a character in two (an emoji is two units), not even to
+// make room for " (2)".
 TEST_F(XlsWriterTest, SheetNamesAreMadeValidAndUnique) {
+    const std::string thirty(30, 'N');
     auto bytes = buildXlsWorkbook(
         {XlsSheet{"Form 24Q", false, {}}, XlsSheet{"form 24q", false, {}}, XlsSheet{"", false, {}},
-         XlsSheet{std::string(40, 'N'), false, {}}, XlsSheet{"a[1]:b*?", false, {}}});
-    EXPECT_EQ(bytes.names, (std::vector<std::string>{"Form 24Q", "form 24q (2)", "Sheet3",
-                                                     std::string(31, 'N'), "a_1__b__"}));
+         XlsSheet{std::string(40, 'N'), false, {}}, XlsSheet{"a[1]:b*?", false, {}},
+         XlsSheet{"वेतन 😀", false, {}}, XlsSheet{thirty + "😀", false, {}},
+         XlsSheet{thirty, false, {}}, XlsSheet{"Pay " + std::string(24, 'x') + "😀", false, {}},
+         XlsSheet{"pay " + std::string(24, 'x') + "😀", false, {}}});
+    EXPECT_EQ(bytes.names,
+              (std::vector<std::string>{"Form 24Q", "form 24q (2)", "Sheet3", std::string(31, 'N'),
+                                        "a_1__b__", "वेतन 😀", thirty, std::string(27, 'N') + " (2)",
+                                        "Pay " + std::string(24, 'x') + "😀",
+                                        "pay " + std::string(23, 'x') + " (2)"}));
+    // The names as the workbook holds them, read back.
+    const std::string path =
+        write({XlsSheet{"वेतन 😀", false, {}}, XlsSheet{thirty + "😀", false, {}}});
+    const auto read = xlstest::readWithFreexl(path);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].name, "वेतन 😀");
+    EXPECT_EQ(read[1].name, thirty);
+}
+
+// Cells given out of row order are written in row order, inside the size
+// their sheet declares, and read back each in its place.
+TEST_F(XlsWriterTest, CellsGivenOutOfRowOrderAreWrittenInRowOrder) {
+    XlsSheet sheet{"Order", false, {}};
+    sheet.cells = {{3, 1, vb::Variant(40)},         {0, 2, vb::Variant("c")},
+                   {3, 0, vb::Variant("Employee")}, {0, 0, vb::Variant("a")},
+                   {1, 4, vb::Variant(true)},       {0, 1, vb::Variant(2.5)}};
+    const auto bytes = buildXlsWorkbook({sheet});
+    EXPECT_EQ(xlsStructureProblem(bytes.file), "");
+    const std::string file(bytes.file.begin(), bytes.file.end());
+    const std::vector<std::uint8_t> stream = xlstest::workbookStreamOf(file);
+    std::vector<std::pair<int, int>> places;
+    for (const xlstest::RecordAt& r : xlstest::recordsOf(stream))
+        if (r.type == biff::kNumber || r.type == biff::kLabelSst || r.type == biff::kBoolErr)
+            places.emplace_back(xlstest::le16At(stream, r.at + 4),
+                                xlstest::le16At(stream, r.at + 6));
+    EXPECT_EQ(places,
+              (std::vector<std::pair<int, int>>{{0, 0}, {0, 1}, {0, 2}, {1, 4}, {3, 0}, {3, 1}}));
+    const auto read = xlstest::readWithFreexl(write({sheet}));
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].rows, (Rows{{"a", "2.5", "c", "", ""},
+                                  {"", "", "", "", "1"},
+                                  {"", "", "", "", ""},
+                                  {"Employee", "40", "", "", ""}}));
 }
 
 TEST(CompoundFile, LargeStreamsUseDifatSectorsAndSmallOnesTheMiniStreamAndReadBack) {

@@ -90,6 +90,8 @@ std::vector<PageItem> ReportViewer::foundOnCurrentPage() const {
 void ReportViewer::userExport() {
     userAction("export", [this] {
         if (!report_ || pages_ == 0 || writing_ != Writing::None) return;
+        // The dialog hands back a name of the type chosen in "Files of type",
+        // which decides the format.
         const std::optional<std::string> chosen = ui::userInterface().saveFile(
             {"Export", "Portable Document Format (*.pdf)|*.pdf|Rich Text Format (*.rtf)|*.rtf", "",
              ""});
@@ -145,6 +147,16 @@ bool ReportViewer::windowOpen() const {
     return form && form->Loaded() && form->Visible();
 }
 
+std::vector<long> pagesInOrder(const PageOrder& order) {
+    const int copies = std::max(1, order.copies);
+    const int passes = order.collate ? copies : 1, each = order.collate ? 1 : copies;
+    std::vector<long> pages;
+    for (int pass = 0; pass < passes; ++pass)
+        for (long i = 0; i <= order.last - order.first; ++i)
+            pages.insert(pages.end(), each, order.reverse ? order.last - i : order.first + i);
+    return pages;
+}
+
 bool ReportViewer::writePages(Writing what, ExportFormat format, const std::string& path,
                               const PageOrder& order) {
     struct Done {
@@ -155,7 +167,7 @@ bool ReportViewer::writePages(Writing what, ExportFormat format, const std::stri
         }
     } done{*this};
     const long count = order.last - order.first + 1;
-    const int copies = std::max(1, order.copies);
+    const std::vector<long> pages = pagesInOrder(order);
     writing_ = what;
     cancel_ = false;
     // Before each page the window is drawn with the page's number and what
@@ -169,14 +181,13 @@ bool ReportViewer::writePages(Writing what, ExportFormat format, const std::stri
     const char* verb = what == Writing::Print ? "Printing" : "Exporting";
     try {
         PageFile file(*report_, format, path);
-        auto put = [&](const Page& page, int times) {
-            for (int i = 0; i < times; ++i) {
-                next(verb);
-                file.add(page);
-            }
+        auto put = [&](const Page& page) {
+            next(verb);
+            file.add(page);
         };
         if (order.reverse) {
-            // The pages are laid out once, kept aside and written from the last.
+            // The pages are laid out once, kept aside and written in their
+            // order, the last first.
             PageStore kept;
             written_ = 0;
             toWrite_ = count;
@@ -185,15 +196,15 @@ bool ReportViewer::writePages(Writing what, ExportFormat format, const std::stri
                 kept.add(page);
             });
             written_ = 0;
-            toWrite_ = count * copies;
-            for (int copy = 0; copy < (order.collate ? copies : 1); ++copy)
-                for (long i = kept.size() - 1; i >= 0; --i)
-                    put(kept.page(i), order.collate ? 1 : copies);
+            toWrite_ = static_cast<long>(pages.size());
+            for (long number : pages) put(kept.page(number - order.first));
         } else {
-            toWrite_ = count * copies;
-            for (int copy = 0; copy < (order.collate ? copies : 1); ++copy)
-                report_->forEachPage(order.first, order.last, [&](long, const Page& page) {
-                    put(page, order.collate ? 1 : copies);
+            // The pages are laid out as they are written, once a copy: each
+            // written as often as it stands there in turn.
+            toWrite_ = static_cast<long>(pages.size());
+            for (std::size_t at = 0; at < pages.size();)
+                report_->forEachPage(order.first, order.last, [&](long number, const Page& page) {
+                    for (; at < pages.size() && pages[at] == number; ++at) put(page);
                 });
         }
         file.finish();

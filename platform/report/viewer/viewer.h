@@ -16,6 +16,19 @@
 
 namespace tds::report {
 
+// The pages a print or an export writes, in their order: pages first..last,
+// `copies` times (each copy whole when `collate`, else each page's copies
+// together), the last page first when `reverse`.
+struct PageOrder {
+    long first = 1, last = 1;
+    int copies = 1;
+    bool collate = true;
+    bool reverse = false;
+};
+// The numbers of the pages written, in the order written: 1 to 3 twice
+// collated in reverse is 3 2 1 3 2 1, not collated 3 3 2 2 1 1.
+std::vector<long> pagesInOrder(const PageOrder& order);
+
 class ReportViewer : public ui::Control {
   public:
     using ui::Control::Control;
@@ -91,15 +104,6 @@ class ReportViewer : public ui::Control {
 
   private:
     enum class Writing { None, Print, Export };
-    // The pages a print or an export writes, in their order: pages
-    // first..last, `copies` times (each copy whole, or each page's copies
-    // together), the last page first when `reverse`.
-    struct PageOrder {
-        long first = 1, last = 1;
-        int copies = 1;
-        bool collate = true;
-        bool reverse = false;
-    };
     void print(const ui::PrintChoice& choice);
     // Writes the pages into one file while the window stays live; false
     // when cancelled (the file unfinished is dropped).

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 
 #include "platform/ui/buttons.h"
+#include "platform/ui/form.h"
 #include "platform/ui/qt/dispatch.h"
 #include "platform/ui/qt/widget_support.h"
 
@@ -20,7 +21,10 @@ std::unique_ptr<Binding> commandButtonBinding(WidgetHost& w, CommandButton& c, Q
     QObject::connect(widget, &QPushButton::clicked, widget, [&w, &c] { clickUnlessRefused(w, c); });
     b->sync = [widget, &c] {
         setTextIfChanged(widget, q(c.Caption()));
-        if (widget->isDefault() != c.Default()) widget->setDefault(c.Default());
+        // The default frame marks the one button Enter presses now: the
+        // focused button, else the window's Default button.
+        const bool framed = c.parentForm() && c.parentForm()->enterButton() == &c;
+        if (widget->isDefault() != framed) widget->setDefault(framed);
     };
     return b;
 }
@@ -53,9 +57,19 @@ std::unique_ptr<Binding> optionButtonBinding(WidgetHost& w, OptionButton& c, QWi
     b->widget = b->focus = widget;
     QObject::connect(widget, &QRadioButton::clicked, widget,
                      [&w, &c] { clickUnlessRefused(w, c); });
+    // The arrow keys move within the group and choose, as the model does.
+    b->key = [&c](int code, int shift) {
+        if (code != vbKeyLeft && code != vbKeyRight && code != vbKeyUp && code != vbKeyDown)
+            return false;
+        act(c, [&] { c.pressKey(code, shift); });
+        return true;
+    };
     b->sync = [widget, &c] {
         setTextIfChanged(widget, q(c.Caption()));
         if (widget->isChecked() != c.Value()) widget->setChecked(c.Value());
+        // The group is one Tab stop; a click still reaches every option.
+        const Qt::FocusPolicy policy = c.tabStopNow() ? Qt::StrongFocus : Qt::ClickFocus;
+        if (widget->focusPolicy() != policy) widget->setFocusPolicy(policy);
     };
     return b;
 }

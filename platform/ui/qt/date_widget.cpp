@@ -4,6 +4,11 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include "platform/ui/dt_picker.h"
 #include "platform/ui/qt/dispatch.h"
@@ -39,6 +44,68 @@ QString qtDateFormat(const DTPicker& c) {
     }
 }
 
+// A date edit that keys and clicks work as a Windows date picker's: it is
+// one Tab stop (Tab leaves it, rather than walking its day, month and year);
+// Alt+Down (or Alt+Up) and F4 open the calendar; a click on a part (the day,
+// the month, the year) selects that part, so the digits typed next set it.
+class PickerDateEdit : public QDateEdit {
+  public:
+    explicit PickerDateEdit(QWidget* parent) : QDateEdit(parent) {
+        setCalendarPopup(true);
+        // The typed text is its line edit's: a click there lands there.
+        lineEdit()->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Once the click has put the caret in a part (and no drag chose a
+        // stretch of text), that part is selected.
+        if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            const bool handled = QDateEdit::eventFilter(watched, event);
+            if (!lineEdit()->hasSelectedText()) setSelectedSection(currentSection());
+            return handled;
+        }
+        return QDateEdit::eventFilter(watched, event);
+    }
+
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        const Qt::KeyboardModifiers mods =
+            event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        const bool altArrow =
+            mods == Qt::AltModifier && (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up);
+        if (altArrow || (event->key() == Qt::Key_F4 && mods == Qt::NoModifier)) {
+            openCalendar();
+            event->accept();
+            return;
+        }
+        QDateEdit::keyPressEvent(event);
+    }
+
+  private:
+    // Where the calendar's arrow is drawn.
+    QRect arrowRect() const {
+        QStyleOptionComboBox option;
+        option.initFrom(this);
+        option.editable = true;
+        option.subControls = QStyle::SC_All;
+        return style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow,
+                                       this);
+    }
+
+    // Opens the calendar as a click on its arrow does, so it shows the date
+    // in the box and gives it back when closed without a choice.
+    void openCalendar() {
+        if (!isEnabled() || isReadOnly()) return;
+        const QPointF at = arrowRect().center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QDateEdit::mousePressEvent(&press);
+    }
+};
+
 }  // namespace
 
 std::unique_ptr<Binding> dtPickerBinding(WidgetHost& w, DTPicker& c, QWidget* parent) {
@@ -48,8 +115,7 @@ std::unique_ptr<Binding> dtPickerBinding(WidgetHost& w, DTPicker& c, QWidget* pa
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
     auto* tick = new QCheckBox(box);
-    auto* date = new QDateEdit(box);
-    date->setCalendarPopup(true);
+    auto* date = new PickerDateEdit(box);
     row->addWidget(tick);
     row->addWidget(date, 1);
     b->widget = box;

@@ -158,7 +158,9 @@ class KeyRouter : public QObject {
     // A masked box edits through the model: its mask decides what each place takes.
     bool maskedKey(MaskEdBox& box, QKeyEvent& key, int code, int shift) {
         const QString text = key.text();
-        if (text.size() == 1 && text[0].unicode() >= 32 && text[0].unicode() < 127) {
+        // Ctrl with a letter is the box's own command (Ctrl+A selects all), not typing.
+        if (!(shift & vbCtrlMask) && text.size() == 1 && text[0].unicode() >= 32 &&
+            text[0].unicode() < 127) {
             act(box, [&] { box.typeText(text.toStdString()); });
             return true;
         }

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionHeader>
@@ -85,6 +86,28 @@ std::optional<std::pair<QRect, QString>> GridHeader::cell(int col, int headerRow
     int height = 0;
     for (int h = top; h <= bottom; ++h) height += heights_[static_cast<std::size_t>(h)];
     return std::pair{QRect(left, y, right - left, height), label(shown, first, top)};
+}
+
+std::pair<int, int> GridHeader::pressedCellColumns(int col) const {
+    if (const grid::Span* span = sheet().headerSpanAt(col, pressedRow_))
+        return {span->col, span->col + span->numCols - 1};
+    return {col, col};
+}
+
+void GridHeader::mousePressEvent(QMouseEvent* event) {
+    // Which header row: the press selects what the cell under it joins.
+    const int rows = static_cast<int>(heights_.size());
+    pressedRow_ = rows - 1;
+    int y = static_cast<int>(event->position().y());
+    for (int h = 0; h < rows; ++h) {
+        const int height = heights_[static_cast<std::size_t>(h)];
+        if (y < height) {
+            pressedRow_ = h;
+            break;
+        }
+        y -= height;
+    }
+    QHeaderView::mousePressEvent(event);
 }
 
 void GridHeader::paintSection(QPainter* painter, const QRect&, int logical) const {

@@ -40,14 +40,20 @@ class GridHeader : public QHeaderView {
     // header's own coordinates, and its text: a joined cell spans its shown
     // columns and rows. Empty when the column or the row is not shown.
     std::optional<std::pair<QRect, QString>> cell(int col, int headerRow) const;
+    // The columns (from 1) of the header cell over column `col` in the header
+    // row the mouse last went down on: a caption joined over a head's
+    // columns is all of them, another cell its own column.
+    std::pair<int, int> pressedCellColumns(int col) const;
 
   protected:
     void paintSection(QPainter* painter, const QRect& rect, int logical) const override;
     QSize sectionSizeFromContents(int logical) const override;
+    void mousePressEvent(QMouseEvent* event) override;
 
   private:
     grid::Spread& spread_;
     std::vector<int> heights_{1};
+    int pressedRow_ = 0;  // the header row the mouse last went down on
 };
 
 // Gives a table the sheet's headers: a GridHeader, and the corner over the row

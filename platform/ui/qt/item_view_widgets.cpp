@@ -2,11 +2,13 @@
 #include "platform/ui/qt/item_view_widgets.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "platform/ui/list_view.h"
 #include "platform/ui/qt/dispatch.h"
@@ -62,19 +64,44 @@ class StripedRows : public QStyledItemDelegate {
     }
 };
 
+// A list whose highlight, moved by the keys, tells the model: the row the
+// arrows put it on is the list's selected item, so Space ticks that row and
+// the next redraw leaves the highlight there.
+class KeyedList : public QTreeWidget {
+  public:
+    KeyedList(QWidget* parent, std::function<void(QTreeWidgetItem*)> moved)
+        : QTreeWidget(parent), moved_(std::move(moved)) {}
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        QTreeWidgetItem* before = currentItem();
+        QTreeWidget::keyPressEvent(event);
+        if (currentItem() && currentItem() != before) moved_(currentItem());
+    }
+
+  private:
+    std::function<void(QTreeWidgetItem*)> moved_;
+};
+
 }  // namespace
 
 std::unique_ptr<Binding> listViewBinding(WidgetHost& w, ListView& c, QWidget* parent) {
     auto b = std::make_unique<Binding>();
-    auto* widget = new QTreeWidget(parent);
+    auto itemOf = [&c](QTreeWidgetItem* row) -> ListItem* {
+        const int index = row ? row->data(0, Qt::UserRole).toInt() : 0;
+        return index >= 1 && index <= c.count() ? &c.item(index) : nullptr;
+    };
+    auto* widget = new KeyedList(parent, [&w, &c, itemOf](QTreeWidgetItem* row) {
+        if (w.syncing()) return;
+        if (ListItem* item = itemOf(row); item && c.SelectedItem() != item)
+            act(c, [&] { c.userMoveTo(*item); });
+    });
     widget->setRootIsDecorated(false);
     widget->setUniformRowHeights(true);
     widget->setItemDelegate(new StripedRows(widget));
+    leaveWithTab(widget);
     b->widget = b->focus = widget;
-    connectItemActions(*widget, w, c, [&c](QTreeWidgetItem* row) -> ListItem* {
-        const int index = row ? row->data(0, Qt::UserRole).toInt() : 0;
-        return index >= 1 && index <= c.count() ? &c.item(index) : nullptr;
-    });
+    connectItemActions(*widget, w, c, itemOf);
     QObject::connect(widget->header(), &QHeaderView::sectionClicked, widget, [&w, &c](int section) {
         if (!w.syncing()) act(c, [&] { c.userColumnClick(section + 1); });
     });

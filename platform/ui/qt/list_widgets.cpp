@@ -103,6 +103,9 @@ std::unique_ptr<Binding> listBoxBinding(WidgetHost& w, ListBox& c, QWidget* pare
                          if (c.MultiSelect() == 0 && c.ListIndex() == row) return;
                          act(c, [&] { c.userSelect(row); });
                      });
+    QObject::connect(widget, &QListWidget::itemDoubleClicked, widget, [&w, &c] {
+        if (!w.syncing()) act(c, [&] { c.dblClick(); });
+    });
     QObject::connect(widget, &QListWidget::currentRowChanged, widget, [&w, &c](int row) {
         if (w.syncing() || row < 0 || c.MultiSelect() != 0 || c.ListIndex() == row) return;
         act(c, [&] { c.userSelect(row); });

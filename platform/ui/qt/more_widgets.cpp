@@ -211,6 +211,8 @@ std::unique_ptr<Binding> flexGridBinding(WidgetHost& w, FlexGrid& c, QWidget* pa
     widget->horizontalHeader()->hide();
     widget->verticalHeader()->hide();
     widget->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The arrows walk the cells; Tab goes on to the next control.
+    leaveWithTab(widget);
     b->widget = b->focus = widget;
     // A click on a cell (or the arrow keys) makes it the grid's current
     // cell, before the double click that may follow reaches the grid.
@@ -260,7 +262,7 @@ std::unique_ptr<Binding> employeeListBinding(WidgetHost& w, EmployeeGrid& c, QWi
     widget->setWordWrap(false);
     // A list of rows, not of cells to fill: Tab goes on to the next control
     // (the window's buttons), as the window's tab order says.
-    widget->setTabKeyNavigation(false);
+    leaveWithTab(widget);
     widget->horizontalHeader()->setDefaultAlignment(
         Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
     // The headings keep their font whatever row is selected (a highlighted

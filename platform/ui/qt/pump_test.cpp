@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QThread>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -222,6 +223,46 @@ TEST_F(PumpTest, CancelStopsARunThatPumpsEvents) {
                          }}},
                        [&] { form.ShowModal(); });
     EXPECT_EQ(failure, "");
+}
+
+// A script waits on a long run for as long as the run moves on, however
+// far past its patience (a loaded machine), and gives up on a state that
+// does not come while nothing moves.
+TEST_F(PumpTest, AScriptWaitsOnARunAsLongAsItMovesOn) {
+    setUserInterface(std::make_shared<QtDriver>());
+    FrmRun form;
+    constexpr int kPatience = 200, kSteps = 40, kStepMs = 20;  // the run: four patiences
+    bool over = false;
+    form.tmrRun.Interval(1);
+    form.tmrRun.Enabled(false);
+    form.cmdRun.onClick = [&] { form.tmrRun.Enabled(true); };
+    form.tmrRun.onTimer = [&] {
+        form.tmrRun.Enabled(false);
+        for (int step = 1; step <= kSteps; ++step) {
+            QThread::msleep(kStepMs);  // a slow step of work
+            form.lblCaption.Caption("Calculating " + std::to_string(step));
+            DoEvents();
+        }
+        over = true;
+    };
+    const std::string failure = kit::runScript(
+        {{"the window is up", [&] { return kit::windowReady(form); },
+          [&] { kit::click(form, form.cmdRun); }},
+         {"the run is over", [&] { return over; }, [&] { kit::closeWindow(form); },
+          [&] { return form.lblCaption.Caption(); }}},
+        [&] { form.ShowModal(); }, kPatience);
+    EXPECT_EQ(failure, "");
+    EXPECT_TRUE(over);
+
+    FrmRun still;
+    const std::string stuck = kit::runScript(
+        {{"the window is up", [&] { return kit::windowReady(still); }, {}},
+         {"a caption that never comes",
+          [] { return false; },
+          {},
+          [&] { return still.lblCaption.Caption(); }}},
+        [&] { still.ShowModal(); }, kPatience);
+    EXPECT_EQ(stuck, "step 'a caption that never comes' never became ready");
 }
 
 }  // namespace

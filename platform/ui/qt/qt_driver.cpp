@@ -8,21 +8,28 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QFormLayout>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QTextDocument>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
 #include <cstdlib>
@@ -210,7 +217,11 @@ std::optional<std::string> runFileDialog(bool save, const FileDialogRequest& req
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!request.fileName.empty()) dialog.selectFile(q(request.fileName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().front().toStdString();
+    const std::string chosen = dialog.selectedFiles().front().toStdString();
+    if (!save) return chosen;
+    return nameOfChosenType(
+        chosen, request.filter,
+        static_cast<int>(dialog.nameFilters().indexOf(dialog.selectedNameFilter())) + 1);
 }
 
 std::optional<std::string> fileDialog(bool save, const FileDialogRequest& request) {
@@ -354,15 +365,36 @@ std::optional<std::string> QtDriver::saveFile(const FileDialogRequest& request) 
     return fileDialog(true, request);
 }
 
+// The printer set-up: which printer the report goes to, chosen with OK and
+// kept for the next print; nothing is printed here (the print dialog, with
+// its Print button, comes when the person prints).
 std::optional<std::string> QtDriver::choosePrinter() {
     drawSkipped();
-    QPrinter printer;
-    QPrintDialog dialog(&printer, ownerWindow());
-    dialog.setObjectName("PrintDialog");
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    // Printing to a file names no printer: the file stands for it.
-    if (printer.printerName().isEmpty()) return printer.outputFileName().toStdString();
-    return printer.printerName().toStdString();
+    QDialog dialog(ownerWindow());
+    dialog.setObjectName("PrintSetupDialog");
+    dialog.setWindowTitle("Print Setup");
+    auto* names = new QComboBox(&dialog);
+    names->setObjectName("PrinterName");
+    names->setMinimumContentsLength(32);  // a long printer name shows whole
+    names->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    names->addItems(QPrinterInfo::availablePrinterNames());
+    const QString standard = QPrinterInfo::defaultPrinterName();
+    if (!standard.isEmpty()) names->setCurrentText(standard);
+    auto* group = new QGroupBox("Printer", &dialog);
+    auto* rows = new QFormLayout(group);
+    auto* label = new QLabel("&Name:", group);
+    label->setBuddy(names);
+    rows->addRow(label, names);
+    if (names->count() == 0) rows->addRow(new QLabel("No printer is installed.", group));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setEnabled(names->count() > 0);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(group);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted || names->currentIndex() < 0) return std::nullopt;
+    return names->currentText().toStdString();
 }
 
 bool QtDriver::printText(const std::string& text, const std::string& title) {

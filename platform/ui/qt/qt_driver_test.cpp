@@ -596,7 +596,7 @@ TEST_F(QtFrontendTest, FileDialogsPrinterChoiceAndTheBusyPointer) {
         std::filesystem::temp_directory_path() / ("kestrum-files-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "return.xls") << "x";
-    std::optional<std::string> opened, saved, patterned, printer;
+    std::optional<std::string> opened, saved, patterned, exported, printer;
     bool busy = false, busyAfter = true;
     const mode_t oldMask = ::umask(022);
     std::string failure = kit::runScript(
@@ -621,9 +621,24 @@ TEST_F(QtFrontendTest, FileDialogsPrinterChoiceAndTheBusyPointer) {
                  EXPECT_EQ(kit::fileDialog()->filters, std::vector<std::string>{"*.xls"});
                  kit::acceptFileDialog("return.xls");
              }),
+         // The type chosen decides the name's extension.
          when(
-             "the printer choice is up", [] { return kit::frontDialog() == "PrintDialog"; },
-             [] { kit::pressKey(vbKeyEscape); })},
+             "the export dialog is up", [] { return kit::fileDialog().has_value(); },
+             [] {
+                 EXPECT_TRUE(kit::chooseFileType("Rich Text Format"));
+                 kit::acceptFileDialog("report");
+             }),
+         // Choosing the printer is a set-up with OK, not a print.
+         when(
+             "the printer set-up is up", [] { return kit::frontDialog() == "PrintSetupDialog"; },
+             [] {
+                 const std::vector<std::string> buttons = kit::dialogButtons();
+                 EXPECT_NE(std::find(buttons.begin(), buttons.end(), "OK"), buttons.end());
+                 EXPECT_NE(std::find(buttons.begin(), buttons.end(), "Cancel"), buttons.end());
+                 EXPECT_EQ(std::find(buttons.begin(), buttons.end(), "Print"), buttons.end());
+                 EXPECT_EQ(QApplication::activeModalWidget()->windowTitle(), "Print Setup");
+                 kit::pressKey(vbKeyEscape);
+             })},
         [&] {
             opened = userInterface().openFile({"Open the return",
                                                "Excel Files (*.xls)|*.xls|All Files (*.*)|*.*",
@@ -631,6 +646,9 @@ TEST_F(QtFrontendTest, FileDialogsPrinterChoiceAndTheBusyPointer) {
             saved = userInterface().saveFile(
                 {"Save the return", "Text (*.txt)|*.txt", folder.string(), "a.txt"});
             patterned = userInterface().openFile({"Declarations", "*.xls", folder.string(), ""});
+            exported = userInterface().saveFile(
+                {"Export", "Portable Document Format (*.pdf)|*.pdf|Rich Text Format (*.rtf)|*.rtf",
+                 folder.string(), ""});
             printer = userInterface().choosePrinter();
             userInterface().setMousePointer(vbHourglass);
             busy = kit::busyPointer();
@@ -642,6 +660,7 @@ TEST_F(QtFrontendTest, FileDialogsPrinterChoiceAndTheBusyPointer) {
     EXPECT_EQ(opened, (folder / "return.xls").string());
     EXPECT_EQ(saved, std::nullopt);
     EXPECT_EQ(patterned, (folder / "return.xls").string());
+    EXPECT_EQ(exported, (folder / "report.rtf").string());
     // What the toolkit's dialog kept of the folders opened is the user's
     // alone, whatever the umask.
     const char* config = std::getenv("XDG_CONFIG_HOME");
@@ -1326,6 +1345,28 @@ TEST_F(QtFrontendTest, GridDrawsItsCellsAndTakesAPersonsEdits) {
         [&] { form.ShowModal(); });
     EXPECT_EQ(failure, "");
     EXPECT_EQ(form.changes, (std::vector<std::pair<int, int>>{{3, 1}, {1, 3}}));
+}
+
+// A click whose handler leaves the workbook fewer sheets than the one the
+// code addresses: the window stays, and the code addresses the last sheet.
+TEST_F(QtFrontendTest, AClickThatTakesSheetsAwayGivesTheCodeTheLastSheet) {
+    FrmGrid form;
+    std::string failure = kit::runScript(
+        {when(
+            "the grid is up", [&] { return kit::windowReady(form); },
+            [&] {
+                grid::Spread& g = form.grd;
+                g.SheetCount(3);
+                g.Sheet(3);
+                g.onButtonClicked = [&g](int, int, int) { g.SheetCount(2); };
+                kit::clickGridCell(form, form.grd, 3, 1);  // the check box of the sheet shown
+                EXPECT_EQ(g.SheetCount(), 2);
+                EXPECT_EQ(g.Sheet(), 2);
+                EXPECT_EQ(g.sheetAt(1).value(3, 1).toString(), "1");
+                kit::closeWindow(form);
+            })},
+        [&] { form.ShowModal(); });
+    EXPECT_EQ(failure, "");
 }
 
 // Two header rows with a caption over three columns, the corner's caption,

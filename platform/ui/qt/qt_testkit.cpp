@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -70,11 +71,6 @@ namespace {
 
 pid_t xvfbPid = 0;
 
-// How long a script waits for a state before it gives up. Generous: on a
-// loaded machine under a sanitizer a window may take seconds to come up, and
-// the limit only ever ends a session that is failing anyway.
-constexpr qint64 kPatienceMs = 60000;
-
 void stopXvfb() {
     if (xvfbPid > 0) {
         kill(xvfbPid, SIGTERM);
@@ -114,7 +110,7 @@ std::string spawnXvfb() {
     }
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
-    while (poll(&p, 1, 20000) > 0) {
+    while (poll(&p, 1, kPatienceMs) > 0) {
         char c;
         if (read(fds[0], &c, 1) != 1 || c == '\n') break;
         number += c;
@@ -277,12 +273,13 @@ void redraw() {
     QApplication::processEvents();
 }
 
-std::string runScript(std::vector<Step> steps, const std::function<void()>& main) {
+std::string runScript(std::vector<Step> steps, const std::function<void()>& main, int patienceMs) {
     struct State {
         std::vector<Step> steps;
         std::size_t next = 0;
         std::string failure;
         QElapsedTimer since;
+        std::string progress;  // what the waiting step's run showed last
         bool done = false;
         // The event-loop depth each running step started at: events that step
         // lets through itself (a redraw, a grab) do not run the next step;
@@ -294,7 +291,7 @@ std::string runScript(std::vector<Step> steps, const std::function<void()>& main
     state->since.start();
     std::function<void()> tick;
     auto tickPtr = std::make_shared<std::function<void()>>();
-    *tickPtr = [state, weak = std::weak_ptr<std::function<void()>>(tickPtr)] {
+    *tickPtr = [state, patienceMs, weak = std::weak_ptr<std::function<void()>>(tickPtr)] {
         if (state->done) return;
         auto self = weak.lock();
         if (!self) return;
@@ -304,8 +301,10 @@ std::string runScript(std::vector<Step> steps, const std::function<void()>& main
         if (!state->acting.empty() && QThread::currentThread()->loopLevel() <= state->acting.back())
             return;
         if (state->next >= state->steps.size()) {
-            if (state->since.elapsed() > kPatienceMs) {
-                state->failure = "windows were left open after the last step";
+            if (state->since.elapsed() > patienceMs) {
+                // The first failure is the one that tells what went wrong.
+                if (state->failure.empty())
+                    state->failure = "windows were left open after the last step";
                 state->since.restart();
                 closeEverything();
             }
@@ -313,7 +312,14 @@ std::string runScript(std::vector<Step> steps, const std::function<void()>& main
         }
         Step& step = state->steps[state->next];
         if (step.ready && !step.ready()) {
-            if (state->since.elapsed() > kPatienceMs) {
+            if (step.progress) {
+                std::string now = step.progress();
+                if (now != state->progress) {
+                    state->progress = std::move(now);
+                    state->since.restart();
+                }
+            }
+            if (state->since.elapsed() > patienceMs) {
                 if (state->failure.empty())
                     state->failure = "step '" + step.what + "' never became ready";
                 state->next = state->steps.size();
@@ -324,6 +330,7 @@ std::string runScript(std::vector<Step> steps, const std::function<void()>& main
         }
         ++state->next;
         state->since.restart();
+        state->progress.clear();
         if (step.act) {
             state->acting.push_back(QThread::currentThread()->loopLevel());
             try {
@@ -431,6 +438,7 @@ std::optional<WidgetView> widgetOf(const Form& form, const Control& control) {
     v.height = b->widget->height();
     v.text = shownText(b->widget);
     v.unknownKind = b->widget->property("unknownKind").toBool();
+    if (auto* push = qobject_cast<QPushButton*>(b->widget)) v.defaultFrame = push->isDefault();
     // The caption's own width, and room for a box or a button's edges.
     const QString caption = QString::fromStdString(shownCaption(v.text));
     const int textWidth = b->widget->fontMetrics().horizontalAdvance(caption);
@@ -722,7 +730,7 @@ bool clickComboArrow(QComboBox* box) {
     QTest::mouseClick(box, Qt::LeftButton, {},
                       arrow.isValid() ? arrow.center() : box->rect().center());
     QWidget* list = box->view()->window();
-    return list->isVisible() || QTest::qWaitForWindowExposed(list, 5000);
+    return list->isVisible() || QTest::qWaitForWindowExposed(list, kPatienceMs);
 }
 
 }  // namespace
@@ -984,7 +992,7 @@ bool waitServing(QProcess& helper, const std::function<bool()>& done) {
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
-        if (clock.elapsed() > 20000) return false;
+        if (clock.elapsed() > kPatienceMs) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         helper.waitForReadyRead(20);
     }
@@ -1011,7 +1019,7 @@ bool copyInAnotherProgram(const std::string& text) {
     QElapsedTimer clock;
     clock.start();
     while (QGuiApplication::clipboard()->text() != copied) {
-        if (clock.elapsed() > 10000) return false;
+        if (clock.elapsed() > kPatienceMs) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
@@ -1109,6 +1117,24 @@ void clickGridHeading(const Form& form, const Control& grid, int col, int row, i
     const QPoint at = col == 0 ? QPoint(header->width() / 2, along)
                                : QPoint(along, header->viewport()->height() - 3);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, modifiersOf(shift), at);
+}
+
+void clickGridHeaderCell(const Form& form, const Control& grid, int col, int headerRow) {
+    QTableView* view = gridView(form, grid);
+    if (!view) return;
+    view->scrollTo(view->model()->index(0, col - 1));
+    QTableView* drawer = headerDrawer(view, col);
+    QHeaderView* header = drawer->horizontalHeader();
+    const auto drawn = drawnHeaderCell(*drawer, col, headerRow);
+    if (!drawn) return;
+    const int x = header->sectionViewportPosition(col - 1) + header->sectionSize(col - 1) / 2;
+    const int y = header->viewport()->mapFrom(drawer->window(), drawn->rect.center()).y();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, y));
+}
+
+bool dropDownListOpen() {
+    QWidget* popup = QApplication::activePopupWidget();
+    return popup && !qobject_cast<QMenu*>(popup) && popup->findChild<QAbstractItemView*>();
 }
 
 namespace {
@@ -1346,6 +1372,29 @@ bool clickListItem(const Form& form, const Control& list, int index, bool onChec
     return clicked.isValid();
 }
 
+bool doubleClickListItem(const Form& form, const Control& list, int index) {
+    QAbstractItemView* view = listWidget(form, list);
+    if (!view || index < 0 || index >= view->model()->rowCount()) return false;
+    const QModelIndex item = view->model()->index(index, 0);
+    view->scrollTo(item);
+    QWidget* viewport = view->viewport();
+    QWindow* window = viewport->window()->windowHandle();
+    if (!window) return false;
+    QTest::mouseDClick(window, Qt::LeftButton, {},
+                       viewport->mapTo(viewport->window(), view->visualRect(item).center()));
+    return true;
+}
+
+bool popupOpen() {
+    QWidget* popup = QApplication::activePopupWidget();
+    return popup && popup->isVisible();
+}
+
+bool calendarOpen() {
+    QWidget* popup = QApplication::activePopupWidget();
+    return popup && popup->isVisible() && popup->findChild<QCalendarWidget*>();
+}
+
 bool clickTreeNode(const Form& form, const Control& tree, const std::string& text) {
     auto* view = qobject_cast<QTreeWidget*>(listWidget(form, tree));
     if (!view) return false;
@@ -1560,6 +1609,27 @@ bool acceptFileDialog(const std::string& fileName) {
     name->setText(QString::fromStdString(fileName));
     QTest::keyClick(name, Qt::Key_Return);
     return true;
+}
+
+bool chooseFileType(const std::string& type) {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    auto* types = dialog ? dialog->findChild<QComboBox*>("fileTypeCombo") : nullptr;
+    if (!types) return false;
+    types->setFocus();
+    QTest::keyClick(types, Qt::Key_Home);
+    for (int i = 0; i < types->count(); ++i) {
+        if (types->currentText().startsWith(QString::fromStdString(type))) return true;
+        QTest::keyClick(types, Qt::Key_Down);
+    }
+    return false;
+}
+
+std::vector<std::string> dialogButtons() {
+    std::vector<std::string> captions;
+    if (QWidget* dialog = QApplication::activeModalWidget())
+        for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+            if (b->isVisible()) captions.push_back(shownCaption(b->text().toStdString()));
+    return captions;
 }
 
 bool busyPointer() {

@@ -30,18 +30,29 @@ std::vector<std::string> qtWarnings();
 // modeless, closing those of forms hidden) and lets Qt paint them.
 void redraw();
 
-// One step of a scripted session: `act` runs once `ready` holds.
+// How long the kit waits for a state that does not come before it gives up:
+// generous, as a loaded machine running the sanitizers may take long over a
+// window or a long run; the limit only ever ends a session that is stuck.
+inline constexpr int kPatienceMs = 180000;
+
+// One step of a scripted session: `act` runs once `ready` holds. While a long
+// run it waits for goes on, `progress` (when given) says how far it has come
+// (the page status of an export): each change shows the run is moving, and
+// the step's patience starts again from it.
 struct Step {
     std::string what;
     std::function<bool()> ready;
     std::function<void()> act;
+    std::function<std::string()> progress = {};
 };
 // Runs `main` (which opens windows and returns when they are closed) while
 // the steps run one after the other inside its event loop. A step that is not
-// ready within a minute, or windows left open a minute after the last step,
-// end the session: every window is closed and the failure is returned ("" when
-// every step ran).
-std::string runScript(std::vector<Step> steps, const std::function<void()>& main);
+// ready within kPatienceMs (of no progress), or windows left open that long
+// after the last step, end the session: every window is closed and the
+// failure is returned ("" when every step ran).
+// (Tests of the kit itself shorten the patience.)
+std::string runScript(std::vector<Step> steps, const std::function<void()>& main,
+                      int patienceMs = kPatienceMs);
 
 // What the window of a form shows.
 struct WidgetView {
@@ -52,9 +63,10 @@ struct WidgetView {
     int x = 0, y = 0, width = 0, height = 0;  // in the window, pixels
     int localX = 0, localY = 0;               // in its container (frame, picture box or window)
     std::string text;                         // caption, title or text shown
-    bool textFits = true;      // wide and high enough for its text (a wrapped label: every line)
-    bool textWhole = true;     // a text box: all of its text in view at once, none scrolled away
-    bool unknownKind = false;  // a kind the frontend does not draw (a framed name)
+    bool textFits = true;       // wide and high enough for its text (a wrapped label: every line)
+    bool textWhole = true;      // a text box: all of its text in view at once, none scrolled away
+    bool unknownKind = false;   // a kind the frontend does not draw (a framed name)
+    bool defaultFrame = false;  // a command button drawn as the one Enter presses
 };
 bool windowOpen(const Form& form);
 // Open and exposed on the screen: the window a person sees (drawn, whether
@@ -229,6 +241,14 @@ void dragGridCells(const Form& form, const Control& grid, int col, int row, int 
 // the heading of row `row`; with the keys of `shift` held.
 void clickGridHeading(const Form& form, const Control& grid, int col, int row, int shift = 0);
 
+// A mouse click on the header cell over column `col` in header row
+// `headerRow` (from 0), where the header draws it: a caption joined over
+// several columns is clicked above `col`.
+void clickGridHeaderCell(const Form& form, const Control& grid, int col, int headerRow);
+// Whether a drop-down list (a combo box's, in a window or in a grid's cell)
+// is open on the screen.
+bool dropDownListOpen();
+
 // The desktop's clipboard as another program on the test's display uses it
 // (a helper process, not this one): copyInAnotherProgram puts `text` there
 // and holds it until something else is copied (false when the helper could
@@ -274,6 +294,9 @@ int tableOverflow(const Form& form, const Control& control);
 // build it anew): Qt still reads that row after the click's signal, so a view
 // must never be rebuilt from inside its own signal.
 bool clickListItem(const Form& form, const Control& list, int index, bool onCheckBox = false);
+// A double click on item `index` of a list box or list view, as the window
+// system delivers one (see doubleClickGridCell). False when it has no such item.
+bool doubleClickListItem(const Form& form, const Control& list, int index);
 // A mouse click on the node of a tree view that shows `text`, at any depth;
 // the branches above it are opened first by a click on their arrows. False
 // when no node shows that text.
@@ -334,6 +357,10 @@ inline constexpr int kZoomPageWidth = -1;
 inline constexpr int kZoomWholePage = -2;
 void zoomReport(const Form& form, const Control& viewer, int zoom);
 
+// Whether a pop-up (a dropped-down list, a calendar, a menu) is open, and
+// whether it is a date chooser's calendar.
+bool popupOpen();
+bool calendarOpen();
 // The entries of the pop-up menu that is open ("" for a separator), and a
 // pick of one of them by its caption: a mouse click on the entry, delivered
 // through the window system as a click on the screen is.
@@ -352,6 +379,12 @@ struct FileDialogView {
 };
 std::optional<FileDialogView> fileDialog();
 bool acceptFileDialog(const std::string& fileName);
+// Sets the file dialog's "Files of type" to the type whose name begins with
+// `type`, as a person walks its list with the arrow keys; false when there is
+// no such type.
+bool chooseFileType(const std::string& type);
+// The captions of the buttons the dialog in front shows.
+std::vector<std::string> dialogButtons();
 // Whether the busy (hourglass) pointer is shown over the application.
 bool busyPointer();
 

@@ -167,20 +167,70 @@ class ResizeWatcher : public QObject {
     std::function<void()> then_;
 };
 
-}  // namespace
+// The toolbar's controls, as its clicks and its redraw reach them.
+struct Toolbar {
+    QWidget* bar;
+    QToolButton *first, *previous;
+    PageStatus* status;
+    QToolButton *next, *last;
+    QComboBox* zoom;
+    QToolButton *print, *exporter, *refresh;
+    QLineEdit* searchText;
+    QToolButton* search;
+};
 
-std::unique_ptr<Binding> reportBinding(WidgetHost&, ReportViewer& viewer, QWidget* parent) {
-    auto b = std::make_unique<Binding>();
-    auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    auto* toolbar = new QWidget(box);
-    auto* row = new QHBoxLayout(toolbar);
+// The zoom entries, the page fitted to the width first.
+QComboBox* makeZoom(QWidget* toolbar) {
+    auto* zoom = new QComboBox(toolbar);
+    zoom->setObjectName("Zoom");
+    zoom->addItem("Page Width", kPageWidth);
+    zoom->addItem("Whole Page", kWholePage);
+    for (int percent : {50, 75, 100, 125, 150, 200})
+        zoom->addItem(QString("%1%").arg(percent), percent);
+    zoom->setCurrentIndex(0);
+    return zoom;
+}
+
+// Print and Export read Cancel while they run, in a button as wide as
+// before: nothing moves under the pointer of a person about to cancel.
+void roomForCancel(QToolButton& button) {
+    const QString text = button.text();
+    button.setText("Cancel");
+    const int cancelWidth = button.sizeHint().width();
+    button.setText(text);
+    button.setMinimumWidth(std::max(cancelWidth, button.sizeHint().width()));
+}
+
+// The box the text to find is typed in. It is as wide as the text in it (a
+// word of a dozen letters at least), up to a limit; the stretch at the
+// toolbar's end gives the room.
+QLineEdit* makeSearchText(QWidget* toolbar) {
+    auto* searchText = new QLineEdit(toolbar);
+    searchText->setObjectName("SearchText");
+    searchText->setPlaceholderText("Find text");
+    auto fitSearchText = [searchText](const QString& text) {
+        const QFontMetrics metrics(searchText->font());
+        const int frame = 2 * searchText->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8;
+        const int least = metrics.horizontalAdvance(QStringLiteral("Verification")) + frame;
+        searchText->setMinimumWidth(
+            std::min(240, std::max(least, metrics.horizontalAdvance(text) + frame)));
+    };
+    fitSearchText({});
+    searchText->setMaximumWidth(240);
+    QObject::connect(searchText, &QLineEdit::textChanged, searchText, fitSearchText);
+    return searchText;
+}
+
+// The toolbar, left to right: the page navigation around the page status,
+// the zoom, Print, Export, Refresh and the search.
+Toolbar makeToolbar(QWidget* box) {
+    Toolbar t{};
+    t.bar = new QWidget(box);
+    auto* row = new QHBoxLayout(t.bar);
     row->setContentsMargins(4, 2, 4, 2);
-    auto add = [toolbar, row]<class Button>(Button* button, const char* name, const char* text,
-                                            const char* tip) {
-        button->setParent(toolbar);
+    auto add = [&t, row]<class Button>(Button* button, const char* name, const char* text,
+                                       const char* tip) {
+        button->setParent(t.bar);
         button->setObjectName(name);
         button->setText(text);
         button->setToolTip(tip);
@@ -197,54 +247,66 @@ std::unique_ptr<Binding> reportBinding(WidgetHost&, ReportViewer& viewer, QWidge
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         return b;
     };
-    QToolButton* first = tool("FirstPage", "|<", "First page");
-    QToolButton* previous = tool("PreviousPage", "<", "Previous page");
-    auto* status = new PageStatus(toolbar);
-    status->setObjectName("PageStatus");
-    status->setMinimumWidth(110);
-    status->setAlignment(Qt::AlignCenter);
-    row->addWidget(status);
-    QToolButton* next = tool("NextPage", ">", "Next page");
-    QToolButton* last = tool("LastPage", ">|", "Last page");
-    auto* zoom = new QComboBox(toolbar);
-    zoom->setObjectName("Zoom");
-    zoom->addItem("Page Width", kPageWidth);
-    zoom->addItem("Whole Page", kWholePage);
-    for (int percent : {50, 75, 100, 125, 150, 200})
-        zoom->addItem(QString("%1%").arg(percent), percent);
-    zoom->setCurrentIndex(0);
-    row->addWidget(zoom);
-    QToolButton* print = button("Print", "Print...", "Print the report");
-    QToolButton* exporter = button("Export", "Export...", "Export the report to a file");
-    QToolButton* refresh = button("Refresh", "Refresh", "Read the report's data again");
-    // Print and Export read Cancel while they run, in a button as wide as
-    // before: nothing moves under the pointer of a person about to cancel.
-    for (QToolButton* b : {print, exporter}) {
-        const QString text = b->text();
-        b->setText("Cancel");
-        const int cancelWidth = b->sizeHint().width();
-        b->setText(text);
-        b->setMinimumWidth(std::max(cancelWidth, b->sizeHint().width()));
-    }
-    auto* searchText = new QLineEdit(toolbar);
-    searchText->setObjectName("SearchText");
-    searchText->setPlaceholderText("Find text");
-    // The box is as wide as the text in it (a word of a dozen letters at
-    // least), up to a limit; the stretch at the row's end gives the room.
-    auto fitSearchText = [searchText](const QString& text) {
-        const QFontMetrics metrics(searchText->font());
-        const int frame = 2 * searchText->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8;
-        const int least = metrics.horizontalAdvance(QStringLiteral("Verification")) + frame;
-        searchText->setMinimumWidth(
-            std::min(240, std::max(least, metrics.horizontalAdvance(text) + frame)));
-    };
-    fitSearchText({});
-    searchText->setMaximumWidth(240);
-    QObject::connect(searchText, &QLineEdit::textChanged, searchText, fitSearchText);
-    row->addWidget(searchText);
-    QToolButton* search = button("Search", "Search", "Show the next page holding the text");
+    t.first = tool("FirstPage", "|<", "First page");
+    t.previous = tool("PreviousPage", "<", "Previous page");
+    t.status = new PageStatus(t.bar);
+    t.status->setObjectName("PageStatus");
+    t.status->setMinimumWidth(110);
+    t.status->setAlignment(Qt::AlignCenter);
+    row->addWidget(t.status);
+    t.next = tool("NextPage", ">", "Next page");
+    t.last = tool("LastPage", ">|", "Last page");
+    t.zoom = makeZoom(t.bar);
+    row->addWidget(t.zoom);
+    t.print = button("Print", "Print...", "Print the report");
+    t.exporter = button("Export", "Export...", "Export the report to a file");
+    t.refresh = button("Refresh", "Refresh", "Read the report's data again");
+    roomForCancel(*t.print);
+    roomForCancel(*t.exporter);
+    t.searchText = makeSearchText(t.bar);
+    row->addWidget(t.searchText);
+    t.search = button("Search", "Search", "Show the next page holding the text");
     row->addStretch(1);
-    column->addWidget(toolbar);
+    return t;
+}
+
+// The toolbar's clicks become the viewer's own actions.
+void wireToolbar(ReportViewer& viewer, const Toolbar& t, QWidget* box) {
+    auto navigate = [&viewer](void (ReportViewer::*step)()) {
+        act(viewer, [&viewer, step] { (viewer.*step)(); });
+    };
+    QObject::connect(t.first, &QToolButton::clicked, box,
+                     [=] { navigate(&ReportViewer::ShowFirstPage); });
+    QObject::connect(t.previous, &QToolButton::clicked, box,
+                     [=] { navigate(&ReportViewer::ShowPreviousPage); });
+    QObject::connect(t.next, &QToolButton::clicked, box,
+                     [=] { navigate(&ReportViewer::ShowNextPage); });
+    QObject::connect(t.last, &QToolButton::clicked, box,
+                     [=] { navigate(&ReportViewer::ShowLastPage); });
+    // While a print or an export runs its own button is its Cancel.
+    QObject::connect(t.print, &QToolButton::clicked, box, [&viewer] {
+        act([&viewer] { viewer.printing() ? viewer.userCancel() : viewer.userPrint(); });
+    });
+    QObject::connect(t.exporter, &QToolButton::clicked, box, [&viewer] {
+        act([&viewer] { viewer.exporting() ? viewer.userCancel() : viewer.userExport(); });
+    });
+    QObject::connect(t.refresh, &QToolButton::clicked, box,
+                     [&viewer] { act(viewer, [&viewer] { viewer.userRefresh(); }); });
+    auto find = [&viewer, searchText = t.searchText] {
+        const std::string text = searchText->text().toStdString();
+        act(viewer, [&viewer, &text] { viewer.userSearch(text); });
+    };
+    QObject::connect(t.search, &QToolButton::clicked, box, find);
+    QObject::connect(t.searchText, &QLineEdit::returnPressed, box, find);
+}
+
+// The page as an image, in an area that scrolls when it is larger.
+struct PageArea {
+    QScrollArea* scroll;
+    QLabel* page;
+};
+
+PageArea makePageArea(QWidget* box) {
     auto* scroll = new QScrollArea(box);
     scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     scroll->setBackgroundRole(QPalette::Dark);
@@ -253,42 +315,15 @@ std::unique_ptr<Binding> reportBinding(WidgetHost&, ReportViewer& viewer, QWidge
     page->setAlignment(Qt::AlignCenter);
     scroll->setWidget(page);
     scroll->setWidgetResizable(false);
-    column->addWidget(scroll, 1);
-    b->widget = box;
-    b->focus = scroll;
+    return {scroll, page};
+}
 
-    auto navigate = [&viewer](void (ReportViewer::*step)()) {
-        act(viewer, [&viewer, step] { (viewer.*step)(); });
-    };
-    QObject::connect(first, &QToolButton::clicked, box,
-                     [=] { navigate(&ReportViewer::ShowFirstPage); });
-    QObject::connect(previous, &QToolButton::clicked, box,
-                     [=] { navigate(&ReportViewer::ShowPreviousPage); });
-    QObject::connect(next, &QToolButton::clicked, box,
-                     [=] { navigate(&ReportViewer::ShowNextPage); });
-    QObject::connect(last, &QToolButton::clicked, box,
-                     [=] { navigate(&ReportViewer::ShowLastPage); });
-    // While a print or an export runs its own button is its Cancel.
-    QObject::connect(print, &QToolButton::clicked, box, [&viewer] {
-        act([&viewer] { viewer.printing() ? viewer.userCancel() : viewer.userPrint(); });
-    });
-    QObject::connect(exporter, &QToolButton::clicked, box, [&viewer] {
-        act([&viewer] { viewer.exporting() ? viewer.userCancel() : viewer.userExport(); });
-    });
-    QObject::connect(refresh, &QToolButton::clicked, box,
-                     [&viewer] { act(viewer, [&viewer] { viewer.userRefresh(); }); });
-    auto find = [&viewer, searchText] {
-        const std::string text = searchText->text().toStdString();
-        act(viewer, [&viewer, &text] { viewer.userSearch(text); });
-    };
-    QObject::connect(search, &QToolButton::clicked, box, find);
-    QObject::connect(searchText, &QLineEdit::returnPressed, box, find);
-
-    // The page, drawn again when what it shows changed: its report, page,
-    // margins, printer or data, or the resolution the zoom and the viewer's
-    // size ask for.
+// Draws the current page into the page area, again only when what it shows
+// changed: its report, page, margins, printer or data, or the resolution the
+// zoom and the area's size ask for. The text found last is marked on it.
+std::function<void()> pageDrawer(ReportViewer& viewer, PageArea area, QComboBox* zoom) {
     auto shown = std::make_shared<PageKey>();
-    auto draw = [&viewer, scroll, page, zoom, shown] {
+    return [&viewer, scroll = area.scroll, page = area.page, zoom, shown] {
         // A print or an export under way has the report: the page shown
         // stays as it is.
         if (viewer.printing() || viewer.exporting()) return;
@@ -319,41 +354,67 @@ std::unique_ptr<Binding> reportBinding(WidgetHost&, ReportViewer& viewer, QWidge
                                   at.height() / 2 + 40);
         }
     };
-    QObject::connect(zoom, &QComboBox::currentIndexChanged, box, draw);
+}
+
+// Room for the longest status of this report, so that the toolbar does not
+// shift while a print or an export counts its pages.
+void roomForLongestStatus(PageStatus& status, long pageCount) {
+    const QString digits(QString::number(pageCount).size(), '0');
+    int widest = 0;
+    for (const char* doing : {"Preparing", "Printing", "Exporting"})
+        widest = std::max(widest, status.fontMetrics().horizontalAdvance(
+                                      QString("%1 page %2 of %2").arg(doing, digits)));
+    status.setRoom(widest + 8);
+}
+
+// The toolbar as the viewer stands: shown or not, the page status, and while
+// a print or an export runs, only its Cancel acting.
+void syncToolbar(const ReportViewer& viewer, const Toolbar& t) {
+    t.bar->setVisible(viewer.DisplayToolbar);
+    t.status->setText(QString::fromStdString(viewer.pageStatus()));
+    const long current = viewer.CurrentPageNumber(), count = viewer.PageCount();
+    roomForLongestStatus(*t.status, count);
+    const bool idle = !viewer.printing() && !viewer.exporting();
+    t.print->setText(viewer.printing() ? "Cancel" : "Print...");
+    t.print->setToolTip(viewer.printing() ? "Stop printing after this page" : "Print the report");
+    t.exporter->setText(viewer.exporting() ? "Cancel" : "Export...");
+    t.exporter->setToolTip(viewer.exporting() ? "Stop exporting after this page"
+                                              : "Export the report to a file");
+    t.first->setEnabled(idle && current > 1);
+    t.previous->setEnabled(idle && current > 1);
+    t.next->setEnabled(idle && current < count);
+    t.last->setEnabled(idle && current < count);
+    t.search->setEnabled(idle && count > 0);
+    t.print->setEnabled(count > 0 && !viewer.exporting());
+    t.exporter->setEnabled(count > 0 && !viewer.printing());
+    t.zoom->setEnabled(idle);
+    t.searchText->setEnabled(idle);
+    t.refresh->setEnabled(idle && viewer.ReportSource() != nullptr);
+}
+
+}  // namespace
+
+std::unique_ptr<Binding> reportBinding(WidgetHost&, ReportViewer& viewer, QWidget* parent) {
+    auto b = std::make_unique<Binding>();
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    const Toolbar toolbar = makeToolbar(box);
+    column->addWidget(toolbar.bar);
+    const PageArea area = makePageArea(box);
+    column->addWidget(area.scroll, 1);
+    b->widget = box;
+    b->focus = area.scroll;
+    wireToolbar(viewer, toolbar, box);
+    auto draw = pageDrawer(viewer, area, toolbar.zoom);
+    QObject::connect(toolbar.zoom, &QComboBox::currentIndexChanged, box, draw);
     // A viewer made larger or smaller (its window resized or maximised) draws
     // the page to its new width, once the resize has been handled.
-    scroll->viewport()->installEventFilter(new ResizeWatcher(scroll->viewport(), draw));
-
-    b->sync = [&viewer, toolbar, status, first, previous, next, last, zoom, print, exporter,
-               refresh, searchText, search, draw] {
-        toolbar->setVisible(viewer.DisplayToolbar);
-        status->setText(QString::fromStdString(viewer.pageStatus()));
-        const long current = viewer.CurrentPageNumber(), count = viewer.PageCount();
-        // Room for the longest status of this report, so that the toolbar
-        // does not shift while a print or an export counts its pages.
-        const QString digits(QString::number(count).size(), '0');
-        int widest = 0;
-        for (const char* doing : {"Preparing", "Printing", "Exporting"})
-            widest = std::max(widest, status->fontMetrics().horizontalAdvance(
-                                          QString("%1 page %2 of %2").arg(doing, digits)));
-        status->setRoom(widest + 8);
-        // While a print or an export runs, only its Cancel acts.
-        const bool idle = !viewer.printing() && !viewer.exporting();
-        print->setText(viewer.printing() ? "Cancel" : "Print...");
-        print->setToolTip(viewer.printing() ? "Stop printing after this page" : "Print the report");
-        exporter->setText(viewer.exporting() ? "Cancel" : "Export...");
-        exporter->setToolTip(viewer.exporting() ? "Stop exporting after this page"
-                                                : "Export the report to a file");
-        first->setEnabled(idle && current > 1);
-        previous->setEnabled(idle && current > 1);
-        next->setEnabled(idle && current < count);
-        last->setEnabled(idle && current < count);
-        search->setEnabled(idle && count > 0);
-        print->setEnabled(count > 0 && !viewer.exporting());
-        exporter->setEnabled(count > 0 && !viewer.printing());
-        zoom->setEnabled(idle);
-        searchText->setEnabled(idle);
-        refresh->setEnabled(idle && viewer.ReportSource() != nullptr);
+    QWidget* viewport = area.scroll->viewport();
+    viewport->installEventFilter(new ResizeWatcher(viewport, draw));
+    b->sync = [&viewer, toolbar, draw] {
+        syncToolbar(viewer, toolbar);
         draw();
     };
     return b;

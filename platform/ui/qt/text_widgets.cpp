@@ -94,15 +94,20 @@ void bindLines(Binding& b, WidgetHost& w, Edit* edit, Box& c) {
     QObject::connect(edit, &Edit::textChanged, edit, [&w, edit, &c] {
         if (w.syncing()) return;
         if constexpr (requires { c.MaxLength(); }) {
-            // No more than MaxLength characters: what was typed or pasted
-            // past it is dropped, as a one-line box drops it (removing it
-            // changes the text again, and that change reaches the model).
+            // No more than MaxLength characters as the box stores them, each
+            // line break a CR LF of two: what was typed or pasted past it is
+            // dropped, as a one-line box drops it (removing it changes the
+            // text again, and that change reaches the model).
             const QString shown = edit->toPlainText();
-            if (c.MaxLength() > 0 && shown.size() > c.MaxLength()) {
+            const int over =
+                static_cast<int>(shown.size() + shown.count(QChar('\n'))) - c.MaxLength();
+            if (c.MaxLength() > 0 && over > 0) {
                 QTextCursor cursor = edit->textCursor();
                 const int end = cursor.position();
-                cursor.setPosition(
-                    std::max(0, end - static_cast<int>(shown.size() - c.MaxLength())));
+                int start = end, dropped = 0;
+                while (start > 0 && dropped < over)
+                    dropped += shown[--start] == QChar('\n') ? 2 : 1;
+                cursor.setPosition(start);
                 cursor.setPosition(end, QTextCursor::KeepAnchor);
                 cursor.removeSelectedText();
                 return;
@@ -196,13 +201,26 @@ std::unique_ptr<Binding> maskEdBoxBinding(WidgetHost& w, MaskEdBox& c, QWidget* 
     auto b = std::make_unique<Binding>();
     auto* edit = new QLineEdit(parent);
     b->widget = b->focus = edit;
-    QObject::connect(edit, &QLineEdit::cursorPositionChanged, edit, [&w, &c](int, int now) {
-        if (!w.syncing()) c.SelStart(now);
-    });
+    // The caret and the selection a person makes (Tab in selects the whole
+    // entry, as does Ctrl+A) reach the model, which types over them.
+    auto caretMoved = [&w, edit, &c] {
+        if (w.syncing()) return;
+        const bool selected = edit->hasSelectedText();
+        c.SelStart(selected ? edit->selectionStart() : edit->cursorPosition());
+        c.SelLength(selected ? static_cast<int>(edit->selectedText().size()) : 0);
+    };
+    QObject::connect(edit, &QLineEdit::cursorPositionChanged, edit, caretMoved);
+    QObject::connect(edit, &QLineEdit::selectionChanged, edit, caretMoved);
     b->sync = [edit, &c] {
         if (edit->text().toStdString() != c.Text()) edit->setText(q(c.Text()));
         if (edit->isReadOnly() != c.Locked()) edit->setReadOnly(c.Locked());
-        if (edit->cursorPosition() != c.SelStart()) edit->setCursorPosition(c.SelStart());
+        if (c.SelLength() > 0) {
+            if (edit->selectionStart() != c.SelStart() ||
+                edit->selectedText().size() != c.SelLength())
+                edit->setSelection(c.SelStart(), c.SelLength());
+        } else if (edit->hasSelectedText() || edit->cursorPosition() != c.SelStart()) {
+            edit->setCursorPosition(c.SelStart());
+        }
     };
     return b;
 }

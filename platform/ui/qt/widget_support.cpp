@@ -1,8 +1,11 @@
 // What the widgets of the controls share.
 #include "platform/ui/qt/widget_support.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include "platform/ui/control.h"
@@ -95,7 +98,37 @@ class MouseRouter : public QObject {
     bool clicks_;
 };
 
+// Ctrl+Tab on a view: the plain Tab's move to the next (previous) control.
+class CtrlTabLeaves : public QObject {
+  public:
+    explicit CtrlTabLeaves(QAbstractItemView* view) : QObject(view), view_(view) {
+        view->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        if ((key.key() != Qt::Key_Tab && key.key() != Qt::Key_Backtab) ||
+            (key.modifiers() & (Qt::AltModifier | Qt::MetaModifier)) ||
+            !(key.modifiers() & Qt::ControlModifier))
+            return false;
+        const bool backwards =
+            key.key() == Qt::Key_Backtab || (key.modifiers() & Qt::ShiftModifier);
+        QKeyEvent plain(QEvent::KeyPress, backwards ? Qt::Key_Backtab : Qt::Key_Tab,
+                        backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        QCoreApplication::sendEvent(view_, &plain);
+        return true;
+    }
+
+  private:
+    QAbstractItemView* view_;
+};
+
 }  // namespace
+
+void leaveWithTab(QAbstractItemView* view) {
+    view->setTabKeyNavigation(false);
+    new CtrlTabLeaves(view);
+}
 
 QString q(const std::string& s) {
     return QString::fromStdString(s);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class QAbstractItemView;
 class QAbstractScrollArea;
 class QFrame;
 class QWidget;
@@ -32,6 +33,12 @@ void routeMouse(QWidget* widget, Control& control, bool clicks);
 // viewport, so a router on the view alone never hears of a double click on a
 // cell. Positions are measured from `origin`, the control's widget.
 void routeViewportMouse(QAbstractScrollArea* view, QWidget* origin, Control& control);
+
+// Tab leaves a list or table of rows (the employee lists, a flex grid, a
+// list view) for the next control, and Ctrl+Tab and Ctrl+Shift+Tab leave it
+// too, as they leave every grid of a Windows dialog: Qt's views would walk
+// their cells with Tab, and give Ctrl+Tab no use.
+void leaveWithTab(QAbstractItemView* view);
 
 // A click from Qt, unless the focus move that came with it was refused.
 void clickUnlessRefused(WidgetHost& w, Control& control);

@@ -1,0 +1,156 @@
+// A grid's cells as the table paints them and the editors a person types or
+// chooses in.
+#include "platform/ui/qt/grid_delegate.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QRegularExpressionValidator>
+#include <QStyle>
+#include <utility>
+
+#include "platform/grid/spread.h"
+#include "platform/ui/qt/combo_type_ahead.h"
+#include "platform/ui/qt/dispatch.h"
+#include "platform/ui/qt/look.h"
+
+namespace tds::ui::qt {
+
+namespace {
+
+using grid::CellFormat;
+using grid::ShownSheetAddressed;
+
+// Tab pressed in a cell's open drop-down list takes the entry the list
+// highlights, as a Windows list does, and goes on as Tab from the closed box.
+class ListTab : public QObject {
+  public:
+    ListTab(QComboBox& box, std::function<void(const QKeyEvent&)> tab)
+        : QObject(&box), box_(box), tab_(std::move(tab)) {
+        box_.view()->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !isTabKey(*static_cast<QKeyEvent*>(event)))
+            return false;
+        const QModelIndex highlighted = box_.view()->currentIndex();
+        if (highlighted.isValid()) box_.setCurrentIndex(highlighted.row());
+        box_.hidePopup();
+        tab_(*static_cast<QKeyEvent*>(event));
+        return true;
+    }
+
+  private:
+    QComboBox& box_;
+    std::function<void(const QKeyEvent&)> tab_;
+};
+
+}  // namespace
+
+bool isTabKey(const QKeyEvent& key) {
+    return (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) &&
+           !(key.modifiers() & (Qt::AltModifier | Qt::MetaModifier));
+}
+
+GridDelegate::GridDelegate(QObject* parent, grid::Spread& spread)
+    : QStyledItemDelegate(parent), spread_(spread) {}
+
+void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                         const QModelIndex& index) const {
+    // The active cell shows the keyboard's focus in a frozen pane too
+    // (the summary's month buttons), as it does in the table.
+    QStyleOptionViewItem drawn = option;
+    if (table && table->hasFocus() && index == table->currentIndex())
+        drawn.state |= QStyle::State_HasFocus;
+    QStyledItemDelegate::paint(painter, drawn, index);
+    ShownSheetAddressed shown(spread_);
+    const int col = index.column() + 1, row = index.row() + 1;
+    const CellFormat& f = spread_.cellFormat(col, row);
+    const QRect r = option.rect.adjusted(0, 0, -1, -1);
+    const QLine sides[4] = {QLine(r.topLeft(), r.bottomLeft()),
+                            QLine(r.topRight(), r.bottomRight()), QLine(r.topLeft(), r.topRight()),
+                            QLine(r.bottomLeft(), r.bottomRight())};
+    for (int side = 0; side < 4; ++side) {
+        const grid::Border& b = f.borders[side];
+        if (b.style == grid::BorderStyleNone) continue;
+        QPen pen(qtColour(b.color));
+        pen.setStyle(b.style == grid::BorderStyleDash  ? Qt::DashLine
+                     : b.style == grid::BorderStyleDot ? Qt::DotLine
+                                                       : Qt::SolidLine);
+        pen.setWidth(b.style == grid::BorderStyleSolid ? 2 : 1);
+        painter->setPen(pen);
+        painter->drawLine(sides[side]);
+    }
+    if (!f.note.empty()) {
+        // A cell with a note carries a red corner.
+        const QPoint corner = option.rect.topRight();
+        QPolygon mark({corner, corner + QPoint(-6, 0), corner + QPoint(0, 6)});
+        painter->setBrush(Qt::red);
+        painter->setPen(Qt::NoPen);
+        painter->drawPolygon(mark);
+    }
+}
+
+QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) const {
+    ShownSheetAddressed shown(spread_);
+    const CellFormat& f = spread_.cellFormat(index.column() + 1, index.row() + 1);
+    if (f.type == grid::CellTypeNumber) {
+        // A number cell takes the characters of a number only, as the grid does.
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->setValidator(
+                new QRegularExpressionValidator(QRegularExpression("[0-9.,+-]*"), line));
+        return editor;
+    }
+    if (f.type != grid::CellTypeComboBox)
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    auto* combo = new QComboBox(parent);
+    for (const auto& item : f.comboItems) combo->addItem(QString::fromStdString(item));
+    typeToChoose(*combo);
+    new ListTab(*combo, [this](const QKeyEvent& key) {
+        if (onTab) onTab(key);
+    });
+    return combo;
+}
+
+void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        ShownSheetAddressed shown(spread_);
+        combo->setCurrentIndex(spread_.ComboIndex(index.column() + 1, index.row() + 1));
+        return;
+    }
+    QStyledItemDelegate::setEditorData(editor, index);
+}
+
+bool GridDelegate::eventFilter(QObject* object, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) return false;
+        if (isTabKey(key) && onTab) {
+            onTab(key);
+            return true;
+        }
+        if (key.key() == Qt::Key_Escape) {
+            QStyledItemDelegate::eventFilter(object, event);
+            if (spread_.EditMode()) act(spread_, [this] { spread_.pressKey(vbKeyEscape); });
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
+void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                const QModelIndex& index) const {
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        const int chosen = combo->currentIndex();
+        if (chosen >= 0)
+            act(spread_,
+                [&] { spread_.chooseComboItem(index.column() + 1, index.row() + 1, chosen); });
+        return;
+    }
+    QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+}  // namespace tds::ui::qt

@@ -1,0 +1,182 @@
+// A grid's table and a person's hand on it: the editor open in a cell, Tab,
+// the mouse over the cells and the headings.
+#include "platform/ui/qt/grid_view.h"
+
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <algorithm>
+
+#include "platform/grid/spread.h"
+#include "platform/ui/qt/dispatch.h"
+#include "platform/ui/qt/grid_delegate.h"
+#include "platform/ui/qt/grid_header.h"
+#include "platform/ui/qt/grid_model.h"
+
+namespace tds::ui::qt {
+
+GridView::GridView(QWidget* parent, grid::Spread& spread) : QTableView(parent), spread_(spread) {}
+
+void GridView::dressHeaders() {
+    header_ = giveSheetHeaders(*this, spread_);
+    routeHeadings();
+}
+
+void GridView::takeOwnDelegate() {
+    auto* delegate = new GridDelegate(this, spread_);
+    delegate->onTab = [this](const QKeyEvent& key) { tabKey(key); };
+    delegate->table = table_ ? table_ : this;
+    setItemDelegate(delegate);
+    setTabKeyNavigation(false);
+}
+
+bool GridView::editing() const {
+    if (state() == QAbstractItemView::EditingState) return true;
+    for (GridView* pane : panes_)
+        if (pane && pane->editing()) return true;
+    return false;
+}
+
+bool GridView::commitOpenEditor() {
+    bool taken = true;
+    for (GridView* pane : panes_)
+        if (pane && !pane->commitOpenEditor()) taken = false;
+    if (state() != QAbstractItemView::EditingState || committing_) return taken;
+    const QPersistentModelIndex cell = currentIndex();
+    QPointer<QWidget> editor = indexWidget(cell);
+    if (!editor) return taken;
+    auto* cells = static_cast<GridModel*>(model());
+    cells->takeRefusal();
+    commitData(editor);
+    // A message the sheet showed took the focus, and the editor closed with it.
+    if (editor && indexWidget(cell) == editor) closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return !cells->takeRefusal() && taken;
+}
+
+void GridView::tabKey(const QKeyEvent& key) {
+    if (table_) {
+        table_->tabKey(key);
+        return;
+    }
+    const bool backwards = key.key() == Qt::Key_Backtab || (key.modifiers() & Qt::ShiftModifier);
+    const bool leave = (key.modifiers() & Qt::ControlModifier) != 0;
+    const QModelIndex from = currentIndex();
+    bool acted = false, walked = false;
+    act(spread_, [&] {
+        acted = true;
+        if (!leave)
+            walked = spread_.pressTab(backwards, from.isValid() ? from.column() + 1 : 0,
+                                      from.isValid() ? from.row() + 1 : 0);
+    });
+    if (acted && !walked) QWidget::focusNextPrevChild(!backwards);
+}
+
+bool GridView::event(QEvent* event) {
+    if (event->type() == QEvent::KeyPress && isTabKey(*static_cast<QKeyEvent*>(event))) {
+        tabKey(*static_cast<QKeyEvent*>(event));
+        return true;
+    }
+    return QTableView::event(event);
+}
+
+void GridView::mousePressEvent(QMouseEvent* event) {
+    pressed_ = QPersistentModelIndex();
+    over_ = QPersistentModelIndex();
+    dragged_ = false;
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (at.isValid() && (event->modifiers() & Qt::ShiftModifier)) {
+        if (owner().onShiftClicked) owner().onShiftClicked(at);
+        event->accept();
+        return;
+    }
+    pressed_ = at;
+    addBlock_ = (event->modifiers() & Qt::ControlModifier) != 0;
+    QTableView::mousePressEvent(event);
+}
+
+void GridView::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressed_.isValid() || !(event->buttons() & Qt::LeftButton)) {
+        if (!(event->buttons() & Qt::LeftButton)) QTableView::mouseMoveEvent(event);
+        return;
+    }
+    const QModelIndex at = cellNear(event->position().toPoint());
+    if (!at.isValid() || at == over_ || (at == pressed_ && !dragged_)) return;
+    over_ = at;
+    dragged_ = true;
+    if (owner().onDragged) owner().onDragged(pressed_, at, addBlock_);
+}
+
+void GridView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    dropClick_ = dragged_;
+    pressed_ = QPersistentModelIndex();
+    over_ = QPersistentModelIndex();
+    dragged_ = false;
+    QTableView::mouseReleaseEvent(event);
+    dropClick_ = false;
+}
+
+void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || (event->modifiers() & Qt::ShiftModifier)) {
+        event->accept();
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(event);
+}
+
+void GridView::commitData(QWidget* editor) {
+    committing_ = true;
+    QTableView::commitData(editor);
+    committing_ = false;
+}
+
+void GridView::focusInEvent(QFocusEvent* event) {
+    QTableView::focusInEvent(event);
+    updatePanes();
+}
+
+void GridView::focusOutEvent(QFocusEvent* event) {
+    QTableView::focusOutEvent(event);
+    updatePanes();
+}
+
+QModelIndex GridView::cellNear(QPoint p) const {
+    const int x = std::clamp(p.x(), 0, std::max(0, viewport()->width() - 1));
+    const int y = std::clamp(p.y(), 0, std::max(0, viewport()->height() - 1));
+    int row = rowAt(y), col = columnAt(x);
+    if (row < 0) row = model()->rowCount() - 1;
+    if (col < 0) col = model()->columnCount() - 1;
+    return model()->index(row, col);
+}
+
+void GridView::routeHeadings() {
+    for (QHeaderView* header : {verticalHeader(), horizontalHeader()}) {
+        QObject::disconnect(header, &QHeaderView::sectionPressed, this, nullptr);
+        QObject::disconnect(header, &QHeaderView::sectionEntered, this, nullptr);
+        const Qt::Orientation o = header->orientation();
+        // The header cell under the mouse, in the header row it went down on.
+        auto cell = [this, o](int section) {
+            return o == Qt::Horizontal ? header_->pressedCellColumns(section + 1)
+                                       : std::pair{section + 1, section + 1};
+        };
+        QObject::connect(header, &QHeaderView::sectionPressed, this, [=, this](int section) {
+            headingShift_ = (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) != 0;
+            const auto [first, last] = cell(section);
+            if (owner().onHeading) owner().onHeading(o, first, last, headingShift_, false);
+        });
+        QObject::connect(header, &QHeaderView::sectionEntered, this, [=, this](int section) {
+            const auto [first, last] = cell(section);
+            if (owner().onHeading) owner().onHeading(o, first, last, headingShift_, true);
+        });
+    }
+}
+
+}  // namespace tds::ui::qt

@@ -1,0 +1,154 @@
+#pragma once
+// The table that draws a grid. Internal to the frontend.
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QTableView>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "platform/grid/cell_format.h"
+
+namespace tds::grid {
+class Spread;
+}  // namespace tds::grid
+
+namespace tds::ui::qt {
+
+class GridHeader;
+
+// The table of a grid over its model (GridModel). It tells whether a cell's
+// editor is open and hands what was typed there to the sheet; a person's
+// Tab, clicks, drags and headings become the callbacks below, which the
+// grid's binding turns into the grid's own actions. Frozen rows and columns
+// are drawn by panes over it, each a GridView too; a table drawn as the
+// continuation of another (a totals row under the grid it sums) takes that
+// table's widths and sideways scroll.
+class GridView : public QTableView {
+  public:
+    GridView(QWidget* parent, grid::Spread& spread);
+    // Makes the headers the sheet's (after the model is set: they need it).
+    void dressHeaders();
+    // Gives the table (or a frozen pane) a delegate of its own (a delegate
+    // tells every view it serves that an editor's text is to be kept, and a
+    // view that did not open that editor would be told of one that is not
+    // its own). Tab is the grid's (tabKey), never Qt's walk through the cells.
+    void takeOwnDelegate();
+    GridHeader& header() const { return *header_; }
+
+    // Whether a cell's editor is open in the table or in a frozen pane of it.
+    bool editing() const;
+    // Hands the text of an editor open in the table (or in a frozen pane of
+    // it) to the sheet and closes the editor; false when the cell refused
+    // the text.
+    bool commitOpenEditor();
+    // Tab walks the grid's cells from the one it was pressed in (an open
+    // editor's, whatever the end of that edit does), and leaves the grid
+    // past the last (before the first) as Ctrl+Tab leaves it from any cell:
+    // the focus goes on as from any control of the window. A text the cell
+    // refused keeps the key from acting.
+    void tabKey(const QKeyEvent& key);
+
+    // Clicks in the frozen panes go where the table's own clicks go.
+    std::function<void(const QModelIndex&)> onCellClicked;
+    // The mouse over the cells and headings selects as in a spreadsheet: a
+    // drag from a cell (`add` with Ctrl held, keeping the blocks before), a
+    // Shift+click, a heading pressed (`extend` with Shift held, `entered`
+    // when the button, held down, comes onto another heading). The panes
+    // hand theirs to the table.
+    std::function<void(const QModelIndex& from, const QModelIndex& to, bool add)> onDragged;
+    std::function<void(const QModelIndex&)> onShiftClicked;
+    // A heading is given by the rows or columns it spans, from 1: a caption
+    // joined over three columns is all three.
+    std::function<void(Qt::Orientation, int first, int last, bool extend, bool entered)> onHeading;
+    // Whether the release that ends a press is no click (the press dragged).
+    bool clickDropped() const { return dropClick_; }
+
+    // The headers were given new sizes: the corner over the row headers and
+    // the cells move to them now, not at Qt's next layout pass, so nothing is
+    // drawn (or measured) in the old places meanwhile.
+    void followHeaders();
+    // How wide the table places its row headers (0 when they are hidden).
+    int rowHeadersWidth() const;
+    // Keeps the first `cols` columns and `rows` rows in place while the rest
+    // scroll: panes over the table show them (columns, rows, and their corner).
+    void freeze(int cols, int rows, const std::vector<grid::Span>& spans);
+    GridView* pane(int k) const { return panes_[k]; }
+    // A cell brought into view (the active cell as it moves) is shown where
+    // the panes leave the table in sight: a frozen row or column never
+    // scrolls the table, and a cell that would lie under a pane comes out
+    // from under it.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    int frozenCols() const { return cols_; }
+    int frozenRows() const { return rows_; }
+
+    // Drawn as the continuation of the leader's table (a totals row under the
+    // grid it sums): its row headers and columns as wide as the leader draws
+    // its own, its sideways scroll the leader's, and no scroll bar of its own
+    // but an idle one under the leader's, so that both tables' cells end alike.
+    void followUnder(GridView* leader);
+    bool following() const { return leader_ != nullptr; }
+
+    // The panes draw at the table's own scroll offsets, to the pixel: the
+    // frozen rows (the headings) move sideways with the cells under them, the
+    // frozen columns up and down, whatever range each pane's own scroll bar
+    // would allow.
+    void followOffsets();
+
+  protected:
+    bool event(QEvent* event) override;
+    // Only the left button acts on the cells: another button's click changes
+    // nothing (it would mark a cell that is not the active one). A press with
+    // Shift shapes the block from the active cell; a drag selects a block.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // While an editor's text goes to the sheet, the action that takes it
+    // does not commit the same editor again.
+    void commitData(QWidget* editor) override;
+    void resizeEvent(QResizeEvent* event) override;
+    // The frozen panes draw the active cell's focus as the table gains or loses it.
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+
+  private:
+    GridView& owner() { return table_ ? *table_ : *this; }
+    void updatePanes();
+    // The leader's widths of the row headers and of each column, here.
+    void takeLeaderColumns();
+    // The leader's sideways scroll, to the pixel, whatever range this
+    // table's own (hidden) scroll bar would allow.
+    void takeLeaderOffset();
+    // The cell under the mouse, or the nearest one when the drag has gone
+    // past the table's edge.
+    QModelIndex cellNear(QPoint p) const;
+    // The headings select rows and columns through the grid, not Qt's own
+    // selection (which the grid's blocks would draw over).
+    void routeHeadings();
+    // Pane 0 holds the frozen columns, 1 the frozen rows, 2 the corner of both.
+    GridView* makePane(int k);
+    // The pane shows the table's sizes, hidden rows and columns and spans,
+    // and only its frozen part.
+    void copyInto(GridView& pane, int k, const std::vector<grid::Span>& spans);
+    // The panes over the table, as large as the frozen part they show.
+    void place();
+
+    grid::Spread& spread_;
+    GridHeader* header_ = nullptr;
+    GridView* table_ = nullptr;  // a pane's table
+    GridView* panes_[3] = {nullptr, nullptr, nullptr};
+    QPointer<GridView> leader_;                  // the table this one continues
+    std::vector<QPointer<GridView>> followers_;  // the tables that continue this one
+    int cols_ = 0, rows_ = 0;
+    bool committing_ = false;
+    // The cell the left button went down on, the cell the drag is over now,
+    // whether it left the first cell, and with Ctrl held.
+    QPersistentModelIndex pressed_, over_;
+    bool dragged_ = false, addBlock_ = false, dropClick_ = false;
+    bool headingShift_ = false;  // a heading pressed with Shift
+};
+
+}  // namespace tds::ui::qt
