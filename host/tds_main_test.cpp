@@ -460,15 +460,21 @@ TEST_F(HostSession, ProcessingReportLinesArePrecededByALineBreak) {
     EXPECT_EQ(context().ProcessingReport, "\r\nA\r\nB");
 }
 
-// A mail program that keeps each message and its first recipient.
+// A mail program that keeps each message and its first recipient, and
+// refuses the mails to `refused`.
 struct RecordingMailer : automation::SystemMailer {
     bool send(const std::string& message, const std::vector<std::string>& to,
-              std::string&) override {
+              std::string& error) override {
+        if (to.at(0) == refused) {
+            error = "user unknown";
+            return false;
+        }
         messages.push_back(message);
         recipients.push_back(to.at(0));
         return true;
     }
     std::vector<std::string> messages, recipients;
+    std::string refused;
 };
 
 // The mail delivery the component registers: a projection report mailed in
@@ -653,23 +659,48 @@ TEST_F(HostSession, AMailRunThatLeavesAMailUnsentFailsTheCallWithItsReport) {
         ++reportsShown;
         f.Unload();
     });
-    for (const bool desktop : {true, false}) {
-        SCOPED_TRACE(desktop ? "a person at the desktop" : "no user interface");
-        if (!desktop) ui::setUserInterface(nullptr);
+    // D02 has no address; the mail program refuses D03's mail, mailed to him
+    // and D01 alone.
+    const struct {
+        bool desktop;
+        std::string filter, refused, told;
+        std::vector<std::string> mailed;
+    } cases[] = {
+        {true,
+         "",
+         "",
+         "E-Mail Id for EmpNo. D02 could not be found.",
+         {"D01@pay.example.in", "D03@pay.example.in"}},
+        {false,
+         "",
+         "",
+         "E-Mail Id for EmpNo. D02 could not be found.",
+         {"D01@pay.example.in", "D03@pay.example.in"}},
+        {false,
+         " where EmpId in ( 'D01','D03')",
+         "D03@pay.example.in",
+         "Send mail to EmpId : D03, Name : D03@pay.example.in failed because user unknown",
+         {"D01@pay.example.in"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.desktop ? "a person at the desktop; " : "no user interface; ") + c.told);
+        if (!c.desktop) ui::setUserInterface(nullptr);
+        main.PassedEmps(c.filter);
         mailer->recipients.clear();
+        mailer->refused = c.refused;
         try {
             main.MailRptDeclaration();
-            ADD_FAILURE() << "a mail run that left D02 unmailed reported success";
+            ADD_FAILURE() << "a mail run that left a mail unsent reported success";
         } catch (const ReportedFailure& e) {
             EXPECT_EQ(e.number(), ReportedFailure::kNumber);
             ASSERT_EQ(e.messages().size(), 1u);
-            EXPECT_NE(e.description().find("E-Mail Id for EmpNo. D02 could not be found."),
-                      std::string::npos)
+            EXPECT_NE(e.description().find(c.told), std::string::npos) << e.description();
+            EXPECT_EQ(e.description().find("D02 could not be found") != std::string::npos,
+                      c.filter.empty())
                 << e.description();
-            EXPECT_EQ(e.shownToPerson(), desktop);
+            EXPECT_EQ(e.shownToPerson(), c.desktop);
         }
-        EXPECT_EQ(mailer->recipients,
-                  (std::vector<std::string>{"D01@pay.example.in", "D03@pay.example.in"}));
+        EXPECT_EQ(mailer->recipients, c.mailed);
     }
     automation::setSystemMailer(nullptr);
     EXPECT_EQ(reportsShown, 1);
