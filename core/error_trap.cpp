@@ -18,9 +18,9 @@ std::string trappedErrorText(const vb::VbError& error, const TrapSite& site, int
 }
 
 void showTrappedError(const std::exception& error, const TrapSite& site, int line) {
-    ui::MsgBox(trappedErrorText(vb::toVbError(error), site, line),
-               ui::vbOKOnly + (site.critical ? ui::vbCritical : 0),
-               site.applicationTitle ? std::string(kApplicationTitle) : std::string());
+    ui::FailureMsgBox(trappedErrorText(vb::toVbError(error), site, line),
+                      ui::vbOKOnly + (site.critical ? ui::vbCritical : 0),
+                      site.applicationTitle ? std::string(kApplicationTitle) : std::string());
 }
 
 bool retryStatement(const std::function<void()>& statement, const TrapSite& site, int line) {

@@ -149,7 +149,7 @@ void writeMailPages(report::Report& r, const std::vector<report::PageRange>& gro
 }
 
 void showFailure(const std::string& text) {
-    ui::MsgBox(text, ui::vbExclamation, kApplicationTitle);
+    ui::FailureMsgBox(text, ui::vbExclamation, kApplicationTitle);
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 #include "host/tds_main.h"
 
+#include <filesystem>
+#include <utility>
+
 #include "certificates/frm_certificates.h"
 #include "challans/frm_challans.h"
 #include "core/component.h"
 #include "core/context.h"
+#include "core/host_messages.h"
 #include "core/settings_file.h"
 #include "core/table_services.h"
 #include "declarations/declaration_report.h"
@@ -14,6 +18,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/user_interface.h"
 #include "platform/vb/strings.h"
+#include "projection/heads_cache.h"
 #include "projection/projection_run.h"
 #include "projection_windows/frm_projection.h"
 #include "projection_windows/frm_tds_computation.h"
@@ -42,10 +47,61 @@ void showModal() {
     ui::defaultInstance<Window>().ShowModal();
 }
 
+// The three databases a host hands over are three files: the Temp DB keeps
+// copies of tables of the other two under the same names, so one file handed
+// as two would have its tables emptied by their own refresh, and two
+// connections on one file wait on each other's locks.
+void refuseOneFileAsTwo() {
+    const Context& c = context();
+    const std::pair<const char*, const db::Database*> roles[] = {
+        {"company database", c.CompanyDatabase.get()},
+        {"TDS database", c.TdsDatabase.get()},
+        {"Temp DB", c.TempDatabase.get()}};
+    for (size_t i = 0; i < std::size(roles); ++i)
+        for (size_t j = i + 1; j < std::size(roles); ++j) {
+            const db::Database* a = roles[i].second;
+            const db::Database* b = roles[j].second;
+            if (!a || !b) continue;
+            std::error_code ec;
+            if (a != b && !std::filesystem::equivalent(a->Name(), b->Name(), ec)) continue;
+            throw vb::VbError(vb::kInvalidProcedureCall,
+                              std::string("The ") + roles[i].first + " and the " + roles[j].first +
+                                  " handed to TDSMain are one file, '" + a->Name() +
+                                  "': a payroll program hands over three databases, each a file "
+                                  "of its own (share/doc/kestrum/host.md).");
+        }
+}
+
+// The declaration form is the Temp DB's query: a host that has handed over
+// none hears so (error 91), as from every other call.
+void requireTempDB() {
+    if (!context().TempDatabase) throw vb::VbError(vb::kObjectNotSet);
+}
+
+// One call of the host: the databases it has handed over are checked, and a
+// failure the component reports while `work` runs outside its windows makes
+// the call fail once the work is over (core/host_messages.h).
+template <class Work>
+void hostCall(Work&& work) {
+    HostCallWatch watch;
+    refuseOneFileAsTwo();
+    std::forward<Work>(work)();
+    const ReportedFailures& failures = watch.failures();
+    if (watch.outermost() && !failures.empty())
+        throw ReportedFailure(failures.description(), failures.texts, failures.shownToPerson);
+}
+
 }  // namespace
+
+ReportedFailure::ReportedFailure(const std::string& description, std::vector<std::string> messages,
+                                 bool shownToPerson)
+    : vb::VbError(kNumber, description),
+      messages_(std::move(messages)),
+      shownToPerson_(shownToPerson) {}
 
 TDSMain::TDSMain() {
     initComponent();
+    installHostMessages();
     registerProgressDisplay(&projectionWindowProgress());
     registerReportMailer(&mail::mailDelivery());
     setTaxStillToDeductOpener([](const std::string& selectedReport) {
@@ -155,66 +211,104 @@ void TDSMain::tdscompanytype(const std::string& v) {
     context().DeductorType = v;
 }
 
+void TDSMain::SetMessageHandler(MessageHandler handler) {
+    if (!handler) {
+        setHostMessageHandler(nullptr);
+        return;
+    }
+    setHostMessageHandler([handler = std::move(handler)](const HostMessage& m) {
+        return handler(Message{m.text, m.title, m.style, m.defaultAnswer, m.reportsFailure});
+    });
+}
+
 void TDSMain::refreshSettingsCopy() {
     std::string target;
     CopyTableToTempDB("TDSSettings" + context().AssessmentYear, "", "", "'", target);
+    // The host refreshes the copy after it changed the settings: the next
+    // projection reads the heads from them again.
+    markTdsHeadsStale();
 }
 
 void TDSMain::ShowProjectionWindow() {
-    refreshSettingsCopy();
-    showModal<FrmProjection>();
+    hostCall([] {
+        refreshSettingsCopy();
+        showModal<FrmProjection>();
+    });
 }
 
 void TDSMain::ShowHardCopyReturn() {
-    refreshSettingsCopy();
-    showModal<frmHardCopy>();
+    hostCall([] {
+        refreshSettingsCopy();
+        showModal<frmHardCopy>();
+    });
 }
 
 void TDSMain::ShowComputationWindow() {
-    refreshSettingsCopy();
-    showModal<frmTDSComputation>();
+    hostCall([] {
+        refreshSettingsCopy();
+        showModal<frmTDSComputation>();
+    });
 }
 
 void TDSMain::ShowDeclartionWindow() {
-    ui::defaultInstance<FrmDeclarationEmployeeList>().prpALLEmpids = context().PassedEmpsFilter;
-    refreshSettingsCopy();
-    showModal<FrmDeclarationEmployeeList>();
+    hostCall([] {
+        ui::defaultInstance<FrmDeclarationEmployeeList>().prpALLEmpids = context().PassedEmpsFilter;
+        refreshSettingsCopy();
+        showModal<FrmDeclarationEmployeeList>();
+    });
 }
 
 void TDSMain::ShowRptDeclaration() {
-    ShowDeclarationReport(context().PassedEmpsFilter);
+    hostCall([] {
+        // The report shows in the preview window: without a user interface
+        // there is nothing to show it in, and nothing is prepared for it.
+        if (!ui::userInterface().showsWindows()) ui::noUserInterface("FrmCrystalReportPreview");
+        requireTempDB();
+        ShowDeclarationReport(context().PassedEmpsFilter);
+    });
 }
 
 void TDSMain::MailRptDeclaration() {
-    MailDeclarationReport(context().PassedEmpsFilter);
+    hostCall([] {
+        requireTempDB();
+        MailDeclarationReport(context().PassedEmpsFilter);
+    });
 }
 
 void TDSMain::ShowChallanWindow() {
-    refreshSettingsCopy();
-    showModal<frmChallans>();
+    hostCall([] {
+        refreshSettingsCopy();
+        showModal<frmChallans>();
+    });
 }
 
 void TDSMain::ShowIncomeTaxSettings() {
-    refreshSettingsCopy();
-    showModal<frmIncomeTaxSettings>();
+    hostCall([] {
+        refreshSettingsCopy();
+        showModal<frmIncomeTaxSettings>();
+    });
 }
 
 void TDSMain::ShowReturnWindow() {
-    refreshSettingsCopy();
-    showModal<FrmReturnInfo>();
+    hostCall([] {
+        refreshSettingsCopy();
+        showModal<FrmReturnInfo>();
+    });
 }
 
 void TDSMain::ShowCertificateWindow() {
-    refreshSettingsCopy();
-    showModal<frmCertificates>();
+    hostCall([] {
+        refreshSettingsCopy();
+        showModal<frmCertificates>();
+    });
 }
 
 void TDSMain::ShowESSModule(vb::Variant& lbl, bool& isprojected) {
-    RunProjectionForESS(lbl, isprojected);
+    hostCall([&] { RunProjectionForESS(lbl, isprojected); });
 }
 
 void TDSMain::ShowTDSAdjustment() {
-    refreshSettingsCopy();
+    hostCall([] { refreshSettingsCopy(); });
 }
 
 vb::Variant TDSMain::SetFinancialYear() {

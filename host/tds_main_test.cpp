@@ -460,15 +460,21 @@ TEST_F(HostSession, ProcessingReportLinesArePrecededByALineBreak) {
     EXPECT_EQ(context().ProcessingReport, "\r\nA\r\nB");
 }
 
-// A mail program that keeps each message and its first recipient.
+// A mail program that keeps each message and its first recipient, and
+// refuses the mails to `refused`.
 struct RecordingMailer : automation::SystemMailer {
     bool send(const std::string& message, const std::vector<std::string>& to,
-              std::string&) override {
+              std::string& error) override {
+        if (to.at(0) == refused) {
+            error = "user unknown";
+            return false;
+        }
         messages.push_back(message);
         recipients.push_back(to.at(0));
         return true;
     }
     std::vector<std::string> messages, recipients;
+    std::string refused;
 };
 
 // The mail delivery the component registers: a projection report mailed in
@@ -504,13 +510,11 @@ TEST_F(HostSession, MailModeReachesEachEmployeeWithHisOwnPage) {
     }
 }
 
-// The host mails the declaration form: each employee of its filter gets his
-// own page, and the filter stays as the host set it.
-TEST_F(HostSession, MailRptDeclarationSendsEachEmployeeHisDeclarationForm) {
-    auto mailer = std::make_shared<RecordingMailer>();
-    automation::setSystemMailer(mailer);
-    TDSMain main;
-    configure(main);
+// The employees D01 to D03 of the declaration form, each with his address
+// but `withoutAddress`, and the mail settings of a MAPI run (the system's
+// mailer); the form's templates are the source tree's.
+void fillDeclarationForm(TDSMain& main, const TestDatabases& dbs,
+                         const std::string& withoutAddress = "") {
     const char* source = std::getenv("TDS_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
     main.mReportPath(std::string(source) + "/templates");
@@ -521,22 +525,33 @@ TEST_F(HostSession, MailRptDeclarationSendsEachEmployeeHisDeclarationForm) {
         testing::insertRow(*db, "Department", {{"DPCode", "D1"}, {"DPDescription", "Stores"}});
         testing::insertRow(*db, "Grade", {{"GCode", "G1"}, {"GDescription", "Staff"}});
         testing::insertRow(*db, "Designation", {{"DCode", "S1"}, {"DDescription", "Clerk"}});
-        for (const char* id : {"D01", "D02", "D03"}) {
+        for (const std::string id : {"D01", "D02", "D03"}) {
             testing::insertRow(*db, "Employee",
-                               {{"EmpId", std::string(id)},
+                               {{"EmpId", id},
                                 {"FName", "Emp"},
-                                {"LName", std::string(id)},
+                                {"LName", id},
                                 {"BCode", "B1"},
                                 {"DPCode", "D1"},
                                 {"GCode", "G1"},
                                 {"DCode", "S1"}});
             testing::insertRow(
                 *db, "EmpPP",
-                {{"EmpId", std::string(id)}, {"Email", std::string(id) + "@pay.example.in"}});
+                {{"EmpId", id},
+                 {"Email", id == withoutAddress ? std::string() : id + "@pay.example.in"}});
         }
     }
     testing::insertRow(*dbs.company, "Company",
                        {{"MAPIObject", true}, {"SenderEmail", "payroll@pay.example.in"}});
+}
+
+// The host mails the declaration form: each employee of its filter gets his
+// own page, and the filter stays as the host set it.
+TEST_F(HostSession, MailRptDeclarationSendsEachEmployeeHisDeclarationForm) {
+    auto mailer = std::make_shared<RecordingMailer>();
+    automation::setSystemMailer(mailer);
+    TDSMain main;
+    configure(main);
+    fillDeclarationForm(main, dbs);
     driver->whenModal("FrmGeneratePayReport", [](ui::Form& f) { f.Unload(); });
     main.PassedEmps(" where EmpId in ( 'D03','D01')");
     main.MailRptDeclaration();
@@ -628,6 +643,208 @@ TEST_F(HostSession, SavedIncomeTaxSettingsReachTheNextProjectionsHeadsCache) {
     EXPECT_FALSE(context().TdsHeadsLoaded);
     EXPECT_EQ(columnsOf("T2-1-1"), (std::vector<std::string>{"101"}));
     EXPECT_EQ(columnsOf("T2-2-4"), (std::vector<std::string>{"102"}));
+}
+
+// A mail run that leaves a mail unsent fails the host's call with its report,
+// once it has mailed the others: shown in its window to a person at the
+// desktop first, or, with no user interface installed, to nobody.
+TEST_F(HostSession, AMailRunThatLeavesAMailUnsentFailsTheCallWithItsReport) {
+    auto mailer = std::make_shared<RecordingMailer>();
+    automation::setSystemMailer(mailer);
+    TDSMain main;
+    configure(main);
+    fillDeclarationForm(main, dbs, "D02");
+    int reportsShown = 0;
+    driver->whenModal("FrmGeneratePayReport", [&](ui::Form& f) {
+        ++reportsShown;
+        f.Unload();
+    });
+    // D02 has no address; the mail program refuses D03's mail, mailed to him
+    // and D01 alone.
+    const struct {
+        bool desktop;
+        std::string filter, refused, told;
+        std::vector<std::string> mailed;
+    } cases[] = {
+        {true,
+         "",
+         "",
+         "E-Mail Id for EmpNo. D02 could not be found.",
+         {"D01@pay.example.in", "D03@pay.example.in"}},
+        {false,
+         "",
+         "",
+         "E-Mail Id for EmpNo. D02 could not be found.",
+         {"D01@pay.example.in", "D03@pay.example.in"}},
+        {false,
+         " where EmpId in ( 'D01','D03')",
+         "D03@pay.example.in",
+         "Send mail to EmpId : D03, Name : D03@pay.example.in failed because user unknown",
+         {"D01@pay.example.in"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.desktop ? "a person at the desktop; " : "no user interface; ") + c.told);
+        if (!c.desktop) ui::setUserInterface(nullptr);
+        main.PassedEmps(c.filter);
+        mailer->recipients.clear();
+        mailer->refused = c.refused;
+        try {
+            main.MailRptDeclaration();
+            ADD_FAILURE() << "a mail run that left a mail unsent reported success";
+        } catch (const ReportedFailure& e) {
+            EXPECT_EQ(e.number(), ReportedFailure::kNumber);
+            ASSERT_EQ(e.messages().size(), 1u);
+            EXPECT_NE(e.description().find(c.told), std::string::npos) << e.description();
+            EXPECT_EQ(e.description().find("D02 could not be found") != std::string::npos,
+                      c.filter.empty())
+                << e.description();
+            EXPECT_EQ(e.shownToPerson(), c.desktop);
+        }
+        EXPECT_EQ(mailer->recipients, c.mailed);
+    }
+    automation::setSystemMailer(nullptr);
+    EXPECT_EQ(reportsShown, 1);
+}
+
+// The declaration form without its template: the person is told, and so is
+// the host, whose call fails with the same words.
+TEST_F(HostSession, AReportWithoutItsTemplateFailsTheCall) {
+    TDSMain main;
+    configure(main);
+    main.mReportPath(dbs.folder.path());
+    try {
+        main.MailRptDeclaration();
+        FAIL() << "a mail run without its template reported success";
+    } catch (const ReportedFailure& e) {
+        ASSERT_EQ(driver->msgBoxes().size(), 1u);
+        EXPECT_EQ(e.messages(), std::vector<std::string>{driver->msgBoxes()[0].prompt});
+        EXPECT_NE(e.description().find("Declaration_1617.rpt\" was not found"), std::string::npos)
+            << e.description();
+        EXPECT_TRUE(e.shownToPerson());
+    }
+}
+
+// The preview of the declaration form is a window: without a user interface
+// the call says so before anything is prepared, as every window's call does,
+// with the reason the desktop gave when it found no display.
+TEST_F(HostSession, WithoutAUserInterfaceTheDeclarationPreviewSaysSo) {
+    TDSMain main;
+    configure(main);
+    ui::setUserInterface(nullptr);
+    for (const std::string reason : {"", "DISPLAY is not set"}) {
+        ui::setNoInterfaceReason(reason);
+        try {
+            main.ShowRptDeclaration();
+            ADD_FAILURE() << "the preview was shown to nobody";
+        } catch (const std::logic_error& e) {
+            const std::string text = e.what();
+            EXPECT_EQ(text.rfind("no user interface installed: cannot show modal window "
+                                 "FrmCrystalReportPreview",
+                                 0),
+                      0u)
+                << text;
+            if (!reason.empty()) {
+                EXPECT_NE(text.find("no display to show it on (" + reason + ")"), std::string::npos)
+                    << text;
+            }
+        }
+    }
+    ui::setNoInterfaceReason("");
+}
+
+// The declaration form's calls before the host handed over its databases:
+// error 91, as every other call gives, where they read through no database.
+TEST_F(HostSession, TheDeclarationFormWithoutTheTempDBSaysItIsNotSet) {
+    TDSMain main;
+    for (const auto& call : {std::function<void()>([&] { main.ShowRptDeclaration(); }),
+                             std::function<void()>([&] { main.MailRptDeclaration(); })}) {
+        try {
+            call();
+            ADD_FAILURE() << "a report ran on no database";
+        } catch (const vb::VbError& e) {
+            EXPECT_EQ(e.number(), vb::kObjectNotSet);
+        }
+    }
+}
+
+// Two of the three databases on one file: the Temp DB's copies of the other
+// databases' tables would be their own tables, emptied by the refresh, and
+// two connections would wait on each other's locks. Every call refuses it,
+// naming the two and the file, and changes nothing.
+TEST_F(HostSession, OneFileHandedAsTwoDatabasesIsRefusedNamingBoth) {
+    TDSMain main;
+    configure(main);
+    seedSettings();
+    const std::string before = tempCopy();
+    const struct {
+        std::function<void()> hand;
+        std::string named;
+    } cases[] = {
+        {[&] { main.AssignTDSDB(db::Database::Open(dbs.temp->Name())); },
+         "The TDS database and the Temp DB handed to TDSMain are one file, '" + dbs.temp->Name() +
+             "'"},
+        {[&] { main.AssignTempDB(dbs.company); },
+         "The company database and the Temp DB handed to TDSMain are one file, '" +
+             dbs.company->Name() + "'"},
+    };
+    for (const auto& c : cases) {
+        configure(main);
+        c.hand();
+        try {
+            main.ShowTDSAdjustment();
+            ADD_FAILURE() << "one file taken as two databases";
+        } catch (const vb::VbError& e) {
+            EXPECT_EQ(e.number(), vb::kInvalidProcedureCall);
+            EXPECT_EQ(e.description().rfind(c.named, 0), 0u) << e.description();
+        }
+    }
+    EXPECT_EQ(tempCopy(), before);
+}
+
+// A payroll program keeps one TDSMain open, changes the year's income-tax
+// settings itself and refreshes the Temp DB's copy: the next projection reads
+// the pay heads' mapping afresh.
+TEST_F(HostSession, TDSAdjustmentHasTheNextProjectionReadTheHeadsAfresh) {
+    TDSMain main;
+    configure(main);
+    testing::addPayHead(dbs, {.earningHead = "101", .alias = "Basic Pay", .tdsCode = "T2-1-1"});
+    testing::addPayHead(dbs, {.earningHead = "102", .alias = "Special", .tdsCode = "T2-1-1"});
+    main.ShowTDSAdjustment();
+    auto columnsOf = [](const std::string& code) {
+        for (const auto& e : GetTDSHeads())
+            if (e.headCode == code) return e.columns;
+        return std::vector<std::string>{};
+    };
+    ASSERT_EQ(columnsOf("T2-1-1"), (std::vector<std::string>{"101", "102"}));
+    dbs.tds->Execute("UPDATE " + dbs.yearTable("TDSSettings") +
+                     " SET TDSCode = 'T2-2-3' WHERE EarningHead = '102'");
+    main.ShowTDSAdjustment();
+    EXPECT_EQ(columnsOf("T2-1-1"), (std::vector<std::string>{"101"}));
+    EXPECT_EQ(columnsOf("T2-2-3"), (std::vector<std::string>{"102"}));
+}
+
+// SetFinancialYear forgotten: the age tests would count to no year's end, and
+// senior citizens be taxed as young ones. The projection refuses to run,
+// naming the call, and leaves the results as they were.
+TEST_F(HostSession, AProjectionBeforeSetFinancialYearFailsNamingIt) {
+    TDSMain main;
+    main.AssignCompanyDB(dbs.company);
+    main.AssignTDSDB(dbs.tds);
+    main.AssignTempDB(dbs.temp);
+    main.AssignAssessmentYear("20162017");
+    testing::insertRow(*dbs.temp, "ProjectionReport", {{"EmpId", "E1"}, {"Tbl", "T17"}});
+    auto shown = std::make_shared<ui::Label>(nullptr, "lbl");
+    vb::Variant label(std::static_pointer_cast<vb::Object>(shown));
+    bool projected = true;
+    try {
+        main.ShowESSModule(label, projected);
+        FAIL() << "a projection ran without its financial year";
+    } catch (const vb::VbError& e) {
+        EXPECT_EQ(e.number(), vb::kInvalidProcedureCall);
+        EXPECT_NE(e.description().find("TDSMain::SetFinancialYear"), std::string::npos)
+            << e.description();
+    }
+    EXPECT_EQ(testing::rowsText(*dbs.temp, "SELECT EmpId, Tbl FROM ProjectionReport"), "E1|T17");
 }
 
 TEST_F(HostSession, TheQuarterDialogReachesTheListOfTaxStillToDeduct) {

@@ -52,7 +52,7 @@ void FrmGeneratePayReport::printReport() {
     try {
         ui::userInterface().printText(text, Caption());
     } catch (const vb::VbError& e) {
-        ui::MsgBox(e.description(), ui::vbExclamation, context().ApplicationTitle);
+        ui::FailureMsgBox(e.description(), ui::vbExclamation, context().ApplicationTitle);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "core/context.h"
+#include "core/host_messages.h"
 #include "core/progress.h"
 #include "mail/frm_generate_pay_report.h"
 #include "mail/frm_sending_mails.h"
@@ -21,10 +22,21 @@ std::string RemoveSpecialChars(const std::string& text) {
     return out;
 }
 
-void ShowProcessingReport() {
+void ShowProcessingReport(bool failed) {
     const std::string& report = context().ProcessingReport;
     if (report.empty()) return;
     ui::userInterface().setMousePointer(ui::vbDefault);
+    if (!ui::userInterface().showsWindows()) {
+        // Nobody would see the window: the report is the run's message.
+        const size_t first = report.find_first_not_of("\r\n");
+        const std::string text = first == std::string::npos ? "" : report.substr(first);
+        if (failed)
+            ui::FailureMsgBox(text, ui::vbOKOnly, context().ApplicationTitle);
+        else
+            ui::MsgBox(text, ui::vbOKOnly, context().ApplicationTitle);
+        return;
+    }
+    if (failed) noteReportedFailure(report);
     auto& window = ui::defaultInstance<FrmGeneratePayReport>();
     window.Load();
     window.txtreport.Text(report);
@@ -51,7 +63,7 @@ void SendReportMails(const std::string& filePrefix) {
         if (addresses.Eof() && addresses.Bof()) {
             context().ProcessingReport = "E-mail Id for employees not specified.";
             // Shown, so the person learns that nobody was mailed.
-            ShowProcessingReport();
+            ShowProcessingReport(true);
             return;
         }
         db::Recordset settings = openMailSettings(company);
@@ -76,10 +88,10 @@ void SendReportMails(const std::string& filePrefix) {
         // The run stopped: its progress display ends, and what it did so far
         // is reported with the reason it stopped.
         EndProgress();
-        ui::MsgBox(description);
+        ui::FailureMsgBox(description);
         if (!context().ProcessingReport.empty()) {
             AppendPayrollProcessingReport("The mail run stopped: " + description);
-            ShowProcessingReport();
+            ShowProcessingReport(true);
         }
     }
 }

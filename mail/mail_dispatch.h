@@ -18,8 +18,10 @@ ReportMailer& mailDelivery();
 // The text without any "/", "\", ":" or "|" (an employee id made a file name).
 std::string RemoveSpecialChars(const std::string& text);
 
-// Shows ProcessingReport in the report window, FrmGeneratePayReport (when it
-// is not empty).
-void ShowProcessingReport();
+// Shows ProcessingReport (when it is not empty) in the report window,
+// FrmGeneratePayReport, or as a message where the person sees no windows
+// (no user interface installed). `failed`: the run left mails unsent, which
+// the host hears of (core/host_messages.h).
+void ShowProcessingReport(bool failed = false);
 
 }  // namespace tds::mail

@@ -25,6 +25,17 @@ namespace tds::mail {
 
 namespace {
 
+bool& unsentMails() {
+    static bool unsent = false;
+    return unsent;
+}
+
+// A line of the processing report that tells of a mail left unsent.
+void reportUnsentMail(const std::string& text) {
+    unsentMails() = true;
+    AppendPayrollProcessingReport(text);
+}
+
 // After each mail the run yields for a moment, so the client's last events
 // and the person's clicks are handled between two mails. A time, not a count
 // of yields: a desktop's yield redraws its windows, and fifty thousand of
@@ -162,19 +173,19 @@ void walkExportedPages(db::Recordset& RecMails, const std::string& prefix,
         PageEmployee who = readPageEmployee(text, labels);
         if (!who.hasColourGroup) continue;
         if (!who.labelFound) {
-            ui::MsgBox("E-Mail object could not be retrieved. Mail Send Unsuccessful.",
-                       ui::vbCritical, kApplicationTitle);
+            unsentMails() = true;
+            ui::FailureMsgBox("E-Mail object could not be retrieved. Mail Send Unsuccessful.",
+                              ui::vbCritical, kApplicationTitle);
             break;
         }
         if (!who.consistent) {
-            AppendPayrollProcessingReport("Page " + std::to_string(n) +
-                                          " names more than one employee code; it was not mailed.");
+            reportUnsentMail("Page " + std::to_string(n) +
+                             " names more than one employee code; it was not mailed.");
             continue;
         }
         auto email = findAddress(RecMails, who.id);
         if (!email) {
-            AppendPayrollProcessingReport("E-Mail Id for EmpNo. " + who.id +
-                                          " could not be found.");
+            reportUnsentMail("E-Mail Id for EmpNo. " + who.id + " could not be found.");
             continue;
         }
         PageMail mail{who.id, *email,
@@ -242,17 +253,22 @@ void sendThroughSystemMailer(db::Recordset& RecCompany, const MailTexts& texts,
                                         recipients, error)) {
         AppendPayrollProcessingReport(sentText(recipient));
     } else {
-        AppendPayrollProcessingReport(failedText(recipient, error));
+        reportUnsentMail(failedText(recipient, error));
     }
 }
 
 void startProcessingReport() {
+    unsentMails() = false;
     context().ProcessingReport.clear();
     AppendPayrollProcessingReport("Mail Report on " + nowText());
     AppendPayrollProcessingReport("");
 }
 
 }  // namespace
+
+bool mailRunLeftMailsUnsent() {
+    return unsentMails();
+}
 
 std::vector<std::string> employeeLabels() {
     std::vector<std::string> labels{"Emp Code", "Emp Id", "Emp No", "EmpId", "EmpCode", "EmpNo"};
@@ -325,7 +341,7 @@ struct SmtpRunEvents {
         progress("");
     }
     void failed(const std::string& Explanation) const {
-        AppendPayrollProcessingReport(failedText(currentRecipient, Explanation));
+        reportUnsentMail(failedText(currentRecipient, Explanation));
         line("Your attempt to send mail to " + currentRecipient);
         line(" failed for the following reason(s): ");
         line(Explanation);
@@ -451,7 +467,7 @@ void SendMailsThroughSMTP(db::Recordset& RecMails, db::Recordset& RecCompany,
                                          "\" was refused, so no mail of the run can be sent: "
                                          "the run stopped at the first mail. Correct the sender's "
                                          "address in the company's mail settings and mail again.";
-                AppendPayrollProcessingReport(text);
+                reportUnsentMail(text);
                 events.line(text);
                 return AfterMail::Stop;
             }
@@ -461,7 +477,7 @@ void SendMailsThroughSMTP(db::Recordset& RecMails, db::Recordset& RecCompany,
     });
     RecMails.Close();
     EndProgress();
-    ShowProcessingReport();
+    ShowProcessingReport(unsentMails());
 }
 
 db::Recordset openMailAddresses(db::Database& company) {
@@ -504,7 +520,7 @@ void SendThroughOutlook(db::Recordset& RecMails, db::Recordset& RecCompany,
         return AfterMail::Next;
     });
     EndProgress();
-    ShowProcessingReport();
+    ShowProcessingReport(unsentMails());
 }
 
 void SendThroughMAPI(db::Recordset& RecMails, db::Recordset& RecCompany, std::string fileheading) {
@@ -519,7 +535,7 @@ void SendThroughMAPI(db::Recordset& RecMails, db::Recordset& RecCompany, std::st
         return AfterMail::Next;
     });
     EndProgress();
-    ShowProcessingReport();
+    ShowProcessingReport(unsentMails());
 }
 
 }  // namespace tds::mail

@@ -32,6 +32,11 @@ struct SmtpRunDisplay {
 // implicit TLS; each result goes into ProcessingReport and to `display`.
 void SendMailsThroughSMTP(db::Recordset& RecMails, db::Recordset& RecCompany,
                           const std::string& fileheading, const SmtpRunDisplay& display);
+// Whether the mail run whose processing report began last has left a mail
+// unsent (a page without its employee, an address not found, a send that
+// failed, a sender the server refused).
+bool mailRunLeftMailsUnsent();
+
 // One message over SMTP with implicit TLS, built from the client's
 // properties; false with the reason in `errorText`.
 bool SendThroughCDO(clsSendMail& client, std::string& errorText);

@@ -65,6 +65,10 @@ std::string PayrollColumnName(const std::string& earningHead, bool isDeduction, 
     return (isDeduction && !isComputed) ? "D" + earningHead : earningHead;
 }
 
+void markTdsHeadsStale() {
+    context().TdsHeadsLoaded = false;
+}
+
 const TdsHeadsTable& LoadTDSHeads() {
     Context& ctx = context();
     if (ctx.TdsHeadsLoaded && builtFromContext(ctx)) return ctx.TdsHeadsCache;

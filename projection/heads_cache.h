@@ -7,8 +7,10 @@
 // when a projection asks for it and context().TdsHeadsLoaded is false, and
 // reused while the flag stays true and the context holds the databases and
 // year it was built from; another company or year builds its own. TDSMain
-// clears the flag when it is created, and saving the income-tax settings
-// clears it, so the next projection sees the settings as saved.
+// clears the flag when it is created and whenever the host refreshes the
+// Temp DB's copy of the settings (ShowTDSAdjustment, every window), and
+// saving the income-tax settings clears it, so the next projection sees the
+// settings as they are.
 //
 // Nothing is trapped: a missing TDSSettings table (in the TDS database or its
 // Temp DB copy), or a head code none of whose payroll heads exists, raises
@@ -31,5 +33,8 @@ const TdsHeadsTable& LoadTDSHeads();
 
 // A copy of the cache, built first when needed.
 TdsHeadsTable GetTDSHeads();
+
+// The settings may have changed: the next projection builds the cache again.
+void markTdsHeadsStale();
 
 }  // namespace tds

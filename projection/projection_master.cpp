@@ -470,7 +470,7 @@ class MasterBuild {
                         row.masterValue = amount;
                         row.months[mm] = {amount, billed};
                         if (insertWhenMet && !insertFirst(*insertWhenMet, row, mm)) {
-                            ui::MsgBox(
+                            ui::FailureMsgBox(
                                 kProjectionMasterRepairMessage, ui::vbCritical + ui::vbOKOnly,
                                 ctx_.ApplicationTitle.empty() ? std::string(kApplicationTitle)
                                                               : ctx_.ApplicationTitle);

@@ -171,6 +171,13 @@ bool RunTaxProjection(const ProjectionOptions& options, const ProjectionProgress
     ctx.ProjectionCancelled = false;
     if (!ctx.TempDatabase || !ctx.CompanyDatabase || !ctx.TdsDatabase)
         throw vb::VbError(vb::kObjectNotSet);
+    // The age tests count an employee's years to the financial year's last
+    // day: without it every senior citizen would be taxed as a young one.
+    if (ctx.FinancialYearEnd.serial == 0)
+        throw vb::VbError(vb::kInvalidProcedureCall,
+                          "The financial year is not set: the payroll program calls "
+                          "TDSMain::SetFinancialYear after AssignAssessmentYear, before it asks "
+                          "for a projection (share/doc/kestrum/host.md, step 5).");
     db::Database& temp = *ctx.TempDatabase;
     db::Database& company = *ctx.CompanyDatabase;
     db::Database& tds = *ctx.TdsDatabase;

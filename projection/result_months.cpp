@@ -32,7 +32,7 @@ double number(const vb::Variant& v) {
 }
 
 void showDescription(const std::exception& error) {
-    ui::MsgBox(vb::toVbError(error).description(), ui::vbOKOnly);
+    ui::FailureMsgBox(vb::toVbError(error).description(), ui::vbOKOnly);
 }
 
 bool startsWith(const std::string& text, std::string_view prefix) {

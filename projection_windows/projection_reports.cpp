@@ -9,9 +9,11 @@ namespace tds {
 
 namespace {
 
+// Never destroyed: the projection window clears it from its destructor, which
+// may run among the program's last destructors, after a local static would be gone.
 vb::Variant& chosenDateOfRevision() {
-    static vb::Variant date;
-    return date;
+    static auto* date = new vb::Variant;
+    return *date;
 }
 
 std::string yearPair(long first, long second) {

@@ -8,8 +8,8 @@
 
 namespace tds::testing {
 
-// Resets the context and hands it the three databases and their year;
-// returns it for the settings a test adds.
+// Resets the context and hands it the three databases, their year and the
+// financial year's dates; returns it for the settings a test adds.
 Context& useTestDatabases(const TestDatabases& dbs);
 
 // A DatabaseTest whose context is on its databases for the length of each

@@ -8,7 +8,9 @@ its hosts. Tier external: every installed header compiles on its own under
 every declaration they leave to the library links with it, the libraries
 export nothing else; a host projects a
 demo folder's tax through TDSMain::ShowESSModule, and the hosts also build
-with the flags pkg-config gives. Tier display: on a private X server, the
+with the flags pkg-config gives; a payroll program's calls hear every failure
+the component reports and the cause of a host's first mistakes, and the
+desktop answers every environment without ending the program. Tier display: on a private X server, the
 window hosts (host_windows without Qt of its own, qt_host with its own
 QApplication and main window) open the projection and income-tax settings
 windows, which a clerk preloaded into them works with real clicks and keys.
@@ -19,6 +21,7 @@ Run by CTest as
       [--generator <cmake generator>] [--tier external|display]
 """
 import argparse
+import concurrent.futures
 import json
 import os
 import pathlib
@@ -49,9 +52,9 @@ HIDDEN_MEMBERS = ("tds::db::Database::CachedStatementCount", "tds::db::Database:
                   "tds::TDSMain::refreshSettingsCopy")
 
 
-def run(args, cwd=None, env=None, check=True, timeout=900):
+def run(args, cwd=None, env=None, check=True, timeout=900, **more):
     result = subprocess.run([str(a) for a in args], cwd=cwd, env=env, capture_output=True,
-                            text=True, timeout=timeout)
+                            text=True, timeout=timeout, **more)
     if check and result.returncode != 0:
         raise AssertionError(f"{' '.join(map(str, args))} ended with {result.returncode}:\n"
                              f"{result.stdout}{result.stderr}")
@@ -210,18 +213,40 @@ class InstalledPackage(unittest.TestCase):
         self.assertTrue((PREFIX / "share/doc/kestrum/host.md").is_file())
 
     def test_every_installed_header_compiles_alone_without_a_warning(self):
-        flags = ["-std=c++20", "-Wall", "-Wextra", "-Werror", "-fsyntax-only",
-                 f"-I{PREFIX / 'include'}"]
+        flags = ["-Wall", "-Wextra", "-Werror", "-fsyntax-only", f"-I{PREFIX / 'include'}"]
         headers = sorted((PREFIX / "include/kestrum").rglob("*.h"))
         self.assertTrue(headers)
-        for compiler in ("g++", "clang++"):
-            for header in headers:
-                relative = header.relative_to(PREFIX / "include")
-                with self.subTest(compiler=compiler, header=str(relative)):
-                    result = subprocess.run([compiler, *flags, "-x", "c++", "-"],
-                                            input=f"#include <{relative}>\n", text=True,
-                                            capture_output=True, timeout=300)
+        installed = {str(h.relative_to(PREFIX / "include/kestrum")) for h in headers}
+
+        def compile_alone(compiler, standard, header):
+            relative = header.relative_to(PREFIX / "include")
+            return subprocess.run([compiler, *standard, *flags, "-x", "c++", "-"],
+                                  input=f"#include <{relative}>\n", text=True,
+                                  capture_output=True, timeout=300)
+
+        # Under C++20 with g++ and clang, and under g++'s own default (C++17
+        # on Debian), where the first thing it says is what the headers need;
+        # the compilers run side by side.
+        runs = [(compiler, standard, header) for header in headers
+                for compiler, standard in (("g++", ["-std=c++20"]), ("clang++", ["-std=c++20"]),
+                                           ("g++", []))]
+        with concurrent.futures.ThreadPoolExecutor(os.cpu_count()) as pool:
+            results = list(pool.map(lambda r: compile_alone(*r), runs))
+        for (compiler, standard, header), result in zip(runs, results):
+            with self.subTest(compiler=compiler, standard=standard,
+                              header=str(header.relative_to(PREFIX / "include"))):
+                if standard:
                     self.assertEqual(result.returncode, 0, result.stderr)
+                    continue
+                first = next(line for line in result.stderr.splitlines() if "error:" in line)
+                self.assertIn("the headers of kestrum need C++20", first)
+        # A header names, in its comments too, only headers installed with it.
+        for header in headers:
+            for named in re.findall(r"[\w/]+\.h\b", header.read_text()):
+                named = named.removeprefix("kestrum/")
+                self.assertTrue(named in installed or any(i.endswith("/" + named)
+                                                          for i in installed),
+                                f"{header.name} names {named}")
 
     def test_the_libraries_export_what_their_headers_declare_and_nothing_else(self):
         classes, functions = header_declarations(PREFIX / "include/kestrum")
@@ -357,10 +382,14 @@ class OutsideHost(unittest.TestCase):
                 ("kestrum", "host_example.cpp", "usage: host_example"),
                 ("kestrum-desktop", "host_windows.cpp", "no display to show the windows on")):
             with self.subTest(package=package):
+                # The flags carry the standard the headers need.
                 flags = run(["pkg-config", "--cflags", "--libs", package], env=env).stdout.split()
+                templates = run(["pkg-config", "--variable=templatesdir", package],
+                                env=env).stdout.strip()
+                self.assertTrue((pathlib.Path(templates) / "Declaration_1617.rpt").is_file())
                 program = ARGS.work / f"{package}_pc"
-                run([ARGS.cxx, "-std=c++20", "-Wall", "-Wextra", "-Werror",
-                     *shlex.split(ARGS.flags), SOURCE / source, *flags, "-o", program])
+                run([ARGS.cxx, "-Wall", "-Wextra", "-Werror", *shlex.split(ARGS.flags),
+                     f'-DKESTRUM_TEMPLATES="{templates}"', SOURCE / source, *flags, "-o", program])
                 args = [program] if package == "kestrum" else [program, ARGS.work]
                 result = run(args, env=library_path, check=False)
                 self.assertEqual(result.returncode, 2 if package == "kestrum" else 1,
@@ -378,51 +407,320 @@ def dead_display():
 
 
 # A payroll program that shows the component's windows when it can and goes
-# on without them when it cannot.
+# on without them when it cannot: it asks first, as a Qt program must, then
+# installs the windows; where there are none, a window it asks for all the
+# same says why.
 CARRIES_ON = r"""
 #include <iostream>
+#include <stdexcept>
 
+#include <kestrum/host/tds_main.h>
+#include <kestrum/platform/os/component_folder.h>
 #include <kestrum/platform/ui/qt/desktop.h>
 
-int main() {
+int main(int, char** argv) {
+    const bool can = tds::ui::qt::CanShowWindowsOnDesktop();
     const bool shown = tds::ui::qt::ShowWindowsOnDesktop();
-    std::cout << (shown ? "windows" : "no windows") << "\n"
-              << "why: " << tds::ui::qt::WhyNoDesktop() << "\n"
-              << "the payroll goes on" << std::endl;
+    std::cout << "can " << can << "\n"
+              << (shown ? "windows" : "no windows") << "\n"
+              << "why: " << tds::ui::qt::WhyNoDesktop() << std::endl;
+    if (!shown) {
+        tds::os::setComponentFolder(argv[1]);
+        tds::TDSMain tdsMain;
+        try {
+            tdsMain.ShowRptDeclaration();
+        } catch (const std::exception& e) {
+            std::cout << "window: " << e.what() << std::endl;
+        }
+    }
+    std::cout << "the payroll goes on" << std::endl;
     return 0;
 }
 """
 
 
 class NoDesktop(unittest.TestCase):
-    def test_a_display_nobody_serves_leaves_the_host_running(self):
-        # A stale DISPLAY (an ssh session's, its server gone) and an empty
-        # one: the call answers false with the reason and the host goes on.
+    def test_every_environment_is_answered_and_the_host_goes_on(self):
+        # A stale DISPLAY (an ssh session's, its server gone), an empty one, a
+        # Wayland session's leftover, and platforms Qt cannot start on or has
+        # no plugin for: the check and the call agree, answer false with the
+        # reason, a window asked for all the same says it, and the host goes
+        # on (Qt would end it, exit 134, on every one but the first two).
         source = ARGS.work / "carries_on.cpp"
         source.write_text(CARRIES_ON)
         program = ARGS.work / "carries_on"
         env = dict(os.environ, PKG_CONFIG_PATH=str(PREFIX / "lib/pkgconfig"))
         flags = run(["pkg-config", "--cflags", "--libs", "kestrum-desktop"], env=env).stdout
-        run([ARGS.cxx, "-std=c++20", *shlex.split(ARGS.flags), source, *flags.split(),
+        run([ARGS.cxx, *shlex.split(ARGS.flags), source, *flags.split(),
              f"-Wl,-rpath,{PREFIX / 'lib'}", "-o", program])
         bare = {k: v for k, v in os.environ.items()
-                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR",
+                             "XDG_SESSION_TYPE")}
         display = dead_display()
+        runtime = ARGS.work / "runtime"
+        runtime.mkdir()
+        folder = ARGS.work / "carries-on-folder"
+        folder.mkdir()
         # A WAYLAND_DISPLAY that names no compositor (a session's, gone), with
         # no X display or a dead one: Qt would end the program on it.
         wayland = "the Wayland display 'nothing' that WAYLAND_DISPLAY names: no compositor"
-        for given, reason in (({"DISPLAY": display}, f"the display '{display}' that DISPLAY "
-                                                     "names: no X server answers there"),
-                              ({"DISPLAY": ""}, "DISPLAY is not set"),
-                              ({"WAYLAND_DISPLAY": "nothing"}, wayland),
-                              ({"WAYLAND_DISPLAY": "nothing", "DISPLAY": display}, wayland)):
+        platform = "the platform '{}' that QT_QPA_PLATFORM names: "
+        missing = platform + "the toolkit has no platform of that name"
+        elsewhere = platform + "the component's windows are shown on X (xcb), Wayland"
+        for given, reason in (
+                ({"DISPLAY": display}, f"the display '{display}' that DISPLAY "
+                                       "names: no X server answers there"),
+                ({"DISPLAY": ""}, "DISPLAY is not set"),
+                ({"WAYLAND_DISPLAY": "nothing"}, wayland),
+                ({"WAYLAND_DISPLAY": "nothing", "DISPLAY": display}, wayland),
+                ({"QT_QPA_PLATFORM": "wayland", "XDG_RUNTIME_DIR": str(runtime)},
+                 "the Wayland display 'wayland-0' (the default one: WAYLAND_DISPLAY is not "
+                 "set): no compositor answers there"),
+                ({"QT_QPA_PLATFORM": "bogus", "DISPLAY": display}, missing.format("bogus")),
+                ({"QT_QPA_PLATFORM": "bogus"}, missing.format("bogus")),
+                ({"QT_QPA_PLATFORM": "xcb ", "DISPLAY": display}, missing.format("xcb ")),
+                ({"QT_QPA_PLATFORM": "eglfs", "DISPLAY": display}, elsewhere.format("eglfs")),
+                ({"QT_QPA_PLATFORM": "minimalegl", "DISPLAY": display},
+                 elsewhere.format("minimalegl")),
+                ({"QT_QPA_PLATFORM": f"linuxfb:fb={ARGS.work}/no-fb", "DISPLAY": display},
+                 f"the framebuffer '{ARGS.work}/no-fb' of the platform linuxfb"),
+                ({"QT_QPA_PLATFORM": "offscreen"}, None)):
             with self.subTest(**given):
-                result = run([program], env=dict(bare, **given), check=False)
+                result = run([program, folder], env=dict(bare, **given), check=False)
                 self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
                 lines = result.stdout.splitlines()
-                self.assertEqual(lines[0], "no windows")
-                self.assertIn(reason, lines[1])
-                self.assertEqual(lines[2], "the payroll goes on")
+                self.assertEqual(lines[-1], "the payroll goes on")
+                if reason is None:  # windows drawn for nobody, as tests want them
+                    self.assertEqual(lines[:2], ["can 1", "windows"])
+                    continue
+                self.assertEqual(lines[:2], ["can 0", "no windows"])
+                self.assertIn(reason, lines[2])
+                why = lines[2][len("why: "):]
+                self.assertEqual(lines[3], "window: no user interface installed: cannot show "
+                                           "modal window FrmCrystalReportPreview, as there is no "
+                                           f"display to show it on ({why})")
+
+
+# A payroll program's calls, one step after another, each told as it ends:
+#   <step> returned | <step> failed <number> [(shown|unseen)]: <description>
+#   | <step> stopped: <what the exception says>
+# Steps: open (the component on the folder: TDSMain, the three databases, the
+# context, SetFinancialYear), open-without-year, tds=<file of the folder>
+# (handed as the TDS database), templates=<folder> (mReportPath), handler (a
+# handler that prints each message, "heard failure|message: <text>", and
+# leaves it to the component), sql=<statement> (the host's own change to its
+# TDS database), project (ShowTDSAdjustment and ShowESSModule, then "tax
+# <employee> <amount>" for each), declarations (ShowRptDeclaration), mail
+# (MailRptDeclaration).
+PAYROLL_STEPS = r"""
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include <kestrum/host/tds_main.h>
+#include <kestrum/platform/db/database.h>
+#include <kestrum/platform/os/component_folder.h>
+#include <kestrum/platform/ui/label.h>
+
+namespace {
+std::string text(const tds::vb::Variant& v) { return v.isNull() ? "" : v.toString(); }
+}
+
+int main(int argc, char** argv) {
+    const std::string folder = argv[1];
+    std::unique_ptr<tds::TDSMain> tdsMain;
+    std::shared_ptr<tds::db::Database> company, tdsDb, temp;
+    for (int i = 2; i < argc; ++i) {
+        const std::string step = argv[i];
+        const std::string name = step.substr(0, step.find('='));
+        const std::string value = step.find('=') == std::string::npos ? "" : step.substr(step.find('=') + 1);
+        try {
+            if (name == "open" || name == "open-without-year") {
+                tds::os::setComponentFolder(folder);
+                tdsMain = std::make_unique<tds::TDSMain>();
+                company = tds::db::Database::Open(folder + "/company.db");
+                tdsDb = tds::db::Database::Open(folder + "/tds20162017.db");
+                temp = tds::db::Database::Open(folder + "/temp.db", tds::db::Durability::Working);
+                tdsMain->AssignCompanyDB(company);
+                tdsMain->AssignTDSDB(tdsDb);
+                tdsMain->AssignTempDB(temp);
+                tdsMain->AssignAssessmentYear("20162017");
+                tdsMain->DirWithDataPath(folder);
+                tdsMain->AssignSortKeys(" order by EmpId");
+                tdsMain->AssignSortKeysOnlyEmpIdName(" order by Employee.EmpId");
+                if (name == "open") tdsMain->SetFinancialYear();
+            } else if (name == "tds") {
+                tdsMain->AssignTDSDB(tds::db::Database::Open(folder + "/" + value));
+            } else if (name == "templates") {
+                tdsMain->mReportPath(value);
+            } else if (name == "handler") {
+                tdsMain->SetMessageHandler([](const tds::TDSMain::Message& m) {
+                    std::cout << "heard " << (m.reportsFailure ? "failure" : "message") << ": "
+                              << m.text.substr(0, m.text.find('\n')) << std::endl;
+                    return 0;
+                });
+            } else if (name == "sql") {
+                tdsDb->Execute(value);
+            } else if (name == "project") {
+                auto label = std::make_shared<tds::ui::Label>(nullptr, "lblProgress");
+                tds::vb::Variant lbl(std::static_pointer_cast<tds::vb::Object>(label));
+                bool isprojected = true;
+                tdsMain->ShowTDSAdjustment();
+                tdsMain->ShowESSModule(lbl, isprojected);
+                for (auto rs = temp->OpenRecordset(
+                         "SELECT EmpId, Taxable FROM ProjectionReport WHERE Tbl = 'T17' "
+                         "ORDER BY EmpId");
+                     !rs.Eof(); rs.MoveNext())
+                    std::cout << "tax " << text(rs["EmpId"]) << " " << text(rs["Taxable"]) << "\n";
+            } else if (name == "declarations") {
+                tdsMain->ShowRptDeclaration();
+            } else if (name == "mail") {
+                tdsMain->MailRptDeclaration();
+            } else {
+                std::cout << "no step " << step << std::endl;
+                return 2;
+            }
+            std::cout << name << " returned" << std::endl;
+        } catch (const tds::ReportedFailure& e) {
+            std::cout << name << " failed " << e.number() << " ("
+                      << (e.shownToPerson() ? "shown" : "unseen") << "): " << e.description()
+                      << std::endl;
+        } catch (const tds::vb::VbError& e) {
+            std::cout << name << " failed " << e.number() << ": " << e.description() << std::endl;
+        } catch (const std::exception& e) {
+            std::cout << name << " stopped: " << e.what() << std::endl;
+        }
+    }
+    return 0;
+}
+"""
+
+
+class HostHearsWhy(unittest.TestCase):
+    """A payroll program that links kestrum alone (no user interface), built
+    with the pkg-config flags alone, on a three-employee demo folder."""
+
+    @classmethod
+    def setUpClass(cls):
+        source = ARGS.work / "payroll_steps.cpp"
+        source.write_text(PAYROLL_STEPS)
+        cls.program = ARGS.work / "payroll_steps"
+        env = dict(os.environ, PKG_CONFIG_PATH=str(PREFIX / "lib/pkgconfig"))
+        flags = run(["pkg-config", "--cflags", "--libs", "kestrum"], env=env).stdout
+        run([ARGS.cxx, *shlex.split(ARGS.flags), source, *flags.split(),
+             f"-Wl,-rpath,{PREFIX / 'lib'}", "-o", cls.program])
+        cls.demo = ARGS.work / "steps-demo"
+        run([PREFIX / "bin/tds", "demo", cls.demo, "--employees", "3"], cwd=ARGS.work)
+
+    def folder(self, name, sql=None):
+        """A copy of the demo folder, the Temp DB changed by `sql`."""
+        copy = ARGS.work / name
+        shutil.copytree(self.demo, copy)
+        if sql:
+            with sqlite3.connect(copy / "temp.db") as connection:
+                connection.execute(sql)
+        return copy
+
+    def steps(self, folder, *steps, **kwargs):
+        return run([self.program, folder, *steps], cwd=ARGS.work, **kwargs).stdout.splitlines()
+
+    def test_what_the_person_would_have_been_told_fails_the_call(self):
+        # Each failure the component reports while a call does its work: the
+        # work goes on as it does after that failure, and the call fails with
+        # the message's text.
+        templates = str(PREFIX / "share/kestrum/templates")
+        refused = self.folder("refused", "CREATE TRIGGER refused BEFORE INSERT ON "
+                                         "ProjectionMaster WHEN NEW.EmpId = 'E0002' "
+                                         "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+        repair = ("TDS Parameters are not working correctly. You must repair Temp DB and then "
+                  "continue again.")
+        lines = self.steps(refused, "open", "handler", "project")
+        self.assertEqual(lines[-1], f"project failed -2147220991 (unseen): {repair} (9 times)")
+        self.assertEqual(lines.count(f"heard failure: {repair}"), 9)
+        # The other employees' months were projected before the call failed.
+        self.assertIn(("E0001",), rows(refused / "temp.db",
+                                       "SELECT DISTINCT EmpId FROM ProjectionReport"))
+
+        mails = self.folder("mails")
+        lines = self.steps(mails, "open", f"templates={templates}", "mail")
+        failed = "\n".join(lines[next(i for i, line in enumerate(lines)
+                                      if line.startswith("mail failed")):])
+        self.assertTrue(failed.startswith("mail failed -2147220991 (unseen): Mail Report on "),
+                        lines)
+        self.assertIn("The sender's address \"\" was refused, so no mail of the run can be sent",
+                      failed)
+        self.assertEqual(len(list((mails / "Mails").glob("Declaration *.rtf"))), 3)
+
+        no_templates = ARGS.work / "no-templates"
+        for steps, last in (
+                (["mail"], "mail failed -2147220991 (unseen): Report template "),
+                (["declarations"], "declarations stopped: no user interface installed: cannot "
+                                   "show modal window FrmCrystalReportPreview"),
+                ([f"templates={templates}", "declarations"],
+                 "declarations stopped: no user interface installed")):
+            with self.subTest(steps=steps):
+                lines = self.steps(mails, "open", f"templates={no_templates}", *steps)
+                self.assertTrue(lines[-1].startswith(last), lines)
+
+    def test_a_hosts_first_mistakes_get_their_cause(self):
+        demo = self.folder("mistakes")
+        with self.subTest("SetFinancialYear forgotten: the projection refuses, naming it"):
+            lines = self.steps(demo, "open-without-year", "project")
+            self.assertTrue(lines[-1].startswith("project failed 5: The financial year is not "
+                                                 "set: the payroll program calls "
+                                                 "TDSMain::SetFinancialYear"), lines)
+        for database in ("tds20162017.db", "temp.db"):
+            with self.subTest(f"a table missing from {database} names it"):
+                folder = self.folder("missing-" + database)
+                with sqlite3.connect(folder / database) as connection:
+                    connection.execute("DROP TABLE TDSSettings20162017")
+                lines = self.steps(folder, "open", "project")
+                self.assertEqual(lines[-1], "project failed 3078: Cannot find the input table or "
+                                            "query 'TDSSettings20162017' in the database "
+                                            f"'{folder / database}'. Make sure it exists and that "
+                                            "its name is spelled correctly.")
+        for given, named in (("company.db", "The company database and the TDS database"),
+                             ("temp.db", "The TDS database and the Temp DB")):
+            with self.subTest(f"{given} handed as the TDS database too is named as such"):
+                folder = self.folder("one-file-" + given)
+                lines = self.steps(folder, "open", f"tds={given}", "project", timeout=60)
+                self.assertEqual(lines[-1], f"project failed 5: {named} handed to TDSMain are "
+                                            f"one file, '{folder}/{given}': a payroll program hands "
+                                            "over three databases, each a file of its own "
+                                            "(share/doc/kestrum/host.md).")
+        with self.subTest("a TDSMain kept open projects with the settings as they are"):
+            # The program maps the special allowance to no head code itself
+            # and projects again: the tax is what a program started afresh on
+            # the changed settings projects.
+            remap = "sql=UPDATE TDSSettings20162017 SET TDSCode = '0' WHERE EarningHead = '105'"
+            lines = self.steps(demo, "open", "project", remap, "project")
+            done = lines.index("project returned")
+            first = [line for line in lines[:done] if line.startswith("tax")]
+            second = [line for line in lines[done + 1:] if line.startswith("tax")]
+            afresh = [line for line in self.steps(demo, "open", "project")
+                      if line.startswith("tax")]
+            self.assertEqual(len(first), 3)
+            self.assertNotEqual(first, afresh)
+            self.assertEqual(second, afresh)
+
+    def test_a_folder_the_user_may_not_write_names_its_file(self):
+        demo = self.folder("read-only")
+        for file in demo.iterdir():
+            file.chmod(0o666)
+        demo.chmod(0o555)
+        try:
+            as_other = {"user": 65534, "group": 65534} if os.geteuid() == 0 else {}
+            if as_other:
+                # The other user reaches the folder and the installation.
+                for folder in (ARGS.work, *ARGS.work.parents):
+                    if folder.stat().st_mode & 0o001 == 0:
+                        self.skipTest(f"{folder} is closed to other users")
+            lines = self.steps(demo, "open", "project", **as_other)
+        finally:
+            demo.chmod(0o755)
+        self.assertEqual(lines[0], f"open failed 3051: Cannot open the file '{demo}/company.db': "
+                                   "permission denied (you need permission to read and write the "
+                                   "file and its folder).")
 
 
 class PrivateDisplay:
@@ -511,7 +809,7 @@ if __name__ == "__main__":
     PREFIX = ARGS.work / "prefix"
     run([ARGS.cmake, "--install", ARGS.build, "--prefix", PREFIX])
     suite = unittest.TestSuite()
-    cases = ((InstalledPackage, OutsideHost, NoDesktop) if ARGS.tier == "external"
+    cases = ((InstalledPackage, OutsideHost, NoDesktop, HostHearsWhy) if ARGS.tier == "external"
              else (WindowHosts,))
     for case in cases:
         suite.addTests(unittest.defaultTestLoader.loadTestsFromTestCase(case))

@@ -12,6 +12,14 @@
 #include <kestrum/platform/os/component_folder.h>
 #include <kestrum/platform/vb/variant.h>
 
+// The report templates installed with the library, which the component
+// prints its reports from: the build names their folder (the CMake package's
+// kestrum_TEMPLATES_DIR, pkg-config's variable templatesdir).
+#ifndef KESTRUM_TEMPLATES
+#error \
+    "name the installed report templates: -DKESTRUM_TEMPLATES=\"<prefix>/share/kestrum/templates\""
+#endif
+
 namespace host_example {
 
 // The databases stay the host's: it keeps them open while TDSMain works.
@@ -54,6 +62,7 @@ inline Databases connect(tds::TDSMain& tdsMain, const std::string& folder,
     tdsMain.AssignAssessmentYear(year);
     tdsMain.DirWithDataPath(folder);
     tdsMain.mCompanyName(companyName(*db.company));
+    tdsMain.mReportPath(KESTRUM_TEMPLATES);
     tdsMain.PassedEmps("");  // every employee
     tdsMain.AssignSortKeys(" order by EmpId");
     tdsMain.AssignSortKeysOnlyEmpIdName(" order by Employee.EmpId");

@@ -62,6 +62,12 @@ int main(int argc, char** argv) {
                 try {
                     call();
                     std::cout << "returned " << name << std::endl;
+                } catch (const tds::ReportedFailure& e) {
+                    // The component has shown the person its message box:
+                    // the program logs it and does not show it again.
+                    failed = true;
+                    std::cerr << "qt_host: " << name << ": " << e.what() << "\n";
+                    if (!e.shownToPerson()) QMessageBox::critical(&window, "Payroll", e.what());
                 } catch (const std::exception& e) {
                     failed = true;
                     std::cerr << "qt_host: " << name << ": " << e.what() << "\n";

@@ -109,6 +109,11 @@ void runGuiWindow(TDSMain& tdsMain, const OpenedFolder& opened) {
         menu.actions.push_back({a.caption, true, [&tdsMain, run = a.run, keepCopiesEqual] {
                                     try {
                                         run(tdsMain);
+                                    } catch (const ReportedFailure& failure) {
+                                        keepCopiesEqual();
+                                        // The person has read it in its box.
+                                        if (!failure.shownToPerson()) throw;
+                                        return;
                                     } catch (...) {
                                         keepCopiesEqual();
                                         throw;

@@ -27,6 +27,9 @@ void HostSession::project() {
     bool isprojected = true;
     try {
         tdsMain->ShowESSModule(lbl, isprojected);
+    } catch (const ReportedFailure&) {
+        // The messages are on the terminal already; the command prints what
+        // the run computed and then fails (failOnProblems).
     } catch (...) {
         driver->endProgressLine();
         throw;

@@ -4,10 +4,13 @@ then the installed program, run from a folder of its own, makes a host
 folder and a demo with the templates installed beside it, and still does
 after the whole prefix is moved. A payroll program with folders of the same
 names as the component's (its own platform/db/database.h) builds against the
-installed headers.
+installed headers. The README's install commands work on a tree built as
+scripts/demo builds it.
 
-Run by CTest as  install_test.py <cmake> <build folder> <work folder>
+Run by CTest as  install_test.py <cmake> <build folder> <work folder> [installed|readme]
+(the installed tree's cases, or the README's install alone; both when not said)
 """
+import json
 import os
 import pathlib
 import re
@@ -32,6 +35,10 @@ def run(args, cwd):
 class Installed(unittest.TestCase):
     def test_the_installed_tree_runs_from_another_folder_and_moves_whole(self):
         prefix = WORK / "prefix"
+        moved = WORK / "moved"
+        # An installation of a sanitized build takes most of a gigabyte.
+        for tree in (prefix, moved):
+            self.addCleanup(shutil.rmtree, tree, ignore_errors=True)
         result = run([CMAKE, "--install", BUILD, "--prefix", prefix], WORK)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         templates = prefix / "share/kestrum/templates"
@@ -39,7 +46,6 @@ class Installed(unittest.TestCase):
             self.assertTrue((templates / name).is_file(), name)
         self.assertFalse((templates / "make_format_q4.py").exists())
 
-        moved = WORK / "moved"
         for tree in (prefix, moved):
             with self.subTest(tree=tree.name):
                 if tree == moved:
@@ -69,6 +75,7 @@ class Installed(unittest.TestCase):
 
     def test_a_host_with_its_own_platform_folder_builds_against_the_headers(self):
         prefix = WORK / "own-platform-prefix"
+        self.addCleanup(shutil.rmtree, prefix, ignore_errors=True)
         result = run([CMAKE, "--install", BUILD, "--prefix", prefix], WORK)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         # The payroll program's own header of the same path as one of the
@@ -122,6 +129,7 @@ class Installed(unittest.TestCase):
         # Each shell block of the installed host.md, as it stands but for the
         # prefix it names, run in a folder of its own.
         prefix = WORK / "guide-prefix"
+        self.addCleanup(shutil.rmtree, prefix, ignore_errors=True)
         result = run([CMAKE, "--install", BUILD, "--prefix", prefix], WORK)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         guide = (prefix / "share/doc/kestrum/host.md").read_text()
@@ -154,6 +162,100 @@ class Installed(unittest.TestCase):
                 self.assertIn("usage:", ran.stderr)
 
 
+def cache_value(build, name):
+    """A value of the build's CMake cache, "" when it has none."""
+    found = re.search(rf"^{name}:\w+=(.*)$", (build / "CMakeCache.txt").read_text(), re.M)
+    return found.group(1) if found else ""
+
+
+def compile_from(build, command):
+    """The compiler launcher of the tree ReadmeInstall builds: an object that
+    `build` made by the very same compile command is taken from it (a hard
+    link, else a copy) with a dependency file naming its source; any other
+    compile runs. Returns the compile's exit status."""
+    out = command[command.index("-o") + 1]
+    # The compile database leaves out the dependency file's flags.
+    flags, depfile, at = [], None, 0
+    while at < len(command):
+        if command[at] in ("-MT", "-MF"):
+            depfile = command[at + 1] if command[at] == "-MF" else depfile
+            at += 2
+            continue
+        if command[at] != "-MD":
+            flags.append(command[at])
+        at += 1
+    same = any(shlex.split(entry["command"]) == flags
+               for entry in json.loads((build / "compile_commands.json").read_text())
+               if f" -o {out} " in entry["command"])
+    if same and (build / out).is_file():
+        pathlib.Path(out).parent.mkdir(parents=True, exist_ok=True)
+        pathlib.Path(out).unlink(missing_ok=True)
+        try:
+            os.link(build / out, out)
+        except OSError:
+            shutil.copyfile(build / out, out)
+        if depfile:
+            pathlib.Path(depfile).write_text(f"{out}: {command[command.index('-c') + 1]}\n")
+        return 0
+    return subprocess.run(command).returncode
+
+
+class ReadmeInstall(unittest.TestCase):
+    def test_the_readmes_install_commands_work_after_the_demos_build(self):
+        # The tree as scripts/demo builds it, by its own two cmake lines, beside
+        # this build: to them are added this build's compiler, build type,
+        # sanitizers and warnings, so that each compile is one this build has
+        # made already, whose object the tree takes from it (compile_from).
+        # The targets it builds, links and installs are scripts/demo's.
+        source = pathlib.Path(__file__).resolve().parents[2]
+        demo = (source / "scripts/demo").read_text().splitlines()
+        lines = [line for line in demo if line.startswith("cmake ")]
+        self.assertEqual(len(lines), 2, lines)
+        configure, build = lines
+        self.assertTrue(configure.startswith("cmake -S . -B \"$build\""), configure)
+        self.assertTrue(build.startswith("cmake --build \"$build\""), build)
+        tree = BUILD.parent / (BUILD.name + "-as-demo-builds")
+        prefix, home = WORK / "readme-prefix", WORK / "readme-home"
+        shutil.rmtree(tree, ignore_errors=True)
+        # A tree and an installation of a sanitized build take a gigabyte.
+        self.addCleanup(shutil.rmtree, tree, ignore_errors=True)
+        self.addCleanup(shutil.rmtree, prefix, ignore_errors=True)
+        launcher = ";".join([sys.executable, str(pathlib.Path(__file__).resolve()),
+                             "--compile-from", str(BUILD)])
+        same = " ".join([*(f"-D{name}={shlex.quote(cache_value(BUILD, name))}"
+                           for name in ("CMAKE_BUILD_TYPE", "CMAKE_CXX_COMPILER", "TDS_SANITIZE",
+                                        "TDS_WERROR")),
+                         f"-DCMAKE_CXX_COMPILER_LAUNCHER={shlex.quote(launcher)}"])
+        for line in (f"{configure} {same}", build):
+            ran = subprocess.run(["bash", "-euo", "pipefail", "-c", f"build={tree}\n{line}"],
+                                 cwd=source, capture_output=True, text=True, timeout=1800)
+            self.assertEqual(ran.returncode, 0, line + ran.stdout[-3000:] + ran.stderr[-3000:])
+
+        # The README's install commands as they stand, in a folder whose
+        # build/release is that tree, but for the prefix they name and the
+        # home folder.
+        readme = (source / "README.md").read_text()
+        installing = readme[readme.index("### Installing"):]
+        block = re.search(r"^```sh\n(.*?)^```", installing, re.M | re.S).group(1)
+        self.assertIn("cmake --install build/release --prefix /opt/kestrum", block)
+        here = WORK / "readme"
+        (here / "build").mkdir(parents=True)
+        (here / "build/release").symlink_to(tree)
+        home.mkdir()
+        script = block.replace("/opt/kestrum", str(prefix))
+        env = dict(os.environ, HOME=str(home))
+        ran = subprocess.run(["bash", "-euo", "pipefail", "-c", script], cwd=here, env=env,
+                             capture_output=True, text=True, timeout=900)
+        self.assertEqual(ran.returncode, 0, script + ran.stdout + ran.stderr)
+        for installed in ("bin/tds", "lib/libkestrum.so.1", "lib/libkestrum-desktop.so.1",
+                          "include/kestrum/host/tds_main.h", "lib/pkgconfig/kestrum.pc",
+                          "lib/cmake/kestrum/kestrumConfig.cmake",
+                          "share/kestrum/templates/FormatQ4.ss7"):
+            self.assertTrue((prefix / installed).exists(), installed)
+        self.assertTrue((home / "demo-data/temp.db").is_file())
+        self.assertIn("Total  200 employees", ran.stdout)
+
+
 def compiler_of(build):
     """The build's C++ compiler and, when it is sanitized, the sanitizers a
     program linking its library needs."""
@@ -165,10 +267,16 @@ def compiler_of(build):
 
 
 if __name__ == "__main__":
+    if sys.argv[1] == "--compile-from":
+        sys.exit(compile_from(pathlib.Path(sys.argv[2]), sys.argv[3:]))
     CMAKE, BUILD, WORK = sys.argv[1], pathlib.Path(sys.argv[2]), pathlib.Path(sys.argv[3])
     CXX, CXX_FLAGS = compiler_of(BUILD)
     shutil.rmtree(WORK, ignore_errors=True)
     WORK.mkdir(parents=True)
-    suite = unittest.defaultTestLoader.loadTestsFromTestCase(Installed)
+    chosen = sys.argv[4] if len(sys.argv) > 4 else ""
+    cases = {"installed": (Installed,), "readme": (ReadmeInstall,)}.get(
+        chosen, (Installed, ReadmeInstall))
+    suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromTestCase(case)
+                               for case in cases)
     ok = unittest.TextTestRunner(verbosity=2).run(suite).wasSuccessful()
     sys.exit(0 if ok else 1)

@@ -51,6 +51,9 @@ class TerminalDriver : public ui::UserInterface {
         std::cout << "\r" << caption.substr(0, 78) << "\x1b[K" << std::flush;
     }
     void setMousePointer(int) override {}
+    // Its messages are written, not shown: what would be a window of its
+    // own (a mail run's report) is written as a message too.
+    bool showsWindows() const override { return false; }
 
     // Shows the captions of `label` from now on.
     void followProgress(std::shared_ptr<ui::Label> label) {

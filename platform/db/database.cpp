@@ -226,6 +226,9 @@ vb::VbError engineError(sqlite3* db, int rc, std::string_view sql) {
         case SQLITE_LOCKED:
             return lockedError(fileOf(db), rc, msg);
         case SQLITE_READONLY:
+            // The folder or the log's index the user may not write.
+            if (ext == SQLITE_READONLY_DIRECTORY || ext == SQLITE_READONLY_CANTINIT)
+                return noPermission(fileOf(db));
             return vb::VbError(kDbNotUpdatable,
                                "Cannot update. Database or object is read-only (" + msg + ").");
         case SQLITE_IOERR:
@@ -238,10 +241,23 @@ vb::VbError engineError(sqlite3* db, int rc, std::string_view sql) {
             break;
     }
     if (msg.rfind("no such table: ", 0) == 0) {
+        // Named with the database it was looked for in: a host hands over
+        // three, and a table of one looked for in another (a file handed in
+        // the wrong place) is told apart from one that is missing.
         std::string name = afterPrefix(msg, "no such table: ");
+        std::string file = fileOf(db);
+        if (const size_t dot = name.find('.'); dot != std::string::npos && db) {
+            // A table of a file the statement reads through IN 'file'.
+            const char* attached = sqlite3_db_filename(db, name.substr(0, dot).c_str());
+            if (attached && *attached) {
+                file = attached;
+                name = name.substr(dot + 1);
+            }
+        }
         return vb::VbError(kDbTableNotFound,
-                           "Cannot find the input table or query '" + name +
-                               "'. Make sure it exists and that its name is spelled correctly.");
+                           "Cannot find the input table or query '" + name + "'" +
+                               (file.empty() ? "" : " in the database '" + file + "'") +
+                               ". Make sure it exists and that its name is spelled correctly.");
     }
     if (msg.rfind("no such column: ", 0) == 0)
         return vb::VbError(kDbTooFewParameters, "Too few parameters. Expected 1 (unknown name '" +
@@ -693,6 +709,11 @@ std::shared_ptr<DatabaseImpl> openImpl(const std::string& path, Durability durab
     if (create && exists) throw vb::VbError(kDbDatabaseExists, "Database already exists.");
     if (!create) {
         if (::access(name.c_str(), R_OK | W_OK) != 0 && deniedErrno(errno))
+            throw noPermission(name);
+        // Its log and the log's index are made beside it: in a folder the
+        // user may not write, no write to the file could be made.
+        if (durability != Durability::Scratch &&
+            ::access(fs::path(name).parent_path().c_str(), W_OK) != 0 && deniedErrno(errno))
             throw noPermission(name);
         // The engine would take an empty file for a new database and write one
         // into it; a file given as an existing database that holds nothing is

@@ -2,7 +2,7 @@
 // A DAO-like database layer over SQLite.
 //
 // The component's SQL is written in the Jet dialect; every text is translated
-// once (see jet_sql.h) and kept with its prepared statement in a cache keyed by
+// once into SQLite's and kept with its prepared statement in a cache keyed by
 // the text, so a statement run in a loop costs one hash look-up, the bindings
 // and the step. The cache keeps the 2,000 most recently used statements. A
 // statement whose table another connection changed (a column added, renamed,

@@ -661,12 +661,13 @@ TEST(DatabaseFiles, TheChangeMarkMovesWithEveryWrite) {
     EXPECT_EQ(rowsText(*db, "SELECT Count(*) FROM t"), "3");
 }
 
-// The error number of opening `path`, as a user who may not read the file:
-// root reads every file, so a root test drops to another user in a child.
-int openAsOtherUser(const std::string& path, std::string& description) {
+// The error number `work` ends with (0 when none), as a user without root's
+// rights: root reads and writes every file, so a root test drops to another
+// user in a child.
+int asOtherUser(const std::function<void()>& work, std::string& description) {
     auto attempt = [&]() -> int {
         try {
-            Database::Open(path);
+            work();
         } catch (const vb::VbError& e) {
             description = e.description();
             return e.number();
@@ -708,12 +709,69 @@ TEST(DatabaseFiles, AFileTheUserMayNotReadSaysSo) {
     fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::others_exec);
     fs::permissions(path, fs::perms::none);
     std::string description;
-    const int number = openAsOtherUser(path, description);
+    const int number = asOtherUser([&] { Database::Open(path); }, description);
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
     if (number == -1) GTEST_SKIP() << "cannot act as a user without permission here";
     EXPECT_EQ(number, kDbNoPermission) << description;
     EXPECT_NE(description.find("permission denied"), std::string::npos) << description;
     EXPECT_NE(description.find(path), std::string::npos) << description;
+}
+
+// A database the user may write in a folder he may not: its log cannot be
+// made beside it, so no write can be; the open says so, naming the file.
+TEST(DatabaseFiles, AFileInAFolderTheUserMayNotWriteSaysSo) {
+    tds::testing::TempFolder folder;
+    namespace fs = std::filesystem;
+    const fs::path inside = fs::path(folder.path()) / "read-only";
+    fs::create_directory(inside);
+    const std::string path = (inside / "data.db").string();
+    Database::Create(path)->ExecuteScript("CREATE TABLE t (a INTEGER)");
+    fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::others_exec);
+    fs::permissions(inside, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read |
+                              fs::perms::others_write);
+    std::string description;
+    const int number = asOtherUser(
+        [&] { Database::Open(path)->Execute("INSERT INTO t VALUES (1)"); }, description);
+    if (number == -1) GTEST_SKIP() << "cannot act as a user without permission here";
+    EXPECT_EQ(number, kDbNoPermission) << description;
+    EXPECT_NE(description.find(path), std::string::npos) << description;
+    EXPECT_EQ(rowsText(*Database::Open(path), "SELECT Count(*) FROM t"), "0");
+}
+
+// A table that is not there is named with the database it was looked for in,
+// a file read through IN 'file' too: the host hands over three.
+TEST(DatabaseFiles, AMissingTableNamesTheDatabaseItWasLookedForIn) {
+    tds::testing::TempFolder folder;
+    auto company = Database::Create(folder.file("company.db"));
+    auto temp = Database::Create(folder.file("temp.db"));
+    temp->ExecuteScript("CREATE TABLE t (a INTEGER)");
+    const struct {
+        Database& database;
+        std::string sql, file;
+    } cases[] = {
+        {*company, "SELECT * FROM TDSSettings20162017", folder.file("company.db")},
+        {*temp, "SELECT * FROM [TDSSettings20162017]", folder.file("temp.db")},
+        {*temp, "INSERT INTO Missing IN '" + folder.file("company.db") + "' SELECT a FROM t",
+         folder.file("company.db")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        try {
+            if (c.sql.rfind("SELECT", 0) == 0)
+                c.database.OpenRecordset(c.sql);
+            else
+                c.database.Execute(c.sql);
+            ADD_FAILURE() << "no error";
+        } catch (const vb::VbError& e) {
+            EXPECT_EQ(e.number(), kDbTableNotFound);
+            const std::string table =
+                c.sql.find("Missing") != std::string::npos ? "Missing" : "TDSSettings20162017";
+            EXPECT_NE(e.description().find("'" + table + "' in the database '" + c.file + "'"),
+                      std::string::npos)
+                << e.description();
+        }
+    }
 }
 
 }  // namespace

@@ -390,9 +390,9 @@ void Form::dispatch(const std::function<void()>& event) {
     } catch (const ScriptError&) {
         throw;
     } catch (const std::exception& e) {
-        MsgBox(unhandledErrorText(e), vbCritical);
+        FailureMsgBox(unhandledErrorText(e), vbCritical);
     } catch (...) {
-        MsgBox(kUnexplainedFailure, vbCritical);
+        FailureMsgBox(kUnexplainedFailure, vbCritical);
     }
 }
 

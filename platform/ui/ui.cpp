@@ -11,16 +11,16 @@ namespace tds::ui {
 
 namespace {
 
+std::string& noInterfaceReason() {
+    static std::string reason;
+    return reason;
+}
+
 // Used while no driver is installed: nobody can answer, so modal windows are
 // refused and message boxes take their default button.
 class NonInteractiveDriver : public UserInterface {
   public:
-    void runModal(Form& form) override {
-        throw ScriptError("no user interface installed: cannot show modal window " + form.Name() +
-                          " (a payroll program shows the component's windows with "
-                          "tds::ui::qt::ShowWindowsOnDesktop() of kestrum-desktop; see "
-                          "share/doc/kestrum/host.md)");
-    }
+    void runModal(Form& form) override { noUserInterface(form.Name()); }
     MsgBoxResult msgBox(const std::string&, int style, const std::string&) override {
         return defaultMsgBoxAnswer(style);
     }
@@ -33,11 +33,26 @@ class NonInteractiveDriver : public UserInterface {
     std::optional<std::string> choosePrinter() override { return std::nullopt; }
     void doEvents() override {}
     void setMousePointer(int) override {}
+    bool showsWindows() const override { return false; }
 };
 
 std::shared_ptr<UserInterface>& installed() {
     static std::shared_ptr<UserInterface> driver;
     return driver;
+}
+
+MessageHook& messageHook() {
+    static MessageHook hook;
+    return hook;
+}
+
+MsgBoxResult showMessage(const std::string& prompt, int style, const std::string& title,
+                         bool failure) {
+    const std::string& shownTitle = title.empty() ? defaultTitle() : title;
+    if (const MessageHook& hook = messageHook())
+        if (const auto answer = hook(MessageBoxText{prompt, style, shownTitle, failure}))
+            return *answer;
+    return userInterface().msgBox(prompt, style, shownTitle);
 }
 
 std::string& titleStore() {
@@ -88,6 +103,23 @@ void setUserInterface(std::shared_ptr<UserInterface> driver) {
     installed() = std::move(driver);
 }
 
+void noUserInterface(const std::string& windowName) {
+    const std::string& reason = noInterfaceReason();
+    throw ScriptError("no user interface installed: cannot show modal window " + windowName +
+                      (reason.empty() ? " (a payroll program shows the component's windows with "
+                                        "tds::ui::qt::ShowWindowsOnDesktop() of kestrum-desktop; "
+                                        "see share/doc/kestrum/host.md)"
+                                      : ", as there is no display to show it on (" + reason + ")"));
+}
+
+void setNoInterfaceReason(std::string reason) {
+    noInterfaceReason() = std::move(reason);
+}
+
+void setMessageHook(MessageHook hook) {
+    messageHook() = std::move(hook);
+}
+
 void setDefaultTitle(std::string title) {
     titleStore() = std::move(title);
 }
@@ -96,7 +128,11 @@ const std::string& defaultTitle() {
 }
 
 MsgBoxResult MsgBox(const std::string& prompt, int style, const std::string& title) {
-    return userInterface().msgBox(prompt, style, title.empty() ? defaultTitle() : title);
+    return showMessage(prompt, style, title, false);
+}
+
+MsgBoxResult FailureMsgBox(const std::string& prompt, int style, const std::string& title) {
+    return showMessage(prompt, style, title, true);
 }
 
 std::string InputBox(const std::string& prompt, const std::string& title,

@@ -131,12 +131,26 @@ class UserInterface {
     virtual void setMousePointer(int pointer) = 0;
     // The frame this desktop draws round a window.
     virtual WindowFrame windowFrame() const { return {}; }
+    // Whether a person sees this driver's windows and message boxes. The
+    // driver used while none is installed, and a host's without a screen,
+    // answer false: their message boxes reach nobody.
+    virtual bool showsWindows() const { return true; }
 };
 
 // The installed driver. Without one installed, a non-interactive driver that
-// refuses modal windows and answers message boxes with their first button is used.
+// refuses modal windows (noUserInterface) and answers message boxes with
+// their default button is used.
 UserInterface& userInterface();
 void setUserInterface(std::shared_ptr<UserInterface> driver);
+
+// Throws the ScriptError of a window that cannot be shown because no user
+// interface is installed: "no user interface installed: cannot show modal
+// window <name> ...", with the reason setNoInterfaceReason gave when there is
+// one, else how a payroll program installs one.
+[[noreturn]] void noUserInterface(const std::string& windowName);
+// Why the desktop could not be installed (the display the program has not
+// got), for that error; "" when there is no such reason.
+void setNoInterfaceReason(std::string reason);
 
 // The title a message box shows when its caller gives none (the component's own title).
 void setDefaultTitle(std::string title);
@@ -145,6 +159,25 @@ const std::string& defaultTitle();
 // VB MsgBox / InputBox / DoEvents through the installed driver. DoEvents then
 // runs the event pump's hooks (platform/os/event_pump.h).
 MsgBoxResult MsgBox(const std::string& prompt, int style = vbOKOnly, const std::string& title = "");
+// MsgBox for a message that tells of a failure: work the person asked for
+// was not done, or not all of it (an error trapped, a run that stopped,
+// mails not sent), as against a question, a refused entry of his or a note
+// that work is done. The message hook hears the difference.
+MsgBoxResult FailureMsgBox(const std::string& prompt, int style = vbOKOnly,
+                           const std::string& title = "");
+
+// A message box as the message hook sees it (its title already defaulted).
+struct MessageBoxText {
+    const std::string& prompt;
+    int style;
+    const std::string& title;
+    bool failure;  // shown by FailureMsgBox
+};
+// Sees every message box before the driver does, and either answers it or
+// leaves it to the driver (nullopt). The component's host interface installs
+// one (core/host_messages.h); none is installed at first.
+using MessageHook = std::function<std::optional<MsgBoxResult>(const MessageBoxText&)>;
+void setMessageHook(MessageHook hook);
 std::string InputBox(const std::string& prompt, const std::string& title = "",
                      const std::string& defaultText = "");
 void DoEvents();

@@ -1,4 +1,10 @@
 #pragma once
+// Every header a host includes includes this one first of the component's:
+// below C++20 they would fail in many places, so they say why here first
+// (the CMake targets and the pkg-config flags of kestrum carry the standard).
+#if __cplusplus < 202002L
+#error "the headers of kestrum need C++20: compile with -std=c++20 or later"
+#endif
 // What the shared library kestrum shows a host program. Its code is built
 // with hidden symbols; KESTRUM_EXPORT marks the host interface and the types
 // its methods take (the values, the database handles, the host's label), and

@@ -43,6 +43,8 @@ bool CanShowWindowsOnDesktop() {
     // Asked before Qt is started, which would end the program on a display
     // it cannot reach; a Qt application that runs has its display already.
     if (!QCoreApplication::instance()) noDesktopReason() = displayProblem();
+    // A window the component is asked for all the same says why it is not shown.
+    setNoInterfaceReason(noDesktopReason());
     return noDesktopReason().empty();
 }
 
@@ -56,8 +58,13 @@ bool ShowWindowsOnDesktop() {
             "QGuiApplication): the component's windows need a QApplication");
     const bool madeHere = !QCoreApplication::instance();
     if (!CanShowWindowsOnDesktop()) return false;
-    if (!startApplication()) noDesktopReason() = "no graphical display to open the windows on";
-    if (!noDesktopReason().empty()) return false;
+    if (!startApplication()) {
+        // The display went between the check and the start.
+        noDesktopReason() = displayProblem();
+        if (noDesktopReason().empty()) noDesktopReason() = "the display could not be opened";
+        setNoInterfaceReason(noDesktopReason());
+        return false;
+    }
     // The application made here has no event loop of its own for a closed
     // window to end: each window runs its own until it closes.
     if (madeHere) QApplication::setQuitOnLastWindowClosed(false);

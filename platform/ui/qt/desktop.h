@@ -36,15 +36,23 @@ namespace tds::ui::qt {
 // compositor that does not answer (or Qt's Wayland support is not installed)
 // while no X server answers either, or DISPLAY names an X server that does
 // not answer (a stale DISPLAY of an ssh session) or is not written as a
-// display; WhyNoDesktop() then says which. Where only X answers while
-// WAYLAND_DISPLAY is set, it sets QT_QPA_PLATFORM to xcb, so that the
-// program's QApplication opens on X.
+// display; and when QT_QPA_PLATFORM names a platform Qt has no plugin for
+// (a name is taken as written, blanks included), one that would end the
+// program where it cannot start or serve a screen nobody here sees (eglfs,
+// minimalegl, vkkhrdisplay, vnc), or linuxfb without a framebuffer it can
+// open. WhyNoDesktop() then says which. QT_QPA_PLATFORM=offscreen is
+// answered true: the windows are drawn for nobody, and each Show... method
+// waits until the program's code closes its window (scripted runs, tests).
+// Where only X answers while WAYLAND_DISPLAY is set, it sets QT_QPA_PLATFORM
+// to xcb, so that the program's QApplication opens on X.
 KESTRUM_EXPORT bool CanShowWindowsOnDesktop();
 
 // Installs the desktop frontend as the component's user interface. True when
 // the windows can be shown; false when there is no display to show them on
 // (as CanShowWindowsOnDesktop answers, asked here when no Qt application
-// runs yet), and then nothing is installed and the program goes on. Once it
+// runs yet), and then nothing is installed and the program goes on: a
+// Show... method that opens a window then stops with "no user interface
+// installed" and the reason WhyNoDesktop() gives. Once it
 // has answered true, a later call does nothing more. Throws std::logic_error
 // when the program's Qt application is not a widgets application (a
 // QCoreApplication or QGuiApplication), or when the process has loaded

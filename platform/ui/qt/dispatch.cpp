@@ -102,7 +102,7 @@ void tick(const std::function<void()>& action) {
     } catch (const ScriptError& e) {
         // The model refused what the frontend let through: a fault of the
         // frontend, shown as any error a handler did not trap is shown.
-        MsgBox(Form::unhandledErrorText(e), vbCritical);
+        FailureMsgBox(Form::unhandledErrorText(e), vbCritical);
     }
     syncAll();
 }

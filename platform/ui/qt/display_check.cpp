@@ -1,14 +1,21 @@
 #include "platform/ui/qt/display_check.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLibraryInfo>
+#include <QPluginLoader>
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace tds::ui::qt {
@@ -74,8 +81,10 @@ bool compositorAnswers(const std::string& path) {
     return answered;
 }
 
-// Whether the toolkit's Wayland platform plugin is installed where it looks.
-bool waylandPluginInstalled() {
+// The names of the toolkit's platform plugins installed where it looks for
+// them, in small letters, as each plugin's own description gives them (read
+// from the files, which are not loaded).
+QStringList platformPlugins() {
     QStringList folders;
     for (const char* variable : {"QT_QPA_PLATFORM_PLUGIN_PATH", "QT_PLUGIN_PATH"})
         for (const QString& folder :
@@ -83,40 +92,83 @@ bool waylandPluginInstalled() {
                  .split(':', Qt::SkipEmptyParts))
             folders << folder << folder + "/platforms";
     folders << QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms";
+    QStringList names;
     for (const QString& folder : folders)
-        if (!QDir(folder).entryList({"libqwayland*"}, QDir::Files).isEmpty()) return true;
-    return false;
+        for (const QString& file : QDir(folder).entryList({"*.so"}, QDir::Files)) {
+            const QJsonObject description =
+                QPluginLoader(folder + "/" + file).metaData().value("MetaData").toObject();
+            for (const QJsonValue key : description.value("Keys").toArray())
+                if (!names.contains(key.toString().toLower())) names << key.toString().toLower();
+        }
+    return names;
+}
+
+bool pluginInstalled(const std::string& platform) {
+    return platformPlugins().contains(QString::fromStdString(platform).toLower());
 }
 
 // "" when the toolkit can open a window on the Wayland display `name`, else why not.
 std::string waylandProblem(const std::string& name) {
     const std::string shown = name.empty() ? "wayland-0" : name;
-    const std::string where = "cannot open the window on the Wayland display '" + shown +
-                              "' that WAYLAND_DISPLAY names: ";
-    if (!compositorAnswers(waylandSocket(shown))) return where + "no compositor answers there";
-    if (!waylandPluginInstalled())
+    const std::string where = "cannot open the window on the Wayland display '" + shown + "' " +
+                              (name.empty() ? "(the default one: WAYLAND_DISPLAY is not set)"
+                                            : "that WAYLAND_DISPLAY names") +
+                              ": ";
+    const std::string socket = waylandSocket(shown);
+    if (!compositorAnswers(socket))
+        return where + "no compositor answers there" +
+               (socket.empty() ? " (XDG_RUNTIME_DIR, the folder of its socket, is not set)" : "");
+    if (!pluginInstalled("wayland"))
         return where + "the toolkit's Wayland support (the package qt6-wayland) is not installed";
     return "";
 }
 
-// The platforms the toolkit tries, in its order: those QT_QPA_PLATFORM
-// names ("wayland;xcb"), or without it Wayland first in a Wayland session
-// and X after it.
-std::vector<std::string> platformsTried(const std::string& chosen) {
-    std::vector<std::string> tried;
+// "" when the framebuffer the platform linuxfb draws on (`arguments`, the
+// part of its entry after "linuxfb:", may name it as fb=<device>) can be
+// opened, else why not: without it the platform starts with no screen, and
+// nobody would see the window the program then waits on.
+std::string framebufferProblem(const std::string& arguments) {
+    std::string device = "/dev/fb0";
+    for (size_t at = 0; at <= arguments.size();) {
+        size_t end = arguments.find(':', at);
+        if (end == std::string::npos) end = arguments.size();
+        if (arguments.compare(at, 3, "fb=") == 0) device = arguments.substr(at + 3, end - at - 3);
+        at = end + 1;
+    }
+    const int fd = ::open(device.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return "";
+    }
+    return "cannot open the window on the framebuffer '" + device +
+           "' of the platform linuxfb that QT_QPA_PLATFORM names: " + std::strerror(errno);
+}
+
+// The platforms the toolkit tries, in its order, each with the arguments
+// written after its name: those QT_QPA_PLATFORM names ("wayland;xcb"), or
+// without it Wayland first in a Wayland session and X after it. The toolkit
+// takes each name as written, blanks included, in small letters.
+std::vector<std::pair<std::string, std::string>> platformsTried(const std::string& chosen) {
+    std::vector<std::pair<std::string, std::string>> tried;
     if (!chosen.empty()) {
         for (size_t at = 0; at <= chosen.size();) {
             size_t end = chosen.find(';', at);
             if (end == std::string::npos) end = chosen.size();
             const std::string entry = chosen.substr(at, end - at);
-            if (!entry.empty()) tried.push_back(entry.substr(0, entry.find(':')));
+            if (!entry.empty()) {
+                const size_t colon = entry.find(':');
+                std::string name = entry.substr(0, colon);
+                for (char& c : name)
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                tried.emplace_back(name, colon == std::string::npos ? "" : entry.substr(colon + 1));
+            }
             at = end + 1;
         }
         return tried;
     }
     if (!environment("WAYLAND_DISPLAY").empty() || environment("XDG_SESSION_TYPE") == "wayland")
-        tried.push_back("wayland");
-    tried.push_back("xcb");
+        tried.emplace_back("wayland", "");
+    tried.emplace_back("xcb", "");
     return tried;
 }
 
@@ -132,19 +184,34 @@ std::string alsoNot(const std::string& first, const std::string& next) {
 std::string displayProblem() {
     const std::string chosen = environment("QT_QPA_PLATFORM");
     std::string problems;
-    const std::vector<std::string> tried = platformsTried(chosen);
-    for (const std::string& platform : tried) {
+    const auto tried = platformsTried(chosen);
+    for (const auto& [platform, arguments] : tried) {
         std::string problem;
         if (platform == "xcb") {
             problem = xProblem();
             // The Wayland display before it does not answer: the toolkit
             // goes straight to X, without a warning about the one it skipped.
-            if (problem.empty() && chosen.empty() && tried.front() != "xcb")
+            if (problem.empty() && chosen.empty() && tried.front().first != "xcb")
                 ::setenv("QT_QPA_PLATFORM", "xcb", 0);
         } else if (platform.rfind("wayland", 0) == 0) {
             problem = waylandProblem(environment("WAYLAND_DISPLAY"));
+        } else if (!pluginInstalled(platform)) {
+            // The toolkit would end the program, having found no plugin.
+            problem = "cannot open the window on the platform '" + platform +
+                      "' that QT_QPA_PLATFORM names: the toolkit has no platform of that name "
+                      "(it has " +
+                      platformPlugins().join(", ").toStdString() + ")";
+        } else if (platform == "offscreen") {
+            return "";  // windows drawn for nobody, as tests and scripted runs want
+        } else if (platform == "linuxfb") {
+            problem = framebufferProblem(arguments);
         } else {
-            return "";  // another platform (offscreen, vnc ...), which the toolkit reports
+            // eglfs, minimalegl, vkkhrdisplay, vnc ...: a device they cannot
+            // start on ends the program, or they serve a screen nobody here sees.
+            problem = "cannot open the window on the platform '" + platform +
+                      "' that QT_QPA_PLATFORM names: the component's windows are shown on X "
+                      "(xcb), Wayland or a framebuffer (linuxfb), or drawn for nobody "
+                      "(offscreen)";
         }
         if (problem.empty()) return "";
         problems = problems.empty() ? problem : alsoNot(problems, problem);

@@ -16,8 +16,12 @@ namespace tds::ui::qt {
 // its server lets this user in (DISPLAY not set, not written as a display,
 // or naming a server that cannot be reached or refuses). Where only X
 // answers in a Wayland session, QT_QPA_PLATFORM is set to xcb so that the
-// toolkit goes straight there. Another platform QT_QPA_PLATFORM names
-// (offscreen, vnc ...) is left to the toolkit, which reports it.
+// toolkit goes straight there. Of the other platforms QT_QPA_PLATFORM may
+// name, one the toolkit has no plugin for is refused (the toolkit would end
+// the program), offscreen is taken (windows drawn for nobody), linuxfb is
+// taken when its framebuffer opens, and the rest (eglfs, minimalegl,
+// vkkhrdisplay, vnc ...) are refused: they end the program on a device they
+// cannot start on, or serve a screen nobody at this desktop sees.
 std::string displayProblem();
 
 }  // namespace tds::ui::qt

@@ -40,6 +40,7 @@
 #include "platform/ui/clipboard.h"
 #include "platform/ui/form.h"
 #include "platform/ui/qt/dispatch.h"
+#include "platform/ui/qt/display_check.h"
 #include "platform/ui/qt/form_window.h"
 #include "platform/ui/qt/qt_frontend.h"
 #include "platform/vb/vb_error.h"
@@ -270,11 +271,8 @@ bool startApplication() {
         useDesktopClipboard();
         return true;
     }
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    const bool offscreen = platform && std::string(platform).rfind("offscreen", 0) == 0;
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (!offscreen && (!display || !*display) && (!wayland || !*wayland)) return false;
+    // The toolkit ends the program on a platform it cannot start.
+    if (!displayProblem().empty()) return false;
     static int argc = 1;
     static char name[] = "tds";
     static char* argv[] = {name, nullptr};
