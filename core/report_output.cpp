@@ -310,10 +310,10 @@ void ShowReport(const std::string& companyName, const std::string& companyAddres
                 const std::shared_ptr<db::Database>& database, const std::string& reportName,
                 double employeeCount, const std::string& selectionFormula, bool mailMode) {
     Hourglass hourglass;
+    // The report reads through the caller's own connection to the database:
+    // it shows the rows the caller has written, committed or not, and leaves
+    // the caller's transaction, if any, to the caller.
     if (!database) throw vb::VbError(vb::kObjectNotSet);
-    // Rows the caller has just written are committed before the report reads them.
-    database->BeginTrans();
-    database->CommitTrans();
     auto preview = std::make_unique<FrmCrystalReportPreview>();
     preview->prpFortheRptName = reportName;
     preview->Load();

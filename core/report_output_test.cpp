@@ -279,6 +279,31 @@ TEST_F(ReportOutputTest, PreviewShowsPagesAndOneEmployeeBySelection) {
     EXPECT_EQ(ui->mousePointer(), ui::vbDefault);
 }
 
+// The report reads through the caller's own connection: what the caller has
+// written shows whether or not it is committed, and the caller's transaction
+// is left to the caller, still open, to commit or roll back.
+TEST_F(ReportOutputTest, TheReportShowsTheCallersRowsAndLeavesHisTransactionOpen) {
+    auto pagesShown = [&] {
+        long pages = 0;
+        ui->whenModal<FrmCrystalReportPreview>(
+            "FrmCrystalReportPreview",
+            [&](FrmCrystalReportPreview& f) {
+                pages = f.CRView.PageCount();
+                f.CmdClose.click();
+            },
+            1);
+        show("rptPROJECTION1", false);
+        return pages;
+    };
+    dbs.temp->BeginTrans();
+    dbs.temp->Execute("DELETE FROM NewProjection1 WHERE Empid = 'E0003'");
+    EXPECT_EQ(pagesShown(), 2);
+    EXPECT_EQ(dbs.temp->TransactionLevel(), 1);
+    dbs.temp->Rollback();
+    EXPECT_EQ(pagesShown(), 3);
+    EXPECT_EQ(prompts(), std::vector<std::string>{});
+}
+
 TEST_F(ReportOutputTest, CallersValuesWinAndMissingFormulasAreSkipped) {
     ui->whenModal<FrmCrystalReportPreview>(
         "FrmCrystalReportPreview",
