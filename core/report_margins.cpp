@@ -6,6 +6,7 @@
 #include "core/value_helpers.h"
 #include "platform/db/database.h"
 #include "platform/vb/numeric.h"
+#include "platform/vb/vb_error.h"
 
 namespace tds {
 
@@ -18,10 +19,17 @@ double storedInches(const vb::Variant& twips) {
     return RoundOff(vb::Variant(vb::NumericReading(v) / kTwipsPerInch), 2);
 }
 
+// The company database that holds the margins; a host that has handed over
+// none hears so (error 91).
+db::Database& companyDatabase() {
+    if (!context().CompanyDatabase) throw vb::VbError(vb::kObjectNotSet);
+    return *context().CompanyDatabase;
+}
+
 }  // namespace
 
 ReportMargins GetReportMargins(const std::string& reportName) {
-    db::Recordset rs = context().CompanyDatabase->OpenRecordset(kReportMarginRowSql, reportName);
+    db::Recordset rs = companyDatabase().OpenRecordset(kReportMarginRowSql, reportName);
     ReportMargins m;
     if (rs.Eof()) return m;
     const vb::Variant& userDefined = rs["UserDefined"];
@@ -40,7 +48,7 @@ long marginTwips(double inches) {
 
 void SaveReportMargins(const std::string& reportName, double top, double left, double bottom,
                        double right) {
-    db::Recordset rs = context().CompanyDatabase->OpenRecordset(kReportMarginRowSql, reportName);
+    db::Recordset rs = companyDatabase().OpenRecordset(kReportMarginRowSql, reportName);
     if (rs.Eof()) {
         rs.AddNew();
     } else {

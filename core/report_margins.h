@@ -15,14 +15,14 @@ struct ReportMargins {
 
 // The stored margins of a report name (the first row whose ReportName equals
 // it, compared without regard to case). Not guarded: a database failure (no
-// PageMarginMaster) rises as VbError.
+// PageMarginMaster, no company database) rises as VbError.
 inline constexpr const char* kReportMarginRowSql =
     "SELECT * FROM PageMarginMaster WHERE ReportName = ?";
 ReportMargins GetReportMargins(const std::string& reportName);
 
 // Stores the margins typed for a report name, in inches (as the row of that
-// name, added when missing, with UserDefined true). A database failure rises
-// as VbError.
+// name, added when missing, with UserDefined true). A database failure (no
+// company database included) rises as VbError.
 void SaveReportMargins(const std::string& reportName, double top, double left, double bottom,
                        double right);
 

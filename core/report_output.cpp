@@ -200,19 +200,28 @@ void fillFormulas(report::Report& r, const std::string& companyName,
         setFormula(f.name, f.value.isNull() ? vb::Variant(std::string()) : f.value);
 }
 
-// Margins the user stored for this report name; none (or no margin table)
-// keeps the template's own.
+// Margins the user stored for this report name. None, or no margin table
+// (nothing was ever stored), keeps the template's own. A stored row that
+// cannot be read keeps them too, and the user is told: the report does not
+// come out as he set it up.
 void applyStoredMargins(report::Report& r, const std::string& reportName) {
+    ReportMargins m;
     try {
-        ReportMargins m = GetReportMargins(reportName);
-        if (m.userDefined) {
-            r.TopMargin(marginTwips(m.top));
-            r.LeftMargin(marginTwips(m.left));
-            r.BottomMargin(marginTwips(m.bottom));
-            r.RightMargin(marginTwips(m.right));
-        }
-    } catch (const vb::VbError&) {
+        m = GetReportMargins(reportName);
+    } catch (const vb::VbError& e) {
+        if (e.number() == db::kDbTableNotFound) return;
+        std::string cause = e.description();
+        if (cause.empty() || cause.back() != '.') cause += '.';
+        showFailure("The page margins stored for the report \"" + reportName +
+                    "\" cannot be read: " + cause +
+                    " The report keeps its template's own margins.");
+        return;
     }
+    if (!m.userDefined) return;
+    r.TopMargin(marginTwips(m.top));
+    r.LeftMargin(marginTwips(m.left));
+    r.BottomMargin(marginTwips(m.bottom));
+    r.RightMargin(marginTwips(m.right));
 }
 
 // The progress of writing the mail pages, one step an employee, ended
