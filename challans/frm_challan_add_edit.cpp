@@ -45,10 +45,6 @@ void focusTo(ui::Control& control) {
     }
 }
 
-ui::MsgBoxResult tell(const std::string& prompt, int style, const std::string& title) {
-    return ui::MsgBox(prompt, style, title);
-}
-
 // A check that fails: the clerk is told why, under the program's title, the
 // focus goes where the fault is (when the check names a control), and the
 // entry is refused.
@@ -593,8 +589,8 @@ ChallanHeader frmChallanAddEdit::header() const {
 void frmChallanAddEdit::okClick() {
     if (!CheckForValidation()) return;
     const std::string& title = context().ApplicationTitle;
-    if (tell("Do you want to continue with deposit procedure?", ui::vbQuestion + ui::vbYesNo,
-             title + " Deposit") != ui::vbYes)
+    if (ui::MsgBox("Do you want to continue with deposit procedure?", ui::vbQuestion + ui::vbYesNo,
+                   title + " Deposit") != ui::vbYes)
         return;
     // Every listed row: the save replaces the stored amounts of exactly these.
     std::vector<ChallanDetail> rows;
@@ -614,11 +610,11 @@ void frmChallanAddEdit::okClick() {
                                             prpADM == "A", prpDepositID, header(), rows);
         if (prpADM == "A") prpDepositID = id;
     } catch (const vb::VbError& e) {
-        tell("The challan could not be saved; nothing of it was changed.\n" + e.description(),
-             ui::vbCritical, title);
+        ui::MsgBox("The challan could not be saved; nothing of it was changed.\n" + e.description(),
+                   ui::vbCritical, title);
         return;
     }
-    tell("Challan Successfully deposited.", ui::vbInformation, title);
+    ui::MsgBox("Challan Successfully deposited.", ui::vbInformation, title);
     Unload();
 }
 
