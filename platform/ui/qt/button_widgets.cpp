@@ -61,7 +61,7 @@ std::unique_ptr<Binding> optionButtonBinding(WidgetHost& w, OptionButton& c, QWi
     b->key = [&c](int code, int shift) {
         if (code != vbKeyLeft && code != vbKeyRight && code != vbKeyUp && code != vbKeyDown)
             return false;
-        act(c, [&] { c.pressKey(code, shift); });
+        dispatchUserAction(c, [&] { c.pressKey(code, shift); });
         return true;
     };
     b->sync = [widget, &c] {

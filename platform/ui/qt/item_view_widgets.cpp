@@ -29,12 +29,14 @@ void connectItemActions(QTreeWidget& widget, WidgetHost& w, View& c, ItemOf item
     QObject::connect(&widget, &QTreeWidget::itemClicked, &widget,
                      [&w, &c, itemOf](QTreeWidgetItem* row, int) {
                          if (w.syncing()) return;
-                         if (auto* item = itemOf(row)) act(c, [&] { c.userSelect(*item); });
+                         if (auto* item = itemOf(row))
+                             dispatchUserAction(c, [&] { c.userSelect(*item); });
                      });
     QObject::connect(&widget, &QTreeWidget::itemDoubleClicked, &widget,
                      [&w, &c, itemOf](QTreeWidgetItem* row, int) {
                          if (w.syncing()) return;
-                         if (auto* item = itemOf(row)) act(c, [&] { c.userDblClick(*item); });
+                         if (auto* item = itemOf(row))
+                             dispatchUserAction(c, [&] { c.userDblClick(*item); });
                      });
     QObject::connect(&widget, &QTreeWidget::itemChanged, &widget,
                      [&w, &c, itemOf](QTreeWidgetItem* row, int) {
@@ -42,7 +44,7 @@ void connectItemActions(QTreeWidget& widget, WidgetHost& w, View& c, ItemOf item
                          auto* item = itemOf(row);
                          const bool ticked = row->checkState(0) == Qt::Checked;
                          if (item && item->Checked() != ticked)
-                             act(c, [&] { c.userCheck(*item, ticked); });
+                             dispatchUserAction(c, [&] { c.userCheck(*item, ticked); });
                      });
 }
 
@@ -94,7 +96,7 @@ std::unique_ptr<Binding> listViewBinding(WidgetHost& w, ListView& c, QWidget* pa
     auto* widget = new KeyedList(parent, [&w, &c, itemOf](QTreeWidgetItem* row) {
         if (w.syncing()) return;
         if (ListItem* item = itemOf(row); item && c.SelectedItem() != item)
-            act(c, [&] { c.userMoveTo(*item); });
+            dispatchUserAction(c, [&] { c.userMoveTo(*item); });
     });
     widget->setRootIsDecorated(false);
     widget->setUniformRowHeights(true);
@@ -103,7 +105,7 @@ std::unique_ptr<Binding> listViewBinding(WidgetHost& w, ListView& c, QWidget* pa
     b->widget = b->focus = widget;
     connectItemActions(*widget, w, c, itemOf);
     QObject::connect(widget->header(), &QHeaderView::sectionClicked, widget, [&w, &c](int section) {
-        if (!w.syncing()) act(c, [&] { c.userColumnClick(section + 1); });
+        if (!w.syncing()) dispatchUserAction(c, [&] { c.userColumnClick(section + 1); });
     });
     widget->header()->setSectionsClickable(true);
     b->sync = [widget, &c] {
@@ -192,7 +194,7 @@ std::unique_ptr<Binding> treeViewBinding(WidgetHost& w, TreeView& c, QWidget* pa
     auto expand = [&w, &c, nodeOf](QTreeWidgetItem* row, bool open) {
         if (w.syncing()) return;
         Node* n = nodeOf(row);
-        if (n && n->Expanded() != open) act(c, [&] { c.userExpand(*n, open); });
+        if (n && n->Expanded() != open) dispatchUserAction(c, [&] { c.userExpand(*n, open); });
     };
     QObject::connect(widget, &QTreeWidget::itemExpanded, widget,
                      [expand](QTreeWidgetItem* r) { expand(r, true); });

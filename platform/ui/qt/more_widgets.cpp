@@ -161,7 +161,7 @@ std::unique_ptr<Binding> formsComboBinding(WidgetHost& w, FormsComboBox& c, QWid
     b->widget = b->focus = widget;
     QObject::connect(widget, &QComboBox::activated, widget, [&w, &c](int index) {
         if (w.syncing()) return;
-        act(c, [&] { c.userSelect(c.List(index, shownColumn(c))); });
+        dispatchUserAction(c, [&] { c.userSelect(c.List(index, shownColumn(c))); });
     });
     b->sync = [widget, &c] {
         QStringList texts;
@@ -182,7 +182,7 @@ std::unique_ptr<Binding> formsListBinding(WidgetHost& w, FormsListBox& c, QWidge
                      [&w, widget, &c](QTreeWidgetItem* item, int) {
                          if (w.syncing()) return;
                          const int row = widget->indexOfTopLevelItem(item);
-                         act(c, [&] { c.userSelect(c.List(row, shownColumn(c))); });
+                         dispatchUserAction(c, [&] { c.userSelect(c.List(row, shownColumn(c))); });
                      });
     b->sync = [widget, &c] {
         const int columns = std::max(1, c.ColumnCount());
@@ -220,7 +220,7 @@ std::unique_ptr<Binding> flexGridBinding(WidgetHost& w, FlexGrid& c, QWidget* pa
                      [&w, &c](int row, int col, int, int) {
                          if (w.syncing() || row < 0 || col < 0) return;
                          if (row != c.Row() || col != c.Col())
-                             act(c, [&] { c.userSelectCell(row, col); });
+                             dispatchUserAction(c, [&] { c.userSelectCell(row, col); });
                      });
     routeViewportMouse(widget, widget, c);
     b->sync = [widget, &c] {
@@ -282,7 +282,8 @@ std::unique_ptr<Binding> employeeListBinding(WidgetHost& w, EmployeeGrid& c, QWi
     QObject::connect(widget, &QTableWidget::currentCellChanged, widget,
                      [&w, &c](int row, int, int previous, int) {
                          if (w.syncing() || row < 0 || row == previous) return;
-                         if (row != c.currentRow()) act(c, [&] { c.userSelectRow(row); });
+                         if (row != c.currentRow())
+                             dispatchUserAction(c, [&] { c.userSelectRow(row); });
                      });
     b->sync = [widget, &c, least, headingWords] {
         const auto& columns = c.columns();
@@ -425,7 +426,7 @@ void fillMenu(QMenu& target, Form& form, Menu& menu) {
         QObject::connect(action, &QAction::triggered, &target,
                          [entry, owner = QPointer<QWidget>(menuOwner(target))] {
                              if (owner)
-                                 actAfterEvent(*owner, [entry] {
+                                 dispatchUserActionAfterEvent(*owner, [entry] {
                                      if (entry->usable()) entry->click();
                                  });
                          });

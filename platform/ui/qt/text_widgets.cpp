@@ -114,7 +114,7 @@ void bindLines(Binding& b, WidgetHost& w, Edit* edit, Box& c) {
             }
         }
         const std::string text = storedLines(edit->toPlainText());
-        act([&] {
+        dispatchUserAction([&] {
             c.Text(text);  // a person's edit: Change fires
             caretToModel(c, *edit);
         });
@@ -158,7 +158,7 @@ std::unique_ptr<Binding> textBoxBinding(WidgetHost& w, TextBox& c, QWidget* pare
     edit->installEventFilter(new SelectionOnFocusClick(edit, c));
     QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, &c](const QString& text) {
         const int caret = edit->cursorPosition();
-        act([&] {
+        dispatchUserAction([&] {
             c.Text(text.toStdString());  // a person's edit: Change fires
             c.SelStart(caret);
         });
