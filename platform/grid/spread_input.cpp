@@ -187,7 +187,7 @@ namespace {
 // Runs a person's action on the grid: focus first, then the action inside the
 // window's dispatcher; the action's answer, false when the focus could not move.
 template <class Fn>
-bool act(ui::Form* form, Spread* self, Fn fn, bool& result) {
+bool focusThenRun(ui::Form* form, Spread* self, Fn fn, bool& result) {
     result = false;
     if (form && !form->moveFocus(self)) return false;
     ShownSheetAddressed shown(*self);
@@ -231,7 +231,7 @@ std::vector<int> landingPlaces(int first, std::size_t count, int last, Hidden hi
 bool Spread::clickCell(int col, int row) {
     bool result = false;
     userAction("click a cell", [&] {
-        act(
+        focusThenRun(
             parentForm(), this,
             [&] {
                 if (!moveActive(col, row)) return false;
@@ -254,7 +254,7 @@ bool Spread::clickCell(int col, int row) {
 bool Spread::selectBlock(int col, int row, int col2, int row2, bool add) {
     bool result = false;
     userAction("select cells", [&] {
-        act(
+        focusThenRun(
             parentForm(), this,
             [&] {
                 const int c = col == -1 ? std::max(1, shownCol(0, 1, 1)) : col;
@@ -274,7 +274,7 @@ bool Spread::selectBlock(int col, int row, int col2, int row2, bool add) {
 bool Spread::extendBlock(int col, int row) {
     bool result = false;
     userAction("select cells", [&] {
-        act(
+        focusThenRun(
             parentForm(), this,
             [&] {
                 if (s_.editing && !commitEdit()) return false;
@@ -390,7 +390,7 @@ void Spread::pressButton(int col, int row) {
 bool Spread::clickSheetTab(int n) {
     bool result = false;
     userAction("click a sheet tab", [&] {
-        act(
+        focusThenRun(
             parentForm(), this,
             [&] {
                 if (n < 1 || n > SheetCount() || !sheetAt(n).visible()) return false;
@@ -405,7 +405,7 @@ bool Spread::clickSheetTab(int n) {
 bool Spread::pressTab(bool backwards, int col, int row) {
     bool result = false;
     userAction("press Tab", [&] {
-        act(
+        focusThenRun(
             parentForm(), this,
             [&] {
                 return walkTab(backwards, col > 0 ? col : s_.activeCol,
@@ -431,7 +431,7 @@ bool Spread::userEscape() {
 bool Spread::typeText(const std::string& text) {
     bool result = false;
     userAction("type into a cell", [&] {
-        act(
+        focusThenRun(
             parentForm(), this,
             [&] {
                 int c = s_.activeCol, r = s_.activeRow;
@@ -459,7 +459,7 @@ bool Spread::typeText(const std::string& text) {
 bool Spread::enterCell(int col, int row, const std::string& text) {
     bool result = false;
     userAction("enter a cell", [&] {
-        act(
+        focusThenRun(
             parentForm(), this,
             [&] {
                 if (!moveActive(col, row)) return false;
@@ -483,7 +483,7 @@ bool Spread::chooseComboItem(int col, int row, const std::string& item) {
 bool Spread::chooseComboItem(int col, int row, int index) {
     bool result = false;
     userAction("choose from a list", [&] {
-        act(
+        focusThenRun(
             parentForm(), this,
             [&] {
                 if (!moveActive(col, row)) return false;
