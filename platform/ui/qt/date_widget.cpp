@@ -35,7 +35,7 @@ QString qtDateFormat(const DTPicker& c) {
         case 2:
             return "HH:mm:ss";
         case 3: {
-            QString f = q(c.CustomFormat());
+            QString f = toQString(c.CustomFormat());
             f.replace("mmmm", "MMMM").replace("mmm", "MMM").replace("mm", "MM");
             return f.isEmpty() ? QString("dd/MM/yyyy") : f;
         }

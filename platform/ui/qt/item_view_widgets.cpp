@@ -121,7 +121,7 @@ std::unique_ptr<Binding> listViewBinding(WidgetHost& w, ListView& c, QWidget* pa
         const QString look = c.HeaderButtons() ? QString() : flat;
         if (widget->header()->styleSheet() != look) widget->header()->setStyleSheet(look);
         QStringList headers;
-        for (int i = 1; i <= c.columnCount(); ++i) headers << q(c.column(i).text);
+        for (int i = 1; i <= c.columnCount(); ++i) headers << toQString(c.column(i).text);
         if (headers.isEmpty()) headers << QString();
         QStringList shownHeaders;
         for (int i = 0; i < widget->columnCount(); ++i)
@@ -145,7 +145,7 @@ std::unique_ptr<Binding> listViewBinding(WidgetHost& w, ListView& c, QWidget* pa
             ListItem& item = c.item(i);
             if (row->data(0, Qt::UserRole).toInt() != i) row->setData(0, Qt::UserRole, i);
             for (int s = 0; s < columns; ++s) {
-                const QString text = q(s == 0 ? item.Text() : item.SubItems(s));
+                const QString text = toQString(s == 0 ? item.Text() : item.SubItems(s));
                 if (row->text(s) != text) row->setText(s, text);
                 const auto align = QVariant::fromValue(
                     (s == 0 ? Qt::AlignLeft : qtAlignment(c.column(s + 1).alignment)) |
@@ -210,9 +210,9 @@ std::unique_ptr<Binding> treeViewBinding(WidgetHost& w, TreeView& c, QWidget* pa
                     QTreeWidgetItem* row = parentRow ? parentRow->child(static_cast<int>(i))
                                                      : widget->topLevelItem(static_cast<int>(i));
                     Node* n = nodes[i];
-                    if (row->text(0) != q(n->Text())) row->setText(0, q(n->Text()));
-                    if (row->data(0, Qt::UserRole).toString() != q(n->Key()))
-                        row->setData(0, Qt::UserRole, q(n->Key()));
+                    if (row->text(0) != toQString(n->Text())) row->setText(0, toQString(n->Text()));
+                    if (row->data(0, Qt::UserRole).toString() != toQString(n->Key()))
+                        row->setData(0, Qt::UserRole, toQString(n->Key()));
                     if (c.Checkboxes()) {
                         const Qt::CheckState tick = n->Checked() ? Qt::Checked : Qt::Unchecked;
                         if (row->data(0, Qt::CheckStateRole).isNull() || row->checkState(0) != tick)

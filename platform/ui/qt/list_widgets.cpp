@@ -83,7 +83,7 @@ std::unique_ptr<Binding> comboBoxBinding(WidgetHost& w, ComboBox& c, QWidget* pa
         syncComboItems(*widget, itemTexts(items));
         if (widget->currentIndex() != c.ListIndex()) widget->setCurrentIndex(c.ListIndex());
         if (editable && widget->lineEdit()->text().toStdString() != c.Text())
-            widget->lineEdit()->setText(q(c.Text()));
+            widget->lineEdit()->setText(toQString(c.Text()));
         if (editable && widget->lineEdit()->isReadOnly() != c.Locked())
             widget->lineEdit()->setReadOnly(c.Locked());
     };
@@ -123,7 +123,7 @@ std::unique_ptr<Binding> listBoxBinding(WidgetHost& w, ListBox& c, QWidget* pare
         resizeRows(*widget, c.ListCount());
         for (int i = 0; i < widget->count(); ++i) {
             QListWidgetItem* item = widget->item(i);
-            setTextIfChanged(item, q(c.List(i)));
+            setTextIfChanged(item, toQString(c.List(i)));
             if (c.Style() == 1) {
                 if (!(item->flags() & Qt::ItemIsUserCheckable))
                     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);

@@ -50,7 +50,7 @@ class SelectionOnFocusClick : public QObject {
 // A box of several lines keeps its line breaks as CR LF, as the texts stored
 // from such boxes hold them; its document on the screen holds a line feed.
 QString shownLines(const std::string& text) {
-    QString shown = q(text);
+    QString shown = toQString(text);
     shown.replace("\r\n", "\n");
     return shown;
 }
@@ -175,7 +175,7 @@ std::unique_ptr<Binding> textBoxBinding(WidgetHost& w, TextBox& c, QWidget* pare
     });
     auto shown = std::make_shared<std::pair<int, int>>(-1, -1);
     b->sync = [edit, &c, shown] {
-        if (edit->text().toStdString() != c.Text()) edit->setText(q(c.Text()));
+        if (edit->text().toStdString() != c.Text()) edit->setText(toQString(c.Text()));
         // Each property only when it differs: QLineEdit sets its text again on
         // a new maximum length, which drops the selection a person is typing over.
         const int maxLength = c.MaxLength() > 0 ? c.MaxLength() : 32767;
@@ -212,7 +212,7 @@ std::unique_ptr<Binding> maskEdBoxBinding(WidgetHost& w, MaskEdBox& c, QWidget* 
     QObject::connect(edit, &QLineEdit::cursorPositionChanged, edit, caretMoved);
     QObject::connect(edit, &QLineEdit::selectionChanged, edit, caretMoved);
     b->sync = [edit, &c] {
-        if (edit->text().toStdString() != c.Text()) edit->setText(q(c.Text()));
+        if (edit->text().toStdString() != c.Text()) edit->setText(toQString(c.Text()));
         if (edit->isReadOnly() != c.Locked()) edit->setReadOnly(c.Locked());
         if (c.SelLength() > 0) {
             if (edit->selectionStart() != c.SelStart() ||

@@ -130,13 +130,13 @@ void leaveWithTab(QAbstractItemView* view) {
     new CtrlTabLeaves(view);
 }
 
-QString q(const std::string& s) {
+QString toQString(const std::string& s) {
     return QString::fromStdString(s);
 }
 
 QStringList itemTexts(const std::vector<std::string>& items) {
     QStringList list;
-    for (const auto& s : items) list << q(s);
+    for (const auto& s : items) list << toQString(s);
     return list;
 }
 
