@@ -43,15 +43,12 @@
 #include "platform/ui/qt/display_check.h"
 #include "platform/ui/qt/form_window.h"
 #include "platform/ui/qt/qt_frontend.h"
+#include "platform/ui/qt/widget_support.h"
 #include "platform/vb/vb_error.h"
 
 namespace tds::ui::qt {
 
 namespace {
-
-QString toQString(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 // The window a dialog belongs to: the innermost open window.
 QWidget* ownerWindow() {
