@@ -88,7 +88,7 @@ void caretToModel(Box& c, const Edit& edit) {
 // which the window hands to the model, comes back as a new line at the
 // caret with the caret after it.
 template <class Edit, class Box>
-void bindLines(Binding& b, WidgetHost& w, Edit* edit, Box& c) {
+void bindMultiLineBox(Binding& b, WidgetHost& w, Edit* edit, Box& c) {
     // Tab goes on to the next control, as from any other box; it types no tab.
     edit->setTabChangesFocus(true);
     QObject::connect(edit, &Edit::textChanged, edit, [&w, edit, &c] {
@@ -150,7 +150,7 @@ std::unique_ptr<Binding> textBoxBinding(WidgetHost& w, TextBox& c, QWidget* pare
     if (c.MultiLine()) {
         auto* edit = new QPlainTextEdit(parent);
         b->widget = b->focus = edit;
-        bindLines(*b, w, edit, c);
+        bindMultiLineBox(*b, w, edit, c);
         return b;
     }
     auto* edit = new QLineEdit(parent);
@@ -230,7 +230,7 @@ std::unique_ptr<Binding> richTextBoxBinding(WidgetHost& w, RichTextBox& c, QWidg
     auto* edit = new QTextEdit(parent);
     edit->setAcceptRichText(false);
     b->widget = b->focus = edit;
-    bindLines(*b, w, edit, c);
+    bindMultiLineBox(*b, w, edit, c);
     return b;
 }
 
