@@ -5,6 +5,7 @@
 #include "core/context.h"
 #include "core/value_helpers.h"
 #include "platform/db/database.h"
+#include "platform/report/report.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/vb_error.h"
 
@@ -44,6 +45,14 @@ ReportMargins GetReportMargins(const std::string& reportName) {
 
 long marginTwips(double inches) {
     return std::lround(inches * kTwipsPerInch);
+}
+
+void applyReportMargins(report::Report& report, const ReportMargins& margins) {
+    if (!margins.userDefined) return;
+    report.TopMargin(marginTwips(margins.top));
+    report.LeftMargin(marginTwips(margins.left));
+    report.BottomMargin(marginTwips(margins.bottom));
+    report.RightMargin(marginTwips(margins.right));
 }
 
 void SaveReportMargins(const std::string& reportName, double top, double left, double bottom,

@@ -6,6 +6,10 @@
 // ShowReport gave it: "rptProjection1.rpt" and "rptProjection1" are two rows.
 #include <string>
 
+namespace tds::report {
+class Report;
+}
+
 namespace tds {
 
 struct ReportMargins {
@@ -28,5 +32,9 @@ void SaveReportMargins(const std::string& reportName, double top, double left, d
 
 // Stored inches back to the engine's whole twips (0.69 -> 994).
 long marginTwips(double inches);
+
+// Sets the report's four margins to stored margins that are user-defined;
+// others leave the report's own.
+void applyReportMargins(report::Report& report, const ReportMargins& margins);
 
 }  // namespace tds

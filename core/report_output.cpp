@@ -205,9 +205,8 @@ void fillFormulas(report::Report& r, const std::string& companyName,
 // cannot be read keeps them too, and the user is told: the report does not
 // come out as he set it up.
 void applyStoredMargins(report::Report& r, const std::string& reportName) {
-    ReportMargins m;
     try {
-        m = GetReportMargins(reportName);
+        applyReportMargins(r, GetReportMargins(reportName));
     } catch (const vb::VbError& e) {
         if (e.number() == db::kDbTableNotFound) return;
         std::string cause = e.description();
@@ -215,13 +214,7 @@ void applyStoredMargins(report::Report& r, const std::string& reportName) {
         showFailure("The page margins stored for the report \"" + reportName +
                     "\" cannot be read: " + cause +
                     " The report keeps its template's own margins.");
-        return;
     }
-    if (!m.userDefined) return;
-    r.TopMargin(marginTwips(m.top));
-    r.LeftMargin(marginTwips(m.left));
-    r.BottomMargin(marginTwips(m.bottom));
-    r.RightMargin(marginTwips(m.right));
 }
 
 // The progress of writing the mail pages, one step an employee, ended
