@@ -45,8 +45,13 @@ void focusTo(ui::Control& control) {
     }
 }
 
-ui::MsgBoxResult tell(const std::string& prompt, int style, const std::string& title) {
-    return ui::MsgBox(prompt, style, title);
+// A check that fails: the clerk is told why, under the program's title, the
+// focus goes where the fault is (when the check names a control), and the
+// entry is refused.
+bool refuse(const std::string& prompt, int style, ui::Control* at = nullptr) {
+    ui::MsgBox(prompt, style, context().ApplicationTitle);
+    if (at) focusTo(*at);
+    return false;
 }
 
 // Months between two dates counted on the calendar: the days do not matter.
@@ -369,123 +374,129 @@ bool frmChallanAddEdit::bankChosen(const ui::ComboBox& list) const {
 }
 
 bool frmChallanAddEdit::CheckForValidation() {
-    const std::string& title = context().ApplicationTitle;
     const PaymentOption option = paymentOption();
-    const bool cheque = option == PaymentOption::Cheque;
-    const bool voucher = option == PaymentOption::TransferVoucher;
+    return challanNumberValid() && datesValid(option) && amountsAgree() && minorHeadChosen() &&
+           quarterlyBreakupAgrees() && paymentDetailsValid(option) && depositingWithinBalances();
+}
 
+bool frmChallanAddEdit::challanNumberValid() {
     const std::string serial = txtChallanNo.Text();
-    if (!serial.empty() && vb::Len(serial) != 5) {
-        tell("Challan No must be of 5 digits.", ui::vbCritical, title);
-        focusTo(txtChallanNo);
+    if (!serial.empty() && vb::Len(serial) != 5)
+        return refuse("Challan No must be of 5 digits.", ui::vbCritical, &txtChallanNo);
+    if (!serial.empty() && !vb::IsNumeric(vb::Variant(serial)))
+        return refuse("Challan No must be numeric.", ui::vbCritical, &txtChallanNo);
+    return true;
+}
+
+bool frmChallanAddEdit::datesValid(PaymentOption option) {
+    ui::MaskEdBox* boxes[] = {option == PaymentOption::Cheque ? &TxtDate : nullptr,
+                              &TxtDateDeposit};
+    for (ui::MaskEdBox* box : boxes) {
+        if (!box || vb::parseDate(box->Text())) continue;
+        refuse("Invalid Date", ui::vbOKOnly, box);
+        box->SelStart(0);
+        box->SelLength(static_cast<int>(box->Text().size()));
         return false;
     }
-    if (!serial.empty() && !vb::IsNumeric(vb::Variant(serial))) {
-        tell("Challan No must be numeric.", ui::vbCritical, title);
-        focusTo(txtChallanNo);
-        return false;
-    }
-    if (cheque && !vb::parseDate(TxtDate.Text())) {
-        tell("Invalid Date", ui::vbOKOnly, title);
-        focusTo(TxtDate);
-        TxtDate.SelStart(0);
-        TxtDate.SelLength(static_cast<int>(TxtDate.Text().size()));
-        return false;
-    }
-    if (!vb::parseDate(TxtDateDeposit.Text())) {
-        tell("Invalid Date", ui::vbOKOnly, title);
-        focusTo(TxtDateDeposit);
-        TxtDateDeposit.SelStart(0);
-        TxtDateDeposit.SelLength(static_cast<int>(TxtDateDeposit.Text().size()));
-        return false;
-    }
+    return true;
+}
+
+bool frmChallanAddEdit::amountsAgree() {
     const double tax =
         asWritten(amount(txtIncomeTax) + amount(txtSurcharge) + amount(txtEducationCess));
     const double gross = asWritten(amount(TxtAmount));
     // The tax boxes against the gross amount only: the amount distributed over
     // the employees is not compared with the boxes.
-    if (tax > gross) {
-        tell(
+    if (tax > gross)
+        return refuse(
             "Amount mismatch detected. Total of Income Tax, Surcharge, Edu Cess can not be less "
             "than the Amount distributed among transactions.",
-            ui::vbCritical, title);
-        focusTo(txtIncomeTax);
-        return false;
-    }
+            ui::vbCritical, &txtIncomeTax);
     const double parts =
         asWritten(amount(txtIncomeTax) + amount(txtSurcharge) + amount(txtEducationCess) +
                   amount(txtInterest) + amount(txtOtherTax) + amount(txt234E));
-    if (gross != parts) {
-        tell(
+    if (gross != parts)
+        return refuse(
             "Total of TDS, Surcharge, Edu. Cess, Interest, Others do not match with Total Tax. "
             "Please rectify.",
-            ui::vbCritical, title);
-        return false;
-    }
-    if (cmbMinorHead.ListIndex() < 0) {
-        tell("Please choose Minor Head Challan", ui::vbExclamation, title);
-        focusTo(cmbMinorHead);
-        return false;
-    }
-    if (amount(txtQ1Int) + amount(txtQ2Int) + amount(txtQ3Int) + amount(txtQ4Int) !=
-        amount(txtInterest)) {
-        tell("Total Quarterly totals of Interest does not match with Interet amount",
-             ui::vbInformation, "");
+            ui::vbCritical);
+    return true;
+}
+
+bool frmChallanAddEdit::minorHeadChosen() {
+    if (cmbMinorHead.ListIndex() < 0)
+        return refuse("Please choose Minor Head Challan", ui::vbExclamation, &cmbMinorHead);
+    return true;
+}
+
+// The quarters of the interest and of the other amounts each add up to their
+// amount; where they do not, the break-up is shown (or hidden) in place of a
+// focus. These messages carry the component's own title.
+bool frmChallanAddEdit::quarterlyBreakupAgrees() {
+    const struct {
+        double quarters, whole;
+        const char* prompt;
+    } sums[] = {
+        {amount(txtQ1Int) + amount(txtQ2Int) + amount(txtQ3Int) + amount(txtQ4Int),
+         amount(txtInterest),
+         "Total Quarterly totals of Interest does not match with Interet amount"},
+        {amount(txtQ1Others) + amount(txtQ2Others) + amount(txtQ3Others) + amount(txtQ4Others),
+         amount(txtOtherTax), "Total Quarterly totals of Others does not match with Others amount"},
+    };
+    for (const auto& sum : sums) {
+        if (sum.quarters == sum.whole) continue;
+        ui::MsgBox(sum.prompt, ui::vbInformation, "");
         toggleBreakup();
         return false;
     }
-    if (amount(txtQ1Others) + amount(txtQ2Others) + amount(txtQ3Others) + amount(txtQ4Others) !=
-        amount(txtOtherTax)) {
-        tell("Total Quarterly totals of Others does not match with Others amount",
-             ui::vbInformation, "");
-        toggleBreakup();
-        return false;
-    }
-    if (!voucher && !bankChosen(CmbBank)) {
-        tell("Please select a bank", ui::vbCritical, title);
-        focusTo(CmbBank);
-        return false;
-    }
+    return true;
+}
+
+// The bank paid into (or the BIN of a transfer voucher), and for a cheque its
+// date against the deposit's, its number and the bank it is drawn on. Cash
+// and vouchers store the cheque number 0.
+bool frmChallanAddEdit::paymentDetailsValid(PaymentOption option) {
+    const bool cheque = option == PaymentOption::Cheque;
+    const bool voucher = option == PaymentOption::TransferVoucher;
+    if (!voucher && !bankChosen(CmbBank))
+        return refuse("Please select a bank", ui::vbCritical, &CmbBank);
     const std::string bin = txtBINReceiptNo.Text();
-    if (voucher && !vb::Trim(bin).empty() && vb::Len(bin) < 7) {
-        tell("BIN Receipt No. must be seven digits,", ui::vbInformation, title);
-        return false;
-    }
-    if (cheque) {
-        const vb::Date chequeDate = *vb::parseDate(TxtDate.Text());
-        const vb::Date depositDate = *vb::parseDate(TxtDateDeposit.Text());
-        if (calendarMonthsApart(chequeDate, depositDate) > 6 &&
-            tell("There is a gap of more than 6 months between date of cheque and date of "
-                 "depositing. Proceed?",
-                 ui::vbYesNo, title) != ui::vbYes) {
-            focusTo(TxtDate);
-            return false;
-        }
-    } else {
+    if (voucher && !vb::Trim(bin).empty() && vb::Len(bin) < 7)
+        return refuse("BIN Receipt No. must be seven digits,", ui::vbInformation);
+    if (!cheque) {
         TxtInstrumentNo.Text("0");
+        return true;
     }
-    if (cheque && vb::Trim(TxtInstrumentNo.Text()).empty()) {
-        tell("Please provide Cheque/DD No.", ui::vbCritical, title);
-        focusTo(TxtInstrumentNo);
+    const vb::Date chequeDate = *vb::parseDate(TxtDate.Text());
+    const vb::Date depositDate = *vb::parseDate(TxtDateDeposit.Text());
+    if (calendarMonthsApart(chequeDate, depositDate) > 6 &&
+        ui::MsgBox("There is a gap of more than 6 months between date of cheque and date of "
+                   "depositing. Proceed?",
+                   ui::vbYesNo, context().ApplicationTitle) != ui::vbYes) {
+        focusTo(TxtDate);
         return false;
     }
-    if (cheque && !bankChosen(CmbDrawnOn)) {
-        tell("Please select a Drawn on bank", ui::vbCritical, title);
-        focusTo(CmbDrawnOn);
-        return false;
-    }
+    if (vb::Trim(TxtInstrumentNo.Text()).empty())
+        return refuse("Please provide Cheque/DD No.", ui::vbCritical, &TxtInstrumentNo);
+    if (!bankChosen(CmbDrawnOn))
+        return refuse("Please select a Drawn on bank", ui::vbCritical, &CmbDrawnOn);
+    return true;
+}
+
+// No row deposits more than is left to deposit; the first that does is
+// marked red and made the active cell.
+bool frmChallanAddEdit::depositingWithinBalances() {
     for (int row = 1; row <= fpSpread1.MaxRows(); ++row) {
-        if (cellAmount(ColDepositing, row) > cellAmount(ColBalance, row)) {
-            tell(
-                "Amount depositing can not be greater than amount yet to be deposited. Please "
-                "correct selected record.",
-                ui::vbCritical, title);
-            fpSpread1.SetActiveCell(ColDepositing, row);
-            fpSpread1.Col(ColDepositing);
-            fpSpread1.Row(row);
-            fpSpread1.BackColor(ui::vbRed);
-            return false;
-        }
+        if (cellAmount(ColDepositing, row) <= cellAmount(ColBalance, row)) continue;
+        refuse(
+            "Amount depositing can not be greater than amount yet to be deposited. Please "
+            "correct selected record.",
+            ui::vbCritical);
+        fpSpread1.SetActiveCell(ColDepositing, row);
+        fpSpread1.Col(ColDepositing);
+        fpSpread1.Row(row);
+        fpSpread1.BackColor(ui::vbRed);
+        return false;
     }
     return true;
 }
@@ -578,8 +589,8 @@ ChallanHeader frmChallanAddEdit::header() const {
 void frmChallanAddEdit::okClick() {
     if (!CheckForValidation()) return;
     const std::string& title = context().ApplicationTitle;
-    if (tell("Do you want to continue with deposit procedure?", ui::vbQuestion + ui::vbYesNo,
-             title + " Deposit") != ui::vbYes)
+    if (ui::MsgBox("Do you want to continue with deposit procedure?", ui::vbQuestion + ui::vbYesNo,
+                   title + " Deposit") != ui::vbYes)
         return;
     // Every listed row: the save replaces the stored amounts of exactly these.
     std::vector<ChallanDetail> rows;
@@ -599,11 +610,11 @@ void frmChallanAddEdit::okClick() {
                                             prpADM == "A", prpDepositID, header(), rows);
         if (prpADM == "A") prpDepositID = id;
     } catch (const vb::VbError& e) {
-        tell("The challan could not be saved; nothing of it was changed.\n" + e.description(),
-             ui::vbCritical, title);
+        ui::MsgBox("The challan could not be saved; nothing of it was changed.\n" + e.description(),
+                   ui::vbCritical, title);
         return;
     }
-    tell("Challan Successfully deposited.", ui::vbInformation, title);
+    ui::MsgBox("Challan Successfully deposited.", ui::vbInformation, title);
     Unload();
 }
 

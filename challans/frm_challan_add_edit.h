@@ -170,6 +170,15 @@ class frmChallanAddEdit : public ui::Form {
     void PrepareChallanGridForExport();
     void chooseOption(PaymentOption option);
     void toggleBreakup();
+    // The checks of Ok, in their order (CheckForValidation runs them): each
+    // tells the clerk what is wrong and refuses, or passes.
+    bool challanNumberValid();
+    bool datesValid(PaymentOption option);
+    bool amountsAgree();
+    bool minorHeadChosen();
+    bool quarterlyBreakupAgrees();
+    bool paymentDetailsValid(PaymentOption option);
+    bool depositingWithinBalances();
     void okClick();
     ChallanHeader header() const;
     bool bankChosen(const ui::ComboBox& list) const;

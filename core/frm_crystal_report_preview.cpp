@@ -104,11 +104,7 @@ void FrmCrystalReportPreview::SetMargins() {
     enableButtons(false);
     ReportMargins m = GetReportMargins(prpFortheRptName);
     if (m.userDefined && CRView.ReportSource()) {
-        report::Report& r = *CRView.ReportSource();
-        r.TopMargin(marginTwips(m.top));
-        r.LeftMargin(marginTwips(m.left));
-        r.BottomMargin(marginTwips(m.bottom));
-        r.RightMargin(marginTwips(m.right));
+        applyReportMargins(*CRView.ReportSource(), m);
         CRView.Refresh();
     }
     enableButtons(true);

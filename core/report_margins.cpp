@@ -5,7 +5,9 @@
 #include "core/context.h"
 #include "core/value_helpers.h"
 #include "platform/db/database.h"
+#include "platform/report/report.h"
 #include "platform/vb/numeric.h"
+#include "platform/vb/vb_error.h"
 
 namespace tds {
 
@@ -18,10 +20,17 @@ double storedInches(const vb::Variant& twips) {
     return RoundOff(vb::Variant(vb::NumericReading(v) / kTwipsPerInch), 2);
 }
 
+// The company database that holds the margins; a host that has handed over
+// none hears so (error 91).
+db::Database& companyDatabase() {
+    if (!context().CompanyDatabase) throw vb::VbError(vb::kObjectNotSet);
+    return *context().CompanyDatabase;
+}
+
 }  // namespace
 
 ReportMargins GetReportMargins(const std::string& reportName) {
-    db::Recordset rs = context().CompanyDatabase->OpenRecordset(kReportMarginRowSql, reportName);
+    db::Recordset rs = companyDatabase().OpenRecordset(kReportMarginRowSql, reportName);
     ReportMargins m;
     if (rs.Eof()) return m;
     const vb::Variant& userDefined = rs["UserDefined"];
@@ -38,9 +47,17 @@ long marginTwips(double inches) {
     return std::lround(inches * kTwipsPerInch);
 }
 
+void applyReportMargins(report::Report& report, const ReportMargins& margins) {
+    if (!margins.userDefined) return;
+    report.TopMargin(marginTwips(margins.top));
+    report.LeftMargin(marginTwips(margins.left));
+    report.BottomMargin(marginTwips(margins.bottom));
+    report.RightMargin(marginTwips(margins.right));
+}
+
 void SaveReportMargins(const std::string& reportName, double top, double left, double bottom,
                        double right) {
-    db::Recordset rs = context().CompanyDatabase->OpenRecordset(kReportMarginRowSql, reportName);
+    db::Recordset rs = companyDatabase().OpenRecordset(kReportMarginRowSql, reportName);
     if (rs.Eof()) {
         rs.AddNew();
     } else {

@@ -152,6 +152,125 @@ void showFailure(const std::string& text) {
     ui::FailureMsgBox(text, ui::vbExclamation, kApplicationTitle);
 }
 
+// Opens the report's template from the report folder as the current report
+// and points every table of it and of its subreports at `database`.
+report::Report& openReport(const std::string& reportName,
+                           const std::shared_ptr<db::Database>& database) {
+    latestReport.reset();
+    // A "<name>.rpt.verify" marker beside a template asks a report engine
+    // that keeps a report's database layout to check it against the
+    // database before every print. This engine keeps none: every layout
+    // reads the tables afresh and binds each field the template names to
+    // the columns it finds (an unknown one is an error), so the marker
+    // has nothing to switch and is not read.
+    latestReport = report::Report::open(report::findTemplateFile(context().ReportPath, reportName));
+    report::Report& r = *latestReport;
+    for (report::Subreport& sub : r.Subreports())
+        for (report::DatabaseTable& t : sub.Tables()) t.Location(database);
+    for (report::DatabaseTable& t : r.Tables()) t.Location(database);
+    return r;
+}
+
+// The layout mail mode needs: each employee's pages begin on a page of their
+// own, and count as his ("Page 1 of 2"), not as pages of the whole run.
+void layOutForMail(report::Report& r) {
+    report::Section* lastOuterFooter = nullptr;
+    for (report::Section& s : r.Sections())
+        if (s.Kind() == report::SectionKind::GroupFooter && s.Group() == 0) lastOuterFooter = &s;
+    if (lastOuterFooter) lastOuterFooter->NewPageAfter(true);
+    r.PageNumbersPerGroup(true);
+}
+
+// The company's name and address, the title and the employee count, then the
+// caller's values, each into the template's formula of that name; a name the
+// template lacks is skipped, and a caller's value wins over the standard one.
+void fillFormulas(report::Report& r, const std::string& companyName,
+                  const std::string& companyAddress, const std::string& title, double employeeCount,
+                  const std::vector<FormulaValue>& formulas) {
+    auto setFormula = [&](const std::string& name, const vb::Variant& value) {
+        if (name.empty()) return;
+        if (report::FormulaField* f = r.FormulaFieldByName(name)) f->Value(value);
+    };
+    setFormula("EMPNAME", companyName);
+    setFormula("DEDUCTERNAME", companyName);
+    setFormula("Address", cleanReportAddress(companyAddress));
+    setFormula("Title", title);
+    setFormula("NoOfEmployees", employeeCount);
+    for (const FormulaValue& f : formulas)
+        setFormula(f.name, f.value.isNull() ? vb::Variant(std::string()) : f.value);
+}
+
+// Margins the user stored for this report name. None, or no margin table
+// (nothing was ever stored), keeps the template's own. A stored row that
+// cannot be read keeps them too, and the user is told: the report does not
+// come out as he set it up.
+void applyStoredMargins(report::Report& r, const std::string& reportName) {
+    try {
+        applyReportMargins(r, GetReportMargins(reportName));
+    } catch (const vb::VbError& e) {
+        if (e.number() == db::kDbTableNotFound) return;
+        std::string cause = e.description();
+        if (cause.empty() || cause.back() != '.') cause += '.';
+        showFailure("The page margins stored for the report \"" + reportName +
+                    "\" cannot be read: " + cause +
+                    " The report keeps its template's own margins.");
+    }
+}
+
+// The progress of writing the mail pages, one step an employee, ended
+// whatever happens.
+class MailProgress {
+  public:
+    explicit MailProgress(std::size_t employees) {
+        StartProgress(static_cast<double>(employees), "Preparing Mails");
+    }
+    ~MailProgress() {
+        try {
+            EndProgress();
+        } catch (...) {
+        }
+    }
+    MailProgress(const MailProgress&) = delete;
+    MailProgress& operator=(const MailProgress&) = delete;
+};
+
+// Writes each employee's pages into the Mails folder, a step of the run's
+// progress an employee; a report that is not written whole leaves none of
+// its files.
+void writeMailFiles(report::Report& r, const std::string& folder, const std::string& prefix,
+                    const std::string& reportName) {
+    const std::vector<report::PageRange> groups = r.GroupPages();
+    try {
+        MailProgress progress(groups.size());
+        writeMailPages(r, groups, folder, prefix, reportName);
+    } catch (...) {
+        try {
+            prepareMailFolder(folder);
+        } catch (const std::exception&) {
+        }
+        throw;
+    }
+}
+
+// Mail mode once the report is viewed: the Mails folder made ready, each
+// employee's pages written into it and handed to the mail delivery. A failure
+// is shown as one message.
+void mailEachEmployeesPages(FrmCrystalReportPreview& preview, report::Report& r,
+                            const std::string& reportName) {
+    try {
+        preview.CRView.EnableProgressControl = false;
+        const std::string folder = reportMailFolder();
+        prepareMailFolder(folder);
+        preview.CRView.ShowLastPage();
+        const std::string prefix = reportMailPrefix(reportName);
+        writeMailFiles(r, folder, prefix, reportName);
+        SendReportMails(prefix);
+    } catch (const std::exception& e) {
+        const auto* vbError = dynamic_cast<const vb::VbError*>(&e);
+        showFailure(vbError ? vbError->description() : std::string(e.what()));
+    }
+}
+
 }  // namespace
 
 void registerReportMailer(ReportMailer* mailer) {
@@ -193,66 +312,21 @@ void ShowReport(const std::string& companyName, const std::string& companyAddres
                 const std::shared_ptr<db::Database>& database, const std::string& reportName,
                 double employeeCount, const std::string& selectionFormula, bool mailMode) {
     Hourglass hourglass;
+    // The report reads through the caller's own connection to the database:
+    // it shows the rows the caller has written, committed or not, and leaves
+    // the caller's transaction, if any, to the caller.
     if (!database) throw vb::VbError(vb::kObjectNotSet);
-    // Rows the caller has just written are committed before the report reads them.
-    database->BeginTrans();
-    database->CommitTrans();
     auto preview = std::make_unique<FrmCrystalReportPreview>();
     preview->prpFortheRptName = reportName;
     preview->Load();
 
     try {
-        latestReport.reset();
-        // A "<name>.rpt.verify" marker beside a template asks a report engine
-        // that keeps a report's database layout to check it against the
-        // database before every print. This engine keeps none: every layout
-        // reads the tables afresh and binds each field the template names to
-        // the columns it finds (an unknown one is an error), so the marker
-        // has nothing to switch and is not read.
-        latestReport =
-            report::Report::open(report::findTemplateFile(context().ReportPath, reportName));
-        report::Report& r = *latestReport;
-        for (report::Subreport& sub : r.Subreports())
-            for (report::DatabaseTable& t : sub.Tables()) t.Location(database);
-        for (report::DatabaseTable& t : r.Tables()) t.Location(database);
-        if (mailMode) {
-            // Each employee's pages begin on a page of their own.
-            report::Section* lastOuterFooter = nullptr;
-            for (report::Section& s : r.Sections())
-                if (s.Kind() == report::SectionKind::GroupFooter && s.Group() == 0)
-                    lastOuterFooter = &s;
-            if (lastOuterFooter) lastOuterFooter->NewPageAfter(true);
-            // Each mailed report is the employee's alone: its pages count
-            // as his ("Page 1 of 2"), not as pages of the whole run.
-            r.PageNumbersPerGroup(true);
-        }
+        report::Report& r = openReport(reportName, database);
+        if (mailMode) layOutForMail(r);
         preview->CRView.ReportSource(&r);
         if (!selectionFormula.empty()) r.RecordSelectionFormula(selectionFormula);
-
-        auto setFormula = [&](const std::string& name, const vb::Variant& value) {
-            if (name.empty()) return;
-            if (report::FormulaField* f = r.FormulaFieldByName(name)) f->Value(value);
-        };
-        setFormula("EMPNAME", companyName);
-        setFormula("DEDUCTERNAME", companyName);
-        setFormula("Address", cleanReportAddress(companyAddress));
-        setFormula("Title", title);
-        setFormula("NoOfEmployees", employeeCount);
-        for (const FormulaValue& f : formulas)
-            setFormula(f.name, f.value.isNull() ? vb::Variant(std::string()) : f.value);
-
-        // Margins the user stored for this report name; none (or no margin
-        // table) keeps the template's own.
-        try {
-            ReportMargins m = GetReportMargins(reportName);
-            if (m.userDefined) {
-                r.TopMargin(marginTwips(m.top));
-                r.LeftMargin(marginTwips(m.left));
-                r.BottomMargin(marginTwips(m.bottom));
-                r.RightMargin(marginTwips(m.right));
-            }
-        } catch (const vb::VbError&) {
-        }
+        fillFormulas(r, companyName, companyAddress, title, employeeCount, formulas);
+        applyStoredMargins(r, reportName);
         preview->CRView.ViewReport();
     } catch (const std::exception& e) {
         preview->Unload();
@@ -265,43 +339,7 @@ void ShowReport(const std::string& companyName, const std::string& companyAddres
         preview->ShowModal();
         return;
     }
-
-    try {
-        report::Report& r = *latestReport;
-        preview->CRView.EnableProgressControl = false;
-        std::string folder = reportMailFolder();
-        prepareMailFolder(folder);
-        preview->CRView.ShowLastPage();
-        const std::vector<report::PageRange> groups = r.GroupPages();
-        const std::string prefix = reportMailPrefix(reportName);
-        // Each employee's pages written is a step of the run's progress.
-        struct ProgressShown {
-            explicit ProgressShown(std::size_t employees) {
-                StartProgress(static_cast<double>(employees), "Preparing Mails");
-            }
-            ~ProgressShown() {
-                try {
-                    EndProgress();
-                } catch (...) {
-                }
-            }
-        };
-        try {
-            ProgressShown shown(groups.size());
-            writeMailPages(r, groups, folder, prefix, reportName);
-        } catch (...) {
-            // A report that is not mailed leaves none of its files.
-            try {
-                prepareMailFolder(folder);
-            } catch (const std::exception&) {
-            }
-            throw;
-        }
-        SendReportMails(prefix);
-    } catch (const std::exception& e) {
-        const auto* vbError = dynamic_cast<const vb::VbError*>(&e);
-        showFailure(vbError ? vbError->description() : std::string(e.what()));
-    }
+    mailEachEmployeesPages(*preview, *latestReport, reportName);
     preview->Unload();
 }
 

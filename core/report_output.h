@@ -13,7 +13,9 @@
 // whatever the machine's settings. A template that is missing or cannot be
 // read, a selection that does not parse, a layout or an export that fails is
 // shown to the user as one message, and mail mode then sends nothing; a
-// formula the template lacks is skipped, as callers expect.
+// formula the template lacks is skipped, as callers expect. Stored margins
+// that cannot be read are told too, and the report goes on with its
+// template's own margins.
 #include <memory>
 #include <string>
 #include <vector>

@@ -279,6 +279,31 @@ TEST_F(ReportOutputTest, PreviewShowsPagesAndOneEmployeeBySelection) {
     EXPECT_EQ(ui->mousePointer(), ui::vbDefault);
 }
 
+// The report reads through the caller's own connection: what the caller has
+// written shows whether or not it is committed, and the caller's transaction
+// is left to the caller, still open, to commit or roll back.
+TEST_F(ReportOutputTest, TheReportShowsTheCallersRowsAndLeavesHisTransactionOpen) {
+    auto pagesShown = [&] {
+        long pages = 0;
+        ui->whenModal<FrmCrystalReportPreview>(
+            "FrmCrystalReportPreview",
+            [&](FrmCrystalReportPreview& f) {
+                pages = f.CRView.PageCount();
+                f.CmdClose.click();
+            },
+            1);
+        show("rptPROJECTION1", false);
+        return pages;
+    };
+    dbs.temp->BeginTrans();
+    dbs.temp->Execute("DELETE FROM NewProjection1 WHERE Empid = 'E0003'");
+    EXPECT_EQ(pagesShown(), 2);
+    EXPECT_EQ(dbs.temp->TransactionLevel(), 1);
+    dbs.temp->Rollback();
+    EXPECT_EQ(pagesShown(), 3);
+    EXPECT_EQ(prompts(), std::vector<std::string>{});
+}
+
 TEST_F(ReportOutputTest, CallersValuesWinAndMissingFormulasAreSkipped) {
     ui->whenModal<FrmCrystalReportPreview>(
         "FrmCrystalReportPreview",
@@ -394,6 +419,79 @@ TEST_F(ReportOutputTest, StoredMarginsReadBackInInchesAndApplyAsTwips) {
         },
         1);
     show("rptPROJECTION1", false);
+}
+
+// Stored margins that cannot be read: the report still comes out, with its
+// template's own margins, and the clerk is told why it is not as he set it
+// up. A company database without a margin table has nothing stored, and
+// says nothing.
+TEST_F(ReportOutputTest, StoredMarginsThatCannotBeReadAreToldAndTheTemplatesKept) {
+    auto marginsShown = [&] {
+        std::vector<long> margins;
+        ui->whenModal<FrmCrystalReportPreview>(
+            "FrmCrystalReportPreview",
+            [&](FrmCrystalReportPreview& f) {
+                const report::Report* r = f.CRView.ReportSource();
+                margins = {r->TopMargin(), r->LeftMargin(), r->BottomMargin(), r->RightMargin()};
+                f.CmdClose.click();
+            },
+            1);
+        show("rptPROJECTION1", false);
+        return margins;
+    };
+    const std::vector<long> templates = marginsShown();
+    const std::string marginTable =
+        "CREATE TABLE PageMarginMaster (ReportName TEXT, TopMargin DOUBLE, LeftMargin DOUBLE, "
+        "BottomMargin DOUBLE, RightMargin DOUBLE, UserDefined BOOLEAN)";
+    const struct {
+        const char* what;
+        const char* table;  // the margin table as the company database has it
+        const char* userDefined;
+        const char* cause;  // in the message; none: no message
+    } cases[] = {
+        {"no margin table", nullptr, nullptr, nullptr},
+        {"a Yes/No that is no yes or no", "", "perhaps", "Type mismatch"},
+        {"a table without the right margin",
+         "CREATE TABLE PageMarginMaster (ReportName TEXT, TopMargin DOUBLE, LeftMargin DOUBLE, "
+         "BottomMargin DOUBLE, UserDefined BOOLEAN)",
+         "1", "RightMargin"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dbs.company->ExecuteScript("DROP TABLE IF EXISTS PageMarginMaster");
+        if (c.table) {
+            dbs.company->ExecuteScript(*c.table ? c.table : marginTable.c_str());
+            dbs.company->Execute(
+                "INSERT INTO PageMarginMaster (ReportName, TopMargin, LeftMargin, BottomMargin, "
+                "UserDefined) VALUES ('rptPROJECTION1', 1440, 1440, 1440, ?)",
+                std::string(c.userDefined));
+        }
+        const std::size_t before = ui->msgBoxes().size();
+        EXPECT_EQ(marginsShown(), templates);
+        if (!c.cause) {
+            EXPECT_EQ(ui->msgBoxes().size(), before);
+            continue;
+        }
+        ASSERT_EQ(ui->msgBoxes().size(), before + 1);
+        const std::string told = ui->msgBoxes().back().prompt;
+        EXPECT_NE(told.find("The page margins stored for the report \"rptPROJECTION1\" cannot "
+                            "be read"),
+                  std::string::npos)
+            << told;
+        EXPECT_NE(told.find(c.cause), std::string::npos) << told;
+        EXPECT_NE(told.find("its template's own margins"), std::string::npos) << told;
+        EXPECT_EQ(ui->msgBoxes().back().title, kApplicationTitle);
+    }
+    // Without a company database (a host that handed over none) the report
+    // is mailed all the same, with its template's margins, and the clerk told.
+    context().CompanyDatabase.reset();
+    show("rptPROJECTION1", true);
+    EXPECT_EQ(mailer.prefixes, std::vector<std::string>{"Projection Serial "});
+    EXPECT_EQ(mailFiles().size(), 6u);
+    ASSERT_FALSE(prompts().empty());
+    EXPECT_NE(prompts().back().find("Object variable or With block variable not set"),
+              std::string::npos)
+        << prompts().back();
 }
 
 TEST_F(ReportOutputTest, MarginSetupStoresAndReappliesAtOnce) {

@@ -27,16 +27,12 @@ struct Column {
 };
 using Columns = std::vector<Column>;
 
-std::string q(std::string_view name) {
-    return db::quoteIdentifier(name);
-}
-
 std::string createTable(std::string_view table, const Columns& columns,
                         std::string_view extra = {}) {
-    std::string sql = "CREATE TABLE " + q(table) + " (";
+    std::string sql = "CREATE TABLE " + db::quoteIdentifier(table) + " (";
     for (size_t i = 0; i < columns.size(); ++i) {
         if (i) sql += ", ";
-        sql += q(columns[i].name) + " " + columns[i].type;
+        sql += db::quoteIdentifier(columns[i].name) + " " + columns[i].type;
     }
     if (!extra.empty()) sql += ", " + std::string(extra);
     return sql + ");\n";
@@ -49,10 +45,10 @@ std::string createIndex(std::string_view table, std::initializer_list<std::strin
     for (auto c : columns) {
         name += "_" + std::string(c);
         if (!list.empty()) list += ", ";
-        list += q(c);
+        list += db::quoteIdentifier(c);
     }
-    return std::string(unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + q(name) + " ON " +
-           q(table) + " (" + list + ");\n";
+    return std::string(unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
+           db::quoteIdentifier(name) + " ON " + db::quoteIdentifier(table) + " (" + list + ");\n";
 }
 
 // Twelve month columns: prefix + m + suffix for m = 1..12.

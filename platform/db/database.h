@@ -177,7 +177,7 @@ class KESTRUM_EXPORT Recordset {
     friend class Database;
     explicit Recordset(std::unique_ptr<RecordsetState> s);
     RecordsetState& state() const;
-    std::unique_ptr<RecordsetState> s_;
+    std::unique_ptr<RecordsetState> state_;
 };
 
 // A value bound into a Statement as Execute would bind its Variant: a number

@@ -355,14 +355,15 @@ void Field::Value(const vb::Variant& v) {
 // ---------------------------------------------------------------- Recordset
 
 Recordset::Recordset() = default;
-Recordset::Recordset(std::unique_ptr<RecordsetState> s) : s_(std::move(s)) {}
+Recordset::Recordset(std::unique_ptr<RecordsetState> s) : state_(std::move(s)) {}
 Recordset::Recordset(Recordset&&) noexcept = default;
 Recordset& Recordset::operator=(Recordset&&) noexcept = default;
 Recordset::~Recordset() = default;
 
 RecordsetState& Recordset::state() const {
-    if (!s_ || !s_->open) throw vb::VbError(kDbObjectClosed, "Object invalid or no longer set.");
-    return *s_;
+    if (!state_ || !state_->open)
+        throw vb::VbError(kDbObjectClosed, "Object invalid or no longer set.");
+    return *state_;
 }
 
 bool Recordset::Eof() const {
@@ -530,14 +531,14 @@ void Recordset::Requery() {
 }
 
 void Recordset::Close() {
-    if (!s_) return;
-    s_->open = false;
-    s_->values.clear();
-    s_->fields.clear();
+    if (!state_) return;
+    state_->open = false;
+    state_->values.clear();
+    state_->fields.clear();
 }
 
 bool Recordset::IsOpen() const {
-    return s_ && s_->open;
+    return state_ && state_->open;
 }
 
 bool Recordset::Updatable() const {

@@ -188,7 +188,7 @@ std::string Spread::saveToText() const {
         return it->second;
     };
     json sheets = json::array();
-    for (const grid::Sheet& sh : s_.sheets) {
+    for (const grid::Sheet& sh : state_.sheets) {
         json columns = json::array(), rows = json::array(), spans = json::array(),
              cells = json::array();
         for (int c = 0; c <= sh.maxCols_; ++c) {
@@ -246,7 +246,7 @@ std::string Spread::saveToText() const {
     }
     json file = {{"format", "kestrum-grid"},
                  {"version", 1},
-                 {"activeSheet", s_.activeSheet},
+                 {"activeSheet", state_.activeSheet},
                  {"formats", formats},
                  {"sheets", sheets}};
     return file.dump(1);
@@ -358,9 +358,9 @@ void Spread::loadFromText(const std::string& content) {
     }
     loaded.activeSheet =
         integerWithin(file, "activeSheet", 1, static_cast<int>(loaded.sheets.size()), 1);
-    loaded.reDraw = s_.reDraw;
-    loaded.eventEnabled = s_.eventEnabled;
-    s_ = std::move(loaded);
+    loaded.reDraw = state_.reDraw;
+    loaded.eventEnabled = state_.eventEnabled;
+    state_ = std::move(loaded);
 }
 
 void Spread::SaveToFile(const std::string& path) const {

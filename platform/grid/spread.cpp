@@ -69,16 +69,16 @@ Spread::Spread(ui::Form* form, std::string name, int index)
 
 void Spread::SheetCount(int n) {
     n = std::max(1, n);
-    while (static_cast<int>(s_.sheets.size()) < n)
-        s_.sheets.emplace_back("Sheet" + std::to_string(s_.sheets.size() + 1), 500, 500);
-    s_.sheets.resize(static_cast<std::size_t>(n), grid::Sheet(""));
-    s_.sheet = std::min(s_.sheet, n);
-    s_.activeSheet = std::min(s_.activeSheet, n);
+    while (static_cast<int>(state_.sheets.size()) < n)
+        state_.sheets.emplace_back("Sheet" + std::to_string(state_.sheets.size() + 1), 500, 500);
+    state_.sheets.resize(static_cast<std::size_t>(n), grid::Sheet(""));
+    state_.sheet = std::min(state_.sheet, n);
+    state_.activeSheet = std::min(state_.activeSheet, n);
 }
 
 void Spread::Sheet(int n) {
     if (n < 1 || n > SheetCount()) throw invalidValue();
-    s_.sheet = n;
+    state_.sheet = n;
 }
 
 ShownSheetAddressed::ShownSheetAddressed(Spread& spread)
@@ -92,22 +92,23 @@ ShownSheetAddressed::~ShownSheetAddressed() {
 
 void Spread::ActiveSheet(int n) {
     if (n < 1 || n > SheetCount()) throw invalidValue();
-    if (n == s_.activeSheet) return;
+    if (n == state_.activeSheet) return;
     // Leaving a sheet ends the edit of its cell, keeping what was typed.
-    if (s_.editing) {
+    if (state_.editing) {
         ShownSheetAddressed shown(*this);
         commitEdit();
         // The edit's Change may have taken sheets away, that one among them.
         if (n > SheetCount()) throw invalidValue();
     }
     // Each sheet keeps its own active cell; its selected blocks are its own too.
-    s_.sheetActiveCells[s_.activeSheet] = {s_.activeCol, s_.activeRow};
-    s_.selections.clear();
-    s_.activeSheet = n;
+    state_.sheetActiveCells[state_.activeSheet] = {state_.activeCol, state_.activeRow};
+    state_.selections.clear();
+    state_.activeSheet = n;
     const grid::Sheet& shown = sheetAt(n);
-    auto [col, row] = s_.sheetActiveCells.count(n) ? s_.sheetActiveCells[n] : std::pair{1, 1};
-    s_.activeCol = std::clamp(col, 1, std::max(1, shown.maxCols()));
-    s_.activeRow = std::clamp(row, 1, std::max(1, shown.maxRows()));
+    auto [col, row] =
+        state_.sheetActiveCells.count(n) ? state_.sheetActiveCells[n] : std::pair{1, 1};
+    state_.activeCol = std::clamp(col, 1, std::max(1, shown.maxCols()));
+    state_.activeRow = std::clamp(row, 1, std::max(1, shown.maxRows()));
 }
 
 std::string Spread::SheetName() const {
@@ -127,26 +128,28 @@ void Spread::SheetVisible(bool v) {
 }
 
 grid::Sheet& Spread::sheet() {
-    return s_.sheets[static_cast<std::size_t>(s_.sheet - 1)];
+    return state_.sheets[static_cast<std::size_t>(state_.sheet - 1)];
 }
 
 const grid::Sheet& Spread::sheet() const {
-    return s_.sheets[static_cast<std::size_t>(s_.sheet - 1)];
+    return state_.sheets[static_cast<std::size_t>(state_.sheet - 1)];
 }
 
 grid::Sheet& Spread::sheetAt(int n) {
     if (n < 1 || n > SheetCount()) throw invalidValue();
-    return s_.sheets[static_cast<std::size_t>(n - 1)];
+    return state_.sheets[static_cast<std::size_t>(n - 1)];
 }
 
 void Spread::MaxRows(int n) {
     sheet().maxRows(n);
-    if (s_.sheet == s_.activeSheet && s_.activeRow > std::max(1, n)) s_.activeRow = std::max(1, n);
+    if (state_.sheet == state_.activeSheet && state_.activeRow > std::max(1, n))
+        state_.activeRow = std::max(1, n);
 }
 
 void Spread::MaxCols(int n) {
     sheet().maxCols(n);
-    if (s_.sheet == s_.activeSheet && s_.activeCol > std::max(1, n)) s_.activeCol = std::max(1, n);
+    if (state_.sheet == state_.activeSheet && state_.activeCol > std::max(1, n))
+        state_.activeCol = std::max(1, n);
 }
 
 void Spread::ColHeaderRows(int n) {
@@ -174,14 +177,14 @@ void Spread::RowHeight(int row, double twips) {
 }
 
 void Spread::SetActiveCell(int col, int row) {
-    const grid::Sheet& shown = sheetAt(s_.activeSheet);
-    s_.activeCol = std::clamp(col, 1, std::max(1, shown.maxCols()));
-    s_.activeRow = std::clamp(row, 1, std::max(1, shown.maxRows()));
+    const grid::Sheet& shown = sheetAt(state_.activeSheet);
+    state_.activeCol = std::clamp(col, 1, std::max(1, shown.maxCols()));
+    state_.activeRow = std::clamp(row, 1, std::max(1, shown.maxRows()));
 }
 
 Block Spread::addressed() const {
-    if (s_.blockMode) return Block{s_.col, s_.row, s_.col2, s_.row2};
-    return Block{s_.col, s_.row, s_.col, s_.row};
+    if (state_.blockMode) return Block{state_.col, state_.row, state_.col2, state_.row2};
+    return Block{state_.col, state_.row, state_.col, state_.row};
 }
 
 void Spread::editAddressed(const std::function<void(CellFormat&)>& edit) {
@@ -189,12 +192,12 @@ void Spread::editAddressed(const std::function<void(CellFormat&)>& edit) {
 }
 
 std::string Spread::Text() const {
-    return GetText(s_.col, s_.row);
+    return GetText(state_.col, state_.row);
 }
 
 void Spread::Text(const std::string& v) {
-    if (!s_.blockMode && headerRowOf(s_.row) >= 0) {
-        writeText(s_.col, s_.row, v);
+    if (!state_.blockMode && headerRowOf(state_.row) >= 0) {
+        writeText(state_.col, state_.row, v);
         return;
     }
     Block b = sheet().resolve(addressed());
@@ -204,7 +207,7 @@ void Spread::Text(const std::string& v) {
 }
 
 vb::Variant Spread::Value() const {
-    return sheet().value(s_.col, s_.row);
+    return sheet().value(state_.col, state_.row);
 }
 
 void Spread::Value(const vb::Variant& v) {
@@ -215,7 +218,7 @@ void Spread::Value(const vb::Variant& v) {
 }
 
 int Spread::CellType() const {
-    return cellFormat(s_.col, s_.row).type;
+    return cellFormat(state_.col, state_.row).type;
 }
 
 void Spread::CellType(int v) {
@@ -223,7 +226,7 @@ void Spread::CellType(int v) {
 }
 
 bool Spread::Lock() const {
-    return cellFormat(s_.col, s_.row).locked;
+    return cellFormat(state_.col, state_.row).locked;
 }
 
 void Spread::Lock(bool v) {
@@ -231,7 +234,7 @@ void Spread::Lock(bool v) {
 }
 
 long Spread::BackColor() const {
-    return cellFormat(s_.col, s_.row).backColor;
+    return cellFormat(state_.col, state_.row).backColor;
 }
 
 void Spread::BackColor(long v) {
@@ -242,7 +245,7 @@ void Spread::BackColor(long v) {
 }
 
 long Spread::ForeColor() const {
-    return cellFormat(s_.col, s_.row).foreColor;
+    return cellFormat(state_.col, state_.row).foreColor;
 }
 
 void Spread::ForeColor(long v) {
@@ -250,7 +253,7 @@ void Spread::ForeColor(long v) {
 }
 
 bool Spread::FontBold() const {
-    return cellFormat(s_.col, s_.row).bold;
+    return cellFormat(state_.col, state_.row).bold;
 }
 
 void Spread::FontBold(bool v) {
@@ -258,7 +261,7 @@ void Spread::FontBold(bool v) {
 }
 
 bool Spread::TypeEditMultiLine() const {
-    return cellFormat(s_.col, s_.row).multiLine;
+    return cellFormat(state_.col, state_.row).multiLine;
 }
 
 void Spread::TypeEditMultiLine(bool v) {
@@ -266,7 +269,7 @@ void Spread::TypeEditMultiLine(bool v) {
 }
 
 int Spread::TypeHAlign() const {
-    return cellFormat(s_.col, s_.row).hAlign;
+    return cellFormat(state_.col, state_.row).hAlign;
 }
 
 void Spread::TypeHAlign(int v) {
@@ -275,7 +278,7 @@ void Spread::TypeHAlign(int v) {
 }
 
 std::string Spread::CellNote() const {
-    return cellFormat(s_.col, s_.row).note;
+    return cellFormat(state_.col, state_.row).note;
 }
 
 void Spread::CellNote(std::string v) {
@@ -284,7 +287,7 @@ void Spread::CellNote(std::string v) {
 
 std::string Spread::TypeComboBoxList() const {
     std::string out;
-    const auto& items = cellFormat(s_.col, s_.row).comboItems;
+    const auto& items = cellFormat(state_.col, state_.row).comboItems;
     for (std::size_t i = 0; i < items.size(); ++i) out += (i ? "\t" : "") + items[i];
     return out;
 }
@@ -298,7 +301,7 @@ void Spread::comboItems(std::vector<std::string> items) {
 }
 
 std::string Spread::TypeCheckText() const {
-    return cellFormat(s_.col, s_.row).checkText;
+    return cellFormat(state_.col, state_.row).checkText;
 }
 
 void Spread::TypeCheckText(std::string v) {
@@ -306,7 +309,7 @@ void Spread::TypeCheckText(std::string v) {
 }
 
 vb::Date Spread::TypeDateMin() const {
-    return vb::Date{cellFormat(s_.col, s_.row).dateMin};
+    return vb::Date{cellFormat(state_.col, state_.row).dateMin};
 }
 
 void Spread::TypeDateMin(vb::Date v) {
@@ -315,7 +318,7 @@ void Spread::TypeDateMin(vb::Date v) {
 }
 
 vb::Date Spread::TypeDateMax() const {
-    return vb::Date{cellFormat(s_.col, s_.row).dateMax};
+    return vb::Date{cellFormat(state_.col, state_.row).dateMax};
 }
 
 void Spread::TypeDateMax(vb::Date v) {
@@ -324,7 +327,7 @@ void Spread::TypeDateMax(vb::Date v) {
 }
 
 std::string Spread::TypeButtonText() const {
-    return cellFormat(s_.col, s_.row).buttonText;
+    return cellFormat(state_.col, state_.row).buttonText;
 }
 
 void Spread::TypeButtonText(std::string v) {
@@ -334,8 +337,9 @@ void Spread::TypeButtonText(std::string v) {
 std::string Spread::GetText(int col, int row) const {
     // Header cells hold plain texts, whatever kind the column's cells are.
     if (const int h = headerRowOf(row); h >= 0) return sheet().headerText(col, h);
-    if (s_.editing && s_.sheet == s_.activeSheet && col == s_.activeCol && row == s_.activeRow)
-        return s_.editText;
+    if (state_.editing && state_.sheet == state_.activeSheet && col == state_.activeCol &&
+        row == state_.activeRow)
+        return state_.editText;
     return textOf(sheet().value(col, row), cellType(col, row));
 }
 
@@ -502,21 +506,21 @@ int Spread::ColLetterToNumber(const std::string& letters) {
 
 Block Spread::GetSelection(int index) const {
     if (index < 0 || index >= SelectionCount()) throw invalidValue();
-    return s_.selections[static_cast<std::size_t>(index)];
+    return state_.selections[static_cast<std::size_t>(index)];
 }
 
 void Spread::AddSelection(int col, int row, int col2, int row2) {
-    s_.selections.push_back(sheet().resolve(Block{col, row, col2, row2}));
+    state_.selections.push_back(sheet().resolve(Block{col, row, col2, row2}));
 }
 
 void Spread::saveDesign() {
     Control::saveDesign();
-    designed_ = s_;
+    designed_ = state_;
 }
 
 void Spread::restoreDesign() {
     Control::restoreDesign();
-    s_ = designed_;
+    state_ = designed_;
 }
 
 }  // namespace tds::grid

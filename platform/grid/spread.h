@@ -130,11 +130,11 @@ class Spread : public ui::Control {
     bool takesEnter() const override { return true; }
 
     // Workbook and addressing.
-    int SheetCount() const { return static_cast<int>(s_.sheets.size()); }
+    int SheetCount() const { return static_cast<int>(state_.sheets.size()); }
     void SheetCount(int n);  // at least 1; new sheets are named "Sheet<n>"
-    int Sheet() const { return s_.sheet; }
+    int Sheet() const { return state_.sheet; }
     void Sheet(int n);  // error 380 outside 1..SheetCount
-    int ActiveSheet() const { return s_.activeSheet; }
+    int ActiveSheet() const { return state_.activeSheet; }
     void ActiveSheet(int n);
     std::string SheetName() const;
     void SheetName(std::string v);
@@ -144,30 +144,30 @@ class Spread : public ui::Control {
     const grid::Sheet& sheet() const;
     grid::Sheet& sheetAt(int n);  // from 1
 
-    int Col() const { return s_.col; }
-    void Col(int v) { s_.col = v; }
-    int Row() const { return s_.row; }
-    void Row(int v) { s_.row = v; }
-    int Col2() const { return s_.col2; }
-    void Col2(int v) { s_.col2 = v; }
-    int Row2() const { return s_.row2; }
-    void Row2(int v) { s_.row2 = v; }
-    bool BlockMode() const { return s_.blockMode; }
-    void BlockMode(bool v) { s_.blockMode = v; }
+    int Col() const { return state_.col; }
+    void Col(int v) { state_.col = v; }
+    int Row() const { return state_.row; }
+    void Row(int v) { state_.row = v; }
+    int Col2() const { return state_.col2; }
+    void Col2(int v) { state_.col2 = v; }
+    int Row2() const { return state_.row2; }
+    void Row2(int v) { state_.row2 = v; }
+    bool BlockMode() const { return state_.blockMode; }
+    void BlockMode(bool v) { state_.blockMode = v; }
 
     int ColHeaderRows() const { return sheet().colHeaderRows(); }
     void ColHeaderRows(int n);  // 1..8, else error 380
     // Whether the column headers (their texts, or the column letters) are
     // shown above the cells; a grid of one totals row under another shows none.
-    bool DisplayColHeaders() const { return s_.displayColHeaders; }
-    void DisplayColHeaders(bool v) { s_.displayColHeaders = v; }
+    bool DisplayColHeaders() const { return state_.displayColHeaders; }
+    void DisplayColHeaders(bool v) { state_.displayColHeaders = v; }
     // A grid drawn as the continuation of `above` (a totals row under the
     // grid it sums; null for none): its row headers and each of its columns
     // as wide as that grid draws its own, and it scrolls sideways with that
     // grid, so that each cell stands under the column it belongs to. It has
     // no scroll bar of its own.
-    const Spread* alignedUnder() const { return s_.alignedUnder; }
-    void alignUnder(const Spread* above) { s_.alignedUnder = above; }
+    const Spread* alignedUnder() const { return state_.alignedUnder; }
+    void alignUnder(const Spread* above) { state_.alignedUnder = above; }
     int MaxRows() const { return sheet().maxRows(); }
     void MaxRows(int n);
     int MaxCols() const { return sheet().maxCols(); }
@@ -177,8 +177,8 @@ class Spread : public ui::Control {
     int DataColCnt() const { return sheet().lastDataCol(); }
 
     // The active cell of the addressed sheet.
-    int ActiveCol() const { return s_.activeCol; }
-    int ActiveRow() const { return s_.activeRow; }
+    int ActiveCol() const { return state_.activeCol; }
+    int ActiveRow() const { return state_.activeRow; }
     void SetActiveCell(int col, int row);  // clamped into the data area; no LeaveCell
 
     // Properties of the addressed cell (or block, with BlockMode).
@@ -273,10 +273,10 @@ class Spread : public ui::Control {
     static int ColLetterToNumber(const std::string& letters);
 
     // Selected blocks (a single clicked cell is no block).
-    int SelectionCount() const { return static_cast<int>(s_.selections.size()); }
+    int SelectionCount() const { return static_cast<int>(state_.selections.size()); }
     Block GetSelection(int index) const;  // from 0; error 380 out of range
     void AddSelection(int col, int row, int col2, int row2);
-    void ClearSelection() { s_.selections.clear(); }
+    void ClearSelection() { state_.selections.clear(); }
 
     // A person's paste of the clipboard text (Ctrl+V), by the rule above. One
     // value (a text without a tab or a line break, a line end after it aside)
@@ -300,15 +300,15 @@ class Spread : public ui::Control {
     // above: check boxes keep their ticks. Change fires for each cell emptied.
     InputTally clearCells(const std::vector<Block>& blocks);
 
-    bool EditMode() const { return s_.editing; }
+    bool EditMode() const { return state_.editing; }
     // True starts editing the active cell when a person could change it; false
     // ends the edit and keeps what was typed (Change fires when it differs).
     void EditMode(bool v);
 
-    bool ReDraw() const { return s_.reDraw; }
-    void ReDraw(bool v) { s_.reDraw = v; }
-    bool EventEnabled() const { return s_.eventEnabled; }
-    void EventEnabled(bool v) { s_.eventEnabled = v; }
+    bool ReDraw() const { return state_.reDraw; }
+    void ReDraw(bool v) { state_.reDraw = v; }
+    bool EventEnabled() const { return state_.eventEnabled; }
+    void EventEnabled(bool v) { state_.eventEnabled = v; }
 
     // Export to an Excel 97-2003 workbook: every sheet (ExportExcelBook) or the
     // addressed sheet under `sheetName` (ExportToExcel). Cell values without
@@ -449,9 +449,9 @@ class Spread : public ui::Control {
     void toggleCheck(int col, int row);
     bool exportSheets(const std::vector<int>& sheets, const std::string& path,
                       const std::string& sheetName, const std::string& logPath, int flags);
-    bool events() const { return s_.eventEnabled; }
+    bool events() const { return state_.eventEnabled; }
 
-    State s_;
+    State state_;
     State designed_;
     int pageRows_ = 20;
     std::string exportFailure_;

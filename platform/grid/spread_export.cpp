@@ -120,7 +120,7 @@ bool Spread::ExportExcelBook(const std::string& path, const std::string& logPath
 
 bool Spread::ExportToExcel(const std::string& path, const std::string& sheetName,
                            const std::string& logPath, int flags) {
-    return exportSheets({s_.sheet}, path, sheetName, logPath, flags);
+    return exportSheets({state_.sheet}, path, sheetName, logPath, flags);
 }
 
 bool Spread::exportSheets(const std::vector<int>& sheets, const std::string& path,
@@ -129,14 +129,14 @@ bool Spread::exportSheets(const std::vector<int>& sheets, const std::string& pat
     exportFailure_.clear();
     std::vector<xls::XlsSheet> book;
     for (int n : sheets) {
-        const grid::Sheet& sh = s_.sheets[static_cast<std::size_t>(n - 1)];
+        const grid::Sheet& sh = state_.sheets[static_cast<std::size_t>(n - 1)];
         addSheet(book, sh, sheetName.empty() ? sh.name() : sheetName, flags);
     }
     try {
         // The cells go to the writer as they are, never copied.
         xls::XlsWorkbookBytes bytes = xls::buildXlsWorkbook(std::move(book));
         for (std::size_t i = 0; i < sheets.size(); ++i) {
-            const grid::Sheet& sh = s_.sheets[static_cast<std::size_t>(sheets[i] - 1)];
+            const grid::Sheet& sh = state_.sheets[static_cast<std::size_t>(sheets[i] - 1)];
             log += "Sheet \"" + bytes.names[i] + "\": " + std::to_string(sh.lastDataRow()) +
                    " rows, " + std::to_string(sh.maxCols()) + " columns\r\n";
         }

@@ -82,30 +82,30 @@ std::vector<std::string> split(const std::string& text, char sep) {
 }  // namespace
 
 int Spread::neighbourSheet(int step) const {
-    for (int n = s_.activeSheet + step; n >= 1 && n <= SheetCount(); n += step)
-        if (s_.sheets[static_cast<std::size_t>(n - 1)].visible()) return n;
+    for (int n = state_.activeSheet + step; n >= 1 && n <= SheetCount(); n += step)
+        if (state_.sheets[static_cast<std::size_t>(n - 1)].visible()) return n;
     return 0;
 }
 
 bool Spread::moveActive(int col, int row) {
     col = std::clamp(col, 1, std::max(1, MaxCols()));
     row = std::clamp(row, 1, std::max(1, MaxRows()));
-    if (col == s_.activeCol && row == s_.activeRow) return true;
-    if (s_.editing) commitEdit();
+    if (col == state_.activeCol && row == state_.activeRow) return true;
+    if (state_.editing) commitEdit();
     bool cancel = false;
-    if (events()) raise(onLeaveCell, s_.activeCol, s_.activeRow, col, row, cancel);
+    if (events()) raise(onLeaveCell, state_.activeCol, state_.activeRow, col, row, cancel);
     if (cancel) return false;
-    s_.activeCol = col;
-    s_.activeRow = row;
+    state_.activeCol = col;
+    state_.activeRow = row;
     return true;
 }
 
 bool Spread::commitEdit() {
-    if (!s_.editing) return true;
-    s_.editing = false;
-    int col = s_.activeCol, row = s_.activeRow;
-    std::string text = std::move(s_.editText);
-    s_.editText.clear();
+    if (!state_.editing) return true;
+    state_.editing = false;
+    int col = state_.activeCol, row = state_.activeRow;
+    std::string text = std::move(state_.editText);
+    state_.editText.clear();
     if (text == GetText(col, row)) return true;
     const CellFormat& f = cellFormat(col, row);
     if (f.type == CellTypeDate && !text.empty()) {
@@ -128,11 +128,11 @@ void Spread::EditMode(bool v) {
         commitEdit();
         return;
     }
-    if (s_.editing || lockedForInput(s_.activeCol, s_.activeRow) ||
-        !typable(cellType(s_.activeCol, s_.activeRow)))
+    if (state_.editing || lockedForInput(state_.activeCol, state_.activeRow) ||
+        !typable(cellType(state_.activeCol, state_.activeRow)))
         return;
-    s_.editText = GetText(s_.activeCol, s_.activeRow);
-    s_.editing = true;
+    state_.editText = GetText(state_.activeCol, state_.activeRow);
+    state_.editing = true;
 }
 
 void Spread::userWrite(int col, int row, const std::string& text, InputTally& tally) {
@@ -142,7 +142,8 @@ void Spread::userWrite(int col, int row, const std::string& text, InputTally& ta
         return;
     const int type = cellType(col, row);
     if (type == CellTypeButton || type == CellTypeStaticText) return;
-    if (s_.editing && s_.sheet == s_.activeSheet && col == s_.activeCol && row == s_.activeRow)
+    if (state_.editing && state_.sheet == state_.activeSheet && col == state_.activeCol &&
+        row == state_.activeRow)
         return;  // the cell being edited is the editor's
     const std::string before = GetText(col, row);
     std::string why = refusal(cellFormat(col, row), text);
@@ -187,7 +188,7 @@ namespace {
 // Runs a person's action on the grid: focus first, then the action inside the
 // window's dispatcher; the action's answer, false when the focus could not move.
 template <class Fn>
-bool act(ui::Form* form, Spread* self, Fn fn, bool& result) {
+bool focusThenRun(ui::Form* form, Spread* self, Fn fn, bool& result) {
     result = false;
     if (form && !form->moveFocus(self)) return false;
     ShownSheetAddressed shown(*self);
@@ -231,12 +232,12 @@ std::vector<int> landingPlaces(int first, std::size_t count, int last, Hidden hi
 bool Spread::clickCell(int col, int row) {
     bool result = false;
     userAction("click a cell", [&] {
-        act(
+        focusThenRun(
             parentForm(), this,
             [&] {
                 if (!moveActive(col, row)) return false;
-                s_.selections.clear();
-                int c = s_.activeCol, r = s_.activeRow;
+                state_.selections.clear();
+                int c = state_.activeCol, r = state_.activeRow;
                 int type = cellType(c, r);
                 if (type == CellTypeCheckBox) {
                     if (lockedForInput(c, r)) return false;
@@ -254,16 +255,16 @@ bool Spread::clickCell(int col, int row) {
 bool Spread::selectBlock(int col, int row, int col2, int row2, bool add) {
     bool result = false;
     userAction("select cells", [&] {
-        act(
+        focusThenRun(
             parentForm(), this,
             [&] {
                 const int c = col == -1 ? std::max(1, shownCol(0, 1, 1)) : col;
                 const int r = row == -1 ? std::max(1, shownRow(0, 1, 1)) : row;
                 if (!moveActive(c, r)) return false;
-                if (!add) s_.selections.clear();
-                s_.selections.push_back(sheet().resolve(Block{col, row, col2, row2}));
-                s_.extentCol = col2;
-                s_.extentRow = row2;
+                if (!add) state_.selections.clear();
+                state_.selections.push_back(sheet().resolve(Block{col, row, col2, row2}));
+                state_.extentCol = col2;
+                state_.extentRow = row2;
                 return true;
             },
             result);
@@ -274,10 +275,10 @@ bool Spread::selectBlock(int col, int row, int col2, int row2, bool add) {
 bool Spread::extendBlock(int col, int row) {
     bool result = false;
     userAction("select cells", [&] {
-        act(
+        focusThenRun(
             parentForm(), this,
             [&] {
-                if (s_.editing && !commitEdit()) return false;
+                if (state_.editing && !commitEdit()) return false;
                 shapeBlock(col, row);
                 return true;
             },
@@ -287,12 +288,12 @@ bool Spread::extendBlock(int col, int row) {
 }
 
 void Spread::shapeBlock(int col, int row) {
-    if (!s_.selections.empty()) s_.selections.pop_back();
-    s_.extentCol = col;
-    s_.extentRow = row;
-    if (col == s_.activeCol && row == s_.activeRow) return;  // a single cell is no block
-    s_.selections.push_back(sheet().resolve(
-        Block{col == -1 ? -1 : s_.activeCol, row == -1 ? -1 : s_.activeRow, col, row}));
+    if (!state_.selections.empty()) state_.selections.pop_back();
+    state_.extentCol = col;
+    state_.extentRow = row;
+    if (col == state_.activeCol && row == state_.activeRow) return;  // a single cell is no block
+    state_.selections.push_back(sheet().resolve(
+        Block{col == -1 ? -1 : state_.activeCol, row == -1 ? -1 : state_.activeRow, col, row}));
 }
 
 int Spread::shownCol(int from, int count, int step) const {
@@ -306,9 +307,9 @@ int Spread::shownRow(int from, int count, int step) const {
 void Spread::navigate(int keyCode, bool ctrl, bool extend) {
     // With Shift the far corner of the block moves (from the active cell when
     // there is no block yet); a whole-row or whole-column side stays whole.
-    const bool shaping = extend && !s_.selections.empty();
-    int c = shaping ? s_.extentCol : s_.activeCol;
-    int r = shaping ? s_.extentRow : s_.activeRow;
+    const bool shaping = extend && !state_.selections.empty();
+    int c = shaping ? state_.extentCol : state_.activeCol;
+    int r = shaping ? state_.extentRow : state_.activeRow;
     const int lastCol = MaxCols() + 1;
     auto cols = [&](int to) {
         if (c != -1) c = to;
@@ -351,11 +352,11 @@ void Spread::navigate(int keyCode, bool ctrl, bool extend) {
     if (c != -1) c = std::clamp(c, 1, std::max(1, MaxCols()));
     if (r != -1) r = std::clamp(r, 1, std::max(1, MaxRows()));
     if (extend) {
-        if (s_.editing && !commitEdit()) return;
+        if (state_.editing && !commitEdit()) return;
         shapeBlock(c, r);
         return;
     }
-    if (moveActive(c, r)) s_.selections.clear();
+    if (moveActive(c, r)) state_.selections.clear();
 }
 
 bool Spread::tabStop(int col, int row) const {
@@ -377,7 +378,7 @@ bool Spread::walkTab(bool backwards, int col, int row) {
     for (long long at = from + step; at >= 0 && at < cells; at += step) {
         const int c = static_cast<int>(at % cols) + 1, r = static_cast<int>(at / cols) + 1;
         if (!tabStop(c, r)) continue;
-        if (moveActive(c, r)) s_.selections.clear();
+        if (moveActive(c, r)) state_.selections.clear();
         return true;  // moved, or kept by LeaveCell: the key stays in the grid
     }
     return false;
@@ -390,7 +391,7 @@ void Spread::pressButton(int col, int row) {
 bool Spread::clickSheetTab(int n) {
     bool result = false;
     userAction("click a sheet tab", [&] {
-        act(
+        focusThenRun(
             parentForm(), this,
             [&] {
                 if (n < 1 || n > SheetCount() || !sheetAt(n).visible()) return false;
@@ -405,11 +406,11 @@ bool Spread::clickSheetTab(int n) {
 bool Spread::pressTab(bool backwards, int col, int row) {
     bool result = false;
     userAction("press Tab", [&] {
-        act(
+        focusThenRun(
             parentForm(), this,
             [&] {
-                return walkTab(backwards, col > 0 ? col : s_.activeCol,
-                               row > 0 ? row : s_.activeRow);
+                return walkTab(backwards, col > 0 ? col : state_.activeCol,
+                               row > 0 ? row : state_.activeRow);
             },
             result);
     });
@@ -418,28 +419,28 @@ bool Spread::pressTab(bool backwards, int col, int row) {
 
 bool Spread::userTab(bool backwards) {
     ShownSheetAddressed shown(*this);
-    return walkTab(backwards, s_.activeCol, s_.activeRow);
+    return walkTab(backwards, state_.activeCol, state_.activeRow);
 }
 
 bool Spread::userEscape() {
-    if (!s_.editing) return false;
-    s_.editing = false;
-    s_.editText.clear();
+    if (!state_.editing) return false;
+    state_.editing = false;
+    state_.editText.clear();
     return true;
 }
 
 bool Spread::typeText(const std::string& text) {
     bool result = false;
     userAction("type into a cell", [&] {
-        act(
+        focusThenRun(
             parentForm(), this,
             [&] {
-                int c = s_.activeCol, r = s_.activeRow;
+                int c = state_.activeCol, r = state_.activeRow;
                 int type = cellType(c, r);
                 if (lockedForInput(c, r) || !typable(type)) return false;
-                if (!s_.editing) {
-                    s_.editing = true;
-                    s_.editText.clear();
+                if (!state_.editing) {
+                    state_.editing = true;
+                    state_.editText.clear();
                 }
                 bool all = true;
                 for (char ch : text) {
@@ -447,7 +448,7 @@ bool Spread::typeText(const std::string& text) {
                         all = false;
                         continue;
                     }
-                    s_.editText += ch;
+                    state_.editText += ch;
                 }
                 return all;
             },
@@ -459,14 +460,14 @@ bool Spread::typeText(const std::string& text) {
 bool Spread::enterCell(int col, int row, const std::string& text) {
     bool result = false;
     userAction("enter a cell", [&] {
-        act(
+        focusThenRun(
             parentForm(), this,
             [&] {
                 if (!moveActive(col, row)) return false;
-                int c = s_.activeCol, r = s_.activeRow;
+                int c = state_.activeCol, r = state_.activeRow;
                 if (lockedForInput(c, r) || !typable(cellType(c, r))) return false;
-                s_.editing = true;
-                s_.editText = text;
+                state_.editing = true;
+                state_.editText = text;
                 return commitEdit();
             },
             result);
@@ -483,11 +484,11 @@ bool Spread::chooseComboItem(int col, int row, const std::string& item) {
 bool Spread::chooseComboItem(int col, int row, int index) {
     bool result = false;
     userAction("choose from a list", [&] {
-        act(
+        focusThenRun(
             parentForm(), this,
             [&] {
                 if (!moveActive(col, row)) return false;
-                int c = s_.activeCol, r = s_.activeRow;
+                int c = state_.activeCol, r = state_.activeRow;
                 const CellFormat& f = cellFormat(c, r);
                 if (f.type != CellTypeComboBox || lockedForInput(c, r)) return false;
                 if (index < 0 || index >= static_cast<int>(f.comboItems.size())) {
@@ -508,8 +509,8 @@ bool Spread::chooseComboItem(int col, int row, int index) {
 }
 
 std::vector<Block> Spread::inputBlocks() const {
-    if (!s_.selections.empty()) return s_.selections;
-    return {Block{s_.activeCol, s_.activeRow, s_.activeCol, s_.activeRow}};
+    if (!state_.selections.empty()) return state_.selections;
+    return {Block{state_.activeCol, state_.activeRow, state_.activeCol, state_.activeRow}};
 }
 
 InputTally Spread::writeBlocks(const std::vector<Block>& blocks, const std::string& text,
@@ -548,7 +549,7 @@ InputTally Spread::ClipboardPaste() {
         }
     }
     if (!normal.empty() && normal.back() == '\n') normal.pop_back();
-    if (s_.editing) commitEdit();
+    if (state_.editing) commitEdit();
     // One value fills the blocks (a cell copied in a spreadsheet program
     // comes with a line end after it).
     InputTally tally;
@@ -558,10 +559,10 @@ InputTally Spread::ClipboardPaste() {
         return tally;
     }
 
-    int col0 = s_.activeCol, row0 = s_.activeRow;
-    if (!s_.selections.empty()) {
-        col0 = std::max(1, s_.selections.front().col);
-        row0 = std::max(1, s_.selections.front().row);
+    int col0 = state_.activeCol, row0 = state_.activeRow;
+    if (!state_.selections.empty()) {
+        col0 = std::max(1, state_.selections.front().col);
+        row0 = std::max(1, state_.selections.front().row);
     }
     const auto lines = split(normal, '\n');
     std::size_t widest = 0;
@@ -604,7 +605,7 @@ void Spread::ClipboardCopy() const {
 
 void Spread::userKey(int keyCode, int keyAscii, int shift) {
     ShownSheetAddressed shown(*this);
-    int c = s_.activeCol, r = s_.activeRow;
+    int c = state_.activeCol, r = state_.activeRow;
     bool ctrl = (shift & ui::vbCtrlMask) != 0;
     // Ctrl+PgDn and Ctrl+PgUp show the next and the previous visible sheet.
     if (ctrl && (keyCode == ui::vbKeyPageDown || keyCode == ui::vbKeyPageUp)) {
@@ -621,14 +622,14 @@ void Spread::userKey(int keyCode, int keyAscii, int shift) {
     }
     // A cut is a copy, then the clear Delete makes.
     if (ctrl && keyCode == 'X') {
-        if (s_.editing) return;
+        if (state_.editing) return;
         ClipboardCopy();
         clearCells(inputBlocks());
         return;
     }
     switch (keyCode) {
         case ui::vbKeyReturn:
-            if (!s_.editing && cellType(c, r) == CellTypeButton) {
+            if (!state_.editing && cellType(c, r) == CellTypeButton) {
                 pressButton(c, r);
                 return;
             }
@@ -638,7 +639,7 @@ void Spread::userKey(int keyCode, int keyAscii, int shift) {
             EditMode(true);
             return;
         case ui::vbKeyDelete:
-            if (s_.editing) return;
+            if (state_.editing) return;
             clearCells(inputBlocks());
             return;
         case ui::vbKeyLeft:
@@ -662,7 +663,7 @@ void Spread::userKey(int keyCode, int keyAscii, int shift) {
             }
             break;
         case ui::vbKeyBack:
-            if (s_.editing && !s_.editText.empty()) s_.editText.pop_back();
+            if (state_.editing && !state_.editText.empty()) state_.editText.pop_back();
             return;
         default:
             break;
@@ -670,11 +671,11 @@ void Spread::userKey(int keyCode, int keyAscii, int shift) {
     if (keyAscii >= 32 && !lockedForInput(c, r) && typable(cellType(c, r))) {
         if (cellType(c, r) == CellTypeNumber && !numberCharacter(static_cast<char>(keyAscii)))
             return;
-        if (!s_.editing) {
-            s_.editing = true;
-            s_.editText.clear();
+        if (!state_.editing) {
+            state_.editing = true;
+            state_.editText.clear();
         }
-        s_.editText += static_cast<char>(keyAscii);
+        state_.editText += static_cast<char>(keyAscii);
     }
 }
 

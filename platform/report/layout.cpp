@@ -30,33 +30,33 @@ struct RecordRef {
 class Layouter : public LayoutPass, public FormulaScope {
   public:
     Layouter(ReportState& s, Mode mode, long total, long keepLimit)
-        : s_(s), mode_(mode), total_(total), keepLimit_(keepLimit), k_(fitScale(s)) {
+        : state_(s), mode_(mode), total_(total), keepLimit_(keepLimit), k_(fitScale(s)) {
         std::vector<const DatabaseTable*> tables, subTables;
-        for (const DatabaseTable& t : s_.tables) tables.push_back(&t);
-        for (const Subreport& sub : s_.subreports) subTables.push_back(&sub.tables_[0]);
+        for (const DatabaseTable& t : state_.tables) tables.push_back(&t);
+        for (const Subreport& sub : state_.subreports) subTables.push_back(&sub.tables_[0]);
         source_ = std::make_unique<RecordSource>(
-            s_.def, tables, subTables,
-            [this](const std::string& place) { return s_.where(place); });
+            state_.def, tables, subTables,
+            [this](const std::string& place) { return state_.where(place); });
         bindAll();
         // Every column a formula reads is read, and no other.
         for (const auto& [table, col] : slots_) source_->need(table, col);
-        std::optional<SqlCondition> narrow = s_.selection.sqlCondition(sqlContext(), *this);
+        std::optional<SqlCondition> narrow = state_.selection.sqlCondition(sqlContext(), *this);
         RecordSource::Keep keep;
-        if (!s_.selection.empty()) {
+        if (!state_.selection.empty()) {
             keep = [this](const std::shared_ptr<const RecordChunk>& chunk, int row) {
                 const RecordRef saved = cur_;
                 cur_ = {chunk, row};
-                const bool kept = truth(s_.selection.evaluate(*this));
+                const bool kept = truth(state_.selection.evaluate(*this));
                 cur_ = saved;
                 return kept;
             };
         }
         source_->start(std::move(narrow), std::move(keep));
         for (auto& [table, col] : slots_) col = source_->fetched(table, col);
-        subKeyCols_.resize(s_.def.subreports.size());
+        subKeyCols_.resize(state_.def.subreports.size());
         for (std::size_t k = 0; k < subKeyCols_.size(); ++k)
             subKeyCols_[k] = source_->subKeys(static_cast<int>(k));
-        groupKeys_.resize(s_.def.groups.size());
+        groupKeys_.resize(state_.def.groups.size());
     }
 
     // FormulaScope
@@ -74,7 +74,7 @@ class Layouter : public LayoutPass, public FormulaScope {
     }
     vb::Variant formulaValue(int index) const override {
         if (constant_[index]) return constValue_[index];
-        return s_.formulas[index].formula_.evaluate(*this);
+        return state_.formulas[index].formula_.evaluate(*this);
     }
     long pageNumber() const override { return pageNumber_; }
     long totalPageCount() const override { return finishing_ ? pageTotal_ : pagesBegun_; }
@@ -94,7 +94,7 @@ class Layouter : public LayoutPass, public FormulaScope {
     long pagesMade() const override { return pagesBegun_; }
 
     std::vector<PageRange> takeRanges() override {
-        if (s_.def.groups.empty() || ranges_.empty()) {
+        if (state_.def.groups.empty() || ranges_.empty()) {
             ranges_.clear();
             for (long p = 1; p <= pagesBegun_; ++p) ranges_.push_back({p, p});
         }
@@ -122,18 +122,19 @@ class Layouter : public LayoutPass, public FormulaScope {
             return static_cast<int>(slots_.size() - 1);
         };
         if (sub >= 0) {
-            if (table.empty() || vb::EqualsIgnoreCase(table, s_.def.subreports[sub].data.source)) {
+            if (table.empty() ||
+                vb::EqualsIgnoreCase(table, state_.def.subreports[sub].data.source)) {
                 int col = columnOf(kSubBase + sub, field);
                 if (col >= 0) return slotOf(kSubBase + sub, col);
                 if (!table.empty()) return -1;
             }
         }
-        if (table.empty() || vb::EqualsIgnoreCase(table, s_.tables[0].Name())) {
+        if (table.empty() || vb::EqualsIgnoreCase(table, state_.tables[0].Name())) {
             int col = columnOf(0, field);
             return col < 0 ? -1 : slotOf(0, col);
         }
-        for (std::size_t i = 1; i < s_.tables.size(); ++i) {
-            if (!vb::EqualsIgnoreCase(table, s_.tables[i].Name())) continue;
+        for (std::size_t i = 1; i < state_.tables.size(); ++i) {
+            if (!vb::EqualsIgnoreCase(table, state_.tables[i].Name())) continue;
             int col = columnOf(static_cast<int>(i), field);
             return col < 0 ? -1 : slotOf(static_cast<int>(i), col);
         }
@@ -155,7 +156,7 @@ class Layouter : public LayoutPass, public FormulaScope {
                                  false};
             }
             if (table >= kSubBase) return std::nullopt;
-            const LinkDef& link = s_.def.data.links[table - 1];
+            const LinkDef& link = state_.def.data.links[table - 1];
             for (const auto& [own, mainField] : link.on) {
                 if (columnOf(table, own) != col) continue;
                 const int mainCol = columnOf(0, mainField);
@@ -173,8 +174,9 @@ class Layouter : public LayoutPass, public FormulaScope {
             return bindField(t, f, sub);
         };
         b.formula = [this](const std::string& name) {
-            for (std::size_t i = 0; i < s_.formulas.size(); ++i)
-                if (vb::EqualsIgnoreCase(s_.formulas[i].name_, name)) return static_cast<int>(i);
+            for (std::size_t i = 0; i < state_.formulas.size(); ++i)
+                if (vb::EqualsIgnoreCase(state_.formulas[i].name_, name))
+                    return static_cast<int>(i);
             return -1;
         };
         return b;
@@ -182,7 +184,7 @@ class Layouter : public LayoutPass, public FormulaScope {
 
     void bindItems(std::vector<ItemDef>& items, int sub) {
         for (ItemDef& it : items) {
-            std::string place = s_.where(it.place);
+            std::string place = state_.where(it.place);
             it.value.bind(binder(sub), place);
             it.visibleIf.bind(binder(sub), place + ", visibleIf");
             it.boldIf.bind(binder(sub), place + ", boldIf");
@@ -190,18 +192,18 @@ class Layouter : public LayoutPass, public FormulaScope {
     }
 
     void bindAll() {
-        std::size_t n = s_.formulas.size();
-        for (FormulaField& f : s_.formulas)
-            f.formula_.bind(binder(-1), s_.where("formula " + f.name_));
+        std::size_t n = state_.formulas.size();
+        for (FormulaField& f : state_.formulas)
+            f.formula_.bind(binder(-1), state_.where("formula " + f.name_));
         // A formula that refers to itself, directly or not, has no value.
         std::vector<int> state(n, 0);
         std::function<void(int)> visit = [&](int i) {
             if (state[i] == 2) return;
             if (state[i] == 1)
-                throw ReportError(s_.where("formula " + s_.formulas[i].name_) +
+                throw ReportError(state_.where("formula " + state_.formulas[i].name_) +
                                   ": refers to itself");
             state[i] = 1;
-            for (int r : s_.formulas[i].formula_.formulaRefs()) visit(r);
+            for (int r : state_.formulas[i].formula_.formulaRefs()) visit(r);
             state[i] = 2;
         };
         for (std::size_t i = 0; i < n; ++i) visit(static_cast<int>(i));
@@ -211,27 +213,27 @@ class Layouter : public LayoutPass, public FormulaScope {
         std::vector<int> isConst(n, -1);
         std::function<bool(int)> constantOf = [&](int i) -> bool {
             if (isConst[i] >= 0) return isConst[i];
-            bool c = !s_.formulas[i].formula_.usesRecord();
-            for (int r : s_.formulas[i].formula_.formulaRefs()) c = c && constantOf(r);
+            bool c = !state_.formulas[i].formula_.usesRecord();
+            for (int r : state_.formulas[i].formula_.formulaRefs()) c = c && constantOf(r);
             isConst[i] = c;
             return c;
         };
         for (std::size_t i = 0; i < n; ++i) {
             if (constantOf(static_cast<int>(i))) {
-                constValue_[i] = s_.formulas[i].formula_.evaluate(*this);
+                constValue_[i] = state_.formulas[i].formula_.evaluate(*this);
                 constant_[i] = true;
             }
         }
-        s_.selection.bind(binder(-1), s_.where("record selection"));
-        for (GroupDef& g : s_.def.groups) g.by.bind(binder(-1), s_.where("group"));
-        for (SectionDef& sec : s_.def.sections) {
-            sec.suppressIf.bind(binder(-1), s_.where(sec.place + ", suppressIf"));
-            sec.keepWithPrevious.bind(binder(-1), s_.where(sec.place + ", keepWithPrevious"));
+        state_.selection.bind(binder(-1), state_.where("record selection"));
+        for (GroupDef& g : state_.def.groups) g.by.bind(binder(-1), state_.where("group"));
+        for (SectionDef& sec : state_.def.sections) {
+            sec.suppressIf.bind(binder(-1), state_.where(sec.place + ", suppressIf"));
+            sec.keepWithPrevious.bind(binder(-1), state_.where(sec.place + ", keepWithPrevious"));
             bindItems(sec.items, -1);
         }
-        for (std::size_t k = 0; k < s_.def.subreports.size(); ++k) {
-            bindItems(s_.def.subreports[k].items, static_cast<int>(k));
-            bindItems(s_.def.subreports[k].header, static_cast<int>(k));
+        for (std::size_t k = 0; k < state_.def.subreports.size(); ++k) {
+            bindItems(state_.def.subreports[k].items, static_cast<int>(k));
+            bindItems(state_.def.subreports[k].header, static_cast<int>(k));
         }
     }
 
@@ -448,7 +450,7 @@ class Layouter : public LayoutPass, public FormulaScope {
 
     // A subreport's header and rows, from the subreport item's top.
     Composed composeSubreport(const ItemDef& it, double x0) {
-        const SubreportDef& sd = s_.def.subreports[it.subreport];
+        const SubreportDef& sd = state_.def.subreports[it.subreport];
         const double x = x0 + it.x;
         Listing listing;
         Composed header = compose(sd.header, x, sd.headerHeight);
@@ -494,12 +496,12 @@ class Layouter : public LayoutPass, public FormulaScope {
 
     double footerHeight() const {
         double footer = 0;
-        for (const SectionDef& sec : s_.def.sections)
+        for (const SectionDef& sec : state_.def.sections)
             if (sec.kind == SectionKind::PageFooter) footer += sec.height;
         return footer;
     }
 
-    double bodyBottom() const { return s_.def.pageHeight / k_ - margin(2) - footerHeight(); }
+    double bodyBottom() const { return state_.def.pageHeight / k_ - margin(2) - footerHeight(); }
 
     // The template's content is as wide as its page less its own margins.
     // Margins that leave less room than that shrink the whole page's content
@@ -516,7 +518,7 @@ class Layouter : public LayoutPass, public FormulaScope {
     }
 
     // A margin (top, left, bottom, right) at the template's scale.
-    double margin(int which) const { return s_.marginOnPage(which) / k_; }
+    double margin(int which) const { return state_.marginOnPage(which) / k_; }
 
     // A page's marks hold each marked value once, in the order met.
     static void addMark(std::vector<std::string>& marks, const std::string& text) {
@@ -626,18 +628,18 @@ class Layouter : public LayoutPass, public FormulaScope {
     // page footers, the page headers and the group headers it repeats.
     double roomOfNewPage() {
         double top = margin(0);
-        for (const SectionDef& sec : s_.def.sections)
+        for (const SectionDef& sec : state_.def.sections)
             if (sec.kind == SectionKind::PageHeader && !suppressed(sec))
                 top += compose(sec.items, margin(1), sec.height).height;
         if (inGroups_)
-            for (const SectionDef& sec : s_.def.sections)
+            for (const SectionDef& sec : state_.def.sections)
                 if (repeatsOnNewPage(sec) && !suppressed(sec))
                     top += compose(sec.items, margin(1), sec.height).height;
         return bodyBottom() - top;
     }
 
     bool repeatsOnNewPage(const SectionDef& sec) const {
-        return sec.kind == SectionKind::GroupHeader && s_.def.groups[sec.group].repeatHeader &&
+        return sec.kind == SectionKind::GroupHeader && state_.def.groups[sec.group].repeatHeader &&
                sec.group < openGroups_;
     }
 
@@ -650,18 +652,18 @@ class Layouter : public LayoutPass, public FormulaScope {
         headers_.clear();
         y_ = margin(0);
         if (pagesBegun_ == 1)
-            for (const SectionDef& sec : s_.def.sections)
+            for (const SectionDef& sec : state_.def.sections)
                 if (sec.kind == SectionKind::ReportHeader) place(sec, false);
         // Page headers are drawn when the page is finished, when the page
         // count is known.
-        for (const SectionDef& sec : s_.def.sections) {
+        for (const SectionDef& sec : state_.def.sections) {
             if (sec.kind != SectionKind::PageHeader || suppressed(sec)) continue;
             headers_.push_back({&sec, y_, cur_});
             y_ += compose(sec.items, margin(1), sec.height).height;
         }
         bodyTop_ = y_;
         if (inGroups_)
-            for (const SectionDef& sec : s_.def.sections)
+            for (const SectionDef& sec : state_.def.sections)
                 if (repeatsOnNewPage(sec)) place(sec, false);
         freshTop_ = y_;
         lastLines_.reset();
@@ -727,7 +729,7 @@ class Layouter : public LayoutPass, public FormulaScope {
     }
 
     void placeKind(SectionKind kind, int group, bool startsData) {
-        for (const SectionDef& sec : s_.def.sections)
+        for (const SectionDef& sec : state_.def.sections)
             if (sec.kind == kind && sec.group == group) placeBody(sec, startsData);
     }
 
@@ -735,7 +737,7 @@ class Layouter : public LayoutPass, public FormulaScope {
     // current record, as they would be placed.
     double heightOf(SectionKind kind, int group) {
         double height = 0;
-        for (const SectionDef& sec : s_.def.sections)
+        for (const SectionDef& sec : state_.def.sections)
             if (sec.kind == kind && sec.group == group && !suppressed(sec))
                 height += compose(sec.items, margin(1), sec.height).height;
         return height;
@@ -746,7 +748,7 @@ class Layouter : public LayoutPass, public FormulaScope {
     void keepHeadingsWithLines(int first) {
         if (y_ <= freshTop_ + kNear) return;
         double height = heightOf(SectionKind::Detail, -1);
-        for (int g = first; g < static_cast<int>(s_.def.groups.size()); ++g)
+        for (int g = first; g < static_cast<int>(state_.def.groups.size()); ++g)
             height += heightOf(SectionKind::GroupHeader, g);
         if (height > bodyBottom() - y_ + kNear) newPage();
     }
@@ -754,7 +756,7 @@ class Layouter : public LayoutPass, public FormulaScope {
     // Whether the record's lines stay on the page of the record before it
     // (a line that reads on from the one above, such as its monthly part).
     bool keptWithPrevious() const {
-        for (const SectionDef& sec : s_.def.sections)
+        for (const SectionDef& sec : state_.def.sections)
             if (sec.kind == SectionKind::Detail && !suppressed(sec) &&
                 !sec.keepWithPrevious.empty() && truth(sec.keepWithPrevious.evaluate(*this)))
                 return true;
@@ -768,7 +770,7 @@ class Layouter : public LayoutPass, public FormulaScope {
     // before that does not fit below it takes that one along to the next page.
     void placeLines(const RecordRef& r) {
         const bool hasLines =
-            std::any_of(s_.def.sections.begin(), s_.def.sections.end(),
+            std::any_of(state_.def.sections.begin(), state_.def.sections.end(),
                         [](const SectionDef& sec) { return sec.kind == SectionKind::Detail; });
         if (pendingNewPage_ && hasLines) {
             pendingNewPage_ = false;
@@ -826,7 +828,8 @@ class Layouter : public LayoutPass, public FormulaScope {
     void keepLastLinesWithFooters(int from) {
         if (!lastLines_ || linesOnPage_ <= static_cast<int>(lastLines_->records.size())) return;
         bool repeats = false;
-        for (int g = 0; g < openGroups_; ++g) repeats = repeats || s_.def.groups[g].repeatHeader;
+        for (int g = 0; g < openGroups_; ++g)
+            repeats = repeats || state_.def.groups[g].repeatHeader;
         if (!repeats) return;
         double footers = 0;
         for (int g = openGroups_ - 1; g >= from; --g)
@@ -881,7 +884,7 @@ class Layouter : public LayoutPass, public FormulaScope {
             case Phase::End:
                 cur_ = previous_;
                 closeGroups(0);
-                for (const SectionDef& sec : s_.def.sections)
+                for (const SectionDef& sec : state_.def.sections)
                     if (sec.kind == SectionKind::ReportFooter) place(sec, true);
                 completePage();
                 if (mode_ == Mode::Keep) {
@@ -902,11 +905,11 @@ class Layouter : public LayoutPass, public FormulaScope {
     }
 
     void record(const RecordRef& r) {
-        const int groupCount = static_cast<int>(s_.def.groups.size());
+        const int groupCount = static_cast<int>(state_.def.groups.size());
         cur_ = r;
         int changed = groupCount;
         for (int g = 0; g < groupCount; ++g) {
-            std::string k = formulaText(s_.def.groups[g].by.evaluate(*this));
+            std::string k = formulaText(state_.def.groups[g].by.evaluate(*this));
             if (changed == groupCount &&
                 (!previous_.valid() || !vb::EqualsIgnoreCase(k, groupKeys_[g])))
                 changed = g;
@@ -917,12 +920,13 @@ class Layouter : public LayoutPass, public FormulaScope {
             if (previous_.valid()) closeGroups(changed);
             cur_ = r;
             for (int g = changed; g < groupCount; ++g) {
-                if (previous_.valid() && s_.def.groups[g].newPagePerGroup) pendingNewPage_ = true;
+                if (previous_.valid() && state_.def.groups[g].newPagePerGroup)
+                    pendingNewPage_ = true;
                 if (pendingNewPage_) {
                     pendingNewPage_ = false;
                     // An outermost group that begins a page may begin its
                     // own run of page numbers.
-                    pendingNumberReset_ = g == 0 && s_.pageNumbersPerGroup;
+                    pendingNumberReset_ = g == 0 && state_.pageNumbersPerGroup;
                     newPage();
                 }
                 if (g == changed) keepHeadingsWithLines(g);
@@ -989,7 +993,7 @@ class Layouter : public LayoutPass, public FormulaScope {
         for (const std::string& m : head.marks) addMark(page.marks, m);
         cur_ = last;
         double y = bodyBottom();
-        for (const SectionDef& sec : s_.def.sections) {
+        for (const SectionDef& sec : state_.def.sections) {
             if (sec.kind != SectionKind::PageFooter || suppressed(sec)) continue;
             draw(compose(sec.items, margin(1), sec.height), y, page);
             y += sec.height;
@@ -1004,7 +1008,7 @@ class Layouter : public LayoutPass, public FormulaScope {
     // page numbers, from the runs of this pass when it kept its pages to the
     // end, else from those the count found.
     void numberPage(long number) {
-        const std::vector<long>& runs = mode_ == Mode::Keep ? runs_ : s_.numberRuns;
+        const std::vector<long>& runs = mode_ == Mode::Keep ? runs_ : state_.numberRuns;
         const long count = mode_ == Mode::Keep ? pagesBegun_ : total_;
         auto next = std::upper_bound(runs.begin(), runs.end(), number);
         const long first = next == runs.begin() ? 1 : *(next - 1);
@@ -1015,7 +1019,7 @@ class Layouter : public LayoutPass, public FormulaScope {
 
     enum class Phase { Start, Records, End, Done };
 
-    ReportState& s_;
+    ReportState& state_;
     Mode mode_;
     long total_ = 0;
     long keepLimit_ = 0;

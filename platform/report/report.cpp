@@ -48,7 +48,7 @@ void Section::NewPageAfter(bool on) {
 
 // ---- the report ------------------------------------------------------------
 
-Report::Report() : s_(std::make_unique<ReportState>()) {}
+Report::Report() : state_(std::make_unique<ReportState>()) {}
 Report::~Report() = default;
 
 std::unique_ptr<Report> Report::open(const std::string& templatePath) {
@@ -57,7 +57,7 @@ std::unique_ptr<Report> Report::open(const std::string& templatePath) {
 
 std::unique_ptr<Report> Report::fromTemplate(TemplateDef def) {
     std::unique_ptr<Report> r(new Report());
-    ReportState& s = *r->s_;
+    ReportState& s = *r->state_;
     s.def = std::move(def);
     s.margins[0] = std::lround(s.def.marginTop);
     s.margins[1] = std::lround(s.def.marginLeft);
@@ -119,85 +119,85 @@ std::unique_ptr<Report> Report::fromTemplate(TemplateDef def) {
 }
 
 const std::string& Report::Path() const {
-    return s_->def.path;
+    return state_->def.path;
 }
 std::vector<Section>& Report::Sections() {
-    return s_->sections;
+    return state_->sections;
 }
 std::vector<DatabaseTable>& Report::Tables() {
-    return s_->tables;
+    return state_->tables;
 }
 std::vector<Subreport>& Report::Subreports() {
-    return s_->subreports;
+    return state_->subreports;
 }
 
 FormulaField* Report::FormulaFieldByName(const std::string& name) {
-    for (FormulaField& f : s_->formulas)
+    for (FormulaField& f : state_->formulas)
         if (vb::EqualsIgnoreCase(f.name_, name)) return &f;
     return nullptr;
 }
 
 const std::string& Report::RecordSelectionFormula() const {
-    return s_->selectionText;
+    return state_->selectionText;
 }
 
 void Report::RecordSelectionFormula(const std::string& formulaText) {
-    Formula f = Formula::parse(formulaText, s_->where("record selection"));
-    s_->selection = std::move(f);
-    s_->selectionText = formulaText;
-    s_->invalidate();
+    Formula f = Formula::parse(formulaText, state_->where("record selection"));
+    state_->selection = std::move(f);
+    state_->selectionText = formulaText;
+    state_->invalidate();
 }
 
 const std::string& Report::PrinterName() const {
-    return s_->printerName;
+    return state_->printerName;
 }
 void Report::PrinterName(std::string name) {
-    s_->printerName = std::move(name);
+    state_->printerName = std::move(name);
 }
 
 bool Report::PageNumbersPerGroup() const {
-    return s_->pageNumbersPerGroup;
+    return state_->pageNumbersPerGroup;
 }
 void Report::PageNumbersPerGroup(bool on) {
-    if (s_->pageNumbersPerGroup == on) return;
-    s_->pageNumbersPerGroup = on;
-    s_->invalidate();
+    if (state_->pageNumbersPerGroup == on) return;
+    state_->pageNumbersPerGroup = on;
+    state_->invalidate();
 }
 
 long Report::TopMargin() const {
-    return s_->margins[0];
+    return state_->margins[0];
 }
 long Report::LeftMargin() const {
-    return s_->margins[1];
+    return state_->margins[1];
 }
 long Report::BottomMargin() const {
-    return s_->margins[2];
+    return state_->margins[2];
 }
 long Report::RightMargin() const {
-    return s_->margins[3];
+    return state_->margins[3];
 }
 void Report::TopMargin(long v) {
-    s_->setMargin(0, v);
+    state_->setMargin(0, v);
 }
 void Report::LeftMargin(long v) {
-    s_->setMargin(1, v);
+    state_->setMargin(1, v);
 }
 void Report::BottomMargin(long v) {
-    s_->setMargin(2, v);
+    state_->setMargin(2, v);
 }
 void Report::RightMargin(long v) {
-    s_->setMargin(3, v);
+    state_->setMargin(3, v);
 }
 
 double Report::PageWidth() const {
-    return s_->def.pageWidth;
+    return state_->def.pageWidth;
 }
 double Report::PageHeight() const {
-    return s_->def.pageHeight;
+    return state_->def.pageHeight;
 }
 
 Report::MarginLimits Report::MarginLimit() const {
-    const TemplateDef& d = s_->def;
+    const TemplateDef& d = state_->def;
     double fixed = 0;
     std::optional<double> line;
     for (const SectionDef& sec : d.sections) {
@@ -220,32 +220,32 @@ Report::MarginLimits Report::MarginLimit() const {
 }
 
 void Report::DiscardSavedData() {
-    s_->invalidate();
+    state_->invalidate();
 }
 
 long Report::PageCount() {
-    s_->ensureCount();
-    return s_->pageCount;
+    state_->ensureCount();
+    return state_->pageCount;
 }
 
 const Page& Report::page(long number) {
-    return s_->page(number);
+    return state_->page(number);
 }
 
 std::vector<PageRange> Report::GroupPages() {
-    s_->ensureCount();
-    return s_->groupRanges;
+    state_->ensureCount();
+    return state_->groupRanges;
 }
 
 void Report::forEachPage(long first, long last,
                          const std::function<void(long, const Page&)>& visit) {
-    s_->forEachPage(first, last, visit);
+    state_->forEachPage(first, last, visit);
 }
 
 void Report::Export(ExportFormat format, long firstPage, long lastPage, const std::string& path) {
-    s_->ensureCount();
-    if (firstPage < 1 || lastPage < firstPage || lastPage > s_->pageCount)
-        s_->noSuchPages(firstPage, lastPage);
+    state_->ensureCount();
+    if (firstPage < 1 || lastPage < firstPage || lastPage > state_->pageCount)
+        state_->noSuchPages(firstPage, lastPage);
     PageFile file(*this, format, path);
     forEachPage(firstPage, lastPage, [&](long, const Page& p) { file.add(p); });
     file.finish();
@@ -253,13 +253,13 @@ void Report::Export(ExportFormat format, long firstPage, long lastPage, const st
 
 void Report::RenderPng(long pageNumber, const std::string& path, double dpi) {
     const Page& p = page(pageNumber);
-    writePng(p, s_->def.pageWidth, s_->def.pageHeight, dpi, path, s_->def.path);
+    writePng(p, state_->def.pageWidth, state_->def.pageHeight, dpi, path, state_->def.path);
 }
 
 // ---- files of pages --------------------------------------------------------
 
 PageFile::PageFile(Report& report, ExportFormat format, const std::string& path) {
-    const ReportState& s = *report.s_;
+    const ReportState& s = *report.state_;
     const long margins[4] = {s.marginOnPage(0), s.marginOnPage(1), s.marginOnPage(2),
                              s.marginOnPage(3)};
     writer_ = format == ExportFormat::Pdf

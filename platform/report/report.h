@@ -236,7 +236,7 @@ class Report {
   private:
     friend class PageFile;
     Report();
-    std::unique_ptr<ReportState> s_;
+    std::unique_ptr<ReportState> state_;
 };
 
 // A file of a report's pages written one page at a time (with forEachPage):

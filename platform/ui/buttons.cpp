@@ -11,13 +11,13 @@ namespace tds::ui {
 using namespace detail;
 
 const std::string& CommandButton::Caption() const {
-    return d_.caption;
+    return properties_.caption;
 }
 void CommandButton::Caption(std::string v) {
-    d_.caption = std::move(v);
+    properties_.caption = std::move(v);
 }
 char CommandButton::accessKey() const {
-    const std::string& c = d_.caption;
+    const std::string& c = properties_.caption;
     for (std::size_t i = 0; i + 1 < c.size(); ++i) {
         if (c[i] != '&') continue;
         if (c[i + 1] == '&') {
@@ -29,27 +29,29 @@ char CommandButton::accessKey() const {
     return 0;
 }
 bool CommandButton::Default() const {
-    return d_.isDefault;
+    return properties_.isDefault;
 }
 void CommandButton::Default(bool v) {
     // Only one Default button per window.
     if (v && parentForm()) {
         for (Control* c : parentForm()->controls()) {
-            if (auto* b = dynamic_cast<CommandButton*>(c); b && b != this) b->d_.isDefault = false;
+            if (auto* b = dynamic_cast<CommandButton*>(c); b && b != this)
+                b->properties_.isDefault = false;
         }
     }
-    d_.isDefault = v;
+    properties_.isDefault = v;
 }
 bool CommandButton::Cancel() const {
-    return d_.isCancel;
+    return properties_.isCancel;
 }
 void CommandButton::Cancel(bool v) {
     if (v && parentForm()) {
         for (Control* c : parentForm()->controls()) {
-            if (auto* b = dynamic_cast<CommandButton*>(c); b && b != this) b->d_.isCancel = false;
+            if (auto* b = dynamic_cast<CommandButton*>(c); b && b != this)
+                b->properties_.isCancel = false;
         }
     }
-    d_.isCancel = v;
+    properties_.isCancel = v;
 }
 void CommandButton::Value(bool v) {
     if (v) raise(onClick);
@@ -64,57 +66,57 @@ void CommandButton::userKey(int keyCode, int keyAscii, int shift) {
 // ---- CheckBox
 
 const std::string& CheckBox::Caption() const {
-    return d_.caption;
+    return properties_.caption;
 }
 void CheckBox::Caption(std::string v) {
-    d_.caption = std::move(v);
+    properties_.caption = std::move(v);
 }
 int CheckBox::Value() const {
-    return d_.value;
+    return properties_.value;
 }
 void CheckBox::Value(int v) {
     if (v < vbUnchecked || v > vbGrayed) throw invalidPropertyValue();
-    if (v == d_.value) return;
-    d_.value = v;
+    if (v == properties_.value) return;
+    properties_.value = v;
     raise(onClick);
 }
 int CheckBox::Alignment() const {
-    return d_.alignment;
+    return properties_.alignment;
 }
 void CheckBox::Alignment(int v) {
     requireAlignment(v);
-    d_.alignment = v;
+    properties_.alignment = v;
 }
 void CheckBox::userClick() {
-    Value(d_.value == vbUnchecked ? vbChecked : vbUnchecked);
+    Value(properties_.value == vbUnchecked ? vbChecked : vbUnchecked);
 }
 void CheckBox::userKey(int keyCode, int keyAscii, int shift) {
     if (keyAscii == vbKeySpace) userClick();
 }
 
 const std::string& OptionButton::Caption() const {
-    return d_.caption;
+    return properties_.caption;
 }
 void OptionButton::Caption(std::string v) {
-    d_.caption = std::move(v);
+    properties_.caption = std::move(v);
 }
 bool OptionButton::Value() const {
-    return d_.value;
+    return properties_.value;
 }
 void OptionButton::Value(bool v) {
     if (!v) {
-        d_.value = false;
+        properties_.value = false;
         return;
     }
-    if (d_.value) return;
+    if (properties_.value) return;
     if (parentForm()) {
         for (Control* c : parentForm()->controls()) {
             auto* other = dynamic_cast<OptionButton*>(c);
             if (other && other != this && other->Container() == Container())
-                other->d_.value = false;
+                other->properties_.value = false;
         }
     }
-    d_.value = true;
+    properties_.value = true;
     raise(onClick);
 }
 void OptionButton::userClick() {

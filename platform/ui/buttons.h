@@ -21,7 +21,7 @@ class CommandButton : public StatefulControl<CommandButtonData> {
     std::string typeName() const override { return "CommandButton"; }
     // A button that stops a run or closes its window (the Cancel button, or
     // one marked actsDuringRun) is pressed while a run is under way.
-    bool usableDuringRun() const override { return d_.actsDuringRun || Cancel(); }
+    bool usableDuringRun() const override { return properties_.actsDuringRun || Cancel(); }
     // Enter on a focused button presses that button, as Space does: while a
     // button has the focus it is the window's default, so a clerk who went
     // to Find (or Cancel) never has his Enter turned into the window's Ok.
@@ -42,7 +42,7 @@ class CommandButton : public StatefulControl<CommandButtonData> {
     void Cancel(bool v);
     // Marks a button that stops its window's run or closes the window, so a
     // person's press of it acts while that run is under way.
-    void actsDuringRun(bool v) { d_.actsDuringRun = v; }
+    void actsDuringRun(bool v) { properties_.actsDuringRun = v; }
     // Setting Value to true in code clicks the button, as in VB.
     void Value(bool v);
 

@@ -8,42 +8,42 @@ namespace tds::ui {
 using namespace detail;
 
 const std::string& Frame::Caption() const {
-    return d_.caption;
+    return properties_.caption;
 }
 void Frame::Caption(std::string v) {
-    d_.caption = std::move(v);
+    properties_.caption = std::move(v);
 }
 int Frame::BorderStyle() const {
-    return d_.borderStyle;
+    return properties_.borderStyle;
 }
 void Frame::BorderStyle(int v) {
-    d_.borderStyle = v;
+    properties_.borderStyle = v;
 }
 
 int PictureBox::Align() const {
-    return d_.align;
+    return properties_.align;
 }
 void PictureBox::Align(int v) {
     if (v < vbAlignNone || v > vbAlignRight) throw invalidPropertyValue();
-    d_.align = v;
+    properties_.align = v;
 }
 int PictureBox::BorderStyle() const {
-    return d_.borderStyle;
+    return properties_.borderStyle;
 }
 void PictureBox::BorderStyle(int v) {
-    d_.borderStyle = v;
+    properties_.borderStyle = v;
 }
 bool PictureBox::AutoRedraw() const {
-    return d_.autoRedraw;
+    return properties_.autoRedraw;
 }
 void PictureBox::AutoRedraw(bool v) {
-    d_.autoRedraw = v;
+    properties_.autoRedraw = v;
 }
 const std::string& PictureBox::Picture() const {
-    return d_.picture;
+    return properties_.picture;
 }
 void PictureBox::Picture(std::string path) {
-    d_.picture = std::move(path);
+    properties_.picture = std::move(path);
 }
 void PictureBox::Cls() {
     Refresh();

@@ -306,15 +306,15 @@ class KESTRUM_EXPORT StatefulControl : public Control {
     using Control::Control;
     void saveDesign() override {
         Control::saveDesign();
-        designed_ = d_;
+        designed_ = properties_;
     }
     void restoreDesign() override {
         Control::restoreDesign();
-        d_ = designed_;
+        properties_ = designed_;
     }
 
   protected:
-    Data d_;
+    Data properties_;
 
   private:
     Data designed_;

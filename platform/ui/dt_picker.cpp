@@ -10,17 +10,18 @@ namespace tds::ui {
 using namespace detail;
 
 vb::Variant DTPicker::Value() const {
-    if (d_.checkBox && !d_.checked) return vb::Variant(vb::null);
-    return vb::Variant(d_.value);
+    if (properties_.checkBox && !properties_.checked) return vb::Variant(vb::null);
+    return vb::Variant(properties_.value);
 }
 
 void DTPicker::setValue(vb::Date v, bool ticked) {
-    if ((d_.minDate && v < *d_.minDate) || (d_.maxDate && v > *d_.maxDate))
+    if ((properties_.minDate && v < *properties_.minDate) ||
+        (properties_.maxDate && v > *properties_.maxDate))
         throw invalidPropertyValue();
-    bool wasNull = d_.checkBox && !d_.checked;
-    bool changed = v != d_.value || (wasNull && ticked);
-    d_.value = v;
-    if (ticked) d_.checked = true;
+    bool wasNull = properties_.checkBox && !properties_.checked;
+    bool changed = v != properties_.value || (wasNull && ticked);
+    properties_.value = v;
+    if (ticked) properties_.checked = true;
     if (changed) raise(onChange);
 }
 
@@ -29,53 +30,54 @@ void DTPicker::Value(vb::Date v) {
 }
 
 void DTPicker::Value(vb::Null) {
-    if (!d_.checkBox) throw invalidPropertyValue();
-    if (!d_.checked) return;
-    d_.checked = false;
+    if (!properties_.checkBox) throw invalidPropertyValue();
+    if (!properties_.checked) return;
+    properties_.checked = false;
     raise(onChange);
 }
 
 vb::Date DTPicker::date() const {
-    return d_.value;
+    return properties_.value;
 }
 bool DTPicker::CheckBox() const {
-    return d_.checkBox;
+    return properties_.checkBox;
 }
 void DTPicker::CheckBox(bool v) {
-    d_.checkBox = v;
-    if (!v) d_.checked = true;
+    properties_.checkBox = v;
+    if (!v) properties_.checked = true;
 }
 bool DTPicker::checked() const {
-    return !d_.checkBox || d_.checked;
+    return !properties_.checkBox || properties_.checked;
 }
 int DTPicker::Format() const {
-    return d_.format;
+    return properties_.format;
 }
 void DTPicker::Format(int v) {
     if (v < 0 || v > 3) throw invalidPropertyValue();
-    d_.format = v;
+    properties_.format = v;
 }
 const std::string& DTPicker::CustomFormat() const {
-    return d_.customFormat;
+    return properties_.customFormat;
 }
 void DTPicker::CustomFormat(std::string v) {
-    d_.customFormat = std::move(v);
+    properties_.customFormat = std::move(v);
 }
 std::optional<vb::Date> DTPicker::MinDate() const {
-    return d_.minDate;
+    return properties_.minDate;
 }
 void DTPicker::MinDate(vb::Date v) {
-    d_.minDate = v;
+    properties_.minDate = v;
 }
 std::optional<vb::Date> DTPicker::MaxDate() const {
-    return d_.maxDate;
+    return properties_.maxDate;
 }
 void DTPicker::MaxDate(vb::Date v) {
-    d_.maxDate = v;
+    properties_.maxDate = v;
 }
 
 void DTPicker::userPick(vb::Date v) {
-    if ((d_.minDate && v < *d_.minDate) || (d_.maxDate && v > *d_.maxDate)) {
+    if ((properties_.minDate && v < *properties_.minDate) ||
+        (properties_.maxDate && v > *properties_.maxDate)) {
         throw ScriptError("date chooser " + Name() +
                           " offers no date outside its MinDate..MaxDate");
     }
@@ -87,14 +89,14 @@ void DTPicker::userPick(vb::Date v) {
 }
 
 void DTPicker::userTick(bool ticked) {
-    if (!d_.checkBox) throw ScriptError("date chooser " + Name() + " has no tick box");
+    if (!properties_.checkBox) throw ScriptError("date chooser " + Name() + " has no tick box");
     userAction("tick", [this, ticked] {
         if (!parentForm()->moveFocus(this)) return;
-        if (d_.checked == ticked) return;
+        if (properties_.checked == ticked) return;
         // A chooser that never held a date offers today's, as the desktop's
         // own does, rather than the first day of the date serials.
-        if (ticked && d_.value == vb::Date{}) d_.value = os::today();
-        d_.checked = ticked;
+        if (ticked && properties_.value == vb::Date{}) properties_.value = os::today();
+        properties_.checked = ticked;
         raise(onChange);
     });
 }

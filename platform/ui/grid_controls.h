@@ -28,26 +28,26 @@ class FormsList : public StatefulControl<FormsListData> {
   public:
     using StatefulControl::StatefulControl;
 
-    int ColumnCount() const { return d_.columnCount; }
+    int ColumnCount() const { return properties_.columnCount; }
     void ColumnCount(int v);  // 0 or more (else error 380)
-    const std::string& ColumnWidths() const { return d_.columnWidths; }
-    void ColumnWidths(std::string v) { d_.columnWidths = std::move(v); }
-    double ListWidth() const { return d_.listWidth; }
-    void ListWidth(double v) { d_.listWidth = v; }
-    int TextColumn() const { return d_.textColumn; }
-    void TextColumn(int v) { d_.textColumn = v; }
-    int BoundColumn() const { return d_.boundColumn; }
-    void BoundColumn(int v) { d_.boundColumn = v; }
+    const std::string& ColumnWidths() const { return properties_.columnWidths; }
+    void ColumnWidths(std::string v) { properties_.columnWidths = std::move(v); }
+    double ListWidth() const { return properties_.listWidth; }
+    void ListWidth(double v) { properties_.listWidth = v; }
+    int TextColumn() const { return properties_.textColumn; }
+    void TextColumn(int v) { properties_.textColumn = v; }
+    int BoundColumn() const { return properties_.boundColumn; }
+    void BoundColumn(int v) { properties_.boundColumn = v; }
 
     // Adds a row whose column 0 holds `text` (-1: at the end).
     void AddItem(const std::string& text = {}, int index = -1);
     void RemoveItem(int index);
     void Clear();
-    int ListCount() const { return static_cast<int>(d_.rows.size()); }
+    int ListCount() const { return static_cast<int>(properties_.rows.size()); }
     // A cell; reading outside the rows or columns gives "", writing raises 380.
     std::string List(int row, int column = 0) const;
     void List(int row, int column, std::string text);
-    int ListIndex() const { return d_.listIndex; }
+    int ListIndex() const { return properties_.listIndex; }
     void ListIndex(int v);  // -1..ListCount-1, else error 380
     // The chosen row's TextColumn and BoundColumn texts ("" when none is chosen).
     std::string Text() const;
@@ -90,21 +90,21 @@ class FlexGrid : public StatefulControl<FlexGridData> {
     using StatefulControl::StatefulControl;
     std::string typeName() const override { return "MSFlexGrid"; }
 
-    int Rows() const { return static_cast<int>(d_.cells.size()); }
+    int Rows() const { return static_cast<int>(properties_.cells.size()); }
     void Rows(int v);  // at least FixedRows (else error 30009)
-    int Cols() const { return d_.cols; }
+    int Cols() const { return properties_.cols; }
     void Cols(int v);  // at least FixedCols (else error 30010)
-    int FixedRows() const { return d_.fixedRows; }
+    int FixedRows() const { return properties_.fixedRows; }
     void FixedRows(int v);
-    int FixedCols() const { return d_.fixedCols; }
+    int FixedCols() const { return properties_.fixedCols; }
     void FixedCols(int v);
     double ColWidth(int col) const;  // error 381 outside the columns
     void ColWidth(int col, double twips);
     std::string TextMatrix(int row, int col) const;  // error 381 outside the grid
     void TextMatrix(int row, int col, std::string text);
-    int Row() const { return d_.row; }
+    int Row() const { return properties_.row; }
     void Row(int v);  // 0..Rows-1 (else error 30009)
-    int Col() const { return d_.col; }
+    int Col() const { return properties_.col; }
     void Col(int v);  // 0..Cols-1 (else error 30010)
 
     // A person makes a cell the current one (a click on it, the arrow keys):

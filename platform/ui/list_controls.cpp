@@ -78,62 +78,63 @@ void ComboBox::Style(int v) {
 }
 
 void ComboBox::AddItem(const std::string& item, int index) {
-    insertItem(d_, item, index);
+    insertItem(properties_, item, index);
 }
 
 void ComboBox::RemoveItem(int index) {
-    eraseItem(d_, index);
+    eraseItem(properties_, index);
 }
 
 void ComboBox::Clear() {
-    d_.items.clear();
-    d_.listIndex = -1;
-    d_.newIndex = -1;
+    properties_.items.clear();
+    properties_.listIndex = -1;
+    properties_.newIndex = -1;
     if (style_ != vbComboDropdownList) setText("");
 }
 
 std::string ComboBox::List(int index) const {
-    return itemText(d_, index);
+    return itemText(properties_, index);
 }
 void ComboBox::List(int index, std::string text) {
-    itemAt(d_, index).text = std::move(text);
+    itemAt(properties_, index).text = std::move(text);
 }
 
 void ComboBox::ListIndex(int v) {
     if (v < -1 || v >= ListCount()) throw invalidPropertyValue();
-    if (v == d_.listIndex) return;
-    d_.listIndex = v;
+    if (v == properties_.listIndex) return;
+    properties_.listIndex = v;
     if (style_ != vbComboDropdownList) {
-        d_.text = v >= 0 ? d_.items[static_cast<std::size_t>(v)].text : std::string();
-        d_.selStart = 0;
-        d_.selLength = 0;
+        properties_.text =
+            v >= 0 ? properties_.items[static_cast<std::size_t>(v)].text : std::string();
+        properties_.selStart = 0;
+        properties_.selLength = 0;
     }
     raise(onClick);
 }
 
 long ComboBox::ItemData(int index) const {
     if (index < 0 || index >= ListCount()) throw invalidArrayIndex();
-    return d_.items[static_cast<std::size_t>(index)].itemData;
+    return properties_.items[static_cast<std::size_t>(index)].itemData;
 }
 void ComboBox::ItemData(int index, long v) {
-    itemAt(d_, index).itemData = v;
+    itemAt(properties_, index).itemData = v;
 }
 
 int ComboBox::findExact(const std::string& text) const {
-    return findItem(d_, text);
+    return findItem(properties_, text);
 }
 
 std::string ComboBox::Text() const {
-    if (style_ == vbComboDropdownList) return itemText(d_, d_.listIndex);
-    return d_.text;
+    if (style_ == vbComboDropdownList) return itemText(properties_, properties_.listIndex);
+    return properties_.text;
 }
 
 void ComboBox::setText(std::string v) {
-    d_.selStart = 0;
-    d_.selLength = 0;
-    d_.listIndex = findExact(v);
-    if (v == d_.text) return;
-    d_.text = std::move(v);
+    properties_.selStart = 0;
+    properties_.selLength = 0;
+    properties_.listIndex = findExact(v);
+    if (v == properties_.text) return;
+    properties_.text = std::move(v);
     raise(onChange);
 }
 
@@ -149,13 +150,14 @@ void ComboBox::Text(std::string v) {
 
 void ComboBox::SelStart(int v) {
     if (v < 0) throw invalidPropertyValue();
-    d_.selStart = std::min(v, size(d_.text));
-    d_.selLength = 0;
+    properties_.selStart = std::min(v, size(properties_.text));
+    properties_.selLength = 0;
 }
 
 void ComboBox::SelLength(int v) {
     if (v < 0) throw invalidPropertyValue();
-    d_.selLength = std::min(v, size(d_.text) - std::min(d_.selStart, size(d_.text)));
+    properties_.selLength = std::min(
+        v, size(properties_.text) - std::min(properties_.selStart, size(properties_.text)));
 }
 
 void ComboBox::userSelect(int index) {
@@ -165,7 +167,7 @@ void ComboBox::userSelect(int index) {
     userAction("choose from", [this, index] {
         if (!parentForm()->moveFocus(this)) return;
         raise(onDropDown);
-        if (index == d_.listIndex) {
+        if (index == properties_.listIndex) {
             raise(onClick);
         } else {
             ListIndex(index);
@@ -186,8 +188,8 @@ void ComboBox::typeText(const std::string& text) {
     userAction("type into", [this, &text] {
         if (!parentForm()->moveFocus(this)) return;
         typeCharacters(*this, text, [this](const std::string& piece) {
-            if (typeInto(d_, piece)) {
-                d_.listIndex = findExact(d_.text);
+            if (typeInto(properties_, piece)) {
+                properties_.listIndex = findExact(properties_.text);
                 raise(onChange);
             }
         });
@@ -200,15 +202,15 @@ void ComboBox::enterText(const std::string& text) {
     }
     userAction("type into", [this, &text] {
         if (!parentForm()->moveFocus(this)) return;
-        d_.selStart = 0;
-        d_.selLength = size(d_.text);
-        if (text.empty() && !d_.locked && replaceSelection(d_, "")) {
-            d_.listIndex = findExact(d_.text);
+        properties_.selStart = 0;
+        properties_.selLength = size(properties_.text);
+        if (text.empty() && !properties_.locked && replaceSelection(properties_, "")) {
+            properties_.listIndex = findExact(properties_.text);
             raise(onChange);
         }
         typeCharacters(*this, text, [this](const std::string& piece) {
-            if (typeInto(d_, piece)) {
-                d_.listIndex = findExact(d_.text);
+            if (typeInto(properties_, piece)) {
+                properties_.listIndex = findExact(properties_.text);
                 raise(onChange);
             }
         });
@@ -217,14 +219,14 @@ void ComboBox::enterText(const std::string& text) {
 
 void ComboBox::userKey(int keyCode, int keyAscii, int shift) {
     if (style_ == vbComboDropdownList) {
-        int target = d_.listIndex;
+        int target = properties_.listIndex;
         if (keyCode == vbKeyDown) target = std::min(ListCount() - 1, target + 1);
         if (keyCode == vbKeyUp) target = std::max(0, target - 1);
-        if (target != d_.listIndex && target >= 0) ListIndex(target);
+        if (target != properties_.listIndex && target >= 0) ListIndex(target);
         return;
     }
-    if (editKey(d_, keyCode, keyAscii)) {
-        d_.listIndex = findExact(d_.text);
+    if (editKey(properties_, keyCode, keyAscii)) {
+        properties_.listIndex = findExact(properties_.text);
         raise(onChange);
     }
 }
@@ -236,69 +238,69 @@ void ListBox::requireIndex(int index) const {
 }
 
 void ListBox::AddItem(const std::string& item, int index) {
-    insertItem(d_, item, index);
+    insertItem(properties_, item, index);
 }
 void ListBox::RemoveItem(int index) {
-    eraseItem(d_, index);
+    eraseItem(properties_, index);
 }
 void ListBox::Clear() {
-    d_.items.clear();
-    d_.listIndex = -1;
-    d_.newIndex = -1;
+    properties_.items.clear();
+    properties_.listIndex = -1;
+    properties_.newIndex = -1;
 }
 std::string ListBox::List(int index) const {
-    return itemText(d_, index);
+    return itemText(properties_, index);
 }
 void ListBox::List(int index, std::string text) {
-    itemAt(d_, index).text = std::move(text);
+    itemAt(properties_, index).text = std::move(text);
 }
 
 void ListBox::ListIndex(int v) {
     if (v < -1 || v >= ListCount()) throw invalidPropertyValue();
-    if (v == d_.listIndex) return;
-    d_.listIndex = v;
-    if (d_.multiSelect == 0 && d_.style == 0) {
-        for (std::size_t i = 0; i < d_.items.size(); ++i)
-            d_.items[i].selected = static_cast<int>(i) == v;
+    if (v == properties_.listIndex) return;
+    properties_.listIndex = v;
+    if (properties_.multiSelect == 0 && properties_.style == 0) {
+        for (std::size_t i = 0; i < properties_.items.size(); ++i)
+            properties_.items[i].selected = static_cast<int>(i) == v;
     }
     raise(onClick);
 }
 
 long ListBox::ItemData(int index) const {
     requireIndex(index);
-    return d_.items[static_cast<std::size_t>(index)].itemData;
+    return properties_.items[static_cast<std::size_t>(index)].itemData;
 }
 void ListBox::ItemData(int index, long v) {
-    itemAt(d_, index).itemData = v;
+    itemAt(properties_, index).itemData = v;
 }
 std::string ListBox::Text() const {
-    return itemText(d_, d_.listIndex);
+    return itemText(properties_, properties_.listIndex);
 }
 
 bool ListBox::Selected(int index) const {
     requireIndex(index);
-    return d_.items[static_cast<std::size_t>(index)].selected;
+    return properties_.items[static_cast<std::size_t>(index)].selected;
 }
 
 void ListBox::Selected(int index, bool v) {
     requireIndex(index);
-    if (d_.multiSelect == 0 && d_.style == 0) {
+    if (properties_.multiSelect == 0 && properties_.style == 0) {
         if (v) {
             ListIndex(index);
-        } else if (d_.listIndex == index) {
-            d_.items[static_cast<std::size_t>(index)].selected = false;
-            d_.listIndex = -1;
+        } else if (properties_.listIndex == index) {
+            properties_.items[static_cast<std::size_t>(index)].selected = false;
+            properties_.listIndex = -1;
         }
         return;
     }
-    auto& item = d_.items[static_cast<std::size_t>(index)];
+    auto& item = properties_.items[static_cast<std::size_t>(index)];
     if (item.selected == v) return;
     item.selected = v;
     raise(onClick);
 }
 
 int ListBox::SelCount() const {
-    return static_cast<int>(std::count_if(d_.items.begin(), d_.items.end(),
+    return static_cast<int>(std::count_if(properties_.items.begin(), properties_.items.end(),
                                           [](const ListData::Item& i) { return i.selected; }));
 }
 
@@ -308,35 +310,35 @@ void ListBox::userSelect(int index) {
     }
     userAction("choose from", [this, index] {
         if (!parentForm()->moveFocus(this)) return;
-        if (d_.multiSelect == 0 || d_.style == 1) {
-            if (index == d_.listIndex) {
+        if (properties_.multiSelect == 0 || properties_.style == 1) {
+            if (index == properties_.listIndex) {
                 raise(onClick);
             } else {
                 ListIndex(index);
             }
             return;
         }
-        if (d_.multiSelect == 2) {
-            for (auto& item : d_.items) item.selected = false;
-            d_.items[static_cast<std::size_t>(index)].selected = true;
+        if (properties_.multiSelect == 2) {
+            for (auto& item : properties_.items) item.selected = false;
+            properties_.items[static_cast<std::size_t>(index)].selected = true;
         } else {
-            auto& item = d_.items[static_cast<std::size_t>(index)];
+            auto& item = properties_.items[static_cast<std::size_t>(index)];
             item.selected = !item.selected;
         }
-        d_.listIndex = index;
+        properties_.listIndex = index;
         raise(onClick);
     });
 }
 
 void ListBox::userCheck(int index, bool checked) {
-    if (d_.style != 1) throw ScriptError("list box " + Name() + " has no check boxes");
+    if (properties_.style != 1) throw ScriptError("list box " + Name() + " has no check boxes");
     if (index < 0 || index >= ListCount()) {
         throw ScriptError("list box " + Name() + " has no item " + std::to_string(index));
     }
     userAction("tick an item of", [this, index, checked] {
         if (!parentForm()->moveFocus(this)) return;
-        d_.listIndex = index;
-        auto& item = d_.items[static_cast<std::size_t>(index)];
+        properties_.listIndex = index;
+        auto& item = properties_.items[static_cast<std::size_t>(index)];
         if (item.selected == checked) return;
         item.selected = checked;
         int which = index;

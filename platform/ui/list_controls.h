@@ -41,28 +41,28 @@ class ComboBox : public StatefulControl<ListControlData<TextBoxData>> {
     void Clear();
     std::string List(int index) const;  // "" out of range, as VB reads it
     void List(int index, std::string text);
-    int ListCount() const { return static_cast<int>(d_.items.size()); }
-    int ListIndex() const { return d_.listIndex; }
+    int ListCount() const { return static_cast<int>(properties_.items.size()); }
+    int ListIndex() const { return properties_.listIndex; }
     // -1..ListCount-1 (else error 380); fires Click when it changes.
     void ListIndex(int v);
     long ItemData(int index) const;  // error 381 out of range
     void ItemData(int index, long v);
-    int NewIndex() const { return d_.newIndex; }
-    bool Sorted() const { return d_.sorted; }
-    void Sorted(bool v) { d_.sorted = v; }
-    bool Locked() const { return d_.locked; }
-    void Locked(bool v) { d_.locked = v; }
-    int MaxLength() const { return d_.maxLength; }
-    void MaxLength(int v) { d_.maxLength = v; }
+    int NewIndex() const { return properties_.newIndex; }
+    bool Sorted() const { return properties_.sorted; }
+    void Sorted(bool v) { properties_.sorted = v; }
+    bool Locked() const { return properties_.locked; }
+    void Locked(bool v) { properties_.locked = v; }
+    int MaxLength() const { return properties_.maxLength; }
+    void MaxLength(int v) { properties_.maxLength = v; }
     // The drop-down list's Text is its chosen item; setting it chooses the
     // item of that text (letter case ignored) or fails with error 383. The
     // editable styles take any text (Change fires) and choose the item that
     // matches it, if any.
     std::string Text() const;
     void Text(std::string v);
-    int SelStart() const { return d_.selStart; }
+    int SelStart() const { return properties_.selStart; }
     void SelStart(int v);
-    int SelLength() const { return d_.selLength; }
+    int SelLength() const { return properties_.selLength; }
     void SelLength(int v);
 
     std::function<void()> onChange;
@@ -99,21 +99,21 @@ class ListBox : public StatefulControl<ListControlData<ListBoxExtra>> {
     void Clear();
     std::string List(int index) const;
     void List(int index, std::string text);
-    int ListCount() const { return static_cast<int>(d_.items.size()); }
-    int ListIndex() const { return d_.listIndex; }
+    int ListCount() const { return static_cast<int>(properties_.items.size()); }
+    int ListIndex() const { return properties_.listIndex; }
     // Fires Click when it changes; without multi-select it also selects the item.
     void ListIndex(int v);
     long ItemData(int index) const;
     void ItemData(int index, long v);
-    int NewIndex() const { return d_.newIndex; }
-    bool Sorted() const { return d_.sorted; }
-    void Sorted(bool v) { d_.sorted = v; }
+    int NewIndex() const { return properties_.newIndex; }
+    bool Sorted() const { return properties_.sorted; }
+    void Sorted(bool v) { properties_.sorted = v; }
     std::string Text() const;  // the item at ListIndex
-    int MultiSelect() const { return d_.multiSelect; }
-    void MultiSelect(int v) { d_.multiSelect = v; }
+    int MultiSelect() const { return properties_.multiSelect; }
+    void MultiSelect(int v) { properties_.multiSelect = v; }
     // 1: every item has a check box; Selected tells which are ticked.
-    int Style() const { return d_.style; }
-    void Style(int v) { d_.style = v; }
+    int Style() const { return properties_.style; }
+    void Style(int v) { properties_.style = v; }
     bool Selected(int index) const;  // error 381 out of range
     // Sets one item's selection in code: Click fires, ItemCheck never does.
     void Selected(int index, bool v);

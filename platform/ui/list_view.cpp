@@ -97,7 +97,7 @@ ListItem& ListView::addItem(std::string key, std::string text, int index) {
     ListItem& added = *item;
     auto at = index == -1 ? items_.end() : items_.begin() + (index - 1);
     items_.insert(at, std::move(item));
-    if (d_.sorted) {
+    if (properties_.sorted) {
         sortItems();
     } else {
         renumber();
@@ -140,20 +140,20 @@ void ListView::SelectedItem(ListItem* item) {
 }
 
 void ListView::Sorted(bool v) {
-    d_.sorted = v;
+    properties_.sorted = v;
     if (v) sortItems();
 }
 
 void ListView::SortKey(int v) {
     if (v < 0) throw vb::VbError(kInvalidPropertyValue, "Invalid property value");
-    d_.sortKey = v;
-    if (d_.sorted) sortItems();
+    properties_.sortKey = v;
+    if (properties_.sorted) sortItems();
 }
 
 void ListView::SortOrder(int v) {
     if (v != 0 && v != 1) throw vb::VbError(kInvalidPropertyValue, "Invalid property value");
-    d_.sortOrder = v;
-    if (d_.sorted) sortItems();
+    properties_.sortOrder = v;
+    if (properties_.sorted) sortItems();
 }
 
 void ListView::renumber() {
@@ -161,8 +161,8 @@ void ListView::renumber() {
 }
 
 void ListView::sortItems() {
-    int key = d_.sortKey;
-    bool descending = d_.sortOrder == 1;
+    int key = properties_.sortKey;
+    bool descending = properties_.sortOrder == 1;
     auto textOf = [key](const ListItem& item) {
         return key == 0 ? item.Text() : item.SubItems(key);
     };
@@ -211,13 +211,13 @@ void ListView::userColumnClick(int columnIndex) {
 
 void ListView::saveDesign() {
     Control::saveDesign();
-    designed_ = d_;
+    designed_ = properties_;
     designedColumns_ = columns_;
 }
 
 void ListView::restoreDesign() {
     Control::restoreDesign();
-    d_ = designed_;
+    properties_ = designed_;
     columns_ = designedColumns_;
     clear();
 }

@@ -88,34 +88,34 @@ class ListView : public Control {
     // The selected item, nullptr for none (VB: Nothing).
     ListItem* SelectedItem() const { return selected_; }
     void SelectedItem(ListItem* item);
-    bool Checkboxes() const { return d_.checkboxes; }
-    void Checkboxes(bool v) { d_.checkboxes = v; }
-    bool FullRowSelect() const { return d_.fullRowSelect; }
-    void FullRowSelect(bool v) { d_.fullRowSelect = v; }
-    bool GridLines() const { return d_.gridLines; }
-    void GridLines(bool v) { d_.gridLines = v; }
-    bool MultiSelect() const { return d_.multiSelect; }
-    void MultiSelect(bool v) { d_.multiSelect = v; }
-    bool HideSelection() const { return d_.hideSelection; }
-    void HideSelection(bool v) { d_.hideSelection = v; }
-    int View() const { return d_.view; }
-    void View(int v) { d_.view = v; }
+    bool Checkboxes() const { return properties_.checkboxes; }
+    void Checkboxes(bool v) { properties_.checkboxes = v; }
+    bool FullRowSelect() const { return properties_.fullRowSelect; }
+    void FullRowSelect(bool v) { properties_.fullRowSelect = v; }
+    bool GridLines() const { return properties_.gridLines; }
+    void GridLines(bool v) { properties_.gridLines = v; }
+    bool MultiSelect() const { return properties_.multiSelect; }
+    void MultiSelect(bool v) { properties_.multiSelect = v; }
+    bool HideSelection() const { return properties_.hideSelection; }
+    void HideSelection(bool v) { properties_.hideSelection = v; }
+    int View() const { return properties_.view; }
+    void View(int v) { properties_.view = v; }
     // Sorting by a column (0 the item text, i the sub-item i), ascending
     // (SortOrder 0) or descending (1), letter case ignored; applied when
     // Sorted is set and on every later Add.
-    bool Sorted() const { return d_.sorted; }
+    bool Sorted() const { return properties_.sorted; }
     void Sorted(bool v);
-    int SortKey() const { return d_.sortKey; }
+    int SortKey() const { return properties_.sortKey; }
     void SortKey(int v);
-    int SortOrder() const { return d_.sortOrder; }
+    int SortOrder() const { return properties_.sortOrder; }
     void SortOrder(int v);
     // Row stripes: odd rows (1, 3, ...) drawn in this colour, even rows in the
     // list's own; -1 for none. The stripes stay when the list is refilled.
-    long StripeColor() const { return d_.stripeColor; }
-    void StripeColor(long v) { d_.stripeColor = v; }
+    long StripeColor() const { return properties_.stripeColor; }
+    void StripeColor(long v) { properties_.stripeColor = v; }
     // Column headers drawn as buttons (true, a new list's look) or flat.
-    bool HeaderButtons() const { return d_.headerButtons; }
-    void HeaderButtons(bool v) { d_.headerButtons = v; }
+    bool HeaderButtons() const { return properties_.headerButtons; }
+    void HeaderButtons(bool v) { properties_.headerButtons = v; }
     // The item last scrolled into view, nullptr for none.
     ListItem* visibleItem() const { return visibleItem_; }
 
@@ -157,7 +157,7 @@ class ListView : public Control {
     ListItem& requireOwn(ListItem& item);
     friend class ListItem;
     friend struct detail::ItemActions<ListView, ListItem>;
-    Data d_, designed_;
+    Data properties_, designed_;
     std::vector<ColumnHeader> columns_, designedColumns_;
     std::vector<std::unique_ptr<ListItem>> items_;
     ListItem* selected_ = nullptr;

@@ -15,7 +15,7 @@ using namespace detail;
 std::vector<MaskEdBox::Slot> MaskEdBox::slots() const {
     std::vector<Slot> result;
     int caseRule = 0;
-    const std::string& m = d_.mask;
+    const std::string& m = properties_.mask;
     for (std::size_t i = 0; i < m.size(); ++i) {
         char c = m[i];
         switch (c) {
@@ -71,29 +71,29 @@ std::string MaskEdBox::emptyText() const {
 }
 
 void MaskEdBox::Mask(std::string v) {
-    d_.mask = std::move(v);
-    std::string empty = d_.mask.empty() ? std::string() : emptyText();
-    d_.selStart = 0;
-    if (empty == d_.text) return;
-    d_.text = std::move(empty);
+    properties_.mask = std::move(v);
+    std::string empty = properties_.mask.empty() ? std::string() : emptyText();
+    properties_.selStart = 0;
+    if (empty == properties_.text) return;
+    properties_.text = std::move(empty);
     raise(onChange);
 }
 
 void MaskEdBox::PromptChar(char c) {
-    std::string text = d_.text;
+    std::string text = properties_.text;
     char old = PromptChar();
-    if (!d_.mask.empty()) {
+    if (!properties_.mask.empty()) {
         auto s = slots();
         for (std::size_t i = 0; i < s.size() && i < text.size(); ++i) {
             if (s[i].kind && text[i] == old) text[i] = c;
         }
     }
-    d_.promptChar = std::string(1, c);
-    d_.text = std::move(text);
+    properties_.promptChar = std::string(1, c);
+    properties_.text = std::move(text);
 }
 
 void MaskEdBox::Text(std::string v) {
-    if (!d_.mask.empty()) {
+    if (!properties_.mask.empty()) {
         auto s = slots();
         if (v.empty()) {
             v = emptyText();
@@ -111,49 +111,49 @@ void MaskEdBox::Text(std::string v) {
             }
         }
     }
-    d_.selStart = 0;
-    d_.selLength = 0;
-    if (v == d_.text) return;
-    d_.text = std::move(v);
+    properties_.selStart = 0;
+    properties_.selLength = 0;
+    if (v == properties_.text) return;
+    properties_.text = std::move(v);
     raise(onChange);
 }
 
 std::string MaskEdBox::ClipText() const {
-    if (d_.mask.empty()) return d_.text;
+    if (properties_.mask.empty()) return properties_.text;
     std::string clip;
     auto s = slots();
-    for (std::size_t i = 0; i < s.size() && i < d_.text.size(); ++i) {
-        if (s[i].kind && d_.text[i] != PromptChar()) clip += d_.text[i];
+    for (std::size_t i = 0; i < s.size() && i < properties_.text.size(); ++i) {
+        if (s[i].kind && properties_.text[i] != PromptChar()) clip += properties_.text[i];
     }
     return clip;
 }
 
 void MaskEdBox::SelStart(int v) {
     if (v < 0) throw invalidPropertyValue();
-    d_.selStart = std::min(v, size(d_.text));
-    d_.selLength = 0;
+    properties_.selStart = std::min(v, size(properties_.text));
+    properties_.selLength = 0;
 }
 
 void MaskEdBox::SelLength(int v) {
     if (v < 0) throw invalidPropertyValue();
-    d_.selLength = std::min(v, size(d_.text) - d_.selStart);
+    properties_.selLength = std::min(v, size(properties_.text) - properties_.selStart);
 }
 
 void MaskEdBox::typeText(const std::string& text) {
     userAction("type into", [this, &text] {
         if (!parentForm()->moveFocus(this)) return;
         typeCharacters(*this, text, [this](const std::string& piece) {
-            if (d_.locked) return;
-            if (d_.mask.empty()) {
+            if (properties_.locked) return;
+            if (properties_.mask.empty()) {
                 TextBoxData edit;
-                edit.text = d_.text;
-                edit.maxLength = d_.maxLength;
-                edit.selStart = d_.selStart;
-                edit.selLength = d_.selLength;
+                edit.text = properties_.text;
+                edit.maxLength = properties_.maxLength;
+                edit.selStart = properties_.selStart;
+                edit.selLength = properties_.selLength;
                 const bool changed = typeInto(edit, piece);
-                d_.text = edit.text;
-                d_.selStart = edit.selStart;
-                d_.selLength = edit.selLength;
+                properties_.text = edit.text;
+                properties_.selStart = edit.selStart;
+                properties_.selLength = edit.selLength;
                 if (changed) raise(onChange);
                 return;
             }
@@ -163,11 +163,11 @@ void MaskEdBox::typeText(const std::string& text) {
             // Typed over a selection, the character goes into its first place
             // and the selection's other places are emptied.
             const bool cleared = clearSelection();
-            int at = std::clamp(d_.selStart, 0, static_cast<int>(s.size()));
+            int at = std::clamp(properties_.selStart, 0, static_cast<int>(s.size()));
             // Typing a literal at its own place steps over it.
             if (at < static_cast<int>(s.size()) && !s[static_cast<std::size_t>(at)].kind &&
                 s[static_cast<std::size_t>(at)].literal == c) {
-                d_.selStart = at + 1;
+                properties_.selStart = at + 1;
                 if (cleared) raise(onChange);
                 return;
             }
@@ -182,10 +182,10 @@ void MaskEdBox::typeText(const std::string& text) {
             auto u = static_cast<unsigned char>(c);
             if (slot.caseRule == 1) c = static_cast<char>(std::toupper(u));
             if (slot.caseRule == 2) c = static_cast<char>(std::tolower(u));
-            if (d_.text.size() != s.size()) d_.text = emptyText();
-            d_.selStart = at + 1;
-            if (d_.text[static_cast<std::size_t>(at)] == c && !cleared) return;
-            d_.text[static_cast<std::size_t>(at)] = c;
+            if (properties_.text.size() != s.size()) properties_.text = emptyText();
+            properties_.selStart = at + 1;
+            if (properties_.text[static_cast<std::size_t>(at)] == c && !cleared) return;
+            properties_.text[static_cast<std::size_t>(at)] = c;
             raise(onChange);
         });
     });
@@ -194,11 +194,11 @@ void MaskEdBox::typeText(const std::string& text) {
 void MaskEdBox::enterText(const std::string& text) {
     userAction("type into", [this] {
         if (!parentForm()->moveFocus(this)) return;
-        if (d_.locked) return;
-        std::string empty = d_.mask.empty() ? std::string() : emptyText();
-        d_.selStart = 0;
-        if (d_.text != empty) {
-            d_.text = empty;
+        if (properties_.locked) return;
+        std::string empty = properties_.mask.empty() ? std::string() : emptyText();
+        properties_.selStart = 0;
+        if (properties_.text != empty) {
+            properties_.text = empty;
             raise(onChange);
         }
     });
@@ -206,27 +206,27 @@ void MaskEdBox::enterText(const std::string& text) {
 }
 
 void MaskEdBox::userKey(int keyCode, int keyAscii, int shift) {
-    if (d_.mask.empty()) {
+    if (properties_.mask.empty()) {
         TextBoxData edit;
-        edit.text = d_.text;
-        edit.maxLength = d_.maxLength;
-        edit.locked = d_.locked;
-        edit.selStart = d_.selStart;
-        edit.selLength = d_.selLength;
+        edit.text = properties_.text;
+        edit.maxLength = properties_.maxLength;
+        edit.locked = properties_.locked;
+        edit.selStart = properties_.selStart;
+        edit.selLength = properties_.selLength;
         bool changed = editKey(edit, keyCode, keyAscii);
-        d_.text = edit.text;
-        d_.selStart = edit.selStart;
-        d_.selLength = edit.selLength;
+        properties_.text = edit.text;
+        properties_.selStart = edit.selStart;
+        properties_.selLength = edit.selLength;
         if (changed) raise(onChange);
         return;
     }
     auto s = slots();
     int count = static_cast<int>(s.size());
-    int at = std::clamp(d_.selStart, 0, count);
+    int at = std::clamp(properties_.selStart, 0, count);
     if (keyAscii == vbKeyBack || keyCode == vbKeyDelete) {
-        if (d_.locked) return;
+        if (properties_.locked) return;
         // Over a selection both empty its places; the caret stays at its start.
-        if (d_.selLength > 0) {
+        if (properties_.selLength > 0) {
             if (clearSelection()) raise(onChange);
             return;
         }
@@ -235,46 +235,47 @@ void MaskEdBox::userKey(int keyCode, int keyAscii, int shift) {
             for (int i = at - 1; i >= 0 && place < 0; --i) {
                 if (s[static_cast<std::size_t>(i)].kind) place = i;
             }
-            if (place >= 0) d_.selStart = place;
+            if (place >= 0) properties_.selStart = place;
         } else {
             for (int i = at; i < count && place < 0; ++i) {
                 if (s[static_cast<std::size_t>(i)].kind) place = i;
             }
         }
-        if (place < 0 || d_.text.size() != s.size()) return;
-        if (d_.text[static_cast<std::size_t>(place)] == PromptChar()) return;
-        d_.text[static_cast<std::size_t>(place)] = PromptChar();
+        if (place < 0 || properties_.text.size() != s.size()) return;
+        if (properties_.text[static_cast<std::size_t>(place)] == PromptChar()) return;
+        properties_.text[static_cast<std::size_t>(place)] = PromptChar();
         raise(onChange);
         return;
     }
-    const int selected = d_.selLength;
+    const int selected = properties_.selLength;
     if (keyCode == vbKeyLeft || keyCode == vbKeyRight || keyCode == vbKeyHome ||
         keyCode == vbKeyEnd)
-        d_.selLength = 0;
+        properties_.selLength = 0;
     // An arrow over a selection puts the caret at the selection's edge.
-    if (keyCode == vbKeyLeft) d_.selStart = selected > 0 ? at : std::max(0, at - 1);
+    if (keyCode == vbKeyLeft) properties_.selStart = selected > 0 ? at : std::max(0, at - 1);
     if (keyCode == vbKeyRight)
-        d_.selStart = selected > 0 ? std::min(count, at + selected) : std::min(count, at + 1);
-    if (keyCode == vbKeyHome) d_.selStart = 0;
-    if (keyCode == vbKeyEnd) d_.selStart = count;
+        properties_.selStart =
+            selected > 0 ? std::min(count, at + selected) : std::min(count, at + 1);
+    if (keyCode == vbKeyHome) properties_.selStart = 0;
+    if (keyCode == vbKeyEnd) properties_.selStart = count;
 }
 
 bool MaskEdBox::clearSelection() {
-    const int length = d_.selLength;
-    d_.selLength = 0;
-    if (length <= 0 || d_.locked || d_.mask.empty()) return false;
+    const int length = properties_.selLength;
+    properties_.selLength = 0;
+    if (length <= 0 || properties_.locked || properties_.mask.empty()) return false;
     auto s = slots();
-    if (d_.text.size() != s.size()) d_.text = emptyText();
+    if (properties_.text.size() != s.size()) properties_.text = emptyText();
     bool changed = false;
-    const int start = std::clamp(d_.selStart, 0, static_cast<int>(s.size()));
+    const int start = std::clamp(properties_.selStart, 0, static_cast<int>(s.size()));
     const int end = std::min(start + length, static_cast<int>(s.size()));
     for (int i = start; i < end; ++i) {
         const auto place = static_cast<std::size_t>(i);
-        if (!s[place].kind || d_.text[place] == PromptChar()) continue;
-        d_.text[place] = PromptChar();
+        if (!s[place].kind || properties_.text[place] == PromptChar()) continue;
+        properties_.text[place] = PromptChar();
         changed = true;
     }
-    d_.selStart = start;
+    properties_.selStart = start;
     return changed;
 }
 

@@ -27,25 +27,27 @@ class MaskEdBox : public StatefulControl<MaskEdBoxData> {
     using StatefulControl::StatefulControl;
     std::string typeName() const override { return "MaskEdBox"; }
 
-    const std::string& Mask() const { return d_.mask; }
+    const std::string& Mask() const { return properties_.mask; }
     // A new mask shows an empty entry (prompts and literals).
     void Mask(std::string v);
-    char PromptChar() const { return d_.promptChar.empty() ? '_' : d_.promptChar[0]; }
+    char PromptChar() const {
+        return properties_.promptChar.empty() ? '_' : properties_.promptChar[0];
+    }
     void PromptChar(char c);
     // The text with literals and prompt characters.
-    const std::string& Text() const { return d_.text; }
+    const std::string& Text() const { return properties_.text; }
     // Error 380 unless `v` fits the mask (literals in place, prompt characters
     // for unfilled places); "" empties the entry. Fires Change when it changes.
     void Text(std::string v);
     // What was typed into the places, without literals and prompts.
     std::string ClipText() const;
-    int MaxLength() const { return d_.maxLength; }
-    void MaxLength(int v) { d_.maxLength = v; }
-    bool Locked() const { return d_.locked; }
-    void Locked(bool v) { d_.locked = v; }
-    int SelStart() const { return d_.selStart; }
+    int MaxLength() const { return properties_.maxLength; }
+    void MaxLength(int v) { properties_.maxLength = v; }
+    bool Locked() const { return properties_.locked; }
+    void Locked(bool v) { properties_.locked = v; }
+    int SelStart() const { return properties_.selStart; }
     void SelStart(int v);  // clears the selection
-    int SelLength() const { return d_.selLength; }
+    int SelLength() const { return properties_.selLength; }
     void SelLength(int v);  // clamps to the text after SelStart
 
     std::function<void()> onChange;

@@ -9,16 +9,16 @@ Menu::Menu(Form* form, std::string name, Menu* parent)
     : StatefulControl(form, std::move(name)), parent_(parent) {}
 
 const std::string& Menu::Caption() const {
-    return d_.caption;
+    return properties_.caption;
 }
 void Menu::Caption(std::string v) {
-    d_.caption = std::move(v);
+    properties_.caption = std::move(v);
 }
 bool Menu::Checked() const {
-    return d_.checked;
+    return properties_.checked;
 }
 void Menu::Checked(bool v) {
-    d_.checked = v;
+    properties_.checked = v;
 }
 
 void Menu::click() {

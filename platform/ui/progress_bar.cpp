@@ -4,22 +4,22 @@
 namespace tds::ui {
 
 double ProgressBar::Max() const {
-    return d_.max;
+    return properties_.max;
 }
 void ProgressBar::Max(double v) {
-    d_.max = v;
+    properties_.max = v;
 }
 double ProgressBar::Min() const {
-    return d_.min;
+    return properties_.min;
 }
 void ProgressBar::Min(double v) {
-    d_.min = v;
+    properties_.min = v;
 }
 double ProgressBar::Value() const {
-    return d_.value;
+    return properties_.value;
 }
 void ProgressBar::Value(double v) {
-    d_.value = v;
+    properties_.value = v;
 }
 
 }  // namespace tds::ui

@@ -50,16 +50,16 @@ class EmployeeGrid : public StatefulControl<EmployeeGridData> {
     ~EmployeeGrid() override;
 
     // The look.
-    int MarqueeStyle() const { return d_.marqueeStyle; }
-    void MarqueeStyle(int v) { d_.marqueeStyle = v; }
-    int BorderStyle() const { return d_.borderStyle; }
-    void BorderStyle(int v) { d_.borderStyle = v; }
-    double RowHeight() const { return d_.rowHeight; }
-    void RowHeight(double v) { d_.rowHeight = v; }
-    int HeadLines() const { return d_.headLines; }
-    void HeadLines(int v) { d_.headLines = v; }
-    int Appearance() const { return d_.appearance; }
-    void Appearance(int v) { d_.appearance = v; }
+    int MarqueeStyle() const { return properties_.marqueeStyle; }
+    void MarqueeStyle(int v) { properties_.marqueeStyle = v; }
+    int BorderStyle() const { return properties_.borderStyle; }
+    void BorderStyle(int v) { properties_.borderStyle = v; }
+    double RowHeight() const { return properties_.rowHeight; }
+    void RowHeight(double v) { properties_.rowHeight = v; }
+    int HeadLines() const { return properties_.headLines; }
+    void HeadLines(int v) { properties_.headLines = v; }
+    int Appearance() const { return properties_.appearance; }
+    void Appearance(int v) { properties_.appearance = v; }
 
     // The recordset shown: the caller's (nullptr shows nothing), or one the
     // list keeps. Either way the rows are read at once.

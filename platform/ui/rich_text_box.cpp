@@ -14,39 +14,40 @@ namespace tds::ui {
 using namespace detail;
 
 const std::string& RichTextBox::Text() const {
-    return d_.text;
+    return properties_.text;
 }
 const std::string& RichTextBox::TextRTF() const {
-    return d_.rtf;
+    return properties_.rtf;
 }
 bool RichTextBox::Locked() const {
-    return d_.locked;
+    return properties_.locked;
 }
 void RichTextBox::Locked(bool v) {
-    d_.locked = v;
+    properties_.locked = v;
 }
 int RichTextBox::SelStart() const {
-    return d_.selStart;
+    return properties_.selStart;
 }
 void RichTextBox::SelStart(int v) {
     if (v < 0) throw invalidPropertyValue();
-    d_.selStart = std::min(v, size(d_.text));
-    d_.selLength = 0;
+    properties_.selStart = std::min(v, size(properties_.text));
+    properties_.selLength = 0;
 }
 int RichTextBox::SelLength() const {
-    return d_.selLength;
+    return properties_.selLength;
 }
 void RichTextBox::SelLength(int v) {
     if (v < 0) throw invalidPropertyValue();
-    d_.selLength = std::min(v, size(d_.text) - std::min(d_.selStart, size(d_.text)));
+    properties_.selLength = std::min(
+        v, size(properties_.text) - std::min(properties_.selStart, size(properties_.text)));
 }
 
 void RichTextBox::setBoth(std::string text, std::string rtf) {
-    bool changed = text != d_.text || rtf != d_.rtf;
-    d_.text = std::move(text);
-    d_.rtf = std::move(rtf);
-    d_.selStart = 0;
-    d_.selLength = 0;
+    bool changed = text != properties_.text || rtf != properties_.rtf;
+    properties_.text = std::move(text);
+    properties_.rtf = std::move(rtf);
+    properties_.selStart = 0;
+    properties_.selLength = 0;
     if (changed) raise(onChange);
 }
 
@@ -78,14 +79,14 @@ void RichTextBox::LoadFile(const std::string& path, int fileType) {
 }
 
 int RichTextBox::Find(const std::string& text, int start) {
-    if (text.empty() || start < 0 || start >= size(d_.text)) return -1;
-    auto it =
-        std::search(d_.text.begin() + start, d_.text.end(), text.begin(), text.end(),
-                    [](unsigned char x, unsigned char y) { return lowerChar(x) == lowerChar(y); });
-    if (it == d_.text.end()) return -1;
-    d_.selStart = static_cast<int>(it - d_.text.begin());
-    d_.selLength = size(text);
-    return d_.selStart;
+    if (text.empty() || start < 0 || start >= size(properties_.text)) return -1;
+    auto it = std::search(
+        properties_.text.begin() + start, properties_.text.end(), text.begin(), text.end(),
+        [](unsigned char x, unsigned char y) { return lowerChar(x) == lowerChar(y); });
+    if (it == properties_.text.end()) return -1;
+    properties_.selStart = static_cast<int>(it - properties_.text.begin());
+    properties_.selLength = size(text);
+    return properties_.selStart;
 }
 
 void RichTextBox::typeText(const std::string& text) {
@@ -96,16 +97,16 @@ void RichTextBox::typeText(const std::string& text) {
 }
 
 void RichTextBox::typeAtCaret(const std::string& piece) {
-    if (d_.locked) return;
+    if (properties_.locked) return;
     TextBoxData edit;
-    edit.text = d_.text;
-    edit.selStart = d_.selStart;
-    edit.selLength = d_.selLength;
+    edit.text = properties_.text;
+    edit.selStart = properties_.selStart;
+    edit.selLength = properties_.selLength;
     if (!replaceSelection(edit, piece)) return;
-    d_.text = edit.text;
-    d_.rtf = plainTextToRtf(d_.text);
-    d_.selStart = edit.selStart;
-    d_.selLength = 0;
+    properties_.text = edit.text;
+    properties_.rtf = plainTextToRtf(properties_.text);
+    properties_.selStart = edit.selStart;
+    properties_.selLength = 0;
     raise(onChange);
 }
 

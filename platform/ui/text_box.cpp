@@ -16,45 +16,47 @@ TextBox::TextBox(Form* form, std::string name, int index)
 }
 
 void TextBox::Text(std::string v) {
-    d_.selStart = 0;
-    d_.selLength = 0;
-    if (v == d_.text) return;
-    d_.text = std::move(v);
+    properties_.selStart = 0;
+    properties_.selLength = 0;
+    if (v == properties_.text) return;
+    properties_.text = std::move(v);
     raise(onChange);
 }
 
 void TextBox::MaxLength(int v) {
     if (v < 0) throw invalidPropertyValue();
-    d_.maxLength = v;
+    properties_.maxLength = v;
 }
 
 void TextBox::Alignment(int v) {
     requireAlignment(v);
-    d_.alignment = v;
+    properties_.alignment = v;
 }
 
 void TextBox::SelStart(int v) {
     if (v < 0) throw invalidPropertyValue();
-    d_.selStart = std::min(v, size(d_.text));
-    d_.selLength = 0;
+    properties_.selStart = std::min(v, size(properties_.text));
+    properties_.selLength = 0;
 }
 
 void TextBox::SelLength(int v) {
     if (v < 0) throw invalidPropertyValue();
-    d_.selLength = std::min(v, size(d_.text) - std::min(d_.selStart, size(d_.text)));
+    properties_.selLength = std::min(
+        v, size(properties_.text) - std::min(properties_.selStart, size(properties_.text)));
 }
 
 std::string TextBox::SelText() const {
-    int start = std::clamp(d_.selStart, 0, size(d_.text));
-    return d_.text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(d_.selLength));
+    int start = std::clamp(properties_.selStart, 0, size(properties_.text));
+    return properties_.text.substr(static_cast<std::size_t>(start),
+                                   static_cast<std::size_t>(properties_.selLength));
 }
 
 void TextBox::SelText(const std::string& v) {
-    if (replaceSelection(d_, v)) raise(onChange);
+    if (replaceSelection(properties_, v)) raise(onChange);
 }
 
 void TextBox::insertTyped(char c) {
-    if (typeInto(d_, std::string(1, c))) raise(onChange);
+    if (typeInto(properties_, std::string(1, c))) raise(onChange);
 }
 
 void TextBox::typeText(const std::string& text) {
@@ -63,7 +65,7 @@ void TextBox::typeText(const std::string& text) {
         typeCharacters(*this, text, [this](const std::string& piece) {
             if (piece.size() == 1) {
                 insertTyped(piece[0]);
-            } else if (typeInto(d_, piece)) {
+            } else if (typeInto(properties_, piece)) {
                 raise(onChange);
             }
         });
@@ -73,16 +75,16 @@ void TextBox::typeText(const std::string& text) {
 void TextBox::enterText(const std::string& text) {
     userAction("type into", [this, &text] {
         if (!parentForm()->moveFocus(this)) return;
-        d_.selStart = 0;
-        d_.selLength = size(d_.text);
+        properties_.selStart = 0;
+        properties_.selLength = size(properties_.text);
         if (text.empty()) {
-            if (!d_.locked && replaceSelection(d_, "")) raise(onChange);
+            if (!properties_.locked && replaceSelection(properties_, "")) raise(onChange);
             return;
         }
         typeCharacters(*this, text, [this](const std::string& piece) {
             if (piece.size() == 1) {
                 insertTyped(piece[0]);
-            } else if (typeInto(d_, piece)) {
+            } else if (typeInto(properties_, piece)) {
                 raise(onChange);
             }
         });
@@ -90,11 +92,11 @@ void TextBox::enterText(const std::string& text) {
 }
 
 void TextBox::userKey(int keyCode, int keyAscii, int shift) {
-    if (keyAscii == vbKeyReturn && d_.multiLine) {
-        if (typeInto(d_, "\r\n")) raise(onChange);
+    if (keyAscii == vbKeyReturn && properties_.multiLine) {
+        if (typeInto(properties_, "\r\n")) raise(onChange);
         return;
     }
-    if (editKey(d_, keyCode, keyAscii)) raise(onChange);
+    if (editKey(properties_, keyCode, keyAscii)) raise(onChange);
 }
 
 }  // namespace tds::ui

@@ -25,24 +25,24 @@ class TextBox : public StatefulControl<TextBoxData> {
     TextBox(Form* form, std::string name, int index = -1);
     std::string typeName() const override { return "TextBox"; }
     bool usableDuringRun() const override { return true; }
-    bool takesEnter() const override { return d_.multiLine; }
+    bool takesEnter() const override { return properties_.multiLine; }
 
-    const std::string& Text() const { return d_.text; }
+    const std::string& Text() const { return properties_.text; }
     // Fires Change when the text changes; the caret goes to the start.
     void Text(std::string v);
-    int MaxLength() const { return d_.maxLength; }
+    int MaxLength() const { return properties_.maxLength; }
     void MaxLength(int v);
-    bool Locked() const { return d_.locked; }
-    void Locked(bool v) { d_.locked = v; }
-    int Alignment() const { return d_.alignment; }
+    bool Locked() const { return properties_.locked; }
+    void Locked(bool v) { properties_.locked = v; }
+    int Alignment() const { return properties_.alignment; }
     void Alignment(int v);
-    bool MultiLine() const { return d_.multiLine; }
-    void MultiLine(bool v) { d_.multiLine = v; }
-    const std::string& PasswordChar() const { return d_.passwordChar; }
-    void PasswordChar(std::string v) { d_.passwordChar = std::move(v); }
-    int SelStart() const { return d_.selStart; }
+    bool MultiLine() const { return properties_.multiLine; }
+    void MultiLine(bool v) { properties_.multiLine = v; }
+    const std::string& PasswordChar() const { return properties_.passwordChar; }
+    void PasswordChar(std::string v) { properties_.passwordChar = std::move(v); }
+    int SelStart() const { return properties_.selStart; }
     void SelStart(int v);  // clamps to the text; clears the selection
-    int SelLength() const { return d_.selLength; }
+    int SelLength() const { return properties_.selLength; }
     void SelLength(int v);  // clamps to the text after SelStart
     std::string SelText() const;
     void SelText(const std::string& v);  // replaces the selection (fires Change)

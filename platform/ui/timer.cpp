@@ -9,14 +9,14 @@ namespace tds::ui {
 using namespace detail;
 
 int Timer::Interval() const {
-    return d_.interval;
+    return properties_.interval;
 }
 void Timer::Interval(int milliseconds) {
     if (milliseconds < 0) throw invalidPropertyValue();
-    d_.interval = milliseconds;
+    properties_.interval = milliseconds;
 }
 bool Timer::running() const {
-    return parentForm() && parentForm()->Loaded() && Enabled() && d_.interval > 0;
+    return parentForm() && parentForm()->Loaded() && Enabled() && properties_.interval > 0;
 }
 void Timer::fire() {
     if (!running()) throw ScriptError("timer " + Name() + " is not running");

@@ -201,12 +201,12 @@ void TreeView::userExpand(Node& node, bool expanded) {
 
 void TreeView::saveDesign() {
     Control::saveDesign();
-    designed_ = d_;
+    designed_ = properties_;
 }
 
 void TreeView::restoreDesign() {
     Control::restoreDesign();
-    d_ = designed_;
+    properties_ = designed_;
     clear();
 }
 

@@ -94,12 +94,12 @@ class TreeView : public Control {
 
     Node* SelectedItem() const { return selected_; }
     void SelectedItem(Node* node);
-    bool Checkboxes() const { return d_.checkboxes; }
-    void Checkboxes(bool v) { d_.checkboxes = v; }
-    int LineStyle() const { return d_.lineStyle; }
-    void LineStyle(int v) { d_.lineStyle = v; }
-    bool HideSelection() const { return d_.hideSelection; }
-    void HideSelection(bool v) { d_.hideSelection = v; }
+    bool Checkboxes() const { return properties_.checkboxes; }
+    void Checkboxes(bool v) { properties_.checkboxes = v; }
+    int LineStyle() const { return properties_.lineStyle; }
+    void LineStyle(int v) { properties_.lineStyle = v; }
+    bool HideSelection() const { return properties_.hideSelection; }
+    void HideSelection(bool v) { properties_.hideSelection = v; }
 
     std::function<void(Node& node)> onNodeClick;
     std::function<void(Node& node)> onNodeCheck;  // a person's tick only
@@ -125,7 +125,7 @@ class TreeView : public Control {
     void removeSubtree(Node* node);
     friend class Node;
     friend struct detail::ItemActions<TreeView, Node>;
-    Data d_, designed_;
+    Data properties_, designed_;
     std::vector<std::unique_ptr<Node>> nodes_;
     std::vector<Node*> roots_;
     Node* selected_ = nullptr;

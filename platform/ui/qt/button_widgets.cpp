@@ -20,7 +20,7 @@ std::unique_ptr<Binding> commandButtonBinding(WidgetHost& w, CommandButton& c, Q
     b->widget = b->focus = widget;
     QObject::connect(widget, &QPushButton::clicked, widget, [&w, &c] { clickUnlessRefused(w, c); });
     b->sync = [widget, &c] {
-        setTextIfChanged(widget, q(c.Caption()));
+        setTextIfChanged(widget, toQString(c.Caption()));
         // The default frame marks the one button Enter presses now: the
         // focused button, else the window's Default button.
         const bool framed = c.parentForm() && c.parentForm()->enterButton() == &c;
@@ -35,7 +35,7 @@ std::unique_ptr<Binding> checkBoxBinding(WidgetHost& w, CheckBox& c, QWidget* pa
     b->widget = b->focus = widget;
     QObject::connect(widget, &QCheckBox::clicked, widget, [&w, &c] { clickUnlessRefused(w, c); });
     b->sync = [widget, &c] {
-        setTextIfChanged(widget, q(c.Caption()));
+        setTextIfChanged(widget, toQString(c.Caption()));
         // Each only when it differs: setting the state repaints the box.
         if (widget->isTristate() != (c.Value() == vbGrayed))
             widget->setTristate(c.Value() == vbGrayed);
@@ -61,11 +61,11 @@ std::unique_ptr<Binding> optionButtonBinding(WidgetHost& w, OptionButton& c, QWi
     b->key = [&c](int code, int shift) {
         if (code != vbKeyLeft && code != vbKeyRight && code != vbKeyUp && code != vbKeyDown)
             return false;
-        act(c, [&] { c.pressKey(code, shift); });
+        dispatchUserAction(c, [&] { c.pressKey(code, shift); });
         return true;
     };
     b->sync = [widget, &c] {
-        setTextIfChanged(widget, q(c.Caption()));
+        setTextIfChanged(widget, toQString(c.Caption()));
         if (widget->isChecked() != c.Value()) widget->setChecked(c.Value());
         // The group is one Tab stop; a click still reaches every option.
         const Qt::FocusPolicy policy = c.tabStopNow() ? Qt::StrongFocus : Qt::ClickFocus;

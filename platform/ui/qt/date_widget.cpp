@@ -35,7 +35,7 @@ QString qtDateFormat(const DTPicker& c) {
         case 2:
             return "HH:mm:ss";
         case 3: {
-            QString f = q(c.CustomFormat());
+            QString f = toQString(c.CustomFormat());
             f.replace("mmmm", "MMMM").replace("mmm", "MMM").replace("mm", "MM");
             return f.isEmpty() ? QString("dd/MM/yyyy") : f;
         }
@@ -122,10 +122,10 @@ std::unique_ptr<Binding> dtPickerBinding(WidgetHost& w, DTPicker& c, QWidget* pa
     b->focus = date;
     QObject::connect(date, &QDateEdit::dateChanged, date, [&w, &c](const QDate& d) {
         if (w.syncing() || vbDateOf(d).serial == c.date().serial) return;
-        act(c, [&] { c.userPick(vbDateOf(d)); });
+        dispatchUserAction(c, [&] { c.userPick(vbDateOf(d)); });
     });
     QObject::connect(tick, &QCheckBox::clicked, tick, [&w, &c](bool ticked) {
-        if (!w.syncing()) act(c, [&] { c.userTick(ticked); });
+        if (!w.syncing()) dispatchUserAction(c, [&] { c.userTick(ticked); });
     });
     b->sync = [date, tick, &c] {
         // Each property only when it differs: a new display format or range

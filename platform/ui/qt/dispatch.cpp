@@ -75,7 +75,7 @@ std::uint64_t eventLoopTurns() {
     return turns();
 }
 
-void act(const std::function<void()>& action) {
+void dispatchUserAction(const std::function<void()>& action) {
     if (!commitOpenEdits()) {
         syncAll();
         return;
@@ -83,14 +83,14 @@ void act(const std::function<void()>& action) {
     tick(action);
 }
 
-void act(const Control& control, const std::function<void()>& action) {
-    act([&] {
+void dispatchUserAction(const Control& control, const std::function<void()>& action) {
+    dispatchUserAction([&] {
         if (control.usable()) action();
     });
 }
 
-void act(const Form& form, const std::function<void()>& action) {
-    act([&] {
+void dispatchUserAction(const Form& form, const std::function<void()>& action) {
+    dispatchUserAction([&] {
         if (form.interactive()) action();
     });
 }
@@ -107,9 +107,10 @@ void tick(const std::function<void()>& action) {
     syncAll();
 }
 
-void actAfterEvent(QObject& context, std::function<void()> action) {
+void dispatchUserActionAfterEvent(QObject& context, std::function<void()> action) {
     QMetaObject::invokeMethod(
-        &context, [action = std::move(action)] { act(action); }, Qt::QueuedConnection);
+        &context, [action = std::move(action)] { dispatchUserAction(action); },
+        Qt::QueuedConnection);
 }
 
 }  // namespace tds::ui::qt

@@ -24,7 +24,8 @@ std::unique_ptr<Binding> labelBinding(WidgetHost& w, Label& c, QWidget* parent) 
     routeMouse(widget, c, true);
     b->sync = [widget, &c] {
         // With a buddy the label draws its access key itself.
-        const QString text = widget->buddy() ? q(c.Caption()) : q(shownCaption(c.Caption()));
+        const QString text =
+            widget->buddy() ? toQString(c.Caption()) : toQString(shownCaption(c.Caption()));
         setTextIfChanged(widget, text);
         widget->setAlignment(qtAlignment(c.Alignment()) | Qt::AlignTop);
         // Each only when it differs: setting either repaints the label.
@@ -46,7 +47,7 @@ std::unique_ptr<Binding> frameBinding(WidgetHost&, Frame& c, QWidget* parent) {
     routeMouse(widget, c, true);
     b->sync = [box, &c] {
         if (!box) return;
-        const QString title = q(shownCaption(c.Caption()));
+        const QString title = toQString(shownCaption(c.Caption()));
         if (box->title() != title) box->setTitle(title);
     };
     return b;
@@ -63,7 +64,7 @@ std::unique_ptr<Binding> pictureBoxBinding(WidgetHost&, PictureBox& c, QWidget* 
         setFrameIfChanged(widget, c.BorderStyle());
         if (*shown != c.Picture()) {
             *shown = c.Picture();
-            widget->setPixmap(c.Picture().empty() ? QPixmap() : QPixmap(q(c.Picture())));
+            widget->setPixmap(c.Picture().empty() ? QPixmap() : QPixmap(toQString(c.Picture())));
         }
     };
     return b;

@@ -108,7 +108,7 @@ class KeyRouter : public QObject {
         const int shift = vbShiftOf(key->modifiers());
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) return false;
         if (code == vbKeyReturn || code == vbKeyEscape) {
-            act(form, [&] { form.pressKey(code, shift); });
+            dispatchUserAction(form, [&] { form.pressKey(code, shift); });
             return true;
         }
         if (shift & vbAltMask) return false;  // access keys: Qt's shortcuts
@@ -161,7 +161,7 @@ class KeyRouter : public QObject {
         // Ctrl with a letter is the box's own command (Ctrl+A selects all), not typing.
         if (!(shift & vbCtrlMask) && text.size() == 1 && text[0].unicode() >= 32 &&
             text[0].unicode() < 127) {
-            act(box, [&] { box.typeText(text.toStdString()); });
+            dispatchUserAction(box, [&] { box.typeText(text.toStdString()); });
             return true;
         }
         switch (code) {
@@ -171,7 +171,7 @@ class KeyRouter : public QObject {
             case vbKeyRight:
             case vbKeyHome:
             case vbKeyEnd:
-                act(box, [&] { box.pressKey(code, shift); });
+                dispatchUserAction(box, [&] { box.pressKey(code, shift); });
                 return true;
             default:
                 return false;
@@ -518,7 +518,7 @@ void FormWindow::resizeEvent(QResizeEvent* event) {
     const double twipsWide = (width() + 2 * kFrameSide) * k;
     const double twipsHigh = (height() + kFrameSide + kFrameTitle) * k;
     if (std::abs(twipsWide - form_.Width()) < k && std::abs(twipsHigh - form_.Height()) < k) return;
-    act(form_, [&] { form_.userResize(twipsWide, twipsHigh); });
+    dispatchUserAction(form_, [&] { form_.userResize(twipsWide, twipsHigh); });
 }
 
 void FormWindow::mousePressEvent(QMouseEvent* event) {
@@ -531,7 +531,7 @@ void FormWindow::mouseReleaseEvent(QMouseEvent* event) {
         backgroundPressed_ && event->button() == Qt::LeftButton && onBackground(event->position());
     backgroundPressed_ = false;
     QDialog::mouseReleaseEvent(event);
-    if (clicked && formOpen()) act(form_, [this] { form_.userClick(); });
+    if (clicked && formOpen()) dispatchUserAction(form_, [this] { form_.userClick(); });
 }
 
 bool FormWindow::onBackground(const QPointF& at) const {
@@ -685,7 +685,7 @@ void FormWindow::keyPressEvent(QKeyEvent* event) {
     // reach the Default and Cancel buttons.
     const int code = vbKeyOf(event->key());
     if (code == vbKeyReturn || code == vbKeyEscape) {
-        act(form_, [&] { form_.pressKey(code, vbShiftOf(event->modifiers())); });
+        dispatchUserAction(form_, [&] { form_.pressKey(code, vbShiftOf(event->modifiers())); });
         event->accept();
         return;
     }
@@ -698,7 +698,7 @@ void FormWindow::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    act(form_, [this] { form_.userClose(); });
+    dispatchUserAction(form_, [this] { form_.userClose(); });
 }
 
 void FormWindow::showEvent(QShowEvent* event) {

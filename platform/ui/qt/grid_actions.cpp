@@ -28,7 +28,7 @@ bool gridKey(Spread& spread, int code, int shift) {
         case vbKeyHome:
         case vbKeyEnd:
         case vbKeyDelete:
-            act(spread, [&] { spread.pressKey(code, shift); });
+            dispatchUserAction(spread, [&] { spread.pressKey(code, shift); });
             return true;
         case 'C':
         case 'V':
@@ -36,7 +36,7 @@ bool gridKey(Spread& spread, int code, int shift) {
             // Copy, paste and cut are the grid's too (through the desktop's
             // clipboard): the window's KeyDown, locks and kinds apply.
             if ((shift & (vbCtrlMask | vbAltMask)) != vbCtrlMask) return false;
-            act(spread, [&] { spread.pressKey(code, shift); });
+            dispatchUserAction(spread, [&] { spread.pressKey(code, shift); });
             return true;
         case vbKeySpace: {
             // Space presses a button cell and ticks a check box; in a cell
@@ -47,7 +47,7 @@ bool gridKey(Spread& spread, int code, int shift) {
                 return spread.cellType(spread.ActiveCol(), spread.ActiveRow());
             }();
             if (type != grid::CellTypeButton && type != grid::CellTypeCheckBox) return false;
-            act(spread, [&] { spread.pressKey(code, shift); });
+            dispatchUserAction(spread, [&] { spread.pressKey(code, shift); });
             return true;
         }
         default:
@@ -60,7 +60,7 @@ void wireCellActions(WidgetHost& w, Spread& spread, GridView* view) {
     // refuse), a check box ticks, a button cell is pressed.
     view->onCellClicked = [&w, &spread](const QModelIndex& index) {
         if (w.syncing()) return;
-        act(spread, [&] {
+        dispatchUserAction(spread, [&] {
             ShownSheetAddressed shown(spread);
             spread.clickCell(index.column() + 1, index.row() + 1);
         });
@@ -72,7 +72,7 @@ void wireCellActions(WidgetHost& w, Spread& spread, GridView* view) {
     // spreadsheet does; the active cell stays where the block began.
     view->onDragged = [&w, &spread](const QModelIndex& from, const QModelIndex& to, bool add) {
         if (w.syncing()) return;
-        act([&] {
+        dispatchUserAction([&] {
             ShownSheetAddressed shown(spread);
             spread.selectBlock(from.column() + 1, from.row() + 1, to.column() + 1, to.row() + 1,
                                add);
@@ -80,7 +80,7 @@ void wireCellActions(WidgetHost& w, Spread& spread, GridView* view) {
     };
     view->onShiftClicked = [&w, &spread](const QModelIndex& index) {
         if (w.syncing()) return;
-        act([&] {
+        dispatchUserAction([&] {
             ShownSheetAddressed shown(spread);
             spread.extendBlock(index.column() + 1, index.row() + 1);
         });
@@ -91,7 +91,7 @@ void wireCellActions(WidgetHost& w, Spread& spread, GridView* view) {
                                                  bool extend, bool entered) {
         if (w.syncing()) return;
         const bool rows = o == Qt::Vertical;
-        act([&] {
+        dispatchUserAction([&] {
             ShownSheetAddressed shown(spread);
             if (extend) {
                 // From the active cell to the far side of the heading.

@@ -134,7 +134,8 @@ bool GridDelegate::eventFilter(QObject* object, QEvent* event) {
         }
         if (key.key() == Qt::Key_Escape) {
             QStyledItemDelegate::eventFilter(object, event);
-            if (spread_.EditMode()) act(spread_, [this] { spread_.pressKey(vbKeyEscape); });
+            if (spread_.EditMode())
+                dispatchUserAction(spread_, [this] { spread_.pressKey(vbKeyEscape); });
             return true;
         }
     }
@@ -146,8 +147,9 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
     if (auto* combo = qobject_cast<QComboBox*>(editor)) {
         const int chosen = combo->currentIndex();
         if (chosen >= 0)
-            act(spread_,
-                [&] { spread_.chooseComboItem(index.column() + 1, index.row() + 1, chosen); });
+            dispatchUserAction(spread_, [&] {
+                spread_.chooseComboItem(index.column() + 1, index.row() + 1, chosen);
+            });
         return;
     }
     QStyledItemDelegate::setModelData(editor, model, index);

@@ -113,7 +113,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     const int col = index.column() + 1, row = index.row() + 1;
     const std::string text = value.toString().toStdString();
     bool taken = false;
-    act([&] {
+    dispatchUserAction([&] {
         ShownSheetAddressed shown(spread_);
         if (spread_.cellType(col, row) == grid::CellTypeComboBox)
             taken = spread_.chooseComboItem(col, row, text);

@@ -63,7 +63,7 @@ void GridView::tabKey(const QKeyEvent& key) {
     const bool leave = (key.modifiers() & Qt::ControlModifier) != 0;
     const QModelIndex from = currentIndex();
     bool acted = false, walked = false;
-    act(spread_, [&] {
+    dispatchUserAction(spread_, [&] {
         acted = true;
         if (!leave)
             walked = spread_.pressTab(backwards, from.isValid() ? from.column() + 1 : 0,

@@ -29,12 +29,14 @@ void connectItemActions(QTreeWidget& widget, WidgetHost& w, View& c, ItemOf item
     QObject::connect(&widget, &QTreeWidget::itemClicked, &widget,
                      [&w, &c, itemOf](QTreeWidgetItem* row, int) {
                          if (w.syncing()) return;
-                         if (auto* item = itemOf(row)) act(c, [&] { c.userSelect(*item); });
+                         if (auto* item = itemOf(row))
+                             dispatchUserAction(c, [&] { c.userSelect(*item); });
                      });
     QObject::connect(&widget, &QTreeWidget::itemDoubleClicked, &widget,
                      [&w, &c, itemOf](QTreeWidgetItem* row, int) {
                          if (w.syncing()) return;
-                         if (auto* item = itemOf(row)) act(c, [&] { c.userDblClick(*item); });
+                         if (auto* item = itemOf(row))
+                             dispatchUserAction(c, [&] { c.userDblClick(*item); });
                      });
     QObject::connect(&widget, &QTreeWidget::itemChanged, &widget,
                      [&w, &c, itemOf](QTreeWidgetItem* row, int) {
@@ -42,7 +44,7 @@ void connectItemActions(QTreeWidget& widget, WidgetHost& w, View& c, ItemOf item
                          auto* item = itemOf(row);
                          const bool ticked = row->checkState(0) == Qt::Checked;
                          if (item && item->Checked() != ticked)
-                             act(c, [&] { c.userCheck(*item, ticked); });
+                             dispatchUserAction(c, [&] { c.userCheck(*item, ticked); });
                      });
 }
 
@@ -94,7 +96,7 @@ std::unique_ptr<Binding> listViewBinding(WidgetHost& w, ListView& c, QWidget* pa
     auto* widget = new KeyedList(parent, [&w, &c, itemOf](QTreeWidgetItem* row) {
         if (w.syncing()) return;
         if (ListItem* item = itemOf(row); item && c.SelectedItem() != item)
-            act(c, [&] { c.userMoveTo(*item); });
+            dispatchUserAction(c, [&] { c.userMoveTo(*item); });
     });
     widget->setRootIsDecorated(false);
     widget->setUniformRowHeights(true);
@@ -103,7 +105,7 @@ std::unique_ptr<Binding> listViewBinding(WidgetHost& w, ListView& c, QWidget* pa
     b->widget = b->focus = widget;
     connectItemActions(*widget, w, c, itemOf);
     QObject::connect(widget->header(), &QHeaderView::sectionClicked, widget, [&w, &c](int section) {
-        if (!w.syncing()) act(c, [&] { c.userColumnClick(section + 1); });
+        if (!w.syncing()) dispatchUserAction(c, [&] { c.userColumnClick(section + 1); });
     });
     widget->header()->setSectionsClickable(true);
     b->sync = [widget, &c] {
@@ -119,7 +121,7 @@ std::unique_ptr<Binding> listViewBinding(WidgetHost& w, ListView& c, QWidget* pa
         const QString look = c.HeaderButtons() ? QString() : flat;
         if (widget->header()->styleSheet() != look) widget->header()->setStyleSheet(look);
         QStringList headers;
-        for (int i = 1; i <= c.columnCount(); ++i) headers << q(c.column(i).text);
+        for (int i = 1; i <= c.columnCount(); ++i) headers << toQString(c.column(i).text);
         if (headers.isEmpty()) headers << QString();
         QStringList shownHeaders;
         for (int i = 0; i < widget->columnCount(); ++i)
@@ -143,7 +145,7 @@ std::unique_ptr<Binding> listViewBinding(WidgetHost& w, ListView& c, QWidget* pa
             ListItem& item = c.item(i);
             if (row->data(0, Qt::UserRole).toInt() != i) row->setData(0, Qt::UserRole, i);
             for (int s = 0; s < columns; ++s) {
-                const QString text = q(s == 0 ? item.Text() : item.SubItems(s));
+                const QString text = toQString(s == 0 ? item.Text() : item.SubItems(s));
                 if (row->text(s) != text) row->setText(s, text);
                 const auto align = QVariant::fromValue(
                     (s == 0 ? Qt::AlignLeft : qtAlignment(c.column(s + 1).alignment)) |
@@ -192,7 +194,7 @@ std::unique_ptr<Binding> treeViewBinding(WidgetHost& w, TreeView& c, QWidget* pa
     auto expand = [&w, &c, nodeOf](QTreeWidgetItem* row, bool open) {
         if (w.syncing()) return;
         Node* n = nodeOf(row);
-        if (n && n->Expanded() != open) act(c, [&] { c.userExpand(*n, open); });
+        if (n && n->Expanded() != open) dispatchUserAction(c, [&] { c.userExpand(*n, open); });
     };
     QObject::connect(widget, &QTreeWidget::itemExpanded, widget,
                      [expand](QTreeWidgetItem* r) { expand(r, true); });
@@ -208,9 +210,9 @@ std::unique_ptr<Binding> treeViewBinding(WidgetHost& w, TreeView& c, QWidget* pa
                     QTreeWidgetItem* row = parentRow ? parentRow->child(static_cast<int>(i))
                                                      : widget->topLevelItem(static_cast<int>(i));
                     Node* n = nodes[i];
-                    if (row->text(0) != q(n->Text())) row->setText(0, q(n->Text()));
-                    if (row->data(0, Qt::UserRole).toString() != q(n->Key()))
-                        row->setData(0, Qt::UserRole, q(n->Key()));
+                    if (row->text(0) != toQString(n->Text())) row->setText(0, toQString(n->Text()));
+                    if (row->data(0, Qt::UserRole).toString() != toQString(n->Key()))
+                        row->setData(0, Qt::UserRole, toQString(n->Key()));
                     if (c.Checkboxes()) {
                         const Qt::CheckState tick = n->Checked() ? Qt::Checked : Qt::Unchecked;
                         if (row->data(0, Qt::CheckStateRole).isNull() || row->checkState(0) != tick)

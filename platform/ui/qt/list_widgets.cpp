@@ -49,7 +49,7 @@ class DropDownCombo : public QComboBox {
         setStyle(listBelowTheBox());
     }
     void showPopup() override {
-        act([this] {
+        dispatchUserAction([this] {
             if (model_.onDropDown) model_.onDropDown();
         });
         QComboBox::showPopup();
@@ -70,11 +70,12 @@ std::unique_ptr<Binding> comboBoxBinding(WidgetHost& w, ComboBox& c, QWidget* pa
     if (!editable) typeToChoose(*widget);
     b->widget = b->focus = widget;
     QObject::connect(widget, &QComboBox::activated, widget, [&w, &c](int index) {
-        if (!w.syncing()) act(c, [&] { c.userSelect(index); });
+        if (!w.syncing()) dispatchUserAction(c, [&] { c.userSelect(index); });
     });
     if (editable) {
-        QObject::connect(widget->lineEdit(), &QLineEdit::textEdited, widget,
-                         [&c](const QString& text) { act([&] { c.Text(text.toStdString()); }); });
+        QObject::connect(
+            widget->lineEdit(), &QLineEdit::textEdited, widget,
+            [&c](const QString& text) { dispatchUserAction([&] { c.Text(text.toStdString()); }); });
     }
     b->sync = [widget, &c, editable] {
         std::vector<std::string> items;
@@ -82,7 +83,7 @@ std::unique_ptr<Binding> comboBoxBinding(WidgetHost& w, ComboBox& c, QWidget* pa
         syncComboItems(*widget, itemTexts(items));
         if (widget->currentIndex() != c.ListIndex()) widget->setCurrentIndex(c.ListIndex());
         if (editable && widget->lineEdit()->text().toStdString() != c.Text())
-            widget->lineEdit()->setText(q(c.Text()));
+            widget->lineEdit()->setText(toQString(c.Text()));
         if (editable && widget->lineEdit()->isReadOnly() != c.Locked())
             widget->lineEdit()->setReadOnly(c.Locked());
     };
@@ -101,14 +102,14 @@ std::unique_ptr<Binding> listBoxBinding(WidgetHost& w, ListBox& c, QWidget* pare
                          if (w.syncing()) return;
                          const int row = widget->row(item);
                          if (c.MultiSelect() == 0 && c.ListIndex() == row) return;
-                         act(c, [&] { c.userSelect(row); });
+                         dispatchUserAction(c, [&] { c.userSelect(row); });
                      });
     QObject::connect(widget, &QListWidget::itemDoubleClicked, widget, [&w, &c] {
-        if (!w.syncing()) act(c, [&] { c.dblClick(); });
+        if (!w.syncing()) dispatchUserAction(c, [&] { c.dblClick(); });
     });
     QObject::connect(widget, &QListWidget::currentRowChanged, widget, [&w, &c](int row) {
         if (w.syncing() || row < 0 || c.MultiSelect() != 0 || c.ListIndex() == row) return;
-        act(c, [&] { c.userSelect(row); });
+        dispatchUserAction(c, [&] { c.userSelect(row); });
     });
     QObject::connect(widget, &QListWidget::itemChanged, widget,
                      [&w, widget, &c](QListWidgetItem* item) {
@@ -116,13 +117,13 @@ std::unique_ptr<Binding> listBoxBinding(WidgetHost& w, ListBox& c, QWidget* pare
                          const int row = widget->row(item);
                          const bool ticked = item->checkState() == Qt::Checked;
                          if (ticked == c.Selected(row)) return;
-                         act(c, [&] { c.userCheck(row, ticked); });
+                         dispatchUserAction(c, [&] { c.userCheck(row, ticked); });
                      });
     b->sync = [widget, &c] {
         resizeRows(*widget, c.ListCount());
         for (int i = 0; i < widget->count(); ++i) {
             QListWidgetItem* item = widget->item(i);
-            setTextIfChanged(item, q(c.List(i)));
+            setTextIfChanged(item, toQString(c.List(i)));
             if (c.Style() == 1) {
                 if (!(item->flags() & Qt::ItemIsUserCheckable))
                     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);

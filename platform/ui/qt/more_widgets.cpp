@@ -161,11 +161,11 @@ std::unique_ptr<Binding> formsComboBinding(WidgetHost& w, FormsComboBox& c, QWid
     b->widget = b->focus = widget;
     QObject::connect(widget, &QComboBox::activated, widget, [&w, &c](int index) {
         if (w.syncing()) return;
-        act(c, [&] { c.userSelect(c.List(index, shownColumn(c))); });
+        dispatchUserAction(c, [&] { c.userSelect(c.List(index, shownColumn(c))); });
     });
     b->sync = [widget, &c] {
         QStringList texts;
-        for (int i = 0; i < c.ListCount(); ++i) texts << q(c.List(i, shownColumn(c)));
+        for (int i = 0; i < c.ListCount(); ++i) texts << toQString(c.List(i, shownColumn(c)));
         syncComboItems(*widget, texts);
         if (widget->currentIndex() != c.ListIndex()) widget->setCurrentIndex(c.ListIndex());
     };
@@ -182,7 +182,7 @@ std::unique_ptr<Binding> formsListBinding(WidgetHost& w, FormsListBox& c, QWidge
                      [&w, widget, &c](QTreeWidgetItem* item, int) {
                          if (w.syncing()) return;
                          const int row = widget->indexOfTopLevelItem(item);
-                         act(c, [&] { c.userSelect(c.List(row, shownColumn(c))); });
+                         dispatchUserAction(c, [&] { c.userSelect(c.List(row, shownColumn(c))); });
                      });
     b->sync = [widget, &c] {
         const int columns = std::max(1, c.ColumnCount());
@@ -190,7 +190,7 @@ std::unique_ptr<Binding> formsListBinding(WidgetHost& w, FormsListBox& c, QWidge
         resizeRows(*widget, nullptr, c.ListCount());
         for (int r = 0; r < c.ListCount(); ++r)
             for (int col = 0; col < columns; ++col)
-                setCellText(widget->topLevelItem(r), col, q(c.List(r, col)));
+                setCellText(widget->topLevelItem(r), col, toQString(c.List(r, col)));
         const std::vector<int> widths = columnWidths(c, widget->logicalDpiX());
         for (int col = 0; col < columns; ++col) {
             const bool hidden = col < static_cast<int>(widths.size()) && widths[col] == 0;
@@ -220,7 +220,7 @@ std::unique_ptr<Binding> flexGridBinding(WidgetHost& w, FlexGrid& c, QWidget* pa
                      [&w, &c](int row, int col, int, int) {
                          if (w.syncing() || row < 0 || col < 0) return;
                          if (row != c.Row() || col != c.Col())
-                             act(c, [&] { c.userSelectCell(row, col); });
+                             dispatchUserAction(c, [&] { c.userSelectCell(row, col); });
                      });
     routeViewportMouse(widget, widget, c);
     b->sync = [widget, &c] {
@@ -231,7 +231,7 @@ std::unique_ptr<Binding> flexGridBinding(WidgetHost& w, FlexGrid& c, QWidget* pa
             for (int col = 0; col < c.Cols(); ++col) {
                 QTableWidgetItem* item = widget->item(r, col);
                 if (!item) widget->setItem(r, col, item = new QTableWidgetItem);
-                const QString text = q(c.TextMatrix(r, col));
+                const QString text = toQString(c.TextMatrix(r, col));
                 if (item->text() != text) item->setText(text);
                 // Fixed rows and columns are drawn as headings.
                 if (r < c.FixedRows() || col < c.FixedCols()) item->setBackground(fixed);
@@ -282,7 +282,8 @@ std::unique_ptr<Binding> employeeListBinding(WidgetHost& w, EmployeeGrid& c, QWi
     QObject::connect(widget, &QTableWidget::currentCellChanged, widget,
                      [&w, &c](int row, int, int previous, int) {
                          if (w.syncing() || row < 0 || row == previous) return;
-                         if (row != c.currentRow()) act(c, [&] { c.userSelectRow(row); });
+                         if (row != c.currentRow())
+                             dispatchUserAction(c, [&] { c.userSelectRow(row); });
                      });
     b->sync = [widget, &c, least, headingWords] {
         const auto& columns = c.columns();
@@ -299,14 +300,14 @@ std::unique_ptr<Binding> employeeListBinding(WidgetHost& w, EmployeeGrid& c, QWi
             const auto& column = columns[static_cast<std::size_t>(col)];
             QTableWidgetItem* head = widget->horizontalHeaderItem(col);
             if (!head) widget->setHorizontalHeaderItem(col, head = new QTableWidgetItem);
-            if (head->text() != q(column.caption)) head->setText(q(column.caption));
+            if (head->text() != toQString(column.caption)) head->setText(toQString(column.caption));
             if (widget->isColumnHidden(col) == column.visible)
                 widget->setColumnHidden(col, !column.visible);
             // Never narrower than the longest word of its caption.
             int px = twipsToPixels(column.width, dpi);
             const int margin = widget->style()->pixelMetric(QStyle::PM_HeaderMargin);
             int words = 0;
-            for (const QString& word : q(column.caption).split(' ', Qt::SkipEmptyParts))
+            for (const QString& word : toQString(column.caption).split(' ', Qt::SkipEmptyParts))
                 words =
                     std::max(words, QFontMetrics(heading).horizontalAdvance(word) + 2 * margin + 2);
             if (px > 0) px = std::max(px, words);
@@ -324,7 +325,7 @@ std::unique_ptr<Binding> employeeListBinding(WidgetHost& w, EmployeeGrid& c, QWi
             for (int col = 0; col < count; ++col) {
                 QTableWidgetItem* item = widget->item(r, col);
                 if (!item) widget->setItem(r, col, item = new QTableWidgetItem);
-                const QString text = q(c.cellText(r, col));
+                const QString text = toQString(c.cellText(r, col));
                 if (item->text() != text) item->setText(text);
                 const auto alignment = QVariant::fromValue(
                     qtAlignment(columns[static_cast<std::size_t>(col)].alignment) |
@@ -346,7 +347,8 @@ std::unique_ptr<Binding> employeeListBinding(WidgetHost& w, EmployeeGrid& c, QWi
             if (!column.visible || column.caption.empty()) continue;
             const int inside = std::max(1, widget->columnWidth(col) - 2 * margin);
             const QRect needed = QFontMetrics(heading).boundingRect(
-                QRect(0, 0, inside, 10000), Qt::AlignCenter | Qt::TextWordWrap, q(column.caption));
+                QRect(0, 0, inside, 10000), Qt::AlignCenter | Qt::TextWordWrap,
+                toQString(column.caption));
             headerHeight = std::max(headerHeight, needed.height() + 2 * margin + 2);
         }
         if (widget->horizontalHeader()->height() != headerHeight)
@@ -412,12 +414,12 @@ void fillMenu(QMenu& target, Form& form, Menu& menu) {
             if (auto* sub = dynamic_cast<Menu*>(d); sub && sub->parentMenu() == entry)
                 hasEntries = true;
         if (hasEntries) {
-            QMenu* sub = target.addMenu(q(entry->Caption()));
+            QMenu* sub = target.addMenu(toQString(entry->Caption()));
             sub->setEnabled(entry->Enabled());
             fillMenu(*sub, form, *entry);
             continue;
         }
-        QAction* action = target.addAction(q(entry->Caption()));
+        QAction* action = target.addAction(toQString(entry->Caption()));
         action->setEnabled(entry->Enabled());
         action->setCheckable(entry->Checked());
         action->setChecked(entry->Checked());
@@ -425,7 +427,7 @@ void fillMenu(QMenu& target, Form& form, Menu& menu) {
         QObject::connect(action, &QAction::triggered, &target,
                          [entry, owner = QPointer<QWidget>(menuOwner(target))] {
                              if (owner)
-                                 actAfterEvent(*owner, [entry] {
+                                 dispatchUserActionAfterEvent(*owner, [entry] {
                                      if (entry->usable()) entry->click();
                                  });
                          });

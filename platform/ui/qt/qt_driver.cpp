@@ -43,15 +43,12 @@
 #include "platform/ui/qt/display_check.h"
 #include "platform/ui/qt/form_window.h"
 #include "platform/ui/qt/qt_frontend.h"
+#include "platform/ui/qt/widget_support.h"
 #include "platform/vb/vb_error.h"
 
 namespace tds::ui::qt {
 
 namespace {
-
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 // The window a dialog belongs to: the innermost open window.
 QWidget* ownerWindow() {
@@ -180,7 +177,7 @@ QMessageBox::Icon iconOf(int style) {
 // "Excel Files (*.xls);;All Files (*.*)". A pattern without a description
 // ("*.xls") is a filter of its own, shown as the pattern.
 QString qtFilter(const std::string& filter) {
-    QStringList parts = q(filter).split('|');
+    QStringList parts = toQString(filter).split('|');
     QStringList out;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString name = parts[i].trimmed();
@@ -209,13 +206,13 @@ void keepDialogSettingsPrivate() {
 }
 
 std::optional<std::string> runFileDialog(bool save, const FileDialogRequest& request) {
-    QFileDialog dialog(ownerWindow(), q(request.title), q(request.initialDir),
+    QFileDialog dialog(ownerWindow(), toQString(request.title), toQString(request.initialDir),
                        qtFilter(request.filter));
     dialog.setObjectName("FileDialog");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (!request.fileName.empty()) dialog.selectFile(q(request.fileName));
+    if (!request.fileName.empty()) dialog.selectFile(toQString(request.fileName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     const std::string chosen = dialog.selectedFiles().front().toStdString();
     if (!save) return chosen;
@@ -318,10 +315,10 @@ MsgBoxResult QtDriver::msgBox(const std::string& prompt, int style, const std::s
     drawSkipped();
     VbMessageBox box(ownerWindow());
     box.setObjectName("MsgBox");
-    box.setWindowTitle(q(title));
-    box.setText(q(prompt));
+    box.setWindowTitle(toQString(title));
+    box.setText(toQString(prompt));
     box.setIcon(iconOf(style));
-    fitMessageToScreen(box, q(prompt));
+    fitMessageToScreen(box, toQString(prompt));
     const std::vector<MsgBoxResult> answers = msgBoxButtons(style);
     const MsgBoxResult preferred = defaultMsgBoxAnswer(style);
     std::vector<std::pair<QAbstractButton*, MsgBoxResult>> buttons;
@@ -348,9 +345,9 @@ std::optional<std::string> QtDriver::inputBox(const std::string& prompt, const s
     drawSkipped();
     QInputDialog dialog(ownerWindow());
     dialog.setObjectName("InputBox");
-    dialog.setWindowTitle(q(title));
-    dialog.setLabelText(q(prompt));
-    dialog.setTextValue(q(defaultText));
+    dialog.setWindowTitle(toQString(title));
+    dialog.setLabelText(toQString(prompt));
+    dialog.setTextValue(toQString(defaultText));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.textValue().toStdString();
 }
@@ -401,7 +398,7 @@ bool QtDriver::printText(const std::string& text, const std::string& title) {
     constexpr int kPrinterError = 482;  // VB's "Printer error"
     drawSkipped();
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(q(title));
+    printer.setDocName(toQString(title));
     QPrintDialog dialog(&printer, ownerWindow());
     dialog.setObjectName("PrintDialog");
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
@@ -418,7 +415,7 @@ bool QtDriver::printText(const std::string& text, const std::string& title) {
     QFont font("DejaVu Sans Mono");
     font.setPointSizeF(9);
     document.setDefaultFont(font);
-    document.setPlainText(q(text));
+    document.setPlainText(toQString(text));
     const QRectF page = printer.pageRect(QPrinter::DevicePixel);
     document.setPageSize(page.size());
     QPainter painter;
@@ -439,13 +436,13 @@ bool QtDriver::printText(const std::string& text, const std::string& title) {
 std::optional<PrintChoice> QtDriver::choosePrint(const PrintRequest& request) {
     drawSkipped();
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(q(request.title));
+    printer.setDocName(toQString(request.title));
     // The printer chosen before; a path stands for printing to that file.
     if (!request.printer.empty() && request.printer.front() == '/') {
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(q(request.printer));
+        printer.setOutputFileName(toQString(request.printer));
     } else if (!request.printer.empty()) {
-        printer.setPrinterName(q(request.printer));
+        printer.setPrinterName(toQString(request.printer));
     }
     QPrintDialog dialog(&printer, ownerWindow());
     dialog.setObjectName("PrintDialog");

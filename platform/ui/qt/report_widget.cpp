@@ -273,7 +273,7 @@ Toolbar makeToolbar(QWidget* box) {
 // The toolbar's clicks become the viewer's own actions.
 void wireToolbar(ReportViewer& viewer, const Toolbar& t, QWidget* box) {
     auto navigate = [&viewer](void (ReportViewer::*step)()) {
-        act(viewer, [&viewer, step] { (viewer.*step)(); });
+        dispatchUserAction(viewer, [&viewer, step] { (viewer.*step)(); });
     };
     QObject::connect(t.first, &QToolButton::clicked, box,
                      [=] { navigate(&ReportViewer::ShowFirstPage); });
@@ -285,16 +285,19 @@ void wireToolbar(ReportViewer& viewer, const Toolbar& t, QWidget* box) {
                      [=] { navigate(&ReportViewer::ShowLastPage); });
     // While a print or an export runs its own button is its Cancel.
     QObject::connect(t.print, &QToolButton::clicked, box, [&viewer] {
-        act([&viewer] { viewer.printing() ? viewer.userCancel() : viewer.userPrint(); });
+        dispatchUserAction(
+            [&viewer] { viewer.printing() ? viewer.userCancel() : viewer.userPrint(); });
     });
     QObject::connect(t.exporter, &QToolButton::clicked, box, [&viewer] {
-        act([&viewer] { viewer.exporting() ? viewer.userCancel() : viewer.userExport(); });
+        dispatchUserAction(
+            [&viewer] { viewer.exporting() ? viewer.userCancel() : viewer.userExport(); });
     });
-    QObject::connect(t.refresh, &QToolButton::clicked, box,
-                     [&viewer] { act(viewer, [&viewer] { viewer.userRefresh(); }); });
+    QObject::connect(t.refresh, &QToolButton::clicked, box, [&viewer] {
+        dispatchUserAction(viewer, [&viewer] { viewer.userRefresh(); });
+    });
     auto find = [&viewer, searchText = t.searchText] {
         const std::string text = searchText->text().toStdString();
-        act(viewer, [&viewer, &text] { viewer.userSearch(text); });
+        dispatchUserAction(viewer, [&viewer, &text] { viewer.userSearch(text); });
     };
     QObject::connect(t.search, &QToolButton::clicked, box, find);
     QObject::connect(t.searchText, &QLineEdit::returnPressed, box, find);

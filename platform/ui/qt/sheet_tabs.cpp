@@ -24,7 +24,7 @@ SheetTabs::SheetTabs(WidgetHost& w, grid::Spread& spread, QTableView& view, QTab
     QObject::connect(tabs_, &QTabBar::currentChanged, tabs_, [this, &w, &view](int index) {
         if (w.syncing() || syncing_ || index < 0) return;
         const int sheet = tabs_->tabData(index).toInt();
-        act(spread_, [&] { spread_.clickSheetTab(sheet); });
+        dispatchUserAction(spread_, [&] { spread_.clickSheetTab(sheet); });
         view.setFocus(Qt::MouseFocusReason);
     });
 }

@@ -50,7 +50,7 @@ class SelectionOnFocusClick : public QObject {
 // A box of several lines keeps its line breaks as CR LF, as the texts stored
 // from such boxes hold them; its document on the screen holds a line feed.
 QString shownLines(const std::string& text) {
-    QString shown = q(text);
+    QString shown = toQString(text);
     shown.replace("\r\n", "\n");
     return shown;
 }
@@ -88,7 +88,7 @@ void caretToModel(Box& c, const Edit& edit) {
 // which the window hands to the model, comes back as a new line at the
 // caret with the caret after it.
 template <class Edit, class Box>
-void bindLines(Binding& b, WidgetHost& w, Edit* edit, Box& c) {
+void bindMultiLineBox(Binding& b, WidgetHost& w, Edit* edit, Box& c) {
     // Tab goes on to the next control, as from any other box; it types no tab.
     edit->setTabChangesFocus(true);
     QObject::connect(edit, &Edit::textChanged, edit, [&w, edit, &c] {
@@ -114,7 +114,7 @@ void bindLines(Binding& b, WidgetHost& w, Edit* edit, Box& c) {
             }
         }
         const std::string text = storedLines(edit->toPlainText());
-        act([&] {
+        dispatchUserAction([&] {
             c.Text(text);  // a person's edit: Change fires
             caretToModel(c, *edit);
         });
@@ -150,7 +150,7 @@ std::unique_ptr<Binding> textBoxBinding(WidgetHost& w, TextBox& c, QWidget* pare
     if (c.MultiLine()) {
         auto* edit = new QPlainTextEdit(parent);
         b->widget = b->focus = edit;
-        bindLines(*b, w, edit, c);
+        bindMultiLineBox(*b, w, edit, c);
         return b;
     }
     auto* edit = new QLineEdit(parent);
@@ -158,7 +158,7 @@ std::unique_ptr<Binding> textBoxBinding(WidgetHost& w, TextBox& c, QWidget* pare
     edit->installEventFilter(new SelectionOnFocusClick(edit, c));
     QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, &c](const QString& text) {
         const int caret = edit->cursorPosition();
-        act([&] {
+        dispatchUserAction([&] {
             c.Text(text.toStdString());  // a person's edit: Change fires
             c.SelStart(caret);
         });
@@ -175,7 +175,7 @@ std::unique_ptr<Binding> textBoxBinding(WidgetHost& w, TextBox& c, QWidget* pare
     });
     auto shown = std::make_shared<std::pair<int, int>>(-1, -1);
     b->sync = [edit, &c, shown] {
-        if (edit->text().toStdString() != c.Text()) edit->setText(q(c.Text()));
+        if (edit->text().toStdString() != c.Text()) edit->setText(toQString(c.Text()));
         // Each property only when it differs: QLineEdit sets its text again on
         // a new maximum length, which drops the selection a person is typing over.
         const int maxLength = c.MaxLength() > 0 ? c.MaxLength() : 32767;
@@ -212,7 +212,7 @@ std::unique_ptr<Binding> maskEdBoxBinding(WidgetHost& w, MaskEdBox& c, QWidget* 
     QObject::connect(edit, &QLineEdit::cursorPositionChanged, edit, caretMoved);
     QObject::connect(edit, &QLineEdit::selectionChanged, edit, caretMoved);
     b->sync = [edit, &c] {
-        if (edit->text().toStdString() != c.Text()) edit->setText(q(c.Text()));
+        if (edit->text().toStdString() != c.Text()) edit->setText(toQString(c.Text()));
         if (edit->isReadOnly() != c.Locked()) edit->setReadOnly(c.Locked());
         if (c.SelLength() > 0) {
             if (edit->selectionStart() != c.SelStart() ||
@@ -230,7 +230,7 @@ std::unique_ptr<Binding> richTextBoxBinding(WidgetHost& w, RichTextBox& c, QWidg
     auto* edit = new QTextEdit(parent);
     edit->setAcceptRichText(false);
     b->widget = b->focus = edit;
-    bindLines(*b, w, edit, c);
+    bindMultiLineBox(*b, w, edit, c);
     return b;
 }
 

@@ -55,11 +55,11 @@ class MouseRouter : public QObject {
         auto& m = *static_cast<QMouseEvent*>(event);
         if (type != QEvent::MouseButtonDblClick) mouse(*static_cast<QWidget*>(watched), type, m);
         if (type == QEvent::MouseButtonDblClick) {
-            act(control_, [this] { control_.dblClick(); });
+            dispatchUserAction(control_, [this] { control_.dblClick(); });
             return false;
         }
         if (clicks_ && type == QEvent::MouseButtonRelease && m.button() == Qt::LeftButton) {
-            act(control_, [this] { control_.click(); });
+            dispatchUserAction(control_, [this] { control_.click(); });
         }
         return false;
     }
@@ -83,7 +83,7 @@ class MouseRouter : public QObject {
             &watched == origin_ ? m.position() : watched.mapTo(origin_, m.position());
         const double x = at.x() * k, y = at.y() * k;
         const int shift = vbShiftOf(m.modifiers());
-        act(control_, [&] {
+        dispatchUserAction(control_, [&] {
             if (type == QEvent::MouseButtonPress)
                 control_.mouseDown(button, x, y, shift);
             else if (type == QEvent::MouseMove)
@@ -130,13 +130,13 @@ void leaveWithTab(QAbstractItemView* view) {
     new CtrlTabLeaves(view);
 }
 
-QString q(const std::string& s) {
+QString toQString(const std::string& s) {
     return QString::fromStdString(s);
 }
 
 QStringList itemTexts(const std::vector<std::string>& items) {
     QStringList list;
-    for (const auto& s : items) list << q(s);
+    for (const auto& s : items) list << toQString(s);
     return list;
 }
 
@@ -157,7 +157,7 @@ void clickUnlessRefused(WidgetHost& w, Control& control) {
         return;
     }
     w.refusedFocus = nullptr;
-    act(control, [&control] { control.click(); });
+    dispatchUserAction(control, [&control] { control.click(); });
 }
 
 // A sunken panel for a bordered label or picture box; set only when it

@@ -21,7 +21,7 @@ namespace tds::ui::qt {
 
 class WidgetHost;
 
-QString q(const std::string& s);
+QString toQString(const std::string& s);
 QStringList itemTexts(const std::vector<std::string>& items);
 
 // Hands the mouse events of `widget` to `control`: MouseDown, MouseMove and
