@@ -211,9 +211,12 @@ void applyStoredMargins(report::Report& r, const std::string& reportName) {
         if (e.number() == db::kDbTableNotFound) return;
         std::string cause = e.description();
         if (cause.empty() || cause.back() != '.') cause += '.';
-        showFailure("The page margins stored for the report \"" + reportName +
-                    "\" cannot be read: " + cause +
-                    " The report keeps its template's own margins.");
+        // Told, not reported as a failure: the report still comes out whole
+        // (a host that took it for one might mail it all again).
+        ui::MsgBox("The page margins stored for the report \"" + reportName +
+                       "\" cannot be read: " + cause +
+                       " The report keeps its template's own margins.",
+                   ui::vbExclamation, kApplicationTitle);
     }
 }
 

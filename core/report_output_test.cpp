@@ -13,6 +13,7 @@
 #include "core/context.h"
 #include "core/frm_crystal_report_preview.h"
 #include "core/frm_rpt_margin_setup.h"
+#include "core/host_messages.h"
 #include "core/message_recorder_test.h"
 #include "core/progress.h"
 #include "core/report_margins.h"
@@ -484,8 +485,16 @@ TEST_F(ReportOutputTest, StoredMarginsThatCannotBeReadAreToldAndTheTemplatesKept
     }
     // Without a company database (a host that handed over none) the report
     // is mailed all the same, with its template's margins, and the clerk told.
+    // The host's call does not fail for it: the mails went out, and a host
+    // that took the call as failed might send them all again.
     context().CompanyDatabase.reset();
-    show("rptPROJECTION1", true);
+    installHostMessages();
+    {
+        HostCallWatch call;
+        show("rptPROJECTION1", true);
+        EXPECT_TRUE(call.failures().empty()) << call.failures().description();
+    }
+    ui::setMessageHook(nullptr);
     EXPECT_EQ(mailer.prefixes, std::vector<std::string>{"Projection Serial "});
     EXPECT_EQ(mailFiles().size(), 6u);
     ASSERT_FALSE(prompts().empty());
