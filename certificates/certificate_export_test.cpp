@@ -99,6 +99,19 @@ class CertificateExportTest : public CertificateTest {
         folder = dbs.folder.file("out/signing");
     }
     std::string file(const std::string& name) const { return os::joinPath(folder, name); }
+    // Workers E3 to E`last` with their certificates beside E1 and E2: the
+    // export's list of all of them.
+    std::string withWorkersUpTo(int last) {
+        std::string entries = "1|E1,2|E2";
+        for (int i = 3; i <= last; ++i) {
+            const std::string id = "E" + std::to_string(i);
+            addEmployee(id, "Worker", "", id, "CCCPK" + std::to_string(1000 + i) + "M");
+            result(id, "T2-1-1", 300000 + i, 300000 + i);
+            GenerateForm16(id, i, vb::DateSerial(2016, 5, 31));
+            entries += "," + std::to_string(i) + "|" + id;
+        }
+        return entries;
+    }
     std::vector<std::string> prompts() const {
         std::vector<std::string> texts;
         for (const auto& m : driver->msgBoxes()) texts.push_back(m.prompt);
@@ -381,14 +394,7 @@ TEST_F(CertificateExportTest, AListTheFullDiskRefusesLeavesTheExportBeforeWhole)
 // certificate after too: the export stops at the first, with one message for
 // it, and the rest count as not written, instead of a message for each.
 TEST_F(CertificateExportTest, AFullDiskStopsTheExportAtTheFirstCertificateItRefuses) {
-    std::string entries = "1|E1,2|E2";
-    for (int i = 3; i <= 6; ++i) {
-        const std::string id = "E" + std::to_string(i);
-        addEmployee(id, "Worker", "", id, "CCCPK" + std::to_string(1000 + i) + "M");
-        result(id, "T2-1-1", 300000 + i, 300000 + i);
-        GenerateForm16(id, i, vb::DateSerial(2016, 5, 31));
-        entries += "," + std::to_string(i) + "|" + id;
-    }
+    const std::string entries = withWorkersUpTo(6);
     const std::string mount = dbs.folder.file("small");
     tds::testing::SmallDisk disk(mount, "1m");
     if (!disk.mounted()) GTEST_SKIP() << "this process may not mount a file system";
@@ -421,14 +427,7 @@ TEST_F(CertificateExportTest, AFullDiskStopsTheExportAtTheFirstCertificateItRefu
 // written, a certificate killed while it was being written), and nothing
 // else.
 TEST_F(CertificateExportTest, AKilledRepeatExportLeavesTheExportBeforeWhole) {
-    std::string entries = "1|E1,2|E2";
-    for (int i = 3; i <= 30; ++i) {
-        const std::string id = "E" + std::to_string(i);
-        addEmployee(id, "Worker", "", id, "CCCPK" + std::to_string(1000 + i) + "M");
-        result(id, "T2-1-1", 300000 + i, 300000 + i);
-        GenerateForm16(id, i, vb::DateSerial(2016, 5, 31));
-        entries += "," + std::to_string(i) + "|" + id;
-    }
+    const std::string entries = withWorkersUpTo(30);
     const std::string listPath = file("DigitalSignEmail.txt");
     CreatePDFFilesforDigitalSignature(entries, folder, "newRPTForm16_2017", kForm16Section);
     const std::map<std::string, std::string> before = folderBytes(folder);
