@@ -134,12 +134,20 @@ std::string spawnXvfb() {
     return "";
 }
 
+QMainWindow* hostWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<QMainWindow*>(w); m && m->isVisible()) return m;
+    return nullptr;
+}
+
+// The window in front: a modal one, the active one, else a dialog or, with
+// none open, the host's window (whose menu the keys then reach).
 QWidget* front() {
     if (QWidget* modal = QApplication::activeModalWidget()) return modal;
     if (QWidget* active = QApplication::activeWindow()) return active;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && qobject_cast<QDialog*>(w)) return w;
-    return nullptr;
+    return hostWindow();
 }
 
 // The widget keys go to: an open pop-up (a combo box's list, a menu) takes
@@ -158,12 +166,6 @@ QWidget* keyTarget() {
     }
     QWidget* focus = window->focusWidget();
     return focus ? focus : window;
-}
-
-QMainWindow* hostWindow() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* m = qobject_cast<QMainWindow*>(w); m && m->isVisible()) return m;
-    return nullptr;
 }
 
 void closeEverything() {
@@ -387,6 +389,18 @@ bool windowReady(const Form& form) {
     // Anywhere inside the control's widget (a viewer's search box, a grid's editor).
     QWidget* focus = QApplication::focusWidget();
     return focus && (focus == active->widget || active->widget->isAncestorOf(focus));
+}
+
+bool dialogReady() {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (!dialog || !dialog->isVisible()) return false;
+    if (!dialog->windowHandle() || !dialog->windowHandle()->isExposed()) return false;
+    if (!dialog->isActiveWindow()) {
+        dialog->activateWindow();
+        return false;
+    }
+    QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == dialog || dialog->isAncestorOf(focus));
 }
 
 std::string windowTitle(const Form& form) {
@@ -1440,6 +1454,15 @@ std::pair<std::string, bool> reportTool(const Form& form, const Control& viewer,
     auto* b = qobject_cast<QAbstractButton*>(reportPart(form, viewer, tool.c_str()));
     if (!b) return {"", false};
     return {b->text().toStdString(), b->isEnabled()};
+}
+
+std::string focusedReportPart(const Form& form, const Control& viewer) {
+    FormWindow* w = FormWindow::windowOf(form);
+    Binding* b = w ? w->bindingOf(&viewer) : nullptr;
+    keyTarget();  // the window in front is made active, as keys would
+    QWidget* focus = QApplication::focusWidget();
+    if (!b || !focus || !b->widget->isAncestorOf(focus)) return "";
+    return focus->objectName().toStdString();
 }
 
 std::pair<int, int> reportToolPlace(const Form& form, const Control& viewer,

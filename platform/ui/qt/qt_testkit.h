@@ -65,6 +65,9 @@ bool windowExposed(const Form& form);
 // the widget of the model's active control: keys sent now reach that control.
 // A script step that types or clicks waits for this, never for time.
 bool windowReady(const Form& form);
+// The dialog in front (a message box, a file or print dialog) is on the
+// screen, active, and the keyboard focus in it: keys sent now reach it.
+bool dialogReady();
 std::string windowTitle(const Form& form);
 // How many pixels the window is too narrow for its title bar to show its
 // caption whole (in the title bar's bold face, beside the window's icon and
@@ -320,6 +323,10 @@ void clickReportToolLater(const Form& form, const Control& viewer, const std::st
 // What a button of the viewer's toolbar shows, and whether it can be pressed.
 std::pair<std::string, bool> reportTool(const Form& form, const Control& viewer,
                                         const std::string& tool);
+// The part of the viewer that has the keyboard focus: a toolbar button's
+// name ("Print" ...), "Zoom", "SearchText", or "" when the focus is on the
+// page or outside the viewer.
+std::string focusedReportPart(const Form& form, const Control& viewer);
 // Where that button stands in the window and how wide it is (pixels).
 std::pair<int, int> reportToolPlace(const Form& form, const Control& viewer,
                                     const std::string& tool);
