@@ -37,40 +37,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace kit = ui::qt::testkit;
 
-// The host's menu opened by its access letter (Alt+T) and its entry of
-// `letter` (a capital, as the key is named) chosen.
-kit::Step fromMenu(char letter) {
-    return {std::string("the menu's entry ") + letter, [] { return kit::hostWindowOpen(); },
-            [letter] {
-                kit::pressKey('T', ui::vbAltMask);
-                kit::pressKey(letter);
-            }};
-}
-
-// Tab pressed until the focus is on `target` (a grid, whose cells Tab
-// walks, is left with Ctrl+Tab as a clerk leaves it); false when the focus
-// does not get there within `limit` presses.
-bool tabTo(const ui::Form& w, const ui::Control& target, int limit = 40) {
-    for (int i = 0; i < limit && kit::focusedControl(w) != &target; ++i) {
-        const bool inGrid = dynamic_cast<const grid::Spread*>(kit::focusedControl(w)) != nullptr;
-        kit::pressKey(ui::vbKeyTab, inGrid ? ui::vbCtrlMask : 0);
-    }
-    return kit::focusedControl(w) == &target;
-}
-
-// Tab to the button, and Space presses it.
-void pressButton(const ui::Form& w, const ui::Control& button) {
-    ASSERT_TRUE(tabTo(w, button)) << button.Name() << " is not reached by Tab";
-    kit::pressKey(ui::vbKeySpace);
-}
-
-// Once the window of that name is ready for keys, `keys` pressed in it.
-template <class F>
-kit::Step inWindow(const std::string& name, std::function<void(F&)> keys) {
-    return {name + " is up", [name] { return readyWindow<F>(name) != nullptr; },
-            [name, keys] { keys(*readyWindow<F>(name)); }};
-}
-
 // Once the window of that name is gone (and no message is up), `check`.
 kit::Step closed(
     const std::string& name, std::function<void()> check = [] {}) {
@@ -107,12 +73,6 @@ std::vector<kit::Step> chooseEmployees(bool firstAlone) {
                 }
                 kit::pressKey(ui::vbKeyReturn);
             })};
-}
-
-std::vector<kit::Step> joined(std::vector<std::vector<kit::Step>> parts) {
-    std::vector<kit::Step> all;
-    for (auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
 }
 
 class GuiRouteTest : public HostGuiTest {
