@@ -206,6 +206,8 @@ Qt::Key qtKeyOf(int vbKey) {
             return Qt::Key_End;
         case vbKeyDelete:
             return Qt::Key_Delete;
+        case vbKeyInsert:
+            return Qt::Key_Insert;
         case vbKeyPageUp:
             return Qt::Key_PageUp;
         case vbKeyPageDown:
@@ -648,10 +650,42 @@ bool shifted(QChar c) {
 
 }  // namespace
 
+// The text a keyboard sends with a key and the modifiers held: a letter its
+// character (a capital with Shift) or, with Ctrl, its control character
+// (Ctrl+A sends 0x01, no "a"); a figure its character, nothing with Ctrl;
+// Space a blank; Backspace, Tab, Enter, Escape and Delete their control
+// characters; a key that moves or switches (an arrow, Home, Insert, F2 ...)
+// nothing.
+QString keyText(Qt::Key key, Qt::KeyboardModifiers held) {
+    const bool ctrl = (held & Qt::ControlModifier) != 0;
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) {
+        const int letter = key - Qt::Key_A;
+        if (ctrl) return QString(QChar(1 + letter));
+        return QString(QChar(((held & Qt::ShiftModifier) ? 'A' : 'a') + letter));
+    }
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return ctrl ? QString() : QString(QChar('0' + (key - Qt::Key_0)));
+    switch (key) {
+        case Qt::Key_Space:
+            return ctrl ? QString() : QStringLiteral(" ");
+        case Qt::Key_Backspace:
+            return QStringLiteral("\b");
+        case Qt::Key_Tab:
+            return QStringLiteral("\t");
+        case Qt::Key_Return:
+            return QStringLiteral("\r");
+        case Qt::Key_Escape:
+            return QStringLiteral("\x1b");
+        case Qt::Key_Delete:
+            return QStringLiteral("\x7f");
+        default:
+            return {};
+    }
+}
+
 void pressKey(int vbKey, int shift) {
     const Qt::Key key = qtKeyOf(vbKey);
-    const char ascii = QTest::keyToAscii(key);
-    keyStroke(key, modifiersOf(shift), ascii ? QString(QChar::fromLatin1(ascii)) : QString());
+    keyStroke(key, modifiersOf(shift), keyText(key, modifiersOf(shift)));
 }
 
 void pressAlt(char letter) {
