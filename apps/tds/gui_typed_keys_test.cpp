@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "apps/tds/gui_fixture_test.h"
+#include "challans/frm_challan_add_edit.h"
+#include "challans/frm_challans.h"
 #include "platform/grid/spread.h"
 #include "projection_windows/frm_pan_list.h"
 #include "projection_windows/frm_projection.h"
@@ -61,6 +64,55 @@ TEST_F(GuiTypedKeysTest, ThePanListTakesNoKeyInWhatItLists) {
     EXPECT_EQ(idAfterKeys, "E0004");
     EXPECT_FALSE(idEditable);
     EXPECT_EQ(shownFor, "E0004");
+}
+
+// A date copied in another program and pasted into the challan's masked
+// dates stays in them and reaches the window, by every route a paste takes:
+// Ctrl+V into the date of cheque reached by Tab, Shift+Insert into the date
+// of deposit, and Paste from the box's own menu over the whole entry.
+TEST_F(GuiTypedKeysTest, AMaskedDateTakesAPasteByEveryRoute) {
+    std::vector<std::string> held, shown;
+    auto seen = [&](frmChallanAddEdit& w, ui::MaskEdBox& box) {
+        kit::redraw();
+        held.push_back(box.Text());
+        shown.push_back(kit::widgetOf(w, box)->text);
+    };
+    const std::string failure = tour(
+        {fromMenu('H'),
+         inWindow<frmChallans>("frmChallans", [](auto&) { kit::pressKey('N', ui::vbAltMask); }),
+         inWindow<frmChallanAddEdit>("frmChallanAddEdit",
+                                     [&](frmChallanAddEdit& w) {
+                                         ASSERT_TRUE(kit::copyInAnotherProgram("15/06/2015"));
+                                         ASSERT_TRUE(tabTo(w, w.TxtDate));
+                                         kit::pressKey('V', ui::vbCtrlMask);
+                                         seen(w, w.TxtDate);
+                                         ASSERT_TRUE(kit::copyInAnotherProgram("20062015"));
+                                         ASSERT_TRUE(tabTo(w, w.TxtDateDeposit));
+                                         kit::pressKey(ui::vbKeyInsert, ui::vbShiftMask);
+                                         seen(w, w.TxtDateDeposit);
+                                         ASSERT_TRUE(kit::copyInAnotherProgram("01/07/2015"));
+                                         kit::pressKey(ui::vbKeyTab, ui::vbShiftMask);
+                                         kit::pressKey(ui::vbKeyTab);  // the whole entry selected
+                                         kit::rightClick(w, w.TxtDateDeposit);
+                                     }),
+         {"the box's menu is open", [] { return kit::popupOpen(); },
+          [] {
+              std::string paste;
+              for (const std::string& entry : kit::popupMenuEntries())
+                  if (entry.rfind("&Paste", 0) == 0) paste = entry;
+              ASSERT_TRUE(kit::choosePopupEntry(paste)) << "no Paste in the box's menu";
+          }},
+         inWindow<frmChallanAddEdit>("frmChallanAddEdit",
+                                     [&](frmChallanAddEdit& w) {
+                                         seen(w, w.TxtDateDeposit);
+                                         pressButton(w, w.CmdCancel);
+                                     }),
+         inWindow<frmChallans>("frmChallans", [](auto&) { kit::pressKey('C', ui::vbAltMask); }),
+         {"the challans are closed", [] { return !shownWindow("frmChallans"); }, [] {}}});
+    EXPECT_EQ(failure, "");
+    const std::vector<std::string> pasted{"15/06/2015", "20/06/2015", "01/07/2015"};
+    EXPECT_EQ(held, pasted) << "the window did not get what was pasted";
+    EXPECT_EQ(shown, pasted) << "the screen lost what was pasted";
 }
 
 }  // namespace

@@ -330,6 +330,42 @@ TEST_F(ControlsTest, AMaskedDateTakesWhatIsTypedOverItsSelection) {
     EXPECT_EQ(date.SelStart(), 0);
 }
 
+// A paste into a masked date goes through the rule typing goes through:
+// over the selection, each character into the next place that takes it,
+// literals stepped over, the rest refused; an empty paste (a cut) empties
+// the selection. A paste raises no KeyPress, and a locked box takes none.
+TEST_F(ControlsTest, AMaskedDateTakesAPasteAsItTakesTypedDigits) {
+    auto& date = form->mskDate;
+    int keys = 0;
+    date.onKeyPress = [&](int&) { ++keys; };
+    struct Case {
+        const char* before;
+        int selStart, selLength;
+        const char* pasted;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"", 0, 10, "15/06/2015", "15/06/2015"},  {"15/06/2015", 0, 10, "01072015", "01/07/2015"},
+        {"15/06/2015", 3, 2, "09", "15/09/2015"}, {"", 0, 0, "1a5-06", "15/06/____"},
+        {"15/06/2015", 0, 10, "", "__/__/____"},  {"15/06/2015", 6, 4, "2016\n", "15/06/2016"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " pasted over with " + c.pasted);
+        date.Text(c.before);
+        date.focus();
+        date.SelStart(c.selStart);
+        date.SelLength(c.selLength);
+        date.paste(c.pasted);
+        EXPECT_EQ(date.Text(), c.after);
+    }
+    EXPECT_EQ(keys, 0);
+    date.Locked(true);
+    date.SelStart(0);
+    date.SelLength(10);
+    date.paste("01012016");
+    EXPECT_EQ(date.Text(), "15/06/2016");
+}
+
 TEST(RichText, PlainTextOfADocumentSkipsTablesAndDecodesCharacters) {
     std::string rtf =
         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"

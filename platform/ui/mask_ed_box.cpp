@@ -142,53 +142,76 @@ void MaskEdBox::SelLength(int v) {
 void MaskEdBox::typeText(const std::string& text) {
     userAction("type into", [this, &text] {
         if (!parentForm()->moveFocus(this)) return;
-        typeCharacters(*this, text, [this](const std::string& piece) {
-            if (d_.locked) return;
-            if (d_.mask.empty()) {
-                TextBoxData edit;
-                edit.text = d_.text;
-                edit.maxLength = d_.maxLength;
-                edit.selStart = d_.selStart;
-                edit.selLength = d_.selLength;
-                const bool changed = typeInto(edit, piece);
-                d_.text = edit.text;
-                d_.selStart = edit.selStart;
-                d_.selLength = edit.selLength;
-                if (changed) raise(onChange);
-                return;
-            }
-            if (piece.size() != 1) return;
-            char c = piece[0];
-            auto s = slots();
-            // Typed over a selection, the character goes into its first place
-            // and the selection's other places are emptied.
-            const bool cleared = clearSelection();
-            int at = std::clamp(d_.selStart, 0, static_cast<int>(s.size()));
-            // Typing a literal at its own place steps over it.
-            if (at < static_cast<int>(s.size()) && !s[static_cast<std::size_t>(at)].kind &&
-                s[static_cast<std::size_t>(at)].literal == c) {
-                d_.selStart = at + 1;
-                if (cleared) raise(onChange);
-                return;
-            }
-            while (at < static_cast<int>(s.size()) && !s[static_cast<std::size_t>(at)].kind) ++at;
-            const bool fits =
-                at < static_cast<int>(s.size()) && accepts(s[static_cast<std::size_t>(at)], c);
-            if (!fits) {
-                if (cleared) raise(onChange);
-                return;
-            }
-            const Slot& slot = s[static_cast<std::size_t>(at)];
-            auto u = static_cast<unsigned char>(c);
-            if (slot.caseRule == 1) c = static_cast<char>(std::toupper(u));
-            if (slot.caseRule == 2) c = static_cast<char>(std::tolower(u));
-            if (d_.text.size() != s.size()) d_.text = emptyText();
-            d_.selStart = at + 1;
-            if (d_.text[static_cast<std::size_t>(at)] == c && !cleared) return;
-            d_.text[static_cast<std::size_t>(at)] = c;
-            raise(onChange);
-        });
+        typeCharacters(*this, text, [this](const std::string& piece) { putPiece(piece); });
     });
+}
+
+void MaskEdBox::paste(const std::string& text) {
+    userAction("paste into", [this, &text] {
+        if (!parentForm()->moveFocus(this)) return;
+        if (d_.locked) return;
+        if (d_.mask.empty()) {
+            putPiece(text);
+            return;
+        }
+        // What is pasted replaces the selection, whatever its first character.
+        if (clearSelection()) raise(onChange);
+        for (std::size_t i = 0; i < text.size();) {
+            // A character of several bytes is one piece, which no place takes.
+            std::size_t end = i + 1;
+            while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+                ++end;
+            putPiece(text.substr(i, end - i));
+            i = end;
+        }
+    });
+}
+
+void MaskEdBox::putPiece(const std::string& piece) {
+    if (d_.locked) return;
+    if (d_.mask.empty()) {
+        TextBoxData edit;
+        edit.text = d_.text;
+        edit.maxLength = d_.maxLength;
+        edit.selStart = d_.selStart;
+        edit.selLength = d_.selLength;
+        const bool changed = typeInto(edit, piece);
+        d_.text = edit.text;
+        d_.selStart = edit.selStart;
+        d_.selLength = edit.selLength;
+        if (changed) raise(onChange);
+        return;
+    }
+    if (piece.size() != 1) return;
+    char c = piece[0];
+    auto s = slots();
+    // Over a selection, the character goes into its first place and the
+    // selection's other places are emptied.
+    const bool cleared = clearSelection();
+    int at = std::clamp(d_.selStart, 0, static_cast<int>(s.size()));
+    // Typing a literal at its own place steps over it.
+    if (at < static_cast<int>(s.size()) && !s[static_cast<std::size_t>(at)].kind &&
+        s[static_cast<std::size_t>(at)].literal == c) {
+        d_.selStart = at + 1;
+        if (cleared) raise(onChange);
+        return;
+    }
+    while (at < static_cast<int>(s.size()) && !s[static_cast<std::size_t>(at)].kind) ++at;
+    const bool fits =
+        at < static_cast<int>(s.size()) && accepts(s[static_cast<std::size_t>(at)], c);
+    if (!fits) {
+        if (cleared) raise(onChange);
+        return;
+    }
+    const Slot& slot = s[static_cast<std::size_t>(at)];
+    auto u = static_cast<unsigned char>(c);
+    if (slot.caseRule == 1) c = static_cast<char>(std::toupper(u));
+    if (slot.caseRule == 2) c = static_cast<char>(std::tolower(u));
+    if (d_.text.size() != s.size()) d_.text = emptyText();
+    d_.selStart = at + 1;
+    if (d_.text[static_cast<std::size_t>(at)] == c && !cleared) return;
+    d_.text[static_cast<std::size_t>(at)] = c;
+    raise(onChange);
 }
 
 void MaskEdBox::enterText(const std::string& text) {

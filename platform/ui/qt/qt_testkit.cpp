@@ -726,6 +726,17 @@ void clickLater(const Form& form, const Control& control) {
     });
 }
 
+void rightClick(const Form& form, const Control& control) {
+    FormWindow* w = FormWindow::windowOf(form);
+    Binding* b = w ? w->bindingOf(&control) : nullptr;
+    if (!b || !b->widget || !w->windowHandle()) return;
+    QWidget* target = b->focus ? b->focus : b->widget;
+    // Through the window system, as a click on the screen arrives: the
+    // window turns the right button's press into the widget's menu.
+    const QPoint at = target->mapTo(w, target->rect().center());
+    QTest::mouseClick(w->windowHandle(), Qt::RightButton, {}, at);
+}
+
 void clickAt(const Form& form, const Control& control, int x, int y) {
     FormWindow* w = FormWindow::windowOf(form);
     Binding* b = w ? w->bindingOf(&control) : nullptr;

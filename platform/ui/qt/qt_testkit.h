@@ -138,6 +138,9 @@ void click(const Form& form, const Control& control);
 // returned: a long run it starts (one that lets events through) goes on
 // while the next steps are tried, as a person who clicks and waits sees it.
 void clickLater(const Form& form, const Control& control);
+// A click of the right button in the middle of the control, as a person
+// opens a box's own menu (Undo, Cut, Copy, Paste ...).
+void rightClick(const Form& form, const Control& control);
 // A mouse click at a point of the control (pixels in it), on whatever part
 // of it is drawn there (a date's check box, say).
 void clickAt(const Form& form, const Control& control, int x, int y);
