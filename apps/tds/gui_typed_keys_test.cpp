@@ -11,6 +11,7 @@
 #include "apps/tds/gui_fixture_test.h"
 #include "challans/frm_challan_add_edit.h"
 #include "challans/frm_challans.h"
+#include "declarations/frm_multiple_entry_declaration.h"
 #include "platform/grid/spread.h"
 #include "projection_windows/frm_pan_list.h"
 #include "projection_windows/frm_projection.h"
@@ -113,6 +114,56 @@ TEST_F(GuiTypedKeysTest, AMaskedDateTakesAPasteByEveryRoute) {
     const std::vector<std::string> pasted{"15/06/2015", "20/06/2015", "01/07/2015"};
     EXPECT_EQ(held, pasted) << "the window did not get what was pasted";
     EXPECT_EQ(shown, pasted) << "the screen lost what was pasted";
+}
+
+// F2 in a grid's cell opens it for editing as a spreadsheet does, the caret
+// at the end of its text: a figure typed adds to it (55000 becomes 550001)
+// and Enter keeps the whole; Escape drops an edit F2 opened and the cell
+// keeps its figure.
+TEST_F(GuiTypedKeysTest, F2OpensACellWithTheCaretAtTheEndOfItsText) {
+    constexpr int kRentDeclared = 2;
+    std::string before, duringEdit, afterEnter, afterEscape;
+    struct Editor {
+        bool open = false;
+        std::string text;
+        int caret = -1;
+        bool selected = true;
+        bool operator==(const Editor&) const = default;
+    } editor;
+    const std::string failure = tour(inMultipleEntry(
+        {{"the multiple-entry grid is up", [] { return multipleEntry() != nullptr; },
+          [&] {
+              auto& w = *multipleEntry();
+              ASSERT_TRUE(tabTo(w, w.fpGrid));
+              kit::pressKey(ui::vbKeyHome, ui::vbCtrlMask);
+              while (w.fpGrid.ActiveCol() < kRentDeclared) kit::pressKey(ui::vbKeyRight);
+              kit::typeText("55000");
+              kit::pressKey(ui::vbKeyReturn);
+              kit::pressKey(ui::vbKeyUp);
+              before = w.fpGrid.GetText(kRentDeclared, 1);
+              kit::pressKey(ui::vbKeyF2);
+              const auto opened = kit::gridCell(w, w.fpGrid, kRentDeclared, 1);
+              editor = {opened->editing, opened->editText, opened->caret, opened->editSelected};
+              kit::typeText("1");
+              duringEdit = kit::gridCell(w, w.fpGrid, kRentDeclared, 1)->editText;
+              kit::pressKey(ui::vbKeyReturn);
+              afterEnter = w.fpGrid.GetText(kRentDeclared, 1);
+              kit::pressKey(ui::vbKeyUp);
+              kit::pressKey(ui::vbKeyF2);
+              kit::typeText("9");
+              kit::pressKey(ui::vbKeyEscape);
+              afterEscape = w.fpGrid.GetText(kRentDeclared, 1);
+              pressButton(w, w.cmdClose);
+          }}}));
+    EXPECT_EQ(failure, "");
+    EXPECT_TRUE(editor.open) << "F2 showed no editor";
+    EXPECT_EQ(editor.text, before);
+    EXPECT_EQ(editor.caret, static_cast<int>(before.size())) << "the caret is not at the end";
+    EXPECT_FALSE(editor.selected) << "the text is selected, for the next key to replace";
+    EXPECT_EQ(before, "55000");
+    EXPECT_EQ(duringEdit, "550001");
+    EXPECT_EQ(afterEnter, "550001");
+    EXPECT_EQ(afterEscape, "550001");
 }
 
 }  // namespace

@@ -568,6 +568,15 @@ class GridView : public QTableView {
         }
         QTableView::mouseDoubleClickEvent(event);
     }
+    // F2 opens the cell as a spreadsheet does: the caret after its text and
+    // none of it selected, so the keys typed next add to it.
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override {
+        const bool opened = QTableView::edit(index, trigger, event);
+        if (auto* line = qobject_cast<QLineEdit*>(indexWidget(index));
+            opened && line && trigger == EditKeyPressed)
+            line->end(false);
+        return opened;
+    }
     // While an editor's text goes to the sheet, the action that takes it
     // does not commit the same editor again.
     void commitData(QWidget* editor) override {

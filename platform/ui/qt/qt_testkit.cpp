@@ -960,6 +960,17 @@ std::optional<GridCellView> gridCell(const Form& form, const Control& grid, int 
     const QPoint at = drawer->viewport()->mapTo(view->window(), r.topLeft());
     v.x = at.x();
     v.y = at.y();
+    // An editor open on the cell, in the table or in the pane that draws it.
+    for (QTableView* table : {drawer, view}) {
+        if (auto* editor = qobject_cast<QLineEdit*>(table->indexWidget(index));
+            editor && editor->isVisible()) {
+            v.editing = true;
+            v.editText = editor->text().toStdString();
+            v.caret = editor->cursorPosition();
+            v.editSelected = editor->hasSelectedText();
+            break;
+        }
+    }
     return v;
 }
 

@@ -190,6 +190,12 @@ struct GridCellView {
     bool textFits = true;  // the column is wide enough for the text (not cut short)
     int x = 0, y = 0;      // where it is drawn in the window (the frozen panes included)
     bool shown = false;    // inside the visible part of the table
+    // A text editor open on the cell: its text, where its caret stands
+    // (from 0) and whether any of its text is selected.
+    bool editing = false;
+    std::string editText;
+    int caret = -1;
+    bool editSelected = false;
 };
 std::optional<GridCellView> gridCell(const Form& form, const Control& grid, int col, int row);
 // A column-header cell of a grid as drawn on top (by a frozen pane over the
