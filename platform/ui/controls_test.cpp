@@ -61,6 +61,16 @@ class ControlsTest : public uitest::UiFixture {
         form.reset();
         UiFixture::TearDown();
     }
+    // The masked date holding `text`, focused, with `length` characters
+    // from `start` selected, for a person to type or paste over.
+    MaskEdBox& dateSelected(const char* text, int start, int length) {
+        MaskEdBox& date = form->mskDate;
+        date.Text(text);
+        date.focus();
+        date.SelStart(start);
+        date.SelLength(length);
+        return date;
+    }
     std::unique_ptr<FrmEntry> form;
 };
 
@@ -314,11 +324,7 @@ TEST_F(ControlsTest, AMaskedDateTakesWhatIsTypedOverItsSelection) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.before) + " typed over with " + c.typed);
-        date.Text(c.before);
-        date.focus();
-        date.SelStart(c.selStart);
-        date.SelLength(c.selLength);
-        date.typeText(c.typed);
+        dateSelected(c.before, c.selStart, c.selLength).typeText(c.typed);
         EXPECT_EQ(date.Text(), c.after);
         EXPECT_EQ(date.SelLength(), 0);
     }
@@ -351,18 +357,12 @@ TEST_F(ControlsTest, AMaskedDateTakesAPasteAsItTakesTypedDigits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.before) + " pasted over with " + c.pasted);
-        date.Text(c.before);
-        date.focus();
-        date.SelStart(c.selStart);
-        date.SelLength(c.selLength);
-        date.paste(c.pasted);
+        dateSelected(c.before, c.selStart, c.selLength).paste(c.pasted);
         EXPECT_EQ(date.Text(), c.after);
     }
     EXPECT_EQ(keys, 0);
     date.Locked(true);
-    date.SelStart(0);
-    date.SelLength(10);
-    date.paste("01012016");
+    dateSelected("15/06/2016", 0, 10).paste("01012016");
     EXPECT_EQ(date.Text(), "15/06/2016");
 }
 

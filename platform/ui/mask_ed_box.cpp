@@ -139,6 +139,22 @@ void MaskEdBox::SelLength(int v) {
     d_.selLength = std::min(v, size(d_.text) - d_.selStart);
 }
 
+TextBoxData MaskEdBox::plainEntry() const {
+    TextBoxData edit;
+    edit.text = d_.text;
+    edit.maxLength = d_.maxLength;
+    edit.locked = d_.locked;
+    edit.selStart = d_.selStart;
+    edit.selLength = d_.selLength;
+    return edit;
+}
+
+void MaskEdBox::keepPlainEntry(const TextBoxData& edit) {
+    d_.text = edit.text;
+    d_.selStart = edit.selStart;
+    d_.selLength = edit.selLength;
+}
+
 void MaskEdBox::typeText(const std::string& text) {
     userAction("type into", [this, &text] {
         if (!parentForm()->moveFocus(this)) return;
@@ -170,15 +186,9 @@ void MaskEdBox::paste(const std::string& text) {
 void MaskEdBox::putPiece(const std::string& piece) {
     if (d_.locked) return;
     if (d_.mask.empty()) {
-        TextBoxData edit;
-        edit.text = d_.text;
-        edit.maxLength = d_.maxLength;
-        edit.selStart = d_.selStart;
-        edit.selLength = d_.selLength;
+        TextBoxData edit = plainEntry();
         const bool changed = typeInto(edit, piece);
-        d_.text = edit.text;
-        d_.selStart = edit.selStart;
-        d_.selLength = edit.selLength;
+        keepPlainEntry(edit);
         if (changed) raise(onChange);
         return;
     }
@@ -230,16 +240,9 @@ void MaskEdBox::enterText(const std::string& text) {
 
 void MaskEdBox::userKey(int keyCode, int keyAscii, int shift) {
     if (d_.mask.empty()) {
-        TextBoxData edit;
-        edit.text = d_.text;
-        edit.maxLength = d_.maxLength;
-        edit.locked = d_.locked;
-        edit.selStart = d_.selStart;
-        edit.selLength = d_.selLength;
-        bool changed = editKey(edit, keyCode, keyAscii);
-        d_.text = edit.text;
-        d_.selStart = edit.selStart;
-        d_.selLength = edit.selLength;
+        TextBoxData edit = plainEntry();
+        const bool changed = editKey(edit, keyCode, keyAscii);
+        keepPlainEntry(edit);
         if (changed) raise(onChange);
         return;
     }

@@ -8,6 +8,8 @@
 
 namespace tds::ui {
 
+struct TextBoxData;
+
 struct MaskEdBoxData {
     std::string mask;
     std::string promptChar = "_";
@@ -80,6 +82,9 @@ class MaskEdBox : public StatefulControl<MaskEdBoxData> {
     // One character (a piece of text in a box without a mask) put at the
     // caret by a person, typed or pasted: the box's one input rule.
     void putPiece(const std::string& piece);
+    // A box without a mask edits as a text box: its entry as one, and back.
+    TextBoxData plainEntry() const;
+    void keepPlainEntry(const TextBoxData& edit);
     // Empties the selected places (a masked entry) and ends the selection,
     // the caret at its start; whether the text changed.
     bool clearSelection();
