@@ -235,7 +235,7 @@ class GuiRouteTest : public HostGuiTest {
     // Form 16 of the first employee: "Process 16", the employee ticked, and
     // the preview's Print (reached by Tab) into a PDF file through the print
     // dialog: the printer chosen by its name's first letters, the file named
-    // in "Output file" (Alt+I), Enter.
+    // in "Output file" (Alt+F), Enter.
     std::vector<kit::Step> printForm16(const std::string& path) {
         auto preview = [] {
             return readyWindow<FrmCrystalReportPreview>("FrmCrystalReportPreview");
@@ -319,11 +319,11 @@ class GuiRouteTest : public HostGuiTest {
                  EXPECT_EQ(w.Grid.TextMatrix(row, 4), "LIC Paid");
                  pressButton(w, w.cmdSave);
              }},
+            // The grid's Save stores the declarations and closes the grid.
             inWindow<frmMultipleEntryDeclaration>("frmMultipleEntryDeclaration",
                                                   [import](frmMultipleEntryDeclaration& w) {
                                                       EXPECT_FALSE(import());
-                                                      pressButton(
-                                                          w, w.CmdSave);  // Save closes the grid
+                                                      pressButton(w, w.CmdSave);
                                                   }),
             inWindow<FrmDeclarationEmployeeList>(
                 "FrmDeclarationEmployeeList",

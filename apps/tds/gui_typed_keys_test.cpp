@@ -128,7 +128,6 @@ TEST_F(GuiTypedKeysTest, F2OpensACellWithTheCaretAtTheEndOfItsText) {
         std::string text;
         int caret = -1;
         bool selected = true;
-        bool operator==(const Editor&) const = default;
     } editor;
     const std::string failure = tour(inMultipleEntry(
         {{"the multiple-entry grid is up", [] { return multipleEntry() != nullptr; },
