@@ -119,6 +119,19 @@ void FrmPANList::formLoad() {
             if (kColumns[c - 1].width > 0) fpGrid.ColWidth(c, kColumns[c - 1].width);
         }
     });
+    // A list to read: only its "Show" buttons are a person's to use. An
+    // employee's id, name, PAN and status are locked, so a key pressed in
+    // them (a Space and Enter that blank the id) changes nothing the "Show"
+    // of the row reads.
+    skipOnFailure([&] {
+        fpGrid.BlockMode(true);
+        fpGrid.Col(1);
+        fpGrid.Col2(5);
+        fpGrid.Row(-1);
+        fpGrid.Lock(true);
+        fpGrid.BlockMode(false);
+        fpGrid.Protect(true);
+    });
     int row = 0;
     for (const EmployeePan& e : employees) {
         if (IsValidPAN(e.pan)) continue;

@@ -95,6 +95,34 @@ TEST_F(PanListTest, ShowOpensTheSettingsAndTheRowKeepsItsStatus) {
               "True");
 }
 
+// The list is to read: a key pressed in a row's id, name, PAN, status or
+// remarks (Space and Enter, a letter typed) changes nothing, and the row's
+// "Show" still opens that employee's settings.
+TEST_F(PanListTest, OnlyTheShowButtonsTakeAPersonsKeys) {
+    fourEmployees();
+    driver->whenModal<frmProjectionInformation>(
+        "frmProjectionInformation",
+        [](frmProjectionInformation& s) {
+            EXPECT_EQ(s.prpEmpid(), "E2");
+            s.cmdCancel.click();
+        },
+        1);
+    inList("'E2'", [](FrmPANList& f) {
+        const std::string before = rowText(f, 1);
+        for (int col = 1; col <= 5; ++col) {
+            SCOPED_TRACE("column " + std::to_string(col));
+            f.fpGrid.clickCell(col, 1);
+            f.fpGrid.pressKey(ui::vbKeySpace);
+            f.fpGrid.pressKey(ui::vbKeyReturn);
+            EXPECT_FALSE(f.fpGrid.typeText("x"));
+            f.fpGrid.pressKey(ui::vbKeyDelete);
+            EXPECT_FALSE(f.fpGrid.EditMode());
+        }
+        EXPECT_EQ(rowText(f, 1), before);
+        f.fpGrid.clickCell(6, 1);
+    });
+}
+
 TEST_F(PanListTest, ExportOpensTheWorkbookAndAFailureIsReportedWithNothingOpened) {
     recordOpens();
     fourEmployees();

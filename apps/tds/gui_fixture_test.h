@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "declarations/frm_multiple_entry_declaration.h"
 #include "heads/frm_income_tax_settings.h"
 #include "host/tds_main.h"
+#include "platform/grid/spread.h"
 #include "platform/os/component_folder.h"
 #include "platform/ui/form.h"
 #include "platform/ui/qt/qt_frontend.h"
@@ -182,6 +184,51 @@ inline std::vector<ui::qt::testkit::Step> inSettings(std::vector<ui::qt::testkit
                      [] { return !shownWindow("frmIncomeTaxSettings") && !kit::messageBox(); },
                      [] {}});
     return steps;
+}
+
+// A clerk's keys, as a keyboard sends them. The host's menu opened by its
+// access letter (Alt+T) and its entry of `letter` (a capital, as the key is
+// named) chosen.
+inline ui::qt::testkit::Step fromMenu(char letter) {
+    namespace kit = ui::qt::testkit;
+    return {std::string("the menu's entry ") + letter, [] { return kit::hostWindowOpen(); },
+            [letter] {
+                kit::pressKey('T', ui::vbAltMask);
+                kit::pressKey(letter);
+            }};
+}
+
+// Tab pressed until the focus is on `target` (a grid, whose cells Tab
+// walks, is left with Ctrl+Tab as a clerk leaves it); false when the focus
+// does not get there within `limit` presses.
+inline bool tabTo(const ui::Form& w, const ui::Control& target, int limit = 40) {
+    namespace kit = ui::qt::testkit;
+    for (int i = 0; i < limit && kit::focusedControl(w) != &target; ++i) {
+        const bool inGrid = dynamic_cast<const grid::Spread*>(kit::focusedControl(w)) != nullptr;
+        kit::pressKey(ui::vbKeyTab, inGrid ? ui::vbCtrlMask : 0);
+    }
+    return kit::focusedControl(w) == &target;
+}
+
+// Tab to the button, and Space presses it.
+inline void pressButton(const ui::Form& w, const ui::Control& button) {
+    ASSERT_TRUE(tabTo(w, button)) << button.Name() << " is not reached by Tab";
+    ui::qt::testkit::pressKey(ui::vbKeySpace);
+}
+
+// Once the window of that name is ready for keys, `keys` pressed in it.
+template <class F>
+ui::qt::testkit::Step inWindow(const std::string& name, std::function<void(F&)> keys) {
+    return {name + " is up", [name] { return readyWindow<F>(name) != nullptr; },
+            [name, keys] { keys(*readyWindow<F>(name)); }};
+}
+
+// The steps of several parts of a visit, one after the other.
+inline std::vector<ui::qt::testkit::Step> joined(
+    std::vector<std::vector<ui::qt::testkit::Step>> parts) {
+    std::vector<ui::qt::testkit::Step> all;
+    for (auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
 }
 
 class GuiTest : public ::testing::Test {

@@ -68,12 +68,6 @@ std::vector<kit::Step> escapeFromMenu(const std::string& entry, const std::strin
             closeWith(window, close)};
 }
 
-std::vector<kit::Step> joined(std::vector<std::vector<kit::Step>> parts) {
-    std::vector<kit::Step> all;
-    for (auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
 // Escape presses Cancel in the two employee-selection dialogs and Close in
 // the online payment's windows, the buttons those windows mark for it; every
 // other window stays open, the return workbook and its quarter dialog too.

@@ -633,6 +633,24 @@ TEST_F(SpreadTest, TabWalksTheCellsAPersonCanActOnAndLeavesPastTheLast) {
     EXPECT_EQ(leaves, (std::vector<std::vector<int>>{{2, 4, 4, 2}, {4, 2, 4, 3}}));
 }
 
+// F2 opens the active cell's edit on its text, as in a spreadsheet: what is
+// typed adds to the text, Enter keeps the whole and Escape drops the edit.
+TEST_F(SpreadTest, F2EditsTheCellsTextWhereTypingAddsToIt) {
+    g.SetText(3, 2, "500");
+    ASSERT_TRUE(g.clickCell(3, 2));
+    g.pressKey(ui::vbKeyF2);
+    ASSERT_TRUE(g.EditMode());
+    ASSERT_TRUE(g.typeText("1"));
+    g.pressKey(ui::vbKeyReturn);
+    EXPECT_EQ(g.GetText(3, 2), "5001");
+    g.SetActiveCell(3, 2);
+    g.pressKey(ui::vbKeyF2);
+    ASSERT_TRUE(g.typeText("9"));
+    g.pressKey(ui::vbKeyEscape);
+    EXPECT_EQ(g.GetText(3, 2), "5001");
+    EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{3, 2}}));
+}
+
 // Escape drops the edit in progress and goes no further: the window's
 // Cancel button is pressed only by an Escape that found no edit.
 TEST_F(SpreadTest, EscapeDropsAnEditBeforeTheWindowsCancelHearsIt) {

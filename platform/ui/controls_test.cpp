@@ -61,6 +61,16 @@ class ControlsTest : public uitest::UiFixture {
         form.reset();
         UiFixture::TearDown();
     }
+    // The masked date holding `text`, focused, with `length` characters
+    // from `start` selected, for a person to type or paste over.
+    MaskEdBox& dateSelected(const char* text, int start, int length) {
+        MaskEdBox& date = form->mskDate;
+        date.Text(text);
+        date.focus();
+        date.SelStart(start);
+        date.SelLength(length);
+        return date;
+    }
     std::unique_ptr<FrmEntry> form;
 };
 
@@ -314,11 +324,7 @@ TEST_F(ControlsTest, AMaskedDateTakesWhatIsTypedOverItsSelection) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.before) + " typed over with " + c.typed);
-        date.Text(c.before);
-        date.focus();
-        date.SelStart(c.selStart);
-        date.SelLength(c.selLength);
-        date.typeText(c.typed);
+        dateSelected(c.before, c.selStart, c.selLength).typeText(c.typed);
         EXPECT_EQ(date.Text(), c.after);
         EXPECT_EQ(date.SelLength(), 0);
     }
@@ -328,6 +334,36 @@ TEST_F(ControlsTest, AMaskedDateTakesWhatIsTypedOverItsSelection) {
     date.pressKey(vbKeyBack);
     EXPECT_EQ(date.Text(), "__/__/____");
     EXPECT_EQ(date.SelStart(), 0);
+}
+
+// A paste into a masked date goes through the rule typing goes through:
+// over the selection, each character into the next place that takes it,
+// literals stepped over, the rest refused; an empty paste (a cut) empties
+// the selection. A paste raises no KeyPress, and a locked box takes none.
+TEST_F(ControlsTest, AMaskedDateTakesAPasteAsItTakesTypedDigits) {
+    auto& date = form->mskDate;
+    int keys = 0;
+    date.onKeyPress = [&](int&) { ++keys; };
+    struct Case {
+        const char* before;
+        int selStart, selLength;
+        const char* pasted;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"", 0, 10, "15/06/2015", "15/06/2015"},  {"15/06/2015", 0, 10, "01072015", "01/07/2015"},
+        {"15/06/2015", 3, 2, "09", "15/09/2015"}, {"", 0, 0, "1a5-06", "15/06/____"},
+        {"15/06/2015", 0, 10, "", "__/__/____"},  {"15/06/2015", 6, 4, "2016\n", "15/06/2016"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " pasted over with " + c.pasted);
+        dateSelected(c.before, c.selStart, c.selLength).paste(c.pasted);
+        EXPECT_EQ(date.Text(), c.after);
+    }
+    EXPECT_EQ(keys, 0);
+    date.Locked(true);
+    dateSelected("15/06/2016", 0, 10).paste("01012016");
+    EXPECT_EQ(date.Text(), "15/06/2016");
 }
 
 TEST(RichText, PlainTextOfADocumentSkipsTablesAndDecodesCharacters) {

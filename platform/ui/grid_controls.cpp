@@ -136,6 +136,10 @@ void FlexGrid::userSelectCell(int row, int col) {
     });
 }
 
+void FlexGrid::userKey(int keyCode, int, int shift) {
+    if (keyCode == vbKeyReturn && shift == 0) raise(onDblClick);
+}
+
 void FlexGrid::FixedRows(int v) {
     if (v < 0 || v > Rows()) throw invalidRow();
     properties_.fixedRows = v;

@@ -84,7 +84,11 @@ struct FlexGridData {
 // A flex grid: Rows x Cols texts; rows and columns count from 0. Changing
 // Rows or Cols keeps the texts that stay inside the grid. Row and Col are the
 // current cell, which a person's click moves (never into the fixed rows); a
-// grid made smaller takes its current cell along inside it.
+// grid made smaller takes its current cell along inside it. Enter on the
+// current cell is a double click on it, as Enter opens the highlighted item
+// of a Windows list: what a window does on a double click a clerk reaches
+// from the keyboard too (a window's Default button, where it has one, takes
+// Enter first).
 class FlexGrid : public StatefulControl<FlexGridData> {
   public:
     using StatefulControl::StatefulControl;
@@ -110,6 +114,9 @@ class FlexGrid : public StatefulControl<FlexGridData> {
     // A person makes a cell the current one (a click on it, the arrow keys):
     // a cell of a fixed column moves only the row, one of a fixed row nothing.
     void userSelectCell(int row, int col);
+
+  protected:
+    void userKey(int keyCode, int keyAscii, int shift) override;
 
   private:
     void requireCell(int row, int col) const;

@@ -139,56 +139,89 @@ void MaskEdBox::SelLength(int v) {
     properties_.selLength = std::min(v, size(properties_.text) - properties_.selStart);
 }
 
+TextBoxData MaskEdBox::plainEntry() const {
+    TextBoxData edit;
+    edit.text = properties_.text;
+    edit.maxLength = properties_.maxLength;
+    edit.locked = properties_.locked;
+    edit.selStart = properties_.selStart;
+    edit.selLength = properties_.selLength;
+    return edit;
+}
+
+void MaskEdBox::keepPlainEntry(const TextBoxData& edit) {
+    properties_.text = edit.text;
+    properties_.selStart = edit.selStart;
+    properties_.selLength = edit.selLength;
+}
+
 void MaskEdBox::typeText(const std::string& text) {
     userAction("type into", [this, &text] {
         if (!parentForm()->moveFocus(this)) return;
-        typeCharacters(*this, text, [this](const std::string& piece) {
-            if (properties_.locked) return;
-            if (properties_.mask.empty()) {
-                TextBoxData edit;
-                edit.text = properties_.text;
-                edit.maxLength = properties_.maxLength;
-                edit.selStart = properties_.selStart;
-                edit.selLength = properties_.selLength;
-                const bool changed = typeInto(edit, piece);
-                properties_.text = edit.text;
-                properties_.selStart = edit.selStart;
-                properties_.selLength = edit.selLength;
-                if (changed) raise(onChange);
-                return;
-            }
-            if (piece.size() != 1) return;
-            char c = piece[0];
-            auto s = slots();
-            // Typed over a selection, the character goes into its first place
-            // and the selection's other places are emptied.
-            const bool cleared = clearSelection();
-            int at = std::clamp(properties_.selStart, 0, static_cast<int>(s.size()));
-            // Typing a literal at its own place steps over it.
-            if (at < static_cast<int>(s.size()) && !s[static_cast<std::size_t>(at)].kind &&
-                s[static_cast<std::size_t>(at)].literal == c) {
-                properties_.selStart = at + 1;
-                if (cleared) raise(onChange);
-                return;
-            }
-            while (at < static_cast<int>(s.size()) && !s[static_cast<std::size_t>(at)].kind) ++at;
-            const bool fits =
-                at < static_cast<int>(s.size()) && accepts(s[static_cast<std::size_t>(at)], c);
-            if (!fits) {
-                if (cleared) raise(onChange);
-                return;
-            }
-            const Slot& slot = s[static_cast<std::size_t>(at)];
-            auto u = static_cast<unsigned char>(c);
-            if (slot.caseRule == 1) c = static_cast<char>(std::toupper(u));
-            if (slot.caseRule == 2) c = static_cast<char>(std::tolower(u));
-            if (properties_.text.size() != s.size()) properties_.text = emptyText();
-            properties_.selStart = at + 1;
-            if (properties_.text[static_cast<std::size_t>(at)] == c && !cleared) return;
-            properties_.text[static_cast<std::size_t>(at)] = c;
-            raise(onChange);
-        });
+        typeCharacters(*this, text, [this](const std::string& piece) { putPiece(piece); });
     });
+}
+
+void MaskEdBox::paste(const std::string& text) {
+    userAction("paste into", [this, &text] {
+        if (!parentForm()->moveFocus(this)) return;
+        if (properties_.locked) return;
+        if (properties_.mask.empty()) {
+            putPiece(text);
+            return;
+        }
+        // What is pasted replaces the selection, whatever its first character.
+        if (clearSelection()) raise(onChange);
+        for (std::size_t i = 0; i < text.size();) {
+            // A character of several bytes is one piece, which no place takes.
+            std::size_t end = i + 1;
+            while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+                ++end;
+            putPiece(text.substr(i, end - i));
+            i = end;
+        }
+    });
+}
+
+void MaskEdBox::putPiece(const std::string& piece) {
+    if (properties_.locked) return;
+    if (properties_.mask.empty()) {
+        TextBoxData edit = plainEntry();
+        const bool changed = typeInto(edit, piece);
+        keepPlainEntry(edit);
+        if (changed) raise(onChange);
+        return;
+    }
+    if (piece.size() != 1) return;
+    char c = piece[0];
+    auto s = slots();
+    // Over a selection, the character goes into its first place and the
+    // selection's other places are emptied.
+    const bool cleared = clearSelection();
+    int at = std::clamp(properties_.selStart, 0, static_cast<int>(s.size()));
+    // Typing a literal at its own place steps over it.
+    if (at < static_cast<int>(s.size()) && !s[static_cast<std::size_t>(at)].kind &&
+        s[static_cast<std::size_t>(at)].literal == c) {
+        properties_.selStart = at + 1;
+        if (cleared) raise(onChange);
+        return;
+    }
+    while (at < static_cast<int>(s.size()) && !s[static_cast<std::size_t>(at)].kind) ++at;
+    const bool fits =
+        at < static_cast<int>(s.size()) && accepts(s[static_cast<std::size_t>(at)], c);
+    if (!fits) {
+        if (cleared) raise(onChange);
+        return;
+    }
+    const Slot& slot = s[static_cast<std::size_t>(at)];
+    auto u = static_cast<unsigned char>(c);
+    if (slot.caseRule == 1) c = static_cast<char>(std::toupper(u));
+    if (slot.caseRule == 2) c = static_cast<char>(std::tolower(u));
+    if (properties_.text.size() != s.size()) properties_.text = emptyText();
+    properties_.selStart = at + 1;
+    if (properties_.text[static_cast<std::size_t>(at)] == c && !cleared) return;
+    properties_.text[static_cast<std::size_t>(at)] = c;
+    raise(onChange);
 }
 
 void MaskEdBox::enterText(const std::string& text) {
@@ -207,16 +240,9 @@ void MaskEdBox::enterText(const std::string& text) {
 
 void MaskEdBox::userKey(int keyCode, int keyAscii, int shift) {
     if (properties_.mask.empty()) {
-        TextBoxData edit;
-        edit.text = properties_.text;
-        edit.maxLength = properties_.maxLength;
-        edit.locked = properties_.locked;
-        edit.selStart = properties_.selStart;
-        edit.selLength = properties_.selLength;
-        bool changed = editKey(edit, keyCode, keyAscii);
-        properties_.text = edit.text;
-        properties_.selStart = edit.selStart;
-        properties_.selLength = edit.selLength;
+        TextBoxData edit = plainEntry();
+        const bool changed = editKey(edit, keyCode, keyAscii);
+        keepPlainEntry(edit);
         if (changed) raise(onChange);
         return;
     }
@@ -254,8 +280,7 @@ void MaskEdBox::userKey(int keyCode, int keyAscii, int shift) {
     // An arrow over a selection puts the caret at the selection's edge.
     if (keyCode == vbKeyLeft) properties_.selStart = selected > 0 ? at : std::max(0, at - 1);
     if (keyCode == vbKeyRight)
-        properties_.selStart =
-            selected > 0 ? std::min(count, at + selected) : std::min(count, at + 1);
+        properties_.selStart = selected > 0 ? std::min(count, at + selected) : std::min(count, at + 1);
     if (keyCode == vbKeyHome) properties_.selStart = 0;
     if (keyCode == vbKeyEnd) properties_.selStart = count;
 }

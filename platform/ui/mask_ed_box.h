@@ -8,6 +8,8 @@
 
 namespace tds::ui {
 
+struct TextBoxData;
+
 struct MaskEdBoxData {
     std::string mask;
     std::string promptChar = "_";
@@ -58,6 +60,12 @@ class MaskEdBox : public StatefulControl<MaskEdBoxData> {
     // leaves it), the selection's places are emptied first and the typing
     // starts at its first place; Backspace and Delete empty them too.
     void typeText(const std::string& text);
+    // A person pastes `text` at the caret (Ctrl+V, the box's menu):
+    // the selection's places are emptied and each character of the text
+    // goes in as a typed one would, by the same rule, so "15/06/2015" and
+    // "15062015" both fill a date; no KeyPress is raised, as none is for a
+    // paste. An empty text (a cut) only empties the selection's places.
+    void paste(const std::string& text);
     // A person clears the entry and types `text`.
     void enterText(const std::string& text);
 
@@ -73,6 +81,12 @@ class MaskEdBox : public StatefulControl<MaskEdBoxData> {
     std::vector<Slot> slots() const;
     static bool accepts(const Slot& slot, char c);
     std::string emptyText() const;
+    // One character (a piece of text in a box without a mask) put at the
+    // caret by a person, typed or pasted: the box's one input rule.
+    void putPiece(const std::string& piece);
+    // A box without a mask edits as a text box: its entry as one, and back.
+    TextBoxData plainEntry() const;
+    void keepPlainEntry(const TextBoxData& edit);
     // Empties the selected places (a masked entry) and ends the selection,
     // the caret at its start; whether the text changed.
     bool clearSelection();

@@ -1,6 +1,7 @@
 // Menus and pop-up menus; the multi-column list and the flex grid models.
 #include <gtest/gtest.h>
 
+#include "platform/ui/buttons.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid_controls.h"
 #include "platform/ui/menu.h"
@@ -26,6 +27,7 @@ class FrmMenus : public Form {
     Menu mnuBar{this, "mnuBar"};
     Menu mnuBar1{this, "mnuBar1", &mnuBar};
     FlexGrid Grid{this, "Grid"};
+    CommandButton cmdOk{this, "cmdOk"};
     int picked = 0;
 };
 
@@ -60,6 +62,29 @@ TEST_F(MenuGridTest, FlexGridKeepsTheCellsThatStayInside) {
     EXPECT_EQ(grid.TextMatrix(0, 1), "head");
     EXPECT_EQ(vbErrorNumber([&] { grid.TextMatrix(3, 0); }), kInvalidPropertyArrayIndex);
     EXPECT_EQ(vbErrorNumber([&] { grid.Rows(0); }), 30009);
+}
+
+// Enter on the flex grid's current cell is a double click on it, so what a
+// window does on a double click is reached from the keyboard; a Default
+// button of the window takes Enter first, as from any other control.
+TEST_F(MenuGridTest, EnterInAFlexGridIsADoubleClickOnTheCurrentCell) {
+    auto& grid = form.Grid;
+    grid.Cols(3);
+    grid.Rows(4);
+    std::vector<int> doubleClicked;
+    int pressed = 0;
+    grid.onDblClick = [&] { doubleClicked.push_back(grid.Row()); };
+    form.cmdOk.onClick = [&] { ++pressed; };
+    form.Show();
+    grid.userSelectCell(2, 1);
+    grid.pressKey(vbKeyReturn);
+    grid.pressKey(vbKeyReturn, vbShiftMask);
+    grid.pressKey(vbKeySpace);
+    EXPECT_EQ(doubleClicked, std::vector<int>{2});
+    form.cmdOk.Default(true);
+    grid.pressKey(vbKeyReturn);
+    EXPECT_EQ(doubleClicked, std::vector<int>{2});
+    EXPECT_EQ(pressed, 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <algorithm>
 
@@ -130,6 +131,14 @@ void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
         return;
     }
     QTableView::mouseDoubleClickEvent(event);
+}
+
+bool GridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    const bool opened = QTableView::edit(index, trigger, event);
+    if (auto* line = qobject_cast<QLineEdit*>(indexWidget(index));
+        opened && line && trigger == EditKeyPressed)
+        line->end(false);
+    return opened;
 }
 
 void GridView::commitData(QWidget* editor) {

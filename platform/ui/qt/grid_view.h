@@ -107,6 +107,9 @@ class GridView : public QTableView {
     // While an editor's text goes to the sheet, the action that takes it
     // does not commit the same editor again.
     void commitData(QWidget* editor) override;
+    // F2 opens the cell as a spreadsheet does: the caret after its text and
+    // none of it selected, so the keys typed next add to it.
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     // The frozen panes draw the active cell's focus as the table gains or loses it.
     void focusInEvent(QFocusEvent* event) override;

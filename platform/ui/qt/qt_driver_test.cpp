@@ -398,6 +398,33 @@ TEST_F(QtFrontendTest, KeyboardOnlyUse) {
     EXPECT_FALSE(form.Loaded());
 }
 
+// Ctrl+A reaches a box as a keyboard sends it, the control character and no
+// "a": in the amount that takes figures only, it selects the amount for the
+// figures typed next to replace, and the box's KeyPress hears only those.
+TEST_F(QtFrontendTest, CtrlASelectsAllEvenWhereLettersAreRefused) {
+    FrmEntry form;
+    std::string heard;
+    form.txtAmount.onKeyPress = [&heard](int& ascii) {
+        heard += static_cast<char>(ascii);
+        if (ascii >= 32 && (ascii < '0' || ascii > '9')) ascii = 0;
+    };
+    std::string failure =
+        kit::runScript({when(
+                           "the window is up", [&] { return kit::windowReady(form); },
+                           [&] {
+                               kit::pressAlt('a');
+                               kit::typeText("34");
+                               kit::pressKey('A', vbCtrlMask);
+                               kit::typeText("12");
+                               EXPECT_EQ(form.txtAmount.Text(), "12");
+                               EXPECT_EQ(kit::widgetOf(form, form.txtAmount)->text, "12");
+                               kit::pressKey(vbKeyEscape);
+                           })},
+                       [&] { form.ShowModal(); });
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(heard, "3412");
+}
+
 // Typing over a selected value replaces it, whether the selection came from
 // the Tab that entered the box or from code that selected a refused value.
 TEST_F(QtFrontendTest, TypingOverASelectedValueReplacesIt) {

@@ -129,12 +129,20 @@ std::string spawnXvfb() {
     return "";
 }
 
+QMainWindow* hostWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<QMainWindow*>(w); m && m->isVisible()) return m;
+    return nullptr;
+}
+
+// The window in front: a modal one, the active one, else a dialog or, with
+// none open, the host's window (whose menu the keys then reach).
 QWidget* front() {
     if (QWidget* modal = QApplication::activeModalWidget()) return modal;
     if (QWidget* active = QApplication::activeWindow()) return active;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && qobject_cast<QDialog*>(w)) return w;
-    return nullptr;
+    return hostWindow();
 }
 
 // The widget keys go to: an open pop-up (a combo box's list, a menu) takes
@@ -153,12 +161,6 @@ QWidget* keyTarget() {
     }
     QWidget* focus = window->focusWidget();
     return focus ? focus : window;
-}
-
-QMainWindow* hostWindow() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* m = qobject_cast<QMainWindow*>(w); m && m->isVisible()) return m;
-    return nullptr;
 }
 
 void closeEverything() {
@@ -199,6 +201,8 @@ Qt::Key qtKeyOf(int vbKey) {
             return Qt::Key_End;
         case vbKeyDelete:
             return Qt::Key_Delete;
+        case vbKeyInsert:
+            return Qt::Key_Insert;
         case vbKeyPageUp:
             return Qt::Key_PageUp;
         case vbKeyPageDown:
@@ -393,6 +397,18 @@ bool windowReady(const Form& form) {
     // Anywhere inside the control's widget (a viewer's search box, a grid's editor).
     QWidget* focus = QApplication::focusWidget();
     return focus && (focus == active->widget || active->widget->isAncestorOf(focus));
+}
+
+bool dialogReady() {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (!dialog || !dialog->isVisible()) return false;
+    if (!dialog->windowHandle() || !dialog->windowHandle()->isExposed()) return false;
+    if (!dialog->isActiveWindow()) {
+        dialog->activateWindow();
+        return false;
+    }
+    QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == dialog || dialog->isAncestorOf(focus));
 }
 
 std::string windowTitle(const Form& form) {
@@ -640,10 +656,42 @@ bool shifted(QChar c) {
 
 }  // namespace
 
+// The text a keyboard sends with a key and the modifiers held: a letter its
+// character (a capital with Shift) or, with Ctrl, its control character
+// (Ctrl+A sends 0x01, no "a"); a figure its character, nothing with Ctrl;
+// Space a blank; Backspace, Tab, Enter, Escape and Delete their control
+// characters; a key that moves or switches (an arrow, Home, Insert, F2 ...)
+// nothing.
+QString keyText(Qt::Key key, Qt::KeyboardModifiers held) {
+    const bool ctrl = (held & Qt::ControlModifier) != 0;
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) {
+        const int letter = key - Qt::Key_A;
+        if (ctrl) return QString(QChar(1 + letter));
+        return QString(QChar(((held & Qt::ShiftModifier) ? 'A' : 'a') + letter));
+    }
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return ctrl ? QString() : QString(QChar('0' + (key - Qt::Key_0)));
+    switch (key) {
+        case Qt::Key_Space:
+            return ctrl ? QString() : QStringLiteral(" ");
+        case Qt::Key_Backspace:
+            return QStringLiteral("\b");
+        case Qt::Key_Tab:
+            return QStringLiteral("\t");
+        case Qt::Key_Return:
+            return QStringLiteral("\r");
+        case Qt::Key_Escape:
+            return QStringLiteral("\x1b");
+        case Qt::Key_Delete:
+            return QStringLiteral("\x7f");
+        default:
+            return {};
+    }
+}
+
 void pressKey(int vbKey, int shift) {
     const Qt::Key key = qtKeyOf(vbKey);
-    const char ascii = QTest::keyToAscii(key);
-    keyStroke(key, modifiersOf(shift), ascii ? QString(QChar::fromLatin1(ascii)) : QString());
+    keyStroke(key, modifiersOf(shift), keyText(key, modifiersOf(shift)));
 }
 
 void pressAlt(char letter) {
@@ -682,6 +730,17 @@ void clickLater(const Form& form, const Control& control) {
     QTimer::singleShot(0, qApp, [target] {
         if (target) QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
     });
+}
+
+void rightClick(const Form& form, const Control& control) {
+    FormWindow* w = FormWindow::windowOf(form);
+    Binding* b = w ? w->bindingOf(&control) : nullptr;
+    if (!b || !b->widget || !w->windowHandle()) return;
+    QWidget* target = b->focus ? b->focus : b->widget;
+    // Through the window system, as a click on the screen arrives: the
+    // window turns the right button's press into the widget's menu.
+    const QPoint at = target->mapTo(w, target->rect().center());
+    QTest::mouseClick(w->windowHandle(), Qt::RightButton, {}, at);
 }
 
 void clickAt(const Form& form, const Control& control, int x, int y) {
@@ -907,6 +966,17 @@ std::optional<GridCellView> gridCell(const Form& form, const Control& grid, int 
     const QPoint at = drawer->viewport()->mapTo(view->window(), r.topLeft());
     v.x = at.x();
     v.y = at.y();
+    // An editor open on the cell, in the table or in the pane that draws it.
+    for (QTableView* table : {drawer, view}) {
+        if (auto* editor = qobject_cast<QLineEdit*>(table->indexWidget(index));
+            editor && editor->isVisible()) {
+            v.editing = true;
+            v.editText = editor->text().toStdString();
+            v.caret = editor->cursorPosition();
+            v.editSelected = editor->hasSelectedText();
+            break;
+        }
+    }
     return v;
 }
 
@@ -1446,6 +1516,15 @@ std::pair<std::string, bool> reportTool(const Form& form, const Control& viewer,
     auto* b = qobject_cast<QAbstractButton*>(reportPart(form, viewer, tool.c_str()));
     if (!b) return {"", false};
     return {b->text().toStdString(), b->isEnabled()};
+}
+
+std::string focusedReportPart(const Form& form, const Control& viewer) {
+    FormWindow* w = FormWindow::windowOf(form);
+    Binding* b = w ? w->bindingOf(&viewer) : nullptr;
+    keyTarget();  // the window in front is made active, as keys would
+    QWidget* focus = QApplication::focusWidget();
+    if (!b || !focus || !b->widget->isAncestorOf(focus)) return "";
+    return focus->objectName().toStdString();
 }
 
 std::pair<int, int> reportToolPlace(const Form& form, const Control& viewer,

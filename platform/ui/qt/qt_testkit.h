@@ -76,6 +76,9 @@ bool windowExposed(const Form& form);
 // the widget of the model's active control: keys sent now reach that control.
 // A script step that types or clicks waits for this, never for time.
 bool windowReady(const Form& form);
+// The dialog in front (a message box, a file or print dialog) is on the
+// screen, active, and the keyboard focus in it: keys sent now reach it.
+bool dialogReady();
 std::string windowTitle(const Form& form);
 // How many pixels the window is too narrow for its title bar to show its
 // caption whole (in the title bar's bold face, beside the window's icon and
@@ -146,6 +149,9 @@ void click(const Form& form, const Control& control);
 // returned: a long run it starts (one that lets events through) goes on
 // while the next steps are tried, as a person who clicks and waits sees it.
 void clickLater(const Form& form, const Control& control);
+// A click of the right button in the middle of the control, as a person
+// opens a box's own menu (Undo, Cut, Copy, Paste ...).
+void rightClick(const Form& form, const Control& control);
 // A mouse click at a point of the control (pixels in it), on whatever part
 // of it is drawn there (a date's check box, say).
 void clickAt(const Form& form, const Control& control, int x, int y);
@@ -195,6 +201,12 @@ struct GridCellView {
     bool textFits = true;  // the column is wide enough for the text (not cut short)
     int x = 0, y = 0;      // where it is drawn in the window (the frozen panes included)
     bool shown = false;    // inside the visible part of the table
+    // A text editor open on the cell: its text, where its caret stands
+    // (from 0) and whether any of its text is selected.
+    bool editing = false;
+    std::string editText;
+    int caret = -1;
+    bool editSelected = false;
 };
 std::optional<GridCellView> gridCell(const Form& form, const Control& grid, int col, int row);
 // A column-header cell of a grid as drawn on top (by a frozen pane over the
@@ -331,6 +343,10 @@ void clickReportToolLater(const Form& form, const Control& viewer, const std::st
 // What a button of the viewer's toolbar shows, and whether it can be pressed.
 std::pair<std::string, bool> reportTool(const Form& form, const Control& viewer,
                                         const std::string& tool);
+// The part of the viewer that has the keyboard focus: a toolbar button's
+// name ("Print" ...), "Zoom", "SearchText", or "" when the focus is on the
+// page or outside the viewer.
+std::string focusedReportPart(const Form& form, const Control& viewer);
 // Where that button stands in the window and how wide it is (pixels).
 std::pair<int, int> reportToolPlace(const Form& form, const Control& viewer,
                                     const std::string& tool);

@@ -202,15 +202,37 @@ std::unique_ptr<Binding> maskEdBoxBinding(WidgetHost& w, MaskEdBox& c, QWidget* 
     auto* edit = new QLineEdit(parent);
     b->widget = b->focus = edit;
     // The caret and the selection a person makes (Tab in selects the whole
-    // entry, as does Ctrl+A) reach the model, which types over them.
+    // entry, as does Ctrl+A) reach the model, which types over them. While
+    // the entry shows a text the model does not hold yet (the edit below on
+    // its way), the caret the model has is the one that edit started from.
     auto caretMoved = [&w, edit, &c] {
-        if (w.syncing()) return;
+        if (w.syncing() || edit->text().toStdString() != c.Text()) return;
         const bool selected = edit->hasSelectedText();
         c.SelStart(selected ? edit->selectionStart() : edit->cursorPosition());
         c.SelLength(selected ? static_cast<int>(edit->selectedText().size()) : 0);
     };
     QObject::connect(edit, &QLineEdit::cursorPositionChanged, edit, caretMoved);
     QObject::connect(edit, &QLineEdit::selectionChanged, edit, caretMoved);
+    // Typing reaches the model key by key (the window's keys); what the
+    // entry changes by itself (a paste with Ctrl+V or Shift+Insert or from
+    // its menu, a cut) put a text where the selection was: that text is
+    // pasted into the model, through the mask's rule. Any other change (an
+    // undo) is no input the mask could take, and the entry goes back to what
+    // the model holds.
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [&c](const QString& now) {
+        const QString before = toQString(c.Text());
+        const int start = std::clamp(c.SelStart(), 0, static_cast<int>(before.size()));
+        const int end = std::clamp(start + c.SelLength(), start, static_cast<int>(before.size()));
+        const int put =
+            static_cast<int>(now.size()) - (static_cast<int>(before.size()) - (end - start));
+        if (put >= 0 && now.left(start) == before.left(start) &&
+            now.mid(start + put) == before.mid(end)) {
+            const std::string pasted = now.mid(start, put).toStdString();
+            dispatchUserAction(c, [&] { c.paste(pasted); });
+        } else {
+            syncAll();
+        }
+    });
     b->sync = [edit, &c] {
         if (edit->text().toStdString() != c.Text()) edit->setText(toQString(c.Text()));
         if (edit->isReadOnly() != c.Locked()) edit->setReadOnly(c.Locked());
