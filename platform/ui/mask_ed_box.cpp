@@ -280,7 +280,8 @@ void MaskEdBox::userKey(int keyCode, int keyAscii, int shift) {
     // An arrow over a selection puts the caret at the selection's edge.
     if (keyCode == vbKeyLeft) properties_.selStart = selected > 0 ? at : std::max(0, at - 1);
     if (keyCode == vbKeyRight)
-        properties_.selStart = selected > 0 ? std::min(count, at + selected) : std::min(count, at + 1);
+        properties_.selStart =
+            selected > 0 ? std::min(count, at + selected) : std::min(count, at + 1);
     if (keyCode == vbKeyHome) properties_.selStart = 0;
     if (keyCode == vbKeyEnd) properties_.selStart = count;
 }
