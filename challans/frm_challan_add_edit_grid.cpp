@@ -106,6 +106,8 @@ void frmChallanAddEdit::wireDistribution() {
     // or scrolled.
     fpSpread2.DisplayColHeaders(false);
     fpSpread2.alignUnder(&fpSpread1);
+    // The totals are the grid's sums, to read: Tab passes them by.
+    fpSpread2.TabStop(false);
 
     CmdRedistribute.onClick = [this] { distributeClick(); };
     fpSpread1.onChange = [this](int col, int row) { cellChanged(col, row); };
@@ -220,6 +222,13 @@ void frmChallanAddEdit::SetTotalsGrid() {
     fpSpread2.RemoveCellSpan(1, 1);
     fpSpread2.AddCellSpan(1, 1, 5, 1);
     fpSpread2.SetText(1, 1, "Total");
+    // No key or paste of a person changes a total.
+    fpSpread2.BlockMode(true);
+    fpSpread2.Col(-1);
+    fpSpread2.Row(-1);
+    fpSpread2.Lock(true);
+    fpSpread2.BlockMode(false);
+    fpSpread2.Protect(true);
     for (int col = 1; col <= fpSpread1.MaxCols(); ++col) {
         fpSpread2.ColWidth(col, fpSpread1.ColWidth(col));
         fpSpread2.ColHidden(col, fpSpread1.ColHidden(col));

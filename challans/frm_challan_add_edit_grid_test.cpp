@@ -65,6 +65,17 @@ TEST_F(DistributionGridTest, TheFillListsTheYearAndTheTotalsFollow) {
         EXPECT_EQ(f.fpSpread2.GetText(1, 1), "Total");
         EXPECT_EQ(f.fpSpread2.GetText(ColDeducted, 1), "36000");
         EXPECT_EQ(f.fpSpread2.GetText(ColDepositing, 1), "0");
+        // The totals are to read: a key typed there changes nothing, and Tab
+        // passes the totals row by.
+        EXPECT_FALSE(f.fpSpread2.TabStop());
+        for (int col : {1, int(ColDeducted), int(ColCess)}) {
+            SCOPED_TRACE(col);
+            EXPECT_TRUE(f.fpSpread2.lockedForInput(col, 1));
+            f.fpSpread2.clickCell(col, 1);
+            EXPECT_FALSE(f.fpSpread2.typeText("7"));
+        }
+        EXPECT_EQ(f.fpSpread2.GetText(ColDeducted, 1), "36000");
+        EXPECT_EQ(f.fpSpread2.GetText(ColCess, 1), "");
         // Amounts to the right, in the rows and in their totals; texts to the left.
         for (auto* grid : {&f.fpSpread1, &f.fpSpread2}) {
             EXPECT_EQ(grid->cellFormat(ColDeducted, 1).hAlign, grid::TypeHAlignRight);
