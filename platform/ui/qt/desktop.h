@@ -37,12 +37,13 @@ namespace tds::ui::qt {
 // while no X server answers either, or DISPLAY names an X server that does
 // not answer (a stale DISPLAY of an ssh session) or is not written as a
 // display; and when QT_QPA_PLATFORM names a platform Qt has no plugin for
-// (a name is taken as written, blanks included), one that would end the
-// program where it cannot start or serve a screen nobody here sees (eglfs,
-// minimalegl, vkkhrdisplay, vnc), or linuxfb without a framebuffer it can
-// open. WhyNoDesktop() then says which. QT_QPA_PLATFORM=offscreen is
-// answered true: the windows are drawn for nobody, and each Show... method
-// waits until the program's code closes its window (scripted runs, tests).
+// (a name is taken as written, blanks included), any platform other than X,
+// Wayland, linuxfb and offscreen (eglfs, minimal, minimalegl, vkkhrdisplay,
+// vnc: each would end the program where it cannot start or serve a screen
+// nobody here sees), or linuxfb without a framebuffer it can open.
+// WhyNoDesktop() then says which. QT_QPA_PLATFORM=offscreen is answered
+// true: the windows are drawn for nobody, and each Show... method waits
+// until the program's code closes its window (scripted runs, tests).
 // Where only X answers while WAYLAND_DISPLAY is set, it sets QT_QPA_PLATFORM
 // to xcb, so that the program's QApplication opens on X.
 KESTRUM_EXPORT bool CanShowWindowsOnDesktop();

@@ -206,7 +206,7 @@ std::string displayProblem() {
         } else if (platform == "linuxfb") {
             problem = framebufferProblem(arguments);
         } else {
-            // eglfs, minimalegl, vkkhrdisplay, vnc ...: a device they cannot
+            // eglfs, minimal, minimalegl, vkkhrdisplay, vnc ...: a device they cannot
             // start on ends the program, or they serve a screen nobody here sees.
             problem = "cannot open the window on the platform '" + platform +
                       "' that QT_QPA_PLATFORM names: the component's windows are shown on X "
