@@ -33,12 +33,15 @@ Cell activeCell(const grid::Spread& g) {
 // fills, passing the locked head, and leaves the grid from the last cell
 // (Ctrl+End) for Save; Ctrl+Tab leaves from any cell; Tab in the open
 // Matching Head list takes the entry it highlights and goes on to the next
-// column of the same row; Ctrl+X copies a block and clears what Delete
-// would. Cancel keeps nothing.
+// column of the same row; F2 opens a cap with the caret after its figures;
+// F2, F4 and Alt+Down drop a Matching Head's list where the active cell is,
+// and Escape closes only the list; Ctrl+X copies a block and clears what
+// Delete would. Cancel keeps nothing.
 TEST_F(HostGuiTest, TheSettingsGridTakesEscapeTabCtrlTabAndCtrlX) {
     using S = frmIncomeTaxSettings;
     const int cap = S::colMaximumExemption;
     std::string capBefore, chosen, headOf5;
+    const grid::Spread* settings = nullptr;  // the grid, while its list holds the keyboard
     const std::string failure = tour(inSettings(
         {{"F2 and Escape in a cap", [] { return settingsWindow() != nullptr; },
           [&] {
@@ -61,6 +64,13 @@ TEST_F(HostGuiTest, TheSettingsGridTakesEscapeTabCtrlTabAndCtrlX) {
               kit::pressKey(ui::vbKeyReturn);
               EXPECT_EQ(w.fpGrid.GetText(cap, 2), capBefore);
               EXPECT_EQ(activeCell(w.fpGrid), (Cell{cap, 3}));
+              // F2 opens the cell with the caret after its text.
+              const std::string capOf4 = w.fpGrid.GetText(cap, 4);
+              kit::clickGridCell(w, w.fpGrid, cap, 4);
+              kit::pressKey(ui::vbKeyF2);
+              kit::typeText("1");
+              kit::pressKey(ui::vbKeyReturn);
+              EXPECT_EQ(w.fpGrid.GetText(cap, 4), capOf4 + "1");
           }},
          {"Tab walks the cells and leaves the grid", [] { return settingsWindow() != nullptr; },
           [&] {
@@ -94,11 +104,39 @@ TEST_F(HostGuiTest, TheSettingsGridTakesEscapeTabCtrlTabAndCtrlX) {
               const int at = g.ComboIndex(S::colMatchingHead, 3);
               ASSERT_LT(at + 1, static_cast<int>(items.size()));
               chosen = items[static_cast<std::size_t>(at + 1)];
-              kit::doubleClickGridCell(w, g, S::colMatchingHead, 3);
+              kit::clickGridCell(w, g, S::colMatchingHead, 4);
+              kit::pressKey(ui::vbKeyF2);
+              settings = &g;
+          }},
+         {"F2 dropped the fourth row's list", [] { return kit::dropDownListOpen(); },
+          [&] {
+              EXPECT_EQ(activeCell(*settings), (Cell{S::colMatchingHead, 4}));
+              kit::pressKey(ui::vbKeyEscape);
+          }},
+         {"Escape closed the list only",
+          [] { return settingsWindow() && !kit::dropDownListOpen(); },
+          [&] {
+              auto& w = *settingsWindow();
+              auto& g = w.fpGrid;
+              kit::clickGridCell(w, g, S::colMatchingHead, 5);
+              kit::pressKey(ui::vbKeyF4);
+          }},
+         {"F4 dropped the fifth row's list", [] { return kit::dropDownListOpen(); },
+          [&] {
+              EXPECT_EQ(activeCell(*settings), (Cell{S::colMatchingHead, 5}));
+              kit::pressKey(ui::vbKeyEscape);
+          }},
+         {"that list closed too", [] { return settingsWindow() && !kit::dropDownListOpen(); },
+          [&] {
+              auto& w = *settingsWindow();
+              auto& g = w.fpGrid;
+              kit::clickGridCell(w, g, S::colMatchingHead, 3);
               kit::pressKey(ui::vbKeyDown, ui::vbAltMask);
           }},
-         {"the Matching Head list is open", [] { return kit::dropDownListOpen(); },
-          [] {
+         {"Alt+Down dropped the third row's list", [] { return kit::dropDownListOpen(); },
+          [&] {
+              EXPECT_EQ(activeCell(*settings), (Cell{S::colMatchingHead, 3}))
+                  << "Alt+Down is not Down";
               kit::pressKey(ui::vbKeyDown);
               kit::pressKey(ui::vbKeyTab);
           }},

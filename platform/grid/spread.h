@@ -301,8 +301,10 @@ class Spread : public ui::Control {
     InputTally clearCells(const std::vector<Block>& blocks);
 
     bool EditMode() const { return state_.editing; }
-    // True starts editing the active cell when a person could change it; false
-    // ends the edit and keeps what was typed (Change fires when it differs).
+    // True starts editing the active cell when a person could change it (a
+    // cell that takes text, or one with a drop-down list, which the desktop
+    // shows dropped); false ends the edit and keeps what was typed (Change
+    // fires when it differs).
     void EditMode(bool v);
 
     bool ReDraw() const { return state_.reDraw; }

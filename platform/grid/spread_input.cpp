@@ -128,8 +128,9 @@ void Spread::EditMode(bool v) {
         commitEdit();
         return;
     }
+    const int type = cellType(state_.activeCol, state_.activeRow);
     if (state_.editing || lockedForInput(state_.activeCol, state_.activeRow) ||
-        !typable(cellType(state_.activeCol, state_.activeRow)))
+        (!typable(type) && type != CellTypeComboBox))
         return;
     state_.editText = GetText(state_.activeCol, state_.activeRow);
     state_.editing = true;
@@ -491,6 +492,8 @@ bool Spread::chooseComboItem(int col, int row, int index) {
                 int c = state_.activeCol, r = state_.activeRow;
                 const CellFormat& f = cellFormat(c, r);
                 if (f.type != CellTypeComboBox || lockedForInput(c, r)) return false;
+                // A choice ends the list's edit; nothing was typed to keep.
+                userEscape();
                 if (index < 0 || index >= static_cast<int>(f.comboItems.size())) {
                     if (events()) raise(onComboCloseUp, c, r, 0);
                     return false;

@@ -32,6 +32,9 @@ void GridSync::operator()() {
     joinAndFreeze(sheet);
     tellPageRows();
     showSelection();
+    // The program put the active cell into edit mode (F2 in a window that
+    // handles it itself): its editor opens as F2 opens it.
+    if (spread_.EditMode() && view_->hasFocus()) view_->openEditor();
 }
 
 void GridSync::measure(const grid::Sheet& sheet) {

@@ -2,6 +2,7 @@
 // the mouse over the cells and the headings.
 #include "platform/ui/qt/grid_view.h"
 
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -135,10 +136,27 @@ void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 bool GridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
     const bool opened = QTableView::edit(index, trigger, event);
-    if (auto* line = qobject_cast<QLineEdit*>(indexWidget(index));
-        opened && line && trigger == EditKeyPressed)
-        line->end(false);
+    if (!opened || trigger != EditKeyPressed) return opened;
+    if (auto* line = qobject_cast<QLineEdit*>(indexWidget(index))) line->end(false);
+    if (auto* list = qobject_cast<QComboBox*>(indexWidget(index))) list->showPopup();
     return opened;
+}
+
+bool GridView::hasDropDownList(const QModelIndex& index) const {
+    if (!index.isValid()) return false;
+    grid::ShownSheetAddressed shown(spread_);
+    return spread_.cellType(index.column() + 1, index.row() + 1) == grid::CellTypeComboBox;
+}
+
+void GridView::keyPressEvent(QKeyEvent* event) {
+    const bool altArrow = (event->modifiers() & Qt::AltModifier) &&
+                          (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up);
+    if ((!altArrow && event->key() != Qt::Key_F4) || state() == EditingState) {
+        QTableView::keyPressEvent(event);
+        return;
+    }
+    if (hasDropDownList(currentIndex())) edit(currentIndex(), EditKeyPressed, event);
+    event->accept();
 }
 
 void GridView::commitData(QWidget* editor) {

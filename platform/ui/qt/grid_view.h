@@ -95,6 +95,9 @@ class GridView : public QTableView {
     // would allow.
     void followOffsets();
 
+    // Opens the current cell's editor as F2 does.
+    void openEditor() { edit(currentIndex(), EditKeyPressed, nullptr); }
+
   protected:
     bool event(QEvent* event) override;
     // Only the left button acts on the cells: another button's click changes
@@ -108,8 +111,12 @@ class GridView : public QTableView {
     // does not commit the same editor again.
     void commitData(QWidget* editor) override;
     // F2 opens the cell as a spreadsheet does: the caret after its text and
-    // none of it selected, so the keys typed next add to it.
+    // none of it selected, so the keys typed next add to it; a cell with a
+    // drop-down list opens with its list dropped.
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    // F4 and Alt+Down (Alt+Up) drop a cell's list, as in a Windows dialog's
+    // drop-down box; in a cell without one they move nothing.
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     // The frozen panes draw the active cell's focus as the table gains or loses it.
     void focusInEvent(QFocusEvent* event) override;
@@ -119,6 +126,7 @@ class GridView : public QTableView {
 
   private:
     GridView& owner() { return table_ ? *table_ : *this; }
+    bool hasDropDownList(const QModelIndex& index) const;
     void updatePanes();
     // The leader's widths of the row headers and of each column, here.
     void takeLeaderColumns();
