@@ -342,6 +342,14 @@ void prepareExport(ExportSetup& setup, const std::string& exportPath, const std:
 void publishExport(const StagingFolder& staging, const std::string& exportPath,
                    const std::string& listPath, std::vector<ListedCertificate>& certificates,
                    CertificateExportSummary& summary) {
+    // An export that wrote no certificate of those it was given (a missing
+    // template, a disk full from the start, a stop before the first) leaves
+    // the export before and its list as they were: an empty list, which even
+    // a full disk takes, would leave those certificates unnamed.
+    if (certificates.empty() && (!summary.failed.empty() || summary.stopped)) {
+        summary.listWritten = true;
+        return;
+    }
     auto writeList = [&](const std::vector<ListedCertificate>& listed,
                          const std::vector<std::string>& before) {
         std::string text;

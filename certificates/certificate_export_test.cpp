@@ -164,20 +164,6 @@ TEST_F(CertificateExportTest, Form12BAByEmployeeIdAndUnknownIdsSkipped) {
     EXPECT_EQ(text.find("2,22,222.00"), std::string::npos);
 }
 
-TEST_F(CertificateExportTest, AMissingTemplateIsToldOnceAndNothingIsListed) {
-    CertificateExportSummary s = CreatePDFFilesforDigitalSignature(
-        ",1|E1,2|E2", folder, "newRPTForm16_1999", kForm16Section);
-    EXPECT_TRUE(s.written.empty());
-    EXPECT_EQ(s.failed, (std::vector<std::string>{"E1", "E2"}));
-    ASSERT_EQ(prompts().size(), 2u);
-    EXPECT_NE(prompts()[0].find("newRPTForm16_1999"), std::string::npos);
-    EXPECT_EQ(prompts()[0].rfind("The certificate's report template could not be opened: ", 0), 0u)
-        << prompts()[0];
-    EXPECT_EQ(prompts()[1],
-              "0 certificate file(s) written, 2 failed, in " + folder + ".\nNot written: E1, E2.");
-    EXPECT_EQ(os::readAllText(file("DigitalSignEmail.txt")), "");
-}
-
 TEST_F(CertificateExportTest, AnUnwritableFolderGivesItsMessageAndATrueSummary) {
     // A file where a parent folder should be: no folder can be made there.
     const std::string blocker = dbs.folder.file("blocker");
@@ -326,6 +312,27 @@ std::vector<std::string> stagingFolders(const std::string& folder) {
         if (e.is_directory() && e.path().filename().string().starts_with(".signing-export."))
             found.push_back(e.path().string());
     return found;
+}
+
+// An export that writes no certificate leaves the export before it whole:
+// its certificate and the list that names it.
+TEST_F(CertificateExportTest, AMissingTemplateIsToldOnceAndTheExportBeforeIsKept) {
+    const std::string b = "BBCPO1234L_E2-Sean P OBrien_Form16.PDF";
+    CreatePDFFilesforDigitalSignature("2|E2", folder, "newRPTForm16_2017", kForm16Section);
+    ASSERT_EQ(listedFiles(file("DigitalSignEmail.txt")), std::vector<std::string>{b});
+    CertificateExportSummary s = CreatePDFFilesforDigitalSignature(
+        ",1|E1,2|E2", folder, "newRPTForm16_1999", kForm16Section);
+    EXPECT_TRUE(s.written.empty());
+    EXPECT_EQ(s.failed, (std::vector<std::string>{"E1", "E2"}));
+    EXPECT_EQ(listedFiles(file("DigitalSignEmail.txt")), std::vector<std::string>{b});
+    EXPECT_EQ(folderFiles(folder).whole, std::vector<std::string>{b});
+    const std::vector<std::string> told = prompts();
+    ASSERT_EQ(told.size(), 3u);  // the first export's summary, then this one's two
+    EXPECT_NE(told[1].find("newRPTForm16_1999"), std::string::npos);
+    EXPECT_EQ(told[1].rfind("The certificate's report template could not be opened: ", 0), 0u)
+        << told[1];
+    EXPECT_EQ(told[2],
+              "0 certificate file(s) written, 2 failed, in " + folder + ".\nNot written: E1, E2.");
 }
 
 // Until an export ends, the folder keeps the export before whole: its list
