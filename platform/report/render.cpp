@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -287,15 +288,18 @@ std::unique_ptr<PageWriter> pdfWriter(const std::string& path, double pageWidth,
     return std::make_unique<PdfPages>(path, pageWidth, pageHeight, templatePath);
 }
 
-void writePng(const Page& page, double pageWidth, double pageHeight, double dpi,
-              const std::string& path, const std::string& templatePath) {
+namespace {
+
+using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
+
+// One page drawn on an image at `dpi`; `what` names the image in an error.
+Surface drawnPage(const Page& page, double pageWidth, double pageHeight, double dpi,
+                  const std::string& what, const std::string& templatePath) {
     const double k = dpi / 1440.0;
     int w = static_cast<int>(pageWidth * k + 0.5), h = static_cast<int>(pageHeight * k + 0.5);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> guard(surface,
-                                                                             cairo_surface_destroy);
-    check(cairo_surface_status(surface), path, templatePath);
-    cairo_t* cr = cairo_create(surface);
+    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h), cairo_surface_destroy);
+    check(cairo_surface_status(surface.get()), what, templatePath);
+    cairo_t* cr = cairo_create(surface.get());
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     {
@@ -304,13 +308,37 @@ void writePng(const Page& page, double pageWidth, double pageHeight, double dpi,
     }
     cairo_status_t drawn = cairo_status(cr);
     cairo_destroy(cr);
-    check(drawn, path, templatePath);
+    check(drawn, what, templatePath);
+    return surface;
+}
+
+cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+void writePng(const Page& page, double pageWidth, double pageHeight, double dpi,
+              const std::string& path, const std::string& templatePath) {
+    const Surface surface = drawnPage(page, pageWidth, pageHeight, dpi, path, templatePath);
     std::unique_ptr<os::WholeFile> file = openOutputFile(path, templatePath);
     Sink sink{file->stream()};
-    const cairo_status_t written = cairo_surface_write_to_png_stream(surface, writeToFile, &sink);
+    const cairo_status_t written =
+        cairo_surface_write_to_png_stream(surface.get(), writeToFile, &sink);
     if (written != CAIRO_STATUS_SUCCESS) file.reset();
     check(written, path, templatePath, &sink);
     commitOutputFile(*file, templatePath);
+}
+
+std::string pngBytes(const Page& page, double pageWidth, double pageHeight, double dpi,
+                     long pageNumber, const std::string& templatePath) {
+    const std::string what = "page " + std::to_string(pageNumber) + " as an image";
+    const Surface surface = drawnPage(page, pageWidth, pageHeight, dpi, what, templatePath);
+    std::string bytes;
+    check(cairo_surface_write_to_png_stream(surface.get(), appendToString, &bytes), what,
+          templatePath);
+    return bytes;
 }
 
 }  // namespace tds::report

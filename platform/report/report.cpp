@@ -256,6 +256,12 @@ void Report::RenderPng(long pageNumber, const std::string& path, double dpi) {
     writePng(p, state_->def.pageWidth, state_->def.pageHeight, dpi, path, state_->def.path);
 }
 
+std::string Report::PngImage(long pageNumber, double dpi) {
+    const Page& p = page(pageNumber);
+    return pngBytes(p, state_->def.pageWidth, state_->def.pageHeight, dpi, pageNumber,
+                    state_->def.path);
+}
+
 // ---- files of pages --------------------------------------------------------
 
 PageFile::PageFile(Report& report, ExportFormat format, const std::string& path) {

@@ -232,6 +232,9 @@ class Report {
     void forEachPage(long first, long last, const std::function<void(long, const Page&)>& visit);
     // Draws one page as a PNG image at `dpi` dots per inch.
     void RenderPng(long pageNumber, const std::string& path, double dpi = 96);
+    // The same image as bytes, for a window to show: it needs no file, so a
+    // full temporary disk does not blank the preview.
+    std::string PngImage(long pageNumber, double dpi = 96);
 
   private:
     friend class PageFile;

@@ -105,6 +105,9 @@ std::unique_ptr<PageWriter> rtfWriter(const std::string& path, double pageWidth,
                                       const long margins[4], const std::string& templatePath);
 void writePng(const Page& page, double pageWidth, double pageHeight, double dpi,
               const std::string& path, const std::string& templatePath);
+// The page as the bytes of a PNG image, written nowhere.
+std::string pngBytes(const Page& page, double pageWidth, double pageHeight, double dpi,
+                     long pageNumber, const std::string& templatePath);
 
 // The one place where the engine creates an output file: a private file that
 // shows under `path` only once whole (os::WholeFile), so a run killed while

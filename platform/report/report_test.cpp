@@ -431,6 +431,9 @@ TEST_F(ReportTest, PdfAndRtfReadBackByOtherPrograms) {
     std::string png = dbs.folder.file("p1.png");
     r->RenderPng(1, png, 60);
     EXPECT_GT(std::filesystem::file_size(png), 1000u);
+    // The image a window shows is the file's, made without one.
+    EXPECT_EQ(r->PngImage(1, 60), os::readAllText(png));
+    EXPECT_THROW(r->PngImage(999, 60), ReportError);
 
     EXPECT_THROW(r->Export(ExportFormat::Pdf, 2, 3, pdf), ReportError);
     // A text that is not UTF-8 cannot be drawn: the export fails and leaves no

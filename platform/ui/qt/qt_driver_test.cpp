@@ -1669,6 +1669,31 @@ TEST_F(QtFrontendTest, ReportPreviewShowsRenderedPagesWithNavigationZoomSearchEx
     EXPECT_EQ(magic, "%PDF");
 }
 
+// The pages are drawn where no temporary file can be made (a full
+// temporary folder, or, as here, one that is a file): the preview needs no
+// file to show a page.
+TEST_F(QtFrontendTest, ThePreviewDrawsItsPagesWithoutATemporaryFile) {
+    LinesReport lines;
+    const char* old = std::getenv("TMPDIR");
+    const std::string saved = old ? old : "";
+    ::setenv("TMPDIR", (lines.folder / "lines.db").c_str(), 1);
+    FrmPreview form;
+    form.view(*lines.report);
+    const std::string failure = kit::runScript(
+        {when(
+            "the first page is drawn",
+            [&] {
+                return kit::windowReady(form) && kit::reportPageSize(form, form.CRView).first > 0;
+            },
+            [&] { kit::closeWindow(form); })},
+        [&] { form.ShowModal(); });
+    if (old)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_EQ(failure, "");
+}
+
 // Print with "Print to File (PDF)" chosen in the print dialog writes the
 // report as Export writes it: its text is text, the file no bigger than
 // twice the export's, every page there, and the content within a two-inch

@@ -5,7 +5,6 @@
 // viewer then prints the pages as the engine draws them, the toolbar's Print
 // becoming its Cancel while it runs, as Export does while it writes.
 #include <QComboBox>
-#include <QDir>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -15,7 +14,6 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QStyle>
-#include <QTemporaryFile>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -36,17 +34,20 @@ namespace {
 
 using report::ReportViewer;
 
-// A page of the report as an image at `dpi`; null when it cannot be drawn.
-QImage renderPage(report::Report& r, long page, double dpi) {
-    QTemporaryFile file(QDir::tempPath() + "/kestrum-page-XXXXXX.png");
-    if (!file.open()) return {};
-    file.close();
+// A page of the report as an image at `dpi`; null, with `why`, when it
+// cannot be drawn.
+QImage renderPage(report::Report& r, long page, double dpi, QString& why) {
     try {
-        r.RenderPng(page, file.fileName().toStdString(), dpi);
-    } catch (const std::exception&) {
-        return {};
+        const std::string png = r.PngImage(page, dpi);
+        QImage image;
+        if (image.loadFromData(reinterpret_cast<const uchar*>(png.data()),
+                               static_cast<int>(png.size()), "PNG"))
+            return image;
+        why = "its image could not be read";
+    } catch (const std::exception& e) {
+        why = QString::fromStdString(e.what());
     }
-    return QImage(file.fileName());
+    return {};
 }
 
 // What the shown page depends on: when none of it changed, the page is not
@@ -347,8 +348,15 @@ std::function<void()> pageDrawer(ReportViewer& viewer, PageArea area, QComboBox*
         QVariantList marks;
         for (const QRect& area : found) marks << area;
         page->setProperty("marks", marks);
-        const QImage image = markFound(renderPage(*r, current, dpi), found);
-        page->setPixmap(QPixmap::fromImage(image));
+        QString why;
+        const QImage drawn = renderPage(*r, current, dpi, why);
+        if (drawn.isNull()) {
+            page->setPixmap({});
+            page->setText(QString("Page %1 cannot be shown: %2").arg(current).arg(why));
+            page->adjustSize();
+            return;
+        }
+        page->setPixmap(QPixmap::fromImage(markFound(drawn, found)));
         page->adjustSize();
         // The text found is brought into view, wherever on the page it stands.
         if (!found.empty()) {
