@@ -43,15 +43,19 @@ void requireAlignment(int v) {
     if (v < vbLeftJustify || v > vbCenter) throw invalidPropertyValue();
 }
 
+std::size_t characterEnd(const std::string& text, std::size_t at) {
+    std::size_t end = at + 1;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    return end;
+}
+
 void typeCharacters(Control& control, const std::string& text,
                     const std::function<void(const std::string&)>& insert) {
     Form* form = control.parentForm();
     for (std::size_t i = 0; i < text.size();) {
         auto byte = static_cast<unsigned char>(text[i]);
         if (byte >= 0x80) {
-            std::size_t end = i + 1;
-            while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-                ++end;
+            const std::size_t end = characterEnd(text, i);
             insert(text.substr(i, end - i));
             i = end;
             continue;

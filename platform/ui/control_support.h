@@ -2,6 +2,7 @@
 // What the controls' own code shares: the property errors VB raises, letter
 // case ignored in comparisons, and typing through KeyPress. Internal to the
 // window model: not for callers.
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -20,6 +21,10 @@ int size(const std::string& s);
 int lowerChar(unsigned char c);
 bool equalNoCase(const std::string& a, const std::string& b);
 bool lessNoCase(const std::string& a, const std::string& b);
+
+// Where the character that begins at `at` ends: after its last byte (a
+// UTF-8 sequence is one character).
+std::size_t characterEnd(const std::string& text, std::size_t at);
 
 // Typing: each ASCII character goes through KeyPress (the form's first when it
 // previews keys); what is left is handed to `insert`. Characters beyond ASCII

@@ -174,9 +174,7 @@ void MaskEdBox::paste(const std::string& text) {
         if (clearSelection()) raise(onChange);
         for (std::size_t i = 0; i < text.size();) {
             // A character of several bytes is one piece, which no place takes.
-            std::size_t end = i + 1;
-            while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-                ++end;
+            const std::size_t end = characterEnd(text, i);
             putPiece(text.substr(i, end - i));
             i = end;
         }
