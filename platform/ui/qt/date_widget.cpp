@@ -72,11 +72,7 @@ class PickerDateEdit : public QDateEdit {
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
 
     void keyPressEvent(QKeyEvent* event) override {
-        const Qt::KeyboardModifiers mods =
-            event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-        const bool altArrow =
-            mods == Qt::AltModifier && (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up);
-        if (altArrow || (event->key() == Qt::Key_F4 && mods == Qt::NoModifier)) {
+        if (dropsList(*event)) {
             openCalendar();
             event->accept();
             return;

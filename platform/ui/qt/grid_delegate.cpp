@@ -15,6 +15,7 @@
 #include "platform/ui/qt/combo_type_ahead.h"
 #include "platform/ui/qt/dispatch.h"
 #include "platform/ui/qt/look.h"
+#include "platform/ui/qt/widget_support.h"
 
 namespace tds::ui::qt {
 
@@ -47,11 +48,6 @@ class ListTab : public QObject {
 };
 
 }  // namespace
-
-bool isTabKey(const QKeyEvent& key) {
-    return (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) &&
-           !(key.modifiers() & (Qt::AltModifier | Qt::MetaModifier));
-}
 
 GridDelegate::GridDelegate(QObject* parent, grid::Spread& spread)
     : QStyledItemDelegate(parent), spread_(spread) {}

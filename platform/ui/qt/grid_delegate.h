@@ -12,9 +12,6 @@ class Spread;
 
 namespace tds::ui::qt {
 
-// Tab or Shift+Tab, with Ctrl or not: the keys that walk a grid's cells and leave it.
-bool isTabKey(const QKeyEvent& key);
-
 // Borders and note marks over the cell's own painting; a number cell's
 // editor takes the characters of a number only, and a drop-down list edits
 // through a combo box of the cell's entries. The cells are those of the

@@ -15,6 +15,7 @@
 #include "platform/ui/qt/grid_delegate.h"
 #include "platform/ui/qt/grid_header.h"
 #include "platform/ui/qt/grid_model.h"
+#include "platform/ui/qt/widget_support.h"
 
 namespace tds::ui::qt {
 
@@ -149,9 +150,7 @@ bool GridView::hasDropDownList(const QModelIndex& index) const {
 }
 
 void GridView::keyPressEvent(QKeyEvent* event) {
-    const bool altArrow = (event->modifiers() & Qt::AltModifier) &&
-                          (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up);
-    if ((!altArrow && event->key() != Qt::Key_F4) || state() == EditingState) {
+    if (!dropsList(*event) || state() == EditingState) {
         QTableView::keyPressEvent(event);
         return;
     }

@@ -107,10 +107,7 @@ class CtrlTabLeaves : public QObject {
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() != QEvent::KeyPress) return false;
         const auto& key = *static_cast<QKeyEvent*>(event);
-        if ((key.key() != Qt::Key_Tab && key.key() != Qt::Key_Backtab) ||
-            (key.modifiers() & (Qt::AltModifier | Qt::MetaModifier)) ||
-            !(key.modifiers() & Qt::ControlModifier))
-            return false;
+        if (!isTabKey(key) || !(key.modifiers() & Qt::ControlModifier)) return false;
         const bool backwards =
             key.key() == Qt::Key_Backtab || (key.modifiers() & Qt::ShiftModifier);
         QKeyEvent plain(QEvent::KeyPress, backwards ? Qt::Key_Backtab : Qt::Key_Tab,
@@ -132,6 +129,18 @@ void leaveWithTab(QAbstractItemView* view) {
 
 QString toQString(const std::string& s) {
     return QString::fromStdString(s);
+}
+
+bool isTabKey(const QKeyEvent& key) {
+    return (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) &&
+           !(key.modifiers() & (Qt::AltModifier | Qt::MetaModifier));
+}
+
+bool dropsList(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers mods =
+        key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (mods == Qt::AltModifier) return key.key() == Qt::Key_Down || key.key() == Qt::Key_Up;
+    return key.key() == Qt::Key_F4 && mods == Qt::NoModifier;
 }
 
 QStringList itemTexts(const std::vector<std::string>& items) {

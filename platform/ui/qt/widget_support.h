@@ -9,6 +9,7 @@
 #include <vector>
 
 class QAbstractItemView;
+class QKeyEvent;
 class QAbstractScrollArea;
 class QFrame;
 class QWidget;
@@ -22,6 +23,13 @@ namespace tds::ui::qt {
 class WidgetHost;
 
 QString toQString(const std::string& s);
+
+// Tab or Shift+Tab, with Ctrl or not: the keys that walk a grid's cells and
+// leave a control.
+bool isTabKey(const QKeyEvent& key);
+// Alt+Down, Alt+Up or F4: the keys that drop a list or a calendar, as in a
+// Windows dialog.
+bool dropsList(const QKeyEvent& key);
 QStringList itemTexts(const std::vector<std::string>& items);
 
 // Hands the mouse events of `widget` to `control`: MouseDown, MouseMove and
