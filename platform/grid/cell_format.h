@@ -25,6 +25,18 @@ enum CellType : int {
     CellTypeNumber = 13,
 };
 
+// Whether a person types into a cell of this kind: a date, a text, a text
+// through a picture mask or a number.
+inline bool takesTyping(int type) {
+    return type == CellTypeEdit || type == CellTypeNumber || type == CellTypeDate ||
+           type == CellTypePic;
+}
+// Whether a cell of this kind opens for editing in place: one that takes
+// typing, or a drop-down list.
+inline bool editedInPlace(int type) {
+    return takesTyping(type) || type == CellTypeComboBox;
+}
+
 // Sides for SetCellBorder, combined by addition.
 enum BorderIndex : int {
     BorderLeft = 1,

@@ -12,11 +12,6 @@ namespace tds::grid {
 
 namespace {
 
-bool typable(int type) {
-    return type == CellTypeEdit || type == CellTypeNumber || type == CellTypeDate ||
-           type == CellTypePic;
-}
-
 // What a person may type into a number cell.
 bool numberCharacter(char c) {
     return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == ',';
@@ -128,9 +123,8 @@ void Spread::EditMode(bool v) {
         commitEdit();
         return;
     }
-    const int type = cellType(state_.activeCol, state_.activeRow);
     if (state_.editing || lockedForInput(state_.activeCol, state_.activeRow) ||
-        (!typable(type) && type != CellTypeComboBox))
+        !editedInPlace(cellType(state_.activeCol, state_.activeRow)))
         return;
     state_.editText = GetText(state_.activeCol, state_.activeRow);
     state_.editing = true;
@@ -438,7 +432,7 @@ bool Spread::typeText(const std::string& text) {
             [&] {
                 int c = state_.activeCol, r = state_.activeRow;
                 int type = cellType(c, r);
-                if (lockedForInput(c, r) || !typable(type)) return false;
+                if (lockedForInput(c, r) || !takesTyping(type)) return false;
                 if (!state_.editing) {
                     state_.editing = true;
                     state_.editText.clear();
@@ -466,7 +460,7 @@ bool Spread::enterCell(int col, int row, const std::string& text) {
             [&] {
                 if (!moveActive(col, row)) return false;
                 int c = state_.activeCol, r = state_.activeRow;
-                if (lockedForInput(c, r) || !typable(cellType(c, r))) return false;
+                if (lockedForInput(c, r) || !takesTyping(cellType(c, r))) return false;
                 state_.editing = true;
                 state_.editText = text;
                 return commitEdit();
@@ -671,7 +665,7 @@ void Spread::userKey(int keyCode, int keyAscii, int shift) {
         default:
             break;
     }
-    if (keyAscii >= 32 && !lockedForInput(c, r) && typable(cellType(c, r))) {
+    if (keyAscii >= 32 && !lockedForInput(c, r) && takesTyping(cellType(c, r))) {
         if (cellType(c, r) == CellTypeNumber && !numberCharacter(static_cast<char>(keyAscii)))
             return;
         if (!state_.editing) {

@@ -31,20 +31,6 @@ Qt::Alignment alignmentOf(const CellFormat& f) {
     }
 }
 
-// The kinds of cell a person types into or chooses in.
-bool editableKind(int type) {
-    switch (type) {
-        case grid::CellTypeDate:
-        case grid::CellTypeEdit:
-        case grid::CellTypePic:
-        case grid::CellTypeNumber:
-        case grid::CellTypeComboBox:
-            return true;
-        default:
-            return false;
-    }
-}
-
 }  // namespace
 
 GridModel::GridModel(Spread& spread) : spread_(spread) {}
@@ -104,7 +90,7 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
     const int col = index.column() + 1, row = index.row() + 1;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const int type = spread_.cellType(col, row);
-    if (editableKind(type) && !spread_.lockedForInput(col, row)) flags |= Qt::ItemIsEditable;
+    if (grid::editedInPlace(type) && !spread_.lockedForInput(col, row)) flags |= Qt::ItemIsEditable;
     return flags;
 }
 
