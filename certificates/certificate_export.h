@@ -21,7 +21,9 @@
 // killed while it puts its certificates in place leaves a list that names
 // every certificate in the folder. A list that cannot be written (a full disk,
 // named with its mount) moves no certificate: the folder keeps the export
-// before, and the summary counts the certificates as not written. The private
+// before, and the summary counts the certificates as not written; an export
+// that writes no certificate at all (a missing template, a disk full from
+// the start) leaves the folder and its list as they were. The private
 // folder and the partial files a killed run leaves (a certificate's or the
 // list's name, a dot and six random characters) are removed by the next
 // export into that folder. An address that would break the list's form (a
