@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QThread>
 #include <QWidget>
@@ -227,18 +228,22 @@ TEST_F(PumpTest, CancelStopsARunThatPumpsEvents) {
 
 // A script waits on a long run for as long as the run moves on, however
 // far past its patience (a loaded machine), and gives up on a state that
-// does not come while nothing moves.
+// does not come while nothing moves. The run lasts three patiences by the
+// clock, however slow the machine; between two of its steps lies a tenth of
+// one.
 TEST_F(PumpTest, AScriptWaitsOnARunAsLongAsItMovesOn) {
     setUserInterface(std::make_shared<QtDriver>());
     FrmRun form;
-    constexpr int kPatience = 200, kSteps = 40, kStepMs = 20;  // the run: four patiences
+    constexpr int kPatience = 1000, kStepMs = kPatience / 10, kRunMs = 3 * kPatience;
     bool over = false;
     form.tmrRun.Interval(1);
     form.tmrRun.Enabled(false);
     form.cmdRun.onClick = [&] { form.tmrRun.Enabled(true); };
     form.tmrRun.onTimer = [&] {
         form.tmrRun.Enabled(false);
-        for (int step = 1; step <= kSteps; ++step) {
+        QElapsedTimer run;
+        run.start();
+        for (int step = 1; run.elapsed() < kRunMs; ++step) {
             QThread::msleep(kStepMs);  // a slow step of work
             form.lblCaption.Caption("Calculating " + std::to_string(step));
             DoEvents();

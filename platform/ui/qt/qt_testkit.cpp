@@ -52,6 +52,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -323,7 +324,10 @@ std::string runScript(std::vector<Step> steps, const std::function<void()>& main
                     state->since.restart();
                 }
             }
-            if (state->since.elapsed() > patienceMs) {
+            // The first step waits on a window coming up, which a loaded
+            // machine may be slow over whatever patience a test asked for.
+            const int patience = state->next == 0 ? std::max(patienceMs, kPatienceMs) : patienceMs;
+            if (state->since.elapsed() > patience) {
                 if (state->failure.empty())
                     state->failure = "step '" + step.what + "' never became ready";
                 state->next = state->steps.size();

@@ -47,10 +47,11 @@ struct Step {
 };
 // Runs `main` (which opens windows and returns when they are closed) while
 // the steps run one after the other inside its event loop. A step that is not
-// ready within kPatienceMs (of no progress), or windows left open that long
+// ready within `patienceMs` of no progress, or windows left open that long
 // after the last step, end the session: every window is closed and the
-// failure is returned ("" when every step ran).
-// (Tests of the kit itself shorten the patience.)
+// failure is returned ("" when every step ran). The first step, which waits
+// on the window coming up, always has kPatienceMs: only the later steps of
+// the kit's own tests are given less.
 std::string runScript(std::vector<Step> steps, const std::function<void()>& main,
                       int patienceMs = kPatienceMs);
 
