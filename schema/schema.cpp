@@ -477,6 +477,105 @@ const StoredQuery kStoredQueries[] = {
     {"qryForm16ChapterVIAOther", "SELECT form16f9.* FROM form16f9 WHERE form16f9.DType <> '80C'"},
 };
 
+// Each employee's projection settings: the flags of the projection and the
+// gratuity and leave encashment figures.
+Columns projectionInformationColumns() {
+    return {{"Empid", kText},
+            {"Severe80DD", kBool},
+            {"Paid80DDB", kBool},
+            {"VerySeniorPaid80DDB", kBool},
+            {"PhysicallyHandi80U", kBool},
+            {"PhysicallySever80U", kBool},
+            {"IsDirector", kBool},
+            {"IsNonMetro", kBool},
+            {"HRAMonthly", kBool},
+            {"IsManuallySurEcess", kBool},
+            {"customisedtaxrate", kBool},
+            {"highertaxrate", kNumber},
+            {"SeasonalEstablisment", kBool},
+            {"Grativity_ActApplicable", kBool},
+            {"GratuityRecieved", kNumber},
+            {"GratuityRecievedFromEarlierEmployer", kNumber},
+            {"Grativity_BasicDa", kNumber},
+            {"Grativity_AverageSalary", kNumber},
+            {"LeaveEncashmentRecieved", kNumber},
+            {"Leave_LegelHeirs", kBool},
+            {"LeaveEncashmentRecievedFromOtherEmployee", kNumber},
+            {"LeaveEntitledPerYear", kNumber},
+            {"LeaveAlreadyTaken", kNumber},
+            {"Leave_AverageSalary", kNumber}};
+}
+
+// A flag or figure per month of the year, columns named with the month's number.
+Columns perMonthColumns(const std::vector<std::pair<std::string, const char*>>& perMonth) {
+    Columns c = {{"Empid", kText}};
+    for (int m = 1; m <= 12; ++m)
+        for (const auto& [name, type] : perMonth) c.push_back({name + std::to_string(m), type});
+    return c;
+}
+
+Columns rentFreeAccommodationColumns() {
+    return perMonthColumns({{"Accom_UnAccom_", kBool},
+                            {"Furnished_UnFurnished_", kBool},
+                            {"Owned_Leased_", kBool},
+                            {"New_Metro_UnMetro_", kWhole},
+                            {"Metro_UnMetro_", kBool},
+                            {"LeasePaid_", kNumber},
+                            {"FurnitureCost_", kNumber}});
+}
+
+Columns motorCarColumns() {
+    return perMonthColumns({{"MotarCarUsed_", kBool},
+                            {"Owner_", kWhole},
+                            {"Cubic_", kWhole},
+                            {"Driver_", kWhole},
+                            {"AmountReimb_", kNumber},
+                            {"Usage_", kWhole},
+                            {"OtherCharges_", kNumber}});
+}
+
+// The deductor's and the responsible person's particulars of each quarter's
+// return.
+Columns returnInfoColumns() {
+    return {{"Quarter", kWhole},
+            {"Branch", kText},
+            {"TypeOfDeducter", kText},
+            {"ChangeOfTAN", kBool},
+            {"NameR", kText},
+            {"DesignationR", kText},
+            {"FlatR", kText},
+            {"PremiseR", kText},
+            {"RoadR", kText},
+            {"AreaR", kText},
+            {"TownR", kText},
+            {"StateR", kText},
+            {"StateCodeR", kText},
+            {"PinCodeR", kText},
+            {"EmailIdR", kText},
+            {"StdCodeR", kText},
+            {"TelephoneR", kText},
+            {"ChangeOfNameR", kBool},
+            {"Place", kText},
+            {"MobileNo", kText},
+            {"PANR", kText},
+            {"StdCode_D_A", kText},
+            {"Mobile_D_A", kText},
+            {"Email_D_A", kText},
+            {"STDCode_R_A", kText},
+            {"Mobile_R_A", kText},
+            {"Email_R_A", kText},
+            {"AccountOfficeIdentification", kText},
+            {"IsRegularStatmentFiledEarlier", kText},
+            {"PreviousReceiptNo", kText}};
+}
+
+// The signatory and acknowledgement numbers printed on the certificates.
+Columns certificateInfoColumns() {
+    return {{"Name", kText},   {"FathersName", kText}, {"Place", kText},     {"Designation", kText},
+            {"Q1", kText},     {"Q2", kText},          {"Q3", kText},        {"Q4", kText},
+            {"CitAdd", kText}, {"CitCity", kText},     {"CitPincode", kText}};
+}
+
 }  // namespace
 
 const std::vector<std::string>& defaultPayColumns() {
@@ -582,61 +681,12 @@ void createTdsYearTables(db::Database& db, std::string_view assessmentYear) {
     s += createIndex(decl, {"Empid", "TDSHead"});
     s += createIndex(decl, {"TRA_PID"});
 
-    const std::string info = "ProjectionInformation" + ay;
-    s += createTable(info, {{"Empid", kText},
-                            {"Severe80DD", kBool},
-                            {"Paid80DDB", kBool},
-                            {"VerySeniorPaid80DDB", kBool},
-                            {"PhysicallyHandi80U", kBool},
-                            {"PhysicallySever80U", kBool},
-                            {"IsDirector", kBool},
-                            {"IsNonMetro", kBool},
-                            {"HRAMonthly", kBool},
-                            {"IsManuallySurEcess", kBool},
-                            {"customisedtaxrate", kBool},
-                            {"highertaxrate", kNumber},
-                            {"SeasonalEstablisment", kBool},
-                            {"Grativity_ActApplicable", kBool},
-                            {"GratuityRecieved", kNumber},
-                            {"GratuityRecievedFromEarlierEmployer", kNumber},
-                            {"Grativity_BasicDa", kNumber},
-                            {"Grativity_AverageSalary", kNumber},
-                            {"LeaveEncashmentRecieved", kNumber},
-                            {"Leave_LegelHeirs", kBool},
-                            {"LeaveEncashmentRecievedFromOtherEmployee", kNumber},
-                            {"LeaveEntitledPerYear", kNumber},
-                            {"LeaveAlreadyTaken", kNumber},
-                            {"Leave_AverageSalary", kNumber}});
-    s += createIndex(info, {"Empid"});
-
-    Columns rfa = {{"Empid", kText}};
-    for (int m = 1; m <= 12; ++m) {
-        const std::string n = std::to_string(m);
-        rfa.insert(rfa.end(), {{"Accom_UnAccom_" + n, kBool},
-                               {"Furnished_UnFurnished_" + n, kBool},
-                               {"Owned_Leased_" + n, kBool},
-                               {"New_Metro_UnMetro_" + n, kWhole},
-                               {"Metro_UnMetro_" + n, kBool},
-                               {"LeasePaid_" + n, kNumber},
-                               {"FurnitureCost_" + n, kNumber}});
-    }
-    s += createTable("RentFreeAccomdation" + ay, rfa);
+    s += createTable("ProjectionInformation" + ay, projectionInformationColumns());
+    s += createIndex("ProjectionInformation" + ay, {"Empid"});
+    s += createTable("RentFreeAccomdation" + ay, rentFreeAccommodationColumns());
     s += createIndex("RentFreeAccomdation" + ay, {"Empid"});
-
-    Columns car = {{"Empid", kText}};
-    for (int m = 1; m <= 12; ++m) {
-        const std::string n = std::to_string(m);
-        car.insert(car.end(), {{"MotarCarUsed_" + n, kBool},
-                               {"Owner_" + n, kWhole},
-                               {"Cubic_" + n, kWhole},
-                               {"Driver_" + n, kWhole},
-                               {"AmountReimb_" + n, kNumber},
-                               {"Usage_" + n, kWhole},
-                               {"OtherCharges_" + n, kNumber}});
-    }
-    s += createTable("MotarCar" + ay, car);
+    s += createTable("MotarCar" + ay, motorCarColumns());
     s += createIndex("MotarCar" + ay, {"Empid"});
-
     s += createTable("DepositSalary" + ay, depositColumns());
     s += createIndex("DepositSalary" + ay, {"DepositId"}, true);
     s += createTable("DepositSalaryDetails" + ay, {{"DepositId", kWhole},
@@ -664,51 +714,9 @@ void createTdsYearTables(db::Database& db, std::string_view assessmentYear) {
                                          {"InterestAmount", kNumber},
                                          {"CompletedYrs", kNumber}});
     s += createIndex("tblNSCData" + ay, {"Empid"});
-    // The deductor's and the responsible person's particulars of each
-    // quarter's return.
-    s += createTable("ReturnInfo" + ay, {{"Quarter", kWhole},
-                                         {"Branch", kText},
-                                         {"TypeOfDeducter", kText},
-                                         {"ChangeOfTAN", kBool},
-                                         {"NameR", kText},
-                                         {"DesignationR", kText},
-                                         {"FlatR", kText},
-                                         {"PremiseR", kText},
-                                         {"RoadR", kText},
-                                         {"AreaR", kText},
-                                         {"TownR", kText},
-                                         {"StateR", kText},
-                                         {"StateCodeR", kText},
-                                         {"PinCodeR", kText},
-                                         {"EmailIdR", kText},
-                                         {"StdCodeR", kText},
-                                         {"TelephoneR", kText},
-                                         {"ChangeOfNameR", kBool},
-                                         {"Place", kText},
-                                         {"MobileNo", kText},
-                                         {"PANR", kText},
-                                         {"StdCode_D_A", kText},
-                                         {"Mobile_D_A", kText},
-                                         {"Email_D_A", kText},
-                                         {"STDCode_R_A", kText},
-                                         {"Mobile_R_A", kText},
-                                         {"Email_R_A", kText},
-                                         {"AccountOfficeIdentification", kText},
-                                         {"IsRegularStatmentFiledEarlier", kText},
-                                         {"PreviousReceiptNo", kText}});
+    s += createTable("ReturnInfo" + ay, returnInfoColumns());
     s += createIndex("ReturnInfo" + ay, {"Quarter"});
-    // The signatory and acknowledgement numbers printed on the certificates.
-    s += createTable("CertificateInfo" + ay, {{"Name", kText},
-                                              {"FathersName", kText},
-                                              {"Place", kText},
-                                              {"Designation", kText},
-                                              {"Q1", kText},
-                                              {"Q2", kText},
-                                              {"Q3", kText},
-                                              {"Q4", kText},
-                                              {"CitAdd", kText},
-                                              {"CitCity", kText},
-                                              {"CitPincode", kText}});
+    s += createTable("CertificateInfo" + ay, certificateInfoColumns());
     run(db, s);
     // One table for every year: the month value carries the year.
     if (!db.TableDefs().Exists("tbl_dates")) {
