@@ -79,27 +79,140 @@ const char* const kWeekdayNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday
 
 // ---- dates ---------------------------------------------------------------
 
-std::string formatDate(Date d, std::string_view f) {
-    const detail::DateParts p = detail::splitDate(d);
-    bool twelveHour = false;
+std::string formatDate(Date d, std::string_view f);
+
+// Whether a date format shows the hour on the twelve-hour clock: it holds an
+// AM/PM marker outside its quoted and escaped texts.
+bool onTwelveHourClock(std::string_view f) {
     for (size_t i = 0; i < f.size(); ++i) {
         if (f[i] == '"') {
             auto close = f.find('"', i + 1);
-            if (close == std::string_view::npos) break;
+            if (close == std::string_view::npos) return false;
             i = close;
         } else if (f[i] == '\\') {
             ++i;
         } else if (startsWithNoCase(f, i, "am/pm") || startsWithNoCase(f, i, "a/p") ||
                    startsWithNoCase(f, i, "ampm")) {
-            twelveHour = true;
+            return true;
         }
     }
-    const int hour = twelveHour ? (p.hour % 12 == 0 ? 12 : p.hour % 12) : p.hour;
-    const int weekday = Weekday(d);
+    return false;
+}
+
+// The AM/PM marker at f[i] ("AM/PM", "am/pm", "AMPM", "A/P", "a/p"), appended
+// for the hour; the length of the marker, 0 where none stands.
+size_t appendDayHalf(std::string& out, std::string_view f, size_t i, int hour) {
+    const bool upper = std::isupper(static_cast<unsigned char>(f[i])) != 0;
+    const bool morning = hour < 12;
+    if (startsWithNoCase(f, i, "am/pm")) {
+        out += morning ? (upper ? "AM" : "am") : (upper ? "PM" : "pm");
+        return 5;
+    }
+    if (startsWithNoCase(f, i, "ampm")) {
+        out += morning ? "AM" : "PM";
+        return 4;
+    }
+    if (startsWithNoCase(f, i, "a/p")) {
+        out += morning ? (upper ? "A" : "a") : (upper ? "P" : "p");
+        return 3;
+    }
+    return 0;
+}
+
+// What a run of one date letter shows of a date.
+struct DateFields {
+    Date date;
+    detail::DateParts parts;
+    int hour;     // on the clock the format uses
+    int weekday;  // 1 for Sunday
+};
+
+// Appends the field a run of `run` letters `letter` stands for; returns how
+// many of the letters it used (the rest start the next field). `afterHour`:
+// an "m" or "mm" straight after an hour is the minute.
+size_t appendDateField(std::string& out, char letter, size_t run, const DateFields& d,
+                       bool afterHour) {
+    const detail::DateParts& p = d.parts;
+    size_t used = run;
+    switch (letter) {
+        case 'd':
+            used = std::min<size_t>(run, 6);
+            if (used == 1)
+                out += std::to_string(p.dayOfMonth);
+            else if (used == 2)
+                out += padded(p.dayOfMonth, 2);
+            else if (used == 3)
+                out += std::string(kWeekdayNames[d.weekday - 1]).substr(0, 3);
+            else if (used == 4)
+                out += kWeekdayNames[d.weekday - 1];
+            else if (used == 5)
+                out += formatDate(d.date, "dd/mm/yyyy");
+            else
+                out += formatDate(d.date, "d mmmm yyyy");
+            break;
+        case 'm':
+            used = std::min<size_t>(run, 4);
+            if (afterHour && used <= 2) {
+                out += used == 1 ? std::to_string(p.minute) : padded(p.minute, 2);
+            } else if (used == 1) {
+                out += std::to_string(p.month);
+            } else if (used == 2) {
+                out += padded(p.month, 2);
+            } else {
+                out += monthName(p.month, used == 3);
+            }
+            break;
+        case 'y':
+            if (run >= 4) {
+                used = 4;
+                out += padded(p.year, 4);
+            } else if (run >= 2) {
+                used = 2;
+                out += padded(p.year % 100, 2);
+            } else {
+                used = 1;
+                out += std::to_string(p.day - detail::dayNumber(p.year, 1, 1) + 1);
+            }
+            break;
+        case 'h':
+            used = std::min<size_t>(run, 2);
+            out += used == 1 ? std::to_string(d.hour) : padded(d.hour, 2);
+            break;
+        case 'n':
+            used = std::min<size_t>(run, 2);
+            out += used == 1 ? std::to_string(p.minute) : padded(p.minute, 2);
+            break;
+        case 's':
+            used = std::min<size_t>(run, 2);
+            out += used == 1 ? std::to_string(p.second) : padded(p.second, 2);
+            break;
+        case 'w':
+            used = std::min<size_t>(run, 2);
+            if (used == 1) {
+                out += std::to_string(d.weekday);
+            } else {
+                // Week of the year, weeks starting on Sunday, week 1 holding 1 January.
+                long long jan1 = detail::dayNumber(p.year, 1, 1);
+                int jan1Weekday = Weekday(Date{static_cast<double>(jan1)});
+                out += std::to_string((p.day - jan1 + jan1Weekday - 1) / 7 + 1);
+            }
+            break;
+        case 'q':
+            used = 1;
+            out += std::to_string((p.month - 1) / 3 + 1);
+            break;
+    }
+    return used;
+}
+
+std::string formatDate(Date d, std::string_view f) {
+    DateFields fields{d, detail::splitDate(d), 0, Weekday(d)};
+    const int hour = fields.parts.hour;
+    fields.hour = onTwelveHourClock(f) ? (hour % 12 == 0 ? 12 : hour % 12) : hour;
     std::string out;
     bool afterHour = false;  // "m" straight after an hour is the minute
     for (size_t i = 0; i < f.size();) {
-        char c = f[i];
+        const char c = f[i];
         if (c == '"') {
             auto close = f.find('"', i + 1);
             if (close == std::string_view::npos) close = f.size();
@@ -112,21 +225,8 @@ std::string formatDate(Date d, std::string_view f) {
             i += 2;
             continue;
         }
-        if (startsWithNoCase(f, i, "am/pm")) {
-            bool upper = std::isupper(static_cast<unsigned char>(c)) != 0;
-            out += p.hour < 12 ? (upper ? "AM" : "am") : (upper ? "PM" : "pm");
-            i += 5;
-            continue;
-        }
-        if (startsWithNoCase(f, i, "ampm")) {
-            out += p.hour < 12 ? "AM" : "PM";
-            i += 4;
-            continue;
-        }
-        if (startsWithNoCase(f, i, "a/p")) {
-            bool upper = std::isupper(static_cast<unsigned char>(c)) != 0;
-            out += p.hour < 12 ? (upper ? "A" : "a") : (upper ? "P" : "p");
-            i += 3;
+        if (const size_t marker = appendDayHalf(out, f, i, hour)) {
+            i += marker;
             continue;
         }
         if (!isDateLetter(c)) {
@@ -137,79 +237,8 @@ std::string formatDate(Date d, std::string_view f) {
         const char letter = lowerChar(c);
         size_t run = 1;
         while (i + run < f.size() && lowerChar(f[i + run]) == letter) ++run;
-        size_t used = run;
-        bool wasHour = false;
-        switch (letter) {
-            case 'd':
-                used = std::min<size_t>(run, 6);
-                if (used == 1)
-                    out += std::to_string(p.dayOfMonth);
-                else if (used == 2)
-                    out += padded(p.dayOfMonth, 2);
-                else if (used == 3)
-                    out += std::string(kWeekdayNames[weekday - 1]).substr(0, 3);
-                else if (used == 4)
-                    out += kWeekdayNames[weekday - 1];
-                else if (used == 5)
-                    out += formatDate(d, "dd/mm/yyyy");
-                else
-                    out += formatDate(d, "d mmmm yyyy");
-                break;
-            case 'm':
-                used = std::min<size_t>(run, 4);
-                if (afterHour && used <= 2) {
-                    out += used == 1 ? std::to_string(p.minute) : padded(p.minute, 2);
-                } else if (used == 1) {
-                    out += std::to_string(p.month);
-                } else if (used == 2) {
-                    out += padded(p.month, 2);
-                } else {
-                    out += monthName(p.month, used == 3);
-                }
-                break;
-            case 'y':
-                if (run >= 4) {
-                    used = 4;
-                    out += padded(p.year, 4);
-                } else if (run >= 2) {
-                    used = 2;
-                    out += padded(p.year % 100, 2);
-                } else {
-                    used = 1;
-                    out += std::to_string(p.day - detail::dayNumber(p.year, 1, 1) + 1);
-                }
-                break;
-            case 'h':
-                used = std::min<size_t>(run, 2);
-                out += used == 1 ? std::to_string(hour) : padded(hour, 2);
-                wasHour = true;
-                break;
-            case 'n':
-                used = std::min<size_t>(run, 2);
-                out += used == 1 ? std::to_string(p.minute) : padded(p.minute, 2);
-                break;
-            case 's':
-                used = std::min<size_t>(run, 2);
-                out += used == 1 ? std::to_string(p.second) : padded(p.second, 2);
-                break;
-            case 'w':
-                used = std::min<size_t>(run, 2);
-                if (used == 1) {
-                    out += std::to_string(weekday);
-                } else {
-                    // Week of the year, weeks starting on Sunday, week 1 holding 1 January.
-                    long long jan1 = detail::dayNumber(p.year, 1, 1);
-                    int jan1Weekday = Weekday(Date{static_cast<double>(jan1)});
-                    out += std::to_string((p.day - jan1 + jan1Weekday - 1) / 7 + 1);
-                }
-                break;
-            case 'q':
-                used = 1;
-                out += std::to_string((p.month - 1) / 3 + 1);
-                break;
-        }
-        afterHour = wasHour;
-        i += used;
+        i += appendDateField(out, letter, run, fields, afterHour);
+        afterHour = letter == 'h';
     }
     return out;
 }
