@@ -240,9 +240,10 @@ class Container {
     std::vector<std::uint32_t> fat_;
 };
 
-}  // namespace
-
-std::vector<std::uint8_t> buildCompoundFile(const std::vector<CompoundStream>& streams) {
+// Refuses what a compound file cannot hold: a stream name of no or over 31
+// characters, a name used twice (names compare without case), a stream of 2 GB
+// or more.
+void checkStreams(const std::vector<CompoundStream>& streams) {
     for (std::size_t i = 0; i < streams.size(); ++i) {
         const auto& name = streams[i].name;
         if (name.empty() || name.size() > 31)
@@ -255,35 +256,37 @@ std::vector<std::uint8_t> buildCompoundFile(const std::vector<CompoundStream>& s
         if (streams[i].data.size() > 0x7FFFFFFFu)
             throw std::invalid_argument("compound file: a stream is too large");
     }
+}
 
-    // Mini stream: the small streams, each on whole 64-byte mini sectors.
-    std::vector<std::uint8_t> miniStream;
-    std::vector<std::uint32_t> miniFat;
-    std::vector<std::uint32_t> streamStart(streams.size(), kEndOfChain);
-    std::uint32_t bigSectors = 0;
+// The small streams, each on whole 64-byte mini sectors of the mini stream,
+// with its allocation table; the first mini sector of each goes to
+// `streamStart`.
+struct MiniStream {
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint32_t> fat;
+};
+
+MiniStream packSmallStreams(const std::vector<CompoundStream>& streams,
+                            std::vector<std::uint32_t>& streamStart) {
+    MiniStream mini;
     for (std::size_t i = 0; i < streams.size(); ++i) {
         const auto& data = streams[i].data;
-        if (data.empty()) continue;
-        if (data.size() < kMiniStreamCutoff) {
-            std::uint32_t first = static_cast<std::uint32_t>(miniFat.size());
-            std::uint32_t count = sectorsFor(data.size(), kMiniSectorSize);
-            for (std::uint32_t k = 0; k < count; ++k)
-                miniFat.push_back(k + 1 < count ? first + k + 1 : kEndOfChain);
-            miniStream.insert(miniStream.end(), data.begin(), data.end());
-            miniStream.resize(static_cast<std::size_t>(first + count) * kMiniSectorSize, 0);
-            streamStart[i] = first;
-        } else {
-            bigSectors += sectorsFor(data.size(), kSectorSize);
-        }
+        if (data.empty() || data.size() >= kMiniStreamCutoff) continue;
+        std::uint32_t first = static_cast<std::uint32_t>(mini.fat.size());
+        std::uint32_t count = sectorsFor(data.size(), kMiniSectorSize);
+        for (std::uint32_t k = 0; k < count; ++k)
+            mini.fat.push_back(k + 1 < count ? first + k + 1 : kEndOfChain);
+        mini.bytes.insert(mini.bytes.end(), data.begin(), data.end());
+        mini.bytes.resize(static_cast<std::size_t>(first + count) * kMiniSectorSize, 0);
+        streamStart[i] = first;
     }
+    return mini;
+}
 
-    const std::uint32_t miniStreamSectors = sectorsFor(miniStream.size(), kSectorSize);
-    const std::uint32_t miniFatSectors = sectorsFor(miniFat.size() * 4, kSectorSize);
-    const std::uint32_t dirEntries = static_cast<std::uint32_t>(streams.size()) + 1;
-    const std::uint32_t dirSectors = sectorsFor(dirEntries * 128u, kSectorSize);
-    const std::uint32_t dataSectors = bigSectors + miniStreamSectors + miniFatSectors + dirSectors;
-
-    // The allocation table must also cover its own sectors and the DIFAT's.
+// How many sectors the allocation table and its DIFAT take for a file of
+// `dataSectors` sectors of data: the table covers its own sectors and the
+// DIFAT's too.
+std::pair<std::uint32_t, std::uint32_t> allocationSectors(std::uint32_t dataSectors) {
     std::uint32_t fatSectors = 1, difatSectors = 0;
     for (;;) {
         difatSectors =
@@ -294,47 +297,24 @@ std::vector<std::uint8_t> buildCompoundFile(const std::vector<CompoundStream>& s
         if (std::uint64_t{fatSectors} * kIdsPerSector >= total) break;
         ++fatSectors;
     }
-    const std::uint32_t totalSectors = dataSectors + fatSectors + difatSectors;
+    return {fatSectors, difatSectors};
+}
 
-    std::vector<std::uint32_t> fat(static_cast<std::size_t>(fatSectors) * kIdsPerSector, kFreeSect);
-    std::uint32_t next = 0;
-    auto chain = [&](std::uint32_t count) {
-        std::uint32_t first = count ? next : kEndOfChain;
-        for (std::uint32_t k = 0; k < count; ++k, ++next)
-            fat[next] = k + 1 < count ? next + 1 : kEndOfChain;
-        return first;
-    };
+std::size_t sectorAt(std::uint32_t sector) {
+    return std::size_t{sector + 1} * kSectorSize;
+}
 
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(totalSectors + 1) * kSectorSize, 0);
-    auto sectorAt = [](std::uint32_t sector) { return std::size_t{sector + 1} * kSectorSize; };
-
-    for (std::size_t i = 0; i < streams.size(); ++i) {
-        const auto& data = streams[i].data;
-        if (data.size() < kMiniStreamCutoff) continue;
-        streamStart[i] = chain(sectorsFor(data.size(), kSectorSize));
-        std::copy(data.begin(), data.end(),
-                  out.begin() + static_cast<std::ptrdiff_t>(sectorAt(streamStart[i])));
-    }
-    const std::uint32_t miniStreamStart = chain(miniStreamSectors);
-    if (miniStreamSectors)
-        std::copy(miniStream.begin(), miniStream.end(),
-                  out.begin() + static_cast<std::ptrdiff_t>(sectorAt(miniStreamStart)));
-    const std::uint32_t miniFatStart = chain(miniFatSectors);
-    for (std::size_t k = 0; k < miniFatSectors * std::size_t{kIdsPerSector}; ++k)
-        put32(out, sectorAt(miniFatStart) + k * 4, k < miniFat.size() ? miniFat[k] : kFreeSect);
-    const std::uint32_t dirStart = chain(dirSectors);
-
-    const std::uint32_t fatStart = next;
-    for (std::uint32_t k = 0; k < fatSectors; ++k) fat[next++] = kFatSect;
-    const std::uint32_t difatStart = difatSectors ? next : kEndOfChain;
-    for (std::uint32_t k = 0; k < difatSectors; ++k) fat[next++] = kDifSect;
-
-    // Directory: the root, then the streams as the root's tree of children.
+// The directory: the root (which holds the mini stream), then the streams as
+// the root's tree of children, written from sector `dirStart`.
+void writeDirectory(std::vector<std::uint8_t>& out, std::uint32_t dirStart,
+                    std::uint32_t dirSectors, const std::vector<CompoundStream>& streams,
+                    const std::vector<std::uint32_t>& streamStart, std::uint32_t miniStreamStart,
+                    std::size_t miniStreamSize) {
     std::vector<DirEntry> entries(static_cast<std::size_t>(dirSectors) * 4);
     entries[0].name = u"Root Entry";
     entries[0].type = 5;
-    entries[0].start = miniStream.empty() ? kEndOfChain : miniStreamStart;
-    entries[0].size = static_cast<std::uint32_t>(miniStream.size());
+    entries[0].start = miniStreamSize == 0 ? kEndOfChain : miniStreamStart;
+    entries[0].size = static_cast<std::uint32_t>(miniStreamSize);
     std::vector<std::uint32_t> sorted;
     for (std::size_t i = 0; i < streams.size(); ++i) {
         DirEntry& e = entries[i + 1];
@@ -364,33 +344,97 @@ std::vector<std::uint8_t> buildCompoundFile(const std::vector<CompoundStream>& s
         put32(out, at + 116, e.type ? e.start : 0);
         put32(out, at + 120, e.size);
     }
+}
 
-    for (std::size_t k = 0; k < fat.size(); ++k) put32(out, sectorAt(fatStart) + k * 4, fat[k]);
+// Where the header points.
+struct HeaderPointers {
+    std::uint32_t fatSectors, fatStart, difatSectors, difatStart;
+    std::uint32_t dirStart, miniFatSectors, miniFatStart;
+};
 
-    // Header, with the first 109 allocation-table sectors; the rest in DIFAT sectors.
+// The header, with the first 109 allocation-table sectors; the rest in DIFAT
+// sectors.
+void writeHeader(std::vector<std::uint8_t>& out, const HeaderPointers& h) {
     std::copy(std::begin(kSignature), std::end(kSignature), out.begin());
     put16(out, 24, 0x003E);
     put16(out, 26, 0x0003);
     put16(out, 28, 0xFFFE);
     put16(out, 30, 9);
     put16(out, 32, 6);
-    put32(out, 44, fatSectors);
-    put32(out, 48, dirStart);
+    put32(out, 44, h.fatSectors);
+    put32(out, 48, h.dirStart);
     put32(out, 56, kMiniStreamCutoff);
-    put32(out, 60, miniFatSectors ? miniFatStart : kEndOfChain);
-    put32(out, 64, miniFatSectors);
-    put32(out, 68, difatStart);
-    put32(out, 72, difatSectors);
+    put32(out, 60, h.miniFatSectors ? h.miniFatStart : kEndOfChain);
+    put32(out, 64, h.miniFatSectors);
+    put32(out, 68, h.difatStart);
+    put32(out, 72, h.difatSectors);
     for (std::uint32_t k = 0; k < kHeaderDifatSlots; ++k)
-        put32(out, 76 + k * 4, k < fatSectors ? fatStart + k : kFreeSect);
+        put32(out, 76 + k * 4, k < h.fatSectors ? h.fatStart + k : kFreeSect);
     std::uint32_t listed = kHeaderDifatSlots;
-    for (std::uint32_t d = 0; d < difatSectors; ++d) {
-        std::size_t at = sectorAt(difatStart + d);
+    for (std::uint32_t d = 0; d < h.difatSectors; ++d) {
+        std::size_t at = sectorAt(h.difatStart + d);
         for (std::uint32_t k = 0; k < kIdsPerSector - 1; ++k, ++listed)
-            put32(out, at + k * 4, listed < fatSectors ? fatStart + listed : kFreeSect);
+            put32(out, at + k * 4, listed < h.fatSectors ? h.fatStart + listed : kFreeSect);
         put32(out, at + (kIdsPerSector - 1) * 4,
-              d + 1 < difatSectors ? difatStart + d + 1 : kEndOfChain);
+              d + 1 < h.difatSectors ? h.difatStart + d + 1 : kEndOfChain);
     }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> buildCompoundFile(const std::vector<CompoundStream>& streams) {
+    checkStreams(streams);
+    std::vector<std::uint32_t> streamStart(streams.size(), kEndOfChain);
+    const MiniStream mini = packSmallStreams(streams, streamStart);
+    std::uint32_t bigSectors = 0;
+    for (const auto& stream : streams)
+        if (stream.data.size() >= kMiniStreamCutoff)
+            bigSectors += sectorsFor(stream.data.size(), kSectorSize);
+
+    const std::uint32_t miniStreamSectors = sectorsFor(mini.bytes.size(), kSectorSize);
+    const std::uint32_t miniFatSectors = sectorsFor(mini.fat.size() * 4, kSectorSize);
+    const std::uint32_t dirEntries = static_cast<std::uint32_t>(streams.size()) + 1;
+    const std::uint32_t dirSectors = sectorsFor(dirEntries * 128u, kSectorSize);
+    const std::uint32_t dataSectors = bigSectors + miniStreamSectors + miniFatSectors + dirSectors;
+    const auto [fatSectors, difatSectors] = allocationSectors(dataSectors);
+    const std::uint32_t totalSectors = dataSectors + fatSectors + difatSectors;
+
+    // The sectors in order: the big streams, the mini stream, its table, the
+    // directory, the allocation table, the DIFAT.
+    std::vector<std::uint32_t> fat(static_cast<std::size_t>(fatSectors) * kIdsPerSector, kFreeSect);
+    std::uint32_t next = 0;
+    auto chain = [&](std::uint32_t count) {
+        std::uint32_t first = count ? next : kEndOfChain;
+        for (std::uint32_t k = 0; k < count; ++k, ++next)
+            fat[next] = k + 1 < count ? next + 1 : kEndOfChain;
+        return first;
+    };
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(totalSectors + 1) * kSectorSize, 0);
+    for (std::size_t i = 0; i < streams.size(); ++i) {
+        const auto& data = streams[i].data;
+        if (data.size() < kMiniStreamCutoff) continue;
+        streamStart[i] = chain(sectorsFor(data.size(), kSectorSize));
+        std::copy(data.begin(), data.end(),
+                  out.begin() + static_cast<std::ptrdiff_t>(sectorAt(streamStart[i])));
+    }
+    const std::uint32_t miniStreamStart = chain(miniStreamSectors);
+    if (miniStreamSectors)
+        std::copy(mini.bytes.begin(), mini.bytes.end(),
+                  out.begin() + static_cast<std::ptrdiff_t>(sectorAt(miniStreamStart)));
+    const std::uint32_t miniFatStart = chain(miniFatSectors);
+    for (std::size_t k = 0; k < miniFatSectors * std::size_t{kIdsPerSector}; ++k)
+        put32(out, sectorAt(miniFatStart) + k * 4, k < mini.fat.size() ? mini.fat[k] : kFreeSect);
+    const std::uint32_t dirStart = chain(dirSectors);
+    const std::uint32_t fatStart = next;
+    for (std::uint32_t k = 0; k < fatSectors; ++k) fat[next++] = kFatSect;
+    const std::uint32_t difatStart = difatSectors ? next : kEndOfChain;
+    for (std::uint32_t k = 0; k < difatSectors; ++k) fat[next++] = kDifSect;
+
+    writeDirectory(out, dirStart, dirSectors, streams, streamStart, miniStreamStart,
+                   mini.bytes.size());
+    for (std::size_t k = 0; k < fat.size(); ++k) put32(out, sectorAt(fatStart) + k * 4, fat[k]);
+    writeHeader(out, {fatSectors, fatStart, difatSectors, difatStart, dirStart, miniFatSectors,
+                      miniFatStart});
     return out;
 }
 
