@@ -59,137 +59,169 @@ int hexValue(char c) {
     return -1;
 }
 
-}  // namespace
+// A control word and its numeric parameter, as read at a backslash.
+struct ControlWord {
+    std::string word;
+    bool hasParam = false;
+    long long param = 0;
+    std::size_t end = 0;  // where the text goes on (past one delimiting blank)
+};
 
-std::string rtfToPlainText(const std::string& rtf) {
+// Reads the control word whose letters start at `from` (just past the
+// backslash): at most 32 letters, then an optional signed parameter (its
+// first ten digits count).
+ControlWord readControlWord(const std::string& rtf, std::size_t from) {
+    const std::size_t n = rtf.size();
+    ControlWord w;
+    std::size_t j = from;
+    while (j < n && j - from < 32 && std::isalpha(static_cast<unsigned char>(rtf[j]))) ++j;
+    w.word = rtf.substr(from, j - from);
+    bool negative = false;
+    if (j < n && rtf[j] == '-') {
+        negative = true;
+        ++j;
+    }
+    std::size_t digits = 0;
+    while (j < n && std::isdigit(static_cast<unsigned char>(rtf[j]))) {
+        if (digits < 10) w.param = w.param * 10 + (rtf[j] - '0');
+        ++digits;
+        ++j;
+        w.hasParam = true;
+    }
+    if (negative) w.param = -w.param;
+    if (j < n && rtf[j] == ' ') ++j;
+    w.end = j;
+    return w;
+}
+
+// The character a control word of punctuation stands for, 0 for another word.
+std::uint32_t punctuationOf(const std::string& word) {
+    static const std::pair<const char*, std::uint32_t> marks[] = {
+        {"emdash", 0x2014}, {"endash", 0x2013},    {"bullet", 0x2022},   {"lquote", 0x2018},
+        {"rquote", 0x2019}, {"ldblquote", 0x201C}, {"rdblquote", 0x201D}};
+    for (const auto& [name, codePoint] : marks)
+        if (word == name) return codePoint;
+    return 0;
+}
+
+// The plain text of an RTF document, read in one pass with an explicit stack
+// of groups.
+class PlainTextReader {
+  public:
+    explicit PlainTextReader(const std::string& rtf) : rtf_(rtf) {}
+
+    std::string read() {
+        const std::size_t n = rtf_.size();
+        std::size_t i = 0;
+        while (i < n) {
+            const char c = rtf_[i];
+            if (c == '{') {
+                openGroup();
+                ++i;
+            } else if (c == '}') {
+                closeGroup();
+                ++i;
+            } else if (c == '\\') {
+                if (i + 1 >= n) break;
+                i = control(i);
+            } else {
+                if (c != '\r' && c != '\n')
+                    emitCodePoint(vb::Cp1252CodePoint(static_cast<unsigned char>(c)));
+                ++i;
+            }
+        }
+        return out_;
+    }
+
+  private:
     struct Group {
         bool skip = false;
         int unicodeSkip = 1;  // \ucN: characters that stand in for a \u character
     };
-    std::vector<Group> stack;
-    Group current;
-    int pendingSkip = 0;
-    std::string out;
-    auto emit = [&](const std::string& s) {
-        if (current.skip) return;
-        if (pendingSkip > 0) {
-            --pendingSkip;
+
+    void openGroup() {
+        stack_.push_back(current_);
+        pendingSkip_ = 0;
+    }
+    void closeGroup() {
+        if (!stack_.empty()) {
+            current_ = stack_.back();
+            stack_.pop_back();
+        }
+        pendingSkip_ = 0;
+    }
+    void emit(const std::string& s) {
+        if (current_.skip) return;
+        if (pendingSkip_ > 0) {
+            --pendingSkip_;
             return;
         }
-        out += s;
-    };
-    auto emitCodePoint = [&](std::uint32_t cp) {
+        out_ += s;
+    }
+    void emitCodePoint(std::uint32_t cp) {
         std::string s;
         vb::AppendUtf8(s, cp);
         emit(s);
-    };
-    const std::size_t n = rtf.size();
-    std::size_t i = 0;
-    while (i < n) {
-        char c = rtf[i];
-        if (c == '{') {
-            stack.push_back(current);
-            pendingSkip = 0;
-            ++i;
-            continue;
-        }
-        if (c == '}') {
-            if (!stack.empty()) {
-                current = stack.back();
-                stack.pop_back();
-            }
-            pendingSkip = 0;
-            ++i;
-            continue;
-        }
-        if (c == '\r' || c == '\n') {
-            ++i;
-            continue;
-        }
-        if (c != '\\') {
-            emitCodePoint(vb::Cp1252CodePoint(static_cast<unsigned char>(c)));
-            ++i;
-            continue;
-        }
-        if (i + 1 >= n) break;
-        char d = rtf[i + 1];
+    }
+
+    // The control symbol or word at the backslash `i`; returns where the
+    // text goes on.
+    std::size_t control(std::size_t i) {
+        const std::size_t n = rtf_.size();
+        const char d = rtf_[i + 1];
         if (d == '\\' || d == '{' || d == '}') {
             emit(std::string(1, d));
-            i += 2;
         } else if (d == '\'') {
-            int hi = i + 2 < n ? hexValue(rtf[i + 2]) : -1;
-            int lo = i + 3 < n ? hexValue(rtf[i + 3]) : -1;
-            if (hi >= 0 && lo >= 0) {
-                emitCodePoint(vb::Cp1252CodePoint(static_cast<unsigned char>(hi * 16 + lo)));
-                i += 4;
-            } else {
-                i += 2;
-            }
+            const int hi = i + 2 < n ? hexValue(rtf_[i + 2]) : -1;
+            const int lo = i + 3 < n ? hexValue(rtf_[i + 3]) : -1;
+            if (hi < 0 || lo < 0) return i + 2;
+            emitCodePoint(vb::Cp1252CodePoint(static_cast<unsigned char>(hi * 16 + lo)));
+            return i + 4;
         } else if (d == '*') {
-            current.skip = true;
-            i += 2;
+            current_.skip = true;
         } else if (d == '\r' || d == '\n') {
             emit("\r\n");
-            i += 2;
         } else if (d == '~') {
             emit(" ");
-            i += 2;
         } else if (d == '_') {
             emit("-");
-            i += 2;
         } else if (std::isalpha(static_cast<unsigned char>(d))) {
-            std::size_t j = i + 1;
-            while (j < n && j - i <= 32 && std::isalpha(static_cast<unsigned char>(rtf[j]))) ++j;
-            std::string word = rtf.substr(i + 1, j - i - 1);
-            bool hasParam = false;
-            bool negative = false;
-            long long param = 0;
-            if (j < n && rtf[j] == '-') {
-                negative = true;
-                ++j;
-            }
-            std::size_t digits = 0;
-            while (j < n && std::isdigit(static_cast<unsigned char>(rtf[j]))) {
-                if (digits < 10) param = param * 10 + (rtf[j] - '0');
-                ++digits;
-                ++j;
-                hasParam = true;
-            }
-            if (negative) param = -param;
-            if (j < n && rtf[j] == ' ') ++j;
-            i = j;
-            if (word == "par" || word == "line" || word == "row") {
-                emit("\r\n");
-            } else if (word == "tab" || word == "cell") {
-                emit("\t");
-            } else if (word == "u" && hasParam) {
-                long long cp = param < 0 ? param + 65536 : param;
-                emitCodePoint(cp >= 0 && cp <= 0x10FFFF ? static_cast<std::uint32_t>(cp) : 0xFFFD);
-                pendingSkip = current.skip ? 0 : current.unicodeSkip;
-            } else if (word == "uc" && hasParam) {
-                current.unicodeSkip = static_cast<int>(std::max(0LL, std::min(param, 8LL)));
-            } else if (word == "emdash") {
-                emitCodePoint(0x2014);
-            } else if (word == "endash") {
-                emitCodePoint(0x2013);
-            } else if (word == "bullet") {
-                emitCodePoint(0x2022);
-            } else if (word == "lquote") {
-                emitCodePoint(0x2018);
-            } else if (word == "rquote") {
-                emitCodePoint(0x2019);
-            } else if (word == "ldblquote") {
-                emitCodePoint(0x201C);
-            } else if (word == "rdblquote") {
-                emitCodePoint(0x201D);
-            } else if (isDestination(word)) {
-                current.skip = true;
-            }
-        } else {
-            i += 2;  // another control symbol: nothing to show
+            const ControlWord w = readControlWord(rtf_, i + 1);
+            apply(w);
+            return w.end;
+        }
+        return i + 2;  // a control symbol, shown or with nothing to show
+    }
+
+    void apply(const ControlWord& w) {
+        if (w.word == "par" || w.word == "line" || w.word == "row") {
+            emit("\r\n");
+        } else if (w.word == "tab" || w.word == "cell") {
+            emit("\t");
+        } else if (w.word == "u" && w.hasParam) {
+            const long long cp = w.param < 0 ? w.param + 65536 : w.param;
+            emitCodePoint(cp >= 0 && cp <= 0x10FFFF ? static_cast<std::uint32_t>(cp) : 0xFFFD);
+            pendingSkip_ = current_.skip ? 0 : current_.unicodeSkip;
+        } else if (w.word == "uc" && w.hasParam) {
+            current_.unicodeSkip = static_cast<int>(std::max(0LL, std::min(w.param, 8LL)));
+        } else if (const std::uint32_t mark = punctuationOf(w.word)) {
+            emitCodePoint(mark);
+        } else if (isDestination(w.word)) {
+            current_.skip = true;
         }
     }
-    return out;
+
+    const std::string& rtf_;
+    std::vector<Group> stack_;
+    Group current_;
+    int pendingSkip_ = 0;
+    std::string out_;
+};
+
+}  // namespace
+
+std::string rtfToPlainText(const std::string& rtf) {
+    return PlainTextReader(rtf).read();
 }
 
 std::string plainTextToRtf(const std::string& text) {
