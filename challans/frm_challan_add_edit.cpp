@@ -187,8 +187,20 @@ void frmChallanAddEdit::layOut() {
         .skip(600)
         .buttons({&CmdEmployeeFilter, &CmdMonthFilter, &CmdPaymentsFilter, &CmdExportToExcel})
         .nextRow();
-    // The three groups of fields of the details: label and box widths, and
-    // where each starts; the grid above is as wide as the details.
+    const double gridTop = work.y();
+    const double gridWidth = layOutDetails(work);
+    work.nextRow().buttonsEndingAt({&CmdOk, &CmdCancel}, gridWidth + kMargin);
+    work.fit();
+    layOutFilters(l, gridTop);
+    l.fitForm();
+    setDetailsTabOrder();
+}
+
+// The grids, then the details in their three groups of fields side by side
+// (label and box widths, and where each group starts); the grids are as wide
+// as the details. Returns that width.
+double frmChallanAddEdit::layOutDetails(ui::FormLayout& work) {
+    using namespace ui::layout;
     const double labelA = ui::labelColumnWidth({&lblBank, &lblChallanType, &lblDrawnOn});
     const double boxA = ui::dropDownWidth({"400 -TDS regular assessment (Raised by I. T, Dept.)"});
     const double labelB = ui::labelColumnWidth(
@@ -201,7 +213,6 @@ void frmChallanAddEdit::layOut() {
     const double groupB = groupA + labelA + boxA + 2 * kGap + kButtonWidth + 3 * kGap;
     const double groupC = groupB + labelB + boxB + 4 * kGap;
     const double gridWidth = groupC + labelC + kGap + boxC + kMargin;
-    const double gridTop = work.y();
     work.place(fpSpread1, gridWidth, 3300).nextRow(-kRowGap);
     work.place(fpSpread2, gridWidth, 600).nextRow();
 
@@ -234,18 +245,18 @@ void frmChallanAddEdit::layOut() {
     ui::FormLayout q(d, frameInterestdetails);
     q.columns({ui::captionWidth("Q4"), boxB, boxB});
     q.headings({nullptr, &lblBreakupInterest, &lblBreakupOthers});
-    ui::Label* quarters[] = {&lblBreakupQ[0], &lblBreakupQ[1], &lblBreakupQ[2], &lblBreakupQ[3]};
-    ui::TextBox* interest[] = {&txtQ1Int, &txtQ2Int, &txtQ3Int, &txtQ4Int};
-    ui::TextBox* others[] = {&txtQ1Others, &txtQ2Others, &txtQ3Others, &txtQ4Others};
-    for (int i = 0; i < 4; ++i) q.cells({quarters[i], interest[i], others[i]});
+    for (int i = 0; i < 4; ++i)
+        q.cells({&lblBreakupQ[i], breakupInterest()[i], breakupOthers()[i]});
     q.buttonsEndingAt({&cmdFrameOk}, q.right());
     q.fit();
     d.fit(gridWidth);
+    return gridWidth;
+}
 
-    work.nextRow().buttonsEndingAt({&CmdOk, &CmdCancel}, gridWidth + kMargin);
-    work.fit();
-
-    // The filters open over the grid, below their buttons.
+// The filters open over the grid (whose top is `gridTop` in the working
+// area), below their buttons.
+void frmChallanAddEdit::layOutFilters(ui::FormLayout& l, double gridTop) {
+    using ui::layout::kRowGap;
     l.at(FrameTotal.Left() + CmdMonthFilter.Left(), FrameTotal.Top() + gridTop + kRowGap);
     l.place(FrameMonthFilter, 0, 0);
     ui::FormLayout months(l, FrameMonthFilter);
@@ -264,11 +275,13 @@ void frmChallanAddEdit::layOut() {
     payments.place(LstPaymentFilter, 3600, 2100).nextRow();
     payments.buttonsEndingAt({&CmdPaymentOk}, payments.right());
     payments.fit();
-    l.fitForm();
-    // Tab walks the details group by group, as they stand side by side: the
-    // challan and its banks, then the cheque and its dates (the break-up
-    // under its button), then the amounts; each group row by row, left to
-    // right along a row.
+}
+
+// Tab walks the details group by group, as they stand side by side: the
+// challan and its banks, then the cheque and its dates (the break-up under
+// its button), then the amounts; each group row by row, left to right along
+// a row.
+void frmChallanAddEdit::setDetailsTabOrder() {
     std::vector<ui::Control*> order{
         &lblChallanType,     &cmbChallanNo,    &OptCheque,       &OptCash,
         &optTransferVoucher, &lblMinorHead,    &cmbMinorHead,    &lblDrawnOn,
@@ -277,7 +290,8 @@ void frmChallanAddEdit::layOut() {
         &lblDateDeposit,     &TxtDateDeposit,  &lblInstrumentNo, &TxtInstrumentNo,
         &lblBINReceiptNo,    &txtBINReceiptNo, &cmdIntBreakup,   &frameInterestdetails,
         &lblBreakupInterest, &lblBreakupOthers};
-    for (int i = 0; i < 4; ++i) order.insert(order.end(), {quarters[i], interest[i], others[i]});
+    for (int i = 0; i < 4; ++i)
+        order.insert(order.end(), {&lblBreakupQ[i], breakupInterest()[i], breakupOthers()[i]});
     order.insert(order.end(),
                  {&cmdFrameOk, &lblIncomeTax, &txtIncomeTax, &lblSurcharge, &txtSurcharge,
                   &lblEducationCess, &txtEducationCess, &lblInterest, &txtInterest, &lblOtherTax,
@@ -524,11 +538,10 @@ void frmChallanAddEdit::LoadChallan() {
     txtEducationCess.Text(vb::NumberText(rec.Ecess));
     txtSurcharge.Text(vb::NumberText(rec.Surcharge));
     TxtAmount.Text(vb::NumberText(rec.GrossAmount));
-    const double q[] = {rec.Q1Int,    rec.Q2Int,    rec.Q3Int,    rec.Q4Int,
-                        rec.Q1Others, rec.Q2Others, rec.Q3Others, rec.Q4Others};
-    ui::TextBox* boxes[] = {&txtQ1Int,    &txtQ2Int,    &txtQ3Int,    &txtQ4Int,
-                            &txtQ1Others, &txtQ2Others, &txtQ3Others, &txtQ4Others};
-    for (int i = 0; i < 8; ++i) boxes[i]->Text(vb::NumberText(q[i]));
+    const double qInt[] = {rec.Q1Int, rec.Q2Int, rec.Q3Int, rec.Q4Int};
+    const double qOthers[] = {rec.Q1Others, rec.Q2Others, rec.Q3Others, rec.Q4Others};
+    for (int i = 0; i < 4; ++i) breakupInterest()[i]->Text(vb::NumberText(qInt[i]));
+    for (int i = 0; i < 4; ++i) breakupOthers()[i]->Text(vb::NumberText(qOthers[i]));
     cmbChallanNo.ListIndex(rec.Company ? 0 : 1);
     if (rec.TransferVoucher) optTransferVoucher.Value(true);
     txtBINReceiptNo.Text(rec.Bin_Receiptno);

@@ -7,6 +7,7 @@
 // Ok runs the ordered checks (CheckForValidation), asks for confirmation and
 // saves the challan with its distribution in one transaction; a failed save
 // is reported and the window stays open with everything as typed.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,6 +21,10 @@
 #include "platform/vb/collection.h"
 
 namespace tds {
+
+namespace ui {
+class FormLayout;
+}
 
 // The columns of the distribution grid.
 enum DistributionColumn : int {
@@ -158,6 +163,16 @@ class frmChallanAddEdit : public ui::Form {
 
   private:
     void layOut();
+    double layOutDetails(ui::FormLayout& work);
+    void layOutFilters(ui::FormLayout& l, double gridTop);
+    void setDetailsTabOrder();
+    // The break-up's boxes of each quarter, Q1 to Q4.
+    std::array<ui::TextBox*, 4> breakupInterest() {
+        return {&txtQ1Int, &txtQ2Int, &txtQ3Int, &txtQ4Int};
+    }
+    std::array<ui::TextBox*, 4> breakupOthers() {
+        return {&txtQ1Others, &txtQ2Others, &txtQ3Others, &txtQ4Others};
+    }
     void formLoad();
     void wireDistribution();
     void distributeClick();
