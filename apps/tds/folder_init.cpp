@@ -98,6 +98,120 @@ void removeUnfinished(const fs::path& folder) {
     }
 }
 
+// The three databases and the files beside them (-wal, -shm, -journal).
+std::vector<std::string> databaseFiles(const HostFiles& files) {
+    std::vector<std::string> names;
+    for (const auto& database : {files.company, files.tds, files.temp}) {
+        names.push_back(database);
+        for (const auto& side : databaseSideFiles(database)) names.push_back(side);
+    }
+    return names;
+}
+
+// What stands where the settings file and the return workbook template go.
+struct Placed {
+    Found settings, workbook;
+};
+
+// Every name is looked at before anything is made: a database, or anything
+// under a database's name or beside it, or something other than a plain file
+// (or a link to one) where the settings file or the template goes, refuses the
+// run.
+Placed refuseWhatIsInTheWay(const HostFiles& files, const fs::path& workbookTemplate) {
+    const fs::path folder(files.folder);
+    std::string taken;
+    bool databasesThere = false;
+    for (const auto& name : databaseFiles(files)) {
+        const Found found = lookAt(name);
+        if (found.kind == Found::Nothing) continue;
+        const bool database = name == files.company || name == files.tds || name == files.temp;
+        databasesThere = databasesThere || (database && found.kind == Found::File);
+        taken += "\n  " + name + (found.kind == Found::File ? "" : " (" + found.words + ")");
+    }
+    if (!taken.empty())
+        throw HostFolderError("the folder " + quoted(folder) +
+                              (databasesThere ? " already holds databases"
+                                              : " holds files in the way of its databases") +
+                              "; nothing was changed:" + taken);
+    const Placed placed{lookAt(files.settings), lookAt(workbookTemplate)};
+    for (const auto& [path, found, role] :
+         {std::tuple{fs::path(files.settings), placed.settings, "the settings file"},
+          std::tuple{workbookTemplate, placed.workbook, "the return workbook template"}})
+        if (found.kind == Found::Other)
+            throw HostFolderError(quoted(path) + " is " + found.words + ", not " + role +
+                                  "; tds init never writes through a link or into what is "
+                                  "there; nothing was changed");
+    return placed;
+}
+
+// The unfinished mark, naming every file the run makes. The folder carries
+// it until the last file is there: a run stopped before that is named as one
+// by every command, and the next 'tds init' makes it again.
+std::string unfinishedMarkText(const HostFiles& files, const Placed& placed) {
+    std::string mark =
+        "'tds init' is making this folder, or was stopped while it made it; running "
+        "'tds init' on it again\nmakes it whole. The files it makes:\n";
+    for (const auto& name : databaseFiles(files))
+        mark += kMadeLine + fs::path(name).filename().string() + "\n";
+    if (placed.settings.kind == Found::Nothing)
+        mark += kMadeLine + fs::path(files.settings).filename().string() + "\n";
+    if (placed.workbook.kind == Found::Nothing)
+        mark += kMadeLine + std::string(kWorkbookTemplateFile) + "\n";
+    return mark;
+}
+
+// Makes the mark, the databases, and the settings file and the template
+// where nothing stands yet, then removes the mark; each file it makes goes
+// into `made` first, so a failure can remove them again.
+void makeFiles(const HostFiles& files, const std::string& assessmentYear, const Placed& placed,
+               const fs::path& workbookTemplate, const std::string& shipped,
+               std::vector<std::string>& made) {
+    const fs::path folder(files.folder);
+    made.push_back(unfinishedMark(folder).string());
+    os::writeText(made.back(), unfinishedMarkText(files, placed));
+    {
+        // Removes its own files when it fails; closed again when dropped.
+        const HostDatabases databases = createHostDatabases(files, assessmentYear);
+        for (const auto& name : databaseFiles(files)) made.push_back(name);
+        // Their last writes, which their close would pass over on a full
+        // disk, leaving the logs beside them.
+        foldLogsIntoFiles(databases);
+    }
+    if (placed.settings.kind == Found::Nothing) {
+        made.push_back(files.settings);
+        os::writeNewFile(files.settings, "");
+    }
+    if (placed.workbook.kind == Found::Nothing) {
+        const std::string text =
+            os::readAllText((fs::path(shipped) / kWorkbookTemplateFile).string());
+        made.push_back(workbookTemplate.string());
+        os::writeNewFile(workbookTemplate.string(), text);
+    }
+    os::deleteFile(unfinishedMark(folder).string());
+}
+
+// What the folder holds for the host, each file with what it is and whether
+// the run made it or kept it.
+std::vector<InitFile> filesOfFolder(const HostFiles& files, const std::string& assessmentYear,
+                                    const Placed& placed, const fs::path& workbookTemplate) {
+    auto keptAsItWas = [](const Found& found, const std::string& role) {
+        return role + ", kept as it was" +
+               (found.kind == Found::LinkToFile ? " (" + found.words + ")" : "");
+    };
+    return {
+        {files.company, "the company database"},
+        {files.tds, "the TDS database of " + assessmentYear},
+        {files.temp, "the Temp DB"},
+        {files.settings, placed.settings.kind == Found::Nothing
+                             ? "the settings file, new and empty"
+                             : keptAsItWas(placed.settings, "the settings file")},
+        {workbookTemplate.string(),
+         placed.workbook.kind == Found::Nothing
+             ? "the return workbook template, placed"
+             : keptAsItWas(placed.workbook, "the return workbook template")},
+    };
+}
+
 }  // namespace
 
 bool holdsUnfinishedInit(const std::string& folder) {
@@ -117,34 +231,7 @@ std::vector<InitFile> initFolder(const HostFiles& files, const std::string& asse
 
     // A run stopped half-way is made again from the start: what it made goes.
     if (holdsUnfinishedInit(files.folder)) removeUnfinished(folder);
-
-    // Every name is looked at before anything is made.
-    std::string taken;
-    bool databasesThere = false;
-    for (const auto& database : {files.company, files.tds, files.temp}) {
-        std::vector<std::string> names = {database};
-        for (const auto& side : databaseSideFiles(database)) names.push_back(side);
-        for (const auto& name : names) {
-            const Found found = lookAt(name);
-            if (found.kind == Found::Nothing) continue;
-            databasesThere = databasesThere || (name == database && found.kind == Found::File);
-            taken += "\n  " + name + (found.kind == Found::File ? "" : " (" + found.words + ")");
-        }
-    }
-    if (!taken.empty())
-        throw HostFolderError("the folder " + quoted(folder) +
-                              (databasesThere ? " already holds databases"
-                                              : " holds files in the way of its databases") +
-                              "; nothing was changed:" + taken);
-    const Found settings = lookAt(files.settings);
-    const Found workbook = lookAt(workbookTemplate);
-    for (const auto& [path, found, role] :
-         {std::tuple{fs::path(files.settings), settings, "the settings file"},
-          std::tuple{workbookTemplate, workbook, "the return workbook template"}})
-        if (found.kind == Found::Other)
-            throw HostFolderError(quoted(path) + " is " + found.words + ", not " + role +
-                                  "; tds init never writes through a link or into what is "
-                                  "there; nothing was changed");
+    const Placed placed = refuseWhatIsInTheWay(files, workbookTemplate);
 
     const std::vector<fs::path> newFolders = missingFolders(folder);
     if (std::string problem = makeWritableFolder(files.folder); !problem.empty()) {
@@ -153,65 +240,13 @@ std::vector<InitFile> initFolder(const HostFiles& files, const std::string& asse
     }
     std::vector<std::string> made;
     try {
-        // The folder is marked unfinished, with every file the run makes,
-        // until the last is there: a run stopped before that is named as one
-        // by every command, and the next 'tds init' makes it again.
-        std::string mark =
-            "'tds init' is making this folder, or was stopped while it made it; running "
-            "'tds init' on it again\nmakes it whole. The files it makes:\n";
-        for (const auto& database : {files.company, files.tds, files.temp}) {
-            mark += kMadeLine + fs::path(database).filename().string() + "\n";
-            for (const auto& side : databaseSideFiles(database))
-                mark += kMadeLine + fs::path(side).filename().string() + "\n";
-        }
-        if (settings.kind == Found::Nothing)
-            mark += kMadeLine + fs::path(files.settings).filename().string() + "\n";
-        if (workbook.kind == Found::Nothing)
-            mark += kMadeLine + std::string(kWorkbookTemplateFile) + "\n";
-        made.push_back(unfinishedMark(folder).string());
-        os::writeText(made.back(), mark);
-        {
-            // Removes its own files when it fails; closed again when dropped.
-            const HostDatabases databases = createHostDatabases(files, assessmentYear);
-            for (const auto& database : {files.company, files.tds, files.temp}) {
-                made.push_back(database);
-                for (const auto& side : databaseSideFiles(database)) made.push_back(side);
-            }
-            // Their last writes, which their close would pass over on a full
-            // disk, leaving the logs beside them.
-            foldLogsIntoFiles(databases);
-        }
-        if (settings.kind == Found::Nothing) {
-            made.push_back(files.settings);
-            os::writeNewFile(files.settings, "");
-        }
-        if (workbook.kind == Found::Nothing) {
-            const std::string text =
-                os::readAllText((fs::path(shipped) / kWorkbookTemplateFile).string());
-            made.push_back(workbookTemplate.string());
-            os::writeNewFile(workbookTemplate.string(), text);
-        }
-        os::deleteFile(unfinishedMark(folder).string());
+        makeFiles(files, assessmentYear, placed, workbookTemplate, shipped, made);
     } catch (const std::exception& e) {
         removeMade(made, newFolders);
         throw HostFolderError("cannot make the folder " + quoted(folder) +
                               " ready: " + describe(e) + "; the folder was left as it was");
     }
-
-    auto kept = [](const Found& found, const std::string& role) {
-        return role + ", kept as it was" +
-               (found.kind == Found::LinkToFile ? " (" + found.words + ")" : "");
-    };
-    return {
-        {files.company, "the company database"},
-        {files.tds, "the TDS database of " + assessmentYear},
-        {files.temp, "the Temp DB"},
-        {files.settings, settings.kind == Found::Nothing ? "the settings file, new and empty"
-                                                         : kept(settings, "the settings file")},
-        {workbookTemplate.string(), workbook.kind == Found::Nothing
-                                        ? "the return workbook template, placed"
-                                        : kept(workbook, "the return workbook template")},
-    };
+    return filesOfFolder(files, assessmentYear, placed, workbookTemplate);
 }
 
 }  // namespace tds::app
