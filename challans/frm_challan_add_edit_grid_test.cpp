@@ -3,10 +3,8 @@
 // the filters, a modified challan whose rows a filter hides, and the export.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "challans/challan_window_fixture_test.h"
 #include "challans/frm_challan_add_edit.h"
@@ -17,6 +15,7 @@
 #include "platform/vb/numeric.h"
 #include "selection/frm_select_constraints.h"
 #include "selection/frm_select_employees.h"
+#include "testing/eventually.h"
 #include "testing/read_back.h"
 #include "testing/small_disk.h"
 
@@ -376,11 +375,10 @@ TEST_F(DistributionGridTest, TheExportOpensAWorkbookThatXlrdAndLibreOfficeRead) 
     EXPECT_TRUE(prompts().empty());
     // The opener writes the path it was asked to open into the file named first.
     std::string workbook;
-    for (int i = 0; i < 100 && workbook.empty(); ++i) {
+    ASSERT_TRUE(testing::eventually([&] {
         std::ifstream(opened) >> workbook;
-        if (workbook.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_FALSE(workbook.empty());
+        return !workbook.empty();
+    }));
     ASSERT_EQ(workbook.substr(workbook.size() - 4), ".xls");
     const auto xlrd =
         tds::testing::runCapture({"/usr/bin/python3", "-c",

@@ -10,19 +10,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
-#include <thread>
 
 #include "challans/challan_fixture_test.h"
 #include "platform/automation/chromium_browser.h"
 #include "platform/os/component_folder.h"
 #include "platform/os/process.h"
 #include "platform/vb/vb_error.h"
+#include "testing/eventually.h"
 #include "testing/private_display.h"
 
 namespace tds::challantest {
@@ -458,16 +457,6 @@ std::vector<std::string> waysIn(pid_t pid) {
     return ways;
 }
 
-// Waits for a state, failing the test after a generous bound.
-bool waitUntil(const std::function<bool()>& state) {
-    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!state()) {
-        if (std::chrono::steady_clock::now() > bound) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 // Reads the filled page back before the window hands the browser over: after
 // that nothing, the test included, can reach it.
 class ReadBackBrowser : public automation::Browser {
@@ -570,7 +559,7 @@ class RealBrowserTest : public OnlinePaymentTest {
     void TearDown() override {
         if (session > 0) {
             ::kill(-session, SIGKILL);
-            EXPECT_TRUE(waitUntil([&] { return sessionProcesses(session).empty(); }));
+            EXPECT_TRUE(testing::eventually([&] { return sessionProcesses(session).empty(); }));
         }
         if (server.pid > 0) {
             ::kill(server.pid, SIGTERM);
@@ -602,7 +591,7 @@ class RealBrowserTest : public OnlinePaymentTest {
             background);
         ASSERT_TRUE(server.started);
         std::string port;
-        ASSERT_TRUE(waitUntil([&] {
+        ASSERT_TRUE(testing::eventually([&] {
             std::ifstream(folder + "/port") >> port;
             return !port.empty();
         }));
@@ -651,7 +640,8 @@ TEST_F(RealBrowserTest, ChromiumIsFilledAndHandedOverWithNoWayLeftIntoIt) {
     // The page the person now has stays shown and keeps running: it reports
     // again after the hand-over, with what was filled.
     const std::size_t reportsAtHandOver = lines(folder + "/alive").size();
-    ASSERT_TRUE(waitUntil([&] { return lines(folder + "/alive").size() > reportsAtHandOver + 1; }));
+    ASSERT_TRUE(testing::eventually(
+        [&] { return lines(folder + "/alive").size() > reportsAtHandOver + 1; }));
     const std::string report = lines(folder + "/alive").back();
     EXPECT_NE(report.find("shown=visible"), std::string::npos) << report;
     EXPECT_NE(report.find("tan=PNED01234F"), std::string::npos) << report;
@@ -697,7 +687,7 @@ TEST_F(RealBrowserTest, CloseWhileThePageLoadsClosesTheBrowser) {
     EXPECT_FALSE(loadedAfterClick);
     EXPECT_TRUE(prompts().empty());
     ASSERT_GT(session, 0);
-    EXPECT_TRUE(waitUntil([&] { return sessionProcesses(session).empty(); }));
+    EXPECT_TRUE(testing::eventually([&] { return sessionProcesses(session).empty(); }));
 }
 
 }  // namespace

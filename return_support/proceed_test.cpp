@@ -7,9 +7,7 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "core/context.h"
 #include "core/table_services.h"
@@ -28,6 +26,7 @@
 #include "return_workbook/return_program.h"
 #include "testing/context_fixture.h"
 #include "testing/db_fixture.h"
+#include "testing/eventually.h"
 #include "testing/small_disk.h"
 #include "testing/ui_fixture.h"
 
@@ -167,9 +166,8 @@ class Proceed : public uitest::UiFixture {
         form.ShowModal();
     }
     static std::string waitForFile(const std::string& path) {
-        for (int i = 0; i < 300 && !os::fileExists(path); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return os::fileExists(path) ? os::readAllText(path) : "(none)";
+        return testing::eventually([&] { return os::fileExists(path); }) ? os::readAllText(path)
+                                                                         : "(none)";
     }
 
     // The fourth quarter's data: the year's pay head, January's payroll and

@@ -24,6 +24,7 @@
 #include "platform/os/temp_files.h"
 #include "platform/os/whole_file.h"
 #include "platform/vb/vb_error.h"
+#include "testing/eventually.h"
 #include "testing/small_disk.h"
 
 namespace fs = std::filesystem;
@@ -611,8 +612,7 @@ TEST_F(OsTest, ShellOpenHandsTheTargetToTheOpener) {
     const std::string target = path("report $(touch bad).pdf");
     setShellOpenProgram({kShell, "-c", ": > \"$0\""});
     ASSERT_TRUE(shellOpen(target));
-    for (int i = 0; i < 200 && !fileExists(target); ++i) ::usleep(10000);
-    EXPECT_TRUE(fileExists(target));
+    EXPECT_TRUE(testing::eventually([&] { return fileExists(target); }));
     EXPECT_FALSE(fileExists(path("bad")));
 
     setShellOpenProgram({"no-such-opener-kestrum"});
