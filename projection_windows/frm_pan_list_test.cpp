@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/xls/xls_readers_test.h"
 #include "projection_windows/frm_projection.h"
 #include "projection_windows/frm_projection_information.h"
@@ -144,7 +147,9 @@ TEST_F(PanListTest, ExportOpensTheWorkbookAndAFailureIsReportedWithNothingOpened
     ASSERT_EQ(driver->msgBoxes().size(), 1u);
     EXPECT_EQ(driver->msgBoxes()[0].prompt.rfind("The list could not be exported.", 0), 0u);
     EXPECT_EQ(driver->msgBoxes()[0].style, ui::vbCritical);
-    EXPECT_EQ(openedPaths(2, 500).size(), 1u);
+    // Nothing more was opened (an opener started would have written by now).
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(openedSoFar().size(), 1u);
 }
 
 TEST_F(PanListTest, ShowListOfTheProjectionWindowListsThePaidEmployees) {

@@ -151,7 +151,7 @@ TEST_F(ComputationTest, AnExportOnAFullDiskSaysTheDiskIsFull) {
         "The workbook could not be exported: Disk full: the disk mounted at '" + mount +
         "' is full"))
         << prompts()[0];
-    EXPECT_EQ(openedPaths(0, 0), std::vector<std::string>{});
+    EXPECT_EQ(openedSoFar(), std::vector<std::string>{});
 }
 
 // The printed computation is the window's sheet: every line in the sheet's

@@ -462,7 +462,7 @@ TEST_F(SummaryTest, AnExportOnAFullDiskSaysTheDiskIsFull) {
                                  mount + "' is full, so '" + mount + "/xls"))
         << prompts()[0];
     EXPECT_EQ(driver->msgBoxes()[0].style, ui::vbCritical);
-    EXPECT_EQ(openedPaths(0, 0), std::vector<std::string>{});
+    EXPECT_EQ(openedSoFar(), std::vector<std::string>{});
 }
 
 TEST_F(SummaryTest, TransferReadsTheMonthlyDeductibleTheGridShows) {

@@ -2,10 +2,8 @@
 // The projection windows' tests: a year's three databases handed to the
 // component's context, the data folder whose db<month>.mdb files mark the
 // payroll months, a settings file of the test's own, and a headless user.
-#include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/component.h"
@@ -16,6 +14,7 @@
 #include "platform/os/process.h"
 #include "testing/context_fixture.h"
 #include "testing/db_fixture.h"
+#include "testing/eventually.h"
 #include "testing/ui_fixture.h"
 
 namespace tds::windows_test {
@@ -85,27 +84,26 @@ class WindowsTest : public uitest::UiFixture {
         openedFile = dbs.folder.file("opened.txt");
         os::setShellOpenProgram({"/bin/sh", "-c", "printf '%s\\n' \"$0\" >> '" + openedFile + "'"});
     }
-    // The paths opened so far, waiting (the opener runs detached) until there
-    // are `expected` of them or `waitMs` have passed.
-    std::vector<std::string> openedPaths(std::size_t expected, int waitMs = 5000) {
+    // The paths the opener was asked to open so far.
+    std::vector<std::string> openedSoFar() const {
         std::vector<std::string> lines;
-        for (int wait = 0; wait < waitMs / 10; ++wait) {
-            lines.clear();
-            if (os::fileExists(openedFile)) {
-                std::string text = os::readAllText(openedFile), line;
-                for (char ch : text) {
-                    if (ch == '\n') {
-                        lines.push_back(line);
-                        line.clear();
-                    } else {
-                        line += ch;
-                    }
-                }
+        if (!os::fileExists(openedFile)) return lines;
+        std::string line;
+        for (char ch : os::readAllText(openedFile)) {
+            if (ch == '\n') {
+                lines.push_back(line);
+                line.clear();
+            } else {
+                line += ch;
             }
-            if (lines.size() >= expected) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return lines;
+    }
+    // The paths opened, once there are `expected` of them: the opener runs
+    // detached.
+    std::vector<std::string> openedPaths(std::size_t expected) const {
+        testing::eventually([&] { return openedSoFar().size() >= expected; });
+        return openedSoFar();
     }
 
     testing::TestDatabases dbs;
