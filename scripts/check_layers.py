@@ -601,8 +601,9 @@ def check(root, build, jobs):
     edges = {}  # subsystem -> the subsystems it depends on (tests aside)
 
     def judge(here, there, is_test, fault):
-        if there.startswith("platform/") and there not in PLATFORM_RANK:
-            faults.add(f"{there} has no place in the platform's order")
+        for folder in (here, there):
+            if folder.startswith("platform/") and folder not in PLATFORM_RANK:
+                faults.add(f"{folder} has no place in the platform's order")
         why = wrong_way(here, there, is_test)
         if why:
             faults.add(f"{fault} {why}")

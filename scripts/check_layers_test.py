@@ -3,7 +3,8 @@
 includes planted in it, however CMake and the sources reach them, are refused, and so are
 a statement run in any file of a window and a higher layer's class named below it; the
 tree as it stands, and the right-way forms, pass. Each planted tree is configured and
-preprocessed by the check (cmake, clang++), several at a time."""
+preprocessed by the check (cmake, clang++), several at a time. Then the format check,
+with a clang-format of the test's own: the version it needs and the files it reads."""
 import concurrent.futures
 import json
 import os
@@ -162,6 +163,11 @@ INCLUDES = {
     "schema/fixture_use.cpp": '#include "testing/db_fixture.h"\n',
     "testing/db_fixture.cpp": '#include "testing/db_fixture.h"\n#include "heads/head_codes.h"\n',
     "host/desktop_use.cpp": "#include <platform/ui/qt/desktop.h>\n",
+    # A platform folder without a place in the order.
+    "platform/extra/extra.h": "#pragma once\n",
+    "platform/vb/extra_use.cpp": '#include "platform/extra/extra.h"\n',
+    # Subsystems that include each other both ways.
+    "heads/run_use.cpp": '#include "projection/run.h"\n',
 }
 INCLUDE_FAULTS = [
     "core/amounts.cpp: includes heads/head_codes.h (heads) from a higher layer",
@@ -179,6 +185,10 @@ INCLUDE_FAULTS = [
     "testing/db_fixture.cpp: includes heads/head_codes.h (heads) from a higher layer",
     "host/desktop_use.cpp: includes platform/ui/qt/desktop.h (platform/ui/qt) from the desktop "
     "frontend",
+    "platform/extra has no place in the platform's order",
+    "platform/vb/extra_use.cpp: includes platform/extra/extra.h (platform/extra) platform/extra "
+    "has no place in the platform's order",
+    "subsystem dependency cycle: heads -> projection -> heads",
 ]
 
 # Each of these in a tree of its own.
