@@ -88,12 +88,18 @@ CodeAmounts projectionAmounts(const std::string& empId) {
     return out;
 }
 
-// Whether the higher rate of an employee without a valid PAN decided his tax.
-// The projection then put 20 % of the taxable income (T12) in place of the
-// tax on the slabs, in the tax (T13) and in the tax with surcharge and cess
-// (T17) alike, so the row shows neither surcharge nor cess; where the slabs
-// with cess came to more, they stand, and the row shows them as for anyone.
-bool higherRateDecided(const CodeAmounts& amounts) {
+// Whether the employee's projection is to charge him the higher rate: his
+// PAN (missing: "") is not valid and his projection setting asks for it.
+bool higherRateAsked(const std::string& empId, const std::string& pan) {
+    if (IsValidPAN(pan)) return false;
+    const vb::Variant custom = GetProjectionInformation(empId, "customisedtaxrate");
+    return !custom.isEmpty() && custom.toDouble() != 0;
+}
+
+// Whether the projection put 20 % of the taxable income (T12) in place of
+// the tax on the slabs, in the tax (T13) and in the tax with surcharge and
+// cess (T17) alike; where the slabs with cess came to more, they stand.
+bool higherRateTaxStands(const CodeAmounts& amounts) {
     const auto taxable = amounts.find("T12"), tax = amounts.find("T13"),
                payable = amounts.find("T17");
     if (taxable == amounts.end() || tax == amounts.end() || payable == amounts.end()) return false;
@@ -103,6 +109,10 @@ bool higherRateDecided(const CodeAmounts& amounts) {
 }
 
 }  // namespace
+
+bool HigherRateDecided(const std::string& empId, const std::string& pan) {
+    return higherRateAsked(empId, pan) && higherRateTaxStands(projectionAmounts(empId));
+}
 
 std::string DateFromWhichEmployed(const std::string& dateOfJoining) {
     const Context& cx = context();
@@ -212,16 +222,16 @@ void AnnexureIIRoutines::WriteAnnexure2Row(ReturnBuilder& w, const std::string& 
         const std::string pan = NZText(emp["PAN"]);
         set(2, vb::Variant(HandlePAN(pan)));
         set(3, vb::Variant(GetEmployeeFullName(emp)));
-        const vb::Variant custom = GetProjectionInformation(empId, "customisedtaxrate");
-        const bool higherRateAsked =
-            !IsValidPAN(pan) && !custom.isEmpty() && custom.toDouble() != 0;
+        const bool asked = higherRateAsked(empId, pan);
         set(4, vb::Variant(EmployeeCategory(emp["DateOfBirth"], NZText(emp["Gender"]))));
         set(5, vb::Variant(DateFromWhichEmployed(storedDateText(emp["DateOfJoining"]))));
         set(6, vb::Variant(DateUptoWhichEmployed(storedDateText(emp["RetirementDate"]))));
         set(7, vb::Variant(NZText(emp["DDescription"])));
 
         const CodeAmounts amounts = projectionAmounts(empId);
-        const bool higher = higherRateAsked && higherRateDecided(amounts);
+        // The higher rate decided his tax (HigherRateDecided): the row shows
+        // neither surcharge nor cess, and says so.
+        const bool higher = asked && higherRateTaxStands(amounts);
         auto has = [&](const char* code) { return amounts.count(code) > 0; };
         auto amt = [&](const char* code) {
             auto it = amounts.find(code);

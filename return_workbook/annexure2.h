@@ -22,6 +22,16 @@ std::string DateUptoWhichEmployed(const std::string& leavingDate);
 // else "W" for a woman (Gender exactly "F") and "G"; "G" without a birth date.
 std::string EmployeeCategory(const vb::Variant& dateOfBirth, const std::string& gender);
 
+// Whether the higher rate for an employee without a valid PAN decided his
+// tax in the year's projection: his PAN (missing: "") is not valid, his
+// projection setting asks for the higher rate, and the projection put 20 % of
+// his taxable income in place of the tax on the slabs (HigherRateTax), which
+// came to less. His salary row then says "Yes" and shows neither surcharge
+// nor cess, and in the fourth quarter his deductee rows give the reason "C"
+// (deducted at the higher rate), so the two annexures agree. Where the tax on
+// the slabs came to more, it stands, and neither annexure says otherwise.
+bool HigherRateDecided(const std::string& empId, const std::string& pan);
+
 class AnnexureIIRoutines {
   public:
     virtual ~AnnexureIIRoutines() = default;

@@ -487,11 +487,19 @@ struct ChallanPassRun {
         put(TotalTax, row, Variant(amount));
         put(DeductionDate, row, Variant(pass == Pass::NotDeducted ? std::string() : deduction));
         put(15, row, Variant(std::string()));
+        // Reason "C", deducted at the higher rate for want of a PAN. In the
+        // fourth quarter the year's projection has just run, and the reason
+        // is given exactly where the employee's salary row says the higher
+        // rate decided his tax; earlier quarters have no projection to ask.
         std::string reason;
         attempt([&] {
-            if (w.higherRateTicked() &&
-                truthy(GetProjectionInformation(e.empId, "customisedtaxrate")) && !checkpan(e.pan))
-                reason = "C";
+            if (!w.higherRateTicked()) return;
+            const bool atHigherRate =
+                choices.QuarterNo == 4
+                    ? HigherRateDecided(e.empId, e.pan)
+                    : truthy(GetProjectionInformation(e.empId, "customisedtaxrate")) &&
+                          !checkpan(e.pan);
+            if (atHigherRate) reason = "C";
         });
         put(Reason, row, Variant(reason));
         put(17, row, Variant(std::string()));

@@ -203,8 +203,7 @@ std::string FrmQuarterlyReturn::backgroundClick() {
 
 void FrmQuarterlyReturn::markError(int sheet, int col, int row, const std::string& nodeKey,
                                    const std::string& text) {
-    const int addressed = fpSpread1.Sheet();
-    fpSpread1.Sheet(sheet);
+    const grid::SheetAddressed addressed(fpSpread1, sheet);
     fpSpread1.BlockMode(false);
     fpSpread1.Col(col);
     fpSpread1.Row(row);
@@ -222,7 +221,6 @@ void FrmQuarterlyReturn::markError(int sheet, int col, int row, const std::strin
                          ", Col No : " + grid::Spread::ColNumberToLetter(col) + " : " + text);
     } catch (const std::exception&) {
     }
-    fpSpread1.Sheet(addressed);
 }
 
 void FrmQuarterlyReturn::SaveData() {

@@ -78,18 +78,15 @@ void FrmQuarterlyReturn::dragErrorPanel(int button, double x, double y) {
 }
 
 void FrmQuarterlyReturn::RectifyCell(int SheetNo, int Col, int Row) {
-    const int addressed = fpSpread1.Sheet();
-    fpSpread1.Sheet(SheetNo);
-    fpSpread1.BlockMode(false);
-    fpSpread1.Col(Col);
-    fpSpread1.Row(Row);
-    if (fpSpread1.BackColor() != kErrorBackColor) {
-        fpSpread1.Sheet(addressed);
-        return;
+    {
+        const grid::SheetAddressed addressed(fpSpread1, SheetNo);
+        fpSpread1.BlockMode(false);
+        fpSpread1.Col(Col);
+        fpSpread1.Row(Row);
+        if (fpSpread1.BackColor() != kErrorBackColor) return;
+        fpSpread1.BackColor(kClearedBackColor);
+        fpSpread1.CellNote("");
     }
-    fpSpread1.BackColor(kClearedBackColor);
-    fpSpread1.CellNote("");
-    fpSpread1.Sheet(addressed);
     const std::string key = errorNodeKey(SheetNo, Col, Row);
     if (!NodeExists(TVErrors, key)) return;
     ui::Node* parent = TVErrors.node(key).Parent();

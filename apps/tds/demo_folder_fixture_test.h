@@ -66,12 +66,13 @@ class DemoFolderTest : public ::testing::Test {
         os::setComponentFolder("");
         resetContext();
     }
-    // Copies the demo of `months` processed months and opens it as tds gui
-    // does: the component lives in the data folder, a new TDSMain gets the
-    // databases and the host's values of the folder's tds.ini.
-    void openDemo(int months = kDefaultDemoMonths) {
+    // Copies the demo of `months` processed months and `employees` people
+    // and opens it as tds gui does: the component lives in the data folder,
+    // a new TDSMain gets the databases and the host's values of the folder's
+    // tds.ini.
+    void openDemo(int months = kDefaultDemoMonths, int employees = kEmployees) {
         data = folder.file("data");
-        copyDemoFolder(months, data);
+        copyDemoFolder(months, data, employees);
         os::setComponentFolder(data);
         opened = openDataFolder(data);
         main = std::make_unique<TDSMain>();

@@ -476,4 +476,23 @@ class ShownSheetAddressed {
     int addressed_;
 };
 
+// Code that works on one sheet for a while, whichever sheet its caller
+// addresses: while one of these lives `sheet` is addressed, and then the
+// sheet addressed before is addressed again (the last sheet, when what was
+// done meanwhile left the workbook fewer sheets), also when what was done
+// failed. A sheet outside the workbook raises error 380 and addresses nothing.
+class SheetAddressed {
+  public:
+    SheetAddressed(Spread& spread, int sheet) : spread_(spread), addressed_(spread.Sheet()) {
+        spread_.Sheet(sheet);
+    }
+    ~SheetAddressed() { spread_.Sheet(std::min(addressed_, spread_.SheetCount())); }
+    SheetAddressed(const SheetAddressed&) = delete;
+    SheetAddressed& operator=(const SheetAddressed&) = delete;
+
+  private:
+    Spread& spread_;
+    int addressed_;
+};
+
 }  // namespace tds::grid

@@ -113,8 +113,10 @@ class MappedFile {
 // Refuses a file of another kind by its first bytes and a file larger than
 // a declaration workbook by its size, before the rest of it is read (a large
 // file would otherwise be read whole first), then a workbook whose container
-// or record structure is damaged anywhere.
-void checkStructure(const std::string& path) {
+// or record structure is damaged anywhere. Returns the workbook to read in
+// place of the file when a sheet's cells reach beyond the size it declares
+// (xls_structure.h); empty when the file is read as it is.
+std::vector<std::uint8_t> checkStructure(const std::string& path) {
     const std::string first =
         readOrRefuse(path, [&] { return os::readFileStart(path, kCompoundSignatureSize); });
     if (!beginsAsCompoundFile(bytesOf(first)))
@@ -126,16 +128,46 @@ void checkStructure(const std::string& path) {
         refuse(path, "it is " + sizeText(size) + ", larger than a declaration workbook can be (" +
                          sizeText(kMaxWorkbookBytes) + " at most)");
     const MappedFile file(path, size);
-    if (std::string problem = xlsStructureProblem(file.bytes()); !problem.empty())
-        refuse(path, problem);
+    XlsStructure checked = checkXlsStructure(file.bytes());
+    if (!checked.problem.empty()) refuse(path, checked.problem);
+    return std::move(checked.widened);
 }
+
+// The workbook whose sheets are widened to their cells, as a file the library
+// opens by name: one in memory only, gone when it is closed.
+class WorkbookInMemory {
+  public:
+    WorkbookInMemory(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+        fd_ = ::memfd_create("workbook", MFD_CLOEXEC);
+        if (fd_ < 0) refuse(path, std::strerror(errno));
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) refuse(path, std::strerror(n < 0 ? errno : EIO));
+            done += static_cast<std::size_t>(n);
+        }
+    }
+    ~WorkbookInMemory() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    WorkbookInMemory(const WorkbookInMemory&) = delete;
+    WorkbookInMemory& operator=(const WorkbookInMemory&) = delete;
+    std::string name() const { return "/proc/self/fd/" + std::to_string(fd_); }
+
+  private:
+    int fd_ = -1;
+};
 
 }  // namespace
 
 XlsWorkbook XlsWorkbook::readHere(const std::string& path) {
-    checkStructure(path);
+    const std::vector<std::uint8_t> widened = checkStructure(path);
+    std::optional<WorkbookInMemory> inMemory;
+    if (!widened.empty()) inMemory.emplace(path, widened);
+    const std::string read = inMemory ? inMemory->name() : path;
     const void* raw = nullptr;
-    const int opened = freexl_open(path.c_str(), &raw);
+    const int opened = freexl_open(read.c_str(), &raw);
     Handle handle(raw);
     if (opened != FREEXL_OK || !raw) refuse(path, "it is not a workbook, or it is damaged");
     unsigned int info = 0;

@@ -10,7 +10,9 @@
 // before any caller has acted on a part of it, and nothing a damaged file
 // makes the library do reaches the component's own process. The library
 // reads past much damage without a word, so the file's structure is checked
-// end to end first (xls_structure.h). A file that keeps the reading process
+// end to end first (xls_structure.h). The size a sheet declares is advisory,
+// as in every spreadsheet program: a cell beyond it is read where it stands,
+// and the sheet's rows and columns reach to it. A file that keeps the reading process
 // busy past a time limit (a loop in the library) is refused the same way:
 // the process is killed, and the window that waits for it goes on.
 //

@@ -200,7 +200,7 @@ XlsSheet fourHundredEmployees() {
 // and the reason, never read as a sheet with less (or other cells) in it.
 // The sound workbook reads whole.
 TEST_F(XlsReaderTest, DamageTheFormatForbidsIsRefusedWithItsReason) {
-    using biff::kDimensions, biff::kLabelSst, biff::kRString;
+    using biff::kLabelSst, biff::kRString;
     const std::string sound = bytesOf(write(fourHundredEmployees(), "sound.xls"));
     const std::string cells = everyCell(XlsWorkbook::open(file("sound.xls")));
     std::vector<std::uint8_t> joined = xlstest::workbookStreamOf(sound);
@@ -231,13 +231,6 @@ TEST_F(XlsReaderTest, DamageTheFormatForbidsIsRefusedWithItsReason) {
              return xlstest::fileWithWorkbookStream(s);
          },
          "a record is cut short"},
-        {"the sheet's size ending before its last hundred employees",
-         [&](Stream s) {
-             for (const xlstest::RecordAt& r : xlstest::recordsOf(s))
-                 if (r.type == kDimensions) xlstest::putLe16(s, r.at + 8, 301);
-             return xlstest::fileWithWorkbookStream(s);
-         },
-         "a cell lies outside its sheet's dimensions"},
         {"E0005's remark in the place of his second amount",
          [&](Stream s) {
              xlstest::putLe16(s, xlstest::cellRecord(s, kLabelSst, 5, 3).at + 6, 2);
@@ -269,6 +262,52 @@ TEST_F(XlsReaderTest, DamageTheFormatForbidsIsRefusedWithItsReason) {
             EXPECT_NE(e.description().find(path), std::string::npos) << e.description();
             EXPECT_NE(e.description().find(c.reason), std::string::npos) << e.description();
         }
+    }
+}
+
+// The size a sheet declares is advisory, as in every spreadsheet program a
+// clerk uses: a cell beyond it is read where it stands, whichever side of the
+// size it lies on, and the sheet's rows and columns reach to it.
+TEST_F(XlsReaderTest, CellsBeyondTheSizeTheSheetDeclaresAreReadWhereTheyStand) {
+    using biff::kDimensions;
+    XlsSheet checked = fourHundredEmployees();
+    checked.cells.push_back({0, 9, vb::Variant("Checked by")});  // J1, right of the data
+    const std::string sound = bytesOf(write(checked, "sound.xls"));
+    const std::string cells = everyCell(XlsWorkbook::open(file("sound.xls")));
+    // The sheet's size as a record of the stream: rows from, rows to (one
+    // past the last), columns from, columns to (one past the last).
+    auto declaring = [&](std::uint32_t rowFrom, std::uint32_t rowTo, std::uint16_t colFrom,
+                         std::uint16_t colTo) {
+        std::vector<std::uint8_t> s = xlstest::workbookStreamOf(sound);
+        for (const xlstest::RecordAt& r : xlstest::recordsOf(s))
+            if (r.type == kDimensions) {
+                xlstest::putLe16(s, r.at + 4, rowFrom & 0xFFFF);
+                xlstest::putLe16(s, r.at + 6, rowFrom >> 16);
+                xlstest::putLe16(s, r.at + 8, rowTo & 0xFFFF);
+                xlstest::putLe16(s, r.at + 10, rowTo >> 16);
+                xlstest::putLe16(s, r.at + 12, colFrom);
+                xlstest::putLe16(s, r.at + 14, colTo);
+            }
+        return xlstest::fileWithWorkbookStream(s);
+    };
+    const struct {
+        const char* what;
+        std::string file;
+    } cases[] = {
+        {"the heading in J1 beyond the four columns declared", declaring(0, 401, 0, 4)},
+        {"the size ending before the last hundred employees", declaring(0, 301, 0, 10)},
+        {"the size beginning below the headings, right of the codes", declaring(1, 401, 1, 10)},
+        {"a size of no rows and no columns", declaring(0, 0, 0, 0)},
+    };
+    const std::string path = file("declared.xls");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        os::writeText(path, c.file);
+        const XlsWorkbook book = XlsWorkbook::open(path);
+        EXPECT_EQ(book.rowCount(0), 401);
+        EXPECT_EQ(book.colCount(0), 10);
+        EXPECT_EQ(book.cell(0, 1, 10).toString(), "Checked by");
+        EXPECT_EQ(everyCell(book), cells);
     }
 }
 

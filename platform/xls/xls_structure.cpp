@@ -111,44 +111,76 @@ bool lengthAgreesWithContents(std::uint16_t type, const std::uint8_t* data, std:
     throw std::runtime_error(what);
 }
 
-// The cells of the worksheet being walked. The size a sheet declares may
-// reach past its last cell (a formatted empty row or column counts there),
-// but no cell may lie outside it, and no two cells may stand in one place.
+// The last column a sheet of the format can have (columns from 0).
+constexpr std::uint16_t kLastColumn = 255;
+
+// A sheet's declared size that leaves some of its cells outside: where its
+// DIMENSIONS record stands in the stream and the size that holds them all.
+struct Widening {
+    std::size_t at;
+    std::uint32_t rowBegin, rowEnd;
+    std::uint16_t colBegin, colEnd;
+};
+
+// The size a DIMENSIONS record declares: the first row and one past the
+// last, the first column and one past the last.
+Widening declaredSize(const std::vector<std::uint8_t>& stream, std::size_t at) {
+    return {at, le32(stream, at + 4), le32(stream, at + 8), le16(stream, at + 12),
+            le16(stream, at + 14)};
+}
+
+// The cells of the worksheet being walked. The size a sheet declares is
+// advisory: it may reach past its last cell (a formatted empty row or column
+// counts there) and a cell may lie beyond it. No two cells may stand in one
+// place, and none beyond the last column a sheet can have.
 class WorksheetCells {
   public:
-    // The DIMENSIONS record at `at`: the first row and one past the last,
-    // the first column and one past the last.
-    void dimensions(const std::vector<std::uint8_t>& stream, std::size_t at) {
-        dimensioned_ = true;
-        rowBegin_ = le32(stream, at + 4);
-        rowEnd_ = le32(stream, at + 8);
-        colBegin_ = le16(stream, at + 12);
-        colEnd_ = le16(stream, at + 14);
-    }
+    void dimensions(std::size_t at) { dimensionsAt_.push_back(at); }
     // A record of the cells firstCol..lastCol of a row.
     void cells(std::uint32_t row, std::uint16_t firstCol, std::uint16_t lastCol) {
-        if (dimensioned_ &&
-            (row < rowBegin_ || row >= rowEnd_ || firstCol < colBegin_ || lastCol >= colEnd_))
-            damaged("a cell lies outside its sheet's dimensions");
+        if (lastCol > kLastColumn) damaged("a cell lies beyond the last column a sheet can have");
         for (std::uint32_t col = firstCol; col <= lastCol; ++col)
             places_.push_back((std::uint64_t{row} << 16) | col);
     }
-    // The sheet's end: each place holds one cell at most.
-    void end() {
+    // The sheet's end: each place holds one cell at most. Each size record
+    // that leaves a cell outside is added to `widen` with the size that holds
+    // every cell of the sheet.
+    void end(const std::vector<std::uint8_t>& stream, std::vector<Widening>& widen) {
         std::sort(places_.begin(), places_.end());
         if (std::adjacent_find(places_.begin(), places_.end()) != places_.end())
             damaged("two cells stand in one place");
+        if (places_.empty()) return;
+        const auto rowOf = [](std::uint64_t place) {
+            return static_cast<std::uint32_t>(place >> 16);
+        };
+        const auto colOf = [](std::uint64_t place) { return static_cast<std::uint16_t>(place); };
+        std::uint16_t firstCol = kLastColumn, lastCol = 0;
+        for (std::uint64_t place : places_) {
+            firstCol = std::min(firstCol, colOf(place));
+            lastCol = std::max(lastCol, colOf(place));
+        }
+        const std::uint32_t firstRow = rowOf(places_.front()), lastRow = rowOf(places_.back());
+        for (std::size_t at : dimensionsAt_) {
+            const Widening declared = declaredSize(stream, at);
+            const Widening holding{at, std::min(declared.rowBegin, firstRow),
+                                   std::max(declared.rowEnd, lastRow + 1),
+                                   std::min(declared.colBegin, firstCol),
+                                   std::max<std::uint16_t>(declared.colEnd, lastCol + 1)};
+            if (holding.rowBegin != declared.rowBegin || holding.rowEnd != declared.rowEnd ||
+                holding.colBegin != declared.colBegin || holding.colEnd != declared.colEnd)
+                widen.push_back(holding);
+        }
     }
 
   private:
-    bool dimensioned_ = false;
-    std::uint32_t rowBegin_ = 0, rowEnd_ = 0;
-    std::uint16_t colBegin_ = 0, colEnd_ = 0;
+    std::vector<std::size_t> dimensionsAt_;
     std::vector<std::uint64_t> places_;
 };
 
-// The workbook stream's records, walked from the first to the last.
-void checkRecords(const std::vector<std::uint8_t>& stream) {
+// The workbook stream's records, walked from the first to the last. Returns
+// the size records to widen so that every cell lies inside its sheet's size.
+std::vector<Widening> checkRecords(const std::vector<std::uint8_t>& stream) {
+    std::vector<Widening> widen;
     std::vector<std::size_t> bofAt, sheetAt;
     int depth = 0;
     std::optional<WorksheetCells> worksheet;  // while a worksheet is walked
@@ -171,7 +203,7 @@ void checkRecords(const std::vector<std::uint8_t>& stream) {
         const std::uint8_t* data = stream.data() + at + 4;
         if (!lengthAgreesWithContents(type, data, length))
             damaged("a record's length disagrees with its contents");
-        if (worksheet && depth == 1 && type == kDimensions) worksheet->dimensions(stream, at);
+        if (worksheet && depth == 1 && type == kDimensions) worksheet->dimensions(at);
         if (worksheet && depth == 1 && isCell(type)) {
             const std::uint16_t col = le16(stream, at + 6);
             const std::uint16_t lastCol =
@@ -189,7 +221,7 @@ void checkRecords(const std::vector<std::uint8_t>& stream) {
                     worksheet.emplace();
             }
         } else if (type == kEof) {
-            if (depth == 1 && worksheet) worksheet->end();
+            if (depth == 1 && worksheet) worksheet->end(stream, widen);
             if (--depth < 0) damaged("a part of the workbook ends that never began");
             if (depth == 0) complete = at + 4 + length;
         } else if (type == kBoundSheet && bofAt.size() == 1) {
@@ -202,20 +234,48 @@ void checkRecords(const std::vector<std::uint8_t>& stream) {
     for (std::size_t sheet : sheetAt)
         if (sheet >= complete || std::find(bofAt.begin(), bofAt.end(), sheet) == bofAt.end())
             damaged("a sheet is not where the list of sheets says");
+    return widen;
+}
+
+void putLe16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v) {
+    b[at] = static_cast<std::uint8_t>(v & 0xFF);
+    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void putLe32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+    putLe16(b, at, static_cast<std::uint16_t>(v & 0xFFFF));
+    putLe16(b, at + 2, static_cast<std::uint16_t>(v >> 16));
 }
 
 }  // namespace
 
-std::string xlsStructureProblem(std::span<const std::uint8_t> file) {
+XlsStructure checkXlsStructure(std::span<const std::uint8_t> file) {
+    XlsStructure checked;
     try {
-        auto stream = readCompoundStream(file, u"Workbook");
-        if (!stream) stream = readCompoundStream(file, u"Book");
-        if (!stream) return "it holds no workbook";
-        checkRecords(*stream);
+        std::u16string name = u"Workbook";
+        auto stream = readCompoundStream(file, name);
+        if (!stream) stream = readCompoundStream(file, name = u"Book");
+        if (!stream) {
+            checked.problem = "it holds no workbook";
+            return checked;
+        }
+        const std::vector<Widening> widen = checkRecords(*stream);
+        if (widen.empty()) return checked;
+        for (const Widening& w : widen) {
+            putLe32(*stream, w.at + 4, w.rowBegin);
+            putLe32(*stream, w.at + 8, w.rowEnd);
+            putLe16(*stream, w.at + 12, w.colBegin);
+            putLe16(*stream, w.at + 14, w.colEnd);
+        }
+        checked.widened = buildCompoundFile({{name, std::move(*stream)}});
     } catch (const std::runtime_error& e) {
-        return std::string("it is damaged (") + e.what() + ")";
+        checked.problem = std::string("it is damaged (") + e.what() + ")";
     }
-    return {};
+    return checked;
+}
+
+std::string xlsStructureProblem(std::span<const std::uint8_t> file) {
+    return checkXlsStructure(file).problem;
 }
 
 }  // namespace tds::xls
