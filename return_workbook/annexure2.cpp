@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <unordered_set>
 
@@ -108,6 +109,93 @@ bool higherRateTaxStands(const CodeAmounts& amounts) {
            RoundOff(vb::Variant(payable->second), 0) == higher;
 }
 
+// A salary row's cells: text as text, everything else as a value.
+using CellWriter = std::function<void(int col, const vb::Variant& value)>;
+
+// The next row of the salary sheet, made where the sheet ends: a new row takes
+// the format of the row above, never of a heading row, so on a workbook
+// without a model row the first salary row keeps the columns' data formats.
+int nextSalaryRow(ReturnBuilder& w) {
+    grid::Spread& g = w.workbook();
+    if (w.SalaryLastRow == 32767) throw vb::VbError(6, "Overflow");
+    ++w.SalaryLastRow;
+    const int r = w.SalaryLastRow;
+    g.Sheet(ret::sheet::Salaries);
+    if (g.MaxRows() < r) {
+        g.MaxRows(r);
+        if (r - 1 > w.SalaryHeaderRows) g.CopyRowRange(r - 1, r - 1, r);
+        g.ClearRange(1, r, std::max(g.MaxCols(), ret::salary::LastCol), r, true);
+    }
+    return r;
+}
+
+// The row's figures from the employee's projection (columns 8 to 57). When the
+// higher rate decided his tax the row shows neither surcharge nor cess, and
+// says so in its last column.
+void writeSalaryFigures(const CellWriter& set, const CodeAmounts& amounts, bool higher) {
+    auto num = [&](int col, double v) { set(col, vb::Variant(v)); };
+    auto has = [&](const char* code) { return amounts.count(code) > 0; };
+    auto amt = [&](const char* code) {
+        auto it = amounts.find(code);
+        return it == amounts.end() ? 0.0 : it->second;
+    };
+    const double P = amt("T2-1-30");
+    if (has("T2-1-30")) num(12, P);
+    if (has("T2-4")) num(8, amt("T2-4") - P);
+    if (has("T2-5-2")) num(9, amt("T2-5-2"));
+    if (has("T2-5-3")) num(10, amt("T2-5-3"));
+    if (has("T2")) num(11, amt("T2") - P);
+    if (has("T6")) num(13, amt("T3") + amt("T6"));
+    if (has("T10")) num(14, amt("T10"));
+    double A = 0;
+    for (const char* code : {"T11-29", "T11-30", "T11-31"})
+        if (has(code)) {
+            A += amt(code);
+            num(15, A);
+            num(16, A);
+        }
+    double B = amt("T11-34"), C = amt("T11-33");
+    if (has("T11-34")) num(21, B), num(22, B);
+    if (has("T11-33")) num(23, C), num(24, C);
+    double D = amt("T11") - A - C - B;
+    if (has("T11")) num(25, D), num(26, D);
+    double total = amt("T11");
+    if (total > amt("T10")) {
+        double rest = amt("T10");
+        A = std::min(rest, A);
+        rest -= A;
+        B = std::min(rest, B);
+        rest -= B;
+        C = std::min(rest, C);
+        rest -= C;
+        D = std::min(rest, D);
+        num(16, A);
+        num(22, B);
+        num(24, C);
+        num(26, D);
+        total = A + C + D + B;
+    }
+    num(47, total);
+    if (has("T12")) num(48, amt("T12"));
+    if (has("T13")) num(49, amt("T13"));
+    double R = 0, E = 0;
+    if (has("T17")) {
+        R = RoundOff(vb::Variant(amt("T17")), 0);
+        E = RoundOff(vb::Variant(R * 3 / 103), 0);
+        num(51, higher ? 0 : E);
+    }
+    if (has("T16")) {
+        const double s = R - amt("T13") - E;
+        num(50, higher ? 0 : (s < 0 ? 0 : s));
+    }
+    if (has("T18")) num(52, amt("T18"));
+    if (has("T29")) num(53, amt("T29"));
+    if (has("T30")) num(54, amt("T30"));
+    num(55, amt("T28"));
+    if (has("T31")) num(56, amt("T31"));
+    set(57, vb::Variant(std::string(higher ? "Yes" : "No")));
+}
+
 }  // namespace
 
 bool HigherRateDecided(const std::string& empId, const std::string& pan) {
@@ -189,19 +277,7 @@ void AnnexureIIRoutines::WriteAnnexure2Row(ReturnBuilder& w, const std::string& 
                                            const std::string& name) {
     try {
         Context& cx = context();
-        grid::Spread& g = w.workbook();
-        if (w.SalaryLastRow == 32767) throw vb::VbError(6, "Overflow");
-        ++w.SalaryLastRow;
-        const int r = w.SalaryLastRow;
-        g.Sheet(ret::sheet::Salaries);
-        if (g.MaxRows() < r) {
-            g.MaxRows(r);
-            // A new row takes the format of the row above, never of a heading
-            // row: on a workbook without a model row the first salary row
-            // keeps the columns' data formats.
-            if (r - 1 > w.SalaryHeaderRows) g.CopyRowRange(r - 1, r - 1, r);
-            g.ClearRange(1, r, std::max(g.MaxCols(), ret::salary::LastCol), r, true);
-        }
+        const int r = nextSalaryRow(w);
         // An employee without a designation row keeps his data.
         db::Recordset emp = cx.CompanyDatabase->OpenRecordset(
             "SELECT Employee.*, Designation.DDescription from Employee left join Designation on "
@@ -211,13 +287,13 @@ void AnnexureIIRoutines::WriteAnnexure2Row(ReturnBuilder& w, const std::string& 
         progress.Caption("Arranging Salary(Qtr 4) Data " + empId + ", " + name);
         ui::DoEvents();
         if (emp.Eof()) throw vb::VbError(3021, "No current record.");
-        auto set = [&](int col, const vb::Variant& v) {
+        grid::Spread& g = w.workbook();
+        const CellWriter set = [&](int col, const vb::Variant& v) {
             if (v.isString())
                 g.SetText(col, r, v.stringRef());
             else
                 g.SetValue(col, r, v);
         };
-        auto num = [&](int col, double v) { set(col, vb::Variant(v)); };
         set(1, vb::Variant(static_cast<std::int32_t>(r - w.SalaryHeaderRows)));
         const std::string pan = NZText(emp["PAN"]);
         set(2, vb::Variant(HandlePAN(pan)));
@@ -227,71 +303,9 @@ void AnnexureIIRoutines::WriteAnnexure2Row(ReturnBuilder& w, const std::string& 
         set(5, vb::Variant(DateFromWhichEmployed(storedDateText(emp["DateOfJoining"]))));
         set(6, vb::Variant(DateUptoWhichEmployed(storedDateText(emp["RetirementDate"]))));
         set(7, vb::Variant(NZText(emp["DDescription"])));
-
         const CodeAmounts amounts = projectionAmounts(empId);
-        // The higher rate decided his tax (HigherRateDecided): the row shows
-        // neither surcharge nor cess, and says so.
-        const bool higher = asked && higherRateTaxStands(amounts);
-        auto has = [&](const char* code) { return amounts.count(code) > 0; };
-        auto amt = [&](const char* code) {
-            auto it = amounts.find(code);
-            return it == amounts.end() ? 0.0 : it->second;
-        };
-        const double P = amt("T2-1-30");
-        if (has("T2-1-30")) num(12, P);
-        if (has("T2-4")) num(8, amt("T2-4") - P);
-        if (has("T2-5-2")) num(9, amt("T2-5-2"));
-        if (has("T2-5-3")) num(10, amt("T2-5-3"));
-        if (has("T2")) num(11, amt("T2") - P);
-        if (has("T6")) num(13, amt("T3") + amt("T6"));
-        if (has("T10")) num(14, amt("T10"));
-        double A = 0;
-        for (const char* code : {"T11-29", "T11-30", "T11-31"})
-            if (has(code)) {
-                A += amt(code);
-                num(15, A);
-                num(16, A);
-            }
-        double B = amt("T11-34"), C = amt("T11-33");
-        if (has("T11-34")) num(21, B), num(22, B);
-        if (has("T11-33")) num(23, C), num(24, C);
-        double D = amt("T11") - A - C - B;
-        if (has("T11")) num(25, D), num(26, D);
-        double total = amt("T11");
-        if (total > amt("T10")) {
-            double rest = amt("T10");
-            A = std::min(rest, A);
-            rest -= A;
-            B = std::min(rest, B);
-            rest -= B;
-            C = std::min(rest, C);
-            rest -= C;
-            D = std::min(rest, D);
-            num(16, A);
-            num(22, B);
-            num(24, C);
-            num(26, D);
-            total = A + C + D + B;
-        }
-        num(47, total);
-        if (has("T12")) num(48, amt("T12"));
-        if (has("T13")) num(49, amt("T13"));
-        double R = 0, E = 0;
-        if (has("T17")) {
-            R = RoundOff(vb::Variant(amt("T17")), 0);
-            E = RoundOff(vb::Variant(R * 3 / 103), 0);
-            num(51, higher ? 0 : E);
-        }
-        if (has("T16")) {
-            const double s = R - amt("T13") - E;
-            num(50, higher ? 0 : (s < 0 ? 0 : s));
-        }
-        if (has("T18")) num(52, amt("T18"));
-        if (has("T29")) num(53, amt("T29"));
-        if (has("T30")) num(54, amt("T30"));
-        num(55, amt("T28"));
-        if (has("T31")) num(56, amt("T31"));
-        set(57, vb::Variant(std::string(higher ? "Yes" : "No")));
+        // The higher rate decided his tax (HigherRateDecided).
+        writeSalaryFigures(set, amounts, asked && higherRateTaxStands(amounts));
     } catch (const ui::ScriptError&) {
         throw;
     } catch (const std::exception& e) {
