@@ -525,7 +525,8 @@ def without_display():
 # leaves it to the component), sql=<statement> (the host's own change to its
 # TDS database), project (ShowTDSAdjustment and ShowESSModule, then "tax
 # <employee> <amount>" for each), declarations (ShowRptDeclaration), mail
-# (MailRptDeclaration).
+# (MailRptDeclaration), and built with PAYROLL_DESKTOP against
+# kestrum-desktop, desktop (ShowWindowsOnDesktop).
 PAYROLL_STEPS = r"""
 #include <iostream>
 #include <memory>
@@ -535,6 +536,11 @@ PAYROLL_STEPS = r"""
 #include <kestrum/platform/db/database.h>
 #include <kestrum/platform/os/component_folder.h>
 #include <kestrum/platform/ui/label.h>
+#ifdef PAYROLL_DESKTOP
+#include <stdexcept>
+
+#include <kestrum/platform/ui/qt/desktop.h>
+#endif
 
 namespace {
 std::string text(const tds::vb::Variant& v) { return v.isNull() ? "" : v.toString(); }
@@ -590,6 +596,11 @@ int main(int argc, char** argv) {
                 tdsMain->ShowRptDeclaration();
             } else if (name == "mail") {
                 tdsMain->MailRptDeclaration();
+#ifdef PAYROLL_DESKTOP
+            } else if (name == "desktop") {
+                if (!tds::ui::qt::ShowWindowsOnDesktop())
+                    throw std::runtime_error(tds::ui::qt::WhyNoDesktop());
+#endif
             } else {
                 std::cout << "no step " << step << std::endl;
                 return 2;
@@ -669,6 +680,28 @@ class HostHearsWhy(unittest.TestCase):
             with self.subTest(steps=steps):
                 lines = self.steps(mails, "open", f"templates={no_templates}", *steps)
                 self.assertTrue(lines[-1].startswith(last), lines)
+
+    def test_on_windows_drawn_for_nobody_a_failure_fails_the_call_unseen(self):
+        # Qt's offscreen platform, which scripted runs use: the component's
+        # windows are installed, but nobody can answer a message box there,
+        # so a failure is answered as without a desktop (a box waiting for
+        # an answer would hang the run) and the call fails unseen; the mail
+        # run's report comes as that failure, not in a window.
+        program = build_with_pkg_config("payroll_steps_desktop", PAYROLL_STEPS,
+                                        "kestrum-desktop", "-DPAYROLL_DESKTOP")
+        refused = self.folder("refused-offscreen",
+                              "CREATE TRIGGER refused BEFORE INSERT ON ProjectionMaster WHEN "
+                              "NEW.EmpId = 'E0002' BEGIN SELECT RAISE(ABORT, 'refused'); END")
+        templates = str(PREFIX / "share/kestrum/templates")
+        env = dict(without_display(), QT_QPA_PLATFORM="offscreen")
+        lines = run([program, refused, "desktop", "open", f"templates={templates}", "project",
+                     "mail"], cwd=ARGS.work, env=env).stdout.splitlines()
+        self.assertIn("desktop returned", lines)
+        self.assertIn("project failed -2147220991 (unseen): TDS Parameters are not working "
+                      "correctly. You must repair Temp DB and then continue again. (9 times)",
+                      lines)
+        self.assertTrue(any(line.startswith("mail failed -2147220991 (unseen): ")
+                            for line in lines), lines)
 
     def test_a_hosts_first_mistakes_get_their_cause(self):
         demo = self.folder("mistakes")

@@ -48,9 +48,11 @@ namespace tds::ui::qt {
 // on no screen, or serve them on a network port), or linuxfb whose device
 // is not a framebuffer that answers for its screen. WhyNoDesktop() then says
 // which. QT_QPA_PLATFORM=offscreen is answered true: the windows are drawn
-// for nobody, and each Show... method waits until the program's code closes
-// its window (scripted runs, tests). Once a Qt application runs, the
-// platform it runs on is judged the same way.
+// for nobody, each Show... method waits until the program's code closes its
+// window (scripted runs, tests), and each message box takes its default
+// button, as without a desktop (a failure it tells makes the call fail, with
+// shownToPerson() false). Once a Qt application runs, the platform it runs
+// on is judged the same way.
 // Where only X answers while WAYLAND_DISPLAY is set, it sets QT_QPA_PLATFORM
 // to xcb, so that the program's QApplication opens on X.
 KESTRUM_EXPORT bool CanShowWindowsOnDesktop();

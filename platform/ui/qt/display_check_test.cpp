@@ -8,6 +8,8 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -16,6 +18,7 @@
 #include <string>
 
 #include "platform/ui/qt/desktop.h"
+#include "platform/ui/user_interface.h"
 #include "testing/private_display.h"
 
 namespace tds::ui::qt {
@@ -326,6 +329,33 @@ TEST_F(WaylandDisplayOfNoCompositor, ALiveXServerShowsTheWindows) {
         // Straight to X, without a word about the Wayland display skipped.
         EXPECT_EQ(answer.errors.find("wayland"), std::string::npos) << answer.errors;
     }
+}
+
+// Windows drawn for nobody (Qt's offscreen platform) are the program's code
+// to close, but nobody would ever answer their message boxes: each takes its
+// default button at once, as without a desktop, and a failure it tells is
+// one nobody saw. A box that opened all the same is closed by the event loop
+// it runs, and said.
+TEST(DisplayCheck, OnAPlatformNobodySeesAMessageBoxTakesItsDefaultButton) {
+    if (QCoreApplication::instance()) GTEST_SKIP() << "a Qt application runs in this test process";
+    const ChildRun run = runInChild({{"QT_QPA_PLATFORM", "offscreen"}}, [] {
+        if (!ShowWindowsOnDesktop()) return "no windows: " + WhyNoDesktop();
+        std::string seen;
+        QTimer::singleShot(0, [&seen] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible()) {
+                    seen += "a box waited: " + box->text().toStdString() + "\n";
+                    box->done(0);
+                }
+        });
+        const ui::MsgBoxResult answer = ui::FailureMsgBox(
+            "The Temp DB refused the row.", ui::vbYesNo + ui::vbDefaultButton2, "TDS");
+        return seen + "answer " + std::to_string(answer) + ", seen by a person " +
+               std::to_string(ui::userInterface().personAnswersMessages()) + ", windows " +
+               std::to_string(ui::userInterface().showsWindows());
+    });
+    EXPECT_TRUE(run.exited) << run.errors;
+    EXPECT_EQ(run.said, "answer 7, seen by a person 0, windows 1");
 }
 
 }  // namespace
