@@ -55,7 +55,7 @@ std::optional<ui::MsgBoxResult> answerMessage(const ui::MessageBoxText& box) {
         if (given != 0)
             answer = offers(box.style, given) ? static_cast<ui::MsgBoxResult>(given) : byDefault;
     }
-    if (box.failure) note(box.prompt, !answer && ui::userInterface().showsWindows());
+    if (box.failure) note(box.prompt, !answer && ui::userInterface().personAnswersMessages());
     return answer;
 }
 

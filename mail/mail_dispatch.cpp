@@ -26,8 +26,8 @@ void ShowProcessingReport(bool failed) {
     const std::string& report = context().ProcessingReport;
     if (report.empty()) return;
     ui::userInterface().setMousePointer(ui::vbDefault);
-    if (!ui::userInterface().showsWindows()) {
-        // Nobody would see the window: the report is the run's message.
+    if (!ui::userInterface().personAnswersMessages()) {
+        // Nobody would read the window: the report is the run's message.
         const size_t first = report.find_first_not_of("\r\n");
         const std::string text = first == std::string::npos ? "" : report.substr(first);
         if (failed)

@@ -19,9 +19,9 @@ ReportMailer& mailDelivery();
 std::string RemoveSpecialChars(const std::string& text);
 
 // Shows ProcessingReport (when it is not empty) in the report window,
-// FrmGeneratePayReport, or as a message where the person sees no windows
-// (no user interface installed). `failed`: the run left mails unsent, which
-// the host hears of (core/host_messages.h).
+// FrmGeneratePayReport, or as a message where no person would read it (no
+// user interface installed, or windows drawn for nobody). `failed`: the run left mails unsent,
+// which the host hears of (core/host_messages.h).
 void ShowProcessingReport(bool failed = false);
 
 }  // namespace tds::mail

@@ -446,16 +446,8 @@ class NoDesktop(unittest.TestCase):
         # no plugin for: the check and the call agree, answer false with the
         # reason, a window asked for all the same says it, and the host goes
         # on (Qt would end it, exit 134, on every one but the first two).
-        source = ARGS.work / "carries_on.cpp"
-        source.write_text(CARRIES_ON)
-        program = ARGS.work / "carries_on"
-        env = dict(os.environ, PKG_CONFIG_PATH=str(PREFIX / "lib/pkgconfig"))
-        flags = run(["pkg-config", "--cflags", "--libs", "kestrum-desktop"], env=env).stdout
-        run([ARGS.cxx, *shlex.split(ARGS.flags), source, *flags.split(),
-             f"-Wl,-rpath,{PREFIX / 'lib'}", "-o", program])
-        bare = {k: v for k, v in os.environ.items()
-                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR",
-                             "XDG_SESSION_TYPE")}
+        program = build_with_pkg_config("carries_on", CARRIES_ON, "kestrum-desktop")
+        bare = without_display()
         display = dead_display()
         runtime = ARGS.work / "runtime"
         runtime.mkdir()
@@ -501,6 +493,28 @@ class NoDesktop(unittest.TestCase):
                                            f"display to show it on ({why})")
 
 
+def build_with_pkg_config(name, text, package, *defines):
+    """A program of one source file built with `package`'s pkg-config flags
+    alone, once."""
+    program = ARGS.work / name
+    if program.is_file():
+        return program
+    source = ARGS.work / f"{name}.cpp"
+    source.write_text(text)
+    env = dict(os.environ, PKG_CONFIG_PATH=str(PREFIX / "lib/pkgconfig"))
+    flags = run(["pkg-config", "--cflags", "--libs", package], env=env).stdout
+    run([ARGS.cxx, *shlex.split(ARGS.flags), *defines, source, *flags.split(),
+         f"-Wl,-rpath,{PREFIX / 'lib'}", "-o", program])
+    return program
+
+
+def without_display():
+    """This environment without any display of its own."""
+    return {k: v for k, v in os.environ.items()
+            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR",
+                         "XDG_SESSION_TYPE", "QT_QPA_FB_DRM")}
+
+
 # A payroll program's calls, one step after another, each told as it ends:
 #   <step> returned | <step> failed <number> [(shown|unseen)]: <description>
 #   | <step> stopped: <what the exception says>
@@ -511,7 +525,8 @@ class NoDesktop(unittest.TestCase):
 # leaves it to the component), sql=<statement> (the host's own change to its
 # TDS database), project (ShowTDSAdjustment and ShowESSModule, then "tax
 # <employee> <amount>" for each), declarations (ShowRptDeclaration), mail
-# (MailRptDeclaration).
+# (MailRptDeclaration), and built with PAYROLL_DESKTOP against
+# kestrum-desktop, desktop (ShowWindowsOnDesktop).
 PAYROLL_STEPS = r"""
 #include <iostream>
 #include <memory>
@@ -521,6 +536,11 @@ PAYROLL_STEPS = r"""
 #include <kestrum/platform/db/database.h>
 #include <kestrum/platform/os/component_folder.h>
 #include <kestrum/platform/ui/label.h>
+#ifdef PAYROLL_DESKTOP
+#include <stdexcept>
+
+#include <kestrum/platform/ui/qt/desktop.h>
+#endif
 
 namespace {
 std::string text(const tds::vb::Variant& v) { return v.isNull() ? "" : v.toString(); }
@@ -576,6 +596,11 @@ int main(int argc, char** argv) {
                 tdsMain->ShowRptDeclaration();
             } else if (name == "mail") {
                 tdsMain->MailRptDeclaration();
+#ifdef PAYROLL_DESKTOP
+            } else if (name == "desktop") {
+                if (!tds::ui::qt::ShowWindowsOnDesktop())
+                    throw std::runtime_error(tds::ui::qt::WhyNoDesktop());
+#endif
             } else {
                 std::cout << "no step " << step << std::endl;
                 return 2;
@@ -602,13 +627,7 @@ class HostHearsWhy(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        source = ARGS.work / "payroll_steps.cpp"
-        source.write_text(PAYROLL_STEPS)
-        cls.program = ARGS.work / "payroll_steps"
-        env = dict(os.environ, PKG_CONFIG_PATH=str(PREFIX / "lib/pkgconfig"))
-        flags = run(["pkg-config", "--cflags", "--libs", "kestrum"], env=env).stdout
-        run([ARGS.cxx, *shlex.split(ARGS.flags), source, *flags.split(),
-             f"-Wl,-rpath,{PREFIX / 'lib'}", "-o", cls.program])
+        cls.program = build_with_pkg_config("payroll_steps", PAYROLL_STEPS, "kestrum")
         cls.demo = ARGS.work / "steps-demo"
         run([PREFIX / "bin/tds", "demo", cls.demo, "--employees", "3"], cwd=ARGS.work)
 
@@ -661,6 +680,28 @@ class HostHearsWhy(unittest.TestCase):
             with self.subTest(steps=steps):
                 lines = self.steps(mails, "open", f"templates={no_templates}", *steps)
                 self.assertTrue(lines[-1].startswith(last), lines)
+
+    def test_on_windows_drawn_for_nobody_a_failure_fails_the_call_unseen(self):
+        # Qt's offscreen platform, which scripted runs use: the component's
+        # windows are installed, but nobody can answer a message box there,
+        # so a failure is answered as without a desktop (a box waiting for
+        # an answer would hang the run) and the call fails unseen; the mail
+        # run's report comes as that failure, not in a window.
+        program = build_with_pkg_config("payroll_steps_desktop", PAYROLL_STEPS,
+                                        "kestrum-desktop", "-DPAYROLL_DESKTOP")
+        refused = self.folder("refused-offscreen",
+                              "CREATE TRIGGER refused BEFORE INSERT ON ProjectionMaster WHEN "
+                              "NEW.EmpId = 'E0002' BEGIN SELECT RAISE(ABORT, 'refused'); END")
+        templates = str(PREFIX / "share/kestrum/templates")
+        env = dict(without_display(), QT_QPA_PLATFORM="offscreen")
+        lines = run([program, refused, "desktop", "open", f"templates={templates}", "project",
+                     "mail"], cwd=ARGS.work, env=env).stdout.splitlines()
+        self.assertIn("desktop returned", lines)
+        self.assertIn("project failed -2147220991 (unseen): TDS Parameters are not working "
+                      "correctly. You must repair Temp DB and then continue again. (9 times)",
+                      lines)
+        self.assertTrue(any(line.startswith("mail failed -2147220991 (unseen): ")
+                            for line in lines), lines)
 
     def test_a_hosts_first_mistakes_get_their_cause(self):
         demo = self.folder("mistakes")
@@ -793,6 +834,62 @@ class WindowHosts(unittest.TestCase):
                     self.assertEqual(employees, [("E0001",), ("E0002",), ("E0003",)])
 
 
+class EveryPlatformList(unittest.TestCase):
+    def test_a_list_is_answered_by_the_platform_qt_starts_on(self):
+        # With X live on a private display, QT_QPA_PLATFORM lists whose first
+        # platform Qt has is one the windows are not shown on: Qt starts on
+        # it whatever follows, and would end the host (exit 134), leave its
+        # window on no screen for ever, or serve it on the VNC port 5900. The
+        # host without Qt of its own, the shipped qt_host and tds gui each
+        # refuse, naming that platform, and go no further; the lists that
+        # reach X open there.
+        carries_on = build_with_pkg_config("carries_on", CARRIES_ON, "kestrum-desktop")
+        qt_host = build_hosts(clerk=True) / "qt_host"
+        folder = ARGS.work / "lists-demo"
+        run([PREFIX / "bin/tds", "demo", folder, "--employees", "3"], cwd=ARGS.work)
+        missing = ARGS.work / "no-fb"
+        refused = "the platform '{}' that QT_QPA_PLATFORM names: the component's windows are"
+        lists = [("eglfs;xcb", refused.format("eglfs")),
+                 ("minimalegl;xcb", refused.format("minimalegl")),
+                 ("vkkhrdisplay;xcb", refused.format("vkkhrdisplay")),
+                 ("minimal;xcb", refused.format("minimal")),
+                 ("vnc;xcb", refused.format("vnc")),
+                 ("linuxfb:fb=/dev/null", "the framebuffer '/dev/null' of the platform linuxfb "
+                                          "that QT_QPA_PLATFORM names: it is not a framebuffer"),
+                 (f"linuxfb:fb={missing};xcb", f"the framebuffer '{missing}' of the platform "
+                                              "linuxfb"),
+                 ("xcb;eglfs", None), ("bogus;xcb", None)]
+        if not any(pathlib.Path(p).exists() for p in ("/dev/fb0", "/dev/graphics/fb0")):
+            lists.append(("linuxfb;xcb", "the platform linuxfb that QT_QPA_PLATFORM names: this "
+                                         "machine has no framebuffer"))
+        with PrivateDisplay() as display:
+            for platforms, reason in lists:
+                env = dict(without_display(), DISPLAY=display.display, QT_QPA_PLATFORM=platforms)
+                with self.subTest(platforms=platforms, host="carries_on"):
+                    result = run([carries_on, folder], env=env, check=False)
+                    self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                    self.assertNotIn("QVncServer", result.stderr)
+                    lines = result.stdout.splitlines()
+                    if reason is None:
+                        self.assertEqual(lines[:2], ["can 1", "windows"])
+                    else:
+                        self.assertEqual(lines[:2], ["can 0", "no windows"])
+                        self.assertIn(reason, lines[2])
+                    self.assertEqual(lines[-1], "the payroll goes on")
+                if reason is None:
+                    continue
+                for host, args, said in (
+                        ("qt_host", [qt_host, folder, YEAR], "qt_host: cannot open the window on "),
+                        ("tds gui", [PREFIX / "bin/tds", "gui", folder],
+                         "tds: cannot open the window on ")):
+                    with self.subTest(platforms=platforms, host=host):
+                        result = run(args, cwd=ARGS.work, env=env, check=False)
+                        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                        self.assertIn(said, result.stderr)
+                        self.assertIn(reason, result.stderr)
+                        self.assertNotIn("QVncServer", result.stderr)
+
+
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("--cmake", required=True)
@@ -810,7 +907,7 @@ if __name__ == "__main__":
     run([ARGS.cmake, "--install", ARGS.build, "--prefix", PREFIX])
     suite = unittest.TestSuite()
     cases = ((InstalledPackage, OutsideHost, NoDesktop, HostHearsWhy) if ARGS.tier == "external"
-             else (WindowHosts,))
+             else (WindowHosts, EveryPlatformList))
     for case in cases:
         suite.addTests(unittest.defaultTestLoader.loadTestsFromTestCase(case))
     sys.exit(0 if unittest.TextTestRunner(verbosity=2).run(suite).wasSuccessful() else 1)

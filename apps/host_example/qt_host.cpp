@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     bool failed = false;
     try {
         if (!tds::ui::qt::ShowWindowsOnDesktop()) {
-            std::cerr << "qt_host: no display to show the windows on\n";
+            std::cerr << "qt_host: " << tds::ui::qt::WhyNoDesktop() << "\n";
             return 1;
         }
         host_example::useDataFolder(folder);

@@ -135,6 +135,11 @@ class UserInterface {
     // driver used while none is installed, and a host's without a screen,
     // answer false: their message boxes reach nobody.
     virtual bool showsWindows() const { return true; }
+    // Whether a person sees and answers this driver's message boxes. A
+    // desktop's windows drawn for nobody (Qt's offscreen platform) are still
+    // shown, to the program's own code, but their message boxes reach nobody
+    // and take their default button, as where no driver is installed.
+    virtual bool personAnswersMessages() const { return showsWindows(); }
 };
 
 // The installed driver. Without one installed, a non-interactive driver that

@@ -41,8 +41,8 @@ void refuseSecondComponent() {
 bool CanShowWindowsOnDesktop() {
     noDesktopReason().clear();
     // Asked before Qt is started, which would end the program on a display
-    // it cannot reach; a Qt application that runs has its display already.
-    if (!QCoreApplication::instance()) noDesktopReason() = displayProblem();
+    // it cannot reach; a Qt application that runs has its platform already.
+    noDesktopReason() = QCoreApplication::instance() ? runningPlatformProblem() : displayProblem();
     // A window the component is asked for all the same says why it is not shown.
     setNoInterfaceReason(noDesktopReason());
     return noDesktopReason().empty();

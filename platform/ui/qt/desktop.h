@@ -30,35 +30,43 @@
 
 namespace tds::ui::qt {
 
-// Whether a display can show the windows, asked before any Qt application
-// runs (true once one runs: it has its display). False when there is none:
-// neither DISPLAY nor WAYLAND_DISPLAY is set, WAYLAND_DISPLAY names a
-// compositor that does not answer (or Qt's Wayland support is not installed)
-// while no X server answers either, or DISPLAY names an X server that does
-// not answer (a stale DISPLAY of an ssh session) or is not written as a
-// display; and when QT_QPA_PLATFORM names a platform Qt has no plugin for
-// (a name is taken as written, blanks included), any platform other than X,
+// Whether a display can show the windows. Asked before any Qt application
+// runs, it judges the platforms Qt would try, as Qt tries them: those
+// QT_QPA_PLATFORM lists ("xcb;offscreen"), or else Wayland in a Wayland
+// session and X. Qt passes over X and Wayland when they do not answer, and a
+// name it has no plugin for (a name is taken as written, blanks included);
+// the first other platform of the list it has is the one it starts on,
+// whatever follows it. False when there is none: neither DISPLAY nor
+// WAYLAND_DISPLAY is set, WAYLAND_DISPLAY names a compositor that does not
+// answer (or Qt's Wayland support is not installed) while no X server
+// answers either, or DISPLAY names an X server that does not answer (a stale
+// DISPLAY of an ssh session) or is not written as a display, and nothing
+// after them in QT_QPA_PLATFORM is taken; and false when the platform Qt
+// would start on is not one the windows are shown on: any other than X,
 // Wayland, linuxfb and offscreen (eglfs, minimal, minimalegl, vkkhrdisplay,
-// vnc: each would end the program where it cannot start or serve a screen
-// nobody here sees), or linuxfb without a framebuffer it can open.
-// WhyNoDesktop() then says which. QT_QPA_PLATFORM=offscreen is answered
-// true: the windows are drawn for nobody, and each Show... method waits
-// until the program's code closes its window (scripted runs, tests).
+// vnc: each would end the program where it cannot start, show the windows
+// on no screen, or serve them on a network port), or linuxfb whose device
+// is not a framebuffer that answers for its screen. WhyNoDesktop() then says
+// which. QT_QPA_PLATFORM=offscreen is answered true: the windows are drawn
+// for nobody, each Show... method waits until the program's code closes its
+// window (scripted runs, tests), and each message box takes its default
+// button, as without a desktop (a failure it tells makes the call fail, with
+// shownToPerson() false). Once a Qt application runs, the platform it runs
+// on is judged the same way.
 // Where only X answers while WAYLAND_DISPLAY is set, it sets QT_QPA_PLATFORM
 // to xcb, so that the program's QApplication opens on X.
 KESTRUM_EXPORT bool CanShowWindowsOnDesktop();
 
 // Installs the desktop frontend as the component's user interface. True when
 // the windows can be shown; false when there is no display to show them on
-// (as CanShowWindowsOnDesktop answers, asked here when no Qt application
-// runs yet), and then nothing is installed and the program goes on: a
-// Show... method that opens a window then stops with "no user interface
-// installed" and the reason WhyNoDesktop() gives. Once it
-// has answered true, a later call does nothing more. Throws std::logic_error
-// when the program's Qt application is not a widgets application (a
-// QCoreApplication or QGuiApplication), or when the process has loaded
-// kestrum beside kestrum-desktop (a program links one of the two: each holds
-// the whole component).
+// (as CanShowWindowsOnDesktop answers, asked here), and then nothing is
+// installed and the program goes on: a Show... method that opens a window
+// then stops with "no user interface installed" and the reason WhyNoDesktop()
+// gives. Once it has answered true, a later call does nothing more. Throws
+// std::logic_error when the program's Qt application is not a widgets
+// application (a QCoreApplication or QGuiApplication), or when the process
+// has loaded kestrum beside kestrum-desktop (a program links one of the
+// two: each holds the whole component).
 KESTRUM_EXPORT bool ShowWindowsOnDesktop();
 
 // Why the last call of ShowWindowsOnDesktop or CanShowWindowsOnDesktop

@@ -1,12 +1,16 @@
 #include "platform/ui/qt/display_check.h"
 
 #include <fcntl.h>
+#include <linux/fb.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLibraryInfo>
@@ -123,52 +127,90 @@ std::string waylandProblem(const std::string& name) {
     return "";
 }
 
-// "" when the framebuffer the platform linuxfb draws on (`arguments`, the
-// part of its entry after "linuxfb:", may name it as fb=<device>) can be
-// opened, else why not: without it the platform starts with no screen, and
-// nobody would see the window the program then waits on.
-std::string framebufferProblem(const std::string& arguments) {
-    std::string device = "/dev/fb0";
-    for (size_t at = 0; at <= arguments.size();) {
-        size_t end = arguments.find(':', at);
-        if (end == std::string::npos) end = arguments.size();
-        if (arguments.compare(at, 3, "fb=") == 0) device = arguments.substr(at + 3, end - at - 3);
-        at = end + 1;
+// The words of a platform the component's windows are not shown on.
+constexpr const char* kNotShownOn =
+    "the component's windows are shown on X (xcb), Wayland or a framebuffer (linuxfb), or "
+    "drawn for nobody (offscreen)";
+
+// "" when the platform linuxfb has a screen to draw on, else why not: the
+// framebuffer device its arguments name (fb=<device>), or else /dev/fb0 or
+// /dev/graphics/fb0, must be one, answering for its screen. Without a screen
+// the toolkit starts all the same and ends the program at its first window.
+std::string framebufferProblem(const std::vector<std::string>& arguments) {
+    const std::string named = "the platform linuxfb that QT_QPA_PLATFORM names: ";
+    // Set to a number other than 0, it has the platform draw on a DRM
+    // device instead, which ends the program as eglfs does where there is none.
+    const char* drm = std::getenv("QT_QPA_FB_DRM");
+    if (drm && std::atoi(drm) != 0)
+        return "cannot open the window on " + named +
+               "QT_QPA_FB_DRM has it draw on a DRM device, not a framebuffer; " + kNotShownOn;
+    std::string device;
+    for (const std::string& argument : arguments)
+        if (argument.rfind("fb=", 0) == 0) device = argument.substr(3);
+    if (device.empty()) {
+        for (const char* standard : {"/dev/fb0", "/dev/graphics/fb0"}) {
+            struct stat info {};
+            if (::stat(standard, &info) == 0) {
+                device = standard;
+                break;
+            }
+        }
+        if (device.empty())
+            return "cannot open the window on " + named +
+                   "this machine has no framebuffer (neither /dev/fb0 nor /dev/graphics/fb0)";
     }
-    const int fd = ::open(device.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd >= 0) {
-        ::close(fd);
-        return "";
-    }
-    return "cannot open the window on the framebuffer '" + device +
-           "' of the platform linuxfb that QT_QPA_PLATFORM names: " + std::strerror(errno);
+    const std::string where =
+        "cannot open the window on the framebuffer '" + device + "' of " + named;
+    const int fd = ::open(device.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return where + std::strerror(errno);
+    fb_fix_screeninfo fixed{};
+    fb_var_screeninfo screen{};
+    const bool answers = ::ioctl(fd, FBIOGET_FSCREENINFO, &fixed) == 0 &&
+                         ::ioctl(fd, FBIOGET_VSCREENINFO, &screen) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (!answers) return where + "it is not a framebuffer (" + std::strerror(error) + ")";
+    return "";
 }
 
-// The platforms the toolkit tries, in its order, each with the arguments
-// written after its name: those QT_QPA_PLATFORM names ("wayland;xcb"), or
-// without it Wayland first in a Wayland session and X after it. The toolkit
-// takes each name as written, blanks included, in small letters.
-std::vector<std::pair<std::string, std::string>> platformsTried(const std::string& chosen) {
-    std::vector<std::pair<std::string, std::string>> tried;
+// An entry of QT_QPA_PLATFORM as the toolkit reads it: its name, in small
+// letters and taken as written otherwise (blanks included), and the arguments
+// written after it, each after a colon.
+struct PlatformEntry {
+    std::string name;
+    std::vector<std::string> arguments;
+};
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    for (size_t at = 0; at <= text.size();) {
+        size_t end = text.find(separator, at);
+        if (end == std::string::npos) end = text.size();
+        if (end > at) parts.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return parts;
+}
+
+// The platforms the toolkit tries, in its order: those QT_QPA_PLATFORM names
+// ("wayland;xcb"; empty entries and empty parts of an entry are passed over),
+// or without it Wayland first in a Wayland session and X after it.
+std::vector<PlatformEntry> platformsTried(const std::string& chosen) {
+    std::vector<PlatformEntry> tried;
     if (!chosen.empty()) {
-        for (size_t at = 0; at <= chosen.size();) {
-            size_t end = chosen.find(';', at);
-            if (end == std::string::npos) end = chosen.size();
-            const std::string entry = chosen.substr(at, end - at);
-            if (!entry.empty()) {
-                const size_t colon = entry.find(':');
-                std::string name = entry.substr(0, colon);
-                for (char& c : name)
-                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                tried.emplace_back(name, colon == std::string::npos ? "" : entry.substr(colon + 1));
-            }
-            at = end + 1;
+        for (const std::string& entry : split(chosen, ';')) {
+            std::vector<std::string> parts = split(entry, ':');
+            if (parts.empty()) continue;
+            PlatformEntry platform{parts.front(), {parts.begin() + 1, parts.end()}};
+            for (char& c : platform.name)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            tried.push_back(std::move(platform));
         }
         return tried;
     }
     if (!environment("WAYLAND_DISPLAY").empty() || environment("XDG_SESSION_TYPE") == "wayland")
-        tried.emplace_back("wayland", "");
-    tried.emplace_back("xcb", "");
+        tried.push_back({"wayland", {}});
+    tried.push_back({"xcb", {}});
     return tried;
 }
 
@@ -185,38 +227,61 @@ std::string displayProblem() {
     const std::string chosen = environment("QT_QPA_PLATFORM");
     std::string problems;
     const auto tried = platformsTried(chosen);
-    for (const auto& [platform, arguments] : tried) {
+    for (size_t i = 0; i < tried.size(); ++i) {
+        const auto& [platform, arguments] = tried[i];
+        // X and Wayland the toolkit passes over when it cannot connect, as it
+        // does a platform it has no plugin for. The first other platform it
+        // has is the one it starts on, whatever follows it in the list: where
+        // that platform cannot show the windows, the program has none.
         std::string problem;
+        bool decides = false;
         if (platform == "xcb") {
             problem = xProblem();
             // The Wayland display before it does not answer: the toolkit
             // goes straight to X, without a warning about the one it skipped.
-            if (problem.empty() && chosen.empty() && tried.front().first != "xcb")
+            if (problem.empty() && chosen.empty() && tried.front().name != "xcb")
                 ::setenv("QT_QPA_PLATFORM", "xcb", 0);
         } else if (platform.rfind("wayland", 0) == 0) {
             problem = waylandProblem(environment("WAYLAND_DISPLAY"));
         } else if (!pluginInstalled(platform)) {
-            // The toolkit would end the program, having found no plugin.
             problem = "cannot open the window on the platform '" + platform +
                       "' that QT_QPA_PLATFORM names: the toolkit has no platform of that name "
                       "(it has " +
                       platformPlugins().join(", ").toStdString() + ")";
         } else if (platform == "offscreen") {
             return "";  // windows drawn for nobody, as tests and scripted runs want
-        } else if (platform == "linuxfb") {
-            problem = framebufferProblem(arguments);
         } else {
-            // eglfs, minimal, minimalegl, vkkhrdisplay, vnc ...: a device they cannot
-            // start on ends the program, or they serve a screen nobody here sees.
-            problem = "cannot open the window on the platform '" + platform +
-                      "' that QT_QPA_PLATFORM names: the component's windows are shown on X "
-                      "(xcb), Wayland or a framebuffer (linuxfb), or drawn for nobody "
-                      "(offscreen)";
+            decides = true;
+            // linuxfb without a screen ends the program at its first window;
+            // eglfs, minimalegl ... end it on a device they cannot start on,
+            // or show the windows where nobody at this desktop sees them (a
+            // VNC server on a port of this machine, no screen at all).
+            problem = platform == "linuxfb"
+                          ? framebufferProblem(arguments)
+                          : "cannot open the window on the platform '" + platform +
+                                "' that QT_QPA_PLATFORM names: " + kNotShownOn;
+            if (!problem.empty() && i + 1 < tried.size())
+                problem +=
+                    "; the toolkit starts on the first platform of the list that it has, and "
+                    "tries none after it";
         }
         if (problem.empty()) return "";
         problems = problems.empty() ? problem : alsoNot(problems, problem);
+        if (decides) break;
     }
     return problems;
+}
+
+std::string runningPlatformProblem() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return "";
+    const std::string platform = QGuiApplication::platformName().toStdString();
+    if (platform == "xcb" || platform.rfind("wayland", 0) == 0 || platform == "offscreen")
+        return "";
+    const std::string where = "cannot open the window on the platform '" + platform +
+                              "' that the program's Qt application runs on: ";
+    if (platform == "linuxfb")
+        return QGuiApplication::screens().isEmpty() ? where + "it has no screen" : "";
+    return where + kNotShownOn;
 }
 
 }  // namespace tds::ui::qt

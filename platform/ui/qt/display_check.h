@@ -9,19 +9,27 @@
 namespace tds::ui::qt {
 
 // "" when a window can open, else the sentence that says why not. The
-// platforms are asked in the toolkit's own order: those QT_QPA_PLATFORM
-// names, or else Wayland first in a Wayland session (WAYLAND_DISPLAY set)
-// and X after it. A Wayland display answers when a compositor listens on its
-// socket and the toolkit's Wayland plugin is installed; an X display when
-// its server lets this user in (DISPLAY not set, not written as a display,
-// or naming a server that cannot be reached or refuses). Where only X
-// answers in a Wayland session, QT_QPA_PLATFORM is set to xcb so that the
-// toolkit goes straight there. Of the other platforms QT_QPA_PLATFORM may
-// name, one the toolkit has no plugin for is refused (the toolkit would end
-// the program), offscreen is taken (windows drawn for nobody), linuxfb is
-// taken when its framebuffer opens, and the rest (eglfs, minimalegl,
-// vkkhrdisplay, vnc ...) are refused: they end the program on a device they
-// cannot start on, or serve a screen nobody at this desktop sees.
+// platforms are judged as the toolkit tries them: those QT_QPA_PLATFORM
+// names, in its order, or else Wayland first in a Wayland session
+// (WAYLAND_DISPLAY set) and X after it. A Wayland display answers when a
+// compositor listens on its socket and the toolkit's Wayland plugin is
+// installed; an X display when its server lets this user in (DISPLAY not
+// set, not written as a display, or naming a server that cannot be reached or
+// refuses). The toolkit passes over X and Wayland when they do not answer,
+// and a name it has no plugin for; the first other platform of the list it
+// has is the one it starts on, whatever follows it. So that platform decides:
+// offscreen is taken (windows drawn for nobody), linuxfb is taken when its
+// framebuffer device is one and answers for its screen, and the rest
+// (eglfs, minimal, minimalegl, vkkhrdisplay, vnc ...) are refused: they end
+// the program on a device they cannot start on, or show the windows where
+// nobody at this desktop sees them. Where only X answers in a Wayland
+// session, QT_QPA_PLATFORM is set to xcb so that the toolkit goes straight
+// there.
 std::string displayProblem();
+
+// The same judgement of the platform a Qt application already runs on (the
+// payroll program's own): "" for X, Wayland, offscreen and linuxfb with a
+// screen, else why not; "" when no Qt application with a display runs.
+std::string runningPlatformProblem();
 
 }  // namespace tds::ui::qt

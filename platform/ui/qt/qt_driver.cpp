@@ -311,7 +311,16 @@ void QtDriver::runModal(Form& form) {
     syncAll();
 }
 
+bool QtDriver::personAnswersMessages() const {
+    // The platforms that draw on no screen of anybody's: scripted runs and
+    // tests, whose code closes the windows, but would never answer a box.
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
 MsgBoxResult QtDriver::msgBox(const std::string& prompt, int style, const std::string& title) {
+    // Nobody to answer: the box takes its default button, as without a desktop.
+    if (!personAnswersMessages()) return defaultMsgBoxAnswer(style);
     drawSkipped();
     VbMessageBox box(ownerWindow());
     box.setObjectName("MsgBox");

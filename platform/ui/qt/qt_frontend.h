@@ -72,6 +72,8 @@ class QtDriver : public UserInterface {
     void doEvents() override;
     void setMousePointer(int pointer) override;
     WindowFrame windowFrame() const override;
+    // False on Qt's offscreen platform, whose screen nobody sees.
+    bool personAnswersMessages() const override;
 
   private:
     // Draws what pumps skipped, before a dialog covers the windows.
