@@ -119,16 +119,21 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
                                     const QModelIndex& index) const {
     ShownSheetAddressed shown(spread_);
     const CellFormat& f = spread_.cellFormat(index.column() + 1, index.row() + 1);
-    if (f.type == grid::CellTypeNumber) {
-        // A number cell takes the characters of a number only, as the grid does.
+    if (f.type != grid::CellTypeComboBox) {
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto* line = qobject_cast<QLineEdit*>(editor))
-            line->setValidator(
-                new QRegularExpressionValidator(QRegularExpression("[0-9.,+-]*"), line));
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            // The text stays where the cell draws it (an amount at the right),
+            // so that a click puts the caret at the character clicked.
+            line->setAlignment(Qt::AlignVCenter |
+                               (index.data(Qt::TextAlignmentRole).value<Qt::Alignment>() &
+                                Qt::AlignHorizontal_Mask));
+            // A number cell takes the characters of a number only, as the grid does.
+            if (f.type == grid::CellTypeNumber)
+                line->setValidator(
+                    new QRegularExpressionValidator(QRegularExpression("[0-9.,+-]*"), line));
+        }
         return editor;
     }
-    if (f.type != grid::CellTypeComboBox)
-        return QStyledItemDelegate::createEditor(parent, option, index);
     auto* combo = new CellList(parent, [this](QComboBox& box) { endListEdit(box); });
     for (const auto& item : f.comboItems) combo->addItem(QString::fromStdString(item));
     typeToChoose(*combo);

@@ -137,8 +137,19 @@ void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 bool GridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
     const bool opened = QTableView::edit(index, trigger, event);
-    if (!opened || trigger != EditKeyPressed) return opened;
-    if (auto* line = qobject_cast<QLineEdit*>(indexWidget(index))) line->end(false);
+    if (!opened) return opened;
+    auto* line = qobject_cast<QLineEdit*>(indexWidget(index));
+    if (trigger == DoubleClicked && line && event && event->type() == QEvent::MouseButtonDblClick) {
+        // The caret where the click was, nothing selected: what is typed
+        // next goes in there, as in a spreadsheet. The box places its text
+        // (an amount at the right) as it paints it: painted first.
+        line->repaint();
+        const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        line->setCursorPosition(line->cursorPositionAt(line->mapFromGlobal(at)));
+        return opened;
+    }
+    if (trigger != EditKeyPressed) return opened;
+    if (line) line->end(false);
     if (auto* list = qobject_cast<QComboBox*>(indexWidget(index))) list->showPopup();
     return opened;
 }

@@ -111,8 +111,9 @@ class GridView : public QTableView {
     // does not commit the same editor again.
     void commitData(QWidget* editor) override;
     // F2 opens the cell as a spreadsheet does: the caret after its text and
-    // none of it selected, so the keys typed next add to it; a cell with a
-    // drop-down list opens with its list dropped.
+    // none of it selected, so the keys typed next add to it; a double click
+    // opens it with the caret where the click was, none of it selected; a
+    // cell with a drop-down list opens with its list dropped by F2.
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     // F4 and Alt+Down (Alt+Up) drop a cell's list, as in a Windows dialog's
     // drop-down box; in a cell without one they move nothing.
