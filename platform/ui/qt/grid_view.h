@@ -75,10 +75,16 @@ class GridView : public QTableView {
     void freeze(int cols, int rows, const std::vector<grid::Span>& spans);
     GridView* pane(int k) const { return panes_[k]; }
     // A cell brought into view (the active cell as it moves) is shown where
-    // the panes leave the table in sight: a frozen row or column never
-    // scrolls the table, and a cell that would lie under a pane comes out
-    // from under it.
+    // the panes leave the table in sight: a cell that would lie under a pane
+    // comes out from under it. A frozen row or column, always in sight, does
+    // not scroll the table when a click reaches it; a key that takes the
+    // active cell there from the part that scrolls (Ctrl+Home, Home) brings
+    // that part back to its start, which the frozen rows and columns stand
+    // just before, as the view follows a cell a key moves to.
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    // Runs a key's action on the grid (`key` answers whether the grid took
+    // the key); the active cell it moves is brought into view as above.
+    bool byKey(const std::function<bool()>& key);
     int frozenCols() const { return cols_; }
     int frozenRows() const { return rows_; }
 
@@ -159,6 +165,8 @@ class GridView : public QTableView {
     // The cell the left button went down on, the cell the drag is over now,
     // whether it left the first cell, and with Ctrl held.
     QPersistentModelIndex pressed_, over_;
+    // The active cell a key is moving from, while its action runs.
+    QPersistentModelIndex keyFrom_;
     bool dragged_ = false, addBlock_ = false, dropClick_ = false;
     bool headingShift_ = false;  // a heading pressed with Shift
 };
