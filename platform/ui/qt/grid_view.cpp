@@ -107,7 +107,7 @@ void GridView::mouseMoveEvent(QMouseEvent* event) {
         if (!(event->buttons() & Qt::LeftButton)) QTableView::mouseMoveEvent(event);
         return;
     }
-    const QModelIndex at = cellNear(event->position().toPoint());
+    const QModelIndex at = owner().cellNear(event->globalPosition().toPoint());
     if (!at.isValid() || at == over_ || (at == pressed_ && !dragged_)) return;
     over_ = at;
     dragged_ = true;
@@ -185,10 +185,20 @@ void GridView::focusOutEvent(QFocusEvent* event) {
     updatePanes();
 }
 
-QModelIndex GridView::cellNear(QPoint p) const {
-    const int x = std::clamp(p.x(), 0, std::max(0, viewport()->width() - 1));
-    const int y = std::clamp(p.y(), 0, std::max(0, viewport()->height() - 1));
-    int row = rowAt(y), col = columnAt(x);
+QModelIndex GridView::cellNear(QPoint global) const {
+    const QPoint local = viewport()->mapFromGlobal(global);
+    const QPoint p(std::clamp(local.x(), 0, std::max(0, viewport()->width() - 1)),
+                   std::clamp(local.y(), 0, std::max(0, viewport()->height() - 1)));
+    // Where a frozen pane lies over the cells, its cell is the one drawn there
+    // (the corner over both the others).
+    for (int k = 2; k >= 0; --k) {
+        const GridView* pane = panes_[k];
+        if (!pane || pane->isHidden()) continue;
+        const QPoint inPane = pane->viewport()->mapFromGlobal(viewport()->mapToGlobal(p));
+        if (!pane->viewport()->rect().contains(inPane)) continue;
+        if (const QModelIndex at = pane->indexAt(inPane); at.isValid()) return at;
+    }
+    int row = rowAt(p.y()), col = columnAt(p.x());
     if (row < 0) row = model()->rowCount() - 1;
     if (col < 0) col = model()->columnCount() - 1;
     return model()->index(row, col);

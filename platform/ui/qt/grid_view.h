@@ -140,9 +140,11 @@ class GridView : public QTableView {
     // The leader's sideways scroll, to the pixel, whatever range this
     // table's own (hidden) scroll bar would allow.
     void takeLeaderOffset();
-    // The cell under the mouse, or the nearest one when the drag has gone
-    // past the table's edge.
-    QModelIndex cellNear(QPoint p) const;
+    // The cell drawn under the mouse (global position) in the table or a
+    // frozen pane over it, or the nearest one when the drag has gone past the
+    // table's edge: a drag from a frozen row or column goes on into the
+    // part that scrolls, as one from there goes on into the frozen part.
+    QModelIndex cellNear(QPoint global) const;
     // The headings select rows and columns through the grid, not Qt's own
     // selection (which the grid's blocks would draw over).
     void routeHeadings();
