@@ -1236,6 +1236,25 @@ bool dropDownListOpen() {
     return popup && !qobject_cast<QMenu*>(popup) && popup->findChild<QAbstractItemView*>();
 }
 
+bool clickDropDownEntry(const std::string& entry) {
+    QWidget* popup = QApplication::activePopupWidget();
+    QAbstractItemView* list =
+        popup && !qobject_cast<QMenu*>(popup) ? popup->findChild<QAbstractItemView*>() : nullptr;
+    QWindow* window = popup ? popup->windowHandle() : nullptr;
+    if (!list || !window) return false;
+    const QModelIndexList found =
+        list->model()->match(list->model()->index(0, 0), Qt::DisplayRole,
+                             QString::fromStdString(entry), 1, Qt::MatchExactly);
+    if (found.isEmpty()) return false;
+    list->scrollTo(found.front());
+    // As a person picks it: the pointer onto the entry, pressed and let go
+    // there, through the window system.
+    const QPoint at = list->viewport()->mapTo(popup, list->visualRect(found.front()).center());
+    QTest::mouseMove(window, at);
+    QTest::mouseClick(window, Qt::LeftButton, {}, at);
+    return true;
+}
+
 namespace {
 
 QAbstractItemView* listWidget(const Form& form, const Control& list) {
