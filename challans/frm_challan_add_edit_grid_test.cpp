@@ -180,14 +180,19 @@ TEST_F(DistributionGridTest, TheAmountsTakeNumbersOnlyHoweverTheyAreGiven) {
         EXPECT_EQ(f.fpSpread2.GetText(ColDepositing, 1), "1030");
         EXPECT_EQ(f.TxtAmount.Text(), "1030");
     });
-    ASSERT_EQ(prompts().size(), 2u);
+    // Each refusal is told: the eight typed ones, the fill and the paste.
+    ASSERT_EQ(prompts().size(), 10u);
+    for (std::size_t i = 0; i < 8; ++i)
+        EXPECT_EQ(prompts()[i].rfind("1 cell keeps its value: it does not take what was typed.", 0),
+                  0u)
+            << prompts()[i];
     EXPECT_EQ(
-        prompts()[0].rfind("4 cells keep their values: they do not take what was filled in.", 0),
+        prompts()[8].rfind("4 cells keep their values: they do not take what was filled in.", 0),
         0u)
-        << prompts()[0];
-    EXPECT_EQ(prompts()[1].rfind("1 cell keeps its value: it does not take what was pasted.", 0),
+        << prompts()[8];
+    EXPECT_EQ(prompts()[9].rfind("1 cell keeps its value: it does not take what was pasted.", 0),
               0u)
-        << prompts()[1];
+        << prompts()[9];
 }
 
 TEST_F(DistributionGridTest, ARejectedAmountTurnsWhiteAtItsNextEdit) {

@@ -59,11 +59,6 @@ FrmTaxPaymentDates::FrmTaxPaymentDates() : Form("FrmTaxPaymentDates") {
     };
     CmbMonth.onClick = [this] { monthChosen(); };
     fpSpread1.onChange = [this](int, int) { changed_ = true; };
-    // A date the cell refused is named as Save names it.
-    fpSpread1.onDateRefused = [this](int col, int row, const std::string& text) {
-        ui::MsgBox(paymentDateProblem(text, col == 4, fpSpread1.GetText(1, row)), ui::vbExclamation,
-                   kApplicationTitle);
-    };
     fpSpread1.onKeyDown = [this](int& keyCode, int shift) { keyDown(keyCode, shift); };
     CmdSave.onClick = [this] {
         if (CmbMonth.ListIndex() < 0) {

@@ -440,8 +440,8 @@ TEST_F(ReturnDialogs, DatesWindowSavesOneRowPerEmployeeAndMonth) {
 }
 
 // A date of tax deduction outside the financial year, or a date of payment
-// before it, is refused by its cell with a message naming it, and the cell
-// keeps what it held. One that reached the window otherwise (stored so
+// before it, is refused by its cell, told as a paste's refusal is, and the
+// cell keeps what it held. One that reached the window otherwise (stored so
 // before) is refused by Save: nothing is stored and the date stays on
 // screen. A date of payment after the year's end (a March salary paid in
 // April) is stored.
@@ -453,20 +453,20 @@ TEST_F(ReturnDialogs, DatesWindowRefusesDatesOutsideTheFinancialYear) {
     testing::addPayrollMonth(dbs, "201505", {{"E1", {}}});
     insertRow(*dbs.tds, "tbl_dates",
               {{"EmpId", "E1"}, {"Monthval", 201505}, {"DateOfPayment", "31/03/2015"}});
-    const std::string year = " is not in the financial year 01/04/2015 to 31/03/2016.";
     const std::string before = " is before the financial year, which begins on 01/04/2015.";
     const std::string stored = "Select DateOfPayment, DateOfTaxDeduction from tbl_dates";
     const std::string storedBefore = "31/03/2015|Null";
     driver->whenModal<FrmTaxPaymentDates>("FrmTaxPaymentDates", [&](FrmTaxPaymentDates& f) {
         f.CmbMonth.userSelect(0);
+        const std::string kept = "1 cell keeps its value: it does not take what was typed.\n";
         const struct {
             int col;
             const char* typed;
             std::string message;
         } refused[] = {
-            {3, "31/03/2015", "The date of payment 31/03/2015 of employee E1" + before},
-            {4, "01/04/2014", "The date of tax deduction 01/04/2014 of employee E1" + year},
-            {4, "01/04/2016", "The date of tax deduction 01/04/2016 of employee E1" + year},
+            {3, "31/03/2015", kept + "\"31/03/2015\" is not a date on or after 01/04/2015."},
+            {4, "01/04/2014", kept + "\"01/04/2014\" is not a date from 01/04/2015 to 31/03/2016."},
+            {4, "01/04/2016", kept + "\"01/04/2016\" is not a date from 01/04/2015 to 31/03/2016."},
         };
         ASSERT_TRUE(f.fpSpread1.enterCell(3, 1, "15/05/2015"));
         ASSERT_TRUE(f.fpSpread1.enterCell(4, 1, "15/05/2015"));

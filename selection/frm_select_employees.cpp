@@ -104,6 +104,18 @@ FrmSelectEmployees::FrmSelectEmployees() : Form("FrmSelectEmployees") {
         Unload();
     };
     cmdSearch.onClick = [this] { search(); };
+    // Right after a Find, Space ticks (or unticks) the row found, as Space
+    // in the list ticks the row highlighted; Find is pressed again with
+    // Enter or a click. Once the focus has left Find, Space presses it.
+    cmdSearch.onKeyDown = [this](int& keyCode, int shift) {
+        if (keyCode != ui::vbKeySpace || shift != 0 || foundKey_.empty()) return;
+        if (ui::ListItem* row = LstEmployees.SelectedItem(); row && row->Key() == foundKey_) {
+            row->Checked(!row->Checked());
+            SyncAllItemCheck(*row, LstEmployees, allEmployeesRow());
+            keyCode = 0;
+        }
+    };
+    cmdSearch.onLostFocus = [this] { foundKey_.clear(); };
     CmdSelect.onClick = [this] {
         ui::PopupMenu(Tools, CmdSelect.Left(), CmdSelect.Top() + CmdSelect.Height());
     };
@@ -175,6 +187,7 @@ void FrmSelectEmployees::search() {
     const int rows = LstEmployees.count();
     if (searchPosition_ == 0 || searchPosition_ >= rows) searchPosition_ = 1;
     LstEmployees.SelectedItem(nullptr);
+    foundKey_.clear();
     const std::string name = vb::Trim(txtSearchEmpName.Text());
     const bool byId = name.empty() || name == kNamePlaceholder;
     const std::string wanted = byId ? txtSearchEmpCode.Text() : txtSearchEmpName.Text();
@@ -184,6 +197,7 @@ void FrmSelectEmployees::search() {
         if (vb::InStr(text, wanted, true) > 0) {
             row.Selected(true);
             row.EnsureVisible();
+            foundKey_ = row.Key();
             searchPosition_ = i + 1;
             return;
         }

@@ -117,6 +117,8 @@ class FrmSelectEmployees : public ui::Form {
 
     std::shared_ptr<cFormClass> formClass_;
     int searchPosition_ = 0;
+    // The key of the row the last Find chose, while the focus stays on Find.
+    std::string foundKey_;
 };
 
 }  // namespace tds

@@ -139,16 +139,14 @@ TEST_F(DatesWindowTest, OneEnterFillsTheTypedDateIntoEveryRowBelow) {
 }
 
 // A date of tax deduction after the year's end is refused by its cell as
-// Enter confirms it, with the message Save would give; the Enter that
-// confirmed it fills nothing and the cursor stays.
+// Enter confirms it, in the words a paste's refusal is told in; the Enter
+// that confirmed it fills nothing and the cursor stays.
 TEST_F(DatesWindowTest, ADateOutsideTheYearIsRefusedByItsCellAndFillsNothing) {
     auto& w = ui::defaultInstance<FrmTaxPaymentDates>();
     auto& g = w.fpSpread1;
     std::vector<std::string> before;
-    std::string firstEmployee;
     withDecember({{"type a date after the year's end", [] { return true; },
                    [&] {
-                       firstEmployee = g.GetText(1, 1);
                        for (int row = 1; row <= g.MaxRows(); ++row)
                            before.push_back(g.GetText(4, row));
                        kit::clickGridCell(w, g, 4, 1);
@@ -158,9 +156,8 @@ TEST_F(DatesWindowTest, ADateOutsideTheYearIsRefusedByItsCellAndFillsNothing) {
                   {"the cell says why", [] { return kit::messageBox().has_value(); },
                    [&] {
                        EXPECT_EQ(kit::messageBox()->text,
-                                 "The date of tax deduction 01/04/2016 of employee " +
-                                     firstEmployee +
-                                     " is not in the financial year 01/04/2015 to 31/03/2016.");
+                                 "1 cell keeps its value: it does not take what was typed.\n"
+                                 "\"01/04/2016\" is not a date from 01/04/2015 to 31/03/2016.");
                        kit::pressKey(ui::vbKeyReturn);
                    }},
                   {"the message is gone", [&] { return !kit::messageBox() && kit::windowReady(w); },

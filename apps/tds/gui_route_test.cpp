@@ -142,8 +142,8 @@ class GuiRouteTest : public HostGuiTest {
 
     // A challan paid online: 5000 distributed with Distribute over the tax
     // still to deposit, Cash / Online by the arrow, the minor head from its
-    // list (Alt+Down), the bank by Down, the date of deposit typed, Ok, and
-    // the deposit confirmed with Enter.
+    // list (Alt+Down, Down), the bank by Down, the date of deposit typed,
+    // Ok, and the deposit confirmed with Enter.
     std::vector<kit::Step> depositAChallan() {
         auto entry = [] { return readyWindow<frmChallanAddEdit>("frmChallanAddEdit"); };
         return {
@@ -163,8 +163,9 @@ class GuiRouteTest : public HostGuiTest {
                  kit::pressKey(ui::vbKeyRight);
                  EXPECT_TRUE(w.OptCash.Value());
                  ASSERT_TRUE(tabTo(w, w.cmbMinorHead));
-                 // The list opens on its first entry, which Enter takes.
+                 // The list opens on no entry; Down marks the first, which Enter takes.
                  kit::pressKey(ui::vbKeyDown, ui::vbAltMask);
+                 kit::pressKey(ui::vbKeyDown);
                  kit::pressKey(ui::vbKeyReturn);
                  EXPECT_EQ(w.cmbMinorHead.ListIndex(), 0);
                  ASSERT_TRUE(tabTo(w, w.CmbBank));

@@ -27,19 +27,20 @@
 // fill, Delete, ticking) only while its sheet is protected (Protect); cells
 // are not locked unless set so. Writes in code are never refused by the lock.
 //
-// A person's value entering a cell. Whether typed, pasted, filled by a
-// window's key or cleared with Delete, a value a person gives a cell meets one
-// rule: a locked cell of a protected sheet, a hidden row or column, a button
-// or static text, and the cell being edited are passed over (they keep what
-// they hold); a cell whose kind refuses the value keeps its own -- a number
-// cell takes a number (grouping commas allowed) and no word or date, a date
-// cell a date within its bounds, a drop-down list one of its entries, a
-// check box a tick (a number, True or False). Clearing empties every cell it
-// reaches but a check box. A paste or fill that a cell refused says so once,
-// in one message naming how many cells kept their values and why; the rest
-// of it lands. Typing keeps its own telling (a number cell takes no letter as
-// it is typed; a date outside the bounds is named through onDateRefused).
-// The windows' own keys (paste, fill, clear) use the same entries
+// A person's value entering a cell. Whether typed (the edit ends: Enter, Tab,
+// a click elsewhere), pasted, filled by a window's key or cleared with
+// Delete, a value a person gives a cell meets one rule: a locked cell of a
+// protected sheet, a hidden row or column, a button or static text, and the
+// cell being edited are passed over (they keep what they hold); a cell whose
+// kind refuses the value keeps its own -- a number cell takes a number
+// (grouping commas allowed) and no word or date, a date cell a date within
+// its bounds (eight digits read as a masked date box reads them: "15042015"
+// is 15/04/2015), a drop-down list one of its entries, a check box a tick (a
+// number, True or False). Clearing empties every cell it reaches but a check
+// box. A typed text, a paste or a fill that a cell refused says so once, in
+// one message naming how many cells kept their values and why; the rest of
+// it lands. A number cell besides takes no letter as it is typed. The
+// windows' own keys (paste, fill, clear) use the same entries
 // (ClipboardPaste, fillCells, clearCells), never writes in code.
 //
 // Events (all suppressed while EventEnabled is false):
@@ -214,10 +215,9 @@ class Spread : public ui::Control {
     std::string TypeButtonText() const;
     void TypeButtonText(std::string v);
     // A date cell's bounds: a person's date before TypeDateMin or after
-    // TypeDateMax is refused (typed: onDateRefused tells why, or without a
-    // handler a message saying which dates the cell takes). A date of serial
-    // 0 leaves that side open; writes in code are never refused by them.
-    // Only the day counts.
+    // TypeDateMax is refused (and told, as every refusal of a person's value
+    // is). A date of serial 0 leaves that side open; writes in code are never
+    // refused by them. Only the day counts.
     vb::Date TypeDateMin() const;
     void TypeDateMin(vb::Date v);
     vb::Date TypeDateMax() const;
@@ -346,8 +346,6 @@ class Spread : public ui::Control {
     std::function<void(int col, int row, int newCol, int newRow, bool& cancel)> onLeaveCell;
     std::function<void(int col, int row, int buttonDown)> onButtonClicked;
     std::function<void(int col, int row, int selChange)> onComboCloseUp;
-    // A date a person typed was refused by the cell's bounds.
-    std::function<void(int col, int row, const std::string& text)> onDateRefused;
 
     // A person's actions.
     // Clicks a cell: the active cell moves there (LeaveCell), the selection is

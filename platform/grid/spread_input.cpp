@@ -23,6 +23,18 @@ bool outsideBounds(const CellFormat& f, vb::Date date) {
     return (f.dateMin != 0 && day < f.dateMin) || (f.dateMax != 0 && day > f.dateMax);
 }
 
+// A person's text as a cell of that kind reads it: a date cell takes eight
+// digits as a masked date box takes them, day, month and year in turn
+// ("15042015" is 15/04/2015); every other text stands as it is.
+std::string personsText(const CellFormat& f, const std::string& text) {
+    if (f.type != CellTypeDate) return text;
+    std::size_t b = text.find_first_not_of(" \t"), e = text.find_last_not_of(" \t");
+    if (b == std::string::npos || e - b + 1 != 8) return text;
+    const std::string digits = text.substr(b, 8);
+    if (digits.find_first_not_of("0123456789") != std::string::npos) return text;
+    return digits.substr(0, 2) + "/" + digits.substr(2, 2) + "/" + digits.substr(4);
+}
+
 // The dates a date cell takes, as a person is told them.
 std::string datesTaken(const CellFormat& f) {
     const std::string first = vb::dateText(vb::Date{f.dateMin});
@@ -30,11 +42,6 @@ std::string datesTaken(const CellFormat& f) {
     if (f.dateMin != 0 && f.dateMax != 0) return "from " + first + " to " + last;
     if (f.dateMin != 0) return "on or after " + first;
     return "on or before " + last;
-}
-
-// What a date cell tells the person whose typed date it refused.
-std::string boundsMessage(const CellFormat& f) {
-    return "Please enter a date " + datesTaken(f) + ".";
 }
 
 // Why a number or date cell refuses a person's text ("" when it reads as one,
@@ -102,20 +109,12 @@ bool Spread::commitEdit() {
     std::string text = std::move(state_.editText);
     state_.editText.clear();
     if (text == GetText(col, row)) return true;
-    const CellFormat& f = cellFormat(col, row);
-    if (f.type == CellTypeDate && !text.empty()) {
-        const auto date = vb::parseDate(text);
-        if (date && outsideBounds(f, *date)) {
-            if (onDateRefused)
-                raise(onDateRefused, col, row, text);
-            else
-                ui::MsgBox(boundsMessage(f), ui::vbExclamation);
-            return false;
-        }
-    }
-    if (!refusal(f, text).empty() || !writeText(col, row, text)) return false;
-    if (events()) raise(onChange, col, row);
-    return true;
+    // What was typed meets the rule a paste meets, and a refusal is told as
+    // a paste's is: the cell keeps its value.
+    InputTally tally;
+    userWrite(col, row, text, tally);
+    tellRefused(tally, "typed");
+    return tally.refused == 0;
 }
 
 void Spread::EditMode(bool v) {
@@ -141,8 +140,9 @@ void Spread::userWrite(int col, int row, const std::string& text, InputTally& ta
         row == state_.activeRow)
         return;  // the cell being edited is the editor's
     const std::string before = GetText(col, row);
-    std::string why = refusal(cellFormat(col, row), text);
-    if (why.empty() && !writeText(col, row, text)) why = notTaken(type, text);
+    const std::string value = personsText(cellFormat(col, row), text);
+    std::string why = refusal(cellFormat(col, row), value);
+    if (why.empty() && !writeText(col, row, value)) why = notTaken(type, value);
     if (!why.empty()) {
         ++tally.refused;
         if (std::find(tally.reasons.begin(), tally.reasons.end(), why) == tally.reasons.end())

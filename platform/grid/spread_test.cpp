@@ -119,45 +119,61 @@ TEST_F(SpreadTest, PersonsEditsRaiseChangeAndLockedOrInvalidInputIsRefused) {
 }
 
 // A date cell with bounds takes a person's date only from its first to its
-// last day: a typed one outside is refused with a message (the window's own,
-// when it has one), a pasted one is skipped; code writes are never refused.
-TEST_F(SpreadTest, ADateCellTakesAPersonsDatesOnlyWithinItsBounds) {
+// last day, and eight digits as a masked date box takes them. Typed or
+// pasted, what the cell cannot hold (a word, a day the month lacks, a date
+// outside the bounds) is refused and told in the same words; code writes
+// are never refused.
+TEST_F(SpreadTest, ADateCellTakesAPersonsDatesByOneRuleTypedOrPasted) {
     g.Col(5);
     g.Row(1);
     g.TypeDateMin(vb::DateSerial(2015, 4, 1));
     g.TypeDateMax(vb::DateSerial(2016, 3, 31));
     g.Row(2);
     g.TypeDateMin(vb::DateSerial(2015, 4, 1));  // no last day
+    const std::string kept = "15/05/2015";
     const struct {
         int row;
-        const char* typed;
-        bool taken;
+        const char* given;
+        const char* stored;  // nullptr: refused, the cell keeps its value
+        const char* why;
     } cases[] = {
-        {1, "01/04/2015", true},  {1, "31/03/2016", true}, {1, "31/03/2015", false},
-        {1, "01/04/2016", false}, {2, "05/04/2016", true}, {2, "31/03/2015", false},
+        {1, "01/04/2015", "01/04/2015", ""},
+        {1, "31/03/2016", "31/03/2016", ""},
+        {1, "15042015", "15/04/2015", ""},
+        {1, " 07122015 ", "07/12/2015", ""},
+        {2, "05/04/2016", "05/04/2016", ""},
+        {1, "31/03/2015", nullptr, "\"31/03/2015\" is not a date from 01/04/2015 to 31/03/2016."},
+        {1, "01/04/2016", nullptr, "\"01/04/2016\" is not a date from 01/04/2015 to 31/03/2016."},
+        {2, "31/03/2015", nullptr, "\"31/03/2015\" is not a date on or after 01/04/2015."},
+        {1, "31/02/2016", nullptr, "\"31/02/2016\" is not a date."},
+        {1, "31022016", nullptr, "\"31/02/2016\" is not a date."},
+        {1, "payday", nullptr, "\"payday\" is not a date."},
+        {1, "1504201", nullptr, "\"1504201\" is not a date."},
     };
-    for (const auto& c : cases) {
-        g.SetText(5, c.row, "15/05/2015");
-        EXPECT_EQ(g.enterCell(5, c.row, c.typed), c.taken) << c.typed;
-        EXPECT_EQ(g.GetText(5, c.row), c.taken ? c.typed : "15/05/2015") << c.typed;
+    for (const bool typed : {true, false}) {
+        for (const auto& c : cases) {
+            g.SetText(5, c.row, kept);
+            const auto shown = prompts().size();
+            if (typed) {
+                EXPECT_EQ(g.enterCell(5, c.row, c.given), c.stored != nullptr) << c.given;
+            } else {
+                g.clickCell(5, c.row);
+                ui::setClipboardText(c.given);
+                g.pressKey('V', ui::vbCtrlMask);
+            }
+            EXPECT_EQ(g.GetText(5, c.row), c.stored ? c.stored : kept) << c.given;
+            const std::string action = typed ? "typed" : "pasted";
+            const std::vector<std::string> all = prompts();
+            const std::vector<std::string> told(all.begin() + static_cast<long>(shown), all.end());
+            EXPECT_EQ(told,
+                      c.stored
+                          ? std::vector<std::string>{}
+                          : std::vector<
+                                std::string>{"1 cell keeps its value: it does not take what was " +
+                                             action + ".\n" + c.why})
+                << c.given;
+        }
     }
-    EXPECT_EQ(prompts().back(), "Please enter a date on or after 01/04/2015.");
-    EXPECT_EQ(prompts().at(prompts().size() - 2),
-              "Please enter a date from 01/04/2015 to 31/03/2016.");
-    std::vector<std::string> told;
-    g.onDateRefused = [&](int col, int row, const std::string& text) {
-        told.push_back(std::to_string(col) + "," + std::to_string(row) + " " + text);
-    };
-    const auto shown = prompts().size();
-    EXPECT_FALSE(g.enterCell(5, 1, "01/04/2016"));
-    EXPECT_EQ(told, std::vector<std::string>{"5,1 01/04/2016"});
-    EXPECT_EQ(prompts().size(), shown);
-
-    g.clickCell(5, 1);
-    ui::setClipboardText("02/04/2016\n03/04/2016\n");
-    g.pressKey('V', ui::vbCtrlMask);
-    EXPECT_EQ(g.GetText(5, 1), "15/05/2015");
-    EXPECT_EQ(g.GetText(5, 2), "03/04/2016");
     g.SetText(5, 1, "01/01/2020");  // code
     EXPECT_EQ(g.GetText(5, 1), "01/01/2020");
 }

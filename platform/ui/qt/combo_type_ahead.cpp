@@ -23,6 +23,11 @@ class TypeToChoose : public QObject {
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // The list dropped down on a box with nothing chosen marks no entry
+        // (the list would mark its first as it takes the focus): the first
+        // Down marks the first entry.
+        if (event->type() == QEvent::FocusIn && watched == box_.view() && box_.currentIndex() < 0)
+            box_.view()->setCurrentIndex(QModelIndex());
         if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
             static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
             typed_.clear();

@@ -12,11 +12,14 @@
 // list dropped down, the keys move the entry marked there, which Enter
 // chooses; in the closed box they choose it at once (`activated`, as a
 // person's pick from the list).
+//
+// The list drops down marking the entry chosen, or none when nothing is
+// chosen: Down then marks the first entry, as in a Windows drop-down list.
 class QComboBox;
 
 namespace tds::ui::qt {
 
-// Gives the box (a drop-down list: not editable) the typing above.
+// Gives the box (a drop-down list: not editable) the typing and the marking above.
 void typeToChoose(QComboBox& box);
 
 }  // namespace tds::ui::qt

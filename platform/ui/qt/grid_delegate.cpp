@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QStyle>
+#include <QTimer>
 #include <utility>
 
 #include "platform/grid/spread.h"
@@ -45,6 +46,32 @@ class ListTab : public QObject {
   private:
     QComboBox& box_;
     std::function<void(const QKeyEvent&)> tab_;
+};
+
+// A cell's drop-down list box. A choice from its dropped list (a click on an
+// entry, Enter on the one highlighted) ends the cell's edit there and then,
+// as Enter in the closed box does: the choice is the cell's value, and the
+// window moves on as after Enter.
+class CellList : public QComboBox {
+  public:
+    CellList(QWidget* parent, std::function<void(QComboBox&)> chosen)
+        : QComboBox(parent), chosen_(std::move(chosen)) {
+        // `activated` follows the list's closing in the same call when an
+        // entry was picked there; arrows and letters in the closed box
+        // raise it too, and change the choice only.
+        QObject::connect(this, &QComboBox::activated, this, [this] {
+            if (listClosing_) chosen_(*this);
+        });
+    }
+    void hidePopup() override {
+        listClosing_ = true;
+        QComboBox::hidePopup();
+        QTimer::singleShot(0, this, [this] { listClosing_ = false; });
+    }
+
+  private:
+    std::function<void(QComboBox&)> chosen_;
+    bool listClosing_ = false;
 };
 
 }  // namespace
@@ -92,17 +119,22 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
                                     const QModelIndex& index) const {
     ShownSheetAddressed shown(spread_);
     const CellFormat& f = spread_.cellFormat(index.column() + 1, index.row() + 1);
-    if (f.type == grid::CellTypeNumber) {
-        // A number cell takes the characters of a number only, as the grid does.
+    if (f.type != grid::CellTypeComboBox) {
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto* line = qobject_cast<QLineEdit*>(editor))
-            line->setValidator(
-                new QRegularExpressionValidator(QRegularExpression("[0-9.,+-]*"), line));
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            // The text stays where the cell draws it (an amount at the right),
+            // so that a click puts the caret at the character clicked.
+            line->setAlignment(Qt::AlignVCenter |
+                               (index.data(Qt::TextAlignmentRole).value<Qt::Alignment>() &
+                                Qt::AlignHorizontal_Mask));
+            // A number cell takes the characters of a number only, as the grid does.
+            if (f.type == grid::CellTypeNumber)
+                line->setValidator(
+                    new QRegularExpressionValidator(QRegularExpression("[0-9.,+-]*"), line));
+        }
         return editor;
     }
-    if (f.type != grid::CellTypeComboBox)
-        return QStyledItemDelegate::createEditor(parent, option, index);
-    auto* combo = new QComboBox(parent);
+    auto* combo = new CellList(parent, [this](QComboBox& box) { endListEdit(box); });
     for (const auto& item : f.comboItems) combo->addItem(QString::fromStdString(item));
     typeToChoose(*combo);
     new ListTab(*combo, [this](const QKeyEvent& key) {
@@ -120,10 +152,24 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
     QStyledItemDelegate::setEditorData(editor, index);
 }
 
+void GridDelegate::endListEdit(QComboBox& box) const {
+    auto* self = const_cast<GridDelegate*>(this);
+    Q_EMIT self->commitData(&box);
+    Q_EMIT self->closeEditor(&box, QAbstractItemDelegate::NoHint);
+}
+
 bool GridDelegate::eventFilter(QObject* object, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const auto& key = *static_cast<QKeyEvent*>(event);
-        if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) return false;
+        if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {
+            // Enter in a list cell's closed box takes the entry it shows, as
+            // Enter in its dropped list does; in a cell that takes text it
+            // goes on to the grid.
+            auto* box = qobject_cast<QComboBox*>(object);
+            if (!box) return false;
+            endListEdit(*box);
+            return true;
+        }
         if (isTabKey(key) && onTab) {
             onTab(key);
             return true;

@@ -4,6 +4,7 @@
 #include <functional>
 
 class QAbstractItemView;
+class QComboBox;
 class QKeyEvent;
 
 namespace tds::grid {
@@ -28,7 +29,10 @@ class GridDelegate : public QStyledItemDelegate {
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     // Enter goes on to the grid, whose window hands the typed text to the
     // sheet before its rule for Enter acts (Qt would hand it over only later,
-    // from the event loop, after the rule had acted on the old value). Tab
+    // from the event loop, after the rule had acted on the old value); in a
+    // drop-down list's box it takes the entry shown and ends the edit, as a
+    // choice from the dropped list does (the grid's close-up: the window
+    // moves on once, as after Enter). Tab
     // goes to the grid's walk (Qt's would walk its own cells). Escape closes
     // the editor, the cell keeping its value, and ends an edit the grid had
     // opened for it (F2); it goes no further.
@@ -42,6 +46,9 @@ class GridDelegate : public QStyledItemDelegate {
     const QAbstractItemView* table = nullptr;
 
   private:
+    // Hands a drop-down list's choice to the sheet and closes the box.
+    void endListEdit(QComboBox& box) const;
+
     grid::Spread& spread_;
 };
 

@@ -107,7 +107,7 @@ void GridView::mouseMoveEvent(QMouseEvent* event) {
         if (!(event->buttons() & Qt::LeftButton)) QTableView::mouseMoveEvent(event);
         return;
     }
-    const QModelIndex at = cellNear(event->position().toPoint());
+    const QModelIndex at = owner().cellNear(event->globalPosition().toPoint());
     if (!at.isValid() || at == over_ || (at == pressed_ && !dragged_)) return;
     over_ = at;
     dragged_ = true;
@@ -137,8 +137,19 @@ void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 bool GridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
     const bool opened = QTableView::edit(index, trigger, event);
-    if (!opened || trigger != EditKeyPressed) return opened;
-    if (auto* line = qobject_cast<QLineEdit*>(indexWidget(index))) line->end(false);
+    if (!opened) return opened;
+    auto* line = qobject_cast<QLineEdit*>(indexWidget(index));
+    if (trigger == DoubleClicked && line && event && event->type() == QEvent::MouseButtonDblClick) {
+        // The caret where the click was, nothing selected: what is typed
+        // next goes in there, as in a spreadsheet. The box places its text
+        // (an amount at the right) as it paints it: painted first.
+        line->repaint();
+        const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        line->setCursorPosition(line->cursorPositionAt(line->mapFromGlobal(at)));
+        return opened;
+    }
+    if (trigger != EditKeyPressed) return opened;
+    if (line) line->end(false);
     if (auto* list = qobject_cast<QComboBox*>(indexWidget(index))) list->showPopup();
     return opened;
 }
@@ -174,10 +185,20 @@ void GridView::focusOutEvent(QFocusEvent* event) {
     updatePanes();
 }
 
-QModelIndex GridView::cellNear(QPoint p) const {
-    const int x = std::clamp(p.x(), 0, std::max(0, viewport()->width() - 1));
-    const int y = std::clamp(p.y(), 0, std::max(0, viewport()->height() - 1));
-    int row = rowAt(y), col = columnAt(x);
+QModelIndex GridView::cellNear(QPoint global) const {
+    const QPoint local = viewport()->mapFromGlobal(global);
+    const QPoint p(std::clamp(local.x(), 0, std::max(0, viewport()->width() - 1)),
+                   std::clamp(local.y(), 0, std::max(0, viewport()->height() - 1)));
+    // Where a frozen pane lies over the cells, its cell is the one drawn there
+    // (the corner over both the others).
+    for (int k = 2; k >= 0; --k) {
+        const GridView* pane = panes_[k];
+        if (!pane || pane->isHidden()) continue;
+        const QPoint inPane = pane->viewport()->mapFromGlobal(viewport()->mapToGlobal(p));
+        if (!pane->viewport()->rect().contains(inPane)) continue;
+        if (const QModelIndex at = pane->indexAt(inPane); at.isValid()) return at;
+    }
+    int row = rowAt(p.y()), col = columnAt(p.x());
     if (row < 0) row = model()->rowCount() - 1;
     if (col < 0) col = model()->columnCount() - 1;
     return model()->index(row, col);

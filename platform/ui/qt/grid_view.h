@@ -75,10 +75,16 @@ class GridView : public QTableView {
     void freeze(int cols, int rows, const std::vector<grid::Span>& spans);
     GridView* pane(int k) const { return panes_[k]; }
     // A cell brought into view (the active cell as it moves) is shown where
-    // the panes leave the table in sight: a frozen row or column never
-    // scrolls the table, and a cell that would lie under a pane comes out
-    // from under it.
+    // the panes leave the table in sight: a cell that would lie under a pane
+    // comes out from under it. A frozen row or column, always in sight, does
+    // not scroll the table when a click reaches it; a key that takes the
+    // active cell there from the part that scrolls (Ctrl+Home, Home) brings
+    // that part back to its start, which the frozen rows and columns stand
+    // just before, as the view follows a cell a key moves to.
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    // Runs a key's action on the grid (`key` answers whether the grid took
+    // the key); the active cell it moves is brought into view as above.
+    bool byKey(const std::function<bool()>& key);
     int frozenCols() const { return cols_; }
     int frozenRows() const { return rows_; }
 
@@ -111,8 +117,9 @@ class GridView : public QTableView {
     // does not commit the same editor again.
     void commitData(QWidget* editor) override;
     // F2 opens the cell as a spreadsheet does: the caret after its text and
-    // none of it selected, so the keys typed next add to it; a cell with a
-    // drop-down list opens with its list dropped.
+    // none of it selected, so the keys typed next add to it; a double click
+    // opens it with the caret where the click was, none of it selected; a
+    // cell with a drop-down list opens with its list dropped by F2.
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     // F4 and Alt+Down (Alt+Up) drop a cell's list, as in a Windows dialog's
     // drop-down box; in a cell without one they move nothing.
@@ -133,9 +140,11 @@ class GridView : public QTableView {
     // The leader's sideways scroll, to the pixel, whatever range this
     // table's own (hidden) scroll bar would allow.
     void takeLeaderOffset();
-    // The cell under the mouse, or the nearest one when the drag has gone
-    // past the table's edge.
-    QModelIndex cellNear(QPoint p) const;
+    // The cell drawn under the mouse (global position) in the table or a
+    // frozen pane over it, or the nearest one when the drag has gone past the
+    // table's edge: a drag from a frozen row or column goes on into the
+    // part that scrolls, as one from there goes on into the frozen part.
+    QModelIndex cellNear(QPoint global) const;
     // The headings select rows and columns through the grid, not Qt's own
     // selection (which the grid's blocks would draw over).
     void routeHeadings();
@@ -158,6 +167,8 @@ class GridView : public QTableView {
     // The cell the left button went down on, the cell the drag is over now,
     // whether it left the first cell, and with Ctrl held.
     QPersistentModelIndex pressed_, over_;
+    // The active cell a key is moving from, while its action runs.
+    QPersistentModelIndex keyFrom_;
     bool dragged_ = false, addBlock_ = false, dropClick_ = false;
     bool headingShift_ = false;  // a heading pressed with Shift
 };

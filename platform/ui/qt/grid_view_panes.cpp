@@ -52,9 +52,12 @@ void GridView::scrollTo(const QModelIndex& index, ScrollHint hint) {
     QScrollBar* down = verticalScrollBar();
     QScrollBar* across = horizontalScrollBar();
     const int wasDown = down->value(), wasAcross = across->value();
+    // A key moving the active cell into the frozen part from the part that scrolls.
+    const bool keyFromBelow = keyFrom_.isValid() && keyFrom_.row() >= rows_;
+    const bool keyFromRight = keyFrom_.isValid() && keyFrom_.column() >= cols_;
     QTableView::scrollTo(index, hint);
-    if (frozenRow) down->setValue(wasDown);
-    if (frozenCol) across->setValue(wasAcross);
+    if (frozenRow) down->setValue(keyFromBelow ? down->minimum() : wasDown);
+    if (frozenCol) across->setValue(keyFromRight ? across->minimum() : wasAcross);
     int frozenHeight = 0, frozenWidth = 0;
     for (int r = 0; r < rows_ && r < model()->rowCount(); ++r)
         if (!isRowHidden(r)) frozenHeight += rowHeight(r);
@@ -65,6 +68,13 @@ void GridView::scrollTo(const QModelIndex& index, ScrollHint hint) {
     while (!frozenCol && visualRect(index).left() < frozenWidth &&
            across->value() > across->minimum())
         across->setValue(across->value() - 1);
+}
+
+bool GridView::byKey(const std::function<bool()>& key) {
+    keyFrom_ = currentIndex();
+    const bool taken = key();
+    keyFrom_ = QPersistentModelIndex();
+    return taken;
 }
 
 void GridView::followUnder(GridView* leader) {

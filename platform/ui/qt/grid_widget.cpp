@@ -45,7 +45,9 @@ std::unique_ptr<Binding> gridBinding(WidgetHost& w, grid::Spread& spread, QWidge
     routeViewportMouse(view, box, spread);
     setOpenEditCommit(view, [view] { return view->commitOpenEditor(); });
     QObject::connect(view, &QObject::destroyed, [view] { setOpenEditCommit(view, {}); });
-    b->key = [&spread](int code, int shift) { return gridKey(spread, code, shift); };
+    b->key = [&spread, view](int code, int shift) {
+        return view->byKey([&] { return gridKey(spread, code, shift); });
+    };
     wireCellActions(w, spread, view);
     b->sync = [sync = std::make_shared<GridSync>(w, spread, view, model, tabs)] { (*sync)(); };
     // A choice from a cell's drop-down list, or a typed text, reaches the

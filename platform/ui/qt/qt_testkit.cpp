@@ -923,6 +923,23 @@ QWidget* reportPart(const Form& form, const Control& viewer, const char* name) {
 
 }  // namespace
 
+namespace {
+
+// The topmost table that draws the cell: a frozen pane over the table, or the table.
+QTableView* cellDrawer(QTableView& view, const QModelIndex& index) {
+    QTableView* drawer = &view;
+    for (auto* pane : view.findChildren<QTableView*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!pane->isVisible() || pane->isColumnHidden(index.column()) ||
+            pane->isRowHidden(index.row()))
+            continue;
+        const QRect r = pane->visualRect(index);
+        if (pane->viewport()->rect().intersects(r)) drawer = pane;
+    }
+    return drawer;
+}
+
+}  // namespace
+
 std::optional<GridCellView> gridCell(const Form& form, const Control& grid, int col, int row) {
     QTableView* view = gridView(form, grid);
     if (!view) return std::nullopt;
@@ -957,14 +974,7 @@ std::optional<GridCellView> gridCell(const Form& form, const Control& grid, int 
     option.features |= QStyleOptionViewItem::HasDisplay;
     v.textFits = v.spanCols > 1 || v.text.empty() ||
                  view->itemDelegateForIndex(index)->sizeHint(option, index).width() <= v.width;
-    // The topmost table that draws the cell: a frozen pane over the table, or the table.
-    QTableView* drawer = view;
-    for (auto* pane : view->findChildren<QTableView*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (!pane->isVisible() || pane->isColumnHidden(col - 1) || pane->isRowHidden(row - 1))
-            continue;
-        const QRect r = pane->visualRect(index);
-        if (pane->viewport()->rect().intersects(r)) drawer = pane;
-    }
+    QTableView* drawer = cellDrawer(*view, index);
     const QRect r = drawer->visualRect(index);
     v.shown = drawer->viewport()->rect().intersects(r);
     const QPoint at = drawer->viewport()->mapTo(view->window(), r.topLeft());
@@ -1165,16 +1175,31 @@ void dragGridCells(const Form& form, const Control& grid, int col, int row, int 
     QTableView* view = gridView(form, grid);
     if (!view) return;
     const Qt::KeyboardModifiers held = modifiersOf(shift);
-    QPointer<QWidget> target = view->viewport();
-    QTest::mousePress(target, Qt::LeftButton, held, cellPoint(*view, col, row));
+    // Each cell where it is drawn (in a frozen pane over the table, or in
+    // the table scrolled to it). The press goes to what draws the first
+    // cell, which then takes every move until the release, as the window
+    // system hands them to the widget the button went down on.
+    QWidget* window = view->window();
+    auto drawnAt = [&](int c, int r) {
+        cellPoint(*view, c, r);  // the table scrolled to the cell, as a person scrolls
+        const QModelIndex index = view->model()->index(r - 1, c - 1);
+        QTableView* drawer = cellDrawer(*view, index);
+        return drawer->viewport()->mapTo(window, drawer->visualRect(index).center());
+    };
+    const QPoint first = drawnAt(col, row);
+    QWidget* under = window->childAt(first);
+    QPointer<QWidget> target =
+        under && view->isAncestorOf(under) ? under : static_cast<QWidget*>(view->viewport());
+    auto inTarget = [&](QPoint inWindow) { return target->mapFrom(window, inWindow); };
+    QTest::mousePress(target, Qt::LeftButton, held, inTarget(first));
     // Over every cell on the way, as the mouse passes them.
     for (int step = 1, steps = std::max(std::abs(col2 - col), std::abs(row2 - row)); step <= steps;
          ++step) {
         if (!target) return;
         const int c = col + (col2 - col) * step / steps, r = row + (row2 - row) * step / steps;
-        dragMove(target, cellPoint(*view, c, r), held);
+        dragMove(target, inTarget(drawnAt(c, r)), held);
     }
-    if (target) QTest::mouseRelease(target, Qt::LeftButton, held, cellPoint(*view, col2, row2));
+    if (target) QTest::mouseRelease(target, Qt::LeftButton, held, inTarget(drawnAt(col2, row2)));
 }
 
 void clickGridHeading(const Form& form, const Control& grid, int col, int row, int shift) {
@@ -1209,6 +1234,25 @@ void clickGridHeaderCell(const Form& form, const Control& grid, int col, int hea
 bool dropDownListOpen() {
     QWidget* popup = QApplication::activePopupWidget();
     return popup && !qobject_cast<QMenu*>(popup) && popup->findChild<QAbstractItemView*>();
+}
+
+bool clickDropDownEntry(const std::string& entry) {
+    QWidget* popup = QApplication::activePopupWidget();
+    QAbstractItemView* list =
+        popup && !qobject_cast<QMenu*>(popup) ? popup->findChild<QAbstractItemView*>() : nullptr;
+    QWindow* window = popup ? popup->windowHandle() : nullptr;
+    if (!list || !window) return false;
+    const QModelIndexList found =
+        list->model()->match(list->model()->index(0, 0), Qt::DisplayRole,
+                             QString::fromStdString(entry), 1, Qt::MatchExactly);
+    if (found.isEmpty()) return false;
+    list->scrollTo(found.front());
+    // As a person picks it: the pointer onto the entry, pressed and let go
+    // there, through the window system.
+    const QPoint at = list->viewport()->mapTo(popup, list->visualRect(found.front()).center());
+    QTest::mouseMove(window, at);
+    QTest::mouseClick(window, Qt::LeftButton, {}, at);
+    return true;
 }
 
 namespace {

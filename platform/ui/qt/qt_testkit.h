@@ -261,6 +261,9 @@ void clickGridHeaderCell(const Form& form, const Control& grid, int col, int hea
 // Whether a drop-down list (a combo box's, in a window or in a grid's cell)
 // is open on the screen.
 bool dropDownListOpen();
+// A mouse click on the entry of that text in the drop-down list open on the
+// screen; false when no list is open or it has no such entry.
+bool clickDropDownEntry(const std::string& entry);
 
 // The desktop's clipboard as another program on the test's display uses it
 // (a helper process, not this one): copyInAnotherProgram puts `text` there
