@@ -177,6 +177,71 @@ vb::Variant readValue(const json& v) {
     refuse("a cell value is neither text, number, true/false nor a date");
 }
 
+// A sheet's header rows below row 0: their texts, heights and spans.
+void readHeaderRows(const json& sj, Sheet& sh) {
+    const int lastHeader = sh.colHeaderRows() - 1;
+    for (const json& hj : list(sj, "headers")) {
+        if (!hj.is_array() || hj.size() != 3 || !hj[2].is_string())
+            refuse("a header is not [col, headerRow, text]");
+        json named = {{"c", hj[0]}, {"h", hj[1]}};
+        sh.headerText(integerWithin(named, "c", 0, sh.maxCols(), 0),
+                      integerWithin(named, "h", 1, std::max(1, lastHeader), 1),
+                      hj[2].get<std::string>());
+    }
+    for (const json& hj : list(sj, "headerHeights")) {
+        if (!hj.is_array() || hj.size() != 2 || !hj[1].is_number() || !(hj[1].get<double>() >= 0))
+            refuse("a header height is not [headerRow, twips]");
+        json named = {{"h", hj[0]}};
+        sh.headerRowHeight(integerWithin(named, "h", 1, std::max(1, lastHeader), 1),
+                           hj[1].get<double>());
+    }
+    for (const json& span : list(sj, "headerSpans")) {
+        if (!span.is_array() || span.size() != 4)
+            refuse("a header span is not [col, headerRow, numCols, numRows]");
+        json named = {{"c", span[0]}, {"h", span[1]}, {"nc", span[2]}, {"nr", span[3]}};
+        int c = integerWithin(named, "c", 0, sh.maxCols(), 0),
+            h = integerWithin(named, "h", 0, lastHeader, 0);
+        sh.addHeaderSpan(Span{c, h, integerWithin(named, "nc", 1, sh.maxCols() - c + 1, 1),
+                              integerWithin(named, "nr", 1, lastHeader - h + 1, 1)});
+    }
+}
+
+// A sheet's rows (heights, hidden) and its cell spans.
+void readRowsAndSpans(const json& sj, Sheet& sh) {
+    for (const json& rj : list(sj, "rows")) {
+        if (!rj.is_object()) refuse("a row is not an object");
+        int r = integerWithin(rj, "row", 0, sh.maxRows(), 0);
+        if (rj.contains("height")) {
+            if (!rj.at("height").is_number() || !(rj.at("height").get<double>() >= 0))
+                refuse("a height is not a size");
+            sh.rowHeight(r, rj.at("height").get<double>());
+        }
+        sh.rowHidden(r, flag(rj, "hidden", false));
+    }
+    for (const json& span : list(sj, "spans")) {
+        if (!span.is_array() || span.size() != 4)
+            refuse("a span is not [col, row, numCols, numRows]");
+        json named = {{"c", span[0]}, {"r", span[1]}, {"nc", span[2]}, {"nr", span[3]}};
+        int c = integerWithin(named, "c", 0, sh.maxCols(), 0),
+            r = integerWithin(named, "r", 0, sh.maxRows(), 0);
+        sh.addSpan(Span{c, r, integerWithin(named, "nc", 1, sh.maxCols() - c + 1, 1),
+                        integerWithin(named, "nr", 1, sh.maxRows() - r + 1, 1)});
+    }
+}
+
+// A sheet as its entry declares it, without its contents yet.
+Sheet declaredSheet(const json& sj) {
+    if (!sj.is_object()) refuse("a sheet is not an object");
+    Sheet sh(text(sj, "name"), 0, integerWithin(sj, "maxCols", 0, kMaxCols, 0));
+    sh.maxRows(integerWithin(sj, "maxRows", 0, kMaxRows, 0));
+    sh.visible(flag(sj, "visible", true));
+    sh.protect(flag(sj, "protect", false));
+    sh.colsFrozen(integerWithin(sj, "colsFrozen", 0, sh.maxCols(), 0));
+    sh.rowsFrozen(integerWithin(sj, "rowsFrozen", 0, sh.maxRows(), 0));
+    sh.colHeaderRows(integerWithin(sj, "colHeaderRows", 1, Sheet::kMaxHeaderRows, 1));
+    return sh;
+}
+
 }  // namespace
 
 std::string Spread::saveToText() const {
@@ -273,40 +338,8 @@ void Spread::loadFromText(const std::string& content) {
     loaded.sheets.clear();
     std::size_t stored = 0;
     for (const json& sj : sheetList) {
-        if (!sj.is_object()) refuse("a sheet is not an object");
-        grid::Sheet sh(text(sj, "name"), 0, integerWithin(sj, "maxCols", 0, kMaxCols, 0));
-        sh.maxRows(integerWithin(sj, "maxRows", 0, kMaxRows, 0));
-        sh.visible(flag(sj, "visible", true));
-        sh.protect(flag(sj, "protect", false));
-        sh.colsFrozen(integerWithin(sj, "colsFrozen", 0, sh.maxCols(), 0));
-        sh.rowsFrozen(integerWithin(sj, "rowsFrozen", 0, sh.maxRows(), 0));
-        sh.colHeaderRows(integerWithin(sj, "colHeaderRows", 1, grid::Sheet::kMaxHeaderRows, 1));
-        const int lastHeader = sh.colHeaderRows() - 1;
-        for (const json& hj : list(sj, "headers")) {
-            if (!hj.is_array() || hj.size() != 3 || !hj[2].is_string())
-                refuse("a header is not [col, headerRow, text]");
-            json named = {{"c", hj[0]}, {"h", hj[1]}};
-            sh.headerText(integerWithin(named, "c", 0, sh.maxCols(), 0),
-                          integerWithin(named, "h", 1, std::max(1, lastHeader), 1),
-                          hj[2].get<std::string>());
-        }
-        for (const json& hj : list(sj, "headerHeights")) {
-            if (!hj.is_array() || hj.size() != 2 || !hj[1].is_number() ||
-                !(hj[1].get<double>() >= 0))
-                refuse("a header height is not [headerRow, twips]");
-            json named = {{"h", hj[0]}};
-            sh.headerRowHeight(integerWithin(named, "h", 1, std::max(1, lastHeader), 1),
-                               hj[1].get<double>());
-        }
-        for (const json& span : list(sj, "headerSpans")) {
-            if (!span.is_array() || span.size() != 4)
-                refuse("a header span is not [col, headerRow, numCols, numRows]");
-            json named = {{"c", span[0]}, {"h", span[1]}, {"nc", span[2]}, {"nr", span[3]}};
-            int c = integerWithin(named, "c", 0, sh.maxCols(), 0),
-                h = integerWithin(named, "h", 0, lastHeader, 0);
-            sh.addHeaderSpan(Span{c, h, integerWithin(named, "nc", 1, sh.maxCols() - c + 1, 1),
-                                  integerWithin(named, "nr", 1, lastHeader - h + 1, 1)});
-        }
+        grid::Sheet sh = declaredSheet(sj);
+        readHeaderRows(sj, sh);
         for (const json& cj : list(sj, "columns")) {
             if (!cj.is_object()) refuse("a column is not an object");
             int c = integerWithin(cj, "col", 0, sh.maxCols(), 0);
@@ -318,25 +351,7 @@ void Spread::loadFromText(const std::string& content) {
             sh.colHidden(c, flag(cj, "hidden", false));
             sh.colFormats_[static_cast<std::size_t>(c)] = formatAt(cj);
         }
-        for (const json& rj : list(sj, "rows")) {
-            if (!rj.is_object()) refuse("a row is not an object");
-            int r = integerWithin(rj, "row", 0, sh.maxRows(), 0);
-            if (rj.contains("height")) {
-                if (!rj.at("height").is_number() || !(rj.at("height").get<double>() >= 0))
-                    refuse("a height is not a size");
-                sh.rowHeight(r, rj.at("height").get<double>());
-            }
-            sh.rowHidden(r, flag(rj, "hidden", false));
-        }
-        for (const json& span : list(sj, "spans")) {
-            if (!span.is_array() || span.size() != 4)
-                refuse("a span is not [col, row, numCols, numRows]");
-            json named = {{"c", span[0]}, {"r", span[1]}, {"nc", span[2]}, {"nr", span[3]}};
-            int c = integerWithin(named, "c", 0, sh.maxCols(), 0),
-                r = integerWithin(named, "r", 0, sh.maxRows(), 0);
-            sh.addSpan(Span{c, r, integerWithin(named, "nc", 1, sh.maxCols() - c + 1, 1),
-                            integerWithin(named, "nr", 1, sh.maxRows() - r + 1, 1)});
-        }
+        readRowsAndSpans(sj, sh);
         for (const json& cj : list(sj, "cells")) {
             if (!cj.is_object()) refuse("a cell is not an object");
             int c = integerWithin(cj, "col", 0, sh.maxCols(), 0),
