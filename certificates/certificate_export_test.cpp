@@ -520,7 +520,6 @@ TEST_F(CertificateExportTest, AnExportThatStopsEarlyPublishesNothing) {
         std::string why;  // the summary's second line begins so
         const char* made;
         std::string mount;  // of the full disk the second line names
-
     } cases[] = {
         {"the disk fills", entries,
          [&](std::size_t n, const std::string&) {
