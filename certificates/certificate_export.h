@@ -5,38 +5,39 @@
 // file with the employee's e-mail address ("address,file.PDF," per line).
 // The component neither signs nor mails the files.
 //
-// Each employee's export stops at its first error, which is shown saying
-// what could not be done (for whom) and the error's description; the run goes
-// on with the next employee. The list names only the files actually written, and the run
-// ends with a summary of what was written and what failed, naming the folder.
+// Each employee's certificate stops at its first error, which is shown saying
+// what could not be done (for whom) and the error's description; the run
+// goes on with the next employee, except after a full disk, which would
+// refuse every certificate after too: the run stops there.
 //
-// The folder changes only when the export ends, so that at every moment it
-// holds one whole export and a list true to it. The certificates are written
-// in a private folder inside the export folder (".signing-export." and six
-// random characters), each whole; at the end the list is written first,
-// naming them and the certificates of the export before that this one does
-// not write again, then the certificates are moved into the folder, then the
-// list is written again with this export's lines alone. A run killed before
-// its end leaves the export before whole, its list and its certificates; one
-// killed while it puts its certificates in place leaves a list that names
-// every certificate in the folder. A list that cannot be written (a full disk,
-// named with its mount) moves no certificate: the folder keeps the export
-// before, and the summary counts the certificates as not written; an export
-// that writes no certificate at all (a missing template, a disk full from
-// the start) leaves the folder and its list as they were. The private
-// folder and the partial files a killed run leaves (a certificate's or the
-// list's name, a dot and six random characters) are removed by the next
-// export into that folder. An address that would break the list's form (a
-// line break or a comma in it) is left out of its line, which then starts
-// with the comma as for an employee without an address, and the summary
-// names the employee. The folder is made with every missing parent. File
-// names pass one sanitiser, so no employee datum can name a file outside the
-// folder.
+// The export changes the folder only when it has written every certificate
+// it set out to write (every employee of the list the employee master
+// holds). Until then the certificates and their list are written in a
+// private folder inside the export folder (".signing-export." and six random
+// characters), each whole. An export that did not write them all (a
+// certificate that failed, a full disk, the person stopping it) publishes
+// nothing: the private folder is removed, the folder keeps the export before,
+// its certificates and its DigitalSignEmail.txt, byte for byte, and the
+// summary says that nothing was published and why. A whole export is put in
+// place as publishExport tells (certificate_export_publish.h): the
+// certificates first, each in one step, then the list in one step, so that
+// the folder's list names, at every moment, files that are in the folder;
+// one that cannot be put in place takes the others back and publishes
+// nothing either. The list names this export's certificates alone; PDF files
+// of earlier exports under other names stay in the folder. An export with no
+// employee at all publishes an empty list. A run killed before it publishes
+// leaves the export before whole; its private folder, and partial files of
+// certificates or of the list in the folder (a certificate's or the list's
+// name, a dot and six random characters), are removed by the next export
+// into that folder. An address that would break the list's form (a line
+// break or a comma in it) is left out of its line, which then starts with the
+// comma as for an employee without an address, and the summary names the
+// employee. The folder is made with every missing parent. File names pass one
+// sanitiser, so no employee datum can name a file outside the folder.
 //
 // A caller that shows the export's progress is told before each certificate
 // which one of how many it is and its file; it may stop the export there, in
-// between two certificates. The files written so far are put in place, the
-// list names exactly them, and the summary says the export was stopped.
+// between two certificates, which then publishes nothing.
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -65,16 +66,27 @@ std::string certificateFileName(const std::string& pan, const std::string& empId
                                 const std::string& lastName, int section);
 
 struct CertificateExportSummary {
-    std::vector<std::string> written;   // file names, in the order of the list
-    std::vector<std::string> failed;    // employee ids whose file was not written
+    std::vector<std::string> written;   // the files put in the folder, in the order of the list
+    std::vector<std::string> failed;    // employee ids whose certificate was not written
     std::vector<std::string> notFound;  // ids the employee master does not hold
     // Employees listed without their address: it holds a line break, another
     // control character or a comma, which would break the list's lines.
     std::vector<std::string> unusableAddress;
-    bool listWritten = false;  // DigitalSignEmail.txt
-    bool stopped = false;      // the caller stopped the export before its end
-    bool diskFull = false;     // a full disk stopped the export at a certificate
-    // "2 certificate file(s) written, 1 failed." and what else the person must know.
+    std::size_t toWrite = 0;  // the certificates the export set out to write
+    std::size_t made = 0;     // of those, the ones written in the private folder
+    // The certificates and DigitalSignEmail.txt were put in the folder: every
+    // certificate the export set out to write was written.
+    bool published = false;
+    bool stopped = false;   // the caller stopped the export before its end
+    bool diskFull = false;  // a full disk stopped the export at a certificate
+    // When nothing was published: the first failure, as it was shown, or the stop.
+    std::string why;
+    // Files that keep this export's certificate although nothing was
+    // published: the one before could not be put back under their name.
+    std::vector<std::string> notPutBack;
+    // "2 certificate file(s) written, 0 failed, in <folder>." for a published
+    // export, "Nothing was published in <folder>: ..." and why for another,
+    // and what else the person must know.
     std::string text(const std::string& folder) const;
 };
 

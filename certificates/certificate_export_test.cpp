@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -172,29 +173,36 @@ TEST_F(CertificateExportTest, AnUnwritableFolderGivesItsMessageAndATrueSummary) 
     CertificateExportSummary s =
         CreatePDFFilesforDigitalSignature(",1|E1", folder, "newRPTForm16_2017", kForm16Section);
     EXPECT_TRUE(s.written.empty());
-    EXPECT_FALSE(s.listWritten);
+    EXPECT_FALSE(s.published);
     ASSERT_EQ(prompts().size(), 2u);
-    EXPECT_EQ(prompts()[0].rfind("The export folder " + folder + " could not be made: ", 0), 0u)
-        << prompts()[0];
-    EXPECT_NE(prompts()[1].find("0 certificate file(s) written, 1 failed"), std::string::npos);
-    EXPECT_NE(prompts()[1].find("DigitalSignEmail.txt could not be written"), std::string::npos);
+    const std::string why = "The export folder " + folder + " could not be made: ";
+    EXPECT_EQ(prompts()[0].rfind(why, 0), 0u) << prompts()[0];
+    EXPECT_EQ(prompts()[1].rfind("Nothing was published in " + folder + ": ", 0), 0u)
+        << prompts()[1];
+    EXPECT_NE(prompts()[1].find("\n" + why), std::string::npos) << prompts()[1];
+    EXPECT_NE(prompts()[1].find("\n0 of 1 certificate file(s) were written"), std::string::npos);
 }
 
-TEST_F(CertificateExportTest, AFailedEmployeeIsLeftOutOfTheListAndTheOthersGoOn) {
+// A certificate that cannot be written is told, naming its place in the
+// folder; the others are written all the same, so that the summary names
+// every employee that failed, and nothing is published.
+TEST_F(CertificateExportTest, AFailedEmployeeIsToldAndTheOthersGoOnUnpublished) {
     // A folder where the first employee's file should go makes his export fail.
     os::createFolders(file("ABCPR1234K_E1-Asha  Rao_Form16.PDF"));
     CertificateExportSummary s =
         CreatePDFFilesforDigitalSignature("1|E1,2|E2", folder, "newRPTForm16_2017", kForm16Section);
     EXPECT_EQ(s.failed, std::vector<std::string>{"E1"});
-    EXPECT_EQ(s.written, std::vector<std::string>{"BBCPO1234L_E2-Sean P OBrien_Form16.PDF"});
-    EXPECT_EQ(os::readAllText(file("DigitalSignEmail.txt")),
-              ",BBCPO1234L_E2-Sean P OBrien_Form16.PDF,\r\n");
-    ASSERT_EQ(prompts().size(), 2u);
-    EXPECT_EQ(prompts()[0], "The certificate of E1 could not be written: " +
-                                file("ABCPR1234K_E1-Asha  Rao_Form16.PDF") +
-                                " is a folder, not a file");
-    EXPECT_EQ(prompts()[1],
-              "1 certificate file(s) written, 1 failed, in " + folder + ".\nNot written: E1.");
+    EXPECT_TRUE(s.written.empty());
+    EXPECT_EQ(os::listFiles(folder), std::vector<std::string>{});
+    const std::string why = "The certificate of E1 could not be written: " +
+                            file("ABCPR1234K_E1-Asha  Rao_Form16.PDF") + " is a folder, not a file";
+    EXPECT_EQ(prompts(), (std::vector<std::string>{
+                             why, "Nothing was published in " + folder +
+                                      ": the folder and its DigitalSignEmail.txt are as they "
+                                      "were before this export.\n" +
+                                      why +
+                                      "\n1 of 2 certificate file(s) were written; none of them "
+                                      "was put in the folder.\nNot written: E1."}));
 }
 
 // An address that would add a line or a field to the list counts as no
@@ -234,15 +242,15 @@ TEST_F(CertificateExportTest, TheFilesArePrivateAndTheListIsNeverWrittenThroughA
     fs::create_symlink(target, file("DigitalSignEmail.txt"));
     CertificateExportSummary s =
         CreatePDFFilesforDigitalSignature("1|E1", folder, "newRPTForm16_2017", kForm16Section);
-    EXPECT_FALSE(s.listWritten);
+    EXPECT_FALSE(s.published);
     EXPECT_EQ(os::readAllText(target), "kept");
     EXPECT_NE(prompts().back().find("DigitalSignEmail.txt could not be written"),
               std::string::npos);
 }
 
 // The caller is told each certificate's place and file before it is written;
-// stopping before the second leaves the first file and a list of exactly it.
-TEST_F(CertificateExportTest, AStopBetweenCertificatesKeepsWhatWasWrittenAndListsIt) {
+// stopping before the second publishes nothing.
+TEST_F(CertificateExportTest, TheCallerIsToldEachCertificateAndMayStopTheExport) {
     const std::string a = "ABCPR1234K_E1-Asha  Rao_Form16.PDF";
     const std::string b = "BBCPO1234L_E2-Sean P OBrien_Form16.PDF";
     std::vector<std::string> told;
@@ -254,13 +262,14 @@ TEST_F(CertificateExportTest, AStopBetweenCertificatesKeepsWhatWasWrittenAndList
         });
     EXPECT_EQ(told, (std::vector<std::string>{"1/3 " + a, "2/3 " + b}));
     EXPECT_TRUE(s.stopped);
-    EXPECT_EQ(s.written, std::vector<std::string>{a});
-    EXPECT_EQ(os::listFiles(folder), (std::vector<std::string>{a, "DigitalSignEmail.txt"}));
-    EXPECT_EQ(os::readAllText(file("DigitalSignEmail.txt")), "asha@example.com," + a + ",\r\n");
+    EXPECT_TRUE(s.written.empty());
+    EXPECT_EQ(os::listFiles(folder), std::vector<std::string>{});
     EXPECT_EQ(prompts(), std::vector<std::string>{
-                             "1 certificate file(s) written, 0 failed, in " + folder +
-                             ".\nThe export was stopped; DigitalSignEmail.txt lists the files "
-                             "written until then."});
+                             "Nothing was published in " + folder +
+                             ": the folder and its DigitalSignEmail.txt are as they were before "
+                             "this export.\nThe export was stopped before certificate 2 of 3.\n1 "
+                             "of 3 certificate file(s) were written; none of them was put in the "
+                             "folder."});
 }
 
 // The files the signing list names, in its order.
@@ -331,8 +340,12 @@ TEST_F(CertificateExportTest, AMissingTemplateIsToldOnceAndTheExportBeforeIsKept
     EXPECT_NE(told[1].find("newRPTForm16_1999"), std::string::npos);
     EXPECT_EQ(told[1].rfind("The certificate's report template could not be opened: ", 0), 0u)
         << told[1];
-    EXPECT_EQ(told[2],
-              "0 certificate file(s) written, 2 failed, in " + folder + ".\nNot written: E1, E2.");
+    EXPECT_EQ(told[2].rfind("Nothing was published in " + folder + ": ", 0), 0u) << told[2];
+    EXPECT_NE(told[2].find("\n" + told[1] +
+                           "\n0 of 2 certificate file(s) were written; none of "
+                           "them was put in the folder.\nNot written: E1, E2."),
+              std::string::npos)
+        << told[2];
 }
 
 // Until an export ends, the folder keeps the export before whole: its list
@@ -360,41 +373,45 @@ TEST_F(CertificateExportTest, UntilTheExportEndsTheFolderKeepsTheExportBeforeWho
     EXPECT_EQ(prompts().back(), "2 certificate file(s) written, 0 failed, in " + folder + ".");
 }
 
-// A disk that fills in the middle of an export: the certificate it refuses
-// is named, and the list, which cannot be written either, is said to fail
-// naming the full disk and its mount. Nothing of the export is put in the
-// folder, which keeps the export before whole, its list never cut.
-TEST_F(CertificateExportTest, AListTheFullDiskRefusesLeavesTheExportBeforeWhole) {
+// A disk that has room for every certificate but none left for the list
+// refuses the list before anything in the folder changes: the message names
+// the list's place, the full disk and its mount, and the folder keeps the
+// export before whole.
+TEST_F(CertificateExportTest, AListTheFullDiskRefusesPublishesNothing) {
     const std::string mount = dbs.folder.file("small");
     tds::testing::SmallDisk disk(mount, "1m");
     if (!disk.mounted()) GTEST_SKIP() << "this process may not mount a file system";
     folder = os::joinPath(mount, "signing");
+    const std::string b = "BBCPO1234L_E2-Sean P OBrien_Form16.PDF";
     CreatePDFFilesforDigitalSignature("1|E1,2|E2", folder, "newRPTForm16_2017", kForm16Section);
     const std::map<std::string, std::string> before = folderBytes(folder);
     ASSERT_EQ(listedFiles(file("DigitalSignEmail.txt")).size(), 2u);
+    // Room for the last certificate, to the block, and no more.
+    const std::size_t block = 4096, room = (before.at(b).size() + block - 1) / block * block;
     CertificateExportSummary s =
         CreatePDFFilesforDigitalSignature("1|E1,2|E2", folder, "newRPTForm16_2017", kForm16Section,
                                           [&](std::size_t n, std::size_t, const std::string&) {
-                                              if (n == 2) disk.fillLeaving(0);
+                                              if (n == 2) disk.fillLeaving(room);
                                               return true;
                                           });
-    EXPECT_EQ(folderBytes(folder), before);
-    EXPECT_TRUE(s.written.empty());
-    EXPECT_EQ(s.failed, (std::vector<std::string>{"E2", "E1"}));
-    EXPECT_FALSE(s.listWritten);
-    const std::vector<std::string> told = prompts();
-    ASSERT_EQ(told.size(), 4u);  // the first export's summary, then this one's three
-    EXPECT_EQ(told[1].rfind("The certificate of E2 could not be written: ", 0), 0u) << told[1];
-    EXPECT_EQ(told[2].rfind("The list DigitalSignEmail.txt could not be written in " + folder +
-                                ": Disk full: the disk mounted at '" + mount + "' is full",
-                            0),
-              0u)
-        << told[2];
-    EXPECT_EQ(told[3], "0 certificate file(s) written, 2 failed, in " + folder +
-                           ".\nNot written: E2, E1.\nThe disk is full, so the export stopped there."
-                           "\nDigitalSignEmail.txt could not be written.");
     fs::remove(os::joinPath(mount, "filler"));
+    EXPECT_EQ(folderBytes(folder), before);
     EXPECT_EQ(stagingFolders(folder), std::vector<std::string>{});
+    EXPECT_TRUE(s.written.empty());
+    EXPECT_TRUE(s.failed.empty());
+    EXPECT_FALSE(s.published);
+    const std::vector<std::string> told = prompts();
+    ASSERT_EQ(told.size(), 3u);  // the first export's summary, then this one's two
+    const std::string why = "The list DigitalSignEmail.txt could not be written in " + folder +
+                            ": Disk full: the disk mounted at '" + mount + "' is full, so '" +
+                            file("DigitalSignEmail.txt") + "' cannot be written";
+    EXPECT_EQ(told[1].rfind(why, 0), 0u) << told[1];
+    EXPECT_EQ(told[2], "Nothing was published in " + folder +
+                           ": the folder and its DigitalSignEmail.txt are as they were before "
+                           "this export.\n" +
+                           told[1] +
+                           "\n2 of 2 certificate file(s) were written; none of them was put in "
+                           "the folder.");
 }
 
 // A disk that fills in the middle of a long export refuses every
@@ -416,14 +433,14 @@ TEST_F(CertificateExportTest, AFullDiskStopsTheExportAtTheFirstCertificateItRefu
                                           });
     EXPECT_EQ(told, 2);
     EXPECT_TRUE(s.diskFull);
-    EXPECT_EQ(s.failed, (std::vector<std::string>{"E2", "E3", "E4", "E5", "E6", "E1"}));
+    EXPECT_EQ(s.failed, (std::vector<std::string>{"E2", "E3", "E4", "E5", "E6"}));
     const std::vector<std::string> shown = prompts();
-    ASSERT_EQ(shown.size(), 3u);  // the certificate, the list, the summary
+    ASSERT_EQ(shown.size(), 2u);  // the certificate, the summary
     EXPECT_EQ(shown[0].rfind("The certificate of E2 could not be written: ", 0), 0u) << shown[0];
     EXPECT_NE(shown[0].find("the disk mounted at '" + mount + "' is full"), std::string::npos)
         << shown[0];
-    EXPECT_NE(shown[2].find("\nThe disk is full, so the export stopped there."), std::string::npos)
-        << shown[2];
+    EXPECT_NE(shown[1].find("\nThe disk is full, so the export stopped there."), std::string::npos)
+        << shown[1];
     fs::remove(os::joinPath(mount, "filler"));
 }
 
@@ -483,6 +500,89 @@ TEST_F(CertificateExportTest, AKilledRepeatExportLeavesTheExportBeforeWhole) {
     EXPECT_EQ(folderFiles(folder).partial, kept);
     EXPECT_EQ(stagingFolders(folder), std::vector<std::string>{file(".signing-export.mine")});
     EXPECT_EQ(listedFiles(listPath), s.written);
+}
+
+// An export that does not write every certificate it set out to write
+// publishes nothing, whatever stopped it: the folder keeps the export before,
+// its certificates and its list byte for byte, and no private folder. The
+// summary says so, and why.
+TEST_F(CertificateExportTest, AnExportThatStopsEarlyPublishesNothing) {
+    const std::string entries = withWorkersUpTo(6), earlier = entries.substr(0, entries.rfind(','));
+    const std::string mount = dbs.folder.file("small");
+    tds::testing::SmallDisk disk(mount, "4m");
+    using Act = std::function<bool(std::size_t n, const std::string& fileName)>;
+    std::string sixth;     // the new certificate's place, taken before it is put there
+    std::size_t room = 0;  // enough for the list, not for a certificate
+    struct Case {
+        const char* name;
+        std::string list;
+        Act act;
+        std::string why;  // the summary's second line begins so
+        const char* made;
+        std::string mount;  // of the full disk the second line names
+    } cases[] = {
+        {"the disk fills", entries,
+         [&](std::size_t n, const std::string&) {
+             if (n == 3) disk.fillLeaving(room);
+             return true;
+         },
+         "The certificate of E3 could not be written: ", "2 of 6", mount},
+        {"a certificate is refused", entries,
+         [&](std::size_t n, const std::string& fileName) {
+             if (n == 6) os::createFolders(file(fileName));
+             return true;
+         },
+         "The certificate of E6 could not be written: ", "5 of 6"},
+        {"the person stops it", entries, [](std::size_t n, const std::string&) { return n < 3; },
+         "The export was stopped before certificate 3 of 6.", "2 of 6"},
+        {"a place is taken before the certificate is put there", entries + ",1|E1",
+         [&](std::size_t n, const std::string& fileName) {
+             if (n == 6) sixth = fileName;
+             if (n == 7) os::createFolders(file(sixth));
+             return true;
+         },
+         "The certificate of E6 could not be written: ", "7 of 7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.mount.empty() && !disk.mounted()) continue;
+        folder = os::joinPath(c.mount.empty() ? dbs.folder.path() : mount, c.name);
+        // The two exports' certificates differ, whenever they are made.
+        const std::string setQ1 = "UPDATE " + dbs.yearTable("CertificateInfo") + " SET Q1 = ?";
+        dbs.tds->Execute(setQ1, "QQAAB1001");
+        CreatePDFFilesforDigitalSignature(earlier, folder, "newRPTForm16_2017", kForm16Section);
+        const std::map<std::string, std::string> before = folderBytes(folder);
+        ASSERT_EQ(listedFiles(file("DigitalSignEmail.txt")).size(), 5u);
+        dbs.tds->Execute(setQ1, "QQAAB2001");
+        room = before.begin()->second.size() / 2;
+        ASSERT_GT(room, before.at("DigitalSignEmail.txt").size() + 8192);
+        CertificateExportSummary s = CreatePDFFilesforDigitalSignature(
+            c.list, folder, "newRPTForm16_2017", kForm16Section,
+            [&](std::size_t n, std::size_t, const std::string& fileName) {
+                return c.act(n, fileName);
+            });
+        fs::remove(os::joinPath(mount, "filler"));
+        EXPECT_EQ(folderBytes(folder), before);
+        EXPECT_EQ(stagingFolders(folder), std::vector<std::string>{});
+        EXPECT_TRUE(s.written.empty());
+        std::istringstream told(prompts().back());
+        std::string first, second, third;
+        std::getline(told, first);
+        std::getline(told, second);
+        std::getline(told, third);
+        EXPECT_EQ(first, "Nothing was published in " + folder +
+                             ": the folder and its DigitalSignEmail.txt are as they were before "
+                             "this export.");
+        EXPECT_EQ(second.rfind(c.why, 0), 0u) << second;
+        if (!c.mount.empty()) {
+            EXPECT_NE(second.find("Disk full: the disk mounted at '" + c.mount + "' is full"),
+                      std::string::npos)
+                << second;
+        }
+        EXPECT_EQ(third, std::string(c.made) +
+                             " certificate file(s) were written; none of them was put in the "
+                             "folder.");
+    }
 }
 
 TEST_F(CertificateExportTest, AnEmptyListWritesAnEmptySigningList) {

@@ -339,9 +339,9 @@ TEST_F(CertificatesWindowTest, BothRunsExportForDigitalSigning) {
     EXPECT_EQ(prompts().size(), 2u);  // the two summaries
 }
 
-// Close clicked between two certificates stops the export there; the window
-// is gone by the time the summary is shown, and the summary still names the
-// folder the certificates were written in.
+// Close clicked between two certificates stops the export there, which then
+// publishes nothing; the window is gone by the time the summary is shown,
+// and the summary still names the folder.
 TEST_F(CertificatesWindowTest, CloseDuringTheExportStopsItAndTheSummaryNamesTheFolder) {
     os::writeText(os::joinPath(dbs.folder.path(), kSettingsFileName), "DigitalSign=YES\n");
     const std::string folder = dbs.folder.file("signing/2016");
@@ -357,11 +357,13 @@ TEST_F(CertificatesWindowTest, CloseDuringTheExportStopsItAndTheSummaryNamesTheF
         driver->injectEvent(closeAtTheSecond);
         f.cmdProcess.click();
         EXPECT_TRUE(f.lastExport.stopped);
-        EXPECT_EQ(f.lastExport.written.size(), 1u);
+        EXPECT_TRUE(f.lastExport.written.empty());
     });
     ASSERT_FALSE(prompts().empty());
-    EXPECT_EQ(prompts().back().rfind("1 certificate file(s) written, 0 failed, in " + folder +
-                                         ".\nThe export was stopped",
+    EXPECT_EQ(prompts().back().rfind("Nothing was published in " + folder +
+                                         ": the folder and its DigitalSignEmail.txt are as they "
+                                         "were before this export.\nThe export was stopped "
+                                         "before certificate 2 of ",
                                      0),
               0u)
         << prompts().back();

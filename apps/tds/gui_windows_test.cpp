@@ -190,8 +190,9 @@ frmCertificates* shownCertificates() {
 
 // Form 16 exported for digital signing for every employee: the status line
 // tells which certificate of how many is written and its file, and Close
-// clicked meanwhile stops the export before the next certificate. The files
-// written until then stay, and DigitalSignEmail.txt lists exactly them.
+// clicked meanwhile stops the export before the next certificate. An export
+// stopped so publishes nothing: the folder has no certificate and no
+// DigitalSignEmail.txt, and the summary says so.
 TEST_F(GuiTest, CloseStopsTheExportForSigningBetweenCertificates) {
     const OpenedFolder opened = openDataFolder(folder.string());
     std::string settings = os::readAllText(opened.files.settings);
@@ -256,24 +257,13 @@ TEST_F(GuiTest, CloseStopsTheExportForSigningBetweenCertificates) {
     std::string of;
     caption >> n >> of >> m;
     EXPECT_EQ(m, 40) << shownWhenClosed;
-    const std::string next = shownWhenClosed.substr(shownWhenClosed.find(": ") + 2);
-    std::vector<std::string> pdfs;
-    for (const std::string& name : os::listFiles(out))
-        if (name != "DigitalSignEmail.txt") pdfs.push_back(name);
-    EXPECT_EQ(static_cast<int>(pdfs.size()), n - 1) << shownWhenClosed;
-    EXPECT_EQ(std::count(pdfs.begin(), pdfs.end(), next), 0) << next;
-    std::vector<std::string> listed;
-    std::istringstream list(os::readAllText(os::joinPath(out, "DigitalSignEmail.txt")));
-    for (std::string line; std::getline(list, line);) {
-        const std::size_t first = line.find(',');
-        listed.push_back(line.substr(first + 1, line.rfind(',') - first - 1));
-    }
-    std::sort(listed.begin(), listed.end());
-    EXPECT_EQ(listed, pdfs);
-    EXPECT_NE(summary.find(std::to_string(n - 1) + " certificate file(s) written, 0 failed"),
+    EXPECT_EQ(os::listFiles(out), std::vector<std::string>{});
+    EXPECT_EQ(summary.rfind("Nothing was published in " + out, 0), 0u) << summary;
+    EXPECT_NE(summary.find("\nThe export was stopped before certificate " + std::to_string(n) +
+                           " of 40.\n" + std::to_string(n - 1) +
+                           " of 40 certificate file(s) were written"),
               std::string::npos)
         << summary;
-    EXPECT_NE(summary.find("The export was stopped"), std::string::npos) << summary;
 }
 
 }  // namespace

@@ -112,18 +112,6 @@ std::vector<Entry> parseStore(std::string_view text) {
     return entries;
 }
 
-// Makes the store's folder and its missing parents the user's alone (0700,
-// whatever the umask): what the store keeps is nobody else's business, and a
-// config folder is made so as the desktop's own rules ask. Folders that are
-// there keep their modes.
-void createPrivateFolders(const std::filesystem::path& folder) {
-    std::error_code ec;
-    if (folder.empty() || std::filesystem::exists(std::filesystem::symlink_status(folder, ec)))
-        return;
-    createPrivateFolders(folder.parent_path());
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) raiseFileError(errno, true);
-}
-
 std::vector<Entry> loadStore() {
     const std::string file = settingsStoreFile();
     if (!fileExists(file)) return {};
@@ -174,6 +162,16 @@ auto findEntry(std::vector<Entry>& entries, std::string_view app, std::string_vi
 }
 
 }  // namespace
+
+// What the store keeps is nobody else's business, and a config folder is
+// made so as the desktop's own rules ask.
+void createPrivateFolders(const std::filesystem::path& folder) {
+    std::error_code ec;
+    if (folder.empty() || std::filesystem::exists(std::filesystem::symlink_status(folder, ec)))
+        return;
+    createPrivateFolders(folder.parent_path());
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) raiseFileError(errno, true);
+}
 
 std::string settingsStoreFile() {
     if (!overriddenFile().empty()) return overriddenFile();

@@ -4,6 +4,7 @@
 // compared without regard to letter case. The store is one file, by default
 // $XDG_CONFIG_HOME/kestrum/settings (or ~/.config/kestrum/settings), rewritten
 // whole and atomically on every change.
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -24,5 +25,10 @@ void DeleteSetting(std::string_view app, std::string_view section, std::string_v
 // back to the default.
 std::string settingsStoreFile();
 void setSettingsStoreFile(std::string path);
+
+// Makes `folder` and its missing parents the user's alone (0700, whatever the
+// umask), as the store's own folder is made; folders that are there keep
+// their modes. Raises vb::VbError when one cannot be made.
+void createPrivateFolders(const std::filesystem::path& folder);
 
 }  // namespace tds::os

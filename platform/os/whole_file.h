@@ -16,9 +16,10 @@ namespace tds::os {
 // 0600, in the same folder) and moved over `path` by commit() once synced.
 // Until then `path` keeps what it held; a WholeFile dropped before commit()
 // removes its partial file, and a killed run leaves at most that partial
-// beside `path`, never anything unfinished under it. What stands under
-// `path` is refused as openPrivateFile refuses it (a link, a folder, a pipe,
-// another user's file: 75 or 70), and left alone.
+// beside `path`, never anything unfinished under it, until
+// removeKilledRunsPartialFiles finds it. What stands under `path` is refused
+// as openPrivateFile refuses it (a link, a folder, a pipe, another user's
+// file: 75 or 70), and left alone.
 class WholeFile {
   public:
     explicit WholeFile(std::string path);
@@ -29,15 +30,18 @@ class WholeFile {
     // Where to write; closed by commit() or the destructor.
     std::FILE* stream() const { return file_; }
     const std::string& path() const { return path_; }
-    // Flushes, syncs and moves the file into place. A write that failed
+    // Flushes, syncs and moves the file into place (still holding its lock,
+    // so that it is never taken for a killed run's partial). A write that failed
     // raises the error raiseWriteError gives it (a full disk is error 61 in
     // words, naming the file and the disk) and removes the partial file.
     void commit();
 
   private:
     void discard();
+    void forgetNote();
 
     std::string path_, partial_;
+    std::string note_;  // the note of the partial, when one could be made
     std::FILE* file_ = nullptr;
 };
 
@@ -48,5 +52,16 @@ void checkWholeFileName(const std::string& path);
 
 // Creates or replaces `path` with `bytes`, whole or not at all (WholeFile).
 void replaceWholeFile(const std::string& path, std::string_view bytes);
+
+// While a WholeFile is written, its writer holds a lock on the partial file
+// and notes the partial's path in the user's notes of files being written (a
+// folder "unfinished-files" beside the per-user settings store, one small
+// file per partial). This removes every noted partial whose writer is gone
+// (a run killed while it wrote: nobody holds its lock) and the notes of
+// partials that are gone; a partial a live run writes, and a file nobody
+// noted, stay. Run when the component starts and before each export from the
+// preview, so that a killed export's partial does not lie beside the file
+// for ever.
+void removeKilledRunsPartialFiles();
 
 }  // namespace tds::os

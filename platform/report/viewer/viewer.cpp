@@ -7,6 +7,7 @@
 
 #include "platform/os/process.h"
 #include "platform/os/temp_files.h"
+#include "platform/os/whole_file.h"
 #include "platform/report/report_error.h"
 #include "platform/ui/form.h"
 #include "platform/ui/user_interface.h"
@@ -179,6 +180,8 @@ bool ReportViewer::writePages(Writing what, ExportFormat format, const std::stri
         if (cancel_ || !windowOpen()) throw WritingCancelled{};
     };
     const char* verb = what == Writing::Print ? "Printing" : "Exporting";
+    // A file an export killed half-way left, here or elsewhere, goes now.
+    os::removeKilledRunsPartialFiles();
     try {
         PageFile file(*report_, format, path);
         auto put = [&](const Page& page) {
