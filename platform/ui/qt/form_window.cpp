@@ -346,102 +346,125 @@ void FormWindow::applyGeometry(Binding& b) {
     if (b.widget->geometry() != place) b.widget->setGeometry(place);
 }
 
+// The frontend's own flow layout, for controls the model gives no place:
+// top to bottom in tab order, a label beside the input that follows it, the
+// command buttons in a row at the bottom right.
+
+std::vector<Binding*> FormWindow::autoPlacedChildren(Control* container) const {
+    std::vector<Binding*> kids;
+    for (Control* c : form_.controls()) {
+        Binding* b = bindingOf(c);
+        if (b && b->widget && c->Container() == container && !isDocked(c)) kids.push_back(b);
+    }
+    std::stable_sort(kids.begin(), kids.end(), [](Binding* a, Binding* b) {
+        return a->control->TabIndex() < b->control->TabIndex();
+    });
+    return kids;
+}
+
+namespace {
+
+// Places the command buttons in a row at the bottom right of what stands
+// above them (`right` and `y` move on past them).
+void placeButtonRow(const std::vector<Binding*>& buttons, int& right, int& y) {
+    if (buttons.empty()) return;
+    int total = 0, height = 0;
+    for (Binding* b : buttons) {
+        QSize s = b->widget->sizeHint().expandedTo(QSize(88, 0));
+        total += s.width() + kGap;
+        height = std::max(height, s.height());
+    }
+    total -= kGap;
+    right = std::max(right, kMargin + total);
+    int x = right - total;
+    y += kGap;
+    for (Binding* b : buttons) {
+        QSize s = b->widget->sizeHint().expandedTo(QSize(88, 0));
+        b->widget->setGeometry(x, y, s.width(), height);
+        x += s.width() + kGap;
+    }
+    y += height + kGap;
+}
+
+}  // namespace
+
+// The size a control the flow places asks for: containers as large as their
+// own flow, inputs and progress bars wide enough to use, lists, tables and
+// grids with room for a few columns and rows.
+QSize FormWindow::flowSize(Binding& b) {
+    Control* c = b.control;
+    QSize size = b.widget->sizeHint();
+    if (isContainer(c)) size = size.expandedTo(flow(c));
+    if (isInput(c)) size.setWidth(std::max(size.width(), 200));
+    if (qobject_cast<QAbstractItemView*>(b.widget) || b.widget->findChild<QAbstractItemView*>())
+        size = size.expandedTo(QSize(520, 200));
+    if (dynamic_cast<ProgressBar*>(c)) size.setWidth(std::max(size.width(), 240));
+    return size;
+}
+
+QSize FormWindow::flow(Control* container) {
+    const std::vector<Binding*> kids = autoPlacedChildren(container);
+    int top = kMargin;
+    if (container && dynamic_cast<Frame*>(container)) top += fontMetrics().height();
+    int right = 0, y = top, labelWidth = 0;
+    for (std::size_t i = 0; i + 1 < kids.size(); ++i)
+        if (dynamic_cast<Label*>(kids[i]->control) && isInput(kids[i + 1]->control))
+            labelWidth = std::max(labelWidth, kids[i]->widget->sizeHint().width());
+    // Children placed by the model still count for the container's size.
+    for (Binding* b : kids) {
+        if (b->autoPlaced) continue;
+        right = std::max(right, b->widget->geometry().right() + 1);
+        y = std::max(y, b->widget->geometry().bottom() + 1 + kGap);
+    }
+    std::vector<Binding*> buttons, rowLabels;
+    for (std::size_t i = 0; i < kids.size(); ++i) {
+        Binding* b = kids[i];
+        if (!b->autoPlaced) continue;
+        Control* c = b->control;
+        if (dynamic_cast<CommandButton*>(c)) {
+            buttons.push_back(b);
+            continue;
+        }
+        const QSize size = flowSize(*b);
+        if (dynamic_cast<Label*>(c) && i + 1 < kids.size() && kids[i + 1]->autoPlaced &&
+            isInput(kids[i + 1]->control)) {
+            // A label and its input side by side on one row.
+            Binding* input = kids[i + 1];
+            QSize inputSize = input->widget->sizeHint();
+            inputSize.setWidth(std::max(inputSize.width(), 200));
+            const int row = std::max(size.height(), inputSize.height());
+            b->widget->setGeometry(kMargin, y + (row - size.height()) / 2, labelWidth,
+                                   size.height());
+            const int x = kMargin + labelWidth + kGap;
+            input->widget->setGeometry(x, y, inputSize.width(), inputSize.height());
+            right = std::max(right, x + inputSize.width());
+            y += row + kGap;
+            ++i;
+            continue;
+        }
+        b->widget->setGeometry(kMargin, y, size.width(), size.height());
+        right = std::max(right, kMargin + size.width());
+        y += size.height() + kGap;
+        if (dynamic_cast<Label*>(c)) rowLabels.push_back(b);
+    }
+    placeButtonRow(buttons, right, y);
+    // A label alone on its row takes the row's width: its text changes as
+    // the program runs ("Calculating 17/200 ...") and must not be cut
+    // to the width of the text it first had.
+    for (Binding* b : rowLabels)
+        b->widget->resize(std::max(b->widget->width(), right - kMargin), b->widget->height());
+    QSize needed(right + kMargin, y - kGap + kMargin);
+    if (container) {
+        if (Binding* holder = bindingOf(container); holder && holder->autoPlaced)
+            holder->widget->resize(needed);
+    }
+    return needed;
+}
+
 void FormWindow::layout() {
     const double dpi = screenDpi();
     for (auto& b : bindings_)
         b->autoPlaced = b->widget && !hasGeometry(b->control) && !isDocked(b->control);
-
-    // Lays out the auto-placed children of `container` (nullptr: the form);
-    // returns the size they need, measured from the container's corner.
-    std::function<QSize(Control*)> flow = [&](Control* container) -> QSize {
-        std::vector<Binding*> kids;
-        for (Control* c : form_.controls()) {
-            Binding* b = bindingOf(c);
-            if (b && b->widget && c->Container() == container && !isDocked(c)) kids.push_back(b);
-        }
-        std::stable_sort(kids.begin(), kids.end(), [](Binding* a, Binding* b) {
-            return a->control->TabIndex() < b->control->TabIndex();
-        });
-        int top = kMargin;
-        if (container && dynamic_cast<Frame*>(container)) top += fontMetrics().height();
-        int right = 0, y = top, labelWidth = 0;
-        for (std::size_t i = 0; i + 1 < kids.size(); ++i)
-            if (dynamic_cast<Label*>(kids[i]->control) && isInput(kids[i + 1]->control))
-                labelWidth = std::max(labelWidth, kids[i]->widget->sizeHint().width());
-        // Children placed by the model still count for the container's size.
-        for (Binding* b : kids) {
-            if (b->autoPlaced) continue;
-            right = std::max(right, b->widget->geometry().right() + 1);
-            y = std::max(y, b->widget->geometry().bottom() + 1 + kGap);
-        }
-        std::vector<Binding*> buttons, rowLabels;
-        for (std::size_t i = 0; i < kids.size(); ++i) {
-            Binding* b = kids[i];
-            if (!b->autoPlaced) continue;
-            Control* c = b->control;
-            if (dynamic_cast<CommandButton*>(c)) {
-                buttons.push_back(b);
-                continue;
-            }
-            QSize size = b->widget->sizeHint();
-            if (isContainer(c)) size = size.expandedTo(flow(c));
-            if (isInput(c)) size.setWidth(std::max(size.width(), 200));
-            // Lists, tables and grids get room for a few columns and rows.
-            if (qobject_cast<QAbstractItemView*>(b->widget) ||
-                b->widget->findChild<QAbstractItemView*>())
-                size = size.expandedTo(QSize(520, 200));
-            if (dynamic_cast<ProgressBar*>(c)) size.setWidth(std::max(size.width(), 240));
-            if (dynamic_cast<Label*>(c) && i + 1 < kids.size() && kids[i + 1]->autoPlaced &&
-                isInput(kids[i + 1]->control)) {
-                Binding* input = kids[i + 1];
-                QSize inputSize = input->widget->sizeHint();
-                inputSize.setWidth(std::max(inputSize.width(), 200));
-                const int row = std::max(size.height(), inputSize.height());
-                b->widget->setGeometry(kMargin, y + (row - size.height()) / 2, labelWidth,
-                                       size.height());
-                const int x = kMargin + labelWidth + kGap;
-                input->widget->setGeometry(x, y, inputSize.width(), inputSize.height());
-                right = std::max(right, x + inputSize.width());
-                y += row + kGap;
-                ++i;
-                continue;
-            }
-            b->widget->setGeometry(kMargin, y, size.width(), size.height());
-            right = std::max(right, kMargin + size.width());
-            y += size.height() + kGap;
-            if (dynamic_cast<Label*>(c)) rowLabels.push_back(b);
-        }
-        if (!buttons.empty()) {
-            int total = 0, height = 0;
-            for (Binding* b : buttons) {
-                QSize s = b->widget->sizeHint().expandedTo(QSize(88, 0));
-                total += s.width() + kGap;
-                height = std::max(height, s.height());
-            }
-            total -= kGap;
-            right = std::max(right, kMargin + total);
-            int x = right - total;
-            y += kGap;
-            for (Binding* b : buttons) {
-                QSize s = b->widget->sizeHint().expandedTo(QSize(88, 0));
-                b->widget->setGeometry(x, y, s.width(), height);
-                x += s.width() + kGap;
-            }
-            y += height + kGap;
-        }
-        // A label alone on its row takes the row's width: its text changes as
-        // the program runs ("Calculating 17/200 ...") and must not be cut
-        // to the width of the text it first had.
-        for (Binding* b : rowLabels)
-            b->widget->resize(std::max(b->widget->width(), right - kMargin), b->widget->height());
-        QSize needed(right + kMargin, y - kGap + kMargin);
-        if (container) {
-            if (Binding* holder = bindingOf(container); holder && holder->autoPlaced)
-                holder->widget->resize(needed);
-        }
-        return needed;
-    };
-
     for (auto& b : bindings_) applyGeometry(*b);
     QSize content = flow(nullptr);
     // Docked picture boxes: along the bottom or top edge, the form's full width.

@@ -68,6 +68,11 @@ class FormWindow : public QDialog, public WidgetHost {
   private:
     void build();
     void layout();
+    // The flow layout of the controls the model gives no place, inside
+    // `container` (nullptr: the form): the size they need, from its corner.
+    QSize flow(Control* container);
+    std::vector<Binding*> autoPlacedChildren(Control* container) const;
+    QSize flowSize(Binding& b);
     // Docked picture boxes and the body under the menu bar, for the window's inside size.
     void placeBody(int width, int height);
     void applyGeometry(Binding& b);

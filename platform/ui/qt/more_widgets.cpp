@@ -152,6 +152,87 @@ class ResizeFollower : public QObject {
     std::function<void()> then_;
 };
 
+// The employee list's columns as the field list gives them: captions, hidden
+// or shown, and the least width of each (`least`: the designed width, never
+// narrower than the longest word of its caption, `headingWords`). Returns
+// the headings' font.
+QFont syncEmployeeColumns(QTableWidget& widget, const EmployeeGrid& c, std::vector<int>& least,
+                          std::vector<int>& headingWords) {
+    const auto& columns = c.columns();
+    const int count = static_cast<int>(columns.size());
+    if (widget.columnCount() != count) widget.setColumnCount(count);
+    least.assign(static_cast<std::size_t>(count), 0);
+    const double dpi = widget.logicalDpiX();
+    headingWords.assign(static_cast<std::size_t>(count), 0);
+    QFont heading = widget.horizontalHeader()->font();
+    heading.setPointSizeF(c.headingFontSize > 0 ? c.headingFontSize : 8.25);
+    if (widget.horizontalHeader()->font() != heading) widget.horizontalHeader()->setFont(heading);
+    const int margin = widget.style()->pixelMetric(QStyle::PM_HeaderMargin);
+    for (int col = 0; col < count; ++col) {
+        const auto& column = columns[static_cast<std::size_t>(col)];
+        QTableWidgetItem* head = widget.horizontalHeaderItem(col);
+        if (!head) widget.setHorizontalHeaderItem(col, head = new QTableWidgetItem);
+        if (head->text() != toQString(column.caption)) head->setText(toQString(column.caption));
+        if (widget.isColumnHidden(col) == column.visible)
+            widget.setColumnHidden(col, !column.visible);
+        int px = twipsToPixels(column.width, dpi);
+        int words = 0;
+        for (const QString& word : toQString(column.caption).split(' ', Qt::SkipEmptyParts))
+            words = std::max(words, QFontMetrics(heading).horizontalAdvance(word) + 2 * margin + 2);
+        if (px > 0) px = std::max(px, words);
+        least[static_cast<std::size_t>(col)] = px;
+        headingWords[static_cast<std::size_t>(col)] = words;
+    }
+    return heading;
+}
+
+// The employee list's rows: their height, the frame, and each cell's text in
+// its column's alignment, changed in place.
+void syncEmployeeRows(QTableWidget& widget, const EmployeeGrid& c) {
+    const auto& columns = c.columns();
+    const int count = static_cast<int>(columns.size());
+    const int rowHeight = std::max(QFontMetrics(widget.font()).height() + 2,
+                                   twipsToPixels(c.RowHeight(), widget.logicalDpiY()));
+    if (widget.verticalHeader()->defaultSectionSize() != rowHeight)
+        widget.verticalHeader()->setDefaultSectionSize(rowHeight);
+    const auto frame = c.BorderStyle() ? QFrame::Box : QFrame::StyledPanel;
+    if (widget.frameShape() != frame) widget.setFrameShape(frame);
+    resizeRows(widget, c.rowCount());
+    for (int r = 0; r < c.rowCount(); ++r) {
+        for (int col = 0; col < count; ++col) {
+            QTableWidgetItem* item = widget.item(r, col);
+            if (!item) widget.setItem(r, col, item = new QTableWidgetItem);
+            const QString text = toQString(c.cellText(r, col));
+            if (item->text() != text) item->setText(text);
+            const auto alignment = QVariant::fromValue(
+                qtAlignment(columns[static_cast<std::size_t>(col)].alignment) | Qt::AlignVCenter);
+            if (item->data(Qt::TextAlignmentRole) != alignment)
+                item->setData(Qt::TextAlignmentRole, alignment);
+        }
+    }
+}
+
+// Heading lines and row height, in the look the window gave the list; a
+// caption that wraps onto more lines than that gets the height it needs, so
+// no heading is cut.
+void fitEmployeeHeadings(QTableWidget& widget, const EmployeeGrid& c, const QFont& heading) {
+    const auto& columns = c.columns();
+    const int lines = std::max(1, c.HeadLines());
+    const int margin = widget.style()->pixelMetric(QStyle::PM_HeaderMargin);
+    int headerHeight = lines * QFontMetrics(heading).lineSpacing() + 8;
+    for (int col = 0; col < static_cast<int>(columns.size()); ++col) {
+        const auto& column = columns[static_cast<std::size_t>(col)];
+        if (!column.visible || column.caption.empty()) continue;
+        const int inside = std::max(1, widget.columnWidth(col) - 2 * margin);
+        const QRect needed = QFontMetrics(heading).boundingRect(QRect(0, 0, inside, 10000),
+                                                                Qt::AlignCenter | Qt::TextWordWrap,
+                                                                toQString(column.caption));
+        headerHeight = std::max(headerHeight, needed.height() + 2 * margin + 2);
+    }
+    if (widget.horizontalHeader()->height() != headerHeight)
+        widget.horizontalHeader()->setFixedHeight(headerHeight);
+}
+
 }  // namespace
 
 std::unique_ptr<Binding> formsComboBinding(WidgetHost& w, FormsComboBox& c, QWidget* parent) {
@@ -286,73 +367,11 @@ std::unique_ptr<Binding> employeeListBinding(WidgetHost& w, EmployeeGrid& c, QWi
                              dispatchUserAction(c, [&] { c.userSelectRow(row); });
                      });
     b->sync = [widget, &c, least, headingWords] {
-        const auto& columns = c.columns();
-        const int count = static_cast<int>(columns.size());
-        if (widget->columnCount() != count) widget->setColumnCount(count);
-        least->assign(static_cast<std::size_t>(count), 0);
-        const double dpi = widget->logicalDpiX();
-        headingWords->assign(static_cast<std::size_t>(count), 0);
-        QFont heading = widget->horizontalHeader()->font();
-        heading.setPointSizeF(c.headingFontSize > 0 ? c.headingFontSize : 8.25);
-        if (widget->horizontalHeader()->font() != heading)
-            widget->horizontalHeader()->setFont(heading);
-        for (int col = 0; col < count; ++col) {
-            const auto& column = columns[static_cast<std::size_t>(col)];
-            QTableWidgetItem* head = widget->horizontalHeaderItem(col);
-            if (!head) widget->setHorizontalHeaderItem(col, head = new QTableWidgetItem);
-            if (head->text() != toQString(column.caption)) head->setText(toQString(column.caption));
-            if (widget->isColumnHidden(col) == column.visible)
-                widget->setColumnHidden(col, !column.visible);
-            // Never narrower than the longest word of its caption.
-            int px = twipsToPixels(column.width, dpi);
-            const int margin = widget->style()->pixelMetric(QStyle::PM_HeaderMargin);
-            int words = 0;
-            for (const QString& word : toQString(column.caption).split(' ', Qt::SkipEmptyParts))
-                words =
-                    std::max(words, QFontMetrics(heading).horizontalAdvance(word) + 2 * margin + 2);
-            if (px > 0) px = std::max(px, words);
-            (*least)[static_cast<std::size_t>(col)] = px;
-            (*headingWords)[static_cast<std::size_t>(col)] = words;
-        }
-        const int rowHeight = std::max(QFontMetrics(widget->font()).height() + 2,
-                                       twipsToPixels(c.RowHeight(), widget->logicalDpiY()));
-        if (widget->verticalHeader()->defaultSectionSize() != rowHeight)
-            widget->verticalHeader()->setDefaultSectionSize(rowHeight);
-        const auto frame = c.BorderStyle() ? QFrame::Box : QFrame::StyledPanel;
-        if (widget->frameShape() != frame) widget->setFrameShape(frame);
-        resizeRows(*widget, c.rowCount());
-        for (int r = 0; r < c.rowCount(); ++r) {
-            for (int col = 0; col < count; ++col) {
-                QTableWidgetItem* item = widget->item(r, col);
-                if (!item) widget->setItem(r, col, item = new QTableWidgetItem);
-                const QString text = toQString(c.cellText(r, col));
-                if (item->text() != text) item->setText(text);
-                const auto alignment = QVariant::fromValue(
-                    qtAlignment(columns[static_cast<std::size_t>(col)].alignment) |
-                    Qt::AlignVCenter);
-                if (item->data(Qt::TextAlignmentRole) != alignment)
-                    item->setData(Qt::TextAlignmentRole, alignment);
-            }
-        }
+        const QFont heading = syncEmployeeColumns(*widget, c, *least, *headingWords);
+        syncEmployeeRows(*widget, c);
         // The columns fitted to their texts, then the headings to the columns.
         fitEmployeeColumns(*widget, *least, *headingWords);
-        // Heading lines and row height, in the look the window gave the list;
-        // a caption that wraps onto more lines than that gets the height it
-        // needs, so no heading is cut.
-        const int lines = std::max(1, c.HeadLines());
-        const int margin = widget->style()->pixelMetric(QStyle::PM_HeaderMargin);
-        int headerHeight = lines * QFontMetrics(heading).lineSpacing() + 8;
-        for (int col = 0; col < count; ++col) {
-            const auto& column = columns[static_cast<std::size_t>(col)];
-            if (!column.visible || column.caption.empty()) continue;
-            const int inside = std::max(1, widget->columnWidth(col) - 2 * margin);
-            const QRect needed = QFontMetrics(heading).boundingRect(
-                QRect(0, 0, inside, 10000), Qt::AlignCenter | Qt::TextWordWrap,
-                toQString(column.caption));
-            headerHeight = std::max(headerHeight, needed.height() + 2 * margin + 2);
-        }
-        if (widget->horizontalHeader()->height() != headerHeight)
-            widget->horizontalHeader()->setFixedHeight(headerHeight);
+        fitEmployeeHeadings(*widget, c, heading);
         const int current = c.currentRow();
         if (current != widget->currentRow()) {
             if (current >= 0)
