@@ -16,7 +16,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -229,7 +228,8 @@ std::string shownText(QWidget* w) {
     if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText().toStdString();
     if (auto* p = qobject_cast<QPlainTextEdit*>(w)) return p->toPlainText().toStdString();
     if (auto* t = qobject_cast<QTextEdit*>(w)) return t->toPlainText().toStdString();
-    if (auto* d = w->findChild<QDateEdit*>()) return d->text().toStdString();
+    if (auto* d = w->findChild<QLineEdit*>("DateEntry", Qt::FindDirectChildrenOnly))
+        return d->text().toStdString();
     return {};
 }
 
