@@ -280,7 +280,9 @@ TEST_F(GuiDatePickerTest, TheMultipleEntryDateTakesADateTypedEachWay) {
               }));
 }
 
-// The calculators' dates of retirement, ticked, take each way.
+// The calculators' dates of retirement show nothing while they are unticked
+// for an employee with no date of retirement (not 30/12/1899), and ticked
+// they take each way.
 TEST_F(GuiDatePickerTest, TheCalculatorsDatesOfRetirementTakeADateTypedEachWay) {
     std::vector<std::string> gratuity, leave;
     auto calculator = [](const std::string& head) {
@@ -291,8 +293,11 @@ TEST_F(GuiDatePickerTest, TheCalculatorsDatesOfRetirementTakeADateTypedEachWay) 
                                                    pressButton(w, w.cmdNSCCalculator);
                                                });
     };
-    // The tick clicked, and Tab from it to the date.
-    auto tickAndType = [](ui::Form& w, ui::DTPicker& date, std::vector<std::string>& seen) {
+    // What the date shows unticked; the tick clicked, and Tab from it to the date.
+    std::vector<std::string> unticked;
+    auto tickAndType = [&unticked](ui::Form& w, ui::DTPicker& date,
+                                   std::vector<std::string>& seen) {
+        unticked.push_back(kit::widgetOf(w, date)->text);
         kit::clickAt(w, date, 7, kit::widgetOf(w, date)->height / 2);
         ASSERT_TRUE(date.checked());
         kit::pressKey(ui::vbKeyTab);
@@ -325,6 +330,7 @@ TEST_F(GuiDatePickerTest, TheCalculatorsDatesOfRetirementTakeADateTypedEachWay) 
                   "FrmDeclarationEmployeeList",
                   [](FrmDeclarationEmployeeList& w) { pressButton(w, w.cmdClose); })});
     EXPECT_EQ(failure, "");
+    EXPECT_EQ(unticked, (std::vector<std::string>{"", ""}));
     auto same = [](const std::string& d) { return d; };
     EXPECT_EQ(gratuity, expectedWays("chkGrativityActApp", same, namedParts));
     EXPECT_EQ(leave, expectedWays("TxtLeaveEncashment", same, namedParts));

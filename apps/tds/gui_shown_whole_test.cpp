@@ -1,16 +1,14 @@
 // What a clerk reads in the windows is shown as it should be: amounts
-// right-aligned in the declaration list, an unticked date of retirement
-// empty, and each line of the workbook's list of errors whole.
+// right-aligned in the declaration list, and each line of the workbook's
+// list of errors whole.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "apps/tds/gui_fixture_test.h"
-#include "declarations/frm_decalaration_detail.h"
 #include "declarations/frm_decalaration_list.h"
 #include "declarations/frm_declaration_employee_list.h"
-#include "declarations/frm_grativity_calculation.h"
 #include "return_workbook/frm_quarterly_return.h"
 #include "return_workbook/return_columns.h"
 
@@ -22,12 +20,9 @@ namespace kit = ui::qt::testkit;
 using GuiShownWholeTest = HostGuiTest;
 
 // The first employee's declarations: the made amounts stand right-aligned
-// as the declared ones do. A new declaration's gratuity calculator shows
-// its date of retirement empty while it is unticked, not 30/12/1899.
-TEST_F(GuiShownWholeTest, DeclarationAmountsStandRightAndNoRetirementDateShowsEmpty) {
+// as the declared ones do.
+TEST_F(GuiShownWholeTest, TheDeclarationListsAmountsStandRightAligned) {
     std::vector<kit::ColumnView> columns;
-    std::string retirement = "(not seen)";
-    bool ticked = true;
     const std::string failure =
         tour({fromMenu('D'),
               inWindow<FrmDeclarationEmployeeList>("FrmDeclarationEmployeeList",
@@ -35,26 +30,8 @@ TEST_F(GuiShownWholeTest, DeclarationAmountsStandRightAndNoRetirementDateShowsEm
               inWindow<frmDecalarationList>("frmDecalarationList",
                                             [&](frmDecalarationList& w) {
                                                 columns = kit::tableColumns(w, w.EmpList1);
-                                                kit::pressKey('N', ui::vbAltMask);
+                                                kit::pressKey('C', ui::vbAltMask);
                                             }),
-              inWindow<frmDecalarationDetail>("frmDecalarationDetail",
-                                              [](frmDecalarationDetail& w) {
-                                                  kit::typeText("Gratuity");
-                                                  pressButton(w, w.cmdNSCCalculator);
-                                              }),
-              inWindow<frmGrativityCalculation>("frmGrativityCalculation",
-                                                [&](frmGrativityCalculation& w) {
-                                                    retirement = kit::widgetOf(w, w.DTP)->text;
-                                                    ticked = w.DTP.checked();
-                                                    EXPECT_TRUE(kit::grab(
-                                                        &w, screenshot("gratuity_no_retirement")));
-                                                    pressButton(w, w.cmdClose);
-                                                }),
-              inWindow<frmDecalarationDetail>(
-                  "frmDecalarationDetail",
-                  [](frmDecalarationDetail& w) { pressButton(w, w.cmdCancel); }),
-              inWindow<frmDecalarationList>("frmDecalarationList",
-                                            [](auto&) { kit::pressKey('C', ui::vbAltMask); }),
               inWindow<FrmDeclarationEmployeeList>(
                   "FrmDeclarationEmployeeList",
                   [](FrmDeclarationEmployeeList& w) { pressButton(w, w.cmdClose); })});
@@ -67,8 +44,6 @@ TEST_F(GuiShownWholeTest, DeclarationAmountsStandRightAndNoRetirementDateShowsEm
         EXPECT_EQ(c.figuresRightAligned, c.figureCells) << c.header;
     }
     EXPECT_EQ(amounts, 2);
-    EXPECT_FALSE(ticked);
-    EXPECT_EQ(retirement, "");
 }
 
 // The first quarter's workbook with a BSR code of six digits typed into its
