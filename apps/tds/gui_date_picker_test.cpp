@@ -207,7 +207,7 @@ TEST_F(GuiDatePickerTest, Form16PrintsTheDateOfIssueTypedAndNeverAYearRefused) {
                                        seen = typeEachWay(w, w.dtpDateofIssue,
                                                           [&w] { return w.txtPlace.Text(); });
                                        ASSERT_TRUE(tabTo(w, w.dtpDateofIssue));
-                                       kit::typeText("31/12/3201");
+                                       kit::typeText("20/12/3201");
                                    }),
          {"the year is refused", [] { return kit::dialogReady() && kit::messageBox(); },
           [&] {
@@ -248,7 +248,7 @@ TEST_F(GuiDatePickerTest, Form16PrintsTheDateOfIssueTypedAndNeverAYearRefused) {
     EXPECT_EQ(failure, "");
     EXPECT_EQ(seen, expectedWays("txtPlace", [](const std::string&) { return "Pune"; }));
     EXPECT_EQ(message,
-              "The date 31/12/3201 cannot be taken here: the dates run from 01/01/1900 to "
+              "The date 20/12/3201 cannot be taken here: the dates run from 01/01/1900 to "
               "31/12/2099. The box keeps 20/12/2015.");
     EXPECT_EQ(shownAfter, "20/12/2015");
     EXPECT_EQ(focusAfter, "dtpDateofIssue");

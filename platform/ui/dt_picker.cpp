@@ -450,7 +450,7 @@ bool DTPicker::completePart() {
         refuse("");
         return false;
     }
-    if (part_ + 1 >= static_cast<int>(typed.size())) takeFields();
+    takeFields();
     return true;
 }
 

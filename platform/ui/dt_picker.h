@@ -16,18 +16,17 @@
 // at its first part. A chooser with a tick box is one Tab stop with it:
 // Space ticks or unticks it, and while it is unticked nothing is typed.
 //
-// The parts typed are taken together, as the chooser's new value (Change
-// fires): once the last part is complete, when Up or Down steps a part, and
-// when the chooser is left (Tab, or whatever the person does next
-// elsewhere); until then the chooser keeps its date. The chooser takes the
-// dates from 01/01/1900 to 31/12/2099 (within MinDate..MaxDate when they are
-// set): dates of joining and of purchases go back decades, and a year outside
-// these is a slip of the keys. A year outside them is refused as soon as its
-// part is complete or left, and a day its month does not have when the
-// chooser is left (Tab, or whatever the person does next elsewhere): a
-// message names the date typed and the dates the chooser takes, and the box
-// shows its date again, the last good one, which nothing of the refused entry
-// reached.
+// Each part is taken as soon as it is complete (filled, or left by a
+// separator, an arrow, Tab, or whatever the person does next elsewhere) or
+// stepped: whenever the parts then make a date the chooser takes, that date
+// is its value at once (Change fires), so Tab out keeps the date shown. The
+// chooser takes the dates from 01/01/1900 to 31/12/2099 (within
+// MinDate..MaxDate when they are set): dates of joining and of purchases go
+// back decades, and a year outside these is a slip of the keys. A year
+// outside them is refused as soon as its part is complete, and a day its
+// month does not have when the chooser is left: a message names the date
+// typed and the dates the chooser takes, and the box shows its last good
+// date again, which no refused part reached.
 #include <functional>
 #include <optional>
 #include <string>
@@ -160,8 +159,8 @@ class DTPicker : public StatefulControl<DTPickerData> {
     // Starts an entry from the date shown, when none is under way.
     void beginEntry();
     // The part being typed is complete (filled, or left): a year outside the
-    // chooser's years is refused; the last part complete, the parts are
-    // taken when they make a date. False when refused.
+    // chooser's years is refused; otherwise the parts are taken when they
+    // make a date. False when refused.
     bool completePart();
     // Takes the parts when they make a date the chooser takes.
     void takeFields();

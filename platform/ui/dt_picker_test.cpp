@@ -100,7 +100,7 @@ TEST_F(DatePickerTypingTest, EachWayOfTypingGivesTheDateTyped) {
         // The parts chosen with the arrows, the year first.
         {"15/04/2015", "RR2016L06LL15T", "15/06/2016", ""},
         {"15/04/2015", "L2016", "15/04/2016", ""},
-        {"15/04/2015", "E1999H0102T", "01/02/1999", ""},
+        {"15/04/2015", "E1999H0102", "01/02/1999", ""},
         // Ctrl+A, then the whole date from its first part.
         {"15/04/2015", "RA15062016T", "15/06/2016", ""},
         // The day and the month may not fit until both are typed.
@@ -114,10 +114,11 @@ TEST_F(DatePickerTypingTest, EachWayOfTypingGivesTheDateTyped) {
         // Tab takes a part half typed.
         {"15/04/2015", "1T", "01/04/2015", ""},
         // Years no payroll holds are refused as soon as they are typed.
-        {"15/04/2015", "15063201", "15/04/2015",
+        // (the day and the month taken as they were typed).
+        {"15/04/2015", "15063201", "15/06/2015",
          "The date 15/06/3201 cannot be taken here: the dates run from 01/01/1900 to 31/12/2099. "
-         "The box keeps 15/04/2015."},
-        {"15/04/2015", "1506201T", "15/04/2015", "The date 15/06/201 cannot be taken here"},
+         "The box keeps 15/06/2015."},
+        {"15/04/2015", "1506201T", "15/06/2015", "The date 15/06/201 cannot be taken here"},
         {"15/04/2015", "E1032", "15/04/2015", "The date 15/04/1032 cannot be taken here"},
         {"15/04/2015", "31/06/2015T", "15/04/2015",
          "The date 31/06/2015 cannot be taken here: June 2015 has no day 31"},
@@ -139,7 +140,7 @@ TEST_F(DatePickerTypingTest, EachWayOfTypingGivesTheDateTyped) {
             ASSERT_TRUE(said) << "no message";
             EXPECT_EQ(driver->msgBoxes().back().prompt.rfind(c.message, 0), 0u)
                 << driver->msgBoxes().back().prompt;
-            EXPECT_EQ(d.shownText(), c.start) << "the box shows its date again";
+            EXPECT_EQ(d.shownText(), c.date) << "the box shows its date again";
             if (keysThen.back() == 'T') {
                 EXPECT_TRUE(d.hasFocus()) << "Tab out of a refused date";
             }
@@ -152,9 +153,8 @@ TEST_F(DatePickerTypingTest, EachWayOfTypingGivesTheDateTyped) {
     }
 }
 
-// The parts typed become the chooser's value together, once the last one is
-// typed: nothing half typed or impossible reaches it, nor a part of an entry
-// that is refused.
+// Each part typed is taken as it is complete: nothing half typed or
+// impossible reaches the chooser.
 TEST_F(DatePickerTypingTest, ChangeFiresOnlyForWholeDates) {
     DTPicker& d = form->dtpDate;
     d.Value(*vb::parseDate("15/04/2015"));
@@ -171,7 +171,7 @@ TEST_F(DatePickerTypingTest, ChangeFiresOnlyForWholeDates) {
     keys(d, "20");
     EXPECT_EQ(d.shownText(), "31/03/20");
     keys(d, "16");
-    EXPECT_EQ(seen, (std::vector<std::string>{"31/03/2016"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"31/03/2015", "31/03/2016"}));
     EXPECT_FALSE(d.entryPending());
 }
 
@@ -199,8 +199,6 @@ TEST_F(DatePickerTypingTest, TheBoxShowsThePartsOfItsFormat) {
     EXPECT_EQ(r.selectedSpan(), (std::pair<int, int>{11, 2}));
     keys(r, "A");
     EXPECT_EQ(r.selectedSpan(), (std::pair<int, int>{0, 26}));
-    EXPECT_EQ(vb::dateText(r.date()), "15/06/2016") << "the day typed is not taken yet";
-    EXPECT_TRUE(r.leave());
     EXPECT_EQ(vb::dateText(r.date()), "10/06/2016");
 }
 
