@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QStyleOption>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -174,9 +175,10 @@ class DateEntry : public QLineEdit {
         event->ignore();
     }
 
-    // A click selects the part it lands on (once the focus is here).
+    // A click selects the part it lands on, once the focus is here (or will
+    // be, when the click also brings the window to the front).
     void mousePressEvent(QMouseEvent* event) override {
-        if (event->button() != Qt::LeftButton || !hasFocus()) return;
+        if (event->button() != Qt::LeftButton || window()->focusWidget() != this) return;
         const int at = cursorPositionAt(event->position().toPoint());
         dispatchUserAction(c_, [&] { c_.selectPartAt(at); });
     }
@@ -219,15 +221,15 @@ class DateEntry : public QLineEdit {
         DateEntry& entry_;
     };
 
+    // The arrow of a drop-down list, as the desktop's style draws it.
     QIcon arrowIcon() const {
-        QPixmap arrow(9, 9);
+        QPixmap arrow(16, 16);
         arrow.fill(Qt::transparent);
         QPainter paint(&arrow);
-        paint.setRenderHint(QPainter::Antialiasing);
-        paint.setPen(Qt::NoPen);
-        paint.setBrush(palette().color(QPalette::Text));
-        const QPointF corners[] = {{0.5, 2.5}, {8.5, 2.5}, {4.5, 7}};
-        paint.drawPolygon(corners, 3);
+        QStyleOption option;
+        option.initFrom(this);
+        option.rect = QRect(4, 4, 8, 8);
+        style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &option, &paint, this);
         return QIcon(arrow);
     }
 
