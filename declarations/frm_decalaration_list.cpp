@@ -120,7 +120,9 @@ void frmDecalarationList::UpdateListControl() {
     EmpList1.column(1).visible = false;
     EmpList1.column("DOT").alignment = 0;
     EmpList1.column("TDSHeadDescription").alignment = 0;
+    // Every amount stands right-aligned, the made ones as the declared.
     EmpList1.column("Decalartion").alignment = 1;
+    EmpList1.column("Actual").alignment = 1;
     EmpList1.column("Remarks").visible = true;
 }
 

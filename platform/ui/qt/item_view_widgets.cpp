@@ -85,6 +85,56 @@ class KeyedList : public QTreeWidget {
     std::function<void(QTreeWidgetItem*)> moved_;
 };
 
+// A tree whose lines are shown whole: a text longer than the tree is wide
+// wraps onto further lines of its row, as the workbook's list of errors
+// holds long ones. Its rows are laid out again whenever its width changes.
+class WrappingTree : public QTreeWidget {
+  public:
+    explicit WrappingTree(QWidget* parent) : QTreeWidget(parent) {
+        setWordWrap(true);
+        setTextElideMode(Qt::ElideNone);
+        setItemDelegate(new RowHeights(*this));
+    }
+
+  protected:
+    bool viewportEvent(QEvent* event) override {
+        if (event->type() == QEvent::Resize) scheduleDelayedItemsLayout();
+        return QTreeWidget::viewportEvent(event);
+    }
+
+  private:
+    // Each row as high as its text needs where the row's text stands, right
+    // of the indentation of its depth, its tick and its picture.
+    class RowHeights : public QStyledItemDelegate {
+      public:
+        explicit RowHeights(WrappingTree& tree) : QStyledItemDelegate(&tree), tree_(tree) {}
+        QSize sizeHint(const QStyleOptionViewItem& option,
+                       const QModelIndex& index) const override {
+            QSize size = QStyledItemDelegate::sizeHint(option, index);
+            int depth = tree_.rootIsDecorated() ? 1 : 0;
+            for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) ++depth;
+            QStyleOptionViewItem row = option;
+            initStyleOption(&row, index);
+            const int left = tree_.indentation() * depth;
+            row.rect = QRect(left, 0, tree_.viewport()->width() - left, size.height());
+            const QRect text =
+                tree_.style()->subElementRect(QStyle::SE_ItemViewItemText, &row, &tree_);
+            const int margin =
+                tree_.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &row, &tree_) + 1;
+            const int room = text.width() - 2 * margin;
+            if (room <= 0) return size;
+            const QRect needed = row.fontMetrics.boundingRect(QRect(0, 0, room, 1 << 20),
+                                                              Qt::TextWordWrap, row.text);
+            size.setHeight(std::max(size.height(),
+                                    needed.height() + size.height() - row.fontMetrics.height()));
+            return size;
+        }
+
+      private:
+        WrappingTree& tree_;
+    };
+};
+
 }  // namespace
 
 std::unique_ptr<Binding> listViewBinding(WidgetHost& w, ListView& c, QWidget* parent) {
@@ -184,7 +234,7 @@ std::unique_ptr<Binding> listViewBinding(WidgetHost& w, ListView& c, QWidget* pa
 
 std::unique_ptr<Binding> treeViewBinding(WidgetHost& w, TreeView& c, QWidget* parent) {
     auto b = std::make_unique<Binding>();
-    auto* widget = new QTreeWidget(parent);
+    auto* widget = new WrappingTree(parent);
     widget->setHeaderHidden(true);
     b->widget = b->focus = widget;
     auto nodeOf = [&c](QTreeWidgetItem* row) -> Node* {

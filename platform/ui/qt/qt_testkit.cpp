@@ -16,7 +16,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -56,6 +55,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "platform/ui/qt/dispatch.h"
@@ -229,7 +229,8 @@ std::string shownText(QWidget* w) {
     if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText().toStdString();
     if (auto* p = qobject_cast<QPlainTextEdit*>(w)) return p->toPlainText().toStdString();
     if (auto* t = qobject_cast<QTextEdit*>(w)) return t->toPlainText().toStdString();
-    if (auto* d = w->findChild<QDateEdit*>()) return d->text().toStdString();
+    if (auto* d = w->findChild<QLineEdit*>("DateEntry", Qt::FindDirectChildrenOnly))
+        return d->text().toStdString();
     return {};
 }
 
@@ -1534,6 +1535,46 @@ bool clickTreeNode(const Form& form, const Control& tree, const std::string& tex
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                       view->visualItemRect(found.front()).center());
     return true;
+}
+
+std::vector<TreeRowView> treeRows(const Form& form, const Control& tree) {
+    std::vector<TreeRowView> rows;
+    auto* view = qobject_cast<QTreeWidget*>(listWidget(form, tree));
+    if (!view) return rows;
+    const int inView = view->viewport()->width();
+    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) {
+        // Where the row's text is drawn, cut at the tree's right edge, and
+        // the room its text needs there.
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.rect = view->visualItemRect(item);
+        option.text = item->text(0);
+        const QVariant own = item->data(0, Qt::FontRole);
+        option.font = own.isValid() ? own.value<QFont>().resolve(view->font()) : view->font();
+        option.fontMetrics = QFontMetrics(option.font);
+        option.features = QStyleOptionViewItem::HasDisplay;
+        if (view->wordWrap()) option.features |= QStyleOptionViewItem::WrapText;
+        if (!item->data(0, Qt::CheckStateRole).isNull())
+            option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        QRect text = view->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, view);
+        const int margin =
+            view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, view) + 1;
+        text.setRight(std::min(text.right(), inView - 1) - margin);
+        text.setLeft(text.left() + margin);
+        const QRect needed = option.fontMetrics.boundingRect(
+            QRect(0, 0, std::max(1, text.width()), 1 << 20),
+            view->wordWrap() ? int(Qt::TextWordWrap) : 0, option.text);
+        // A row a little lower than a line of its font still shows the line;
+        // a line of a wrapped text left below it does not.
+        rows.push_back(
+            {option.text.toStdString(),
+             needed.width() <= text.width() &&
+                 needed.height() <= option.rect.height() + option.fontMetrics.lineSpacing() / 2});
+        if (item->isExpanded())
+            for (int i = 0; i < item->childCount(); ++i) walk(item->child(i));
+    };
+    for (int i = 0; i < view->topLevelItemCount(); ++i) walk(view->topLevelItem(i));
+    return rows;
 }
 
 bool listItemTicked(const Form& form, const Control& list, int index) {

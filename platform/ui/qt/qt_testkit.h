@@ -317,6 +317,14 @@ bool doubleClickListItem(const Form& form, const Control& list, int index);
 // the branches above it are opened first by a click on their arrows. False
 // when no node shows that text.
 bool clickTreeNode(const Form& form, const Control& tree, const std::string& text);
+// The rows a tree view draws, top down (those under a closed branch left
+// out): each node's text, and whether its row shows all of it (no word cut
+// off at the tree's edge, none left below the row).
+struct TreeRowView {
+    std::string text;
+    bool whole = true;
+};
+std::vector<TreeRowView> treeRows(const Form& form, const Control& tree);
 // What a list view draws: the colour of each row shown (0x00BBGGRR, read at
 // the row's right end, past its texts) and of its last pixel line there, and
 // whether its column headers are flat (one plain face from top to bottom, not
