@@ -27,11 +27,6 @@ const char* const kMonthNames[] = {"January",   "February", "March",    "April",
                                    "May",       "June",     "July",     "August",
                                    "September", "October",  "November", "December"};
 
-db::Database& required(const std::shared_ptr<db::Database>& database) {
-    if (!database) throw vb::VbError(vb::kObjectNotSet);
-    return *database;
-}
-
 // Ids and head codes compare without regard to case, as the database does.
 std::string key(const std::string& text) {
     return vb::UCase(text);
@@ -186,8 +181,8 @@ class MasterBuild {
                 std::vector<const TdsHeadEntry*> used, std::string sumList,
                 std::vector<long> months)
         : ctx_(context()),
-          temp_(required(ctx_.TempDatabase)),
-          company_(required(ctx_.CompanyDatabase)),
+          temp_(handedDatabase(HostDatabase::Temp)),
+          company_(handedDatabase(HostDatabase::Company)),
           progress_(progress),
           range_(range),
           used_(std::move(used)),
@@ -676,8 +671,8 @@ std::string FilterForTable(const std::string& filter, const std::string& table) 
 
 std::vector<RefusedMasterRow> PrepareProjectionMaster(const ProjectionProgress& progress) {
     Context& ctx = context();
-    db::Database& temp = required(ctx.TempDatabase);
-    db::Database& company = required(ctx.CompanyDatabase);
+    db::Database& temp = handedDatabase(HostDatabase::Temp);
+    db::Database& company = handedDatabase(HostDatabase::Company);
 
     // 1. The month range and the heads with their sums.
     const MonthRange range = monthRange(ctx);
@@ -716,7 +711,7 @@ std::vector<RefusedMasterRow> PrepareProjectionMaster(const ProjectionProgress& 
 }
 
 void ShiftProjectionMasterMarchToFeb() {
-    db::Database& temp = required(context().TempDatabase);
+    db::Database& temp = handedDatabase(HostDatabase::Temp);
     // Every column of the master, unshifted and shifted.
     std::string columns;
     std::string shifted;
@@ -751,7 +746,7 @@ long GetLastPayrollMonth(db::Database& database) {
 }
 
 bool PayrollMonthExists(const std::string& yyyymm) {
-    db::Database& temp = required(context().TempDatabase);
+    db::Database& temp = handedDatabase(HostDatabase::Temp);
     auto rs = temp.OpenRecordset("SELECT Monthval FROM PayrollData WHERE Val(Monthval) = ?",
                                  vb::Val(yyyymm));
     return !rs.Eof();

@@ -229,8 +229,9 @@ RunEnd runInTransaction(db::Database& temp, const ProjectionOptions& options,
 bool RunTaxProjection(const ProjectionOptions& options, const ProjectionProgress& progress) {
     Context& ctx = context();
     ctx.ProjectionCancelled = false;
-    if (!ctx.TempDatabase || !ctx.CompanyDatabase || !ctx.TdsDatabase)
-        throw vb::VbError(vb::kObjectNotSet);
+    db::Database& temp = handedDatabase(HostDatabase::Temp);
+    db::Database& company = handedDatabase(HostDatabase::Company);
+    db::Database& tds = handedDatabase(HostDatabase::Tds);
     // The age tests count an employee's years to the financial year's last
     // day: without it every senior citizen would be taxed as a young one.
     if (ctx.FinancialYearEnd.serial == 0)
@@ -238,9 +239,6 @@ bool RunTaxProjection(const ProjectionOptions& options, const ProjectionProgress
                           "The financial year is not set: the payroll program calls "
                           "TDSMain::SetFinancialYear after AssignAssessmentYear, before it asks "
                           "for a projection (share/doc/kestrum/host.md, step 5).");
-    db::Database& temp = *ctx.TempDatabase;
-    db::Database& company = *ctx.CompanyDatabase;
-    db::Database& tds = *ctx.TdsDatabase;
     // The run is one transaction in each database it writes: the results in
     // the Temp DB and the employees' tax information rows in the company
     // database. A run that fails leaves both as they were before it, the
