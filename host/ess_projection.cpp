@@ -45,7 +45,8 @@ void RunProjectionForESS(vb::Variant& lbl, bool& isprojected) {
     RunTaxProjection({.reimbursementLimit = !projected,
                       .declaredInvestments = projected,
                       .projectedCoverage = projected,
-                      .previousEmployerIncome = true},
+                      .previousEmployerIncome = true,
+                      .nobodyIsAFailure = true},
                      LabelProgress(*label));
 }
 

@@ -146,7 +146,7 @@ RunEnd runInTransaction(db::Database& temp, const ProjectionOptions& options,
     if (ctx.ProjectionCancelled) return {};
     // A host's filter that matches nobody of the year's payroll would leave
     // empty results in place of the last run's.
-    if (!vb::Trim(ctx.PassedEmpsFilter).empty() &&
+    if (options.nobodyIsAFailure && !vb::Trim(ctx.PassedEmpsFilter).empty() &&
         temp.OpenRecordset("SELECT TOP 1 Empid FROM ProjectionMaster").Eof())
         return {false, "No employee of the employee filter (" + vb::Trim(ctx.PassedEmpsFilter) +
                            ") is in a payroll month processed in the financial year " +

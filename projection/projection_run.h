@@ -28,6 +28,11 @@ struct ProjectionOptions {
     // The on-spot snapshot of an earlier run (tbl_OnSpotTDS) emptied first,
     // as the projection window does before an ordinary run.
     bool emptyOnSpotSnapshot = false;
+    // A non-empty employee filter that matches nobody of the year's payroll
+    // is a mistake of the caller's (the host's filter): the run keeps
+    // nothing and says so. Else such a run projects nobody and goes through
+    // (a window's one employee who was paid in no month of the year).
+    bool nobodyIsAFailure = false;
 };
 
 // Runs the projection for the employees of PassedEmpsFilter, handing its
@@ -41,8 +46,8 @@ struct ProjectionOptions {
 // false: a run whose ProjectionMaster rows the Temp DB refused (the message
 // names each employee, the months and the database's reason: the master is
 // short of those months, and the employees after him in each were not read),
-// and a run whose non-empty employee filter matches nobody of the year's
-// payroll. The previous results, and the tax information rows the payroll
+// and, with nobodyIsAFailure, a run whose non-empty employee filter matches
+// nobody of the year's payroll. The previous results, and the tax information rows the payroll
 // deducts from, stay those of the last run that went through.
 //
 // A run writes two files, which cannot be committed as one: the results in

@@ -382,14 +382,17 @@ TEST_F(ProjectionRunTest, ARefusedMasterRowKeepsNothingAndNamesWhoWhenAndWhy) {
 }
 
 // A host's filter that matches nobody of the year's payroll projects nobody
-// and says so; the last results stand.
+// and says so; the last results stand. A window's run for one employee paid
+// in no month of the year goes through with nobody projected.
 TEST_F(ProjectionRunTest, AFilterThatMatchesNobodyKeepsTheLastResultsAndSaysSo) {
     for (const char* id : {"E1", "E2"}) add(withIncome(id, 300000));
     payroll();
     runForHost(true);
     const std::string temp = everyTable(*dbs.temp), company = everyTable(*dbs.company);
     context().PassedEmpsFilter = " where EmpId='NOPE'";
-    EXPECT_FALSE(RunTaxProjection(kProjected, LabelProgress(*label)));
+    ProjectionOptions host = kProjected;
+    host.nobodyIsAFailure = true;
+    EXPECT_FALSE(RunTaxProjection(host, LabelProgress(*label)));
     EXPECT_EQ(everyTable(*dbs.temp), temp);
     EXPECT_EQ(everyTable(*dbs.company), company);
     ASSERT_EQ(driver->msgBoxes().size(), 1u);
@@ -400,9 +403,13 @@ TEST_F(ProjectionRunTest, AFilterThatMatchesNobodyKeepsTheLastResultsAndSaysSo) 
                   kRunNotSavedText);
     // An empty filter is every employee.
     context().PassedEmpsFilter = " ";
-    EXPECT_TRUE(RunTaxProjection(kProjected, LabelProgress(*label)));
+    EXPECT_TRUE(RunTaxProjection(host, LabelProgress(*label)));
     EXPECT_EQ(rowsText(*dbs.temp, "SELECT DISTINCT EmpId FROM ProjectionReport ORDER BY EmpId"),
               "E1;E2");
+    context().PassedEmpsFilter = " where EmpId='NOPE'";
+    EXPECT_TRUE(RunTaxProjection(kProjected, LabelProgress(*label)));
+    EXPECT_EQ(rowsText(*dbs.temp, "SELECT COUNT(*) FROM ProjectionReport"), "0");
+    EXPECT_EQ(driver->msgBoxes().size(), 1u);
 }
 
 TEST_F(ProjectionRunTest, OnSpotFirstStepEmptiesTheLastMonthOfOnSpotHeads) {
