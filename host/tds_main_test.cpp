@@ -826,6 +826,46 @@ TEST_F(HostSession, ADatabaseNotHandedOverIsErrorNinetyOneNamingIt) {
     EXPECT_TRUE(driver->msgBoxes().empty());
 }
 
+// A projection whose ProjectionMaster row the Temp DB refuses keeps nothing,
+// and the host hears it once: a ReportedFailure naming the employee, the
+// month and the database's reason, shown to the person where the windows
+// are shown.
+TEST_F(HostSession, ARefusedProjectionFailsTheCallOnceNamingWhoWhenAndWhy) {
+    TDSMain main;
+    configure(main);
+    testing::addPayHead(dbs, {.earningHead = "101", .alias = "Basic", .tdsCode = "T2-1-1"});
+    for (const char* id : {"E1", "E2"}) testing::addEmployee(dbs, {.empId = id});
+    testing::addPayrollMonth(dbs, "201504", {{"E1", {{"101", 30000}}}, {"E2", {{"101", 40000}}}});
+    testing::addPayrollMonth(dbs, "201505", {{"E1", {{"101", 30000}}}, {"E2", {{"101", 40000}}}});
+    auto shown = std::make_shared<ui::Label>(nullptr, "lbl");
+    vb::Variant label(std::static_pointer_cast<vb::Object>(shown));
+    bool projected = true;
+    main.ShowTDSAdjustment();
+    main.ShowESSModule(label, projected);
+    const std::string before = testing::rowsText(*dbs.temp, "SELECT * FROM ProjectionReport") +
+                               testing::rowsText(*dbs.company, "SELECT * FROM tblTdsInformation");
+    dbs.temp->ExecuteScript(
+        "CREATE TRIGGER refuse BEFORE INSERT ON ProjectionMaster WHEN NEW.EmpId = 'E2' "
+        "BEGIN SELECT RAISE(ABORT, 'E2 refused'); END;");
+    try {
+        main.ShowESSModule(label, projected);
+        ADD_FAILURE() << "a refused run went through";
+    } catch (const ReportedFailure& e) {
+        ASSERT_EQ(e.messages().size(), 1u);
+        EXPECT_EQ(e.description(), e.messages()[0]);
+        EXPECT_NE(e.description().find("The Temp DB refused the ProjectionMaster rows of E2 for "
+                                       "April 2015 and May 2015: One or more values are "
+                                       "prohibited (E2 refused)."),
+                  std::string::npos)
+            << e.description();
+        EXPECT_TRUE(e.shownToPerson());
+    }
+    EXPECT_EQ(driver->msgBoxes().size(), 1u);
+    EXPECT_EQ(testing::rowsText(*dbs.temp, "SELECT * FROM ProjectionReport") +
+                  testing::rowsText(*dbs.company, "SELECT * FROM tblTdsInformation"),
+              before);
+}
+
 // A year the TDS database holds no tables of: the refresh (and the
 // projection) fails on the first table of that year, and says which year
 // was handed over and which the database holds.
