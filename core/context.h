@@ -66,6 +66,15 @@ struct Context {
 // The one context of the component.
 Context& context();
 
+// The three databases a payroll program hands over, each by a call of TDSMain.
+enum class HostDatabase { Company, Tds, Temp };
+
+// The database the host handed over in that role. One it has not handed
+// over (its TDSMain::Assign...DB never called, or called with no database,
+// as after an open that failed) is error 91, "Object variable or With block
+// variable not set", naming the database and the call that hands it over.
+db::Database& handedDatabase(HostDatabase which);
+
 // The payroll month file of `yyyymm` ("db201504.mdb") in the host's data
 // folder `dataPath`. The host keeps one for every month it has processed; its
 // existence alone marks the month as present for the employee lists.

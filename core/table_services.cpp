@@ -8,15 +8,9 @@
 #include "platform/db/jet_sql.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/strings.h"
-#include "platform/vb/vb_error.h"
 
 namespace tds {
 namespace {
-
-db::Database& required(const std::shared_ptr<db::Database>& database) {
-    if (!database) throw vb::VbError(vb::kObjectNotSet);
-    return *database;
-}
 
 // A key value as the statement would have read it: a text between quotes, a
 // number without them.
@@ -49,13 +43,13 @@ std::string GetMaxValue(const std::string& key, const std::string& table, const 
         db::Recordset rs;
         if (key.empty()) {
             line = 2;
-            db::Database& tdsDb = required(context().TdsDatabase);
+            db::Database& tdsDb = handedDatabase(HostDatabase::Tds);
             line = 3;
             rs = tdsDb.OpenRecordset("select max(VAL(" + db::quoteIdentifier(field) +
                                      ")) as MAXID from " + db::quoteIdentifier(table));
         } else {
             line = 4;
-            db::Database& company = required(context().CompanyDatabase);
+            db::Database& company = handedDatabase(HostDatabase::Company);
             line = 5;
             if (bySNo) {
                 rs = company.OpenRecordset("select max(VAL(SNo)) as MAXID from " +
@@ -88,8 +82,8 @@ void CopyTableToTempDB(const std::string& table, const std::string& keyField,
                        const std::string& keyValue, const std::string& quote,
                        std::string& targetTable) {
     if (targetTable.empty()) targetTable = table;
-    db::Database& tdsDb = required(context().TdsDatabase);
-    db::Database& temp = required(context().TempDatabase);
+    db::Database& tdsDb = handedDatabase(HostDatabase::Tds);
+    db::Database& temp = handedDatabase(HostDatabase::Temp);
 
     std::vector<vb::Variant> params;
     std::string filter;

@@ -205,7 +205,6 @@ TEST_F(SchemaQueriesTest, ProjectionWindows) {
         {Db::Temp, payMasterEmployeeIdsSql("201504")},
         {Db::Company, employeePansOfListSql("'E1','E2'")},
         {.db = Db::Company, .sql = employeePansBoundSql(2), .params = {"E1", "E2"}},
-        {Db::Temp, kClearOnSpotTdsSql},
         // The computation window's employees and one employee's lines.
         {Db::Company, computationEmployeesSql(kEmployees, kSortKeys)},
         {.db = Db::Temp, .sql = kComputationLinesSql, .params = {"E1"}},

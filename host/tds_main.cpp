@@ -1,7 +1,12 @@
 #include "host/tds_main.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <initializer_list>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "certificates/frm_certificates.h"
 #include "challans/frm_challans.h"
@@ -15,6 +20,7 @@
 #include "heads/frm_income_tax_settings.h"
 #include "host/ess_projection.h"
 #include "mail/mail_dispatch.h"
+#include "platform/db/database.h"
 #include "platform/ui/form.h"
 #include "platform/ui/user_interface.h"
 #include "platform/vb/strings.h"
@@ -72,20 +78,69 @@ void refuseOneFileAsTwo() {
         }
 }
 
-// The declaration form is the Temp DB's query: a host that has handed over
-// none hears so (error 91), as from every other call.
-void requireTempDB() {
-    if (!context().TempDatabase) throw vb::VbError(vb::kObjectNotSet);
+// The years the TDS database holds tables of (the eight digits that end a
+// table's name), in the order of its tables.
+std::vector<std::string> yearsOfTheTdsDatabase() {
+    std::vector<std::string> years;
+    for (const std::string& name : context().TdsDatabase->TableDefs().Names()) {
+        if (name.size() <= 8) continue;
+        const std::string year = name.substr(name.size() - 8);
+        if (year.find_first_not_of("0123456789") == std::string::npos &&
+            std::find(years.begin(), years.end(), year) == years.end())
+            years.push_back(year);
+    }
+    return years;
 }
 
-// One call of the host: the databases it has handed over are checked, and a
+// A table of the year missing because the TDS database holds no tables of
+// the assessment year handed over: the error names that year, and those the
+// database holds.
+std::optional<vb::VbError> namingTheYear(const vb::VbError& e) {
+    const Context& c = context();
+    const std::string& year = c.AssessmentYear;
+    if (e.number() != db::kDbTableNotFound || year.empty() || !c.TdsDatabase ||
+        e.description().find(year + "'") == std::string::npos)
+        return std::nullopt;
+    try {
+        const std::vector<std::string> years = yearsOfTheTdsDatabase();
+        if (std::find(years.begin(), years.end(), year) != years.end()) return std::nullopt;
+        std::string held;
+        for (const std::string& y : years) held += (held.empty() ? "" : ", ") + y;
+        return vb::VbError(e.number(),
+                           e.description() + " The assessment year handed over " +
+                               "(TDSMain::AssignAssessmentYear) is " + year +
+                               ", and the TDS database holds no tables of it" +
+                               (held.empty() ? "" : " (it holds those of " + held + ")") + ".");
+    } catch (const vb::VbError&) {
+        return std::nullopt;  // the error that ended the call is the one to report
+    }
+}
+
+// The databases a call works on.
+using Needed = std::initializer_list<HostDatabase>;
+constexpr Needed kAllThree = {HostDatabase::Company, HostDatabase::Tds, HostDatabase::Temp};
+
+// One call of the host: the databases it has handed over are checked, those
+// the call works on first of all (error 91 naming one not handed over), and a
 // failure the component reports while `work` runs outside its windows makes
-// the call fail once the work is over (core/host_messages.h).
+// the call fail once the work is over (core/host_messages.h). A window the
+// call cannot show, as no user interface is installed, is a vb::VbError
+// like every failure a host hears.
 template <class Work>
-void hostCall(Work&& work) {
+void hostCall(Needed needed, Work&& work) {
     HostCallWatch watch;
     refuseOneFileAsTwo();
-    std::forward<Work>(work)();
+    for (HostDatabase database : needed) handedDatabase(database);
+    try {
+        std::forward<Work>(work)();
+    } catch (const ui::NoUserInterfaceError& e) {
+        throw vb::VbError(vb::kInvalidProcedureCall, e.what());
+    } catch (const ReportedFailure&) {
+        throw;
+    } catch (const vb::VbError& e) {
+        if (auto named = namingTheYear(e)) throw *named;
+        throw;
+    }
     const ReportedFailures& failures = watch.failures();
     if (watch.outermost() && !failures.empty())
         throw ReportedFailure(failures.description(), failures.texts, failures.shownToPerson);
@@ -230,28 +285,28 @@ void TDSMain::refreshSettingsCopy() {
 }
 
 void TDSMain::ShowProjectionWindow() {
-    hostCall([] {
+    hostCall(kAllThree, [] {
         refreshSettingsCopy();
         showModal<FrmProjection>();
     });
 }
 
 void TDSMain::ShowHardCopyReturn() {
-    hostCall([] {
+    hostCall(kAllThree, [] {
         refreshSettingsCopy();
         showModal<frmHardCopy>();
     });
 }
 
 void TDSMain::ShowComputationWindow() {
-    hostCall([] {
+    hostCall(kAllThree, [] {
         refreshSettingsCopy();
         showModal<frmTDSComputation>();
     });
 }
 
 void TDSMain::ShowDeclartionWindow() {
-    hostCall([] {
+    hostCall(kAllThree, [] {
         ui::defaultInstance<FrmDeclarationEmployeeList>().prpALLEmpids = context().PassedEmpsFilter;
         refreshSettingsCopy();
         showModal<FrmDeclarationEmployeeList>();
@@ -259,56 +314,57 @@ void TDSMain::ShowDeclartionWindow() {
 }
 
 void TDSMain::ShowRptDeclaration() {
-    hostCall([] {
+    hostCall({}, [] {
         // The report shows in the preview window: without a user interface
         // there is nothing to show it in, and nothing is prepared for it.
         if (!ui::userInterface().showsWindows()) ui::noUserInterface("FrmCrystalReportPreview");
-        requireTempDB();
+        // The report is the Temp DB's query.
+        handedDatabase(HostDatabase::Temp);
         ShowDeclarationReport(context().PassedEmpsFilter);
     });
 }
 
 void TDSMain::MailRptDeclaration() {
-    hostCall([] {
-        requireTempDB();
-        MailDeclarationReport(context().PassedEmpsFilter);
-    });
+    // The report is the Temp DB's query; the addresses and the mail
+    // settings are the company database's.
+    hostCall({HostDatabase::Temp, HostDatabase::Company},
+             [] { MailDeclarationReport(context().PassedEmpsFilter); });
 }
 
 void TDSMain::ShowChallanWindow() {
-    hostCall([] {
+    hostCall(kAllThree, [] {
         refreshSettingsCopy();
         showModal<frmChallans>();
     });
 }
 
 void TDSMain::ShowIncomeTaxSettings() {
-    hostCall([] {
+    hostCall(kAllThree, [] {
         refreshSettingsCopy();
         showModal<frmIncomeTaxSettings>();
     });
 }
 
 void TDSMain::ShowReturnWindow() {
-    hostCall([] {
+    hostCall(kAllThree, [] {
         refreshSettingsCopy();
         showModal<FrmReturnInfo>();
     });
 }
 
 void TDSMain::ShowCertificateWindow() {
-    hostCall([] {
+    hostCall(kAllThree, [] {
         refreshSettingsCopy();
         showModal<frmCertificates>();
     });
 }
 
 void TDSMain::ShowESSModule(vb::Variant& lbl, bool& isprojected) {
-    hostCall([&] { RunProjectionForESS(lbl, isprojected); });
+    hostCall(kAllThree, [&] { RunProjectionForESS(lbl, isprojected); });
 }
 
 void TDSMain::ShowTDSAdjustment() {
-    hostCall([] { refreshSettingsCopy(); });
+    hostCall({HostDatabase::Tds, HostDatabase::Temp}, [] { refreshSettingsCopy(); });
 }
 
 vb::Variant TDSMain::SetFinancialYear() {

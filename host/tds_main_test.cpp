@@ -314,13 +314,33 @@ TEST_F(HostSession, ESSModuleChecksItsLabelAndLeavesTheSettingsCopyAlone) {
     seedSettings();
     bool projected = true;
 
-    vb::Variant notALabel(
-        std::static_pointer_cast<vb::Object>(std::make_shared<ui::CommandButton>(nullptr, "cmd")));
-    try {
-        main.ShowESSModule(notALabel, projected);
-        FAIL() << "a button is not a label";
-    } catch (const vb::VbError& e) {
-        EXPECT_EQ(e.number(), vb::kTypeMismatch);
+    // Anything but a label: the error VB gives, saying what was handed and
+    // that a label is wanted.
+    const struct {
+        vb::Variant lbl;
+        int number;
+        const char* held;
+    } notALabel[] = {
+        {vb::Variant(std::static_pointer_cast<vb::Object>(
+             std::make_shared<ui::CommandButton>(nullptr, "cmd"))),
+         vb::kTypeMismatch, "a CommandButton"},
+        {vb::Variant(), vb::kTypeMismatch, "nothing (an empty Variant)"},
+        {vb::Variant(42), vb::kTypeMismatch, "a number"},
+        {vb::Variant(std::shared_ptr<vb::Object>()), vb::kObjectNotSet, "Nothing"},
+    };
+    for (const auto& c : notALabel) {
+        vb::Variant lbl = c.lbl;
+        try {
+            main.ShowESSModule(lbl, projected);
+            ADD_FAILURE() << c.held << " is not a label";
+        } catch (const vb::VbError& e) {
+            EXPECT_EQ(e.number(), c.number);
+            EXPECT_EQ(e.description(), vb::standardErrorDescription(c.number) +
+                                           " (ShowESSModule's lbl holds " + c.held +
+                                           ": it takes the label of the host's window that "
+                                           "shows the run's progress, a tds::ui::Label, in the "
+                                           "Variant)");
+        }
     }
 
     // A run needs the basic pay head in the Temp DB's copy and masters.
@@ -736,8 +756,10 @@ TEST_F(HostSession, WithoutAUserInterfaceTheDeclarationPreviewSaysSo) {
         try {
             main.ShowRptDeclaration();
             ADD_FAILURE() << "the preview was shown to nobody";
-        } catch (const std::logic_error& e) {
-            const std::string text = e.what();
+        } catch (const vb::VbError& e) {
+            // A host that catches the component's errors catches this one too.
+            EXPECT_EQ(e.number(), vb::kInvalidProcedureCall);
+            const std::string text = e.description();
             EXPECT_EQ(text.rfind("no user interface installed: cannot show modal window "
                                  "FrmCrystalReportPreview",
                                  0),
@@ -752,18 +774,126 @@ TEST_F(HostSession, WithoutAUserInterfaceTheDeclarationPreviewSaysSo) {
     ui::setNoInterfaceReason("");
 }
 
-// The declaration form's calls before the host handed over its databases:
-// error 91, as every other call gives, where they read through no database.
-TEST_F(HostSession, TheDeclarationFormWithoutTheTempDBSaysItIsNotSet) {
+// A database the host has not handed over (its Assign...DB not called, or
+// handed the empty pointer of an open that failed): every call that works on
+// it fails with error 91 before it does anything, naming the database and
+// the call that hands it over.
+TEST_F(HostSession, ADatabaseNotHandedOverIsErrorNinetyOneNamingIt) {
     TDSMain main;
-    for (const auto& call : {std::function<void()>([&] { main.ShowRptDeclaration(); }),
-                             std::function<void()>([&] { main.MailRptDeclaration(); })}) {
-        try {
-            call();
-            ADD_FAILURE() << "a report ran on no database";
-        } catch (const vb::VbError& e) {
-            EXPECT_EQ(e.number(), vb::kObjectNotSet);
+    seedSettings();
+    const std::string before = tempCopy();
+    auto label = std::make_shared<ui::Label>(nullptr, "lbl");
+    vb::Variant lbl(std::static_pointer_cast<vb::Object>(label));
+    bool projected = true;
+    const std::function<void()> ess = [&] { main.ShowESSModule(lbl, projected); },
+                                window = [&] { main.ShowProjectionWindow(); },
+                                refresh = [&] { main.ShowTDSAdjustment(); },
+                                mail = [&] { main.MailRptDeclaration(); },
+                                preview = [&] { main.ShowRptDeclaration(); };
+    const struct {
+        std::function<void()> leaveOut;
+        const char* named;
+        std::vector<std::function<void()>> calls;  // those that work on it
+    } missing[] = {
+        {[&] { main.AssignCompanyDB(nullptr); },
+         "no company database: TDSMain::AssignCompanyDB",
+         {ess, window, mail}},
+        {[&] { main.AssignTDSDB(nullptr); },
+         "no TDS database: TDSMain::AssignTDSDB",
+         {ess, window, refresh}},
+        {[&] { main.AssignTempDB(nullptr); },
+         "no Temp DB: TDSMain::AssignTempDB",
+         {ess, window, refresh, mail, preview}},
+    };
+    for (const auto& m : missing) {
+        SCOPED_TRACE(m.named);
+        configure(main);
+        m.leaveOut();
+        for (const auto& call : m.calls) {
+            try {
+                call();
+                ADD_FAILURE() << "a call worked on no database";
+            } catch (const vb::VbError& e) {
+                EXPECT_EQ(e.number(), vb::kObjectNotSet);
+                EXPECT_EQ(e.description(),
+                          std::string("Object variable or With block variable not set (") +
+                              m.named + " was not called, or was handed no open database)");
+            }
         }
+    }
+    EXPECT_EQ(tempCopy(), before);
+    EXPECT_TRUE(driver->modalWindows().empty());
+    EXPECT_TRUE(driver->msgBoxes().empty());
+}
+
+// A projection whose ProjectionMaster row the Temp DB refuses keeps nothing,
+// and the host hears it once: a ReportedFailure naming the employee, the
+// month and the database's reason, shown to the person where the windows
+// are shown.
+TEST_F(HostSession, ARefusedProjectionFailsTheCallOnceNamingWhoWhenAndWhy) {
+    TDSMain main;
+    configure(main);
+    testing::addPayHead(dbs, {.earningHead = "101", .alias = "Basic", .tdsCode = "T2-1-1"});
+    for (const char* id : {"E1", "E2"}) testing::addEmployee(dbs, {.empId = id});
+    testing::addPayrollMonth(dbs, "201504", {{"E1", {{"101", 30000}}}, {"E2", {{"101", 40000}}}});
+    testing::addPayrollMonth(dbs, "201505", {{"E1", {{"101", 30000}}}, {"E2", {{"101", 40000}}}});
+    auto shown = std::make_shared<ui::Label>(nullptr, "lbl");
+    vb::Variant label(std::static_pointer_cast<vb::Object>(shown));
+    bool projected = true;
+    main.ShowTDSAdjustment();
+    main.ShowESSModule(label, projected);
+    const std::string before = testing::rowsText(*dbs.temp, "SELECT * FROM ProjectionReport") +
+                               testing::rowsText(*dbs.company, "SELECT * FROM tblTdsInformation");
+    dbs.temp->ExecuteScript(
+        "CREATE TRIGGER refuse BEFORE INSERT ON ProjectionMaster WHEN NEW.EmpId = 'E2' "
+        "BEGIN SELECT RAISE(ABORT, 'E2 refused'); END;");
+    try {
+        main.ShowESSModule(label, projected);
+        ADD_FAILURE() << "a refused run went through";
+    } catch (const ReportedFailure& e) {
+        ASSERT_EQ(e.messages().size(), 1u);
+        EXPECT_EQ(e.description(), e.messages()[0]);
+        EXPECT_NE(e.description().find("The Temp DB refused the ProjectionMaster rows of E2 for "
+                                       "April 2015 and May 2015: One or more values are "
+                                       "prohibited (E2 refused)."),
+                  std::string::npos)
+            << e.description();
+        EXPECT_TRUE(e.shownToPerson());
+    }
+    EXPECT_EQ(driver->msgBoxes().size(), 1u);
+    EXPECT_EQ(testing::rowsText(*dbs.temp, "SELECT * FROM ProjectionReport") +
+                  testing::rowsText(*dbs.company, "SELECT * FROM tblTdsInformation"),
+              before);
+}
+
+// A year the TDS database holds no tables of: the refresh (and the
+// projection) fails on the first table of that year, and says which year
+// was handed over and which the database holds.
+TEST_F(HostSession, AnAssessmentYearOfNoTablesIsNamed) {
+    TDSMain main;
+    configure(main);
+    main.AssignAssessmentYear("20172018");
+    main.SetFinancialYear();
+    try {
+        main.ShowTDSAdjustment();
+        ADD_FAILURE() << "a year of no tables was refreshed";
+    } catch (const vb::VbError& e) {
+        EXPECT_EQ(e.number(), db::kDbTableNotFound);
+        EXPECT_EQ(e.description(),
+                  "Cannot find the input table or query 'TDSSettings20172018' in the database '" +
+                      dbs.temp->Name() +
+                      "'. Make sure it exists and that its name is spelled correctly. The "
+                      "assessment year handed over (TDSMain::AssignAssessmentYear) is 20172018, "
+                      "and the TDS database holds no tables of it (it holds those of 20162017).");
+    }
+    // A table of the year handed over that is missing is named as it is.
+    main.AssignAssessmentYear("20162017");
+    dbs.temp->Execute("DROP TABLE " + dbs.yearTable("TDSSettings"));
+    try {
+        main.ShowTDSAdjustment();
+        ADD_FAILURE() << "a missing table was refreshed";
+    } catch (const vb::VbError& e) {
+        EXPECT_EQ(e.description().find("assessment year"), std::string::npos) << e.description();
     }
 }
 
@@ -786,6 +916,14 @@ TEST_F(HostSession, OneFileHandedAsTwoDatabasesIsRefusedNamingBoth) {
         {[&] { main.AssignTempDB(dbs.company); },
          "The company database and the Temp DB handed to TDSMain are one file, '" +
              dbs.company->Name() + "'"},
+        // A link to the Temp DB is the same file under another name.
+        {[&] {
+             const std::string link = dbs.folder.file("linked-temp.db");
+             fs::create_symlink(dbs.temp->Name(), link);
+             main.AssignTDSDB(db::Database::Open(link));
+         },
+         "The TDS database and the Temp DB handed to TDSMain are one file, '" +
+             dbs.folder.file("linked-temp.db") + "'"},
     };
     for (const auto& c : cases) {
         configure(main);

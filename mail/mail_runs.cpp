@@ -490,52 +490,70 @@ db::Recordset openMailSettings(db::Database& company) {
 
 // ---- the desktop mail runs ---------------------------------------------------------
 
-void SendThroughOutlook(db::Recordset& RecMails, db::Recordset& RecCompany,
-                        std::string fileheading) {
+namespace {
+
+// What a mail run through the desktop's mail system has for every mail: the
+// subject and text of the settings row and its copy addresses.
+struct DesktopMail {
+    MailTexts texts;
+    std::string cc, bcc;
+};
+
+// The Outlook and MAPI runs: the processing report started, the exported
+// pages of `fileheading` walked with the progress strip (each page's PDF
+// copied with `copySuffix` after the id, kept when `keepCopies`), `send`
+// for each, and the report shown at the end.
+void runThroughDesktop(db::Recordset& RecMails, db::Recordset& RecCompany,
+                       const std::string& fileheading, const std::string& copySuffix,
+                       bool keepCopies,
+                       const std::function<void(const DesktopMail&, const PageMail&)>& send) {
     ui::DoEvents();
     startProcessingReport();
-    std::string prefix = fileheading.empty() ? "Projection Serial " : fileheading;
-    MailTexts texts = mailTexts(RecCompany, fileheading);
-    std::string cc = textOf(RecCompany, "CcEmail");
-    std::string bcc = textOf(RecCompany, "BCCEmail");
-    const bool composing = GetPayValue("OUTLOOKDISPLAY") == "YES";
-    walkExportedPages(RecMails, prefix, "", true, composing, [&](const PageMail& mail) {
-        if (composing) {
-            // The desktop's composer opens with the mail filled in; the
-            // person sends it.
-            automation::ComposedMail composed;
-            composed.to = mail.email;
-            composed.cc = cc;
-            composed.bcc = bcc;
-            composed.subject = texts.subject;
-            composed.body = replaceAll(replaceAll(texts.body, "\r\n", "\n", false), "<<AY>>",
-                                       context().AssessmentYear, false);
-            composed.attachment = mail.attachment;
-            std::string error;
-            if (!automation::mailComposer().compose(composed, error)) throw vb::VbError(5, error);
-            ui::DoEvents();
-        } else {
-            sendThroughSystemMailer(RecCompany, texts, mail, cc, bcc);
-        }
+    const std::string prefix = fileheading.empty() ? "Projection Serial " : fileheading;
+    const DesktopMail desktop{mailTexts(RecCompany, fileheading), textOf(RecCompany, "CcEmail"),
+                              textOf(RecCompany, "BCCEmail")};
+    walkExportedPages(RecMails, prefix, copySuffix, true, keepCopies, [&](const PageMail& mail) {
+        send(desktop, mail);
         return AfterMail::Next;
     });
     EndProgress();
     ShowProcessingReport(unsentMails());
 }
 
+}  // namespace
+
+void SendThroughOutlook(db::Recordset& RecMails, db::Recordset& RecCompany,
+                        std::string fileheading) {
+    const bool composing = GetPayValue("OUTLOOKDISPLAY") == "YES";
+    runThroughDesktop(
+        RecMails, RecCompany, fileheading, "", composing,
+        [&](const DesktopMail& desktop, const PageMail& mail) {
+            if (!composing) {
+                sendThroughSystemMailer(RecCompany, desktop.texts, mail, desktop.cc, desktop.bcc);
+                return;
+            }
+            // The desktop's composer opens with the mail filled in; the
+            // person sends it.
+            automation::ComposedMail composed;
+            composed.to = mail.email;
+            composed.cc = desktop.cc;
+            composed.bcc = desktop.bcc;
+            composed.subject = desktop.texts.subject;
+            composed.body = replaceAll(replaceAll(desktop.texts.body, "\r\n", "\n", false),
+                                       "<<AY>>", context().AssessmentYear, false);
+            composed.attachment = mail.attachment;
+            std::string error;
+            if (!automation::mailComposer().compose(composed, error)) throw vb::VbError(5, error);
+            ui::DoEvents();
+        });
+}
+
 void SendThroughMAPI(db::Recordset& RecMails, db::Recordset& RecCompany, std::string fileheading) {
-    ui::DoEvents();
-    startProcessingReport();
-    std::string prefix = fileheading.empty() ? "Projection Serial " : fileheading;
-    MailTexts texts = mailTexts(RecCompany, fileheading);
-    std::string cc = textOf(RecCompany, "CcEmail");
-    std::string bcc = textOf(RecCompany, "BCCEmail");
-    walkExportedPages(RecMails, prefix, "_", true, false, [&](const PageMail& mail) {
-        sendThroughSystemMailer(RecCompany, texts, mail, cc, bcc);
-        return AfterMail::Next;
-    });
-    EndProgress();
-    ShowProcessingReport(unsentMails());
+    runThroughDesktop(RecMails, RecCompany, fileheading, "_", false,
+                      [&](const DesktopMail& desktop, const PageMail& mail) {
+                          sendThroughSystemMailer(RecCompany, desktop.texts, mail, desktop.cc,
+                                                  desktop.bcc);
+                      });
 }
 
 }  // namespace tds::mail

@@ -429,6 +429,31 @@ TEST_F(MailRunTest, RealSendmailInterfaceGetsTheMessageOnItsInput) {
     EXPECT_EQ(message.find('\r'), std::string::npos);
 }
 
+// A sendmail that refuses a message says why on its error output: the
+// processing report quotes it beside the exit status.
+TEST_F(MailRunTest, ARefusingSendmailIsQuotedInTheReport) {
+    const std::string script = dbs.folder.file("refusing-sendmail");
+    os::writeText(script,
+                  "#!/bin/sh\ncommand -p cat > /dev/null\necho 'ravi@pay.example.in... "
+                  "User unknown' >&2\necho '550 5.1.1 ravi@pay.example.in... refused ' >&2\n"
+                  "exit 67\n");
+    ASSERT_EQ(::chmod(script.c_str(), 0700), 0);
+    automation::setSendmailProgram({script, "-i"});
+    company({{"MAPIObject", vb::Variant(true)}});
+    employee("E2", vb::Variant("ravi@pay.example.in"));
+    page(1, "E2");
+    SendReportMails("Projection Serial ");
+    automation::setSendmailProgram({});
+    ASSERT_EQ(shownReports.size(), 1u);
+    const std::string line =
+        "Send mail to EmpId : E2, Name : ravi@pay.example.in failed because The mail system "
+        "refused the message (" +
+        script +
+        " ended with status 67: ravi@pay.example.in... User unknown; 550 5.1.1 "
+        "ravi@pay.example.in... refused)";
+    EXPECT_NE(shownReports[0].find(line), std::string::npos) << shownReports[0];
+}
+
 // A sendmail that is not installed takes no mail: the run ends at the first
 // page with the reason, and the processing report says where it stopped,
 // rather than listing every employee's mail as refused.

@@ -54,11 +54,6 @@ vb::VbError noPayrollHead(db::Database& temp, const std::string& settings,
     return vb::VbError(db::kDbNoCurrentRecord, "No current record. (" + why + ")");
 }
 
-db::Database& required(const std::shared_ptr<db::Database>& database) {
-    if (!database) throw vb::VbError(vb::kObjectNotSet);
-    return *database;
-}
-
 }  // namespace
 
 std::string PayrollColumnName(const std::string& earningHead, bool isDeduction, bool isComputed) {
@@ -77,8 +72,8 @@ const TdsHeadsTable& LoadTDSHeads() {
     ctx.TdsHeadsLoaded = false;
     ctx.TdsHeadsCache.clear();
     ctx.TdsHeadsBuiltFrom = {};
-    db::Database& tdsDb = required(ctx.TdsDatabase);
-    db::Database& tempDb = required(ctx.TempDatabase);
+    db::Database& tdsDb = handedDatabase(HostDatabase::Tds);
+    db::Database& tempDb = handedDatabase(HostDatabase::Temp);
     const std::string settings = "[TDSSettings" + ctx.AssessmentYear + "]";
 
     auto codes = tdsDb.OpenRecordset("SELECT DISTINCT TDSCode FROM " + settings);

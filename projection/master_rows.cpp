@@ -6,7 +6,6 @@
 #include "platform/db/database.h"
 #include "platform/db/jet_functions.h"
 #include "platform/vb/strings.h"
-#include "platform/vb/vb_error.h"
 
 namespace tds {
 namespace {
@@ -88,11 +87,10 @@ const std::string& employeeMasterRowsSql() {
 const std::vector<MasterRow>& MasterRowsOf(const std::string& empId,
                                            std::vector<MasterRow>& scratch) {
     if (inMemory && vb::EqualsIgnoreCase(inMemory->empId_, empId)) return inMemory->rows_;
-    if (!context().TempDatabase) throw vb::VbError(vb::kObjectNotSet);
     scratch.clear();
-    context().TempDatabase->ForEachRow(
-        employeeMasterRowsSql(), {vb::Variant(empId)},
-        [&](const db::RowView& row) { scratch.push_back(readRow(row)); });
+    handedDatabase(HostDatabase::Temp)
+        .ForEachRow(employeeMasterRowsSql(), {vb::Variant(empId)},
+                    [&](const db::RowView& row) { scratch.push_back(readRow(row)); });
     return scratch;
 }
 

@@ -13,7 +13,6 @@
 #include "platform/db/database.h"
 #include "platform/db/jet_sql.h"
 #include "platform/db/key_pages.h"
-#include "platform/ui/user_interface.h"
 #include "platform/vb/date.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/strings.h"
@@ -27,11 +26,6 @@ namespace {
 const char* const kMonthNames[] = {"January",   "February", "March",    "April",
                                    "May",       "June",     "July",     "August",
                                    "September", "October",  "November", "December"};
-
-db::Database& required(const std::shared_ptr<db::Database>& database) {
-    if (!database) throw vb::VbError(vb::kObjectNotSet);
-    return *database;
-}
 
 // Ids and head codes compare without regard to case, as the database does.
 std::string key(const std::string& text) {
@@ -187,8 +181,8 @@ class MasterBuild {
                 std::vector<const TdsHeadEntry*> used, std::string sumList,
                 std::vector<long> months)
         : ctx_(context()),
-          temp_(required(ctx_.TempDatabase)),
-          company_(required(ctx_.CompanyDatabase)),
+          temp_(handedDatabase(HostDatabase::Temp)),
+          company_(handedDatabase(HostDatabase::Company)),
           progress_(progress),
           range_(range),
           used_(std::move(used)),
@@ -210,6 +204,9 @@ class MasterBuild {
             column_.push_back(column);
         }
     }
+
+    // The rows the Temp DB refused, once each, in the order met.
+    const std::vector<RefusedMasterRow>& refusals() const { return refusals_; }
 
     void run() {
         // 4. The reimbursement heads, and which payroll columns of each head
@@ -469,16 +466,15 @@ class MasterBuild {
                         row.fromMonth = row.toMonth = mm;
                         row.masterValue = amount;
                         row.months[mm] = {amount, billed};
-                        if (insertWhenMet && !insertFirst(*insertWhenMet, row, mm)) {
-                            ui::FailureMsgBox(
-                                kProjectionMasterRepairMessage, ui::vbCritical + ui::vbOKOnly,
-                                ctx_.ApplicationTitle.empty() ? std::string(kApplicationTitle)
-                                                              : ctx_.ApplicationTitle);
-                            // The rest of this month is skipped, in this
-                            // pass and in those still to come.
-                            refusedMonths_.insert(read.month);
-                            refused = true;
-                            break;
+                        if (insertWhenMet) {
+                            if (auto why = insertFirst(*insertWhenMet, row, mm)) {
+                                refusals_.push_back({e.empId, read.month, std::move(*why)});
+                                // The rest of this month is skipped, in this
+                                // pass and in those still to come.
+                                refusedMonths_.insert(read.month);
+                                refused = true;
+                                break;
+                            }
                         }
                         at = static_cast<int>(pass_.rows.size());
                         pass_.rows.push_back(std::move(row));
@@ -520,14 +516,15 @@ class MasterBuild {
         }
     }
 
-    // Inserts a row as first met; false when the Temp DB refuses it.
-    bool insertFirst(db::Statement& insert, const Row& row, int mm) {
+    // Inserts a row as first met; when the Temp DB refuses it, its reason.
+    std::optional<std::string> insertFirst(db::Statement& insert, const Row& row, int mm) {
         try {
-            return insert.Run(rowValues(row, mm)) > 0;
-        } catch (const vb::VbError&) {
+            if (insert.Run(rowValues(row, mm)) > 0) return std::nullopt;
+            return "the Temp DB added no row (a trigger of its own set the row aside)";
+        } catch (const vb::VbError& e) {
             // A write the disk refused is no refused row.
             temp_.CheckTransaction();
-            return false;
+            return e.description();
         }
     }
 
@@ -658,6 +655,7 @@ class MasterBuild {
     std::set<std::string> reimbursementHeads_;
     std::map<long, long> monthCount_, monthPosition_;  // employees of a month, read so far
     std::set<long> refusedMonths_;
+    std::vector<RefusedMasterRow> refusals_;
     long analysisCount_ = -1;
     long analysed_ = 0;
     bool stop_ = false;
@@ -671,10 +669,10 @@ std::string FilterForTable(const std::string& filter, const std::string& table) 
     return db::replaceJetColumn(filter, "EmpId", table + ".Empid");
 }
 
-void PrepareProjectionMaster(const ProjectionProgress& progress) {
+std::vector<RefusedMasterRow> PrepareProjectionMaster(const ProjectionProgress& progress) {
     Context& ctx = context();
-    db::Database& temp = required(ctx.TempDatabase);
-    db::Database& company = required(ctx.CompanyDatabase);
+    db::Database& temp = handedDatabase(HostDatabase::Temp);
+    db::Database& company = handedDatabase(HostDatabase::Company);
 
     // 1. The month range and the heads with their sums.
     const MonthRange range = monthRange(ctx);
@@ -704,14 +702,16 @@ void PrepareProjectionMaster(const ProjectionProgress& progress) {
     CommitOnExit transaction(temp);
     // 3. Start afresh.
     temp.Execute("DELETE FROM ProjectionMaster");
-    MasterBuild(progress, range, std::move(used), std::move(sumList), std::move(months)).run();
+    MasterBuild build(progress, range, std::move(used), std::move(sumList), std::move(months));
+    build.run();
 
     // 7. Done.
     ReportProgress(progress, "");
+    return build.refusals();
 }
 
 void ShiftProjectionMasterMarchToFeb() {
-    db::Database& temp = required(context().TempDatabase);
+    db::Database& temp = handedDatabase(HostDatabase::Temp);
     // Every column of the master, unshifted and shifted.
     std::string columns;
     std::string shifted;
@@ -746,7 +746,7 @@ long GetLastPayrollMonth(db::Database& database) {
 }
 
 bool PayrollMonthExists(const std::string& yyyymm) {
-    db::Database& temp = required(context().TempDatabase);
+    db::Database& temp = handedDatabase(HostDatabase::Temp);
     auto rs = temp.OpenRecordset("SELECT Monthval FROM PayrollData WHERE Val(Monthval) = ?",
                                  vb::Val(yyyymm));
     return !rs.Eof();

@@ -269,24 +269,31 @@ TEST_F(ProjectionMasterTest, CancelStopsReadingThePayroll) {
     EXPECT_EQ(label.Caption(), "");
 }
 
-TEST_F(ProjectionMasterTest, ARefusedRowShowsTheRepairMessageAndKeepsTheRest) {
+TEST_F(ProjectionMasterTest, ARefusedRowSkipsTheRestOfItsMonthAndIsReturnedWithItsReason) {
     fourMonths();
-    size_t shown = 0;
-    for (const char* raise : {"RAISE(IGNORE)", "RAISE(ABORT, 'refused')"}) {
-        SCOPED_TRACE(raise);
+    const struct {
+        const char* raise;
+        const char* reason;
+    } cases[] = {
+        {"RAISE(IGNORE)", "the Temp DB added no row (a trigger of its own set the row aside)"},
+        {"RAISE(ABORT, 'E3 refused')", "One or more values are prohibited (E3 refused)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.raise);
         dbs.temp->ExecuteScript(std::string("DROP TRIGGER IF EXISTS refuse; CREATE TRIGGER refuse "
                                             "BEFORE INSERT ON ProjectionMaster WHEN NEW.EmpId = "
                                             "'E3' BEGIN SELECT ") +
-                                raise + "; END;");
-        build();
+                                c.raise + "; END;");
+        const std::vector<RefusedMasterRow> refused = PrepareProjectionMaster(LabelProgress(label));
         // June: E1 and E2 come before E3 and are kept; July: E2 is kept and E3
-        // is refused again.
-        ASSERT_EQ(driver->msgBoxes().size(), shown + 2);
-        const auto& box = driver->msgBoxes()[shown];
-        EXPECT_EQ(box.prompt, kProjectionMasterRepairMessage);
-        EXPECT_EQ(box.title, kApplicationTitle);
-        EXPECT_EQ(box.style, ui::vbCritical + ui::vbOKOnly);
-        shown += 2;
+        // is refused again. Nothing is shown: the caller says so.
+        ASSERT_EQ(refused.size(), 2u);
+        for (size_t i = 0; i < refused.size(); ++i) {
+            EXPECT_EQ(refused[i].empId, "E3");
+            EXPECT_EQ(refused[i].month, 201506 + static_cast<long>(i));
+            EXPECT_EQ(refused[i].reason, c.reason);
+        }
+        EXPECT_TRUE(driver->msgBoxes().empty());
         EXPECT_EQ(
             master("EmpId, [6], [7]", "WHERE TblName = 'T2-1-1' AND EmpId IN ('E1','E2','E3')"),
             "E1|10000|0;E2|20000|20000");

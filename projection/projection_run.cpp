@@ -12,6 +12,8 @@
 #include "platform/db/database.h"
 #include "platform/db/key_pages.h"
 #include "platform/ui/user_interface.h"
+#include "platform/vb/date.h"
+#include "platform/vb/format.h"
 #include "platform/vb/strings.h"
 #include "platform/vb/vb_error.h"
 #include "projection/declaration_lookups.h"
@@ -82,17 +84,74 @@ void markRun(db::Database& temp, int mark) {
     temp.ExecuteScript("PRAGMA user_version = " + std::to_string(mark));
 }
 
-bool runInTransaction(db::Database& temp, const ProjectionOptions& options,
-                      const ProjectionProgress& progress) {
+// How a run inside its transactions ended: through or cancelled (what it
+// wrote is kept), or stopped with the reason why nothing of it may be kept.
+struct RunEnd {
+    bool completed = false;
+    std::string notSaved;  // the message; empty when the run's work is kept
+};
+
+// "2015-16" for the assessment year 20162017.
+std::string financialYearText(const std::string& assessmentYear) {
+    return std::to_string(std::stol(assessmentYear.substr(0, 4)) - 1) + "-" +
+           assessmentYear.substr(2, 2);
+}
+
+std::string monthName(long yyyymm) {
+    return vb::Format(vb::Variant(vb::DateSerial(static_cast<int>(yyyymm / 100),
+                                                 static_cast<int>(yyyymm % 100), 1)),
+                      "mmmm yyyy");
+}
+
+// The refused rows, one line for each employee and reason with the months
+// of his rows refused for it.
+std::string refusedRowsMessage(const std::vector<RefusedMasterRow>& refused) {
+    std::vector<std::pair<const RefusedMasterRow*, std::vector<long>>> lines;
+    for (const RefusedMasterRow& row : refused) {
+        auto same = std::find_if(lines.begin(), lines.end(), [&](const auto& line) {
+            return line.first->empId == row.empId && line.first->reason == row.reason;
+        });
+        if (same == lines.end())
+            lines.push_back({&row, {row.month}});
+        else
+            same->second.push_back(row.month);
+    }
+    std::string text = kProjectionMasterRepairMessage;
+    for (const auto& [row, months] : lines) {
+        std::string list;
+        for (size_t i = 0; i < months.size(); ++i)
+            list += (i == 0 ? "" : i + 1 == months.size() ? " and " : ", ") + monthName(months[i]);
+        text += "\nThe Temp DB refused the ProjectionMaster " +
+                std::string(months.size() == 1 ? "row" : "rows") + " of " + row->empId + " for " +
+                list + ": " + row->reason;
+    }
+    return text + "\n" + kRunNotSavedText;
+}
+
+RunEnd runInTransaction(db::Database& temp, const ProjectionOptions& options,
+                        const ProjectionProgress& progress) {
     Context& ctx = context();
     for (const char* table :
          {"NewProjection1", "ProjDetail", "ProjectionReport", "tblTemp_ProjectionNotes"})
         temp.Execute(std::string("DELETE * FROM ") + table);
+    if (options.emptyOnSpotSnapshot) temp.Execute("DELETE * FROM tbl_OnSpotTDS");
 
-    PrepareProjectionMaster(progress);
+    // The build goes on past a refused row to the months after it, so that
+    // every refusal is named; a master short of those months projects
+    // nobody rightly, so the run ends after the build.
+    const std::vector<RefusedMasterRow> refused = PrepareProjectionMaster(progress);
+    if (!refused.empty()) return {false, refusedRowsMessage(refused)};
     if (ctx.TdsMarchToFebSetting) ShiftProjectionMasterMarchToFeb();
     if (options.onSpotFlag && options.onSpotMode == 1) clearOnSpotHeadsOfLastMonth(temp);
-    if (ctx.ProjectionCancelled) return false;
+    if (ctx.ProjectionCancelled) return {};
+    // A host's filter that matches nobody of the year's payroll would leave
+    // empty results in place of the last run's.
+    if (options.nobodyIsAFailure && !vb::Trim(ctx.PassedEmpsFilter).empty() &&
+        temp.OpenRecordset("SELECT TOP 1 Empid FROM ProjectionMaster").Eof())
+        return {false, "No employee of the employee filter (" + vb::Trim(ctx.PassedEmpsFilter) +
+                           ") is in a payroll month processed in the financial year " +
+                           financialYearText(ctx.AssessmentYear) + ", so nobody was projected.\n" +
+                           kRunNotSavedText};
 
     LoadHeadAliases();
     const std::string count = std::to_string(employeesOfTheMaster(temp));
@@ -146,7 +205,7 @@ bool runInTransaction(db::Database& temp, const ProjectionOptions& options,
                 if (engineState().SheetMonthsAtInsert)
                     temp.Execute(
                         "UPDATE NewProjection1 SET ProjectedMonth = Null, ActualMonth = Null");
-                return false;
+                return {};
             }
         }
     }
@@ -156,12 +215,13 @@ bool runInTransaction(db::Database& temp, const ProjectionOptions& options,
     SetProjectionReportQuery();
     if (!engineState().SheetMonthsAtInsert) UpdateProjectedActualMonths();
     ReportProgress(progress, "Finishing Process...");
-    if (!options.onSpotFlag) return true;
-    if (options.onSpotMode == 1)
-        TakeOnSpotSnapshot();
-    else if (options.onSpotMode == 2)
-        AdjustOnSpotTDS();
-    return true;
+    if (options.onSpotFlag) {
+        if (options.onSpotMode == 1)
+            TakeOnSpotSnapshot();
+        else if (options.onSpotMode == 2)
+            AdjustOnSpotTDS();
+    }
+    return {true, ""};
 }
 
 }  // namespace
@@ -169,8 +229,9 @@ bool runInTransaction(db::Database& temp, const ProjectionOptions& options,
 bool RunTaxProjection(const ProjectionOptions& options, const ProjectionProgress& progress) {
     Context& ctx = context();
     ctx.ProjectionCancelled = false;
-    if (!ctx.TempDatabase || !ctx.CompanyDatabase || !ctx.TdsDatabase)
-        throw vb::VbError(vb::kObjectNotSet);
+    db::Database& temp = handedDatabase(HostDatabase::Temp);
+    db::Database& company = handedDatabase(HostDatabase::Company);
+    db::Database& tds = handedDatabase(HostDatabase::Tds);
     // The age tests count an employee's years to the financial year's last
     // day: without it every senior citizen would be taxed as a young one.
     if (ctx.FinancialYearEnd.serial == 0)
@@ -178,9 +239,6 @@ bool RunTaxProjection(const ProjectionOptions& options, const ProjectionProgress
                           "The financial year is not set: the payroll program calls "
                           "TDSMain::SetFinancialYear after AssignAssessmentYear, before it asks "
                           "for a projection (share/doc/kestrum/host.md, step 5).");
-    db::Database& temp = *ctx.TempDatabase;
-    db::Database& company = *ctx.CompanyDatabase;
-    db::Database& tds = *ctx.TdsDatabase;
     // The run is one transaction in each database it writes: the results in
     // the Temp DB and the employees' tax information rows in the company
     // database. A run that fails leaves both as they were before it, the
@@ -201,7 +259,7 @@ bool RunTaxProjection(const ProjectionOptions& options, const ProjectionProgress
             }
         }
     };
-    bool completed = false;
+    RunEnd end;
     try {
         temp.BeginWriteTrans();
         company.BeginWriteTrans();
@@ -209,11 +267,20 @@ bool RunTaxProjection(const ProjectionOptions& options, const ProjectionProgress
         // Committed with the results: they stand as unfinished until the
         // company database has its share of them.
         markRun(temp, kUnfinishedRunMark);
-        completed = runInTransaction(temp, options, progress);
-        temp.CommitTrans();
+        end = runInTransaction(temp, options, progress);
+        if (end.notSaved.empty()) temp.CommitTrans();
     } catch (...) {
         rollBack();
         throw;
+    }
+    if (!end.notSaved.empty()) {
+        // As a run that fails: every table as the last run that went
+        // through left it. The person is told once the databases are free.
+        rollBack();
+        ui::FailureMsgBox(
+            end.notSaved, ui::vbCritical + ui::vbOKOnly,
+            ctx.ApplicationTitle.empty() ? std::string(kApplicationTitle) : ctx.ApplicationTitle);
+        return false;
     }
     // The larger commit goes first, so the one that may still fail after it
     // is the small one; both files cannot be committed as one, and the mark
@@ -236,7 +303,7 @@ bool RunTaxProjection(const ProjectionOptions& options, const ProjectionProgress
         if (temp.TransactionLevel() > tempLevel) temp.Rollback();
         throw withUnfinishedRunNote(e);
     }
-    return completed;
+    return end.completed;
 }
 
 bool projectionRunUnfinished(db::Database& temp) {

@@ -25,6 +25,14 @@ struct ProjectionOptions {
     // or 2) and acts only with the flag. An ordinary run: false, 0.
     bool onSpotFlag = false;
     int onSpotMode = 0;
+    // The on-spot snapshot of an earlier run (tbl_OnSpotTDS) emptied first,
+    // as the projection window does before an ordinary run.
+    bool emptyOnSpotSnapshot = false;
+    // A non-empty employee filter that matches nobody of the year's payroll
+    // is a mistake of the caller's (the host's filter): the run keeps
+    // nothing and says so. Else such a run projects nobody and goes through
+    // (a window's one employee who was paid in no month of the year).
+    bool nobodyIsAFailure = false;
 };
 
 // Runs the projection for the employees of PassedEmpsFilter, handing its
@@ -32,6 +40,15 @@ struct ProjectionOptions {
 // when ProjectionCancelled stopped it. Errors of its steps reach the caller;
 // a run that fails leaves the databases as they were before it, but for the
 // one moment below.
+//
+// Two runs keep nothing either, and say why in one failure message
+// (critical icon, ApplicationTitle) ending with kRunNotSavedText, and return
+// false: a run whose ProjectionMaster rows the Temp DB refused (the message
+// names each employee, the months and the database's reason: the master is
+// short of those months, and the employees after him in each were not read),
+// and, with nobodyIsAFailure, a run whose non-empty employee filter matches
+// nobody of the year's payroll. The previous results, and the tax information rows the payroll
+// deducts from, stay those of the last run that went through.
 //
 // A run writes two files, which cannot be committed as one: the results in
 // the Temp DB, then the employees' tblTdsInformation rows in the company
@@ -45,6 +62,11 @@ bool RunTaxProjection(const ProjectionOptions& options, const ProjectionProgress
 // Whether the Temp DB holds the results of a run that did not finish: its
 // figures and the company database's may disagree until a run goes through.
 bool projectionRunUnfinished(db::Database& temp);
+
+// The last line of the message of a run that kept nothing.
+inline constexpr const char* kRunNotSavedText =
+    "Nothing of this projection run was saved: the projected figures and the tax information "
+    "kept for the payroll are those of the last run that went through.";
 
 // What a window or command says of such a folder, and the way out.
 inline constexpr const char* kUnfinishedProjectionText =

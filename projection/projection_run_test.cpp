@@ -12,6 +12,7 @@
 #include "platform/ui/controls.h"
 #include "projection/engine_state.h"
 #include "projection/projection_fixture_test.h"
+#include "projection/projection_master.h"
 
 namespace tds {
 namespace {
@@ -328,6 +329,87 @@ TEST_F(ProjectionRunTest, AFailedRunLeavesEveryTableAsItWasBeforeIt) {
         dbs.company->ExecuteScript("DROP TRIGGER IF EXISTS refuse");
     }
     EXPECT_TRUE(driver->msgBoxes().empty());
+}
+
+// A run whose ProjectionMaster rows the Temp DB refuses keeps nothing: the
+// results and the payroll's tax information stay the last sound run's, the
+// on-spot table too, and one message names the employee, every month
+// refused and the database's reason.
+TEST_F(ProjectionRunTest, ARefusedMasterRowKeepsNothingAndNamesWhoWhenAndWhy) {
+    for (const char* id : {"E1", "E2", "E3"}) add(withIncome(id, 300000));
+    payroll();
+    runForHost(true);
+    insertRow(*dbs.temp, "tbl_OnSpotTDS", {{"Empid", "E1"}, {"BalanceTax", 100.0}});
+    // A run that went through would change every result.
+    dbs.temp->Execute("UPDATE SalaryStructureDefault SET Amount = Amount + 5000");
+    const struct {
+        const char* when;
+        const char* refused;
+    } cases[] = {
+        {"AND NEW.FromMonth = 4", "row of E2 for April 2015"},
+        {"",
+         "rows of E2 for April 2015, May 2015, June 2015, July 2015, August 2015 and "
+         "September 2015"},
+    };
+    size_t shown = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refused);
+        dbs.temp->ExecuteScript(
+            std::string("DROP TRIGGER IF EXISTS refuse; CREATE TRIGGER refuse BEFORE INSERT ON "
+                        "ProjectionMaster WHEN NEW.EmpId = 'E2' ") +
+            c.when + " BEGIN SELECT RAISE(ABORT, 'E2 may not be projected'); END;");
+        const std::string temp = everyTable(*dbs.temp), company = everyTable(*dbs.company);
+        EXPECT_FALSE(RunTaxProjection({.declaredInvestments = true,
+                                       .projectedCoverage = true,
+                                       .previousEmployerIncome = true,
+                                       .emptyOnSpotSnapshot = true},
+                                      LabelProgress(*label)));
+        EXPECT_EQ(everyTable(*dbs.temp), temp);
+        EXPECT_EQ(everyTable(*dbs.company), company);
+        EXPECT_FALSE(projectionRunUnfinished(*dbs.temp));
+        EXPECT_EQ(dbs.temp->TransactionLevel(), 0);
+        EXPECT_EQ(dbs.company->TransactionLevel(), 0);
+        ASSERT_EQ(driver->msgBoxes().size(), ++shown);
+        const auto& box = driver->msgBoxes().back();
+        EXPECT_EQ(box.prompt, std::string(kProjectionMasterRepairMessage) +
+                                  "\nThe Temp DB refused the ProjectionMaster " + c.refused +
+                                  ": One or more values are prohibited (E2 may not be "
+                                  "projected).\n" +
+                                  kRunNotSavedText);
+        EXPECT_EQ(box.style, ui::vbCritical + ui::vbOKOnly);
+        EXPECT_EQ(box.title, kApplicationTitle);
+    }
+}
+
+// A host's filter that matches nobody of the year's payroll projects nobody
+// and says so; the last results stand. A window's run for one employee paid
+// in no month of the year goes through with nobody projected.
+TEST_F(ProjectionRunTest, AFilterThatMatchesNobodyKeepsTheLastResultsAndSaysSo) {
+    for (const char* id : {"E1", "E2"}) add(withIncome(id, 300000));
+    payroll();
+    runForHost(true);
+    const std::string temp = everyTable(*dbs.temp), company = everyTable(*dbs.company);
+    context().PassedEmpsFilter = " where EmpId='NOPE'";
+    ProjectionOptions host = kProjected;
+    host.nobodyIsAFailure = true;
+    EXPECT_FALSE(RunTaxProjection(host, LabelProgress(*label)));
+    EXPECT_EQ(everyTable(*dbs.temp), temp);
+    EXPECT_EQ(everyTable(*dbs.company), company);
+    ASSERT_EQ(driver->msgBoxes().size(), 1u);
+    EXPECT_EQ(driver->msgBoxes()[0].prompt,
+              std::string("No employee of the employee filter (where EmpId='NOPE') is in a "
+                          "payroll month processed in the financial year 2015-16, so nobody was "
+                          "projected.\n") +
+                  kRunNotSavedText);
+    // An empty filter is every employee.
+    context().PassedEmpsFilter = " ";
+    EXPECT_TRUE(RunTaxProjection(host, LabelProgress(*label)));
+    EXPECT_EQ(rowsText(*dbs.temp, "SELECT DISTINCT EmpId FROM ProjectionReport ORDER BY EmpId"),
+              "E1;E2");
+    context().PassedEmpsFilter = " where EmpId='NOPE'";
+    EXPECT_TRUE(RunTaxProjection(kProjected, LabelProgress(*label)));
+    EXPECT_EQ(rowsText(*dbs.temp, "SELECT COUNT(*) FROM ProjectionReport"), "0");
+    EXPECT_EQ(driver->msgBoxes().size(), 1u);
 }
 
 TEST_F(ProjectionRunTest, OnSpotFirstStepEmptiesTheLastMonthOfOnSpotHeads) {

@@ -22,11 +22,6 @@ constexpr const char* kBalanceHeading = "Balance Tax Deductible";
 // The per-month line's heading starts so; the number of months follows.
 constexpr std::string_view kPerMonthHeading = "Balance Tax Deductible (Per Month";
 
-db::Database& tempDatabase() {
-    if (!context().TempDatabase) throw vb::VbError(vb::kObjectNotSet);
-    return *context().TempDatabase;
-}
-
 double number(const vb::Variant& v) {
     return (v.isNull() || v.isEmpty()) ? 0.0 : v.toDouble();
 }
@@ -74,13 +69,13 @@ void adjustEmployee(db::Database& temp, db::Recordset& snapshot) {
 void UpdateProjectedActualMonths() {
     // The employees a page of ids at a time, each page's months worked out
     // before any of them is written.
-    db::KeyPages employees(tempDatabase(), "ProjectionMaster", "Empid");
+    db::KeyPages employees(handedDatabase(HostDatabase::Temp), "ProjectionMaster", "Empid");
     for (;;) {
         std::vector<std::pair<std::string, std::pair<long, long>>> months;
         try {
             const std::vector<std::string> page = employees.next();
             if (page.empty()) return;
-            const MasterPage master(tempDatabase(), page.front(), page.back());
+            const MasterPage master(handedDatabase(HostDatabase::Temp), page.front(), page.back());
             for (const std::string& empId : page)
                 if (const std::vector<MasterRow>* rows = master.rowsOf(empId))
                     if (auto m = ProjectedAndActualMonths(*rows)) months.emplace_back(empId, *m);
@@ -91,9 +86,11 @@ void UpdateProjectedActualMonths() {
         }
         for (const auto& [empId, m] : months) {
             try {
-                tempDatabase().Execute(
-                    "UPDATE NewProjection1 SET ProjectedMonth = ?, ActualMonth = ? WHERE Empid = ?",
-                    m.first, m.second, empId);
+                handedDatabase(HostDatabase::Temp)
+                    .Execute(
+                        "UPDATE NewProjection1 SET ProjectedMonth = ?, ActualMonth = ? WHERE Empid "
+                        "= ?",
+                        m.first, m.second, empId);
             } catch (const std::exception& e) {
                 showDescription(e);
             }
@@ -102,7 +99,7 @@ void UpdateProjectedActualMonths() {
 }
 
 void TakeOnSpotSnapshot() {
-    db::Database& temp = tempDatabase();
+    db::Database& temp = handedDatabase(HostDatabase::Temp);
     inRunTransaction(temp, [&] {
         temp.Execute("DELETE FROM tbl_OnSpotTDS");
         temp.Execute(
@@ -118,7 +115,7 @@ void TakeOnSpotSnapshot() {
 }
 
 void AdjustOnSpotTDS() {
-    db::Database& temp = tempDatabase();
+    db::Database& temp = handedDatabase(HostDatabase::Temp);
     inRunTransaction(temp, [&] {
         db::KeyPages employees(temp, "tbl_OnSpotTDS", "Empid");
         while (const std::optional<db::KeyRange> range = employees.nextRange()) {
@@ -143,7 +140,7 @@ std::optional<double> OnSpotMonthlyDeduction(double stepOneBalance, double month
 
 void AddProjectionNote(const std::string& empId, const std::string& group,
                        const std::string& notes) {
-    db::insertRow(tempDatabase(), "tblTemp_ProjectionNotes",
+    db::insertRow(handedDatabase(HostDatabase::Temp), "tblTemp_ProjectionNotes",
                   {{"Emp_fid", empId}, {"Group", group}, {"Notes", notes}});
 }
 

@@ -132,6 +132,10 @@ TEST_F(ResultMonthsTest, OnSpotSpreadPutsTheRiseIntoTheNextMonth) {
         {"R", -241, 7, 296, 42, "296"},
         {"S", -241, 7, -100, 0, "0"},  // nothing due: unchanged
         {"T", 0, 7, 296, 42, "296"},
+        // Part of a month left: the share of step 1's balance is more than the
+        // balance itself, and the month still takes no more than is due (not
+        // 1000 - 800 + 1600).
+        {"H", 800, 0.5, 1000, 2000, "1000"},
     };
     for (const auto& c : cases) {
         sheet(c.empId, c.balance, c.perMonth, 4);

@@ -11,7 +11,6 @@
 #include "platform/db/database.h"
 #include "platform/db/jet_functions.h"
 #include "platform/vb/strings.h"
-#include "platform/vb/vb_error.h"
 
 namespace tds {
 namespace {
@@ -326,8 +325,7 @@ void WithResults(const std::string& empId, const std::function<void(EmployeeResu
         work(*current);
         return;
     }
-    if (!context().TempDatabase) throw vb::VbError(vb::kObjectNotSet);
-    EmployeeResults own(*context().TempDatabase, empId, false);
+    EmployeeResults own(handedDatabase(HostDatabase::Temp), empId, false);
     work(own);
     own.write();
 }

@@ -293,7 +293,9 @@ bool FrmProjection::runTheProjection() {
         options.onSpotMode = 2;
         return runProjection(options, progress);
     }
-    clearOnSpotTds(*context().TempDatabase);
+    // An ordinary run starts from an empty on-spot table, emptied in the
+    // run's own transaction: a run that keeps nothing keeps the table too.
+    options.emptyOnSpotSnapshot = true;
     return runProjection(options, progress);
 }
 

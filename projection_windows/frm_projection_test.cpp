@@ -22,6 +22,7 @@ struct RunCall {
     bool reimbursementLimit, declaredInvestments, projectedCoverage, previousEmployer;
     bool onSpotFlag;
     int onSpotMode;
+    bool emptyOnSpotSnapshot = false;
     bool operator==(const RunCall&) const = default;
 };
 
@@ -65,7 +66,8 @@ class ProjectionWindowTest : public WindowsTest {
         f.runProjection = [this, outcome](const ProjectionOptions& o, const ProjectionProgress&) {
             context().ProjectionCancelled = false;  // as every run starts
             calls.push_back({o.reimbursementLimit, o.declaredInvestments, o.projectedCoverage,
-                             o.previousEmployerIncome, o.onSpotFlag, o.onSpotMode});
+                             o.previousEmployerIncome, o.onSpotFlag, o.onSpotMode,
+                             o.emptyOnSpotSnapshot});
             return outcome ? outcome(static_cast<int>(calls.size())) : true;
         };
     }
@@ -138,21 +140,21 @@ TEST_F(ProjectionWindowTest, OptionsBecomeTheRunFlags) {
         std::vector<RunCall> expected;
     };
     const std::vector<Case> cases = {
-        {"defaults", "", 0, 0, false, ui::vbChecked, {{false, true, true, true, false, 0}}},
+        {"defaults", "", 0, 0, false, ui::vbChecked, {{false, true, true, true, false, 0, true}}},
         {"every option turned",
          "ONSPOTDED=YES\n",
          1,
          1,
          true,
          ui::vbUnchecked,
-         {{true, false, false, false, false, 0}}},
+         {{true, false, false, false, false, 0, true}}},
         {"greyed counts as ticked",
          "ONSPOTDED=no\n",
          0,
          0,
          false,
          ui::vbGrayed,
-         {{false, true, true, true, false, 0}}},
+         {{false, true, true, true, false, 0, true}}},
         {"on-spot runs twice",
          "ONSPOTDED=yes\n",
          0,
@@ -172,7 +174,6 @@ TEST_F(ProjectionWindowTest, OptionsBecomeTheRunFlags) {
         context().PassedEmpsFilter = "before";
         calls.clear();
         settings(c.settings);
-        insertRow(*dbs.temp, "tbl_OnSpotTDS", {{"Empid", "E1"}, {"BalanceTax", 100.0}});
         selectEmployees();
         inWindow([&](FrmProjection& f) {
             recordRuns(f);
@@ -183,12 +184,9 @@ TEST_F(ProjectionWindowTest, OptionsBecomeTheRunFlags) {
             f.CmdProjection.click();
             EXPECT_EQ(f.lblCaption.Caption(), "");
         });
+        // An ordinary run starts from an empty on-spot table (the run
+        // empties it); the on-spot steps rebuild it themselves.
         EXPECT_EQ(calls, c.expected);
-        // An ordinary run starts from an empty on-spot table; the on-spot
-        // steps rebuild it themselves.
-        const bool onSpot = c.expected.front().onSpotFlag;
-        EXPECT_EQ(rows(*dbs.temp, "SELECT COUNT(*) FROM tbl_OnSpotTDS"), onSpot ? "1" : "0");
-        dbs.temp->Execute("DELETE * FROM tbl_OnSpotTDS");
         EXPECT_NE(context().PassedEmpsFilter, "before");
     }
     // Every finished run ends in a fresh summary of the chosen report.

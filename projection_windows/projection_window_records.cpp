@@ -65,10 +65,6 @@ std::vector<EmployeePan> employeePansBound(db::Database& company,
     return employeePansOf(rs);
 }
 
-void clearOnSpotTds(db::Database& temp) {
-    temp.Execute(kClearOnSpotTdsSql);
-}
-
 std::string computationEmployeesSql(const std::string& passedEmpsFilter,
                                     const std::string& sortKeys) {
     return "SELECT Employee.EmpId, Employee.FName & ' ' & Employee.MName & ' ' & Employee.LName "

@@ -39,11 +39,6 @@ std::string employeePansBoundSql(std::size_t count);
 std::vector<EmployeePan> employeePansBound(db::Database& company,
                                            const std::vector<std::string>& ids);
 
-// Empties the on-spot balances of the last run (tbl_OnSpotTDS) before a run
-// that is not an on-spot one.
-inline constexpr const char* kClearOnSpotTdsSql = "DELETE * FROM tbl_OnSpotTDS";
-void clearOnSpotTds(db::Database& temp);
-
 // The computation window's list: the host's employees with their branch,
 // grade, department and designation, in the host's order.
 std::string computationEmployeesSql(const std::string& passedEmpsFilter,

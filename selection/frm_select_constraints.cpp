@@ -8,12 +8,6 @@
 namespace tds {
 namespace {
 
-db::Database& databaseOrFail(const std::shared_ptr<db::Database>& database) {
-    if (!database)
-        throw vb::VbError(vb::kObjectNotSet, "Object variable or With block variable not set");
-    return *database;
-}
-
 void checkFirstRow(ui::ListView& list) {
     if (list.count() >= 1) list.item(1).Checked(true);
 }
@@ -114,7 +108,7 @@ std::shared_ptr<cFormClass> FrmSelectConstraints::prpFormClass() {
 
 void FrmSelectConstraints::formLoad() {
     db::Database& database =
-        databaseOrFail(FromMainListing ? context().CompanyDatabase : context().TempDatabase);
+        handedDatabase(FromMainListing ? HostDatabase::Company : HostDatabase::Temp);
     fillBranchList(LstBranches, database, "");
     fillDepartmentList(LstDepartments, database);
     fillGradeList(LstGrades, database, context().DisabledGradesFilter);
@@ -148,7 +142,7 @@ void FrmSelectConstraints::regionChecked(ui::ListItem& item) {
 
 void FrmSelectConstraints::ChangeContentsOfBranchList() {
     // The branches are always reloaded from the Temp DB's copy of the masters.
-    db::Database& temp = databaseOrFail(context().TempDatabase);
+    db::Database& temp = handedDatabase(HostDatabase::Temp);
     if (!OnlyOneRegion && LstRegion.count() >= 1 && LstRegion.item(1).Checked()) {
         fillBranchList(LstBranches, temp, "");
     } else {

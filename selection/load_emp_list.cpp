@@ -22,12 +22,6 @@
 namespace tds {
 namespace {
 
-db::Database& databaseOrFail(const std::shared_ptr<db::Database>& database) {
-    if (!database)
-        throw vb::VbError(vb::kObjectNotSet, "Object variable or With block variable not set");
-    return *database;
-}
-
 bool isMonthValue(const std::string& month) {
     return month.size() == 6 &&
            std::all_of(month.begin(), month.end(), [](unsigned char c) { return std::isdigit(c); });
@@ -85,7 +79,7 @@ void FrmSelectEmployees::LoadEmpList() {
     IdSet found;
     bool fnfConditionKnown = false;
     if (isMonthValue(FromMonth)) {
-        db::Database& temp = databaseOrFail(ctx.TempDatabase);
+        db::Database& temp = handedDatabase(HostDatabase::Temp);
         const double last = vb::Val(ToMonth);
         for (std::string month = FromMonth; vb::Val(month) <= last; month = nextMonth(month)) {
             const bool firstMonth = month == FromMonth;
@@ -113,7 +107,7 @@ void FrmSelectEmployees::LoadEmpList() {
                 if (!idList.empty()) idList += ",";
                 idList += sqlQuoted(id);
             }
-            for (const EmployeeListName& name : employeeNames(databaseOrFail(ctx.CompanyDatabase),
+            for (const EmployeeListName& name : employeeNames(handedDatabase(HostDatabase::Company),
                                                               idList, ctx.SortKeysOnlyEmpIdName)) {
                 try {
                     ui::ListItem& row = LstEmployees.addItem(
@@ -196,7 +190,7 @@ void FrmSelectEmployees::SelectTDSDeductedEmployees(bool tick) {
             if (PayrollMonthExists(yyyymm)) {
                 line = 40;
                 const std::vector<std::string> ids =
-                    taxDeductedEmployees(databaseOrFail(ctx.TempDatabase), yyyymm, taxColumn);
+                    taxDeductedEmployees(handedDatabase(HostDatabase::Temp), yyyymm, taxColumn);
                 line = 50;
                 for (const auto& id : ids) deducted.add(id);
             }

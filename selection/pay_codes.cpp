@@ -11,13 +11,6 @@
 namespace tds {
 namespace {
 
-db::Database& companyDatabase() {
-    auto& company = context().CompanyDatabase;
-    if (!company)
-        throw vb::VbError(vb::kObjectNotSet, "Object variable or With block variable not set");
-    return *company;
-}
-
 void addPayCode(vb::Collection& codes, const std::string& code, const vb::Variant& description) {
     auto item = std::make_shared<ClsColValue>();
     item->Key(std::string(kListKeyPrefix) + code);
@@ -29,7 +22,7 @@ void addPayCode(vb::Collection& codes, const std::string& code, const vb::Varian
 }  // namespace
 
 vb::Collection GetPaymentTypeCollection() {
-    db::Database& company = companyDatabase();
+    db::Database& company = handedDatabase(HostDatabase::Company);
     vb::Collection codes;
     addPayCode(codes, "P", "Monthly Salary");
     db::Recordset runs =
@@ -45,7 +38,7 @@ vb::Collection GetPaymentTypeCollection() {
 }
 
 std::string GetFNFPayMasterCode() {
-    db::Database& company = companyDatabase();
+    db::Database& company = handedDatabase(HostDatabase::Company);
     db::Recordset rs = company.OpenRecordset("Select * from SupplimentaryPayments where FNF=True");
     std::string code;
     if (!rs.Eof()) {

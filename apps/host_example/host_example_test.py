@@ -520,7 +520,11 @@ def without_display():
 #   | <step> stopped: <what the exception says>
 # Steps: open (the component on the folder: TDSMain, the three databases, the
 # context, SetFinancialYear), open-without-year, tds=<file of the folder>
-# (handed as the TDS database), templates=<folder> (mReportPath), handler (a
+# (handed as the TDS database), none=company|tds|temp (that database handed
+# over as none, as after an open that failed), year=<assessment year>
+# (AssignAssessmentYear and SetFinancialYear), filter=<where clause>
+# (PassedEmps), lbl=empty|number|nothing (ShowESSModule handed that in place
+# of a label), templates=<folder> (mReportPath), handler (a
 # handler that prints each message, "heard failure|message: <text>", and
 # leaves it to the component), sql=<statement> (the host's own change to its
 # TDS database), project (ShowTDSAdjustment and ShowESSModule, then "tax
@@ -571,6 +575,21 @@ int main(int argc, char** argv) {
                 if (name == "open") tdsMain->SetFinancialYear();
             } else if (name == "tds") {
                 tdsMain->AssignTDSDB(tds::db::Database::Open(folder + "/" + value));
+            } else if (name == "none") {
+                if (value == "company") tdsMain->AssignCompanyDB(nullptr);
+                if (value == "tds") tdsMain->AssignTDSDB(nullptr);
+                if (value == "temp") tdsMain->AssignTempDB(nullptr);
+            } else if (name == "year") {
+                tdsMain->AssignAssessmentYear(value);
+                tdsMain->SetFinancialYear();
+            } else if (name == "filter") {
+                tdsMain->PassedEmps(value);
+            } else if (name == "lbl") {
+                tds::vb::Variant lbl;
+                if (value == "number") lbl = tds::vb::Variant(7);
+                if (value == "nothing") lbl = tds::vb::Variant(std::shared_ptr<tds::vb::Object>());
+                bool isprojected = true;
+                tdsMain->ShowESSModule(lbl, isprojected);
             } else if (name == "templates") {
                 tdsMain->mReportPath(value);
             } else if (name == "handler") {
@@ -653,12 +672,25 @@ class HostHearsWhy(unittest.TestCase):
                                          "BEGIN SELECT RAISE(ABORT, 'refused'); END")
         repair = ("TDS Parameters are not working correctly. You must repair Temp DB and then "
                   "continue again.")
+        # A run the Temp DB refused a row of keeps nothing: the demo's results
+        # and the tax information the payroll deducts from stay as they were,
+        # and the call names the employee, the months and the reason, once.
+        kept = [rows(refused / "temp.db", f"SELECT * FROM {table}") for table in RESULT_TABLES]
+        kept.append(rows(refused / "company.db", "SELECT * FROM tblTdsInformation"))
         lines = self.steps(refused, "open", "handler", "project")
-        self.assertEqual(lines[-1], f"project failed -2147220991 (unseen): {repair} (9 times)")
-        self.assertEqual(lines.count(f"heard failure: {repair}"), 9)
-        # The other employees' months were projected before the call failed.
-        self.assertIn(("E0001",), rows(refused / "temp.db",
-                                       "SELECT DISTINCT EmpId FROM ProjectionReport"))
+        months = ", ".join(f"{month} 2015" for month in (
+            "April", "May", "June", "July", "August", "September", "October", "November"))
+        self.assertEqual(lines[-3:], [
+            f"project failed -2147220991 (unseen): {repair}",
+            f"The Temp DB refused the ProjectionMaster rows of E0002 for {months} and December "
+            "2015: One or more values are prohibited (refused).",
+            "Nothing of this projection run was saved: the projected figures and the tax "
+            "information kept for the payroll are those of the last run that went through."])
+        self.assertEqual(lines.count(f"heard failure: {repair}"), 1)
+        now = [rows(refused / "temp.db", f"SELECT * FROM {table}") for table in RESULT_TABLES]
+        now.append(rows(refused / "company.db", "SELECT * FROM tblTdsInformation"))
+        self.assertEqual(now, kept)
+        self.assertTrue(kept[0])
 
         mails = self.folder("mails")
         lines = self.steps(mails, "open", f"templates={templates}", "mail")
@@ -673,10 +705,11 @@ class HostHearsWhy(unittest.TestCase):
         no_templates = ARGS.work / "no-templates"
         for steps, last in (
                 (["mail"], "mail failed -2147220991 (unseen): Report template "),
-                (["declarations"], "declarations stopped: no user interface installed: cannot "
+                # No window without a user interface: an error like any other.
+                (["declarations"], "declarations failed 5: no user interface installed: cannot "
                                    "show modal window FrmCrystalReportPreview"),
                 ([f"templates={templates}", "declarations"],
-                 "declarations stopped: no user interface installed")):
+                 "declarations failed 5: no user interface installed")):
             with self.subTest(steps=steps):
                 lines = self.steps(mails, "open", f"templates={no_templates}", *steps)
                 self.assertTrue(lines[-1].startswith(last), lines)
@@ -720,6 +753,47 @@ class HostHearsWhy(unittest.TestCase):
                                             "query 'TDSSettings20162017' in the database "
                                             f"'{folder / database}'. Make sure it exists and that "
                                             "its name is spelled correctly.")
+        for role, named in (("company", "company database: TDSMain::AssignCompanyDB"),
+                            ("tds", "TDS database: TDSMain::AssignTDSDB"),
+                            ("temp", "Temp DB: TDSMain::AssignTempDB")):
+            with self.subTest(f"the {role} database not handed over is named"):
+                lines = self.steps(demo, "open", f"none={role}", "project")
+                self.assertEqual(lines[-1], "project failed 91: Object variable or With block "
+                                            f"variable not set (no {named} was not called, or "
+                                            "was handed no open database)")
+        with self.subTest("a year the databases hold no tables of is named"):
+            lines = self.steps(demo, "open", "year=20172018", "project")
+            self.assertEqual(lines[-1], "project failed 3078: Cannot find the input table or "
+                                        "query 'TDSSettings20172018' in the database "
+                                        f"'{demo / 'temp.db'}'. Make sure it exists and that its "
+                                        "name is spelled correctly. The assessment year handed "
+                                        "over (TDSMain::AssignAssessmentYear) is 20172018, and "
+                                        "the TDS database holds no tables of it (it holds those "
+                                        "of 20162017).")
+        with self.subTest("anything but a label in lbl: the error says a label is wanted"):
+            for held, number, said in (("empty", 13, "Type mismatch (ShowESSModule's lbl holds "
+                                                     "nothing (an empty Variant)"),
+                                       ("number", 13, "Type mismatch (ShowESSModule's lbl holds "
+                                                      "a number"),
+                                       ("nothing", 91, "Object variable or With block variable "
+                                                       "not set (ShowESSModule's lbl holds "
+                                                       "Nothing")):
+                lines = self.steps(demo, "open", f"lbl={held}")
+                self.assertEqual(lines[-1], f"lbl failed {number}: {said}: it takes the label "
+                                            "of the host's window that shows the run's progress, "
+                                            "a tds::ui::Label, in the Variant)")
+        with self.subTest("a filter that matches nobody keeps the last results and says so"):
+            kept = rows(demo / "temp.db", "SELECT EmpId, Tbl, Taxable FROM ProjectionReport")
+            lines = self.steps(demo, "open", "filter= where EmpId='NOPE'", "project")
+            self.assertEqual(lines[-2:], [
+                "project failed -2147220991 (unseen): No employee of the employee filter (where "
+                "EmpId='NOPE') is in a payroll month processed in the financial year 2015-16, so "
+                "nobody was projected.",
+                "Nothing of this projection run was saved: the projected figures and the tax "
+                "information kept for the payroll are those of the last run that went through."])
+            self.assertEqual(rows(demo / "temp.db",
+                                  "SELECT EmpId, Tbl, Taxable FROM ProjectionReport"), kept)
+            self.assertTrue(kept)
         for given, named in (("company.db", "The company database and the TDS database"),
                              ("temp.db", "The TDS database and the Temp DB")):
             with self.subTest(f"{given} handed as the TDS database too is named as such"):

@@ -633,9 +633,14 @@ class Project(CliCase):
             db.commit()
         why = ("'K004' is in no payroll month processed in the financial year 2015-16 (no "
                "PayMaster row of his), so there is no salary of his to project")
+        # Alone, he matches nobody of the payroll: the run keeps nothing and
+        # says so, and no table passes off the last run's figures as its own.
         result = self.tds(1, "project", folder, "--emp", "K004")
-        self.assertIn("0 employees", projection_section(result.stdout)[-1])
-        self.assertIn(f"an employee asked for is not in the projection: {why}", result.stderr)
+        self.assertIn("No employee of the employee filter (where EmpId in ( 'K004')) is in a "
+                      "payroll month processed in the financial year 2015-16, so nobody was "
+                      "projected.", result.stderr)
+        self.assertIn("the projection kept nothing of this run", result.stderr)
+        self.assertNotIn("Total", result.stdout)
         # Beside one who is projected, and one of a kind: "1 employee".
         result = self.tds(1, "project", folder, "--emp", "E0001", "K004")
         table = projection_section(result.stdout)

@@ -127,6 +127,10 @@ void runProject(const Arguments& arguments) {
             std::cerr << kPrefix << "note: " << unfinishedRunNote(check.files.folder)
                       << "; this run makes it again\n";
         host.project();
+        // The folder holds the last sound run's figures, which this run's
+        // table would pass off as its own.
+        if (host.keptNothing)
+            throw Failure{"the projection kept nothing of this run (the message above says why)"};
         printProjection(*dbs.company, *dbs.temp, csv);
         host.failOnProblems();
         if (const auto leftOut =
@@ -169,7 +173,10 @@ Command projectCommand() {
             "tds.ini must be usable, and every employee asked for must exist. A folder that\n"
             "fails is left as it was. An employee asked for whom the run leaves out (one\n"
             "paid in no payroll month of the year) is named with the reason after the table,\n"
-            "and the command then ends in failure.\n"
+            "and the command then ends in failure. A run the component keeps nothing of (the\n"
+            "Temp DB refused an employee's row; employees asked for whom no payroll month of\n"
+            "the year holds) prints its message and no table and ends in failure: the\n"
+            "folder's figures stay those of the last run that went through.\n"
             "\n"
             "  --emp <code> ...  only these employees (codes up to the next option)\n"
             "  --csv             the same columns as CSV with a header line, no totals\n"

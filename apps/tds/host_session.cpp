@@ -2,6 +2,7 @@
 
 #include "core/context.h"
 #include "platform/vb/variant.h"
+#include "projection/projection_run.h"
 
 namespace tds::cli {
 
@@ -27,9 +28,11 @@ void HostSession::project() {
     bool isprojected = true;
     try {
         tdsMain->ShowESSModule(lbl, isprojected);
-    } catch (const ReportedFailure&) {
+    } catch (const ReportedFailure& e) {
         // The messages are on the terminal already; the command prints what
         // the run computed and then fails (failOnProblems).
+        for (const std::string& message : e.messages())
+            keptNothing = keptNothing || message.find(kRunNotSavedText) != std::string::npos;
     } catch (...) {
         driver->endProgressLine();
         throw;

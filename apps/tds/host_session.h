@@ -35,6 +35,9 @@ struct HostSession {
     void failOnProblems() const;
 
     long problems = 0;
+    // The run said it kept nothing (a row the Temp DB refused, a filter that
+    // matches nobody): the folder holds the last sound run's figures.
+    bool keptNothing = false;
 };
 
 // What a command says of a folder whose last projection run stopped between

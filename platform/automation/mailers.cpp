@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +30,39 @@ std::vector<std::string>& composerProgram() {
     return program;
 }
 
+// A program's error output, kept in an anonymous file of memory.
+struct ErrorOutput {
+    int fd = memfd_create("sendmail-errors", MFD_CLOEXEC);
+    ErrorOutput() = default;
+    ErrorOutput(const ErrorOutput&) = delete;
+    ErrorOutput& operator=(const ErrorOutput&) = delete;
+    ~ErrorOutput() {
+        if (fd >= 0) ::close(fd);
+    }
+    // Its lines, blanks trimmed and empty ones left out, joined by "; ";
+    // the first 1,000 characters of them.
+    std::string text() const {
+        if (fd < 0) return {};
+        constexpr std::size_t kQuoted = 1000;
+        std::string raw(kQuoted + 1, '\0');
+        const ssize_t n = ::pread(fd, raw.data(), raw.size(), 0);
+        raw.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        std::string said;
+        std::size_t at = 0;
+        while (at < raw.size()) {
+            std::size_t end = raw.find('\n', at);
+            if (end == std::string::npos) end = raw.size();
+            std::string line = raw.substr(at, end - at);
+            const std::size_t first = line.find_first_not_of(" \t\r");
+            if (first != std::string::npos)
+                said += (said.empty() ? "" : "; ") +
+                        line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
+            at = end + 1;
+        }
+        return said.size() > kQuoted ? said.substr(0, kQuoted) + "..." : said;
+    }
+};
+
 class RealSystemMailer : public SystemMailer {
   public:
     bool send(const std::string& message, const std::vector<std::string>& recipients,
@@ -41,9 +75,14 @@ class RealSystemMailer : public SystemMailer {
         if (pipe2(input, O_CLOEXEC) != 0)
             throw vb::VbError(5,
                               std::string("Cannot start the mail system: ") + std::strerror(errno));
+        // What the program says on its error output is kept (in memory, not
+        // a pipe that could fill while the message is still being written)
+        // to quote its reason when it refuses the message.
+        const ErrorOutput errors;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+        if (errors.fd >= 0) posix_spawn_file_actions_adddup2(&actions, errors.fd, 2);
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -82,10 +121,11 @@ class RealSystemMailer : public SystemMailer {
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
         if (written < text.size() || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            const std::string said = errors.text();
             error =
                 "The mail system refused the message (" + args[0] + " ended with status " +
                 std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)) +
-                ")";
+                (said.empty() ? "" : ": " + said) + ")";
             return false;
         }
         return true;

@@ -18,7 +18,8 @@ class SystemMailer {
   public:
     virtual ~SystemMailer() = default;
     // Hands `message` (a complete RFC 822 message with CR LF line ends) to the
-    // mail system for `recipients`. False with a reason when it was refused.
+    // mail system for `recipients`. False with a reason when it was refused:
+    // the program's exit status and what it said on its error output.
     // A mail system that cannot be started at all (no sendmail installed)
     // takes no mail, so that raises VbError 5 with the reason instead: a run
     // ends there rather than refusing every employee's mail in turn.

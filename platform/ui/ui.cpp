@@ -105,11 +105,12 @@ void setUserInterface(std::shared_ptr<UserInterface> driver) {
 
 void noUserInterface(const std::string& windowName) {
     const std::string& reason = noInterfaceReason();
-    throw ScriptError("no user interface installed: cannot show modal window " + windowName +
-                      (reason.empty() ? " (a payroll program shows the component's windows with "
-                                        "tds::ui::qt::ShowWindowsOnDesktop() of kestrum-desktop; "
-                                        "see share/doc/kestrum/host.md)"
-                                      : ", as there is no display to show it on (" + reason + ")"));
+    throw NoUserInterfaceError(
+        "no user interface installed: cannot show modal window " + windowName +
+        (reason.empty() ? " (a payroll program shows the component's windows with "
+                          "tds::ui::qt::ShowWindowsOnDesktop() of kestrum-desktop; "
+                          "see share/doc/kestrum/host.md)"
+                        : ", as there is no display to show it on (" + reason + ")"));
 }
 
 void setNoInterfaceReason(std::string reason) {

@@ -23,6 +23,12 @@ class ScriptError : public std::logic_error {
     using std::logic_error::logic_error;
 };
 
+// A modal window asked for where no user interface is installed to show it.
+class NoUserInterfaceError : public ScriptError {
+  public:
+    using ScriptError::ScriptError;
+};
+
 // MsgBox buttons and icons, combined by addition as in VB.
 enum MsgBoxStyle : int {
     vbOKOnly = 0,
@@ -148,8 +154,8 @@ class UserInterface {
 UserInterface& userInterface();
 void setUserInterface(std::shared_ptr<UserInterface> driver);
 
-// Throws the ScriptError of a window that cannot be shown because no user
-// interface is installed: "no user interface installed: cannot show modal
+// Throws the NoUserInterfaceError of a window that cannot be shown because
+// no user interface is installed: "no user interface installed: cannot show modal
 // window <name> ...", with the reason setNoInterfaceReason gave when there is
 // one, else how a payroll program installs one.
 [[noreturn]] void noUserInterface(const std::string& windowName);
