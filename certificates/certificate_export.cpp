@@ -20,6 +20,7 @@
 #include "platform/ui/user_interface.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/strings.h"
+#include "platform/vb/utf8.h"
 #include "platform/vb/vb_error.h"
 
 namespace tds {
@@ -34,9 +35,7 @@ constexpr std::size_t kMaxNameBytes = 200;
 // Cuts a UTF-8 text to at most `bytes` bytes without splitting a character.
 std::string cutUtf8(std::string text, std::size_t bytes) {
     if (text.size() <= bytes) return text;
-    std::size_t end = bytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    text.resize(end);
+    text.resize(vb::Utf8CharacterStart(text, bytes));
     return text;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/vb/utf8.h"
+
 namespace tds::mail {
 
 namespace {
@@ -21,38 +23,10 @@ std::string lower(std::string_view s) {
     return out;
 }
 
-// The UTF-8 character at `at`: its length in bytes, and its code point in
-// `cp`; 0 when the bytes there are not one well-formed character.
-std::size_t utf8Char(std::string_view s, std::size_t at, char32_t& cp) {
-    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char lead = b(at);
-    std::size_t length = 0;
-    char32_t least = 0;
-    if (lead < 0x80) {
-        cp = lead;
-        return 1;
-    } else if (lead >= 0xC2 && lead < 0xE0) {
-        length = 2, cp = lead & 0x1Fu, least = 0x80;
-    } else if (lead >= 0xE0 && lead < 0xF0) {
-        length = 3, cp = lead & 0x0Fu, least = 0x800;
-    } else if (lead >= 0xF0 && lead < 0xF5) {
-        length = 4, cp = lead & 0x07u, least = 0x10000;
-    } else {
-        return 0;
-    }
-    if (at + length > s.size()) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((b(at + k) & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (b(at + k) & 0x3Fu);
-    }
-    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return 0;
-    return length;
-}
-
 bool isUtf8(std::string_view text) {
     char32_t cp = 0;
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = utf8Char(text, i, cp);
+        const std::size_t length = vb::DecodeUtf8(text, i, cp);
         if (length == 0) return false;
         i += length;
     }
@@ -85,7 +59,7 @@ std::optional<std::string> latin1Text(std::string_view text) {
     out.reserve(text.size());
     char32_t cp = 0;
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = utf8Char(text, i, cp);
+        const std::size_t length = vb::DecodeUtf8(text, i, cp);
         if (length == 0 || cp > 0xFF) return std::nullopt;
         out += static_cast<char>(cp);
         i += length;
@@ -176,7 +150,7 @@ std::string EncodeHeaderText(std::string_view text, bool quote) {
             std::size_t end = at;
             char32_t cp = 0;
             for (std::size_t characters = 0; characters < kHeaderWordChunk; ++characters) {
-                const std::size_t length = end < bytes.size() ? utf8Char(bytes, end, cp) : 0;
+                const std::size_t length = end < bytes.size() ? vb::DecodeUtf8(bytes, end, cp) : 0;
                 if (length == 0 || end + length - at > kUtf8WordBytes) break;
                 end += length;
             }
@@ -232,10 +206,9 @@ std::string NormalizeMessageText(std::string_view text) {
             std::size_t cut = line.rfind(' ', kMessageLineLimit - 1);
             std::size_t pieceLength = cut == std::string::npos ? kMessageLineLimit : cut + 1;
             // A cut without a blank goes back to the start of a UTF-8 character.
-            std::size_t start = pieceLength;
-            while (start > 1 && (static_cast<unsigned char>(line[start]) & 0xC0) == 0x80) --start;
+            const std::size_t start = vb::Utf8CharacterStart(line, pieceLength, 1);
             char32_t cp = 0;
-            if (start < pieceLength && utf8Char(line, start, cp) > 0) pieceLength = start;
+            if (start < pieceLength && vb::DecodeUtf8(line, start, cp) > 0) pieceLength = start;
             out += line.substr(0, pieceLength);
             out += "\r\n";
             line.erase(0, pieceLength);

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "platform/ui/form.h"
+#include "platform/vb/utf8.h"
 
 namespace tds::ui::detail {
 
@@ -18,7 +19,7 @@ vb::VbError invalidCall() {
     return vb::VbError(vb::kInvalidProcedureCall, "Invalid procedure call or argument");
 }
 
-int size(const std::string& s) {
+int textLength(const std::string& s) {
     return static_cast<int>(s.size());
 }
 
@@ -43,19 +44,13 @@ void requireAlignment(int v) {
     if (v < vbLeftJustify || v > vbCenter) throw invalidPropertyValue();
 }
 
-std::size_t characterEnd(const std::string& text, std::size_t at) {
-    std::size_t end = at + 1;
-    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
-    return end;
-}
-
 void typeCharacters(Control& control, const std::string& text,
                     const std::function<void(const std::string&)>& insert) {
     Form* form = control.parentForm();
     for (std::size_t i = 0; i < text.size();) {
         auto byte = static_cast<unsigned char>(text[i]);
         if (byte >= 0x80) {
-            const std::size_t end = characterEnd(text, i);
+            const std::size_t end = vb::Utf8CharacterEnd(text, i);
             insert(text.substr(i, end - i));
             i = end;
             continue;

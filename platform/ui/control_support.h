@@ -17,14 +17,15 @@ vb::VbError invalidCall();           // 5
 // Error 380 unless `v` is vbLeftJustify, vbRightJustify or vbCenter.
 void requireAlignment(int v);
 
-int size(const std::string& s);
+// The length of a text as a control's SelStart and SelLength count it: its
+// bytes, as an int.
+int textLength(const std::string& s);
+// Letters compared as the controls compare them (a list's search, its sorted
+// order): the ASCII letters without regard to case, every other byte as it is.
 int lowerChar(unsigned char c);
 bool equalNoCase(const std::string& a, const std::string& b);
+// Whether `a` sorts before `b`, byte by byte with lowerChar.
 bool lessNoCase(const std::string& a, const std::string& b);
-
-// Where the character that begins at `at` ends: after its last byte (a
-// UTF-8 sequence is one character).
-std::size_t characterEnd(const std::string& text, std::size_t at);
 
 // Typing: each ASCII character goes through KeyPress (the form's first when it
 // previews keys); what is left is handed to `insert`. Characters beyond ASCII

@@ -150,14 +150,15 @@ void ComboBox::Text(std::string v) {
 
 void ComboBox::SelStart(int v) {
     if (v < 0) throw invalidPropertyValue();
-    properties_.selStart = std::min(v, size(properties_.text));
+    properties_.selStart = std::min(v, textLength(properties_.text));
     properties_.selLength = 0;
 }
 
 void ComboBox::SelLength(int v) {
     if (v < 0) throw invalidPropertyValue();
-    properties_.selLength = std::min(
-        v, size(properties_.text) - std::min(properties_.selStart, size(properties_.text)));
+    properties_.selLength =
+        std::min(v, textLength(properties_.text) -
+                        std::min(properties_.selStart, textLength(properties_.text)));
 }
 
 void ComboBox::userSelect(int index) {
@@ -203,7 +204,7 @@ void ComboBox::enterText(const std::string& text) {
     userAction("type into", [this, &text] {
         if (!parentForm()->moveFocus(this)) return;
         properties_.selStart = 0;
-        properties_.selLength = size(properties_.text);
+        properties_.selLength = textLength(properties_.text);
         if (text.empty() && !properties_.locked && replaceSelection(properties_, "")) {
             properties_.listIndex = findExact(properties_.text);
             raise(onChange);

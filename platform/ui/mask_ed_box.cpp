@@ -7,6 +7,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/text_box.h"
 #include "platform/ui/text_editing.h"
+#include "platform/vb/utf8.h"
 
 namespace tds::ui {
 
@@ -130,13 +131,13 @@ std::string MaskEdBox::ClipText() const {
 
 void MaskEdBox::SelStart(int v) {
     if (v < 0) throw invalidPropertyValue();
-    properties_.selStart = std::min(v, size(properties_.text));
+    properties_.selStart = std::min(v, textLength(properties_.text));
     properties_.selLength = 0;
 }
 
 void MaskEdBox::SelLength(int v) {
     if (v < 0) throw invalidPropertyValue();
-    properties_.selLength = std::min(v, size(properties_.text) - properties_.selStart);
+    properties_.selLength = std::min(v, textLength(properties_.text) - properties_.selStart);
 }
 
 TextBoxData MaskEdBox::plainEntry() const {
@@ -174,7 +175,7 @@ void MaskEdBox::paste(const std::string& text) {
         if (clearSelection()) raise(onChange);
         for (std::size_t i = 0; i < text.size();) {
             // A character of several bytes is one piece, which no place takes.
-            const std::size_t end = characterEnd(text, i);
+            const std::size_t end = vb::Utf8CharacterEnd(text, i);
             putPiece(text.substr(i, end - i));
             i = end;
         }

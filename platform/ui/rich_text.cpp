@@ -8,6 +8,7 @@
 
 #include "platform/ui/rich_text_box.h"
 #include "platform/vb/ansi_text.h"
+#include "platform/vb/utf8.h"
 
 namespace tds::ui {
 
@@ -246,20 +247,14 @@ std::string plainTextToRtf(const std::string& text) {
         } else if (b < 0x80) {
             rtf += static_cast<char>(b);
         } else {
-            // A UTF-8 sequence becomes \uN?; a stray byte is written as \'hh.
-            int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
-            std::uint32_t cp = extra == 3 ? (b & 0x07) : extra == 2 ? (b & 0x0F) : (b & 0x1F);
-            bool valid = extra > 0 && i + static_cast<std::size_t>(extra) < text.size() + 0;
-            for (int k = 1; valid && k <= extra; ++k) {
-                auto cont = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-                if ((cont & 0xC0) != 0x80) valid = false;
-                cp = (cp << 6) | (cont & 0x3F);
-            }
-            if (valid) {
+            // A UTF-8 character becomes \uN? (one beyond the 16 bits RTF's
+            // \u holds, U+FFFD); a byte that begins none is written as \'hh.
+            char32_t cp = 0;
+            if (const std::size_t length = vb::DecodeUtf8(text, i, cp)) {
                 if (cp > 0xFFFF) cp = 0xFFFD;
                 int signedValue = cp > 32767 ? static_cast<int>(cp) - 65536 : static_cast<int>(cp);
                 rtf += "\\u" + std::to_string(signedValue) + "?";
-                i += static_cast<std::size_t>(extra) + 1;
+                i += length;
                 continue;
             }
             static const char* digits = "0123456789abcdef";

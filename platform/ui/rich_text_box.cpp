@@ -30,7 +30,7 @@ int RichTextBox::SelStart() const {
 }
 void RichTextBox::SelStart(int v) {
     if (v < 0) throw invalidPropertyValue();
-    properties_.selStart = std::min(v, size(properties_.text));
+    properties_.selStart = std::min(v, textLength(properties_.text));
     properties_.selLength = 0;
 }
 int RichTextBox::SelLength() const {
@@ -38,8 +38,9 @@ int RichTextBox::SelLength() const {
 }
 void RichTextBox::SelLength(int v) {
     if (v < 0) throw invalidPropertyValue();
-    properties_.selLength = std::min(
-        v, size(properties_.text) - std::min(properties_.selStart, size(properties_.text)));
+    properties_.selLength =
+        std::min(v, textLength(properties_.text) -
+                        std::min(properties_.selStart, textLength(properties_.text)));
 }
 
 void RichTextBox::setBoth(std::string text, std::string rtf) {
@@ -79,13 +80,13 @@ void RichTextBox::LoadFile(const std::string& path, int fileType) {
 }
 
 int RichTextBox::Find(const std::string& text, int start) {
-    if (text.empty() || start < 0 || start >= size(properties_.text)) return -1;
+    if (text.empty() || start < 0 || start >= textLength(properties_.text)) return -1;
     auto it = std::search(
         properties_.text.begin() + start, properties_.text.end(), text.begin(), text.end(),
         [](unsigned char x, unsigned char y) { return lowerChar(x) == lowerChar(y); });
     if (it == properties_.text.end()) return -1;
     properties_.selStart = static_cast<int>(it - properties_.text.begin());
-    properties_.selLength = size(text);
+    properties_.selLength = textLength(text);
     return properties_.selStart;
 }
 

@@ -35,18 +35,19 @@ void TextBox::Alignment(int v) {
 
 void TextBox::SelStart(int v) {
     if (v < 0) throw invalidPropertyValue();
-    properties_.selStart = std::min(v, size(properties_.text));
+    properties_.selStart = std::min(v, textLength(properties_.text));
     properties_.selLength = 0;
 }
 
 void TextBox::SelLength(int v) {
     if (v < 0) throw invalidPropertyValue();
-    properties_.selLength = std::min(
-        v, size(properties_.text) - std::min(properties_.selStart, size(properties_.text)));
+    properties_.selLength =
+        std::min(v, textLength(properties_.text) -
+                        std::min(properties_.selStart, textLength(properties_.text)));
 }
 
 std::string TextBox::SelText() const {
-    int start = std::clamp(properties_.selStart, 0, size(properties_.text));
+    int start = std::clamp(properties_.selStart, 0, textLength(properties_.text));
     return properties_.text.substr(static_cast<std::size_t>(start),
                                    static_cast<std::size_t>(properties_.selLength));
 }
@@ -76,7 +77,7 @@ void TextBox::enterText(const std::string& text) {
     userAction("type into", [this, &text] {
         if (!parentForm()->moveFocus(this)) return;
         properties_.selStart = 0;
-        properties_.selLength = size(properties_.text);
+        properties_.selLength = textLength(properties_.text);
         if (text.empty()) {
             if (!properties_.locked && replaceSelection(properties_, "")) raise(onChange);
             return;

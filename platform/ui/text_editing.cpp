@@ -8,24 +8,25 @@
 namespace tds::ui::detail {
 
 bool replaceSelection(TextBoxData& d, const std::string& with) {
-    int start = std::clamp(d.selStart, 0, size(d.text));
-    int length = std::clamp(d.selLength, 0, size(d.text) - start);
+    int start = std::clamp(d.selStart, 0, textLength(d.text));
+    int length = std::clamp(d.selLength, 0, textLength(d.text) - start);
     std::string before = d.text;
     d.text.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(length), with);
-    d.selStart = start + size(with);
+    d.selStart = start + textLength(with);
     d.selLength = 0;
     return d.text != before;
 }
 
 bool typeInto(TextBoxData& d, const std::string& piece) {
     if (d.locked) return false;
-    if (d.maxLength > 0 && size(d.text) - d.selLength + size(piece) > d.maxLength) return false;
+    if (d.maxLength > 0 && textLength(d.text) - d.selLength + textLength(piece) > d.maxLength)
+        return false;
     return replaceSelection(d, piece);
 }
 
 // Backspace, Delete and caret keys; true when the text changed.
 bool editKey(TextBoxData& d, int keyCode, int keyAscii) {
-    int length = size(d.text);
+    int length = textLength(d.text);
     d.selStart = std::clamp(d.selStart, 0, length);
     if (keyAscii == vbKeyBack || keyCode == vbKeyDelete) {
         if (d.locked) return false;

@@ -9,6 +9,7 @@
 
 #include "platform/vb/ansi_text.h"
 #include "platform/vb/date.h"
+#include "platform/vb/utf8.h"
 #include "platform/xls/biff_records.h"
 #include "platform/xls/compound_file.h"
 
@@ -343,29 +344,10 @@ void cellHeader(Bytes& d, const XlsCell& c, unsigned xfIndex) {
 std::u16string utf8ToUtf16(const std::string& text) {
     std::u16string out;
     out.reserve(text.size());
-    std::size_t i = 0, n = text.size();
-    auto cont = [&](std::size_t at) {
-        return at < n && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
-    };
-    while (i < n) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
+    for (std::size_t i = 0; i < text.size();) {
+        // A byte that begins no well-formed character stands for U+FFFD.
         char32_t cp = 0xFFFD;
-        std::size_t len = 1;
-        if (c < 0x80) {
-            cp = c;
-        } else if (c >= 0xC2 && c < 0xE0 && cont(i + 1)) {
-            cp = ((c & 0x1Fu) << 6) | (text[i + 1] & 0x3F);
-            len = 2;
-        } else if (c >= 0xE0 && c < 0xF0 && cont(i + 1) && cont(i + 2)) {
-            cp = ((c & 0x0Fu) << 12) | ((text[i + 1] & 0x3Fu) << 6) | (text[i + 2] & 0x3F);
-            len = 3;
-            if (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000)) cp = 0xFFFD;
-        } else if (c >= 0xF0 && c < 0xF5 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
-            cp = ((c & 0x07u) << 18) | ((text[i + 1] & 0x3Fu) << 12) |
-                 ((text[i + 2] & 0x3Fu) << 6) | (text[i + 3] & 0x3F);
-            len = 4;
-            if (cp < 0x10000 || cp > 0x10FFFF) cp = 0xFFFD;
-        }
+        const std::size_t length = vb::DecodeUtf8(text, i, cp);
         if (cp >= 0x10000) {
             cp -= 0x10000;
             out += static_cast<char16_t>(0xD800 + (cp >> 10));
@@ -373,7 +355,7 @@ std::u16string utf8ToUtf16(const std::string& text) {
         } else {
             out += static_cast<char16_t>(cp);
         }
-        i += len;
+        i += length ? length : 1;
     }
     return out;
 }
