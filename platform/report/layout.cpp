@@ -586,8 +586,24 @@ class Layouter : public LayoutPass, public FormulaScope {
     // The end of the row of a section that begins at `y` (a place that cuts
     // no span): the first place below it that cuts no span that must stay
     // whole. A row is what stands side by side (a line of a form, a
-    // subreport's row, a heading with what it keeps with).
+    // subreport's row, a heading with what it keeps with); a row that draws
+    // no words (a ruling, empty cells) goes with the row below it.
     static double rowEnd(const Composed& c, double y) {
+        const double content = contentEnd(c);
+        double end = spanEnd(c, y);
+        while (end < content - kNear && !wordsWithin(c, y, end)) end = spanEnd(c, end);
+        return end;
+    }
+
+    static bool wordsWithin(const Composed& c, double top, double bottom) {
+        return std::any_of(c.pieces.begin(), c.pieces.end(), [&](const Piece& p) {
+            return p.item.kind == PageItem::Text && p.keepTop >= top - kNear &&
+                   p.keepBottom <= bottom + kNear;
+        });
+    }
+
+    // The first place below `y` that cuts no span that must stay whole.
+    static double spanEnd(const Composed& c, double y) {
         double end = c.height;
         for (const Piece& p : c.pieces)
             if (!p.splittable && p.keepBottom > y + kNear) end = std::min(end, p.keepBottom);
@@ -630,6 +646,9 @@ class Layouter : public LayoutPass, public FormulaScope {
         double cut = cutWithin(c, room);
         if (cut <= kNear) return 0;
         std::vector<double> above = rowEnds(c, cut);
+        // Rows stay whole.
+        cut = above.empty() ? 0 : above.back();
+        if (cut <= kNear) return 0;
         const bool restBelow = std::any_of(c.pieces.begin(), c.pieces.end(), [&](const Piece& p) {
             return !p.splittable && p.keepTop >= cut - kNear;
         });
@@ -648,13 +667,8 @@ class Layouter : public LayoutPass, public FormulaScope {
     // Where a section breaks on a page that holds nothing else of the body
     // when no place above `room` will do (a span taller than a whole page, or
     // margins that leave no room): at the room, or below the section's first
-    // span when that lies lower, so that every page takes some of it.
-    static double forcedCut(const Composed& c, double room) {
-        double first = c.height;
-        for (const Piece& p : c.pieces)
-            if (p.keepBottom > kNear) first = std::min(first, p.keepBottom);
-        return std::max(room, first);
-    }
+    // row when that lies lower, so that every page takes some of it.
+    static double forcedCut(const Composed& c, double room) { return std::max(room, rowEnd(c, 0)); }
 
     // Splits a section at `cut`: what lies above stays in `c`, the rest comes
     // back as the part that continues on the next page, headed by the header
@@ -814,12 +828,17 @@ class Layouter : public LayoutPass, public FormulaScope {
             if (atTop) need_ = std::max(need_, y_ - margin(0) + rowEnd(c, 0));
             if (c.height <= room + kNear) {
                 // What must follow does not fit below: the last row goes on
-                // to the next page with it, where the two fit there.
-                const std::vector<double> ends = rowEnds(c, contentEnd(c));
+                // to the next page with it, where the two fit there (all of
+                // a section of one row).
+                const double end = contentEnd(c);
+                if (end + keepBelow <= room + kNear || atTop) break;
+                const std::vector<double> ends = rowEnds(c, end);
                 const double last = ends.size() > 1 ? ends[ends.size() - 2] : 0;
-                if (contentEnd(c) + keepBelow <= room + kNear || last <= kNear ||
-                    contentEnd(c) - last + keepBelow > roomOfNewPage() + kNear)
-                    break;
+                if (end - last + keepBelow > roomOfNewPage() + kNear) break;
+                if (last <= kNear) {
+                    newPage();
+                    continue;
+                }
                 Composed rest = splitAt(c, last, false);
                 draw(c, y_, page_);
                 if (cur_.valid()) last_ = cur_;
@@ -968,6 +987,10 @@ class Layouter : public LayoutPass, public FormulaScope {
             newPage();
         }
         RecordLines lines = composeLines();
+        // A space (or a ruling alone) that would stand at the top of a page,
+        // or does not fit at its foot, is left out.
+        if (lines.role == LineRole::Blank && (atTop() || lines.height > bodyBottom() - y_ + kNear))
+            return;
         const bool kept =
             lastLines_ && (lines.role == LineRole::Total || lines.role == LineRole::Blank ||
                            lastRole_ == LineRole::Heading || keptByTemplate());
