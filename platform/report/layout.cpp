@@ -569,18 +569,21 @@ class Layouter : public LayoutPass, public FormulaScope {
 
     // Where a section breaks when only `room` of it fits: the lowest place at
     // or above `room` that cuts through no span that must stay whole.
-    static double cutWithin(const Composed& c, double room) {
-        double cut = room;
+    static double cutWithin(const Composed& c, double room) { return clearOfSpans(c, room, true); }
+
+    // The nearest place to `at`, upwards or downwards, that cuts through no
+    // span that must stay whole.
+    static double clearOfSpans(const Composed& c, double at, bool up) {
         for (bool moved = true; moved;) {
             moved = false;
             for (const Piece& p : c.pieces) {
-                if (!p.splittable && p.keepTop < cut - kNear && p.keepBottom > cut + kNear) {
-                    cut = p.keepTop;
+                if (!p.splittable && p.keepTop < at - kNear && p.keepBottom > at + kNear) {
+                    at = up ? p.keepTop : p.keepBottom;
                     moved = true;
                 }
             }
         }
-        return cut;
+        return at;
     }
 
     // The end of the row of a section that begins at `y` (a place that cuts
@@ -607,16 +610,7 @@ class Layouter : public LayoutPass, public FormulaScope {
         double end = c.height;
         for (const Piece& p : c.pieces)
             if (!p.splittable && p.keepBottom > y + kNear) end = std::min(end, p.keepBottom);
-        for (bool moved = true; moved;) {
-            moved = false;
-            for (const Piece& p : c.pieces) {
-                if (!p.splittable && p.keepTop < end - kNear && p.keepBottom > end + kNear) {
-                    end = p.keepBottom;
-                    moved = true;
-                }
-            }
-        }
-        return end;
+        return clearOfSpans(c, end, false);
     }
 
     // The ends of the rows of a section down to `y` (a place that cuts no
