@@ -5,6 +5,7 @@
 #include "core/report_margins.h"
 #include "core/value_helpers.h"
 #include "platform/report/report.h"
+#include "platform/report/report_error.h"
 #include "platform/ui/user_interface.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/vb_error.h"
@@ -96,16 +97,25 @@ void frmrptMarginSetup::save() {
     Unload();
 }
 
-// Margins (inches) that leave the report's pages no room would print page
-// after page of little or nothing: the clerk is told what room there is, and
-// stores them only when he says so.
+// Margins (inches) that leave the report's pages room for fewer than a few
+// lines under their headings would print page after page of little or
+// nothing: the clerk is told what room there is, and stores them only when
+// he says so. The room is judged by the report as it is laid out, its
+// headings as tall as the company's address and the employees' names make
+// them.
 bool frmrptMarginSetup::leavesRoomOrConfirmed(double top, double left, double bottom,
                                               double right) {
     if (!prpFortheReport) return true;
-    const report::Report::MarginLimits limit = prpFortheReport->MarginLimit();
+    constexpr int kFewLines = 3;
     // A negative margin is laid out as none.
     const double down = (std::max(top, 0.0) + std::max(bottom, 0.0)) * kTwipsPerInch,
                  across = (std::max(left, 0.0) + std::max(right, 0.0)) * kTwipsPerInch;
+    report::Report::MarginLimits limit;
+    try {
+        limit = prpFortheReport->MarginLimit(across, kFewLines);
+    } catch (const report::ReportError&) {
+        return true;  // a report that cannot be laid out has no pages to judge
+    }
     const bool tall = down > limit.topAndBottom, wide = across >= limit.leftAndRight;
     if (!tall && !wide) return true;
     const std::string prompt =

@@ -595,6 +595,56 @@ TEST_F(ReportOutputTest, MarginsThatLeaveNoRoomAreStoredOnlyWhenTheClerkSaysSo) 
     }
 }
 
+// The room is judged by the report being set up, its headings as its own
+// values lay them out: the computation sheet of an employer whose address
+// runs to three lines leaves fewer lines under them than one whose address
+// takes one, and margins that leave fewer than three are stored only when
+// the clerk says so.
+TEST_F(ReportOutputTest, MarginSetupJudgesTheRoomByTheReportsOwnHeadings) {
+    const std::string shortAddress = "Plot 17, Telco Road, Pune 411026";
+    const std::string longAddress =
+        "Plot 17, Demo Industrial Estate, Telco Road, Bhosari MIDC, Near Landewadi Chowk, "
+        "Opposite Bharat Forge Gate No 2, Pimpri-Chinchwad, Pune, MAHARASHTRA, 411026, India, "
+        "Western Region, Accounts Department, First Floor, Administrative Building";
+    struct Case {
+        const std::string* address;
+        const char *top, *bottom;
+        bool asked;
+    } cases[] = {
+        {&longAddress, "4.6", "4.6", true}, {&longAddress, "4.7", "4.7", true},
+        {&longAddress, "4.5", "4.5", true}, {&shortAddress, "4.5", "4.5", false},
+        {&longAddress, "3", "2.9", false},  {&longAddress, "3.3", "3.1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.top) + " / " + c.bottom +
+                     (c.address == &longAddress ? ", long address" : ", short address"));
+        dbs.company->Execute("DELETE FROM PageMarginMaster");
+        const std::size_t before = ui->msgBoxes().size();
+        if (c.asked) ui->answerMsgBox(ui::vbNo, "leave no room");
+        ui->whenModal<frmrptMarginSetup>(
+            "frmrptMarginSetup",
+            [&](frmrptMarginSetup& f) {
+                f.txtTop.Text(c.top);
+                f.txtBottom.Text(c.bottom);
+                f.cmdOk.click();
+                if (f.Loaded()) f.cmdClose.click();
+            },
+            1);
+        ui->whenModal<FrmCrystalReportPreview>(
+            "FrmCrystalReportPreview",
+            [](FrmCrystalReportPreview& f) {
+                f.cmdMargingSetup.click();
+                f.CmdClose.click();
+            },
+            1);
+        ShowReport("Demo Engineering Works Pvt Ltd", *c.address, projectionFormulas(),
+                   "TDS Projection", dbs.temp, "rptTDSComputation", 0, "", false);
+        EXPECT_EQ(ui->msgBoxes().size(), before + (c.asked ? 1 : 0));
+        EXPECT_EQ(rowsText(*dbs.company, "SELECT COUNT(*) FROM PageMarginMaster"),
+                  c.asked ? "0" : "1");
+    }
+}
+
 TEST_F(ReportOutputTest, ChoosingAPrinterRefreshesEvenWhenCancelled) {
     ui->answerPrinter(std::nullopt);
     ui->answerPrinter("Accounts LaserJet");

@@ -1,15 +1,19 @@
 // Every report template printed with the longest values its fields take: a
 // name of three long parts, an address of long parts, descriptions and
-// remarks of a full line, amounts of 99 crore. Read back from the PDF as a
-// person would see it, no text is cut, none stands over another and none
-// runs past the margins.
+// remarks of a full line, amounts of 99 crore. As the engine lays them out
+// and read back from the PDF as a person would see it, no text is cut, none
+// stands over another and none runs past the margins. At the margins clerks
+// give them, headings stay with their lines and totals with what they sum,
+// and no line stands over a heading or a footer; a PAN prints in capitals.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -88,6 +92,44 @@ class ReportTemplatesTest : public tds::testing::DatabaseTest {
         return found;
     }
 
+    // The values the report output and the certificate runs give the
+    // templates' formulas, at their longest.
+    static const std::map<std::string, vb::Variant>& longestFormulas() {
+        static const std::map<std::string, vb::Variant> formulas = {
+            {"empname", longText(100, "company")},
+            {"deductername", longText(100, "company")},
+            {"address", longText(200, "address")},
+            {"title", "Income Tax Projection and Computation Statement"},
+            {"noofemployees", 99999},
+            {"fy", "2015 - 2016"},
+            {"ay", "2016 - 2017"},
+            {"dateofrev", vb::DateSerial(2016, 1, 15)},
+            {"citadd", longText(120, "cit")},
+            {"citcity", longText(30, "city")},
+            {"citpincode", "411001"},
+            {"q1", "QRSTUVWX"},
+            {"q2", "QRSTUVWX"},
+            {"q3", "QRSTUVWX"},
+            {"q4", "QRSTUVWX"},
+        };
+        return formulas;
+    }
+    static std::vector<std::string> templateNames() {
+        std::vector<std::string> names;
+        for (const auto& entry :
+             fs::directory_iterator(fs::path(std::getenv("TDS_SOURCE_DIR")) / "templates"))
+            if (entry.path().extension() == ".rpt") names.push_back(entry.path().stem().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static std::unique_ptr<report::Report> openFilled(
+        const std::string& name, const std::shared_ptr<db::Database>& database) {
+        auto report = open(name, database);
+        for (const auto& [formula, value] : longestFormulas())
+            if (auto* f = report->FormulaFieldByName(formula)) f->Value(value);
+        return report;
+    }
+
     // Every table of the Temp DB gets one row of its longest values; a column
     // of one name holds one value in every table, so the stored queries join
     // the rows as they join an employee's.
@@ -120,43 +162,29 @@ class ReportTemplatesTest : public tds::testing::DatabaseTest {
     }
 };
 
-TEST_F(ReportTemplatesTest, EveryTemplatePrintsItsLongestValuesWholeAndApart) {
-    const char* source = std::getenv("TDS_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
+// Laid out by the engine itself: every text of every template shows whole
+// in its box, its longest values wrapped onto the lines they need.
+TEST_F(ReportTemplatesTest, EveryTemplateLaysItsLongestValuesOutWhole) {
     fillLongest();
-    // The values the report output and the certificate runs give the
-    // templates' formulas.
-    const std::map<std::string, vb::Variant> formulas = {
-        {"empname", longText(100, "company")},
-        {"deductername", longText(100, "company")},
-        {"address", longText(200, "address")},
-        {"title", "Income Tax Projection and Computation Statement"},
-        {"noofemployees", 99999},
-        {"fy", "2015 - 2016"},
-        {"ay", "2016 - 2017"},
-        {"dateofrev", vb::DateSerial(2016, 1, 15)},
-        {"citadd", longText(120, "cit")},
-        {"citcity", longText(30, "city")},
-        {"citpincode", "411001"},
-        {"q1", "QRSTUVWX"},
-        {"q2", "QRSTUVWX"},
-        {"q3", "QRSTUVWX"},
-        {"q4", "QRSTUVWX"},
-    };
-    int templates = 0;
-    for (const auto& entry : fs::directory_iterator(fs::path(source) / "templates")) {
-        if (entry.path().extension() != ".rpt") continue;
-        const std::string name = entry.path().stem().string();
-        ++templates;
-        auto report = open(name, dbs.temp);
-        for (const auto& [formula, value] : formulas)
-            if (auto* f = report->FormulaFieldByName(formula)) f->Value(value);
-        ASSERT_GT(report->PageCount(), 0);
-        // What the engine lays out fits each text's box.
+    const std::vector<std::string> names = templateNames();
+    EXPECT_GE(names.size(), 13u);
+    for (const std::string& name : names) {
+        auto report = openFilled(name, dbs.temp);
+        ASSERT_GT(report->PageCount(), 0) << name;
         report->forEachPage(1, report->PageCount(), [&](long n, const report::Page& page) {
             for (const report::PageItem& it : page.items)
                 EXPECT_TRUE(report::showsWhole(it)) << name << " page " << n << ": " << it.text;
         });
+    }
+}
+
+TEST_F(ReportTemplatesTest, EveryTemplatePrintsItsLongestValuesWholeAndApart) {
+    fillLongest();
+    const std::vector<std::string> names = templateNames();
+    EXPECT_GE(names.size(), 13u);
+    for (const std::string& name : names) {
+        auto report = openFilled(name, dbs.temp);
+        ASSERT_GT(report->PageCount(), 0);
         // What the PDF shows: no cut word, none over another, all within the margins.
         const std::string pdf = dbs.folder.file(name + ".pdf");
         report->Export(report::ExportFormat::Pdf, 1, report->PageCount(), pdf);
@@ -187,7 +215,6 @@ TEST_F(ReportTemplatesTest, EveryTemplatePrintsItsLongestValuesWholeAndApart) {
             }
         }
     }
-    EXPECT_GE(templates, 13);
 }
 
 // What closes a table stays with it: Form 16's challan total with the last
@@ -225,6 +252,179 @@ TEST_F(ReportTemplatesTest, TotalsAndMonthlyBalancesStayWithTheLinesTheyClose) {
                    }),
             pageOf(*sheet, [](const std::string& t) { return t == "Balance Tax Deductible"; }));
     }
+}
+
+// A page's texts in rows, top to bottom, each row's texts left to right
+// joined by " | ".
+std::vector<std::string> pageRows(const report::Page& page) {
+    std::map<long, std::vector<const report::PageItem*>> rows;
+    for (const report::PageItem& it : page.items)
+        if (it.kind == report::PageItem::Text) rows[std::lround(it.y)].push_back(&it);
+    std::vector<std::string> out;
+    for (auto& [y, items] : rows) {
+        std::sort(items.begin(), items.end(), [](auto* a, auto* b) { return a->x < b->x; });
+        std::string row;
+        for (const report::PageItem* it : items) row += (row.empty() ? "" : " | ") + it->text;
+        out.push_back(row);
+    }
+    return out;
+}
+
+// The rows of a sheet's page between its headings and its footer.
+std::vector<std::string> sheetBody(const report::Page& page) {
+    std::vector<std::string> rows = pageRows(page), body;
+    bool in = false;
+    for (const std::string& row : rows) {
+        if (row.rfind("Particulars", 0) == 0) {
+            in = true;
+            continue;
+        }
+        if (row.find("Page ") != std::string::npos) break;
+        if (in) body.push_back(row);
+    }
+    return body;
+}
+
+bool onlyFigures(const std::string& row) {
+    return !row.empty() && row.find_first_not_of("0123456789,.-() |") == std::string::npos;
+}
+
+// Margins in inches, top and bottom: those clerks gave the reports, and a
+// range of top margins around them.
+std::vector<std::pair<double, double>> clerksMargins() {
+    std::vector<std::pair<double, double>> margins = {{3, 2.9}, {3.3, 3.1}};
+    for (double top = 2.5; top <= 3.61; top += 0.05) margins.emplace_back(top, 2.9);
+    return margins;
+}
+
+void setMargins(report::Report& report, double top, double bottom) {
+    report.TopMargin(std::lround(top * 1440));
+    report.BottomMargin(std::lround(bottom * 1440));
+}
+
+// The projection sheets at the margins clerks give them: a block's heading
+// never ends a page, a total never begins one (nor the tax total, printed
+// as a figure alone), and every line is printed.
+TEST_F(ReportTemplatesTest, TheSheetsKeepHeadingsAndTotalsWithTheirLines) {
+    tds::testing::fillProjectionSample(*dbs.temp, 4);
+    const std::set<std::string> headings = {"Salary, Allowances & Perks", "(-)Exemption",
+                                            "(-)Deductions", "Other Incomes",
+                                            "Investments (80CCC-80U)"};
+    auto isTotal = [](const std::string& row) {
+        for (const char* start : {"Total ", "Gross Salary", "Gross Total Income", "Taxable Income",
+                                  "Balance Tax Deductible"})
+            if (row.rfind(start, 0) == 0) return true;
+        return onlyFigures(row);
+    };
+    for (const char* name : {"rptPROJECTION1", "rptPROJECTION2", "rptTDSComputation"}) {
+        for (const auto& [top, bottom] : clerksMargins()) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(top) + " / " +
+                         std::to_string(bottom));
+            auto sheet = openFilled(name, dbs.temp);
+            setMargins(*sheet, top, bottom);
+            std::size_t lines = 0;
+            sheet->forEachPage(1, sheet->PageCount(), [&](long n, const report::Page& page) {
+                const std::vector<std::string> body = sheetBody(page);
+                ASSERT_GE(body.size(), 2u) << "page " << n;
+                const std::string heading = body.back().substr(0, body.back().find(" | "));
+                EXPECT_EQ(headings.count(heading), 0u) << "page " << n << " ends with " << heading;
+                EXPECT_FALSE(isTotal(body.front()))
+                    << "page " << n << " begins with " << body.front();
+                lines += body.size();
+            });
+            EXPECT_GE(lines, 4u * 34u);
+        }
+    }
+}
+
+// Form 16 at the margins clerks give it: Part A's quarterly total stays
+// under its quarters, the total of exempt allowances under the last of
+// them and the aggregate of Chapter VI-A under the deductions it adds.
+TEST_F(ReportTemplatesTest, Form16KeepsItsTotalsWithWhatTheyAddUp) {
+    fillLongest();
+    for (int i = 1; i <= 3; ++i)
+        tds::testing::insertRow(*dbs.temp, "Form16F2",
+                                {{"ReportId", 999999999.99},
+                                 {"Head", "Allowance " + std::to_string(i)},
+                                 {"Amount", 19200.0}});
+    for (const auto& [top, bottom] : clerksMargins()) {
+        SCOPED_TRACE(std::to_string(top) + " / " + std::to_string(bottom));
+        auto form16 = openFilled("newRPTForm16_2017Full", dbs.temp);
+        setMargins(*form16, top, bottom);
+        form16->forEachPage(1, form16->PageCount(), [&](long n, const report::Page& page) {
+            const std::vector<std::string> rows = pageRows(page);
+            ASSERT_FALSE(rows.empty()) << "page " << n;
+            for (const char* total :
+                 {"Total (Rs.)", "Total of allowances exempt", "Aggregate of deductible"})
+                EXPECT_EQ(rows.front().find(total), std::string::npos)
+                    << "page " << n << " begins with " << rows.front();
+        });
+    }
+}
+
+// The computation sheet of an employer with a long address, at margins that
+// leave its pages little room: no text stands over another (a line over the
+// footer, the footer over the headings), every page holds a line under its
+// headings, and each line prints once.
+TEST_F(ReportTemplatesTest, NoLineOfTheSheetStandsOverItsHeadingsOrFooter) {
+    tds::testing::fillProjectionSample(*dbs.temp, 1);
+    const std::string address =
+        "Plot 17, Demo Industrial Estate, Telco Road, Bhosari MIDC, Near Landewadi Chowk, "
+        "Opposite Bharat Forge Gate No 2, Pimpri-Chinchwad, Pune, MAHARASHTRA, 411026, India";
+    for (double margin : {4.5, 4.6, 4.7, 5.0}) {
+        SCOPED_TRACE(std::to_string(margin) + " in above and below");
+        auto sheet = openFilled("rptTDSComputation", dbs.temp);
+        sheet->FormulaFieldByName("Address")->Value(address);
+        setMargins(*sheet, margin, margin);
+        std::size_t lines = 0;
+        sheet->forEachPage(1, sheet->PageCount(), [&](long n, const report::Page& page) {
+            std::vector<const report::PageItem*> texts;
+            for (const report::PageItem& it : page.items)
+                if (it.kind == report::PageItem::Text) texts.push_back(&it);
+            for (std::size_t i = 0; i < texts.size(); ++i)
+                for (std::size_t j = i + 1; j < texts.size(); ++j) {
+                    const report::PageItem &a = *texts[i], &b = *texts[j];
+                    const bool across = std::min(a.x + a.w, b.x + b.w) > std::max(a.x, b.x) + 1,
+                               down = std::min(a.y + a.h, b.y + b.h) > std::max(a.y, b.y) + 1;
+                    EXPECT_FALSE(across && down)
+                        << "page " << n << ": " << a.text << " over " << b.text;
+                }
+            const std::vector<std::string> body = sheetBody(page);
+            EXPECT_FALSE(body.empty()) << "page " << n;
+            lines += body.size();
+        });
+        // The 33 lines that print words or figures, and the closing note.
+        EXPECT_EQ(lines, 33u + 1u);
+    }
+}
+
+// A PAN (and a TAN) stored in small letters prints in capitals on every
+// report that prints it, as the return sends it.
+TEST_F(ReportTemplatesTest, APanPrintsInCapitalsWhereverItIsPrinted) {
+    fillLongest();
+    for (const auto& [table, columns] :
+         std::map<std::string, std::vector<std::string>>{{"Employee", {"PAN"}},
+                                                         {"form16", {"EEPAn", "erpan", "TDNO"}},
+                                                         {"Perks12BA", {"PANofEmp", "TAN"}},
+                                                         {"269", {"PAN", "TDANo"}}})
+        for (const std::string& column : columns)
+            dbs.temp->Execute("UPDATE [" + table + "] SET [" + column + "] = 'acwpi1097s'");
+    std::set<std::string> inCapitals;
+    for (const std::string& name : templateNames()) {
+        auto report = openFilled(name, dbs.temp);
+        report->forEachPage(1, report->PageCount(), [&](long n, const report::Page& page) {
+            for (const report::PageItem& it : page.items) {
+                EXPECT_EQ(it.text.find("acwpi1097s"), std::string::npos)
+                    << name << " page " << n << ": " << it.text;
+                if (it.text.find("ACWPI1097S") != std::string::npos) inCapitals.insert(name);
+            }
+        });
+    }
+    for (const char* name :
+         {"rptPROJECTION1", "rptPROJECTION2", "rptTDSComputation", "newRPTForm16_2017",
+          "newRPTForm16_2017Full", "newRPTForm16_2014", "newRPTForm16_2014Full", "rptPerks12BA",
+          "Declaration_1617", "Challan281", "Challan281Color"})
+        EXPECT_EQ(inCapitals.count(name), 1u) << name;
 }
 
 }  // namespace

@@ -27,6 +27,11 @@ CW = 1560
 C1, C2, C3 = W - 3 * CW, W - 2 * CW, W - CW
 
 
+def capitals(value):
+    """A PAN or TAN as the return sends it: it has no lower-case form."""
+    return "UpperCase(" + value + ")"
+
+
 def text(t, x, y, w, h=ROW, size=8, bold=False, align="left", italic=False, visible=None):
     item = {"type": "text", "text": t, "x": x, "y": y, "w": w, "h": h,
             "font": {"size": size, "bold": bold, "italic": italic}, "align": align,
@@ -132,7 +137,8 @@ def particulars(y):
     y += 600
     items += cells(y, 300, xs)
     for i, col in enumerate(["erpan", "TDNO", "EEPAn", "RefNo"]):
-        items.append(field(f(col), xs[i] + 40, y + 25, q - 80, ROW, 8.5, align="center"))
+        value = f(col) if col == "RefNo" else capitals(f(col))
+        items.append(field(value, xs[i] + 40, y + 25, q - 80, ROW, 8.5, align="center"))
     y += 300
     xs2 = [0, half, half + 1700, W]
     items += cells(y, 260, xs2, "#eeeeee")
@@ -207,14 +213,12 @@ def part_a_challans(y):
     y += 1100
     items.append(sub("Challans", 0, y))
     # The total stands under the last challan (below the list's designed
-    # height, 240) and goes on to the next page with it.
+    # height, 240); the row after a list stays on the page of its last row.
     y += 240
     total = cells(y, 270, [0, CHALLAN_X[1], CHALLAN_X[2], W], "#f6f6f6")
     total.append(text("Total", 40, y + 10, CHALLAN_X[1] - 80, ROW, 7.5, True, "center"))
     total.append(amount(f("Amount"), CHALLAN_X[1] + 40, y + 10,
                         CHALLAN_X[2] - CHALLAN_X[1] - 120, True))
-    for item in total:
-        item["keepWithPrevious"] = True
     return items + total, y + 270
 
 
@@ -549,11 +553,12 @@ def form12ba_template():
     rows = [
         ("1.", "Name and address of employer", p("Nameofemployer")),
         ("", "", p("AddressEmployer")),
-        ("2.", "TAN", p("TAN")),
+        ("2.", "TAN", capitals(p("TAN"))),
         ("3.", "TDS Assessment Range of the employer", p("TDSCircle")),
         ("4.", "Name, designation and PAN of employee",
          "Trim(" + p("nameofemployee") + ")"),
-        ("", "", "Trim(" + p("DesignationEmployee") + " & '   PAN: ' & " + p("PANofEmp") + ")"),
+        ("", "", "Trim(" + p("DesignationEmployee") + " & '   PAN: ' & " + capitals(p("PANofEmp"))
+         + ")"),
         ("5.", "Is the employee a director or a person with substantial",
          "IIf(" + p("ISEMPDIRECTOR") + ", 'Yes', 'No')"),
         ("", "interest in the company (where the employer is a company)", None),

@@ -102,6 +102,13 @@ class Layouter : public LayoutPass, public FormulaScope {
     }
     std::vector<long> takeNumberRuns() override { return std::move(runs_); }
     bool keptAll() const override { return mode_ == Mode::Keep; }
+    double scaleThatFits() const override {
+        const double room = state_.def.pageHeight - state_.marginOnPage(0) - state_.marginOnPage(2);
+        const double wanted = need_ + footerHeight();
+        if (wanted * k_ <= room + kNear) return state_.fitDown;
+        return room / wanted;
+    }
+    double headingsHeight() const override { return headings_; }
     std::vector<Page> takeKept() override { return std::move(kept_); }
 
   private:
@@ -254,11 +261,13 @@ class Layouter : public LayoutPass, public FormulaScope {
         // subreport's header with its first row.
         double keepTop = 0, keepBottom = 0;
         bool splittable = false;  // a frame or ruling, drawn in parts across pages
+        bool figure = false;      // an amount the line prints
     };
     // The rows of one subreport within a section, for the header that comes
     // again on each page the rows run on to.
     struct Listing {
         double rowsTop = 0, rowsBottom = 0;
+        double lastRowTop = 0;  // where its last row begins
         double headerHeight = 0;
         std::vector<Piece> header;  // y from the header's top
     };
@@ -273,6 +282,10 @@ class Layouter : public LayoutPass, public FormulaScope {
     // stay whole with their row.
     static constexpr double kSplittableAbove = 1440;
     static constexpr double kNear = 0.5;  // twips: positions this close are equal
+
+    static bool isFigure(const ItemDef& it) {
+        return it.kind == ItemDef::Field && (it.format == "amount" || it.format == "amount0");
+    }
 
     std::vector<int> subreportRows(const ItemDef& it) const {
         if (!cur_.valid()) return {};
@@ -319,6 +332,7 @@ class Layouter : public LayoutPass, public FormulaScope {
         for (Listing& l : c.listings) {
             l.rowsTop += dy;
             l.rowsBottom += dy;
+            l.lastRowTop += dy;
         }
     }
 
@@ -387,7 +401,8 @@ class Layouter : public LayoutPass, public FormulaScope {
                 for (std::string& t : lines.lines) {
                     line.y = y;
                     line.text = std::move(t);
-                    if (!line.text.empty()) g.content.pieces.push_back({line, y, y + lh, false});
+                    if (!line.text.empty())
+                        g.content.pieces.push_back({line, y, y + lh, false, isFigure(it)});
                     y += lh;
                 }
             }
@@ -422,13 +437,25 @@ class Layouter : public LayoutPass, public FormulaScope {
             }
             const double top = std::min(p.y, p.y + p.h), end = std::max(p.y, p.y + p.h);
             const bool frame = p.kind == PageItem::Box || (p.kind == PageItem::Line && p.w == 0);
-            out.pieces.push_back({p, top, end, frame && end - top > kSplittableAbove});
+            out.pieces.push_back(
+                {p, top, end, frame && end - top > kSplittableAbove, isFigure(it)});
             if (it.keepWithPrevious) keptWithAbove.back().second = out.pieces.size();
             bottom = std::max(bottom, end);
         }
         for (const auto& [from, to] : keptWithAbove) keepWithSpanAbove(out, from, to);
         out.height = std::max(bottom, height + shiftAt(height));
+        for (const Listing& l : out.listings) keepWithLastRow(out, l);
         return out;
+    }
+
+    // The row that follows a list (its total, what closes it) stays on the
+    // page of the list's last row.
+    static void keepWithLastRow(Composed& c, const Listing& l) {
+        if (l.rowsBottom <= l.rowsTop + kNear) return;  // no rows
+        const double end = rowEnd(c, l.rowsBottom);
+        for (Piece& p : c.pieces)
+            if (!p.splittable && p.keepTop >= l.rowsBottom - kNear && p.keepBottom <= end + kNear)
+                p.keepTop = std::min(p.keepTop, l.lastRowTop);
     }
 
     // The pieces [from, to) stay on the page of the span just above them (a
@@ -469,6 +496,7 @@ class Layouter : public LayoutPass, public FormulaScope {
                 p.splittable = false;
             }
             if (firstRowBottom == header.height) firstRowBottom = y + row.height;
+            listing.lastRowTop = y;
             const double rowHeight = row.height;
             append(out, std::move(row), y);
             y += rowHeight;
@@ -503,18 +531,13 @@ class Layouter : public LayoutPass, public FormulaScope {
 
     double bodyBottom() const { return state_.def.pageHeight / k_ - margin(2) - footerHeight(); }
 
-    // The template's content is as wide as its page less its own margins.
-    // Margins that leave less room than that shrink the whole page's content
-    // (places, sizes, fonts and rulings alike) until it fits between them, so
-    // that nothing stands past the right margin and nothing is cut. The pass
-    // lays pages out at the template's own scale, on a page and margins
-    // enlarged by the same factor; draw() brings each item to the page.
+    // The scale the page's content is drawn at: what the width between the
+    // margins leaves, and what the count found every page's height needs
+    // (ReportState::fitDown). The pass lays pages out at the template's own
+    // scale, on a page and margins enlarged by the same factor; draw() brings
+    // each item to the page.
     static double fitScale(const ReportState& s) {
-        const double designed = s.def.pageWidth - s.def.marginLeft - s.def.marginRight;
-        const double room = s.def.pageWidth - s.marginOnPage(1) - s.marginOnPage(3);
-        if (designed <= 0 || room >= designed) return 1;
-        // Margins that leave (nearly) no room at all: a tenth of the width.
-        return std::max(room / designed, 0.1);
+        return std::min(s.scaleForWidth(s.marginOnPage(1) + s.marginOnPage(3)), s.fitDown);
     }
 
     // A margin (top, left, bottom, right) at the template's scale.
@@ -546,30 +569,100 @@ class Layouter : public LayoutPass, public FormulaScope {
 
     // Where a section breaks when only `room` of it fits: the lowest place at
     // or above `room` that cuts through no span that must stay whole.
-    static double cutWithin(const Composed& c, double room) {
-        double cut = room;
+    static double cutWithin(const Composed& c, double room) { return clearOfSpans(c, room, true); }
+
+    // The nearest place to `at`, upwards or downwards, that cuts through no
+    // span that must stay whole.
+    static double clearOfSpans(const Composed& c, double at, bool up) {
         for (bool moved = true; moved;) {
             moved = false;
             for (const Piece& p : c.pieces) {
-                if (!p.splittable && p.keepTop < cut - kNear && p.keepBottom > cut + kNear) {
-                    cut = p.keepTop;
+                if (!p.splittable && p.keepTop < at - kNear && p.keepBottom > at + kNear) {
+                    at = up ? p.keepTop : p.keepBottom;
                     moved = true;
                 }
             }
         }
+        return at;
+    }
+
+    // The end of the row of a section that begins at `y` (a place that cuts
+    // no span): the first place below it that cuts no span that must stay
+    // whole. A row is what stands side by side (a line of a form, a
+    // subreport's row, a heading with what it keeps with); a row that draws
+    // no words (a ruling, empty cells) goes with the row below it.
+    static double rowEnd(const Composed& c, double y) {
+        const double content = contentEnd(c);
+        double end = spanEnd(c, y);
+        while (end < content - kNear && !wordsWithin(c, y, end)) end = spanEnd(c, end);
+        return end;
+    }
+
+    static bool wordsWithin(const Composed& c, double top, double bottom) {
+        return std::any_of(c.pieces.begin(), c.pieces.end(), [&](const Piece& p) {
+            return p.item.kind == PageItem::Text && p.keepTop >= top - kNear &&
+                   p.keepBottom <= bottom + kNear;
+        });
+    }
+
+    // The first place below `y` that cuts no span that must stay whole.
+    static double spanEnd(const Composed& c, double y) {
+        double end = c.height;
+        for (const Piece& p : c.pieces)
+            if (!p.splittable && p.keepBottom > y + kNear) end = std::min(end, p.keepBottom);
+        return clearOfSpans(c, end, false);
+    }
+
+    // The ends of the rows of a section down to `y` (a place that cuts no
+    // span), top to bottom.
+    static std::vector<double> rowEnds(const Composed& c, double y) {
+        std::vector<double> ends;
+        for (double end = rowEnd(c, 0); end <= y + kNear; end = rowEnd(c, end)) {
+            ends.push_back(end);
+            if (end >= c.height - kNear) break;
+        }
+        return ends;
+    }
+
+    // Where what a section draws ends (below it, only space).
+    static double contentEnd(const Composed& c) {
+        double end = 0;
+        for (const Piece& p : c.pieces) end = std::max(end, p.keepBottom);
+        return end;
+    }
+
+    // Where a section that does not fit in `room` breaks (0: none of it
+    // stays on this page), keeping together what belongs together: its last
+    // row (a total, a closing line) never goes on alone but takes the row
+    // above along, and its first row (a heading) never stays alone at the
+    // foot of a page that holds more than the headings above it.
+    static double cutAt(const Composed& c, double room, bool headingsAbove) {
+        double cut = cutWithin(c, room);
+        if (cut <= kNear) return 0;
+        std::vector<double> above = rowEnds(c, cut);
+        // Rows stay whole.
+        cut = above.empty() ? 0 : above.back();
+        if (cut <= kNear) return 0;
+        const bool restBelow = std::any_of(c.pieces.begin(), c.pieces.end(), [&](const Piece& p) {
+            return !p.splittable && p.keepTop >= cut - kNear;
+        });
+        if (restBelow && rowEnd(c, cut) >= contentEnd(c) - kNear && !above.empty()) {
+            // Where the last row above the cut begins.
+            const double start = above.size() > 1 ? above[above.size() - 2] : 0;
+            if (start > kNear || !headingsAbove) {
+                cut = start;
+                above.pop_back();
+            }
+        }
+        if (!headingsAbove && cut > kNear && above.size() <= 1) return 0;
         return cut;
     }
 
     // Where a section breaks on a page that holds nothing else of the body
     // when no place above `room` will do (a span taller than a whole page, or
     // margins that leave no room): at the room, or below the section's first
-    // span when that lies lower, so that every page takes some of it.
-    static double forcedCut(const Composed& c, double room) {
-        double first = c.height;
-        for (const Piece& p : c.pieces)
-            if (p.keepBottom > kNear) first = std::min(first, p.keepBottom);
-        return std::max(room, first);
-    }
+    // row when that lies lower, so that every page takes some of it.
+    static double forcedCut(const Composed& c, double room) { return std::max(room, rowEnd(c, 0)); }
 
     // Splits a section at `cut`: what lies above stays in `c`, the rest comes
     // back as the part that continues on the next page, headed by the header
@@ -666,6 +759,8 @@ class Layouter : public LayoutPass, public FormulaScope {
             for (const SectionDef& sec : state_.def.sections)
                 if (repeatsOnNewPage(sec)) place(sec, false);
         freshTop_ = y_;
+        headingsEnd_ = 0;
+        headings_ = std::max(headings_, freshTop_ - margin(0));
         lastLines_.reset();
         linesOnPage_ = 0;
     }
@@ -675,11 +770,18 @@ class Layouter : public LayoutPass, public FormulaScope {
     // otherwise it fills the room left and runs on over as many pages as it
     // needs, as a list does.
     void place(const SectionDef& sec, bool body) {
-        if (suppressed(sec)) return;
-        if (sec.height <= 0 && sec.items.empty()) return;
-        Composed c = compose(sec.items, margin(1), sec.height);
+        if (prints(sec)) put(sec, compose(sec.items, margin(1), sec.height), body);
+    }
+
+    bool prints(const SectionDef& sec) const {
+        return !suppressed(sec) && (sec.height > 0 || !sec.items.empty());
+    }
+
+    // Places a section composed for the current record.
+    void put(const SectionDef& sec, Composed c, bool body, double keepBelow = 0,
+             bool closesAbove = false) {
         if (body) {
-            flow(std::move(c));
+            flow(std::move(c), keepBelow, closesAbove);
         } else {
             draw(c, y_, page_);
             y_ += c.height;
@@ -688,18 +790,69 @@ class Layouter : public LayoutPass, public FormulaScope {
         if (sec.newPageAfter) pendingNewPage_ = true;
     }
 
-    void flow(Composed c) {
+    // Nothing but the headings a new page repeats stands above: a new page
+    // would leave no more room.
+    bool atTop() const { return y_ <= freshTop_ + kNear; }
+    // Nothing but headings stands above: those a new page repeats, and the
+    // headings of a group that began on this page, which would stand alone
+    // if what follows went on to the next.
+    bool onlyHeadingsAbove() const { return y_ <= std::max(freshTop_, headingsEnd_) + kNear; }
+
+    // Whether some of `c` would stand on this page when placed now.
+    bool beginsHere(const Composed& c) {
+        const double room = bodyBottom() - y_;
+        if (contentEnd(c) <= room + kNear || atTop()) return true;
+        const bool headings = onlyHeadingsAbove();
+        if (!headings && c.listings.empty() && c.height <= roomOfNewPage() + kNear) return false;
+        return cutAt(c, room, headings) > kNear;
+    }
+
+    // Places a composed section at the cursor, running on over pages as it
+    // must. `keepBelow`: the height of what must stand below its last row on
+    // the same page (the row that closes the list the section ends with);
+    // `closesAbove`: its first row closes what stands above it (a list's
+    // total), so it stays on this page when it fits.
+    void flow(Composed c, double keepBelow = 0, bool closesAbove = false) {
         for (;;) {
             const double room = bodyBottom() - y_;
-            if (c.height <= room + kNear) break;
-            // Nothing but the headings a new page repeats stands above: a
-            // new page would leave no more room.
-            const bool atTop = y_ <= freshTop_ + kNear;
-            if (!atTop && c.listings.empty() && c.height <= roomOfNewPage() + kNear) {
+            const bool atTop = this->atTop();
+            // What the first row of a page's body needs, with the headings
+            // above it: margins that leave less give a page that is drawn
+            // smaller (scaleThatFits).
+            if (atTop) need_ = std::max(need_, y_ - margin(0) + rowEnd(c, 0));
+            if (c.height <= room + kNear) {
+                // What must follow does not fit below: the last row goes on
+                // to the next page with it, where the two fit there (all of
+                // a section of one row).
+                const double end = contentEnd(c);
+                if (end + keepBelow <= room + kNear || atTop) break;
+                const std::vector<double> ends = rowEnds(c, end);
+                const double last = ends.size() > 1 ? ends[ends.size() - 2] : 0;
+                if (end - last + keepBelow > roomOfNewPage() + kNear) break;
+                if (last <= kNear) {
+                    newPage();
+                    continue;
+                }
+                Composed rest = splitAt(c, last, false);
+                draw(c, y_, page_);
+                if (cur_.valid()) last_ = cur_;
+                newPage();
+                c = std::move(rest);
+                closesAbove = false;
+                continue;
+            }
+            if (contentEnd(c) <= room + kNear) {
+                // Only space would not fit: the section ends on this page.
+                draw(c, y_, page_);
+                y_ = bodyBottom();
+                return;
+            }
+            const bool headings = onlyHeadingsAbove() || closesAbove;
+            if (!headings && c.listings.empty() && c.height <= roomOfNewPage() + kNear) {
                 newPage();
                 continue;
             }
-            double cut = cutWithin(c, room);
+            double cut = cutAt(c, room, headings);
             bool force = false;
             if (cut <= kNear) {
                 if (!atTop) {
@@ -715,6 +868,7 @@ class Layouter : public LayoutPass, public FormulaScope {
             if (cur_.valid()) last_ = cur_;
             newPage();
             c = std::move(rest);
+            closesAbove = false;
         }
         draw(c, y_, page_);
         y_ += c.height;
@@ -753,9 +907,57 @@ class Layouter : public LayoutPass, public FormulaScope {
         if (height > bodyBottom() - y_ + kNear) newPage();
     }
 
-    // Whether the record's lines stay on the page of the record before it
-    // (a line that reads on from the one above, such as its monthly part).
-    bool keptWithPrevious() const {
+    // What a record's detail line is to the lines around it, read from what
+    // it prints: a line that prints words and none of the figures its
+    // section has room for is a heading of the lines below it; a line whose
+    // figure stands under a ruling (drawn across the figure, above its
+    // middle) or is printed bold is a total of the lines above it; a line
+    // that prints no words or figures is a space that closes the lines above.
+    enum class LineRole { Plain, Heading, Total, Blank };
+
+    // A record's detail sections, composed once, with what they draw.
+    struct RecordLines {
+        std::vector<std::pair<const SectionDef*, Composed>> sections;
+        double height = 0;
+        LineRole role = LineRole::Plain;
+    };
+
+    RecordLines composeLines() {
+        RecordLines lines;
+        bool figures = false, words = false, printsFigure = false, total = false;
+        for (const SectionDef& sec : state_.def.sections) {
+            if (sec.kind != SectionKind::Detail || !prints(sec)) continue;
+            Composed c = compose(sec.items, margin(1), sec.height);
+            figures = figures || std::any_of(sec.items.begin(), sec.items.end(), isFigure);
+            for (const Piece& p : c.pieces) {
+                if (p.item.kind != PageItem::Text) continue;
+                (p.figure ? printsFigure : words) = true;
+                if (p.figure) total = total || p.item.font.bold || ruledOver(c, p.item);
+            }
+            lines.height += c.height;
+            lines.sections.emplace_back(&sec, std::move(c));
+        }
+        lines.role = total                               ? LineRole::Total
+                     : !words && !printsFigure           ? LineRole::Blank
+                     : figures && words && !printsFigure ? LineRole::Heading
+                                                         : LineRole::Plain;
+        return lines;
+    }
+
+    // Whether a ruling stands over `figure`: across it, above its middle and
+    // no higher than half its height above it.
+    static bool ruledOver(const Composed& c, const PageItem& figure) {
+        return std::any_of(c.pieces.begin(), c.pieces.end(), [&](const Piece& p) {
+            const PageItem& r = p.item;
+            return r.kind == PageItem::Line && r.h == 0 && r.w > 0 &&
+                   std::min(r.x + r.w, figure.x + figure.w) - std::max(r.x, figure.x) > kNear &&
+                   r.y >= figure.y - figure.h / 2 && r.y <= figure.y + figure.h / 2;
+        });
+    }
+
+    // Whether the template says the record's lines stay on the page of the
+    // record before it (a line that reads on from the one above).
+    bool keptByTemplate() const {
         for (const SectionDef& sec : state_.def.sections)
             if (sec.kind == SectionKind::Detail && !suppressed(sec) &&
                 !sec.keepWithPrevious.empty() && truth(sec.keepWithPrevious.evaluate(*this)))
@@ -767,7 +969,9 @@ class Layouter : public LayoutPass, public FormulaScope {
     // whole onto this page are remembered, with the records before it that
     // it keeps with: they go on to the next page with their group's footers
     // when the footers do not fit below them. A record kept with the one
-    // before that does not fit below it takes that one along to the next page.
+    // before (a total or a space with the line above it, the line below a
+    // heading, a line the template keeps) that does not fit below it takes
+    // that one along to the next page.
     void placeLines(const RecordRef& r) {
         const bool hasLines =
             std::any_of(state_.def.sections.begin(), state_.def.sections.end(),
@@ -776,17 +980,44 @@ class Layouter : public LayoutPass, public FormulaScope {
             pendingNewPage_ = false;
             newPage();
         }
-        const bool kept = lastLines_ && keptWithPrevious();
-        if (kept && linesOnPage_ > static_cast<int>(lastLines_->records.size()) &&
-            heightOf(SectionKind::Detail, -1) > bodyBottom() - y_ + kNear)
+        RecordLines lines = composeLines();
+        // A space (or a ruling alone) that would stand at the top of a page,
+        // or does not fit at its foot, is left out.
+        if (lines.role == LineRole::Blank && (atTop() || lines.height > bodyBottom() - y_ + kNear))
+            return;
+        const bool kept =
+            lastLines_ && (lines.role == LineRole::Total || lines.role == LineRole::Blank ||
+                           lastRole_ == LineRole::Heading || keptByTemplate());
+        if (kept && lines.height > bodyBottom() - y_ + kNear &&
+            canTakeLastLinesAlong(lines.height)) {
             moveLastLinesToNextPage();
+            lines = composeLines();  // on its new page
+        }
         const long page = pagesBegun_;
         PlacedLines placed{{r}, page_.items.size(), y_, last_};
         if (kept) {
             placed = *lastLines_;
             placed.records.push_back(r);
         }
-        placeKind(SectionKind::Detail, -1, true);
+        bool closesAbove = false;
+        for (std::size_t k = 0; k < lines.sections.size(); ++k) {
+            if (pendingNewPage_) {
+                pendingNewPage_ = false;
+                newPage();
+            }
+            auto& [sec, c] = lines.sections[k];
+            // A section that ends with a list keeps the list's last row with
+            // the row that closes it, the first of the next section.
+            const bool endsWithList = !sec->newPageAfter && !c.listings.empty() &&
+                                      c.listings.back().rowsBottom >= contentEnd(c) - kNear;
+            const double keepBelow = endsWithList && k + 1 < lines.sections.size()
+                                         ? rowEnd(lines.sections[k + 1].second, 0)
+                                         : 0;
+            put(*sec, std::move(c), true, keepBelow, closesAbove);
+            closesAbove = endsWithList;
+        }
+        // A space between a heading and its first line keeps them together.
+        if (lines.role != LineRole::Blank) lastRole_ = lines.role;
         if (pagesBegun_ != page) {
             // They ran on from the page before, or moved whole to this one.
             lastLines_.reset();
@@ -820,26 +1051,47 @@ class Layouter : public LayoutPass, public FormulaScope {
         linesOnPage_ = static_cast<int>(lines.records.size());
     }
 
-    // Footers of the groups closing (a total, a list, a closing note) that do
-    // not all fit below the group's last lines would begin the next page
-    // under the headings it repeats, with none of the lines those headings
-    // stand for: the last lines go on to that page with them, when other
-    // lines of the group stay on this one.
-    void keepLastLinesWithFooters(int from) {
+    // The footers that close the groups from `from` on (and, at the end,
+    // the report's) follow the last lines: a total, a list, a closing note.
+    // The last lines go on to the next page with them, when other lines of
+    // the group stay on this one, where the first footer would begin the
+    // next page with none of the lines it closes, and where the footers do
+    // not all fit below them under headings the next page repeats (it would
+    // show those headings with none of the lines they stand for).
+    void keepLastLinesWithFooters(int from, bool reportEnds) {
         if (!lastLines_ || linesOnPage_ <= static_cast<int>(lastLines_->records.size())) return;
+        std::optional<Composed> first;
+        double footers = 0;
+        auto footer = [&](const SectionDef& sec) {
+            if (!prints(sec)) return;
+            Composed c = compose(sec.items, margin(1), sec.height);
+            if (sec.kind == SectionKind::GroupFooter) footers += c.height;
+            if (!first && c.height > kNear) first = std::move(c);
+        };
+        for (int g = openGroups_ - 1; g >= from; --g)
+            for (const SectionDef& sec : state_.def.sections)
+                if (sec.kind == SectionKind::GroupFooter && sec.group == g) footer(sec);
+        if (reportEnds)
+            for (const SectionDef& sec : state_.def.sections)
+                if (sec.kind == SectionKind::ReportFooter) footer(sec);
         bool repeats = false;
         for (int g = 0; g < openGroups_; ++g)
             repeats = repeats || state_.def.groups[g].repeatHeader;
-        if (!repeats) return;
-        double footers = 0;
-        for (int g = openGroups_ - 1; g >= from; --g)
-            footers += heightOf(SectionKind::GroupFooter, g);
-        if (footers <= bodyBottom() - y_ + kNear) return;
-        moveLastLinesToNextPage();
+        if (!first || !canTakeLastLinesAlong(rowEnd(*first, 0))) return;
+        if (!beginsHere(*first) || (repeats && footers > bodyBottom() - y_ + kNear))
+            moveLastLinesToNextPage();
     }
 
-    void closeGroups(int from) {
-        keepLastLinesWithFooters(from);
+    // Whether the last lines can go on to the next page with `height` more
+    // below them: other lines of the group stay on this page, and a new page
+    // holds them all (else taking them along would part nothing less).
+    bool canTakeLastLinesAlong(double height) {
+        return linesOnPage_ > static_cast<int>(lastLines_->records.size()) &&
+               y_ - lastLines_->top + height <= roomOfNewPage() + kNear;
+    }
+
+    void closeGroups(int from, bool reportEnds = false) {
+        keepLastLinesWithFooters(from, reportEnds);
         for (int g = openGroups_ - 1; g >= from; --g) {
             placeKind(SectionKind::GroupFooter, g, false);
             if (g == 0) ranges_.back().last = pagesBegun_;
@@ -883,7 +1135,7 @@ class Layouter : public LayoutPass, public FormulaScope {
             }
             case Phase::End:
                 cur_ = previous_;
-                closeGroups(0);
+                closeGroups(0, true);
                 for (const SectionDef& sec : state_.def.sections)
                     if (sec.kind == SectionKind::ReportFooter) place(sec, true);
                 completePage();
@@ -919,6 +1171,7 @@ class Layouter : public LayoutPass, public FormulaScope {
             cur_ = previous_;
             if (previous_.valid()) closeGroups(changed);
             cur_ = r;
+            long headingsPage = 0;  // where the headings began at the page's top
             for (int g = changed; g < groupCount; ++g) {
                 if (previous_.valid() && state_.def.groups[g].newPagePerGroup)
                     pendingNewPage_ = true;
@@ -929,15 +1182,23 @@ class Layouter : public LayoutPass, public FormulaScope {
                     pendingNumberReset_ = g == 0 && state_.pageNumbersPerGroup;
                     newPage();
                 }
-                if (g == changed) keepHeadingsWithLines(g);
+                if (g == changed) {
+                    keepHeadingsWithLines(g);
+                    if (atTop()) headingsPage = pagesBegun_;
+                }
                 placeKind(SectionKind::GroupHeader, g, true);
                 if (g == 0) ranges_.push_back({pagesBegun_, pagesBegun_});
                 openGroups_ = g + 1;
                 inGroups_ = true;
             }
+            if (headingsPage == pagesBegun_) {
+                headingsEnd_ = y_;
+                headings_ = std::max(headings_, y_ - margin(0));
+            }
             // The lines of the group before stay with it.
             lastLines_.reset();
             linesOnPage_ = 0;
+            lastRole_ = LineRole::Plain;
         }
         placeLines(r);
         previous_ = r;
@@ -1063,7 +1324,15 @@ class Layouter : public LayoutPass, public FormulaScope {
         RecordRef lastBefore;
     };
     std::optional<PlacedLines> lastLines_;
-    int linesOnPage_ = 0;  // records of the open group with lines on this page
+    LineRole lastRole_ = LineRole::Plain;  // of the last record that printed
+    int linesOnPage_ = 0;                  // records of the open group with lines on this page
+    // Where the headings of a group that began at this page's top end (0:
+    // none did).
+    double headingsEnd_ = 0;
+    // The most height the headings of a page took above its body, and what
+    // the first row of a page's body needed below the top margin, at the
+    // template's scale.
+    double headings_ = 0, need_ = 0;
     int openGroups_ = 0;
     bool inGroups_ = false;
     bool pendingNewPage_ = false;

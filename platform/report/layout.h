@@ -28,6 +28,12 @@ class LayoutPass {
     virtual std::vector<PageRange> takeRanges() = 0;
     // After the end: the first page of each run of page numbers (1 first).
     virtual std::vector<long> takeNumberRuns() = 0;
+    // After the end: the scale (at most the one the pass drew at) at which
+    // every page would hold its headings, its footers and the first row of
+    // its body between the margins; and the most height the headings of a
+    // page took above its body, at the template's scale.
+    virtual double scaleThatFits() const = 0;
+    virtual double headingsHeight() const = 0;
     // Keep, after the end: whether every page was kept, and the pages.
     virtual bool keptAll() const = 0;
     virtual std::vector<Page> takeKept() = 0;

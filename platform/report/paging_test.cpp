@@ -1,7 +1,9 @@
 // Where pages break in a report of one employee to a page: an employee whose
 // sheet does not fit one page goes on over the next with his headings and
 // lines; a page never shows a group's headings with none of its lines under
-// them; margins never make the layout run off the page or run forever.
+// them; headings, totals and what they belong to stay together at every
+// margin; margins never make a line stand over a heading or the footer, nor
+// the layout run off the page or run forever.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,10 +13,14 @@
 #include <iterator>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "platform/report/formula.h"
 #include "platform/report/report.h"
 #include "platform/report/report_error.h"
 #include "platform/report/report_on_test.h"
@@ -224,6 +230,246 @@ TEST_F(PagingTest, AGroupsHeadingsNeverStandAtTheFootOfAPage) {
     }
 }
 
+// A projection sheet as its templates print it, on a smaller page: the
+// company's address over each page (as long as the host gives it), the
+// employee's particulars over his lines, a line per sheet line with its
+// amount (bold on main heads, under a ruling where it sums the lines above),
+// a closing note.
+constexpr const char* kSheet = R"j({
+  "page": {"width": 11906, "height": 8000,
+           "margins": {"top": 720, "left": 720, "bottom": 720, "right": 720}},
+  "data": {"source": "rptNewProjection2", "sort": ["Empid", "Srno"]},
+  "formulas": {"Address": "''"},
+  "groups": [{"by": "{rptNewProjection2.Empid}", "newPagePerGroup": true, "repeatHeader": true}],
+  "sections": [
+    {"kind": "pageHeader", "height": 400, "items": [
+      {"type": "field", "value": "{@Address}", "w": 6000, "canGrow": true}]},
+    {"kind": "groupHeader", "group": 0, "height": 600, "items": [
+      {"type": "text", "text": "Emp Code", "w": 1500},
+      {"type": "field", "value": "{Empid}", "x": 1600, "w": 1500},
+      {"type": "box", "y": 300, "w": 10466, "h": 300},
+      {"type": "text", "text": "Particulars", "y": 300, "w": 4000}]},
+    {"kind": "detail", "height": 250, "items": [
+      {"type": "field", "value": "{Heading}", "w": 6000, "h": 250, "boldIf": "{IsBold}"},
+      {"type": "field", "value": "{Total}", "x": 8000, "w": 2000, "h": 250, "format": "amount0",
+       "align": "right", "boldIf": "{IsBold}"},
+      {"type": "line", "x": 8200, "y": 5, "w": 1800, "visibleIf": "{ISUpperLine}"}]},
+    {"kind": "groupFooter", "group": 0, "height": 300, "items": [
+      {"type": "text", "text": "Needs no signature.", "w": 4000}]},
+    {"kind": "pageFooter", "height": 300, "items": [
+      {"type": "field", "value": "'Page ' & PageNumber()", "w": 3000}]}
+  ]
+})j";
+
+// A sheet line: its heading, amount (none: a heading or a space), bold, ruled.
+struct SheetLine {
+    std::string heading;
+    std::optional<double> total;
+    bool bold = false, ruled = false;
+};
+
+// Blocks of a sheet: a heading (bold, no amount), its items, its total (bold
+// or under a ruling), a space; the tax lines close the sheet under one total.
+std::vector<SheetLine> sheetLines(int blocks) {
+    std::vector<SheetLine> lines;
+    for (int b = 1; b <= blocks; ++b) {
+        const std::string block = "Block " + std::to_string(b);
+        lines.push_back({block + " heading", std::nullopt, true, false});
+        for (int i = 1; i <= 2 + b % 3; ++i)
+            lines.push_back({block + " item " + std::to_string(i), 1000.0 * i});
+        lines.push_back({block + " total", 5000.0, b % 2 == 0, b % 2 == 1});
+        if (b % 2 == 0) lines.push_back({"", std::nullopt});
+    }
+    lines.push_back({"Income Tax", 3000.0});
+    lines.push_back({"Cess", 90.0});
+    lines.push_back({"", 3090.0, false, true});
+    return lines;
+}
+
+// What a page's body holds: its rows of texts, top to bottom, between the
+// headings ("Particulars") and the footer ("Page n"), each row's texts
+// joined by " | ".
+std::vector<std::string> bodyRows(const Page& page) {
+    double top = -1, bottom = 1e12;
+    for (const PageItem& it : page.items) {
+        if (it.kind != PageItem::Text) continue;
+        if (it.text == "Particulars") top = std::max(top, it.y + it.h / 2);
+        if (it.text.rfind("Page ", 0) == 0) bottom = std::min(bottom, it.y);
+    }
+    std::map<long, std::vector<const PageItem*>> rows;
+    for (const PageItem& it : page.items)
+        if (it.kind == PageItem::Text && it.y > top && it.y + it.h / 2 < bottom)
+            rows[std::lround(it.y)].push_back(&it);
+    std::vector<std::string> out;
+    for (auto& [y, items] : rows) {
+        std::sort(items.begin(), items.end(),
+                  [](const PageItem* a, const PageItem* b) { return a->x < b->x; });
+        std::string row;
+        for (const PageItem* it : items) row += (row.empty() ? "" : " | ") + it->text;
+        out.push_back(row);
+    }
+    return out;
+}
+
+class SheetPagingTest : public PagingTest {
+  protected:
+    void sheet(const std::string& id, const std::vector<SheetLine>& lines) {
+        addEmployee(dbs, {.empId = id});
+        for (const SheetLine& l : lines)
+            insertRow(*dbs.temp, "NewProjection1",
+                      {{"Empid", id},
+                       {"Heading", l.heading},
+                       {"Total", l.total ? vb::Variant(*l.total) : vb::Variant(vb::null)},
+                       {"IsBold", l.bold},
+                       {"ISUpperLine", l.ruled}});
+    }
+    std::unique_ptr<Report> sheetReport(const std::string& address) {
+        auto r = statement(kSheet);
+        r->FormulaFieldByName("Address")->Value(address);
+        return r;
+    }
+};
+
+// What belongs together stays on one page, whatever the margins, without the
+// template saying so: a heading never ends a page (it goes on with its first
+// line), a total never begins one (its last line comes along, and a space
+// above it with the line before), nor does the closing note.
+TEST_F(SheetPagingTest, HeadingsAndTotalsStayWithTheirLinesAtEveryMargin) {
+    const std::vector<SheetLine> lines = sheetLines(9);
+    sheet("E1", lines);
+    sheet("E2", sheetLines(2));
+    for (long top = 720; top <= 3900; top += 45) {
+        SCOPED_TRACE("top margin " + std::to_string(top));
+        auto r = sheetReport("Plot 17, Telco Road, Pune 411026");
+        r->TopMargin(top);
+        std::vector<std::string> printed;
+        r->forEachPage(1, r->PageCount(), [&](long n, const Page& page) {
+            const std::vector<std::string> rows = bodyRows(page);
+            ASSERT_GE(rows.size(), 3u) << "page " << n;
+            EXPECT_EQ(rows.back().find("heading"), std::string::npos) << "page " << n;
+            const std::string& first = rows.front();
+            EXPECT_TRUE(first.find("total") == std::string::npos && first.rfind("3,090", 0) != 0 &&
+                        first != "Needs no signature.")
+                << "page " << n << " begins with " << first;
+            printed.insert(printed.end(), rows.begin(), rows.end());
+        });
+        // Every line once, in order.
+        std::vector<std::string> expected;
+        for (const SheetLine& l : lines) {
+            std::string row = l.heading;
+            if (l.total) row += (row.empty() ? "" : " | ") + indianAmount(*l.total, 0);
+            if (!row.empty()) expected.push_back(row);
+        }
+        ASSERT_GE(printed.size(), expected.size());
+        EXPECT_EQ(std::vector<std::string>(printed.begin(), printed.begin() + expected.size()),
+                  expected);
+    }
+}
+
+// A certificate as a form of rows, one to a page group: a title, a table of
+// quarters closed by its total, then a section under its own heading.
+constexpr const char* kForm = R"j({
+  "page": {"width": 11906, "height": 8000,
+           "margins": {"top": 620, "left": 720, "bottom": 620, "right": 720}},
+  "data": {"source": "Employee", "sort": ["EmpId"]},
+  "groups": [{"by": "{Employee.EmpId}", "newPagePerGroup": true}],
+  "sections": [
+    {"kind": "detail", "height": 2300, "items": [
+      {"type": "text", "text": "FORM NO. 16", "w": 10466, "h": 300},
+      {"type": "field", "value": "{EmpId}", "y": 400, "w": 3000, "h": 250},
+      {"type": "box", "y": 700, "w": 10466, "h": 270},
+      {"type": "text", "text": "Quarter", "y": 710, "w": 3000, "h": 250},
+      {"type": "box", "y": 970, "w": 10466, "h": 270},
+      {"type": "text", "text": "Q1", "y": 980, "w": 3000, "h": 250},
+      {"type": "box", "y": 1240, "w": 10466, "h": 270},
+      {"type": "text", "text": "Q2", "y": 1250, "w": 3000, "h": 250},
+      {"type": "box", "y": 1510, "w": 10466, "h": 270},
+      {"type": "text", "text": "Q3", "y": 1520, "w": 3000, "h": 250},
+      {"type": "box", "y": 1780, "w": 10466, "h": 270},
+      {"type": "text", "text": "Total (Rs.)", "y": 1790, "w": 3000, "h": 250}]},
+    {"kind": "detail", "height": 2100, "items": [
+      {"type": "text", "text": "Verification", "w": 10466, "h": 260},
+      {"type": "text", "text": "I, the signatory, certify", "y": 300, "w": 10466, "h": 250},
+      {"type": "text", "text": "that the tax", "y": 550, "w": 10466, "h": 250},
+      {"type": "text", "text": "was deposited", "y": 800, "w": 10466, "h": 250},
+      {"type": "text", "text": "as the challans show.", "y": 1050, "w": 10466, "h": 250},
+      {"type": "text", "text": "Place", "y": 1300, "w": 3000, "h": 250},
+      {"type": "text", "text": "Date", "y": 1550, "w": 3000, "h": 250},
+      {"type": "text", "text": "Signature", "y": 1800, "w": 3000, "h": 250}]},
+    {"kind": "pageFooter", "height": 300, "items": [
+      {"type": "field", "value": "'Page ' & PageNumber()", "y": 40, "w": 3000, "h": 220}]}
+  ]
+})j";
+
+// A form's rows keep together without the template saying so: a section
+// that breaks never leaves its last row (the table's total) to begin the
+// next page alone, nor its first (a title, a heading) at the foot of a page.
+TEST_F(PagingTest, AFormsTotalAndHeadingsNeverStandAloneAtEveryMargin) {
+    for (const char* id : {"E1", "E2"}) addEmployee(dbs, {.empId = id});
+    for (long top = 620; top <= 5800; top += 40) {
+        SCOPED_TRACE("top margin " + std::to_string(top));
+        auto r = statement(kForm);
+        r->TopMargin(top);
+        std::vector<std::string> printed;
+        r->forEachPage(1, r->PageCount(), [&](long n, const Page& page) {
+            std::vector<std::string> texts;
+            for (const PageItem& it : page.items)
+                if (it.kind == PageItem::Text && it.text.rfind("Page ", 0) != 0)
+                    texts.push_back(it.text);
+            ASSERT_FALSE(texts.empty()) << "page " << n;
+            EXPECT_NE(texts.front(), "Total (Rs.)") << "page " << n;
+            EXPECT_NE(texts.back(), "FORM NO. 16") << "page " << n;
+            EXPECT_NE(texts.back(), "Verification") << "page " << n;
+            printed.insert(printed.end(), texts.begin(), texts.end());
+        });
+        EXPECT_EQ(printed.size(), 2u * 15u);
+    }
+}
+
+// A page's room is judged by the report's own headings: a company address
+// that wraps onto more lines leaves less room, and margins at the limit
+// leave every page room for the lines asked for, no more.
+TEST_F(SheetPagingTest, TheMarginLimitLeavesRoomForLinesUnderTheHeadingsAsPrinted) {
+    std::vector<SheetLine> lines;
+    for (int i = 1; i <= 60; ++i) lines.push_back({"line " + std::to_string(i), 100.0});
+    sheet("E1", lines);
+    const std::string shortAddress = "Plot 17, Telco Road, Pune 411026";
+    const std::string longAddress =
+        "Plot 17, Demo Industrial Estate, Telco Road, Bhosari MIDC, Near Landewadi Chowk, "
+        "Opposite Bharat Forge Gate No 2, Pimpri-Chinchwad, Pune, MAHARASHTRA, 411026";
+    // The fewest lines a page holds, the last two left out (the closing
+    // note takes the last line along).
+    auto fewestLines = [&](Report& r) {
+        std::size_t fewest = 1000;
+        const long pages = r.PageCount();
+        r.forEachPage(1, pages, [&](long n, const Page& page) {
+            if (n < pages - 1) fewest = std::min(fewest, bodyRows(page).size());
+        });
+        return fewest;
+    };
+    double limits[2] = {0, 0};
+    for (int lineCount : {2, 3}) {
+        for (int a = 0; a < 2; ++a) {
+            SCOPED_TRACE(std::to_string(lineCount) + " lines, address " + std::to_string(a));
+            auto r = sheetReport(a ? longAddress : shortAddress);
+            const double limit = r->MarginLimit(1440, lineCount).topAndBottom;
+            limits[a] = limit;
+            EXPECT_EQ(r->MarginLimit(1440, lineCount).leftAndRight, r->PageWidth());
+            r->TopMargin(std::lround(limit / 2) - 5);
+            r->BottomMargin(std::lround(limit / 2) - 5);
+            EXPECT_EQ(fewestLines(*r), static_cast<std::size_t>(lineCount));
+            r->TopMargin(std::lround(limit / 2) + 130);
+            r->BottomMargin(std::lround(limit / 2) + 130);
+            EXPECT_LT(fewestLines(*r), static_cast<std::size_t>(lineCount));
+        }
+        // Two lines more of the address take their height off the margins.
+        EXPECT_GT(limits[0] - limits[1], 300);
+    }
+    // Side margins that shrink the page's content shrink its headings too.
+    auto r = sheetReport(shortAddress);
+    EXPECT_GT(r->MarginLimit(5000, 3).topAndBottom, r->MarginLimit(1440, 3).topAndBottom);
+}
+
 // A negative margin is laid out as none: the page is the one margins of 0
 // give, nothing stands off the page, and the rich text asks for no negative
 // margin either.
@@ -273,32 +519,65 @@ TEST_F(PagingTest, ANegativeMarginIsLaidOutAsNone) {
     }
 }
 
-// Margins that leave no room for a line below the headings a page repeats:
-// each page still takes some of the report (drawn past the bottom margin),
-// and the report ends with every line printed.
-TEST_F(PagingTest, MarginsThatLeaveNoRoomStillEndTheReport) {
-    employee("E1", 5, 1);
-    auto r = statement();
-    r->TopMargin(3600);
-    r->BottomMargin(3600);
-    // Laid out first in a child, which is stopped if it runs on.
-    const pid_t pid = ::fork();
-    ASSERT_NE(pid, -1);
-    if (pid == 0) {
-        ::alarm(60);
-        r->PageCount();
-        std::_Exit(0);
+// Margins that leave too little room for the headings every page repeats
+// (a company address of three lines among them), the footer and a line:
+// the page is drawn smaller, so that no line ever stands over a heading or
+// the footer, each page holds its headings and at least one line, and the
+// report ends with every line printed once. Margins that would leave no
+// page at all give up room in proportion.
+TEST_F(SheetPagingTest, NoLineEverStandsOverAHeadingOrTheFooter) {
+    std::vector<SheetLine> lines;
+    for (int i = 1; i <= 12; ++i) lines.push_back({"line " + std::to_string(i), 100.0});
+    sheet("E1", lines);
+    const std::string address =
+        "Plot 17, Demo Industrial Estate, Telco Road, Bhosari MIDC, Near Landewadi Chowk, "
+        "Opposite Bharat Forge Gate No 2, Pimpri-Chinchwad, Pune, MAHARASHTRA, 411026";
+    struct Case {
+        long top, bottom;
+    } cases[] = {{2900, 2900}, {3000, 3000}, {3100, 3000}, {3300, 3300},
+                 {3600, 3600}, {4000, 4000}, {7000, 0},    {6000, 6000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.top) + " / " + std::to_string(c.bottom));
+        auto r = sheetReport(address);
+        r->TopMargin(c.top);
+        r->BottomMargin(c.bottom);
+        // Laid out first in a child, which is stopped if it runs on.
+        const pid_t pid = ::fork();
+        ASSERT_NE(pid, -1);
+        if (pid == 0) {
+            ::alarm(60);
+            r->PageCount();
+            std::_Exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "the layout ran on until it was stopped";
+        std::vector<std::string> printed;
+        r->forEachPage(1, r->PageCount(), [&](long n, const Page& page) {
+            SCOPED_TRACE("page " + std::to_string(n));
+            std::vector<const PageItem*> texts;
+            for (const PageItem& it : page.items)
+                if (it.kind == PageItem::Text) texts.push_back(&it);
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                const PageItem& a = *texts[i];
+                EXPECT_TRUE(a.y >= 0 && a.y + a.h <= r->PageHeight() + 1) << a.text;
+                for (std::size_t j = i + 1; j < texts.size(); ++j) {
+                    const PageItem& b = *texts[j];
+                    const bool across = std::min(a.x + a.w, b.x + b.w) > std::max(a.x, b.x) + 1,
+                               down = std::min(a.y + a.h, b.y + b.h) > std::max(a.y, b.y) + 1;
+                    EXPECT_FALSE(across && down) << a.text << " over " << b.text;
+                }
+            }
+            const std::vector<std::string> rows = bodyRows(page);
+            EXPECT_FALSE(rows.empty());
+            printed.insert(printed.end(), rows.begin(), rows.end());
+        });
+        std::vector<std::string> expected;
+        for (const SheetLine& l : lines) expected.push_back(l.heading + " | 100");
+        expected.push_back("Needs no signature.");
+        EXPECT_EQ(printed, expected);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "the layout ran on until it was stopped";
-    std::vector<std::string> lines;
-    for (const auto& texts : pages(*r))
-        for (const std::string& text : texts)
-            if (isLine(text)) lines.push_back(text);
-    EXPECT_EQ(lines, (std::vector<std::string>{"E1 line 1", "E1 line 2", "E1 line 3", "E1 line 4",
-                                               "E1 line 5"}));
 }
 
 // Pages kept aside read back as they were laid out, in any order: every

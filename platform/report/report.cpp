@@ -48,6 +48,25 @@ void Section::NewPageAfter(bool on) {
 
 // ---- the report ------------------------------------------------------------
 
+namespace {
+
+// The height of a line of the report's body as designed: its shortest text
+// among the detail sections and the subreports' rows.
+double bodyLineHeight(const TemplateDef& d) {
+    std::optional<double> line;
+    auto take = [&](const std::vector<ItemDef>& items, std::optional<double> row) {
+        for (const ItemDef& it : items)
+            if ((it.kind == ItemDef::Text || it.kind == ItemDef::Field) && it.h > 0)
+                line = std::min(line.value_or(it.h), row ? std::min(it.h, *row) : it.h);
+    };
+    for (const SectionDef& sec : d.sections)
+        if (sec.kind == SectionKind::Detail) take(sec.items, std::nullopt);
+    for (const SubreportDef& sub : d.subreports) take(sub.items, sub.rowHeight);
+    return line.value_or(240);
+}
+
+}  // namespace
+
 Report::Report() : state_(std::make_unique<ReportState>()) {}
 Report::~Report() = default;
 
@@ -196,27 +215,15 @@ double Report::PageHeight() const {
     return state_->def.pageHeight;
 }
 
-Report::MarginLimits Report::MarginLimit() const {
+Report::MarginLimits Report::MarginLimit(double leftAndRight, int lines) {
+    state_->ensureCount();
     const TemplateDef& d = state_->def;
-    double fixed = 0;
-    std::optional<double> line;
-    for (const SectionDef& sec : d.sections) {
-        switch (sec.kind) {
-            case SectionKind::PageHeader:
-            case SectionKind::PageFooter:
-                fixed += sec.height;
-                break;
-            case SectionKind::GroupHeader:
-                if (d.groups[sec.group].repeatHeader) fixed += sec.height;
-                break;
-            case SectionKind::Detail:
-                if (sec.height > 0) line = std::min(line.value_or(sec.height), sec.height);
-                break;
-            default:
-                break;
-        }
-    }
-    return {d.pageHeight - fixed - line.value_or(0), d.pageWidth};
+    double footers = 0;
+    for (const SectionDef& sec : d.sections)
+        if (sec.kind == SectionKind::PageFooter) footers += sec.height;
+    const double needed = state_->headings + footers + lines * bodyLineHeight(d);
+    const double scale = state_->scaleForWidth(std::max(leftAndRight, 0.0));
+    return {d.pageHeight - needed * scale, d.pageWidth};
 }
 
 void Report::DiscardSavedData() {
@@ -299,6 +306,8 @@ void ReportState::invalidate() {
     cursorMade = 0;
     window.clear();
     windowFirst = 0;
+    fitDown = 1;
+    headings = 0;
 }
 
 bool ReportState::printsPageCount() const {
@@ -323,6 +332,18 @@ void ReportState::ensureCount() {
     window.clear();
     auto pass = startLayout(*this, LayoutPass::Mode::Keep, 0, kKeptWhole);
     pass->finish();
+    // Margins that leave some page too little room for its headings, its
+    // footers and a row of its body: the pages are laid out again with the
+    // content drawn smaller, until each holds them (a few passes at most;
+    // another page may begin with a taller row at the new scale).
+    for (int again = 0; again < 3; ++again) {
+        const double scale = pass->scaleThatFits();
+        if (scale >= fitDown) break;
+        fitDown = scale;
+        pass = startLayout(*this, LayoutPass::Mode::Keep, 0, kKeptWhole);
+        pass->finish();
+    }
+    headings = pass->headingsHeight();
     pageCount = pass->pagesMade();
     groupRanges = pass->takeRanges();
     numberRuns = pass->takeNumberRuns();

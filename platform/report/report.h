@@ -213,16 +213,22 @@ class Report {
     std::vector<PageRange> GroupPages();
     double PageWidth() const;
     double PageHeight() const;
-    // The most the margins may take of a page (twips) and still leave it
-    // room for the report: the top and bottom margins together at most
-    // `topAndBottom`, which leaves the height of the page's headers and
-    // footers, the headings every page repeats and the shortest line, as
-    // designed; the left and right margins together less than the page's
-    // width. Margins beyond either give pages that hold little or nothing.
+    // The most the margins may take of a page (twips) and still leave every
+    // page room for `lines` lines of the report's body under its headings
+    // and above its footers: the top and bottom margins together at most
+    // `topAndBottom` while the left and right ones take `leftAndRight`
+    // (margins that narrow the page shrink its content, headings and all);
+    // the left and right margins together less than the page's width. The
+    // headings are judged as this report's own values lay them out (the
+    // tallest of any page: a long company address or name wraps onto more
+    // lines), so the report is laid out first if it was not. Margins beyond
+    // either limit give pages that hold little or nothing; the report is
+    // still laid out at them, its pages drawn smaller where they must be to
+    // hold their headings, their footers and a line between the margins.
     struct MarginLimits {
         double topAndBottom = 0, leftAndRight = 0;
     };
-    MarginLimits MarginLimit() const;
+    MarginLimits MarginLimit(double leftAndRight, int lines);
 
     // Writes pages first..last (1-based, inclusive) to one file.
     void Export(ExportFormat format, long firstPage, long lastPage, const std::string& path);

@@ -63,15 +63,45 @@ struct ReportState {
     // The pages a preview keeps of a longer report: those made last.
     static constexpr std::size_t kWindow = 16;
 
+    // What the latest count found of the pages' room (valid while `counted`):
+    // the scale the content is drawn at so that every page holds its
+    // headings, its footers and a row of its body between the margins (1
+    // unless the margins leave less), and the most height any page's
+    // headings took above its body (the page headers, the group headings
+    // standing over its first line, as the report's own values wrap them),
+    // at the template's scale.
+    double fitDown = 1;
+    double headings = 0;
+
     void invalidate();
     // The margins pages are laid out with: a negative margin counts as none,
-    // so that nothing is drawn off the page.
-    long marginOnPage(int which) const { return std::max(0L, margins[which]); }
+    // so that nothing is drawn off the page, and margins that would leave a
+    // page less than a tenth of its height (or width) between them give up
+    // room in proportion, so that the report still stands on every page.
+    long marginOnPage(int which) const {
+        const double own = static_cast<double>(std::max(0L, margins[which]));
+        const double both = own + static_cast<double>(std::max(0L, margins[(which + 2) % 4]));
+        const double most = (which % 2 == 0 ? def.pageHeight : def.pageWidth) * 0.9;
+        return both > most ? std::lround(own * most / both) : static_cast<long>(own);
+    }
     void setMargin(int which, long twips) {
         if (margins[which] != twips) {
             margins[which] = twips;
             invalidate();
         }
+    }
+    // The scale the content is drawn at across the page when the left and
+    // right margins take `leftAndRight` twips: the template's content is as
+    // wide as its page less its own margins, and margins that leave less room
+    // shrink it (places, sizes, fonts and rulings alike) until it fits
+    // between them, so that nothing stands past the right margin and nothing
+    // is cut.
+    double scaleForWidth(double leftAndRight) const {
+        const double designed = def.pageWidth - def.marginLeft - def.marginRight;
+        const double room = def.pageWidth - leftAndRight;
+        if (designed <= 0 || room >= designed) return 1;
+        // Margins that leave (nearly) no room at all: a tenth of the width.
+        return std::max(room / designed, 0.1);
     }
     // "Report template "<path>": <place>"
     std::string where(const std::string& place) const {

@@ -40,20 +40,30 @@
 // (boxes and rulings it stands in stretch). Without it the text keeps to one
 // line and is cut with an ellipsis.
 //
-// What belongs together stays on one page: an item with "keepWithPrevious":
-// true goes to the next page with the row or line that stands just above it
-// in its section (a list's total with its last row), and a detail section
-// whose "keepWithPrevious" formula is true for a record keeps that record's
-// lines on the page of the record before (a line that reads on from the one
-// above); when they do not fit there, the record before goes on to the next
-// page with them.
+// What belongs together stays on one page, in every report at every margin,
+// without the template saying so: a group's headings stand over its first
+// line and its footers (a total, a list, a closing note) under its last; a
+// detail line that prints words but none of its figures (a heading) goes on
+// with the line below it, and one whose figure is bold or stands under a
+// ruling across it (a total) or that prints nothing (a space) with the line
+// above it; a section that breaks never leaves its first row alone at the
+// foot of a page nor its last row alone at the top of the next; the row that
+// follows a list (in its section, or first in the next section of the same
+// record) stays with the list's last row. Where they do not fit below what
+// they belong to, that goes on to the next page with them. A template may
+// add its own: an item with "keepWithPrevious": true goes to the next page
+// with the row or line that stands just above it in its section, and a
+// detail section whose "keepWithPrevious" formula is true for a record keeps
+// that record's lines on the page of the record before.
 //
 // A section or subreport that does not fit on the page runs on to the next:
 // a section without a subreport that would fit on a page of its own starts on
 // a new page; any other fills the room left and continues, never over the page
 // footer, a subreport row never split. The page header, the repeated group
 // headers and the interrupted subreport's header come first on every page it
-// continues on.
+// continues on. Margins that leave a page too little room for its headings,
+// its footers and a row of its body draw the whole report smaller until every
+// page holds them, so that nothing ever stands over a heading or a footer.
 #include <optional>
 #include <string>
 #include <vector>

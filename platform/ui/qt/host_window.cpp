@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStatusBar>
 
 #include "platform/ui/qt/dispatch.h"
@@ -31,6 +32,24 @@ class HostWindow : public QMainWindow {
     QEventLoop& loop_;
 };
 
+// A line that may wrap anywhere a word of it is too long for the window (an
+// address typed without blanks): a zero-width break after every so many
+// characters of one word.
+QString wrappable(const QString& line) {
+    constexpr int kLongestWord = 24;
+    QString out;
+    int run = 0;
+    for (const QChar ch : line) {
+        out += ch;
+        run = ch.isSpace() ? 0 : run + 1;
+        if (run == kLongestWord) {
+            out += QChar(0x200B);
+            run = 0;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 void runHostWindow(const std::string& title, const std::vector<std::string>& lines,
@@ -40,10 +59,14 @@ void runHostWindow(const std::string& title, const std::vector<std::string>& lin
     window.setObjectName("HostWindow");
     window.setWindowTitle(QString::fromStdString(title));
     QStringList text;
-    for (const auto& line : lines) text << QString::fromStdString(line).toHtmlEscaped();
+    for (const auto& line : lines) text << wrappable(QString::fromStdString(line)).toHtmlEscaped();
     auto* body = new QLabel("<p>" + text.join("<br>") + "</p>", &window);
     body->setMargin(16);
     body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The lines wrap at the window's width: a long company name or address
+    // never widens the window past the screen.
+    body->setWordWrap(true);
+    body->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     window.setCentralWidget(body);
     for (const auto& menu : menus) {
         QMenu* m = window.menuBar()->addMenu(QString::fromStdString(menu.caption));
@@ -76,6 +99,9 @@ void runHostWindow(const std::string& title, const std::vector<std::string>& lin
                      [&window] { window.close(); });
     window.statusBar()->showMessage("Choose a window from the menu.");
     window.resize(720, 420);
+    // Whatever it shows, the window stays within the screen (1280 x 800 and up).
+    if (const QScreen* screen = window.screen())
+        window.setMaximumSize(screen->availableGeometry().size());
     window.show();
     loop.exec();
 }

@@ -1853,4 +1853,22 @@ void closeHostWindow() {
     if (QMainWindow* m = hostWindow()) m->close();
 }
 
+ScreenRect hostWindowOnScreen() {
+    QMainWindow* m = hostWindow();
+    if (!m) return {};
+    const QRect r = m->frameGeometry();
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+bool hostTextWhole() {
+    QMainWindow* m = hostWindow();
+    auto* body = m ? qobject_cast<QLabel*>(m->centralWidget()) : nullptr;
+    if (!body) return false;
+    const QRect inside = body->contentsRect();
+    const int needed =
+        body->hasHeightForWidth() ? body->heightForWidth(body->width()) : body->sizeHint().height();
+    return needed <= body->height() && inside.width() > 0 &&
+           body->mapTo(m, QPoint(body->width(), 0)).x() <= m->width();
+}
+
 }  // namespace tds::ui::qt::testkit

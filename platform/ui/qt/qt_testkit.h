@@ -427,5 +427,9 @@ std::vector<std::pair<std::string, bool>> hostMenuEntries();
 bool chooseHostMenuEntry(const std::string& caption);
 bool hostWindowOpen();
 void closeHostWindow();
+// Where the host window stands on the screen (its frame, pixels), and
+// whether the lines of its body show whole inside it (wrapped, none cut).
+ScreenRect hostWindowOnScreen();
+bool hostTextWhole();
 
 }  // namespace tds::ui::qt::testkit
