@@ -20,17 +20,11 @@ double storedInches(const vb::Variant& twips) {
     return RoundOff(vb::Variant(vb::NumericReading(v) / kTwipsPerInch), 2);
 }
 
-// The company database that holds the margins; a host that has handed over
-// none hears so (error 91).
-db::Database& companyDatabase() {
-    if (!context().CompanyDatabase) throw vb::VbError(vb::kObjectNotSet);
-    return *context().CompanyDatabase;
-}
-
 }  // namespace
 
 ReportMargins GetReportMargins(const std::string& reportName) {
-    db::Recordset rs = companyDatabase().OpenRecordset(kReportMarginRowSql, reportName);
+    db::Recordset rs =
+        handedDatabase(HostDatabase::Company).OpenRecordset(kReportMarginRowSql, reportName);
     ReportMargins m;
     if (rs.Eof()) return m;
     const vb::Variant& userDefined = rs["UserDefined"];
@@ -57,7 +51,8 @@ void applyReportMargins(report::Report& report, const ReportMargins& margins) {
 
 void SaveReportMargins(const std::string& reportName, double top, double left, double bottom,
                        double right) {
-    db::Recordset rs = companyDatabase().OpenRecordset(kReportMarginRowSql, reportName);
+    db::Recordset rs =
+        handedDatabase(HostDatabase::Company).OpenRecordset(kReportMarginRowSql, reportName);
     if (rs.Eof()) {
         rs.AddNew();
     } else {

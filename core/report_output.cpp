@@ -152,6 +152,21 @@ void showFailure(const std::string& text) {
     ui::FailureMsgBox(text, ui::vbExclamation, kApplicationTitle);
 }
 
+// The report's template in the report folder. A host that handed over no
+// folder of templates hears so beside the file that was not found.
+std::string templateFile(const std::string& reportName) {
+    const std::string& folder = context().ReportPath;
+    try {
+        return report::findTemplateFile(folder, reportName);
+    } catch (const report::ReportError& e) {
+        if (!vb::Trim(folder).empty()) throw;
+        throw report::ReportError(std::string(e.what()) +
+                                  ": no folder of report templates was handed over "
+                                  "(TDSMain::mReportPath is empty; the package installs them in "
+                                  "share/kestrum/templates)");
+    }
+}
+
 // Opens the report's template from the report folder as the current report
 // and points every table of it and of its subreports at `database`.
 report::Report& openReport(const std::string& reportName,
@@ -163,7 +178,7 @@ report::Report& openReport(const std::string& reportName,
     // reads the tables afresh and binds each field the template names to
     // the columns it finds (an unknown one is an error), so the marker
     // has nothing to switch and is not read.
-    latestReport = report::Report::open(report::findTemplateFile(context().ReportPath, reportName));
+    latestReport = report::Report::open(templateFile(reportName));
     report::Report& r = *latestReport;
     for (report::Subreport& sub : r.Subreports())
         for (report::DatabaseTable& t : sub.Tables()) t.Location(database);
@@ -318,7 +333,10 @@ void ShowReport(const std::string& companyName, const std::string& companyAddres
     // The report reads through the caller's own connection to the database:
     // it shows the rows the caller has written, committed or not, and leaves
     // the caller's transaction, if any, to the caller.
-    if (!database) throw vb::VbError(vb::kObjectNotSet);
+    if (!database)
+        throw vb::VbError(vb::kObjectNotSet, vb::standardErrorDescription(vb::kObjectNotSet) +
+                                                 " (no database to print the report " + reportName +
+                                                 " from)");
     auto preview = std::make_unique<FrmCrystalReportPreview>();
     preview->prpFortheRptName = reportName;
     preview->Load();

@@ -166,17 +166,18 @@ void FillDeclarationHeads(DeclarationHeadsTable& heads) {
 
 std::string GetEarningAliasForTDSCode(const std::string& tdsCode) {
     Context& ctx = context();
-    if (!ctx.CompanyDatabase || !ctx.TdsDatabase) throw vb::VbError(vb::kObjectNotSet);
+    db::Database& company = handedDatabase(HostDatabase::Company);
     // The first settings row of the code, in the order the table returns them.
-    auto settings = ctx.TdsDatabase->OpenRecordset(
-        "SELECT EarningHead FROM [TDSSettings" + ctx.AssessmentYear + "] WHERE TDSCode = ?",
-        tdsCode);
+    auto settings = handedDatabase(HostDatabase::Tds)
+                        .OpenRecordset("SELECT EarningHead FROM [TDSSettings" + ctx.AssessmentYear +
+                                           "] WHERE TDSCode = ?",
+                                       tdsCode);
     if (settings.Eof()) return "";
     const vb::Variant earningHead = settings["EarningHead"];
     if (earningHead.isNull()) return "";
     // The payroll heads in printing order (a pay head before a computed head
     // of the same place).
-    auto heads = ctx.CompanyDatabase->OpenRecordset(
+    auto heads = company.OpenRecordset(
         "SELECT EarningAlias FROM (SELECT HeadAlias.EarningHead, HeadAlias.EarningAlias, "
         "HeadAlias.PrintingPrefrenceNo, 0 AS Computed FROM HeadAlias UNION ALL SELECT "
         "HeadVirtual.EarningHead, HeadVirtual.EarningAlias, HeadVirtual.PrintingPrefrenceNo, 1 "

@@ -727,20 +727,31 @@ TEST_F(HostSession, AMailRunThatLeavesAMailUnsentFailsTheCallWithItsReport) {
 }
 
 // The declaration form without its template: the person is told, and so is
-// the host, whose call fails with the same words.
+// the host, whose call fails with the same words; a host that handed over no
+// folder of templates is told that too.
 TEST_F(HostSession, AReportWithoutItsTemplateFailsTheCall) {
-    TDSMain main;
-    configure(main);
-    main.mReportPath(dbs.folder.path());
-    try {
-        main.MailRptDeclaration();
-        FAIL() << "a mail run without its template reported success";
-    } catch (const ReportedFailure& e) {
-        ASSERT_EQ(driver->msgBoxes().size(), 1u);
-        EXPECT_EQ(e.messages(), std::vector<std::string>{driver->msgBoxes()[0].prompt});
-        EXPECT_NE(e.description().find("Declaration_1617.rpt\" was not found"), std::string::npos)
-            << e.description();
-        EXPECT_TRUE(e.shownToPerson());
+    struct Case {
+        std::string reportPath;
+        std::string named;
+    } cases[] = {{dbs.folder.path(), ""}, {"", "TDSMain::mReportPath is empty"}};
+    for (const Case& c : cases) {
+        driver = std::make_shared<ui::HeadlessDriver>();
+        ui::setUserInterface(driver);
+        TDSMain main;
+        configure(main);
+        main.mReportPath(c.reportPath);
+        try {
+            main.MailRptDeclaration();
+            ADD_FAILURE() << "a mail run without its template reported success";
+        } catch (const ReportedFailure& e) {
+            ASSERT_EQ(driver->msgBoxes().size(), 1u);
+            EXPECT_EQ(e.messages(), std::vector<std::string>{driver->msgBoxes()[0].prompt});
+            EXPECT_NE(e.description().find("Declaration_1617.rpt\" was not found"),
+                      std::string::npos)
+                << e.description();
+            EXPECT_NE(e.description().find(c.named), std::string::npos) << e.description();
+            EXPECT_TRUE(e.shownToPerson());
+        }
     }
 }
 
