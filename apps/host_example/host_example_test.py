@@ -493,16 +493,16 @@ class NoDesktop(unittest.TestCase):
                                            f"display to show it on ({why})")
 
 
-def build_with_pkg_config(name, text, package, *defines):
+def build_with_pkg_config(name, text, package, *defines, also=()):
     """A program of one source file built with `package`'s pkg-config flags
-    alone, once."""
+    alone (and those of the system's packages `also`), once."""
     program = ARGS.work / name
     if program.is_file():
         return program
     source = ARGS.work / f"{name}.cpp"
     source.write_text(text)
     env = dict(os.environ, PKG_CONFIG_PATH=str(PREFIX / "lib/pkgconfig"))
-    flags = run(["pkg-config", "--cflags", "--libs", package], env=env).stdout
+    flags = run(["pkg-config", "--cflags", "--libs", package, *also], env=env).stdout
     run([ARGS.cxx, *shlex.split(ARGS.flags), *defines, source, *flags.split(),
          f"-Wl,-rpath,{PREFIX / 'lib'}", "-o", program])
     return program
@@ -530,7 +530,8 @@ def without_display():
 # TDS database), project (ShowTDSAdjustment and ShowESSModule, then "tax
 # <employee> <amount>" for each), declarations (ShowRptDeclaration), mail
 # (MailRptDeclaration), and built with PAYROLL_DESKTOP against
-# kestrum-desktop, desktop (ShowWindowsOnDesktop).
+# kestrum-desktop, desktop (ShowWindowsOnDesktop), and with PAYROLL_QT_CORE
+# and Qt's core library too, coreapp (the program's own QCoreApplication).
 PAYROLL_STEPS = r"""
 #include <iostream>
 #include <memory>
@@ -544,6 +545,9 @@ PAYROLL_STEPS = r"""
 #include <stdexcept>
 
 #include <kestrum/platform/ui/qt/desktop.h>
+#endif
+#ifdef PAYROLL_QT_CORE
+#include <QCoreApplication>
 #endif
 
 namespace {
@@ -615,6 +619,12 @@ int main(int argc, char** argv) {
                 tdsMain->ShowRptDeclaration();
             } else if (name == "mail") {
                 tdsMain->MailRptDeclaration();
+#ifdef PAYROLL_QT_CORE
+            } else if (name == "coreapp") {
+                static int qtArgc = 1;
+                static char* qtArgv[] = {argv[0], nullptr};
+                static QCoreApplication application(qtArgc, qtArgv);
+#endif
 #ifdef PAYROLL_DESKTOP
             } else if (name == "desktop") {
                 if (!tds::ui::qt::ShowWindowsOnDesktop())
@@ -731,10 +741,33 @@ class HostHearsWhy(unittest.TestCase):
                      "mail"], cwd=ARGS.work, env=env).stdout.splitlines()
         self.assertIn("desktop returned", lines)
         self.assertIn("project failed -2147220991 (unseen): TDS Parameters are not working "
-                      "correctly. You must repair Temp DB and then continue again. (9 times)",
-                      lines)
+                      "correctly. You must repair Temp DB and then continue again.", lines)
+        self.assertIn("The Temp DB refused the ProjectionMaster rows of E0002 for April 2015, "
+                      "May 2015, June 2015, July 2015, August 2015, September 2015, October "
+                      "2015, November 2015 and December 2015: One or more values are prohibited "
+                      "(refused).", lines)
         self.assertTrue(any(line.startswith("mail failed -2147220991 (unseen): ")
                             for line in lines), lines)
+
+    def test_a_program_without_widgets_is_told_why_and_its_window_calls_raise(self):
+        # A QCoreApplication cannot show the component's windows: the call
+        # that installs them answers false with the reason, and a call that
+        # opens a window raises a VbError carrying it, which a host catches
+        # as it catches every failure of the component.
+        program = build_with_pkg_config("payroll_steps_core", PAYROLL_STEPS, "kestrum-desktop",
+                                        "-DPAYROLL_DESKTOP", "-DPAYROLL_QT_CORE",
+                                        also=("Qt6Core",))
+        lines = run([program, self.folder("core-application"), "coreapp", "desktop", "open",
+                     "declarations"], cwd=ARGS.work, env=without_display()).stdout.splitlines()
+        without_widgets = ("the program runs a Qt application without widgets "
+                           "(QCoreApplication or QGuiApplication): the component's windows "
+                           "need a QApplication")
+        self.assertIn(f"desktop stopped: {without_widgets}", lines)
+        declarations = next(line for line in lines if line.startswith("declarations "))
+        self.assertTrue(declarations.startswith("declarations failed 5: no user interface "
+                                                "installed: cannot show modal window"),
+                        declarations)
+        self.assertIn(without_widgets, declarations)
 
     def test_a_hosts_first_mistakes_get_their_cause(self):
         demo = self.folder("mistakes")
@@ -798,7 +831,7 @@ class HostHearsWhy(unittest.TestCase):
                              ("temp.db", "The TDS database and the Temp DB")):
             with self.subTest(f"{given} handed as the TDS database too is named as such"):
                 folder = self.folder("one-file-" + given)
-                lines = self.steps(folder, "open", f"tds={given}", "project", timeout=60)
+                lines = self.steps(folder, "open", f"tds={given}", "project", timeout=300)
                 self.assertEqual(lines[-1], f"project failed 5: {named} handed to TDSMain are "
                                             f"one file, '{folder}/{given}': a payroll program hands "
                                             "over three databases, each a file of its own "

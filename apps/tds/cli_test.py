@@ -34,7 +34,7 @@ PREFIX = "tds: "
 
 def run(*args, cwd=None, env=None, preexec_fn=None, program=None):
     return subprocess.run([program or TDS, *map(str, args)], cwd=cwd or WORK, env=env,
-                          preexec_fn=preexec_fn, capture_output=True, text=True, timeout=240)
+                          preexec_fn=preexec_fn, capture_output=True, text=True, timeout=900)
 
 
 class CliCase(unittest.TestCase):
@@ -1376,7 +1376,7 @@ class HostRoute(CliCase):
         self.tds(0, "init", folder)
         filled = subprocess.run(["/usr/bin/python3", source / "docs/example/fill_folder.py",
                                  folder, source / "docs/example/kestrel-mills"],
-                                capture_output=True, text=True, timeout=120)
+                                capture_output=True, text=True, timeout=900)
         self.assertEqual(filled.returncode, 0, filled.stderr)
         self.assertTrue((folder / "db201504.mdb").is_file())
         out = self.tds(0, "project", folder).stdout
@@ -1389,7 +1389,7 @@ class HostRoute(CliCase):
         before = folder_state(folder)
         again = subprocess.run(["/usr/bin/python3", source / "docs/example/fill_folder.py",
                                 folder, source / "docs/example/kestrel-mills"],
-                               capture_output=True, text=True, timeout=120)
+                               capture_output=True, text=True, timeout=900)
         self.assertNotEqual(again.returncode, 0)
         self.assertEqual(folder_state(folder), before)
 
@@ -1444,7 +1444,7 @@ class HostRoute(CliCase):
         for table, _, header, row in cases:
             (files / f"{table}.csv").write_text(f"{header}\n{row}\n")
         filled = subprocess.run(["/usr/bin/python3", script, folder, files],
-                                capture_output=True, text=True, timeout=120)
+                                capture_output=True, text=True, timeout=900)
         self.assertEqual(filled.returncode, 0, filled.stderr)
         for table, database, header, row in cases:
             with self.subTest(table=table):

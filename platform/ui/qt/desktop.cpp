@@ -6,11 +6,12 @@
 
 #include <QApplication>
 #include <memory>
-#include <stdexcept>
+#include <string>
 
 #include "platform/ui/qt/display_check.h"
 #include "platform/ui/qt/qt_frontend.h"
 #include "platform/ui/user_interface.h"
+#include "platform/vb/vb_error.h"
 
 namespace tds::ui::qt {
 
@@ -30,7 +31,8 @@ std::string& noDesktopReason() {
 void refuseSecondComponent() {
     if (void* plain = dlopen(kPlainLibrary, RTLD_LAZY | RTLD_NOLOAD)) {
         dlclose(plain);
-        throw std::logic_error(
+        throw vb::VbError(
+            vb::kInvalidProcedureCall,
             "both libkestrum and libkestrum-desktop are loaded: a program links one of them "
             "(kestrum-desktop when it shows the component's windows)");
     }
@@ -52,10 +54,14 @@ bool ShowWindowsOnDesktop() {
     static bool installed = false;
     if (installed) return true;
     refuseSecondComponent();
-    if (QCoreApplication::instance() && !qobject_cast<QApplication*>(QCoreApplication::instance()))
-        throw std::logic_error(
+    if (QCoreApplication::instance() &&
+        !qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        noDesktopReason() =
             "the program runs a Qt application without widgets (QCoreApplication or "
-            "QGuiApplication): the component's windows need a QApplication");
+            "QGuiApplication): the component's windows need a QApplication";
+        setNoInterfaceReason(noDesktopReason());
+        return false;
+    }
     const bool madeHere = !QCoreApplication::instance();
     if (!CanShowWindowsOnDesktop()) return false;
     if (!startApplication()) {

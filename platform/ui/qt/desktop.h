@@ -62,11 +62,12 @@ KESTRUM_EXPORT bool CanShowWindowsOnDesktop();
 // (as CanShowWindowsOnDesktop answers, asked here), and then nothing is
 // installed and the program goes on: a Show... method that opens a window
 // then stops with "no user interface installed" and the reason WhyNoDesktop()
-// gives. Once it has answered true, a later call does nothing more. Throws
-// std::logic_error when the program's Qt application is not a widgets
-// application (a QCoreApplication or QGuiApplication), or when the process
-// has loaded kestrum beside kestrum-desktop (a program links one of the
-// two: each holds the whole component).
+// gives. It answers false too in a program whose Qt application is not a
+// widgets application (a QCoreApplication or QGuiApplication): windows
+// cannot be shown there. Once it has answered true, a later call does
+// nothing more. Raises vb::VbError 5 when the process has loaded kestrum
+// beside kestrum-desktop (a program links one of the two: each holds the
+// whole component).
 KESTRUM_EXPORT bool ShowWindowsOnDesktop();
 
 // Why the last call of ShowWindowsOnDesktop or CanShowWindowsOnDesktop
