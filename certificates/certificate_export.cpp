@@ -13,6 +13,7 @@
 #include "core/value_helpers.h"
 #include "platform/db/database.h"
 #include "platform/os/files.h"
+#include "platform/os/folder_lock.h"
 #include "platform/os/whole_file.h"
 #include "platform/report/report.h"
 #include "platform/report/report_error.h"
@@ -57,7 +58,7 @@ std::unordered_map<std::string, long> firstRowOfEach(db::Recordset& employees) {
 // certificate texts and the template.
 struct ExportSetup {
     db::Recordset employees;
-    std::unique_ptr<FolderLock> lock;
+    std::unique_ptr<os::FolderLock> lock;
     std::unique_ptr<StagingFolder> staging;
     CertificateInfoRecord info;
     std::string templatePath;
@@ -80,7 +81,7 @@ void prepareExport(ExportSetup& setup, const std::string& exportPath,
             throw vb::VbError(vb::kPathNotFound, "No export folder is given");
         os::createFolders(exportPath);
     });
-    setup.lock = std::make_unique<FolderLock>(exportPath);
+    setup.lock = std::make_unique<os::FolderLock>(exportPath);
     if (setup.lock->held()) removeKilledRunsLeftovers(exportPath);
     // The list can be written there (not a link, a folder or another user's
     // file); the list of the export before stays until this one is published.

@@ -1,7 +1,5 @@
 #include "certificates/certificate_export_folder.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,15 +52,6 @@ bool leftByThisUser(const std::string& path, bool folder) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0 &&
            (folder ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode)) && info.st_uid == ::geteuid();
-}
-
-FolderLock::FolderLock(const std::string& folder)
-    : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
-}
-
-FolderLock::~FolderLock() {
-    if (fd_ >= 0) ::close(fd_);
 }
 
 void removeKilledRunsLeftovers(const std::string& folder) {

@@ -11,22 +11,10 @@ namespace tds::certificate_export {
 // The list that pairs each certificate with its employee's address.
 inline constexpr std::string_view kSigningList = "DigitalSignEmail.txt";
 
-// While an export writes into a folder it holds the folder's lock, so that
-// another export into the same folder never takes its private folder or its
-// partial files for a killed run's leftovers.
-class FolderLock {
-  public:
-    explicit FolderLock(const std::string& folder);
-    ~FolderLock();
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-    bool held() const { return held_; }
-
-  private:
-    int fd_;
-    bool held_ = false;
-};
-
+// While an export writes into a folder it holds the folder's lock
+// (os::FolderLock), so that another export into the same folder never takes
+// its private folder or its partial files for a killed run's leftovers.
+//
 // A run killed while it wrote leaves the partial copy of a certificate (or
 // of the list: its name, a dot and six random characters) beside the whole
 // files, and the private folder of the certificates it had written. The next

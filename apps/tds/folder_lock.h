@@ -6,6 +6,8 @@
 // instead of reading databases another run is writing.
 #include <string>
 
+#include "platform/os/folder_lock.h"
+
 namespace tds::app {
 
 class FolderLock {
@@ -16,16 +18,13 @@ class FolderLock {
     // folder (permission denied, a file system without locks) is a problem:
     // the run does not go on unlocked.
     explicit FolderLock(const std::string& folder);
-    ~FolderLock();
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
 
     // "" when the lock is held (or the folder is not there); else the
     // sentence that says why the run cannot go on.
     const std::string& problem() const { return problem_; }
 
   private:
-    int fd_ = -1;
+    os::FolderLock lock_;
     std::string problem_;
 };
 
