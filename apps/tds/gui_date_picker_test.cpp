@@ -201,50 +201,43 @@ TEST_F(GuiDatePickerTest, Form16PrintsTheDateOfIssueTypedAndNeverAYearRefused) {
     std::vector<std::string> place, date;
     auto certificates = [] { return readyWindow<frmCertificates>("frmCertificates"); };
     const std::string failure = tour(
-        {fromMenu('E'),
-         inWindow<frmCertificates>("frmCertificates",
-                                   [&](frmCertificates& w) {
-                                       seen = typeEachWay(w, w.dtpDateofIssue,
-                                                          [&w] { return w.txtPlace.Text(); });
-                                       ASSERT_TRUE(tabTo(w, w.dtpDateofIssue));
-                                       kit::typeText("20/12/3201");
-                                   }),
-         {"the year is refused", [] { return kit::dialogReady() && kit::messageBox(); },
-          [&] {
-              message = kit::messageBox()->text;
-              kit::pressKey(ui::vbKeyReturn);
-          }},
-         {"the message is gone", [certificates] { return certificates() != nullptr; },
-          [&] {
-              auto& w = *certificates();
-              shownAfter = kit::widgetOf(w, w.dtpDateofIssue)->text;
-              focusAfter = focusName(w);
-              pressButton(w, w.cmdProcess);
-          }},
-         inWindow<FrmSelectConstraints>("FrmSelectConstraints",
-                                        [](auto&) { kit::pressKey(ui::vbKeyReturn); }),
-         inWindow<FrmSelectEmployees>("FrmSelectEmployees",
-                                      [](FrmSelectEmployees& d) {
-                                          // The first employee alone.
-                                          ASSERT_TRUE(tabTo(d, d.LstEmployees));
-                                          kit::pressKey(ui::vbKeyHome);
-                                          kit::pressKey(ui::vbKeySpace);
-                                          kit::pressKey(ui::vbKeyDown);
-                                          kit::pressKey(ui::vbKeySpace);
-                                          kit::pressKey(ui::vbKeyReturn);
-                                      }),
-         inWindow<FrmCrystalReportPreview>("FrmCrystalReportPreview",
-                                           [&](FrmCrystalReportPreview& p) {
-                                               report::Report& r = *p.CRView.ReportSource();
-                                               place = printedBeside(r, p.CRView.PageCount(),
-                                                                     "Place :");
-                                               date =
-                                                   printedBeside(r, p.CRView.PageCount(), "Date :");
-                                               pressButton(p, p.CmdClose);
-                                           }),
-         inWindow<frmCertificates>("frmCertificates",
-                                   [](frmCertificates& w) { pressButton(w, w.cmdClose); }),
-         {"the certificates are closed", [] { return !shownWindow("frmCertificates"); }, [] {}}});
+        joined({{
+                    fromMenu('E'),
+                    inWindow<frmCertificates>("frmCertificates",
+                                              [&](frmCertificates& w) {
+                                                  seen = typeEachWay(w, w.dtpDateofIssue, [&w] {
+                                                      return w.txtPlace.Text();
+                                                  });
+                                                  ASSERT_TRUE(tabTo(w, w.dtpDateofIssue));
+                                                  kit::typeText("20/12/3201");
+                                              }),
+                    {"the year is refused", [] { return kit::dialogReady() && kit::messageBox(); },
+                     [&] {
+                         message = kit::messageBox()->text;
+                         kit::pressKey(ui::vbKeyReturn);
+                     }},
+                    {"the message is gone", [certificates] { return certificates() != nullptr; },
+                     [&] {
+                         auto& w = *certificates();
+                         shownAfter = kit::widgetOf(w, w.dtpDateofIssue)->text;
+                         focusAfter = focusName(w);
+                         pressButton(w, w.cmdProcess);
+                     }},
+                },
+                chooseEmployees(/*firstAlone=*/true),
+                {inWindow<FrmCrystalReportPreview>("FrmCrystalReportPreview",
+                                                   [&](FrmCrystalReportPreview& p) {
+                                                       report::Report& r = *p.CRView.ReportSource();
+                                                       place = printedBeside(
+                                                           r, p.CRView.PageCount(), "Place :");
+                                                       date = printedBeside(r, p.CRView.PageCount(),
+                                                                            "Date :");
+                                                       pressButton(p, p.CmdClose);
+                                                   }),
+                 inWindow<frmCertificates>("frmCertificates",
+                                           [](frmCertificates& w) { pressButton(w, w.cmdClose); }),
+                 {"the certificates are closed", [] { return !shownWindow("frmCertificates"); },
+                  [] {}}}}));
     EXPECT_EQ(failure, "");
     EXPECT_EQ(seen, expectedWays("txtPlace", [](const std::string&) { return "Pune"; }));
     EXPECT_EQ(message,

@@ -25,6 +25,7 @@
 #include "platform/ui/qt/qt_testkit.h"
 #include "return_support/frm_return_info.h"
 #include "return_workbook/frm_quarterly_return.h"
+#include "selection/frm_select_constraints.h"
 #include "selection/frm_select_employees.h"
 
 namespace tds::app {
@@ -221,6 +222,26 @@ template <class F>
 ui::qt::testkit::Step inWindow(const std::string& name, std::function<void(F&)> keys) {
     return {name + " is up", [name] { return readyWindow<F>(name) != nullptr; },
             [name, keys] { keys(*readyWindow<F>(name)); }};
+}
+
+// The selection dialogs of a run, as they open: every employee (the dialog
+// opens with "All Employees" ticked), or the first employee alone (Space
+// unticks "All Employees" and ticks the row under it).
+inline std::vector<ui::qt::testkit::Step> chooseEmployees(bool firstAlone) {
+    namespace kit = ui::qt::testkit;
+    return {inWindow<FrmSelectConstraints>("FrmSelectConstraints",
+                                           [](auto&) { kit::pressKey(ui::vbKeyReturn); }),
+            inWindow<FrmSelectEmployees>("FrmSelectEmployees", [firstAlone](FrmSelectEmployees& d) {
+                EXPECT_TRUE(d.LstEmployees.item(1).Checked());
+                if (firstAlone) {
+                    ASSERT_TRUE(tabTo(d, d.LstEmployees));
+                    kit::pressKey(ui::vbKeyHome);
+                    kit::pressKey(ui::vbKeySpace);
+                    kit::pressKey(ui::vbKeyDown);
+                    kit::pressKey(ui::vbKeySpace);
+                }
+                kit::pressKey(ui::vbKeyReturn);
+            })};
 }
 
 // The steps of several parts of a visit, one after the other.

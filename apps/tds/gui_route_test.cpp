@@ -56,25 +56,6 @@ void nameFile(const std::string& path) {
     kit::pressKey(ui::vbKeyReturn);
 }
 
-// The selection dialogs of a run, as they open: every employee (the dialog
-// opens with "All Employees" ticked), or the first employee alone (Space
-// unticks "All Employees" and ticks the row under it).
-std::vector<kit::Step> chooseEmployees(bool firstAlone) {
-    return {inWindow<FrmSelectConstraints>("FrmSelectConstraints",
-                                           [](auto&) { kit::pressKey(ui::vbKeyReturn); }),
-            inWindow<FrmSelectEmployees>("FrmSelectEmployees", [firstAlone](FrmSelectEmployees& d) {
-                EXPECT_TRUE(d.LstEmployees.item(1).Checked());
-                if (firstAlone) {
-                    ASSERT_TRUE(tabTo(d, d.LstEmployees));
-                    kit::pressKey(ui::vbKeyHome);
-                    kit::pressKey(ui::vbKeySpace);
-                    kit::pressKey(ui::vbKeyDown);
-                    kit::pressKey(ui::vbKeySpace);
-                }
-                kit::pressKey(ui::vbKeyReturn);
-            })};
-}
-
 class GuiRouteTest : public HostGuiTest {
   protected:
     db::Recordset tds(const std::string& sql) { return opened.databases.tds->OpenRecordset(sql); }
