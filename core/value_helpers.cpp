@@ -44,6 +44,10 @@ vb::Variant CheckNegative(const vb::Variant& value) {
     }
 }
 
+double CheckNegative(double value) {
+    return value < 0 ? 0.0 : value;
+}
+
 namespace {
 
 double unroundedReading(const vb::Variant& value) {

@@ -22,6 +22,8 @@ vb::Variant NZ(const vb::Variant& value, const vb::Variant& defaultValue);
 // number), otherwise `value` unchanged (Null and Empty too). A text that is not
 // a number shows the trapped-error message and gives Empty.
 vb::Variant CheckNegative(const vb::Variant& value);
+// The same for a number the working has already read: 0 when below 0.
+double CheckNegative(double value);
 
 // Rounds half away from zero to `decimals` places, in decimal (1.005 -> 1.01).
 // The value is read through its text form (Null, Empty and non-numeric texts

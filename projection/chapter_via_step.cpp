@@ -27,10 +27,6 @@ double leastOf(double a, double b) {
     return GetMinValue({vb::Variant(a), vb::Variant(b)});
 }
 
-double notBelowZero(double value) {
-    return CheckNegative(vb::Variant(value)).toDouble();
-}
-
 // A projection setting as a mark: no row or an empty value is false.
 bool settingMark(const std::string& empId, const std::string& field) {
     const vb::Variant v = GetProjectionInformation(empId, field);
@@ -120,7 +116,7 @@ class ChapterVIA {
                 return;
             case 33: {
                 const double amount = declaredAmount("T11-33", description_);
-                if (notBelowZero(incomeBeforeDeductions()) > k80CCGIncomeLimit) return;
+                if (CheckNegative(incomeBeforeDeductions()) > k80CCGIncomeLimit) return;
                 claimed = leastOf(amount / 2, k80CCGLimit);
                 allowed = claimed;
                 return;
@@ -221,7 +217,7 @@ void projDeduction80CC_80U(const std::string& empId) {
             line = 300;
             WithResults(empId, [](EmployeeResults& r) { r.deleteReports({"T11-30", "T11-31"}); });
             double allowed80C = TaxableOf("T11-29", empId);
-            const double limit = notBelowZero(
+            const double limit = CheckNegative(
                 k80CLimit - chapter.declaredAmount("PrevEmp80C", chapter.descriptionRef()));
             allowed80C = leastOf(allowed80C, limit);
             line = 310;

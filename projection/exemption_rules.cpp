@@ -22,10 +22,6 @@ double smallest(std::initializer_list<double> values) {
     return std::min(values);
 }
 
-double notBelowZero(double value) {
-    return value < 0 ? 0.0 : value;
-}
-
 // Runs a rule's working; on an error shows the message of the rule's
 // procedure and gives `onFailure`.
 template <class Body>
@@ -86,11 +82,11 @@ double ProjectionGetHRATaxable(double allowanceReceived, double rentPaid, std::s
 
     double a1 = 0, a2 = 0, a3 = 0, taxable = 0;
     if (!hraMonthly) {
-        a1 = notBelowZero(rentPaid - salary * 10 / 100);
+        a1 = CheckNegative(rentPaid - salary * 10 / 100);
         a2 = salary * percentage / 100;
         a3 = allowanceReceived;
         taxable =
-            RoundOff(vb::Variant(notBelowZero(allowanceReceived - smallest({a1, a2, a3}))), 0);
+            RoundOff(vb::Variant(CheckNegative(allowanceReceived - smallest({a1, a2, a3}))), 0);
     } else {
         const MonthRow& rent = present(rentMonths);
         const MonthRow& allowance = present(allowanceMonths);
@@ -104,10 +100,10 @@ double ProjectionGetHRATaxable(double allowanceReceived, double rentPaid, std::s
             const double s = s1.reading(m) + s2.reading(m) + s4.reading(m);
             const double r = rent.reading(m - shift);
             const double h = allowance.reading(m - shift);
-            const double a1m = notBelowZero(r - 10 * s / 100);
+            const double a1m = CheckNegative(r - 10 * s / 100);
             const double a2m = percentage * s / 100;
             const double a3m = h;
-            sum += notBelowZero(a3m - smallest({a1m, a2m, a3m}));
+            sum += CheckNegative(a3m - smallest({a1m, a2m, a3m}));
             a1 += a1m;
             a2 += a2m;
             a3 += a3m;
@@ -135,12 +131,12 @@ double ProjectionGetTaxableWhenUsedPresent(const MonthRow* paidRow, const MonthR
         if (yearly) {
             const double paidSum = rowSum(paid);
             const double usedSum = rowSum(used);
-            if (maximumLimit > 0) return notBelowZero(paidSum - std::min(usedSum, maximumLimit));
-            return notBelowZero(paidSum - usedSum);
+            if (maximumLimit > 0) return CheckNegative(paidSum - std::min(usedSum, maximumLimit));
+            return CheckNegative(paidSum - usedSum);
         }
         double taxable = 0;
         for (int i = paid.lower; i <= paid.upper(); ++i)
-            taxable += notBelowZero(paid.reading(i) - std::min(used.reading(i), monthlyLimit));
+            taxable += CheckNegative(paid.reading(i) - std::min(used.reading(i), monthlyLimit));
         return taxable;
     });
 }
@@ -151,7 +147,8 @@ double ProjectionGetTaxableWhenLimitPresent(const MonthRow* amountsRow, double t
         const MonthRow& amounts = present(amountsRow);
         double exempt = 0;
         for (int i = amounts.lower; i <= amounts.upper(); ++i)
-            exempt += std::min(notBelowZero(amounts.reading(i)), static_cast<double>(monthlyLimit));
+            exempt +=
+                std::min(CheckNegative(amounts.reading(i)), static_cast<double>(monthlyLimit));
         return total - exempt;
     });
 }
@@ -183,7 +180,8 @@ double ProjectionGetTaxableTribalScheduledArea(const MonthRow* amountsRow, const
         double exempt = 0;
         for (int i = amounts.lower; i <= amounts.upper(); ++i) {
             const double code = codes.reading(i);
-            if (code >= 0 && code <= 8) exempt += std::min(notBelowZero(amounts.reading(i)), 200.0);
+            if (code >= 0 && code <= 8)
+                exempt += std::min(CheckNegative(amounts.reading(i)), 200.0);
         }
         return total - exempt;
     });
@@ -200,10 +198,10 @@ double ProjectionGetTaxableWhenThreeRowsPresentWithLimit(const MonthRow* amounts
         const double limit = perChildLimit;
         double taxable = 0;
         for (int i = amounts.lower; i <= amounts.upper(); ++i) {
-            const double c1 = std::min(notBelowZero(first.reading(i)), limit);
-            const double c2 = std::min(notBelowZero(second.reading(i)), limit);
+            const double c1 = std::min(CheckNegative(first.reading(i)), limit);
+            const double c2 = std::min(CheckNegative(second.reading(i)), limit);
             const double amount = amounts.reading(i);
-            taxable += amount - std::min(notBelowZero(amount), c1 + c2);
+            taxable += amount - std::min(CheckNegative(amount), c1 + c2);
         }
         return taxable;
     });
@@ -318,7 +316,7 @@ double GetSpecifiedDiseaseDeduction(const vb::Variant& amountSpent,
     const double spent = vb::NumericReading(amountSpent);
     if (spent == 0) return 0;
     const double cap = verySenior ? 80000 : senior ? 60000 : 40000;
-    return notBelowZero(std::min(spent - vb::NumericReading(insuranceReceived), cap));
+    return CheckNegative(std::min(spent - vb::NumericReading(insuranceReceived), cap));
 }
 
 double GetDeductionInFull(const vb::Variant& amount) {
@@ -326,9 +324,9 @@ double GetDeductionInFull(const vb::Variant& amount) {
 }
 
 double GetRentPaidDeduction(double totalIncome, double rentPaid) {
-    const double income = notBelowZero(totalIncome);
-    return notBelowZero(
-        smallest({notBelowZero(rentPaid - income * 10 / 100), totalIncome * 25 / 100, 24000}));
+    const double income = CheckNegative(totalIncome);
+    return CheckNegative(
+        smallest({CheckNegative(rentPaid - income * 10 / 100), totalIncome * 25 / 100, 24000}));
 }
 
 double GetSelfDisabilityDeduction(bool disabled, bool severe) {

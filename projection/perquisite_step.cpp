@@ -15,10 +15,6 @@
 namespace tds {
 namespace {
 
-double pos(double x) {
-    return x < 0 ? 0 : x;
-}
-
 double minOf(double a, double b) {
     return GetMinValue({vb::Variant(a), vb::Variant(b)});
 }
@@ -49,25 +45,25 @@ void projPerksProc(const std::string& empId, bool declared, bool reimbursementBy
             const double manual = decl("T2-3-1(ManuallyTaxable)");
             const double rentPaid = decl("T2-3-1RentPaid");
             v = value + manual;
-            x = taxablePart + pos(manual - rentPaid);
+            x = taxablePart + CheckNegative(manual - rentPaid);
         } else if (code == "T2-3-3") {
             MonthAmounts work{};
             double value = 0, unusedTaxable = 0;
             GetMotorCarPerkValue(empId, work, value, unusedTaxable);
             const double manual = decl("T2-3-3AmtTaxable");
             v = manual > 0 ? manual : value;
-            x = pos(v - decl("T2-3-3AmtReceived"));
+            x = CheckNegative(v - decl("T2-3-3AmtReceived"));
         } else if (n == 15) {
             double interest = 0, perquisite = 0;
             GetLoanPerkInterest(empId, interest, perquisite);
             const double charged = decl("T2-3-15INTC");
             v = interest + charged;
-            x = perquisite + pos(charged - decl("T2-3-15INTR"));
+            x = perquisite + CheckNegative(charged - decl("T2-3-15INTR"));
         } else if (std::find(std::begin(kChargedItems), std::end(kChargedItems), n) !=
                    std::end(kChargedItems)) {
             std::string unused;
             v = GetDeclaredAmount(code + "Charged", false, description, empId, declared);
-            x = pos(v - decl(code + "Received"));
+            x = CheckNegative(v - decl(code + "Received"));
         } else if (n == 34) {
             v = decl("T2-3-34");
             x = v;
@@ -108,13 +104,13 @@ void projPerksProc(const std::string& empId, bool declared, bool reimbursementBy
         } else {
             limit = minOf(e, maximum);
         }
-        double x = limit == 0 ? v : pos(v - minOf(v, limit));
+        double x = limit == 0 ? v : CheckNegative(v - minOf(v, limit));
         if (code == "T2-3-30") {
             const double charged = decl("T2-3-30Charged");
             const double received = decl("T2-3-30Received");
             const double taxFree = decl("T2-3-30TaxFree");
             v += charged;
-            x = pos(x + pos(charged - received) - taxFree);
+            x = CheckNegative(x + CheckNegative(charged - received) - taxFree);
         }
         if (v != 0) {
             UpdateToProjection(code, v, x, row.Description, empId, false);
@@ -158,11 +154,11 @@ void GetMotorCarPerkValue(const std::string& empId, const MonthAmounts& /*monthl
             if (usage == 0)
                 value += reimbursed + other;
             else if (owner == 0)
-                value += pos(fixed + chauffeur + other);
+                value += CheckNegative(fixed + chauffeur + other);
             else if (owner == 1)
-                value += reimbursed - pos(fixed + chauffeur + other);
+                value += reimbursed - CheckNegative(fixed + chauffeur + other);
             else if (owner == 2)
-                value += pos(reimbursed - 900);
+                value += CheckNegative(reimbursed - 900);
         }
     }
     total = value;

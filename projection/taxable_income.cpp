@@ -22,10 +22,6 @@ constexpr double kSeniorExtension = 150000;
 constexpr double kGeneralExtension = 100000;
 constexpr double kSmallIncomeExtension = 20000;
 
-double notBelowZero(double value) {
-    return CheckNegative(vb::Variant(value)).toDouble();
-}
-
 }  // namespace
 
 double RoundTaxableIncome(double income) {
@@ -41,13 +37,13 @@ double TaxOnSlabs(double ti, bool senior, bool verySenior, SmallIncomeBand band)
     double slab1 = 0, slab2 = 0, slab3 = 0;
     if (ti > kNilBandStart) {
         const double part = ti > kSlab1End ? kSlab1End - kNilBandStart : ti - kNilBandStart;
-        slab1 = 10.0 / 100 * notBelowZero(part - extension);
+        slab1 = 10.0 / 100 * CheckNegative(part - extension);
         // What the extension leaves of itself reaches into the second slab.
         extension = extension > part ? extension - part : 0;
     }
     if (ti > kSlab1End) {
         const double part = ti > kSlab2End ? kSlab2End - kSlab1End : ti - kSlab1End;
-        slab2 = 20.0 / 100 * notBelowZero(part - extension);
+        slab2 = 20.0 / 100 * CheckNegative(part - extension);
     }
     if (ti > kSlab2End) slab3 = 30.0 / 100 * (ti - kSlab2End);
     return RoundOff(vb::Variant(slab1 + slab2 + slab3), 0);
@@ -56,9 +52,9 @@ double TaxOnSlabs(double ti, bool senior, bool verySenior, SmallIncomeBand band)
 void ProjectionCalculateTaxable(const std::string& empId) {
     const TrapSite site{.procedure = "ProjectionCalculateTaxable", .module = "Module2"};
     const double gti =
-        notBelowZero(TaxableOf("T2", empId) + TaxableOf("T3", empId) + TaxableOf("T6", empId));
+        CheckNegative(TaxableOf("T2", empId) + TaxableOf("T3", empId) + TaxableOf("T6", empId));
     UpdateToProjection("T10", gti, gti, "Gross Total Income", empId, false);
-    const double ti = RoundTaxableIncome(notBelowZero(gti - TaxableOf("T11", empId)));
+    const double ti = RoundTaxableIncome(CheckNegative(gti - TaxableOf("T11", empId)));
     UpdateToProjection("T12", ti, ti, "Taxable Income", empId, false);
     bool senior = false, verySenior = false;
     // The age tests read the employee's date of birth: the statements that can fail.
