@@ -9,15 +9,18 @@ namespace tds {
 namespace {
 
 // The same database: the one the weak reference was taken of, still open.
-bool same(const std::weak_ptr<db::Database>& built, const std::shared_ptr<db::Database>& now) {
+bool sameOpenDatabase(const std::weak_ptr<db::Database>& built,
+                      const std::shared_ptr<db::Database>& now) {
     return !built.expired() && !built.owner_before(now) && !now.owner_before(built);
 }
 
 // The context still holds the databases and year the cache was built from.
 bool builtFromContext(const Context& ctx) {
     const TdsHeadsSource& from = ctx.TdsHeadsBuiltFrom;
-    return from.assessmentYear == ctx.AssessmentYear && same(from.company, ctx.CompanyDatabase) &&
-           same(from.tds, ctx.TdsDatabase) && same(from.temp, ctx.TempDatabase);
+    return from.assessmentYear == ctx.AssessmentYear &&
+           sameOpenDatabase(from.company, ctx.CompanyDatabase) &&
+           sameOpenDatabase(from.tds, ctx.TdsDatabase) &&
+           sameOpenDatabase(from.temp, ctx.TempDatabase);
 }
 
 std::string underscored(std::string code) {
