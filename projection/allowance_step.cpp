@@ -23,99 +23,144 @@ bool isUserExemptAllowance(const std::string& code) {
     return code.size() >= 2 && vb::Val(code.substr(code.size() - 2)) > 41;
 }
 
+// What every allowance head of one employee's run reads alike.
+struct AllowanceRun {
+    std::string empId;
+    bool metro = false;
+    bool hraMonthly = false;
+    bool reimbursementByActualBills = false;
+    bool declared = false;
+    bool disability = false;
+    double salaryForHRA = 0;
+    MonthRow salary211;
+    MonthRow salary212;
+    MonthRow salary214;
+};
+
+// One head's setting limits: the yearly maximum and the monthly limit.
+struct HeadLimits {
+    double maximum = 0;
+    double monthly = 0;
+    bool noMonthly() const { return !(monthly > 0); }
+};
+
+// The exempt amounts a head starts from: the stored ones, with a head the
+// user made exempt taking its declaration into May and, where the bills are
+// not looked at, its monthly limit into every month without one.
+MonthAmounts startingExemptions(const AllowanceRun& run, const MasterRow& row,
+                                const HeadLimits& limits) {
+    MonthAmounts exemption = row.Exemptions;
+    if (!isUserExemptAllowance(row.TblName)) return exemption;
+    std::string unused;
+    exemption[2] +=
+        GetDeclaredAmount("Exemption-" + row.TblName, false, unused, run.empId, run.declared);
+    if (run.reimbursementByActualBills) return exemption;
+    const double monthLimit = limits.noMonthly() ? limits.maximum / 12 : limits.monthly;
+    if (monthLimit > 0)
+        for (double& e : exemption)
+            if (e <= 0) e = RoundOff(vb::Variant(monthLimit), 0);
+    return exemption;
+}
+
+// The heads that work from their own figures: house rent from the rent
+// declared (and sets the city every later head is judged by), the children's
+// allowances from the number of children.
+void headOwnFigures(const AllowanceRun& run, const std::string& code, MonthAmounts& exemption,
+                    MonthAmounts& secondChild, std::string& city) {
+    std::string unused;
+    if (code == "T2-2-1") {
+        city = run.metro ? "MUMBAI" : "NNNN";
+        exemption = {};
+        if (run.hraMonthly)
+            GetDeclaredMonthly("T2-2-1U", false, unused, run.empId, run.declared, exemption);
+        else
+            exemption[0] = GetDeclaredAmount("T2-2-1U", false, unused, run.empId, run.declared);
+    }
+    if (code == "T2-2-20" || code == "T2-2-21") {
+        const int children = GetChildrenCount(run.empId);
+        const double perChild = code == "T2-2-20" ? 100 : 300;
+        if (children >= 1) exemption.fill(perChild);
+        if (children >= 2) secondChild.fill(perChild);
+    }
+}
+
+HeadTotals headTotals(const AllowanceRun& run, const MasterRow& row, const HeadLimits& limits,
+                      const MonthAmounts& exemption, const MonthAmounts& secondChild,
+                      const std::string& city) {
+    const MonthRow amounts = MonthRow::months(row.Amounts);
+    const MonthRow second = MonthRow::months(exemption);
+    const MonthRow third = MonthRow::months(secondChild);
+    HeadExemptionInputs in;
+    in.HeadCode = NumericHeadCode(row.TblName);
+    in.Amounts = &amounts;
+    in.SecondRow = &second;
+    in.ThirdRow = &third;
+    in.City = city;
+    in.SalaryForHRA = run.salaryForHRA;
+    in.Disability = run.disability;
+    in.SalaryMonths211 = &run.salary211;
+    in.SalaryMonths212 = &run.salary212;
+    in.SalaryMonths214 = &run.salary214;
+    in.EmpId = run.empId;
+    in.HRAMonthly = run.hraMonthly;
+    in.NoMonthlyLimit = limits.noMonthly();
+    in.MaximumLimit = limits.maximum;
+    in.MonthlyLimit = limits.monthly;
+    return ReturnTotalAndTaxable(in);
+}
+
+// House rent and travel: an exemption the employee declared by hand, where
+// there is one, takes the place of the one worked out.
+double taxableAfterManualExemption(const AllowanceRun& run, const std::string& code,
+                                   const HeadTotals& totals) {
+    const char* declaration = code == "T2-2-1"    ? "HRARent_Exemption"
+                              : code == "T2-2-25" ? "TA_Exemption"
+                                                  : nullptr;
+    if (declaration == nullptr) return totals.Taxable;
+    std::string unused;
+    const vb::Variant manual =
+        GetDeclaredAmount(declaration, false, unused, run.empId, run.declared);
+    const bool declaredByHand =
+        code == "T2-2-1" ? RoundOff(manual, 0) > 0 : RoundOff(manual, 0) != 0;
+    if (!declaredByHand) return totals.Taxable;
+    return CheckNegative(totals.Total - CheckNegative(manual).toDouble());
+}
+
 }  // namespace
 
 void projAllowanceProc(const std::string& empId, bool metro, bool hraMonthly,
                        bool reimbursementByActualBills) {
     int line = 10;
     try {
-        const bool declared = engineState().ConsiderDeclaredInvestments;
-        const bool disability = GetProjectionInformation(empId, "PhysicallySever80U").toBool() ||
-                                GetProjectionInformation(empId, "PhysicallyHandi80U").toBool();
-        const double salaryForHRA =
+        AllowanceRun run{.empId = empId,
+                         .metro = metro,
+                         .hraMonthly = hraMonthly,
+                         .reimbursementByActualBills = reimbursementByActualBills};
+        run.declared = engineState().ConsiderDeclaredInvestments;
+        run.disability = GetProjectionInformation(empId, "PhysicallySever80U").toBool() ||
+                         GetProjectionInformation(empId, "PhysicallyHandi80U").toBool();
+        run.salaryForHRA =
             TaxableOf("T2-1-1", empId) + TaxableOf("T2-1-2", empId) + TaxableOf("T2-1-4", empId);
-        const MonthRow salary211 = MonthRow::months(engineState().SalaryMonths211);
-        const MonthRow salary212 = MonthRow::months(engineState().SalaryMonths212);
-        const MonthRow salary214 = MonthRow::months(engineState().SalaryMonths214);
+        run.salary211 = MonthRow::months(engineState().SalaryMonths211);
+        run.salary212 = MonthRow::months(engineState().SalaryMonths212);
+        run.salary214 = MonthRow::months(engineState().SalaryMonths214);
         std::string city;
-        std::string unused;
         line = 20;
         for (MasterRow& row : ReadMasterRows(*context().TempDatabase, "T2-2-*", empId)) {
             line = 30;
             const std::string& code = row.TblName;
-            MonthAmounts exemption = row.Exemptions;
+            HeadLimits limits;
+            GetTDSSettingLimits(code, limits.maximum, limits.monthly);
+            MonthAmounts exemption = startingExemptions(run, row, limits);
             MonthAmounts secondChild{};
-            double maximumLimit = 0, monthlyLimit = 0;
-            GetTDSSettingLimits(code, maximumLimit, monthlyLimit);
-            const bool userExempt = isUserExemptAllowance(code);
-            if (userExempt)
-                exemption[2] +=
-                    GetDeclaredAmount("Exemption-" + code, false, unused, empId, declared);
-            const bool noMonthlyLimit = !(monthlyLimit > 0);
-            if (!reimbursementByActualBills && userExempt) {
-                const double monthLimit = noMonthlyLimit ? maximumLimit / 12 : monthlyLimit;
-                if (monthLimit > 0)
-                    for (double& e : exemption)
-                        if (e <= 0) e = RoundOff(vb::Variant(monthLimit), 0);
-            }
             line = 40;
-            const long numeric = NumericHeadCode(code);
-            if (code == "T2-2-1") {
-                city = metro ? "MUMBAI" : "NNNN";
-                exemption = {};
-                if (hraMonthly)
-                    GetDeclaredMonthly("T2-2-1U", false, unused, empId, declared, exemption);
-                else
-                    exemption[0] = GetDeclaredAmount("T2-2-1U", false, unused, empId, declared);
-            }
-            if (code == "T2-2-20" || code == "T2-2-21") {
-                const int children = GetChildrenCount(empId);
-                const double perChild = code == "T2-2-20" ? 100 : 300;
-                if (children >= 1) exemption.fill(perChild);
-                if (children >= 2) secondChild.fill(perChild);
-            }
+            headOwnFigures(run, code, exemption, secondChild, city);
             line = 50;
             MonthFlags flags;
             FillWhenProjected(row, FirstMonthAfter(row.ToMonth), flags);
-
-            const MonthRow amounts = MonthRow::months(row.Amounts);
-            const MonthRow second = MonthRow::months(exemption);
-            const MonthRow third = MonthRow::months(secondChild);
-            HeadExemptionInputs in;
-            in.HeadCode = numeric;
-            in.Amounts = &amounts;
-            in.SecondRow = &second;
-            in.ThirdRow = &third;
-            in.City = city;
-            in.SalaryForHRA = salaryForHRA;
-            in.Disability = disability;
-            in.SalaryMonths211 = &salary211;
-            in.SalaryMonths212 = &salary212;
-            in.SalaryMonths214 = &salary214;
-            in.EmpId = empId;
-            in.HRAMonthly = hraMonthly;
-            in.NoMonthlyLimit = noMonthlyLimit;
-            in.MaximumLimit = maximumLimit;
-            in.MonthlyLimit = monthlyLimit;
-            const HeadTotals totals = ReturnTotalAndTaxable(in);
-            double taxable = totals.Taxable;
-
+            const HeadTotals totals = headTotals(run, row, limits, exemption, secondChild, city);
             line = 60;
-            if (code == "T2-2-1") {
-                const vb::Variant manual =
-                    GetDeclaredAmount("HRARent_Exemption", false, unused, empId, declared);
-                if (RoundOff(manual, 0) > 0)
-                    taxable =
-                        CheckNegative(vb::Variant(totals.Total - CheckNegative(manual).toDouble()))
-                            .toDouble();
-            } else if (code == "T2-2-25") {
-                const vb::Variant manual =
-                    GetDeclaredAmount("TA_Exemption", false, unused, empId, declared);
-                if (RoundOff(manual, 0) != 0)
-                    taxable =
-                        CheckNegative(vb::Variant(totals.Total - CheckNegative(manual).toDouble()))
-                            .toDouble();
-            }
+            const double taxable = taxableAfterManualExemption(run, code, totals);
             if (totals.Total != 0) {
                 line = 70;
                 UpdateToProjection(code, totals.Total, taxable, row.Description, empId, false);

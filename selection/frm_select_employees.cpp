@@ -18,6 +18,11 @@ bool isAllRow(const ui::ListItem& row) {
 }  // namespace
 
 FrmSelectEmployees::FrmSelectEmployees() : Form("FrmSelectEmployees") {
+    layOut();
+    wireEvents();
+}
+
+void FrmSelectEmployees::layOut() {
     Caption("Select Employees");
     Width(6990);
     Height(6480);
@@ -79,7 +84,9 @@ FrmSelectEmployees::FrmSelectEmployees() : Form("FrmSelectEmployees") {
     mnuNoTDSDeductedEmployees.Caption("Select No TDS Deducted Employees");
     ShowRetiredEmployeesAlso.Caption("&Show Retired Employees Also");
     ShowRetiredEmployeesAlso.Visible(false);
+}
 
+void FrmSelectEmployees::wireEvents() {
     onLoad = [this] { formLoad(); };
     // The dialog opens on the list, where Enter is Ok: a clerk who presses
     // Enter at once, or after ticking, goes straight on (on Tools, first in

@@ -106,6 +106,10 @@ class FrmSelectEmployees : public ui::Form {
     ui::Menu ShowRetiredEmployeesAlso{this, "ShowRetiredEmployeesAlso", &Tools};
 
   private:
+    // The designer's captions, places and properties of every control.
+    void layOut();
+    // What each control's events do.
+    void wireEvents();
     void formLoad();
     void search();
     void selectAll();
