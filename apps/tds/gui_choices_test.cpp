@@ -131,10 +131,6 @@ TEST_F(GuiChoicesTest, SpaceRightAfterFindTicksTheRowFound) {
     EXPECT_EQ(chosen.employees, " where EmpId in ( '" + found[0] + "','" + found[1] + "')");
 }
 
-frmimportDeclaration* importWindow() {
-    return readyWindow<frmimportDeclaration>("frmimportDeclaration");
-}
-
 // The pick list, opened by a double click on one mapping row, writes the
 // heading picked into that row, though a click on another row of the
 // mapping grid made that one current meanwhile.
@@ -155,42 +151,37 @@ TEST_F(GuiChoicesTest, ThePickListWritesIntoTheRowDoubleClickedNotTheCurrentOne)
         };
     };
     const std::string failure = kit::runScript(
-        {{"the grid is up",
-          [] { return readyWindow<frmMultipleEntryDeclaration>("frmMultipleEntryDeclaration"); },
-          [&] { kit::click(grid, grid.cmdImportFromExcel); }},
-         {"the import window is up", [] { return importWindow() != nullptr; },
-          [] { kit::click(*importWindow(), importWindow()->cmdShow); }},
-         {"the file dialog is up", [] { return kit::fileDialog().has_value(); },
-          [&] { EXPECT_TRUE(kit::acceptFileDialog(workbook.string())); }},
-         {"the sheet's headings are read",
-          [] { return importWindow() && importWindow()->List.ListCount() > 2; },
-          [&] {
-              auto& w = *importWindow();
-              for (int i = 0; i < w.List.ListCount(); ++i)
-                  if (w.List.List(i) == "LIC Paid") lic = i;
-              ASSERT_GE(lic, 0);
-              ASSERT_GT(w.Grid.Rows(), 4);
-              picked = 3;
-              clicked = 1;
-              clickedBefore = w.Grid.TextMatrix(clicked, 4);
-              kit::doubleClickGridCell(w, w.Grid, 5, picked + 1);
-          }},
-         {"the pick list is open", pickList(true),
-          [&] {
-              auto& w = *importWindow();
-              // The head of another row, left of the pick list.
-              kit::clickGridCell(w, w.Grid, 3, clicked + 1);
-              EXPECT_EQ(w.Grid.Row(), clicked) << "the click did not reach the mapping grid";
-              EXPECT_TRUE(kit::doubleClickListItem(w, w.List, lic));
-          }},
-         {"the pick is made", pickList(false),
-          [&] {
-              auto& w = *importWindow();
-              mapped = {w.Grid.TextMatrix(picked, 4), w.Grid.TextMatrix(clicked, 4)};
-              kit::click(w, w.cmdClose);
-          }},
-         {"the import window has closed", [] { return !importWindow(); },
-          [&] { kit::click(grid, grid.cmdClose); }}},
+        joined({openingImportOf(workbook.string()),
+                {{"the sheet's headings are read",
+                  [] { return importWindow() && importWindow()->List.ListCount() > 2; },
+                  [&] {
+                      auto& w = *importWindow();
+                      for (int i = 0; i < w.List.ListCount(); ++i)
+                          if (w.List.List(i) == "LIC Paid") lic = i;
+                      ASSERT_GE(lic, 0);
+                      ASSERT_GT(w.Grid.Rows(), 4);
+                      picked = 3;
+                      clicked = 1;
+                      clickedBefore = w.Grid.TextMatrix(clicked, 4);
+                      kit::doubleClickGridCell(w, w.Grid, 5, picked + 1);
+                  }},
+                 {"the pick list is open", pickList(true),
+                  [&] {
+                      auto& w = *importWindow();
+                      // The head of another row, left of the pick list.
+                      kit::clickGridCell(w, w.Grid, 3, clicked + 1);
+                      EXPECT_EQ(w.Grid.Row(), clicked)
+                          << "the click did not reach the mapping grid";
+                      EXPECT_TRUE(kit::doubleClickListItem(w, w.List, lic));
+                  }},
+                 {"the pick is made", pickList(false),
+                  [&] {
+                      auto& w = *importWindow();
+                      mapped = {w.Grid.TextMatrix(picked, 4), w.Grid.TextMatrix(clicked, 4)};
+                      kit::click(w, w.cmdClose);
+                  }},
+                 {"the import window has closed", [] { return !importWindow(); },
+                  [&] { kit::click(grid, grid.cmdClose); }}}}),
         [&] { grid.ShowModal(); });
     EXPECT_EQ(failure, "");
     EXPECT_EQ(mapped[0], "LIC Paid");

@@ -15,6 +15,7 @@
 #include "apps/tds/host_connection.h"
 #include "core/context.h"
 #include "declarations/frm_declaration_employee_list.h"
+#include "declarations/frm_import_declaration.h"
 #include "declarations/frm_multiple_entry_declaration.h"
 #include "heads/frm_income_tax_settings.h"
 #include "host/tds_main.h"
@@ -242,6 +243,26 @@ inline std::vector<ui::qt::testkit::Step> chooseEmployees(bool firstAlone) {
                 }
                 kit::pressKey(ui::vbKeyReturn);
             })};
+}
+
+// The multiple-entry grid's import window, once it is up.
+inline frmimportDeclaration* importWindow() {
+    return readyWindow<frmimportDeclaration>("frmimportDeclaration");
+}
+
+// The steps that open `workbook` in the multiple-entry grid's import: the
+// grid's import button, the window's Show, the file dialog answered.
+inline std::vector<ui::qt::testkit::Step> openingImportOf(const std::string& workbook) {
+    namespace kit = ui::qt::testkit;
+    auto grid = [] {
+        return readyWindow<frmMultipleEntryDeclaration>("frmMultipleEntryDeclaration");
+    };
+    return {{"the grid is up", [grid] { return grid() != nullptr; },
+             [grid] { kit::click(*grid(), grid()->cmdImportFromExcel); }},
+            {"the import window is up", [] { return importWindow() != nullptr; },
+             [] { kit::click(*importWindow(), importWindow()->cmdShow); }},
+            {"the file dialog is up", [] { return kit::fileDialog().has_value(); },
+             [workbook] { EXPECT_TRUE(kit::acceptFileDialog(workbook)); }}};
 }
 
 // The steps of several parts of a visit, one after the other.

@@ -54,10 +54,6 @@ class GuiImportTest : public HostGuiTest {
     vb::Date gridDate{};
 };
 
-frmimportDeclaration* importWindow() {
-    return readyWindow<frmimportDeclaration>("frmimportDeclaration");
-}
-
 // The mapping row (from 1) whose "Head" reads `head`; 0 when none does.
 int mappingRow(const frmimportDeclaration& w, const std::string& head) {
     for (int row = 1; row < w.Grid.Rows(); ++row)
@@ -236,63 +232,58 @@ TEST_F(GuiImportTest, ThePickListTakesTheKeysAndWritesToTheRowDoubleClicked) {
         return importWindow() && !kit::widgetOf(*importWindow(), importWindow()->PicList)->visible;
     };
     const std::string failure = kit::runScript(
-        {{"the grid is up",
-          [] { return readyWindow<frmMultipleEntryDeclaration>("frmMultipleEntryDeclaration"); },
-          [&] { kit::click(grid, grid.cmdImportFromExcel); }},
-         {"the import window is up", [] { return importWindow() != nullptr; },
-          [] { kit::click(*importWindow(), importWindow()->cmdShow); }},
-         {"the file dialog is up", [] { return kit::fileDialog().has_value(); },
-          [&] { EXPECT_TRUE(kit::acceptFileDialog(workbook)); }},
-         {"the sheet's headings are read",
-          [] { return importWindow() && importWindow()->List.ListCount() > 2; },
-          [&] {
-              auto& w = *importWindow();
-              lipRow = mappingRow(w, "Life Insurance Premium / Declared");
-              ASSERT_GT(lipRow, 1);
-              for (int i = 0; i < w.List.ListCount(); ++i)
-                  if (w.List.List(i) == "LIC Paid") lic = i;
-              // What the keys will choose, the list's third entry, in the row double-clicked.
-              before = mappings(w);
-              before[static_cast<std::size_t>(lipRow - 1)] = w.List.List(2);
-              kit::doubleClickGridCell(w, w.Grid, 5, lipRow + 1);
-          }},
-         {"the pick list is open", pickOpen,
-          [&] {
-              auto& w = *importWindow();
-              EXPECT_EQ(kit::focusedControl(w), &w.List);
-              kit::pressKey(ui::vbKeyDown);
-              kit::pressKey(ui::vbKeyDown);
-              EXPECT_EQ(w.Grid.Row(), lipRow) << "the keys moved the mapping grid";
-              kit::pressKey(ui::vbKeyReturn);
-          }},
-         {"the keys' choice is made", pickClosed,
-          [&] {
-              auto& w = *importWindow();
-              after = mappings(w);
-              seen.push_back(w.Grid.TextMatrix(lipRow, 4));
-              kit::doubleClickGridCell(w, w.Grid, 5, lipRow + 1);
-          }},
-         {"the pick list is open again", pickOpen, [] { kit::pressKey(ui::vbKeyEscape); }},
-         {"Escape closed it", pickClosed,
-          [&] {
-              auto& w = *importWindow();
-              seen.push_back(w.Grid.TextMatrix(lipRow, 4));
-              kit::doubleClickGridCell(w, w.Grid, 5, lipRow + 1);
-          }},
-         {"the pick list is open a third time", pickOpen,
-          [&] {
-              auto& w = *importWindow();
-              ASSERT_GE(lic, 0);
-              EXPECT_TRUE(kit::doubleClickListItem(w, w.List, lic));
-          }},
-         {"the double click's choice is made", pickClosed,
-          [&] {
-              auto& w = *importWindow();
-              seen.push_back(w.Grid.TextMatrix(lipRow, 4));
-              kit::click(w, w.cmdClose);
-          }},
-         {"the import window has closed", [] { return !importWindow(); },
-          [&] { kit::click(grid, grid.cmdClose); }}},
+        joined({openingImportOf(workbook),
+                {{"the sheet's headings are read",
+                  [] { return importWindow() && importWindow()->List.ListCount() > 2; },
+                  [&] {
+                      auto& w = *importWindow();
+                      lipRow = mappingRow(w, "Life Insurance Premium / Declared");
+                      ASSERT_GT(lipRow, 1);
+                      for (int i = 0; i < w.List.ListCount(); ++i)
+                          if (w.List.List(i) == "LIC Paid") lic = i;
+                      // What the keys will choose, the list's third entry, in the row
+                      // double-clicked.
+                      before = mappings(w);
+                      before[static_cast<std::size_t>(lipRow - 1)] = w.List.List(2);
+                      kit::doubleClickGridCell(w, w.Grid, 5, lipRow + 1);
+                  }},
+                 {"the pick list is open", pickOpen,
+                  [&] {
+                      auto& w = *importWindow();
+                      EXPECT_EQ(kit::focusedControl(w), &w.List);
+                      kit::pressKey(ui::vbKeyDown);
+                      kit::pressKey(ui::vbKeyDown);
+                      EXPECT_EQ(w.Grid.Row(), lipRow) << "the keys moved the mapping grid";
+                      kit::pressKey(ui::vbKeyReturn);
+                  }},
+                 {"the keys' choice is made", pickClosed,
+                  [&] {
+                      auto& w = *importWindow();
+                      after = mappings(w);
+                      seen.push_back(w.Grid.TextMatrix(lipRow, 4));
+                      kit::doubleClickGridCell(w, w.Grid, 5, lipRow + 1);
+                  }},
+                 {"the pick list is open again", pickOpen, [] { kit::pressKey(ui::vbKeyEscape); }},
+                 {"Escape closed it", pickClosed,
+                  [&] {
+                      auto& w = *importWindow();
+                      seen.push_back(w.Grid.TextMatrix(lipRow, 4));
+                      kit::doubleClickGridCell(w, w.Grid, 5, lipRow + 1);
+                  }},
+                 {"the pick list is open a third time", pickOpen,
+                  [&] {
+                      auto& w = *importWindow();
+                      ASSERT_GE(lic, 0);
+                      EXPECT_TRUE(kit::doubleClickListItem(w, w.List, lic));
+                  }},
+                 {"the double click's choice is made", pickClosed,
+                  [&] {
+                      auto& w = *importWindow();
+                      seen.push_back(w.Grid.TextMatrix(lipRow, 4));
+                      kit::click(w, w.cmdClose);
+                  }},
+                 {"the import window has closed", [] { return !importWindow(); },
+                  [&] { kit::click(grid, grid.cmdClose); }}}}),
         [&] { grid.ShowModal(); });
     EXPECT_EQ(failure, "");
     ASSERT_EQ(seen.size(), 3u);
