@@ -8,7 +8,8 @@
 #                           desktop window and CUPS's lp, through which the
 #                           report preview prints on a printer
 #   scripts/setup.sh test   those, and what the tests and benchmarks need:
-#                           googletest and Google Benchmark, clang for the
+#                           googletest and Google Benchmark, ccache (which
+#                           scripts/test compiles through), clang for the
 #                           fuzzers, clang-format for the format check, the
 #                           programs that read back what the component writes
 #                           (poppler, qpdf, unrtf, xlrd, LibreOffice), the
@@ -28,7 +29,7 @@ demo_packages=(
   cups-client
 )
 test_packages=(
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev ccache
   clang libclang-rt-dev clang-format
   poppler-utils qpdf unrtf
   python3-aiosmtpd
