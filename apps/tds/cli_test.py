@@ -966,6 +966,14 @@ class Failures(CliCase):
         folder = fresh_copy(self.good, "unfinished")
         with contextlib.closing(sqlite3.connect(folder / "temp.db")) as temp:
             temp.execute("PRAGMA user_version = 1")
+        # A run for one employee makes only his tax information again: the
+        # mark stays, and the run says so.
+        err = self.tds(0, "project", folder, "--csv", "--emp", "E0001").stderr
+        self.assertIn("this run makes it again only for the employees asked for", err)
+        self.assertIn("this run made the tax information again only for the employees it "
+                      "projected", err)
+        with contextlib.closing(sqlite3.connect(folder / "temp.db")) as temp:
+            self.assertEqual(temp.execute("PRAGMA user_version").fetchone()[0], 1)
         err = self.tds(0, "project", folder, "--csv").stderr
         self.assertIn(f"note: the folder '{folder}' holds a projection run that did not finish "
                       "(its projected figures and the tax information kept for the payroll may "
