@@ -639,11 +639,14 @@ class Readings:
                 self.states[path] = None
         return self.states[path]
 
+    def stands(self, record):
+        return all(self.state(path) == state for path, state in record["watch"])
+
     def get(self, unit, mode):
         """A kept reading of the unit so that still stands, or None."""
         key = unit.key(mode)
         record = self.kept.get(key)
-        if record is None or any(self.state(path) != state for path, state in record["watch"]):
+        if record is None or not self.stands(record):
             return None
         self.used[key] = record
         return record
@@ -675,10 +678,14 @@ class Readings:
     def text(self, digest):
         return self.texts[digest]
 
-    def save(self):
-        """Writes the readings this run made or used (none of another tree's state)."""
+    def save(self, units):
+        """Writes the readings this run made or used, and those of the units (in any mode)
+        kept from before that still stand: none of a unit the tree no longer builds."""
         paths, at = [], {}
         records = {}
+        keys = {unit.key(mode) for unit in units for mode in MODE_FLAGS}
+        self.used.update({key: record for key, record in self.kept.items()
+                          if key in keys and key not in self.used and self.stands(record)})
         for key, record in self.used.items():
             watch = []
             for path, state in record["watch"]:
@@ -762,18 +769,26 @@ def read_units(tree, units, readings, jobs, parse=False):
     names = Names(tree)
 
     def fetch(wanted):
-        """(unit, mode) -> record for each wanted reading: a kept one, else clang's."""
-        found, todo = {}, []
+        """(unit, mode) -> record for each wanted reading: a kept one, else clang's (once
+        for units alike: a source two targets compile with the same flags)."""
+        found, todo, alike = {}, {}, []
         for unit, mode in wanted:
             record = readings.get(unit, mode)
-            if record is None:
-                todo.append((unit, mode))
-            else:
+            if record is None and mode == "includes":  # a parse that stands serves
+                record = readings.get(unit, "parse")
+                record = record if record and record["stands"] else None
+            if record is not None:
                 found[unit, mode] = record
+            elif unit.key(mode) in todo:
+                alike.append((unit, mode, todo[unit.key(mode)]))
+            else:
+                todo[unit.key(mode)] = (unit, mode)
         with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
-            for (unit, mode), reading in zip(todo, pool.map(lambda each: read_unit(tree, *each),
-                                                            todo)):
+            for (unit, mode), reading in zip(todo.values(), pool.map(
+                    lambda each: read_unit(tree, *each), todo.values())):
                 found[unit, mode] = readings.put(unit, mode, reading)
+        for unit, mode, (same, _) in alike:
+            found[unit, mode] = found[same, mode]
         return found
 
     def layering_mode(unit):
@@ -1267,11 +1282,11 @@ def frontend_cycles(opens):
 
 # --- The check --------------------------------------------------------------------------------
 class Outcome:
-    """What a run found: the faults, the parses (unit, record) it was asked for, and how
-    many readings it used and how many of them clang made."""
+    """What a run found: whether the tree configured, the faults, the parses (unit, record)
+    it was asked for, and how many readings it used and how many of them clang made."""
 
-    def __init__(self, faults, parses=(), readings=0, by_clang=0):
-        self.faults, self.parses = faults, list(parses)
+    def __init__(self, faults, configured=True, parses=(), readings=0, by_clang=0):
+        self.faults, self.configured, self.parses = faults, configured, list(parses)
         self.readings, self.by_clang = readings, by_clang
 
 
@@ -1281,7 +1296,7 @@ def check(root, build, jobs, parse=False):
     tree = Tree(root, build)
     said = configure(tree.root, build)
     if said is not None:
-        return Outcome([f"the tree's configure failed:\n{said.rstrip()}"])
+        return Outcome([f"the tree's configure failed:\n{said.rstrip()}"], configured=False)
     faults = Faults()
     targets = code_model(tree.root, build)
     options = link_options(build)
@@ -1290,9 +1305,9 @@ def check(root, build, jobs, parse=False):
                    "the link options were not read")
     check_targets(tree, targets, Links(targets, link_graph(build), options or {}), faults)
     readings = Readings(tree, build)
-    layering, parses = read_units(tree, compile_units(tree, build, targets), readings, jobs,
-                                  parse)
-    readings.save()
+    units = compile_units(tree, build, targets)
+    layering, parses = read_units(tree, units, readings, jobs, parse)
+    readings.save(units)
     codes, opens = check_includes(tree, readings, layering, faults)
     check_engine_headers(codes, opens, faults)
     check_windows(codes, opens, faults)
@@ -1301,7 +1316,8 @@ def check(root, build, jobs, parse=False):
         faults.add("subsystem dependency cycle: " + " -> ".join(cycle))
     for fault in frontend_cycles(opens):
         faults.add(fault)
-    return Outcome(sorted(faults.found), parses, len(readings.used), readings.by_clang)
+    return Outcome(sorted(faults.found), True, parses, len(layering) + len(parses),
+                   readings.by_clang)
 
 
 def locked_check(root, build_dir, jobs, parse=False):
@@ -1339,7 +1355,7 @@ def main():
     for fault in outcome.faults:
         print(fault)
     print(f"check_layers.py: {outcome.readings} readings of units, {outcome.by_clang} made by "
-          "clang, the others kept from an earlier run", file=sys.stderr)
+          "clang this run", file=sys.stderr)
     return 1 if outcome.faults else 0
 
 
