@@ -461,7 +461,7 @@ class Unit:
 
     def __init__(self, entry, home):
         self.directory = entry["directory"]
-        self.source = os.path.normpath(os.path.join(self.directory, entry["file"]))
+        self.source = os.path.join(self.directory, entry["file"])
         self.home = home
         words = entry["arguments"] if "arguments" in entry else shell_words(entry["command"])
         self.flags, self.forced, output = [words[0]], [], ""
@@ -512,7 +512,7 @@ class Unit:
             match = INCLUDE_FOLDER.match(word)
             if match:
                 path = match.group(2) or next(words, "")
-                found.append(os.path.normpath(os.path.join(self.directory, path)))
+                found.append(os.path.join(self.directory, path))
         return found
 
 
@@ -541,7 +541,7 @@ def read_includes(tree, unit, report):
     top = (rel, folder) if rel else (os.path.relpath(unit.source, tree.root), unit.home)
     includers, includes, opened = [top], [], []
     for dots, path in HEADER_LINE.findall(report):
-        depth, path = len(dots), os.path.normpath(os.path.join(unit.directory, path))
+        depth, path = len(dots), os.path.join(unit.directory, path)
         opened.append(path)
         del includers[depth:]
         if unit.forced and depth == 1 and os.path.realpath(path) == source:
@@ -617,7 +617,7 @@ class Readings:
     def __init__(self, tree, build):
         self.tree, self.path = tree, os.path.join(build, "readings.json")
         self.kept, self.texts, self.used, self.states = {}, {}, {}, {}
-        self.by_clang = 0
+        self.by_clang, self.seen_after_reading = 0, set()
         try:
             with open(self.path) as f:
                 data = json.load(f)
@@ -669,8 +669,9 @@ class Readings:
         watched = set(reading["opened"]) | {folder for folder in folders
                                             if not self.tree.place(folder)[2]}
         watched.add(shutil.which(unit.flags[0]) or unit.flags[0])
-        for path in watched:  # what this run saw of them, not what an earlier reading did
+        for path in watched - self.seen_after_reading:  # as they are once clang read them
             self.states.pop(path, None)
+        self.seen_after_reading |= watched
         record["watch"] = [(path, self.state(path)) for path in sorted(watched)]
         self.used[unit.key(mode)] = record
         return record
