@@ -610,9 +610,11 @@ def read_unit(tree, unit, mode):
 class Readings:
     """The readings of units, kept in the build folder from one run to the next. Each holds
     the state (modification time, size, identity) of every file it opened, of the folders
-    its includes were looked up in and of the compiler, and stands while none changed."""
+    its includes were looked up in and of the compiler, and stands while none changed and
+    this script reads as it did (its own text is the readings' version)."""
 
-    VERSION = 1
+    with open(__file__, "rb") as f:
+        VERSION = hashlib.sha1(f.read()).hexdigest()
 
     def __init__(self, tree, build):
         self.tree, self.path = tree, os.path.join(build, "readings.json")

@@ -12,8 +12,8 @@ its compile database in the Debug configuration is parsed once with its own flag
 it: the check that follows finds every unit read and runs no clang. Prints each file's
 warnings and exits 1 when any file has one (or the configure fails).
 
-Its time, measured with three other builds on the machine (load 25-30 on eight cores):
-about 1,350 CPU seconds, 3 minutes; the check after it, 15 CPU seconds.
+Its time on a fresh copy, measured on eight cores with other builds beside it (load 25):
+1,968 CPU seconds, 17 min 39 s; the layering check after it, 16 CPU seconds.
 """
 import argparse
 import os
