@@ -16,52 +16,71 @@ programs above the host (apps, bench, fuzz, the top CMakeLists.txt's targets). A
 runs no statement of its own in any of its files (its header and every file that defines
 its members): no call of the database layer that runs SQL (Execute, OpenRecordset,
 ForEachRow, a recordset's AddNew/Edit/Update/Delete, a stored query's new SQL, a
-transaction, ...). Its reads and writes are named functions of the module beside it.
+transaction, ...), nor such a function named to be called elsewhere (&Database::Execute).
+Its reads and writes are named functions of the module beside it.
 
-What is read: what the build resolved, not how the CMake files and sources are written.
-The tree is configured into a folder of its own (--build-dir, by default <tree>/build/layers,
-reused from one run to the next) with clang++, TDS_TESTS, TDS_QT, TDS_BENCH and TDS_FUZZ on,
-so every target the tree can make exists (the desktop frontend's when Qt 6 is installed).
-A configure that fails fails the check with CMake's own message. Then:
-- the targets: what each depends on in CMake's own graph of the targets (cmake
-  --graphviz), whatever wrote it (a function or macro given the target, a helper of the
-  top CMakeLists.txt, a variable another folder set, link_libraries, a property, a
-  generator expression, $<TARGET_OBJECTS:...>, add_dependencies), read through imported
-  targets; and the source files each builds, by their real paths, from the code model of
-  CMake's file API. Each target belongs to the folder whose CMakeLists.txt made it. A test
-  program (an executable named ..._test) may use testing/. A Qt library (a Qt6::...
-  target, or Qt's library by any other name) that a target depends on, directly or
-  through imported targets, is a link to Qt (one reached through another of the tree's
-  targets is that target's).
-- includes: every unit of the compile database is run through clang's preprocessor with
-  its own flags (-H -fshow-skipped-includes), which reports each #include it meets with the
-  file it opened, also one it skips because the file was read before. Each file counts by
-  its real path (symlinks resolved), in the folder it really lies in; a file outside the
-  tree is Qt's when it lies in a Qt module's folder (QtWidgets/...), else the system's,
-  outside the order. A file the build generates (in a build folder) counts as the file
-  that included it; a unit the build generates, as its target's folder. A test source (a
-  file named ..._test) may include testing/.
+What is read: what the build resolved in every configuration it makes (Debug, Release,
+RelWithDebInfo), not how the CMake files and sources are written. The tree is configured
+once into a folder of its own (--build-dir, by default <tree>/build/layers, reused from one
+run to the next) with CMake's multi-configuration Ninja generator, clang++, and TDS_TESTS,
+TDS_QT, TDS_BENCH, TDS_FUZZ and TDS_WERROR on, so every target the tree can make exists in
+every configuration (the desktop frontend's when Qt 6 is installed). A configure that fails
+fails the check with CMake's own message. Then:
+- the targets: what each depends on in CMake's own graph of the targets (cmake --graphviz,
+  the links of every configuration at once), each node by its target's name (an ALIAS only
+  adds names to its label), whatever wrote the link (a function or macro given the target,
+  a helper of the top CMakeLists.txt, a variable another folder set, link_libraries, a
+  property, a generator expression, $<TARGET_OBJECTS:...>, add_dependencies), read
+  through imported targets; the link options each target and imported target sets (read
+  by a script the configure runs after the tree's own CMake files); and the source files
+  each builds in any configuration, by their real paths, from the code model of CMake's
+  file API. A link counts however it names what it links: a target, the file a target
+  makes ($<TARGET_FILE:...>, a path) or a flag (-l<name>, in the links or the link
+  options) count as that target; a Qt library is Qt (Qt6::Widgets, Qt6Widgets,
+  -lQt6Widgets, .../libQt6Widgets.so.6), directly or through imported targets (one
+  reached through another of the tree's targets is that target's). Each target belongs to
+  the folder whose CMakeLists.txt made it. A test program (an executable named ..._test)
+  may use testing/.
+- includes: every unit of the compile database runs through clang's preprocessor with its
+  own flags (-H -fshow-skipped-includes), which reports each #include it meets with the
+  file it opened, also one it skips because the file was read before; a forced include
+  (-include, -imacros) counts as an include of the unit's source. A unit is read in the
+  Debug configuration, and again in another only where its flags there differ in a way
+  its files can see: a macro they name is set otherwise (NDEBUG, QT_NO_DEBUG,
+  __OPTIMIZE__ by -O, ...), or any other flag differs. Each file counts by its real path
+  (symlinks resolved), in the folder it really lies in; a file outside the tree is Qt's
+  when it lies in a Qt module's folder (QtWidgets/...), else the system's, outside the
+  order. A file the build generates (in a build folder) counts as the file that included
+  it; a unit the build generates, as its target's folder. A test source (a file named
+  ..._test) may include testing/.
 - the text of the sources, only where the build keeps no fact: which classes are windows
   (a class derived from tds::ui::Form however the base is written: through aliases,
   typedefs, using-declarations and -directives, namespace aliases, a template that derives
-  from its parameter (Recorded<ui::Form>), or from another window), the statements a
-  window's files run, and a class only declared (class TDSMain;, friend class TDSMain;,
-  void keep(class TDSMain*)), which depends on the folders that define it and passes when
-  one of them may be reached. This text is the preprocessor's output for each file in the
-  first unit (of those that are no test) that opens it, so a macro of any header is seen
-  as it expands; a file no such unit opens is not read.
+  from its parameter (Recorded<ui::Form>) or from a parameter's default, or from another
+  window), the files that define a window's members (also through an alias of the
+  window), the statements a window's files run, and a class only declared (class
+  TDSMain;, friend class TDSMain;, void keep(class TDSMain*), std::unique_ptr<class
+  TDSMain>), which depends on the folders that define it and passes when one of them may
+  be reached. This text is the preprocessor's output for each file in the first unit (of
+  those that are no test) that opens it, and in each configuration that reads it
+  otherwise, so a macro of any header is seen as it expands; a file no such unit opens is
+  not read.
 
-Prints every dependency that breaks a rule and exits 1 when any does.
+Each reading of a unit is kept in the build folder with the state of every file and
+folder it read; a later run reads again only the units whose files changed.
+clang_warnings.py reads the units in the same pass as it parses them, so the check that
+follows it runs no clang. The check prints every dependency that breaks a rule and exits 1
+when any does; on standard error it says how many units clang read.
 """
 import argparse
 import concurrent.futures
 import fcntl
 import functools
 import glob
+import hashlib
 import json
 import os
 import re
-import shlex
 import shutil
 import subprocess
 import sys
@@ -94,9 +113,10 @@ TESTING = "testing"
 ENGINE_FOLDERS = ("projection",)
 COMPILED_SUFFIXES = {".c", ".cc", ".cpp", ".cxx", ".c++"}
 # A header of a Qt module (.../qt6/QtWidgets/qwidget.h), and a Qt library
-# however a link names it (Qt6::Widgets, Qt6Widgets, .../libQt6Widgets.so.6).
+# however a link names it (Qt6::Widgets, Qt6Widgets, -lQt6Widgets, -l:libQt6Widgets.so,
+# .../libQt6Widgets.so.6).
 QT_HEADER = re.compile(r'/Qt[A-Z][A-Za-z0-9]*/')
-QT_LIBRARY = re.compile(r'^Qt\d*::|(^|/)(lib)?Qt\d*[A-Z][A-Za-z0-9]*(\.so[.\d]*|\.a)?$')
+QT_LIBRARY = re.compile(r'^Qt\d*::|^(-l:?|.*/)?(lib)?Qt\d*[A-Z][A-Za-z0-9]*(\.so[.\d]*|\.a)?$')
 # Build folders inside a tree, as git ignores them (and an IDE's).
 BUILD_FOLDER = re.compile(r'^(build|build-[^/]*|cmake-build-[^/]*)(/|$)')
 
@@ -183,7 +203,13 @@ class Tree:
         return None, None, False
 
 
+
+
 # --- Configuring the tree ---------------------------------------------------------------------
+# The configurations the project builds: scripts/test builds Debug (and the
+# display tier again in RelWithDebInfo), the demo and the installed package are
+# Release. Every unit is read in the first; see `rereadings`.
+CONFIGURATIONS = ["Debug", "Release", "RelWithDebInfo"]
 # CMake's graph of the targets: every kind of target, outside libraries too,
 # in one file (a tree's own options file is not read: this one comes first).
 GRAPHVIZ_OPTIONS = """\
@@ -200,8 +226,45 @@ set(GRAPHVIZ_IGNORE_TARGETS "")
 set(GRAPHVIZ_GENERATE_PER_TARGET FALSE)
 set(GRAPHVIZ_GENERATE_DEPENDERS FALSE)
 """
-CONFIGURE_OPTIONS = ["-DCMAKE_CXX_COMPILER=clang++", "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON",
-                     "-DTDS_TESTS=ON", "-DTDS_QT=ON", "-DTDS_BENCH=ON", "-DTDS_FUZZ=ON"]
+# CMake's graph leaves out link options: this script, which the configure runs
+# after the tree's top CMakeLists.txt (CMAKE_PROJECT_INCLUDE defers it to the
+# end of that file), writes those of every target and imported target, one
+# line a property: the target, a tab, the property as the CMake files set it.
+LINK_OPTIONS_SCRIPT = """\
+if(CMAKE_CURRENT_SOURCE_DIR STREQUAL CMAKE_SOURCE_DIR AND NOT TDS_LAYERS_LINK_OPTIONS)
+  set(TDS_LAYERS_LINK_OPTIONS TRUE)
+  function(tds_layers_write_link_options)
+    set(lines "")
+    set(folders "${CMAKE_SOURCE_DIR}")
+    while(folders)
+      list(POP_FRONT folders folder)
+      get_property(below DIRECTORY "${folder}" PROPERTY SUBDIRECTORIES)
+      list(APPEND folders ${below})
+      get_property(made DIRECTORY "${folder}" PROPERTY BUILDSYSTEM_TARGETS)
+      get_property(imported DIRECTORY "${folder}" PROPERTY IMPORTED_TARGETS)
+      foreach(target IN LISTS made imported)
+        if(NOT TARGET "${target}")
+          continue()  # an imported target only its own folder sees
+        endif()
+        foreach(property LINK_OPTIONS INTERFACE_LINK_OPTIONS)
+          get_property(value TARGET "${target}" PROPERTY ${property})
+          if(value)
+            string(REPLACE "\\n" " " value "${value}")
+            string(APPEND lines "${target}\\t${value}\\n")
+          endif()
+        endforeach()
+      endforeach()
+    endwhile()
+    file(WRITE "${CMAKE_BINARY_DIR}/link_options.txt" "${lines}")
+  endfunction()
+  cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL tds_layers_write_link_options)
+endif()
+"""
+CONFIGURE_OPTIONS = ["-G", "Ninja Multi-Config",
+                     "-DCMAKE_CONFIGURATION_TYPES=" + ";".join(CONFIGURATIONS),
+                     "-DCMAKE_CXX_COMPILER=clang++", "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON",
+                     "-DTDS_TESTS=ON", "-DTDS_QT=ON", "-DTDS_BENCH=ON", "-DTDS_FUZZ=ON",
+                     "-DTDS_WERROR=ON"]
 
 
 def configure(root, build):
@@ -215,27 +278,54 @@ def configure(root, build):
         open(os.path.join(query, "codemodel-v2"), "w").close()
         with open(os.path.join(build, "CMakeGraphVizOptions.cmake"), "w") as options:
             options.write(GRAPHVIZ_OPTIONS)
-        command = ["cmake", "-S", root, "-B", build, *CONFIGURE_OPTIONS,
-                   f"--graphviz={os.path.join(build, 'links.dot')}"]
-        if not os.path.exists(os.path.join(build, "CMakeCache.txt")) and shutil.which("ninja"):
-            command += ["-G", "Ninja"]
-        done = subprocess.run(command, capture_output=True, text=True)
+        script = os.path.join(build, "link_options.cmake")
+        with open(script, "w") as f:
+            f.write(LINK_OPTIONS_SCRIPT)
+        if os.path.exists(os.path.join(build, "link_options.txt")):
+            os.remove(os.path.join(build, "link_options.txt"))
+        done = subprocess.run(["cmake", "-S", root, "-B", build, *CONFIGURE_OPTIONS,
+                               f"-DCMAKE_PROJECT_INCLUDE={script}",
+                               f"--graphviz={os.path.join(build, 'links.dot')}"],
+                              capture_output=True, text=True)
         if done.returncode == 0:
             return None
     return done.stdout + done.stderr
 
 
-def code_model(build):
-    """The targets of the code model: name -> its JSON object."""
+class Target:
+    """One of the tree's targets, over every configuration: its kind, its folder, the
+    sources it builds (real path -> whether the build generates it) and the files it
+    makes (real paths)."""
+
+    def __init__(self, name, kind, source_dir):
+        self.name, self.kind = name, kind
+        self.folder = folder_of(os.path.join(source_dir, "x"))
+        self.is_test = kind == "EXECUTABLE" and name.endswith("_test")
+        self.sources, self.compiled, self.files = {}, set(), set()
+
+
+def code_model(root, build):
+    """The tree's targets as the code model of CMake's file API has them: name -> Target."""
     reply = os.path.join(build, ".cmake", "api", "v1", "reply")
     with open(max(glob.glob(os.path.join(reply, "index-*.json")))) as f:
         index = json.load(f)
     with open(os.path.join(reply, index["reply"]["codemodel-v2"]["jsonFile"])) as f:
         model = json.load(f)
     targets = {}
-    for entry in model["configurations"][0]["targets"]:
-        with open(os.path.join(reply, entry["jsonFile"])) as f:
-            targets[entry["name"]] = json.load(f)
+    for configuration in model["configurations"]:
+        for entry in configuration["targets"]:
+            with open(os.path.join(reply, entry["jsonFile"])) as f:
+                data = json.load(f)
+            target = targets.get(entry["name"]) or Target(entry["name"], data["type"],
+                                                          data["paths"]["source"])
+            targets[entry["name"]] = target
+            for source in data.get("sources", []):
+                path = os.path.realpath(os.path.join(root, source["path"]))
+                target.sources[path] = bool(source.get("isGenerated"))
+                if "compileGroupIndex" in source:
+                    target.compiled.add(path)
+            for artifact in data.get("artifacts", []):
+                target.files.add(os.path.realpath(os.path.join(build, artifact["path"])))
     return targets
 
 
@@ -244,10 +334,13 @@ GRAPH_EDGE = re.compile(r'^\s*"(node\d+)"\s*->\s*"(node\d+)"', re.M)
 
 
 def link_graph(build):
-    """CMake's link graph: name -> the names it links (targets and outside libraries)."""
+    """CMake's link graph: name -> the names it links (targets, outside libraries, files
+    and flags). A node's label is its target's name, and below it, on a line of its own,
+    the ALIAS names it also has (tds_mail\\n(tds::mail)): a node is its first line."""
     with open(os.path.join(build, "links.dot")) as f:
         text = f.read()
-    names = {node: re.sub(r'\\(.)', r'\1', label) for node, label in GRAPH_NODE.findall(text)}
+    names = {node: re.sub(r'\\(.)', r'\1', label.split("\\n")[0])
+             for node, label in GRAPH_NODE.findall(text)}
     graph = {}
     for source, target in GRAPH_EDGE.findall(text):
         if source in names and target in names:
@@ -255,60 +348,215 @@ def link_graph(build):
     return graph
 
 
-# --- Preprocessing each unit ------------------------------------------------------------------
+# What in a link option names a library: a flag (-lQt6Widgets, -l:libtds_mail.a,
+# also inside -Wl,...), a library's file, or the file of a target.
+LINK_OPTION_WORD = re.compile(r'-l:?[^\s;,<>$]+|[^\s;,<>$:=]*\.(?:so(?:\.\d+)*|a)(?![\w.])'
+                              r'|\$<TARGET_(?:LINKER_)?FILE:([^<>]+)>')
+
+
+def link_options(build):
+    """The libraries each target's and imported target's link options name: name -> words,
+    or None when the configure ran no link-option script."""
+    path = os.path.join(build, "link_options.txt")
+    if not os.path.exists(path):
+        return None
+    words = {}
+    with open(path) as f:
+        for line in f:
+            name, _, value = line.rstrip("\n").partition("\t")
+            for match in LINK_OPTION_WORD.finditer(value):
+                words.setdefault(name, []).append(match.group(1) or match.group(0))
+    return words
+
+
+class Links:
+    """What each of the tree's targets links, however the link names it."""
+
+    def __init__(self, targets, graph, options):
+        self.targets, self.graph, self.options = targets, graph, options
+        self.by_file, self.by_library = {}, {}
+        for name, target in targets.items():
+            for path in target.files:
+                self.by_file[path] = name
+                base = os.path.basename(path)
+                self.by_library[":" + base] = name
+                stem = re.match(r'lib(.+?)\.(?:so|a)\b', base)
+                if stem:
+                    self.by_library[stem.group(1)] = name
+
+    def target_named(self, item):
+        """The tree's target an item of a link names (its name, a flag, its file), or None."""
+        if item in self.targets:
+            return item
+        if item.startswith("-l"):
+            return self.by_library.get(item[2:])
+        if "/" in item:
+            return self.by_file.get(os.path.realpath(item))
+        return None
+
+    def of(self, name):
+        """(the tree's targets `name` depends on, directly or through imported targets; the
+        Qt libraries it so links)."""
+        direct, qt, seen, todo = set(), set(), {name}, [name]
+        while todo:
+            here = todo.pop()
+            for there in [*self.graph.get(here, ()), *self.options.get(here, ())]:
+                if there in seen:
+                    continue
+                seen.add(there)
+                target = self.target_named(there)
+                if target is not None:
+                    if target != name:
+                        direct.add(target)
+                elif QT_LIBRARY.search(there):
+                    qt.add(there)
+                else:
+                    todo.append(there)
+        return direct, qt
+
+
+# --- Reading each unit ------------------------------------------------------------------------
 # The build's flags that write something (an object, a dependency file) or that
-# a preprocessor run needs no part of.
+# a reading needs no part of.
 DROPPED = {"-c", "-MD", "-MMD"}
 DROPPED_WITH_VALUE = {"-o", "-MF", "-MT", "-MQ"}
+# Flags that have the preprocessor open a file before the unit's own first
+# line; -H reports neither that file nor what it includes.
+FORCED_INCLUDE = {"-include", "--include", "-imacros", "--imacros"}
+# Flags that add a folder where includes are looked up.
+INCLUDE_FOLDER = re.compile(r'^(-I|-isystem|-iquote|-idirafter|--include-directory=?)(.*)$')
 HEADER_LINE = re.compile(r'^(\.+) (.*)$', re.M)
+# What clang is asked for: the includes (the files opened, on standard error),
+# with the preprocessed text (on standard output), or with the diagnostics of a
+# parse (clang_warnings.py's).
+MODE_FLAGS = {
+    "includes": ["-M", "-MF", os.devnull, "-H", "-fshow-skipped-includes"],
+    "text": ["-E", "-H", "-fshow-skipped-includes"],
+    "parse": ["-fsyntax-only", "-H", "-fshow-skipped-includes", "-Wno-unknown-warning-option"],
+}
 
 
-def preprocess_command(entry, text):
-    words = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
-    command, skip = [], False
-    for word in words:
-        if skip:
-            skip = False
-        elif word in DROPPED_WITH_VALUE:
-            skip = True
-        elif word not in DROPPED:
-            command.append(word)
-    # The includes, each with the file it opened (read before or not), on standard
-    # error; with `text`, the preprocessed text on standard output.
-    if text:
-        return command + ["-E", "-H", "-fshow-skipped-includes"]
-    return command + ["-M", "-MF", os.devnull, "-H", "-fshow-skipped-includes"]
+SHELL_WORD = re.compile(r'(?:[^\s\\\'"]+|\\.|"(?:[^"\\]|\\.)*"|\'[^\']*\')+')
+SHELL_QUOTED = re.compile(r'\\(.)|"((?:[^"\\]|\\.)*)"|\'([^\']*)\'')
 
 
-def read_unit(tree, entry, home):
-    """Preprocesses one unit: (its includes: (includer's tree path, its folder, whether it
-    is a test's, the file included: tree path or Qt header, its folder), the text of each
-    tree file it opened (tree path -> text), the preprocessor's complaint or None).
-    `home` is the folder of the unit's target, for a unit the build generates."""
-    source = os.path.join(entry["directory"], entry["file"])
-    rel, room, _ = tree.place(source)
-    wants_text = rel is None or not is_test_file(rel)
-    done = subprocess.run(preprocess_command(entry, wants_text), cwd=entry["directory"],
-                          capture_output=True, text=True, errors="replace")
-    if done.returncode != 0:  # its complaint without the includes it reported
-        return [], {}, "\n".join(line for line in done.stderr.splitlines()
-                                  if not HEADER_LINE.match(line))
-    # Who includes what: a file opened at depth n was included by the last one opened
-    # at depth n - 1. A file the build generated stands for the file that included it.
-    top = (rel, room) if rel else (os.path.relpath(source, tree.root), home)
-    judges, includes = [top], []
-    for dots, path in HEADER_LINE.findall(done.stderr):
-        depth = len(dots)
-        del judges[depth:]
-        judge = judges[-1]
-        child_rel, child_room, child_generated = tree.place(os.path.join(entry["directory"], path))
-        if judge is not None and child_room is not None:
-            shown = child_rel or path.split("/qt6/")[-1].split("/qt5/")[-1]
-            includes.append((judge[0], judge[1], is_test_file(judge[0]), shown, child_room))
+def shell_words(command):
+    """The words of a command as a POSIX shell splits them (what shlex.split gives, faster
+    on a compile database's thousands of commands)."""
+    def unquoted(match):
+        escaped, double, single = match.groups()
+        if escaped is not None:
+            return escaped
+        if double is not None:
+            return re.sub(r'\\([\\"$`])', r'\1', double)
+        return single
+    return [SHELL_QUOTED.sub(unquoted, word) for word in SHELL_WORD.findall(command)]
+
+
+class Unit:
+    """One entry of the compile database: a source compiled with its flags in one
+    configuration, and `home`, the folder of the target that compiles it (a unit the
+    build generates counts as that folder). `flags` are the compiler and its flags, less
+    those that write something, the source and the forced includes (`forced`)."""
+
+    def __init__(self, entry, home):
+        self.directory = entry["directory"]
+        self.source = os.path.join(self.directory, entry["file"])
+        self.home = home
+        words = entry["arguments"] if "arguments" in entry else shell_words(entry["command"])
+        self.flags, self.forced, output = [words[0]], [], ""
+        source = os.path.realpath(self.source)
+        i = 1
+        while i < len(words):
+            word = words[i]
+            if word in DROPPED_WITH_VALUE:
+                output = words[i + 1] if word == "-o" and i + 1 < len(words) else output
+                i += 1
+            elif word == "-Xclang" and words[i + 1:i + 2] and words[i + 1] in FORCED_INCLUDE:
+                self.forced.append(words[i + 3] if words[i + 2:i + 3] == ["-Xclang"] else "")
+                i += 3
+            elif word in FORCED_INCLUDE:
+                self.forced.append(words[i + 1] if i + 1 < len(words) else "")
+                i += 1
+            elif word.startswith(("--include=", "--imacros=")):
+                self.forced.append(word.partition("=")[2])
+            elif word not in DROPPED and not (os.path.basename(word) == os.path.basename(
+                    source) and os.path.realpath(os.path.join(self.directory, word)) == source):
+                self.flags.append(word)
+            i += 1
+        self.forced = [path for path in self.forced if path]
+        intdir = next((word for word in self.flags if word.startswith("-DCMAKE_INTDIR=")), "")
+        self.configuration = intdir.partition("=")[2].strip('"') or None
+        # The same unit in each configuration: the object it makes, less the
+        # configuration's folder.
+        self.identity = (source, output.replace(f"/{self.configuration}/", "/"))
+
+    def command(self, mode):
+        """(the command that reads the unit so, the text it reads from standard input).
+        With forced includes the unit is read through a first file of its own that
+        includes them and then the source, so -H reports them, by the same lookup."""
+        if not self.forced:
+            return self.flags + MODE_FLAGS[mode] + [self.source], None
+        language = "c" if self.source.endswith(".c") else "c++"
+        first = "".join(f'#include "{path}"\n' for path in self.forced + [self.source])
+        return self.flags + MODE_FLAGS[mode] + ["-x", language, "-"], first
+
+    def key(self, mode):
+        return hashlib.sha1(json.dumps([mode, self.directory, self.command(mode)]).encode()
+                            ).hexdigest()
+
+    def folders(self):
+        """The folders the unit's flags add to the include lookup."""
+        found, words = [], iter(self.flags)
+        for word in words:
+            match = INCLUDE_FOLDER.match(word)
+            if match:
+                path = match.group(2) or next(words, "")
+                found.append(os.path.join(self.directory, path))
+        return found
+
+
+def compile_units(tree, build, targets):
+    """Every entry of the compile database, sorted by its source."""
+    homes = {}
+    for target in targets.values():
+        for path in target.compiled:
+            homes.setdefault(path, target.folder)
+    with open(os.path.join(build, "compile_commands.json")) as f:
+        entries = json.load(f)
+    units = [Unit(entry, homes.get(os.path.realpath(os.path.join(entry["directory"],
+                                                                 entry["file"])), TOP))
+             for entry in entries]
+    return sorted(units, key=lambda unit: (unit.source, unit.identity))
+
+
+def read_includes(tree, unit, report):
+    """The includes of a unit from -H's report: (includer's tree path, its folder, whether
+    it is a test's, the file included: tree path or Qt header, its folder), and the files
+    it opened. Who includes what: a file opened at depth n was included by the last one
+    opened at depth n - 1. A file the build generated stands for the file that included
+    it; the unit's source, read through a first file of its own, for that file."""
+    source = os.path.realpath(unit.source)
+    rel, folder, _ = tree.place(unit.source)
+    top = (rel, folder) if rel else (os.path.relpath(unit.source, tree.root), unit.home)
+    includers, includes, opened = [top], [], []
+    for dots, path in HEADER_LINE.findall(report):
+        depth, path = len(dots), os.path.join(unit.directory, path)
+        opened.append(path)
+        del includers[depth:]
+        if unit.forced and depth == 1 and os.path.realpath(path) == source:
+            includers.append(top)
+            continue
+        includer = includers[-1]
+        included_rel, included_folder, generated = tree.place(path)
+        if includer is not None and included_folder is not None:
+            shown = included_rel or path.split("/qt6/")[-1].split("/qt5/")[-1]
+            includes.append((includer[0], includer[1], is_test_file(includer[0]), shown,
+                             included_folder))
         # What a Qt or system header includes is none of the tree's doing.
-        judges.append(judge if child_generated else
-                      (child_rel, child_room) if child_rel else None)
-    return includes, (unit_texts(tree, entry["directory"], done.stdout) if wants_text else {}), None
+        includers.append(includer if generated else
+                         (included_rel, included_folder) if included_rel else None)
+    return includes, opened
 
 
 def unit_texts(tree, directory, output):
@@ -330,6 +578,253 @@ def unit_texts(tree, directory, output):
                 into[first + offset] = line
     return {rel: "\n".join(numbered.get(n, "") for n in range(1, max(numbered, default=0) + 1))
             for rel, numbered in lines.items()}
+
+
+# An error of a parse that is no warning made an error (-Werror).
+OWN_ERROR = re.compile(r'^.*\b(?:fatal )?error: (?!.*\[-Werror[,\]]).*$', re.M)
+
+
+def read_unit(tree, unit, mode):
+    """Reads one unit so: a dict of its includes, the text of each tree file it opened (tree
+    path -> text; with the text mode), the preprocessor's complaint or None, the files it
+    opened, and with a parse its diagnostics, their status and whether the includes stand
+    (no error of the code's own)."""
+    command, first = unit.command(mode)
+    done = subprocess.run(command, cwd=unit.directory, input=first, capture_output=True,
+                          text=True, errors="replace")
+    includes, opened = read_includes(tree, unit, done.stderr)
+    said = "\n".join(line for line in done.stderr.splitlines() if not HEADER_LINE.match(line))
+    reading = {"includes": includes, "texts": {}, "complaint": None,
+               "opened": opened + [unit.source, *(os.path.join(unit.directory, path)
+                                                  for path in unit.forced)]}
+    if mode == "parse":
+        reading.update(diagnostics=said + "\n" if said else "", status=done.returncode,
+                       stands=not OWN_ERROR.search(said))
+    elif done.returncode != 0:  # its complaint without the includes it reported
+        reading.update(includes=[], complaint=said)
+    elif mode == "text":
+        reading["texts"] = unit_texts(tree, unit.directory, done.stdout)
+    return reading
+
+
+class Readings:
+    """The readings of units, kept in the build folder from one run to the next. Each holds
+    the state (modification time, size, identity) of every file it opened, of the folders
+    its includes were looked up in and of the compiler, and stands while none changed and
+    this script reads as it did (its own text is the readings' version)."""
+
+    with open(__file__, "rb") as f:
+        VERSION = hashlib.sha1(f.read()).hexdigest()
+
+    def __init__(self, tree, build):
+        self.tree, self.path = tree, os.path.join(build, "readings.json")
+        self.kept, self.texts, self.used, self.states = {}, {}, {}, {}
+        self.by_clang, self.seen_after_reading = 0, set()
+        try:
+            with open(self.path) as f:
+                data = json.load(f)
+        except (OSError, ValueError):
+            return
+        if data.get("version") == self.VERSION:
+            paths = data["paths"]
+            self.texts = data["texts"]
+            for key, record in data["records"].items():
+                record["watch"] = [(paths[at], state) for at, state in record["watch"]]
+                self.kept[key] = record
+
+    def state(self, path):
+        if path not in self.states:
+            try:
+                found = os.stat(path)
+                self.states[path] = [found.st_mtime_ns, found.st_size, found.st_ino]
+            except OSError:
+                self.states[path] = None
+        return self.states[path]
+
+    def stands(self, record):
+        return all(self.state(path) == state for path, state in record["watch"])
+
+    def get(self, unit, mode):
+        """A kept reading of the unit so that still stands, or None."""
+        key = unit.key(mode)
+        record = self.kept.get(key)
+        if record is None or not self.stands(record):
+            return None
+        self.used[key] = record
+        return record
+
+    def put(self, unit, mode, reading):
+        """Keeps a reading clang made (its texts by their digest) and returns it as kept."""
+        self.by_clang += 1
+        record = {name: value for name, value in reading.items() if name not in ("texts",
+                                                                                   "opened")}
+        record["texts"] = {}
+        for rel, text in reading["texts"].items():
+            digest = hashlib.sha1(text.encode()).hexdigest()
+            self.texts[digest] = text
+            record["texts"][rel] = digest
+        # The folders a new file could be found in first: those of the tree's files it
+        # opened and those its flags add (the build folder's aside, which every run
+        # writes in; a file generated there is watched by itself).
+        folders = set(unit.folders()) | {os.path.dirname(path) for path in reading["opened"]
+                                         if self.tree.place(path)[0]}
+        watched = set(reading["opened"]) | {folder for folder in folders
+                                            if not self.tree.place(folder)[2]}
+        watched.add(shutil.which(unit.flags[0]) or unit.flags[0])
+        for path in watched - self.seen_after_reading:  # as they are once clang read them
+            self.states.pop(path, None)
+        self.seen_after_reading |= watched
+        record["watch"] = [(path, self.state(path)) for path in sorted(watched)]
+        self.used[unit.key(mode)] = record
+        return record
+
+    def text(self, digest):
+        return self.texts[digest]
+
+    def save(self, units):
+        """Writes the readings this run made or used, and those of the units (in any mode)
+        kept from before that still stand: none of a unit the tree no longer builds."""
+        paths, at = [], {}
+        records = {}
+        keys = {unit.key(mode) for unit in units for mode in MODE_FLAGS}
+        self.used.update({key: record for key, record in self.kept.items()
+                          if key in keys and key not in self.used and self.stands(record)})
+        for key, record in self.used.items():
+            watch = []
+            for path, state in record["watch"]:
+                if path not in at:
+                    at[path] = len(paths)
+                    paths.append(path)
+                watch.append([at[path], state])
+            records[key] = {**record, "watch": watch}
+        digests = {digest for record in self.used.values() for digest in record["texts"].values()}
+        data = {"version": self.VERSION, "paths": paths, "records": records,
+                "texts": {digest: self.texts[digest] for digest in digests}}
+        with open(self.path + ".new", "w") as f:
+            f.write(json.dumps(data, separators=(",", ":")))
+        os.replace(self.path + ".new", self.path)
+
+
+# --- Which configurations read a unit ---------------------------------------------------------
+def preprocessor_flags(flags):
+    """(the macros the flags set: name -> value, None where undefined; the other flags) as
+    far as the preprocessor sees them: warnings, debug information and the like aside, an
+    optimisation level by the macros it sets."""
+    macros = {"__OPTIMIZE__": None, "__OPTIMIZE_SIZE__": None, "__NO_INLINE__": "1"}
+    others, words = [], iter(flags[1:])
+    for word in words:
+        if word in ("-D", "-U"):
+            word += next(words, "")
+        if word.startswith("-D"):
+            name, _, value = word[2:].partition("=")
+            macros[name] = value or "1"
+        elif word.startswith("-U"):
+            macros[word[2:]] = None
+        elif word.startswith("-O"):
+            level = word[2:] or "1"
+            macros["__OPTIMIZE__"] = None if level == "0" else "1"
+            macros["__OPTIMIZE_SIZE__"] = "1" if level in ("s", "z") else None
+            macros["__NO_INLINE__"] = "1" if level == "0" else None
+        elif not re.match(r'-g|-W(?!p,)|-fdiagnostics-|-f(no-)?color-diagnostics', word):
+            others.append(word)
+    return macros, others
+
+
+class Names:
+    """The names each file of the tree or the build mentions (read once a run)."""
+
+    def __init__(self, tree):
+        self.tree, self.found = tree, {}
+
+    def of(self, path):
+        if path not in self.found:
+            rel, _, generated = self.tree.place(path)
+            words = set()
+            if rel or generated:
+                try:
+                    with open(path, errors="replace") as f:
+                        words = set(re.findall(r'\w+', f.read()))
+                except OSError:
+                    pass
+            self.found[path] = words
+        return self.found[path]
+
+
+def sees_otherwise(unit, other, opened, names):
+    """Whether a unit read with `other`'s flags could open other files or read otherwise:
+    a flag differs beyond the macros, or a file it opened (`opened`) names a macro the two
+    set differently."""
+    macros, others = preprocessor_flags(unit.flags)
+    other_macros, other_others = preprocessor_flags(other.flags)
+    if others != other_others or unit.forced != other.forced:
+        return True
+    differing = {name for name in macros.keys() | other_macros.keys()
+                 if macros.get(name) != other_macros.get(name)}
+    return any(differing & names.of(path) for path in set(opened))
+
+
+def read_units(tree, units, readings, jobs, parse=False):
+    """Reads the units: each in the first configuration, and again in another where it
+    could see otherwise there (a unit no reading of the first configuration has is read
+    in each). Returns (each reading for the layering, (unit, record): the first
+    configuration's by source, then the others; with `parse`, the parse of each unit of
+    the first configuration)."""
+    names = Names(tree)
+
+    def fetch(wanted):
+        """(unit, mode) -> record for each wanted reading: a kept one, else clang's (once
+        for units alike: a source two targets compile with the same flags)."""
+        found, todo, alike = {}, {}, []
+        for unit, mode in wanted:
+            record = readings.get(unit, mode)
+            if record is None and mode == "includes":  # a parse that stands serves
+                record = readings.get(unit, "parse")
+                record = record if record and record["stands"] else None
+            if record is not None:
+                found[unit, mode] = record
+            elif unit.key(mode) in todo:
+                alike.append((unit, mode, todo[unit.key(mode)]))
+            else:
+                todo[unit.key(mode)] = (unit, mode)
+        with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+            for (unit, mode), reading in zip(todo.values(), pool.map(
+                    lambda each: read_unit(tree, *each), todo.values())):
+                found[unit, mode] = readings.put(unit, mode, reading)
+        for unit, mode, (same, _) in alike:
+            found[unit, mode] = found[same, mode]
+        return found
+
+    def layering_mode(unit):
+        return "includes" if is_test_file(unit.source) else "text"
+
+    first = [unit for unit in units if unit.configuration in (None, CONFIGURATIONS[0])]
+    found = fetch([(unit, mode) for unit in first
+                   for mode in (["parse"] if parse else []) + [layering_mode(unit)]
+                   if not (parse and mode == "includes")])
+    # A parse reports the includes too, unless the code has an error of its own.
+    found.update(fetch([(unit, "includes") for unit in first
+                        if parse and layering_mode(unit) == "includes"
+                        and not found[unit, "parse"]["stands"]]))
+    layering = [(unit, found.get((unit, layering_mode(unit))) or found[unit, "parse"])
+                for unit in first]
+    parses = [(unit, found[unit, "parse"]) for unit in first] if parse else []
+
+    base = {unit.identity: (unit, record) for unit, record in layering}
+    read_first = set(first)
+    others = sorted((unit for unit in units if unit not in read_first),
+                    key=lambda unit: CONFIGURATIONS.index(unit.configuration)
+                    if unit.configuration in CONFIGURATIONS else len(CONFIGURATIONS))
+    again, earlier = [], {}
+    for unit in others:
+        first_unit, record = base.get(unit.identity, (None, None))
+        read_before = earlier.setdefault(unit.identity, [])
+        opened = [path for path, _ in record["watch"]] if record else []
+        if record is None or all(sees_otherwise(unit, other, opened, names)
+                                 for other in [first_unit, *read_before]):
+            again.append((unit, layering_mode(unit)))
+            read_before.append(unit)
+    found = fetch(again)
+    return layering + [(unit, found[unit, mode]) for unit, mode in again], parses
 
 
 # --- Windows and the statements they run ------------------------------------------------------
@@ -358,14 +853,20 @@ USING_DECLARATION = re.compile(r'\busing\s+(?!namespace\b)((?:\w+::)+(\w+))\s*;'
 # query's new text, and the statement objects and key pages. A recordset's
 # Requery is left to the window: it reads again the rows of a statement the
 # module named (a bound list after an edit).
+STATEMENTS = (r'OpenRecordset|OpenRecordsetWith|Execute|ExecuteWith|ExecuteScript|ForEachRow'
+              r'|ForEachRowWith|insertRow|inTransaction|BeginTrans|BeginWriteTrans|BeginReadTrans'
+              r'|CommitTrans|Rollback')
+# ... called, or named to be called elsewhere (std::invoke(&db::Database::Execute,
+# db, sql), a member of the database layer's classes by its qualified name).
 STATEMENT_CALL = re.compile(
-    r'\b(OpenRecordset|OpenRecordsetWith|Execute|ExecuteWith|ExecuteScript|ForEachRow'
-    r'|ForEachRowWith|insertRow|inTransaction|BeginTrans|BeginWriteTrans|BeginReadTrans'
-    r'|CommitTrans|Rollback)\s*\('
+    r'\b(' + STATEMENTS + r')\s*\('
     r'|(?:\.|->)\s*(AddNew|Edit|Update|Delete)\s*\(\s*\)'
     r'|(?:\.|->)\s*(SQL)\s*\(\s*[^)\s]'
     r'|\bQueryDefs\s*\(\s*\)\s*\.\s*(Create)\s*\('
-    r'|\b(Statement|RowInserter|KeyPages)\b')
+    r'|\b(Statement|RowInserter|KeyPages)\b'
+    r'|&\s*(?:\w*\s*::\s*)*(' + STATEMENTS + r')\b'
+    r'|\b(?:Database|Recordset|QueryDef|QueryDefs)\s*::\s*'
+    r'(' + STATEMENTS + r'|AddNew|Edit|Update|Delete|SQL|Create)\b')
 # Code is read without its comments and the insides of its string and
 # character literals, so neither a comment nor a text names a statement.
 LEXEME = re.compile(r'//[^\n]*|/\*.*?\*/|R"([^(\s]*)\(.*?\)\1"|"(?:\\.|[^"\\\n])*"'
@@ -426,12 +927,15 @@ def type_parts(text: str):
 
 
 def template_parameters(text):
-    """The names of a template's parameters: `class Base, int N = 3` gives Base and N."""
-    names = []
+    """The names of a template's parameters and their defaults: `class Base = ui::Form,
+    int N` gives [("Base", "ui::Form"), ("N", "")]."""
+    parameters = []
     for parameter in split_top(text or ""):
-        words = re.findall(r'\w+', parameter.split("=")[0])
-        names.append(words[-1] if words and words[-1] not in ("class", "typename") else "")
-    return names
+        head, _, default = parameter.partition("=")
+        words = re.findall(r'\w+', head)
+        parameters.append((words[-1] if words and words[-1] not in ("class", "typename")
+                           else "", default.strip()))
+    return parameters
 
 
 def alias_facts(code: str):
@@ -494,10 +998,12 @@ def defines_member(text: str, owner: str) -> bool:
 
 
 def window_files(codes, opens):
-    """The tree paths of the files that declare a window or define a window's members,
-    with the source named after each window's header. `codes` holds each file's code,
-    `opens` the files each file includes. A base is the form when it names it in its
-    file's scope: with the aliases of the file and of the files it opens."""
+    """The tree paths of the files that declare a window or define a window's members
+    (also through an alias of the window: using Self = frmPlant; void Self::save()),
+    with the source named after each window's header. `codes` holds each file's code in
+    each reading that differs (a list), `opens` the files each file includes. A base is
+    the form when it names it in its file's scope: with the aliases of the file and of
+    the files it opens."""
     facts, scopes, forms = {}, {}, {}
 
     def scope_of(rel):
@@ -511,22 +1017,24 @@ def window_files(codes, opens):
                         todo.append(target)
             for each in seen:
                 if each not in facts:
-                    facts[each] = alias_facts(codes.get(each, ""))
+                    facts[each] = alias_facts("\n".join(codes.get(each, ())))
             scopes[rel] = set().union(*(facts[each] for each in seen))
             forms[rel] = form_names(scopes[rel])
         return scopes[rel]
 
     heads = {}  # class -> (its file, its template's parameters, its bases)
-    for rel, code in codes.items():
-        for match in CLASS_HEAD.finditer(joined_colons(code)):
-            heads.setdefault(match.group("name"),
-                             (rel, template_parameters(match.group("params")),
-                              split_top(match.group("bases"))))
+    for rel, variants in codes.items():
+        for code in variants:
+            for match in CLASS_HEAD.finditer(joined_colons(code)):
+                heads.setdefault(match.group("name"),
+                                 (rel, template_parameters(match.group("params")),
+                                  split_top(match.group("bases"))))
     windows = set()
 
     def is_window(base, rel, seen):
         """Whether a base, in its file's scope, is the form or a window: itself, what its
-        aliases stand for, or a template that derives from a parameter given one."""
+        aliases stand for, or a template that derives from a parameter given one (or
+        whose default, in the template's own file, is one)."""
         name, arguments = type_parts(base)
         if not name or (base, rel) in seen:
             return False
@@ -536,12 +1044,16 @@ def window_files(codes, opens):
         if forms[rel](name) or short in windows:
             return True
         if short in heads:
-            _, parameters, bases = heads[short]
+            home, parameters, bases = heads[short]
+            names = [name for name, _ in parameters]
             for own in bases:
                 own_name = type_parts(own)[0]
-                if own_name in parameters:
-                    at = parameters.index(own_name)
+                if own_name in names:
+                    at = names.index(own_name)
                     if at < len(arguments) and is_window(arguments[at], rel, seen):
+                        return True
+                    if at >= len(arguments) and parameters[at][1] and \
+                            is_window(parameters[at][1], home, seen):
                         return True
         return any(is_window(target, rel, seen) for kind, alias, target in scope_of(rel)
                    if kind == "type" and alias == short)
@@ -550,7 +1062,7 @@ def window_files(codes, opens):
     while grown:  # a class derived from a window, or from an alias of one, is a window
         more = {name for name, (rel, parameters, bases) in heads.items() if name not in windows
                 and any(is_window(base, rel, set()) for base in bases
-                        if type_parts(base)[0] not in parameters)}
+                        if type_parts(base)[0] not in [name for name, _ in parameters])}
         windows |= more
         grown = bool(more)
     found = set()
@@ -561,10 +1073,24 @@ def window_files(codes, opens):
             twin = os.path.splitext(rel)[0] + suffix
             if twin in codes:
                 found.add(twin)
-    for rel, code in codes.items():
-        if any(defines_member(code, name) for name in windows if name in code):
+    for rel, variants in codes.items():
+        owners = windows | window_aliases(scope_of(rel), windows)
+        if any(defines_member(code, name) for code in variants for name in owners
+               if name in code):
             found.add(rel)
     return sorted(found)
+
+
+def window_aliases(facts, windows):
+    """The names the alias facts of a file's scope give a window (using Self = frmPlant;
+    typedef tds::frmPlant Plant;), through aliases of aliases."""
+    found, grown = set(), True
+    while grown:
+        more = {alias for kind, alias, target in facts if kind == "type" and alias not in found
+                and type_parts(target)[0].rpartition("::")[2] in windows | found}
+        found |= more
+        grown = bool(more)
+    return found
 
 
 # A class defined (its head up to the brace of its body), and a class named
@@ -575,157 +1101,167 @@ CLASS_NAMED = re.compile(r'\b(?:class|struct)\s+' + CLASS_PREFIX + r'(?:\w+::)*(
                          re.S)
 
 
+def template_parameter_lists(code: str):
+    """The spans of the code's template parameter lists (template <...>)."""
+    spans = []
+    for match in re.finditer(r'\btemplate\s*<', code):
+        depth, i = 1, match.end()
+        while i < len(code) and depth:
+            depth += {"<": 1, ">": -1, ";": -depth, "{": -depth}.get(code[i], 0)
+            i += 1
+        spans.append((match.end(), i))
+    return spans
+
+
 def declared_classes(code: str):
-    """The classes code names without defining them (a template's parameters aside)."""
+    """The classes code names without defining them: declared, befriended, named in a
+    parameter or a template's argument (std::unique_ptr<class TDSMain>); a template's
+    parameters aside."""
     code = re.sub(r'\benum\s+(?:class|struct)\b', 'enum', code)
+    parameters = template_parameter_lists(code)
     for match in CLASS_NAMED.finditer(code):
         after = match.group(2)
-        if after[:1] in ("{", ",", ">", "=", "<", ".") or match.group(1) == "final" or \
+        if after[:1] in ("{", "=", "<", ".") or match.group(1) == "final" or \
                 (after[:1] == ":" and after != "::"):
+            continue
+        if after[:1] in (",", ">") and any(start <= match.start() < end
+                                           for start, end in parameters):
             continue
         if re.match(r'final\b', code[match.end():]):
             continue
         yield match.group(1)
 
 
-# --- The check --------------------------------------------------------------------------------
-def check(root, build, jobs):
-    """The faults of the tree, or CMake's message when the configure fails."""
-    tree = Tree(root, build)
-    said = configure(tree.root, build)
-    if said is not None:
-        return [f"the tree's configure failed:\n{said.rstrip()}"]
-    targets = code_model(build)
-    graph = link_graph(build)
-    faults = set()
-    edges = {}  # subsystem -> the subsystems it depends on (tests aside)
 
-    def judge(here, there, is_test, fault):
+
+# --- The rules --------------------------------------------------------------------------------
+class Faults:
+    """The faults found, and the dependencies between subsystems (tests aside), whose
+    cycles are faults as well."""
+
+    def __init__(self):
+        self.found, self.subsystem_edges = set(), {}
+
+    def add(self, fault):
+        self.found.add(fault)
+
+    def judge(self, here, there, is_test, fault):
+        """Notes a dependency of folder `here` on folder `there`; `fault` says what it is."""
         for folder in (here, there):
             if folder.startswith("platform/") and folder not in PLATFORM_RANK:
-                faults.add(f"{folder} has no place in the platform's order")
+                self.add(f"{folder} has no place in the platform's order")
         why = wrong_way(here, there, is_test)
         if why:
-            faults.add(f"{fault} {why}")
+            self.add(f"{fault} {why}")
         if here in SUBSYSTEMS and there in SUBSYSTEMS and here != there and not is_test:
-            edges.setdefault(here, set()).add(there)
+            self.subsystem_edges.setdefault(here, set()).add(there)
 
-    # The targets: what each depends on in CMake's graph (its links, whatever wrote them,
-    # and the targets add_dependencies says it needs), read through imported targets to
-    # the tree's own targets and to Qt, and the sources it builds.
-    def folder_of_target(name):
-        return folder_of(os.path.join(targets[name]["paths"]["source"], "x"))
 
-    def dependencies_of(name):
-        """(the tree's targets it depends on, directly or through imported targets; the
-        Qt libraries it so links)."""
-        direct, qt, seen, todo = set(), set(), {name}, [name]
-        while todo:
-            for there in graph.get(todo.pop(), ()):
-                if there not in seen:
-                    seen.add(there)
-                    if there in targets:
-                        direct.add(there)
-                    elif QT_LIBRARY.search(there):
-                        qt.add(there)
-                    else:
-                        todo.append(there)
-        return direct, qt
-
-    homes = {}
+def check_targets(tree, targets, links, faults):
+    """What each target links, however it names it, and the sources it builds."""
     for name, target in sorted(targets.items()):
-        here = folder_of_target(name)
-        homes[name] = here
-        is_test = target["type"] == "EXECUTABLE" and name.endswith("_test")
-        direct, qt = dependencies_of(name)
-        for dependency in sorted(direct):
-            there = folder_of_target(dependency)
-            judge(here, there, is_test, f"{name} ({here}) depends on {dependency} ({there})")
+        depends, qt = links.of(name)
+        for dependency in sorted(depends):
+            there = targets[dependency].folder
+            faults.judge(target.folder, there, target.is_test,
+                         f"{name} ({target.folder}) depends on {dependency} ({there})")
         for library in sorted(qt):
-            judge(here, QT, is_test, f"{name} ({here}) links Qt ({library})")
-        for source in target.get("sources", []):
-            if source.get("isGenerated"):
-                continue
-            rel, there, _ = tree.place(os.path.join(tree.root, source["path"]))
-            if there is not None and rel is not None:
-                judge(here, there, is_test, f"{name} ({here}) builds {rel} ({there})")
+            faults.judge(target.folder, QT, target.is_test,
+                         f"{name} ({target.folder}) links Qt ({library})")
+        for path, generated in sorted(target.sources.items()):
+            rel, there, _ = tree.place(path)
+            if not generated and there is not None and rel is not None:
+                faults.judge(target.folder, there, target.is_test,
+                             f"{name} ({target.folder}) builds {rel} ({there})")
 
-    # The includes: each unit through the preprocessor.
-    with open(os.path.join(build, "compile_commands.json")) as f:
-        entries = json.load(f)
-    unit_homes = {}
-    for name, target in targets.items():
-        for source in target.get("sources", []):
-            if "compileGroupIndex" in source:
-                path = os.path.realpath(os.path.join(tree.root, source["path"]))
-                unit_homes.setdefault(path, homes[name])
-    entries.sort(key=lambda entry: entry["file"])
+
+def check_includes(tree, readings, layering, faults):
+    """The includes of every reading. Returns (the code of each tree file: tree path -> its
+    text in each reading that differs, comments and literals blanked; the files each file
+    includes)."""
     texts, opens = {}, {}
-    with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
-        units = pool.map(lambda entry: read_unit(tree, entry, unit_homes.get(
-            os.path.realpath(os.path.join(entry["directory"], entry["file"])), TOP)), entries)
-        for entry, (includes, unit_texts_, complaint) in zip(entries, units):
-            if complaint:
-                faults.add(f"{os.path.relpath(entry['file'], tree.root)}: the preprocessor "
-                           f"failed:\n{complaint}")
-            for rel, text in unit_texts_.items():
-                texts.setdefault(rel, text)
-            for here_rel, here, is_test, there_rel, there in includes:
-                opens.setdefault(here_rel, set()).add(there_rel)
-                judge(here, there, is_test, f"{here_rel}: includes {there_rel} ({there})")
+    for unit, record in layering:
+        if record["complaint"]:
+            faults.add(f"{os.path.relpath(unit.source, tree.root)}: the preprocessor "
+                       f"failed:\n{record['complaint']}")
+        first = unit.configuration in (None, CONFIGURATIONS[0])
+        for rel, digest in record["texts"].items():
+            variants = texts.setdefault(rel, {})
+            if first and variants:
+                continue  # the first unit's reading of the file is its reading
+            variants.setdefault(digest, None)
+        for includer, here, is_test, included, there in record["includes"]:
+            opens.setdefault(includer, set()).add(included)
+            faults.judge(here, there, is_test, f"{includer}: includes {included} ({there})")
+    codes = {rel: [code_only(readings.text(digest)) for digest in variants]
+             for rel, variants in texts.items()}
+    return codes, opens
 
-    codes = {rel: code_only(text) for rel, text in texts.items()}
-    # The engine's headers neither include the window model nor name it.
+
+def check_engine_headers(codes, opens, faults):
+    """The engine's headers neither include the window model nor name it."""
     for rel in sorted(set(opens) | set(codes)):
         if folder_of(rel) in ENGINE_FOLDERS and not is_test_file(rel) and \
                 os.path.splitext(rel)[1] not in COMPILED_SUFFIXES:
             for target in sorted(opens.get(rel, ())):
                 if target.startswith("platform/ui/"):
                     faults.add(f"{rel}: an engine header includes the window model ({target})")
-            if re.search(r'\bui\s*::', codes.get(rel, "")):
+            if any(re.search(r'\bui\s*::', code) for code in codes.get(rel, ())):
                 faults.add(f"{rel}: an engine header names the window model")
 
-    # The windows, in the product's sources (the platform and the tests aside).
-    product = {rel: code for rel, code in codes.items()
+
+def check_windows(codes, opens, faults):
+    """No window's file, in the product's sources (the platform and the tests aside), runs
+    a statement."""
+    product = {rel: variants for rel, variants in codes.items()
                if not rel.startswith("platform/") and not is_test_file(rel)}
     for rel in window_files(product, opens):
-        for match in STATEMENT_CALL.finditer(product[rel]):
-            name = next(group for group in match.groups() if group)
-            line = product[rel].count("\n", 0, match.start()) + 1
-            faults.add(f"{rel}: a window's file runs a statement ({name}, line {line}); "
-                       "name it in the module beside the window")
+        for code in product[rel]:
+            for match in STATEMENT_CALL.finditer(code):
+                name = next(group for group in match.groups() if group)
+                line = code.count("\n", 0, match.start()) + 1
+                faults.add(f"{rel}: a window's file runs a statement ({name}, line {line}); "
+                           "name it in the module beside the window")
 
-    # A class only declared depends on the folders that define it.
+
+def check_declared_classes(codes, faults):
+    """A class only declared depends on the folders that define it: one of them may be
+    reached."""
     defined = {}
-    for rel, code in codes.items():
+    for rel, variants in codes.items():
         if not is_test_file(rel):
-            for match in CLASS_DEFINITION.finditer(joined_colons(code)):
-                defined.setdefault(match.group(1), []).append(rel)
-    for rel, code in codes.items():
+            for code in variants:
+                for match in CLASS_DEFINITION.finditer(joined_colons(code)):
+                    defined.setdefault(match.group(1), set()).add(rel)
+    for rel, variants in codes.items():
         here = folder_of(rel)
-        for name in dict.fromkeys(declared_classes(joined_colons(code))):
-            homes_of_name = sorted(defined.get(name, []))
-            whys = [wrong_way(here, folder_of(home), is_test_file(rel)) for home in homes_of_name]
-            if homes_of_name and all(whys):
-                faults.add(f"{rel}: declares {name} of {homes_of_name[0]} {whys[0]}")
+        names = dict.fromkeys(name for code in variants
+                              for name in declared_classes(joined_colons(code)))
+        for name in names:
+            homes = sorted(defined.get(name, []))
+            whys = [wrong_way(here, folder_of(home), is_test_file(rel)) for home in homes]
+            if homes and all(whys):
+                faults.add(f"{rel}: declares {name} of {homes[0]} {whys[0]}")
 
-    # A cycle between subsystems, over the include and link edges.
-    state = {}
 
-    def visit(node, trail):
+def cycles(graph):
+    """The cycles of a graph (node -> the nodes it reaches), each as its path from a node
+    back to it."""
+    found, state = [], {}
+
+    def walk(node, trail):
         state[node] = 1
-        for nxt in sorted(edges.get(node, ())):
+        for nxt in sorted(graph.get(node, ())):
             if state.get(nxt) == 1:
-                faults.add("subsystem dependency cycle: " + " -> ".join(trail + [node, nxt]))
+                found.append(trail[trail.index(nxt):] + [nxt])
             elif nxt not in state:
-                visit(nxt, trail + [node])
+                walk(nxt, trail + [nxt])
         state[node] = 2
 
-    for node in sorted(edges):
+    for node in sorted(graph):
         if node not in state:
-            visit(node, [])
-    faults.update(frontend_cycles(opens))
-    return sorted(faults)
+            walk(node, [node])
+    return found
 
 
 def frontend_cycles(opens):
@@ -744,22 +1280,66 @@ def frontend_cycles(opens):
         for target in targets:
             if stem(rel) and stem(target) and stem(rel) != stem(target):
                 graph.setdefault(stem(rel), set()).add(stem(target))
-    found, seen = [], {}
+    return ["frontend include cycle: " + " -> ".join(cycle) for cycle in cycles(graph)]
 
-    def walk(node, trail):
-        seen[node] = 1
-        for nxt in sorted(graph.get(node, ())):
-            if seen.get(nxt) == 1:
-                found.append("frontend include cycle: " +
-                             " -> ".join(trail[trail.index(nxt):] + [nxt]))
-            elif nxt not in seen:
-                walk(nxt, trail + [nxt])
-        seen[node] = 2
 
-    for node in sorted(graph):
-        if node not in seen:
-            walk(node, [node])
-    return found
+# --- The check --------------------------------------------------------------------------------
+class Outcome:
+    """What a run found: whether the tree configured, the faults, the parses (unit, record)
+    it was asked for, and how many readings it used and how many of them clang made."""
+
+    def __init__(self, faults, configured=True, parses=(), readings=0, by_clang=0):
+        self.faults, self.configured, self.parses = faults, configured, list(parses)
+        self.readings, self.by_clang = readings, by_clang
+
+
+def check(root, build, jobs, parse=False):
+    """Configures the tree into `build` and judges it; with `parse`, each unit of the first
+    configuration is parsed by clang too (clang_warnings.py's pass)."""
+    tree = Tree(root, build)
+    said = configure(tree.root, build)
+    if said is not None:
+        return Outcome([f"the tree's configure failed:\n{said.rstrip()}"], configured=False)
+    faults = Faults()
+    targets = code_model(tree.root, build)
+    options = link_options(build)
+    if options is None:
+        faults.add("the configure did not run the check's script after the tree's CMake files: "
+                   "the link options were not read")
+    check_targets(tree, targets, Links(targets, link_graph(build), options or {}), faults)
+    readings = Readings(tree, build)
+    units = compile_units(tree, build, targets)
+    layering, parses = read_units(tree, units, readings, jobs, parse)
+    readings.save(units)
+    codes, opens = check_includes(tree, readings, layering, faults)
+    check_engine_headers(codes, opens, faults)
+    check_windows(codes, opens, faults)
+    check_declared_classes(codes, faults)
+    for cycle in cycles(faults.subsystem_edges):
+        faults.add("subsystem dependency cycle: " + " -> ".join(cycle))
+    for fault in frontend_cycles(opens):
+        faults.add(fault)
+    return Outcome(sorted(faults.found), True, parses, len(layering) + len(parses),
+                   readings.by_clang)
+
+
+def locked_check(root, build_dir, jobs, parse=False):
+    """The check of the tree at `root` in its build folder (by default <tree>/build/layers),
+    one run at a time in one build folder."""
+    root = os.path.realpath(root)
+    build = os.path.abspath(build_dir or os.path.join(root, "build", "layers"))
+    os.makedirs(build, exist_ok=True)
+    with open(os.path.join(os.path.dirname(build), f".{os.path.basename(build)}.lock"),
+              "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        return check(root, build, jobs, parse)
+
+
+def missing_tools():
+    """What the check needs and the machine lacks, said in a line, or None."""
+    if not shutil.which("clang++") or not shutil.which("cmake") or not shutil.which("ninja"):
+        return "needs cmake, ninja and clang++ (scripts/setup.sh test installs them)"
+    return None
 
 
 def main():
@@ -770,19 +1350,16 @@ def main():
                                             "(default: <tree>/build/layers)")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
     arguments = parser.parse_args()
-    root = os.path.realpath(arguments.tree)
-    build = os.path.abspath(arguments.build_dir or os.path.join(root, "build", "layers"))
-    if not shutil.which("clang++") or not shutil.which("cmake"):
-        print("check_layers.py: needs cmake and clang++ (scripts/setup.sh test installs them)")
+    lacking = missing_tools()
+    if lacking:
+        print(f"check_layers.py: {lacking}")
         return 1
-    os.makedirs(build, exist_ok=True)
-    with open(os.path.join(os.path.dirname(build), f".{os.path.basename(build)}.lock"),
-              "w") as lock:
-        fcntl.flock(lock, fcntl.LOCK_EX)  # one check at a time in one build folder
-        faults = check(root, build, arguments.jobs)
-    for fault in faults:
+    outcome = locked_check(arguments.tree, arguments.build_dir, arguments.jobs)
+    for fault in outcome.faults:
         print(fault)
-    return 1 if faults else 0
+    print(f"check_layers.py: {outcome.readings} readings of units, {outcome.by_clang} made by "
+          "clang this run", file=sys.stderr)
+    return 1 if outcome.faults else 0
 
 
 if __name__ == "__main__":

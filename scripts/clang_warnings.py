@@ -1,71 +1,54 @@
 #!/usr/bin/env python3
-"""Every source file of a build, checked by clang with the build's own warnings.
+"""Every source file of the tree, parsed by clang with the build's own warnings.
 
-usage: clang_warnings.py <build folder> [jobs]
+usage: clang_warnings.py [--build-dir FOLDER] [--jobs N] [tree]
 
-Reads the build's compile database (compile_commands.json) and runs clang++
--fsyntax-only on each source file once, with the file's own flags (its
--Wall -Wextra, the warnings it turns off and -Werror as the build sets them),
-the sanitizer and output flags left out. clang finds what GCC passes over
-(a lambda capture nothing uses, a private field nothing reads, a structured
-binding captured before C++20 let clang do so). Prints each file's warnings and
-exits 1 when any file has one. No object is written: it costs a parse of each
-file, a minute or so on eight cores.
+clang finds what GCC passes over (a lambda capture nothing uses, a private field nothing
+reads, a structured binding captured before C++20 let clang do so). The tree is configured
+as the layering check configures it (check_layers.py: every target, clang++, warnings as
+errors, in <tree>/build/layers unless --build-dir names another folder), and each unit of
+its compile database in the Debug configuration is parsed once with its own flags
+(-fsyntax-only: no object is written), in the same pass in which the layering check reads
+it: the check that follows finds every unit read and runs no clang. Prints each file's
+warnings and exits 1 when any file has one (or the configure fails).
+
+Its time on a fresh copy, measured on eight cores with other builds beside it (load 25):
+1,968 CPU seconds, 17 min 39 s; the layering check after it, 16 CPU seconds.
 """
-import concurrent.futures
-import json
+import argparse
 import os
-import shlex
-import subprocess
 import sys
 
-# Flags of the build's own compiler that clang needs no part of here.
-DROPPED = {"-c", "-MD", "-fno-sanitize-recover=all"}
-DROPPED_WITH_VALUE = {"-o", "-MF", "-MT"}
-
-
-def clang_command(entry):
-    source = os.path.realpath(os.path.join(entry["directory"], entry["file"]))
-    words = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
-    command = ["clang++"]
-    skip = False
-    for word in words[1:]:
-        if skip:
-            skip = False
-        elif word in DROPPED_WITH_VALUE:
-            skip = True
-        elif word in DROPPED or word.startswith("-fsanitize"):
-            pass
-        elif os.path.realpath(os.path.join(entry["directory"], word)) == source:
-            pass
-        else:
-            command.append(word)
-    # A GCC warning clang does not know (-Wno-restrict) is no fault of the file.
-    return source, command + ["-fsyntax-only", "-Wno-unknown-warning-option", source]
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import check_layers  # noqa: E402  (the pass lives beside the check it serves)
 
 
 def main():
-    build = sys.argv[1]
-    jobs = int(sys.argv[2]) if len(sys.argv) > 2 else os.cpu_count() or 1
-    with open(os.path.join(build, "compile_commands.json")) as f:
-        entries = json.load(f)
-    commands = {}
-    for entry in entries:
-        source, command = clang_command(entry)
-        commands.setdefault(source, (command, entry["directory"]))
-
-    def check(source):
-        command, folder = commands[source]
-        done = subprocess.run(command, cwd=folder, capture_output=True, text=True)
-        return source, done.returncode, done.stderr
-
+    parser = argparse.ArgumentParser(description="clang's warnings on every source file.")
+    parser.add_argument("tree", nargs="?", default=".")
+    parser.add_argument("--build-dir", help="where the tree is configured "
+                                            "(default: <tree>/build/layers)")
+    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
+    arguments = parser.parse_args()
+    lacking = check_layers.missing_tools()
+    if lacking:
+        print(f"clang_warnings.py: {lacking}")
+        return 1
+    outcome = check_layers.locked_check(arguments.tree, arguments.build_dir, arguments.jobs,
+                                        parse=True)
+    if not outcome.configured:
+        print("\n".join(outcome.faults))
+        return 1
+    files = {}
+    for unit, record in outcome.parses:
+        files.setdefault(os.path.realpath(unit.source), []).append(record)
     faulty = 0
-    with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
-        for source, status, said in pool.map(check, sorted(commands)):
-            if status != 0:
-                faulty += 1
-                sys.stdout.write(said)
-    print(f"clang: {len(commands)} files, {faulty} with warnings")
+    for source in sorted(files):
+        said = next((record["diagnostics"] for record in files[source] if record["status"]), "")
+        if said:
+            faulty += 1
+            sys.stdout.write(said)
+    print(f"clang: {len(files)} files, {faulty} with warnings")
     return 1 if faulty else 0
 
 
