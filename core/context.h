@@ -75,6 +75,10 @@ enum class HostDatabase { Company, Tds, Temp };
 // variable not set", naming the database and the call that hands it over.
 db::Database& handedDatabase(HostDatabase which);
 
+// Which of the host's databases the file `file` is, in words ("Temp DB",
+// "company database", "TDS database"), or "database '<file>'" for another.
+std::string hostDatabaseOfFile(const std::string& file);
+
 // The payroll month file of `yyyymm` ("db201504.mdb") in the host's data
 // folder `dataPath`. The host keeps one for every month it has processed; its
 // existence alone marks the month as present for the employee lists.

@@ -1,6 +1,7 @@
 #include "core/error_trap.h"
 
 #include "core/context.h"
+#include "core/run_watch.h"
 
 #include "platform/ui/user_interface.h"
 
@@ -17,10 +18,16 @@ std::string trappedErrorText(const vb::VbError& error, const TrapSite& site, int
     return text;
 }
 
+void showTrappedFailure(const std::exception& error, const std::string& text, int style,
+                        const std::string& title) {
+    if (noteRunFailure(error, text)) return;
+    ui::FailureMsgBox(text, style, title);
+}
+
 void showTrappedError(const std::exception& error, const TrapSite& site, int line) {
-    ui::FailureMsgBox(trappedErrorText(vb::toVbError(error), site, line),
-                      ui::vbOKOnly + (site.critical ? ui::vbCritical : 0),
-                      site.applicationTitle ? std::string(kApplicationTitle) : std::string());
+    showTrappedFailure(error, trappedErrorText(vb::toVbError(error), site, line),
+                       ui::vbOKOnly + (site.critical ? ui::vbCritical : 0),
+                       site.applicationTitle ? std::string(kApplicationTitle) : std::string());
 }
 
 bool retryStatement(const std::function<void()>& statement, const TrapSite& site, int line) {
@@ -30,6 +37,7 @@ bool retryStatement(const std::function<void()>& statement, const TrapSite& site
             return true;
         } catch (const std::exception& e) {
             showTrappedError(e, site, line);
+            if (runWatched()) return false;
         }
     }
     return false;

@@ -29,8 +29,16 @@ struct TrapSite {
 // The message text of the convention.
 std::string trappedErrorText(const vb::VbError& error, const TrapSite& site, int line);
 
-// Shows the message: OK only, the site's icon and title.
+// Shows the message: OK only, the site's icon and title. Inside a watched
+// run (core/run_watch.h) the error is noted for the run instead, which then
+// fails and tells it with the run's other failures.
 void showTrappedError(const std::exception& error, const TrapSite& site, int line);
+
+// Tells a failure a routine traps in words of its own (`text`: the error's
+// description, say) in a message box of `style` and `title` (empty: the
+// component's default), or inside a watched run notes it for the run.
+void showTrappedFailure(const std::exception& error, const std::string& text, int style,
+                        const std::string& title = "");
 
 // How many times in all a routine runs a failing statement before it gives up.
 inline constexpr int kStatementAttempts = 3;
@@ -38,7 +46,9 @@ inline constexpr int kStatementAttempts = 3;
 // Runs `statement`; when it fails, shows the trapped-error message and, once
 // the user has confirmed it, runs the statement again, at most
 // kStatementAttempts times in all. True when a run succeeded, false when every
-// attempt failed (the routine then returns its default).
+// attempt failed (the routine then returns its default). Inside a watched
+// run the first failure is noted for the run and the statement is not run
+// again: nobody confirms, and the run fails whatever a second attempt gives.
 bool retryStatement(const std::function<void()>& statement, const TrapSite& site, int line);
 
 }  // namespace tds

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/context.h"
+#include "core/run_watch.h"
 #include "platform/db/database.h"
 #include "platform/db/jet_sql.h"
 #include "platform/db/key_pages.h"
@@ -172,9 +173,10 @@ long countOf(db::Database& database, const std::string& sql) {
 // analyses its employees (with theirs), and only then writes each row once,
 // with its final months, in the order the rows were first met. A row the
 // Temp DB refuses ends that: the pass's rows are taken back and written again
-// as the payroll was met, month by month, each row when it is first met, so
-// that the refusal shows where it happened and skips the rest of its month,
-// in this pass and the passes still to come.
+// as the payroll was met, each row inserted when it is first met and then
+// given its months, so that every refusal is noted for the run (core/
+// run_watch.h) with the employee and the month it happened in. The build
+// goes on past a refusal, so that every employee refused is named.
 class MasterBuild {
   public:
     MasterBuild(const ProjectionProgress& progress, const MonthRange& range,
@@ -205,8 +207,9 @@ class MasterBuild {
         }
     }
 
-    // The rows the Temp DB refused, once each, in the order met.
-    const std::vector<RefusedMasterRow>& refusals() const { return refusals_; }
+    // Whether the payroll months were read for every employee of them: the
+    // host's filter left nobody out.
+    bool everyEmployee() const { return filter_.empty(); }
 
     void run() {
         // 4. The reimbursement heads, and which payroll columns of each head
@@ -234,7 +237,7 @@ class MasterBuild {
             try {
                 for (long month : months_) {
                     if (stop_) break;
-                    if (!refusedMonths_.count(month)) readMonth(month, *range);
+                    readMonth(month, *range);
                 }
                 analyse(*range);
             } catch (...) {
@@ -443,18 +446,16 @@ class MasterBuild {
     }
 
     // The pass's rows from what it read and analysed. With `insertWhenMet`
-    // each row is written as it is first met (a refused one shows the repair
-    // message and ends its month); otherwise nothing is written here.
+    // each row is written as it is first met (a refused one is noted for the
+    // run and met again in the next month); otherwise nothing is written here.
     void buildRows(db::Statement* insertWhenMet) {
         pass_.rows.clear();
         pass_.rowOf.clear();
         for (const MonthRead& read : pass_.reads) {
-            if (refusedMonths_.count(read.month)) continue;
             const int mm = static_cast<int>(read.month % 100);
             for (const EmployeeMonth& e : read.employees) {
                 std::vector<int>& rows = pass_.rowOf[key(e.empId)];
                 rows.resize(used_.size(), -1);
-                bool refused = false;
                 for (size_t i = 0; i < e.amounts.size(); ++i) {
                     const TdsHeadEntry* entry = used_[i];
                     const double amount = e.amounts[i], billed = e.billed[i];
@@ -466,16 +467,8 @@ class MasterBuild {
                         row.fromMonth = row.toMonth = mm;
                         row.masterValue = amount;
                         row.months[mm] = {amount, billed};
-                        if (insertWhenMet) {
-                            if (auto why = insertFirst(*insertWhenMet, row, mm)) {
-                                refusals_.push_back({e.empId, read.month, std::move(*why)});
-                                // The rest of this month is skipped, in this
-                                // pass and in those still to come.
-                                refusedMonths_.insert(read.month);
-                                refused = true;
-                                break;
-                            }
-                        }
+                        if (insertWhenMet && !insertFirst(*insertWhenMet, row, read.month))
+                            continue;
                         at = static_cast<int>(pass_.rows.size());
                         pass_.rows.push_back(std::move(row));
                     } else {
@@ -485,7 +478,6 @@ class MasterBuild {
                         if (e.regularRun) row.toMonth = mm;
                     }
                 }
-                if (refused) break;
             }
         }
         // The analysis, on the rows there are.
@@ -516,15 +508,58 @@ class MasterBuild {
         }
     }
 
-    // Inserts a row as first met; when the Temp DB refuses it, its reason.
-    std::optional<std::string> insertFirst(db::Statement& insert, const Row& row, int mm) {
+    // Inserts a row as first met, in the payroll month `month` (YYYYMM);
+    // false when the Temp DB refused it, which is noted for the run.
+    bool insertFirst(db::Statement& insert, const Row& row, long month) {
+        const RunPlace place(row.empId, month);
         try {
-            if (insert.Run(rowValues(row, mm)) > 0) return std::nullopt;
-            return "the Temp DB added no row (a trigger of its own set the row aside)";
+            if (insert.Run(rowValues(row, static_cast<int>(month % 100))) > 0) return true;
+            noteRunRefusal(temp_.Name(), "ProjectionMaster",
+                           "the Temp DB added no row (a trigger of its own set the row aside)");
         } catch (const vb::VbError& e) {
-            // A write the disk refused is no refused row.
+            // A write the disk refused is no refused row: the run ends.
             temp_.CheckTransaction();
-            return e.description();
+            noteRunFailure(e);
+        }
+        return false;
+    }
+
+    // The payroll month (YYYYMM) of the calendar month `mm` in the build.
+    long payrollMonth(int mm) const {
+        for (long month : months_)
+            if (month % 100 == mm) return month;
+        return 0;
+    }
+
+    // Gives a row met again its months and values; where the Temp DB
+    // refuses that, each month is given alone, so that the refusal is noted
+    // with the months it concerns.
+    void giveMonths(db::Statement& update, const Row& row) {
+        std::vector<db::Param> values = rowValues(row);
+        values.emplace_back(row.empId);
+        values.emplace_back(row.entry->headCode);
+        try {
+            update.Run(values);
+            return;
+        } catch (const vb::VbError& e) {
+            temp_.CheckTransaction();
+            bool named = false;
+            for (const auto& [mm, amounts] : row.months) {
+                const RunPlace place(row.empId, payrollMonth(mm));
+                try {
+                    temp_.Execute("UPDATE ProjectionMaster SET [" + std::to_string(mm) +
+                                      "] = ?, [" + std::to_string(mm) +
+                                      "E] = ? WHERE EmpId = ? AND TblName = ?",
+                                  amounts.first, amounts.second, row.empId, row.entry->headCode);
+                } catch (const vb::VbError& refused) {
+                    temp_.CheckTransaction();
+                    named = noteRunFailure(refused);
+                }
+            }
+            if (!named) {
+                const RunPlace place(row.empId);
+                noteRunFailure(e);
+            }
         }
     }
 
@@ -607,12 +642,7 @@ class MasterBuild {
                     return set;
                 }() +
                 " WHERE EmpId = ? AND TblName = ?");
-        for (const Row& row : pass_.rows) {
-            std::vector<db::Param> values = rowValues(row);
-            values.emplace_back(row.empId);
-            values.emplace_back(row.entry->headCode);
-            update.Run(values);
-        }
+        for (const Row& row : pass_.rows) giveMonths(update, row);
     }
 
     // The host's filter as the payroll months are read with it. A list of
@@ -654,8 +684,6 @@ class MasterBuild {
     std::vector<std::vector<std::string>> billedHeads_;  // per used head
     std::set<std::string> reimbursementHeads_;
     std::map<long, long> monthCount_, monthPosition_;  // employees of a month, read so far
-    std::set<long> refusedMonths_;
-    std::vector<RefusedMasterRow> refusals_;
     long analysisCount_ = -1;
     long analysed_ = 0;
     bool stop_ = false;
@@ -669,7 +697,7 @@ std::string FilterForTable(const std::string& filter, const std::string& table) 
     return db::replaceJetColumn(filter, "EmpId", table + ".Empid");
 }
 
-std::vector<RefusedMasterRow> PrepareProjectionMaster(const ProjectionProgress& progress) {
+bool PrepareProjectionMaster(const ProjectionProgress& progress) {
     Context& ctx = context();
     db::Database& temp = handedDatabase(HostDatabase::Temp);
     db::Database& company = handedDatabase(HostDatabase::Company);
@@ -707,7 +735,7 @@ std::vector<RefusedMasterRow> PrepareProjectionMaster(const ProjectionProgress& 
 
     // 7. Done.
     ReportProgress(progress, "");
-    return build.refusals();
+    return build.everyEmployee();
 }
 
 void ShiftProjectionMasterMarchToFeb() {

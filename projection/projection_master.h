@@ -28,31 +28,26 @@ namespace tds {
 inline constexpr const char* kProjectionMasterRepairMessage =
     "TDS Parameters are not working correctly. You must repair Temp DB and then continue again.";
 
-// A ProjectionMaster row the Temp DB refused: the employee's, first met in
-// the payroll month `month` (YYYYMM), and the database's own reason.
-struct RefusedMasterRow {
-    std::string empId;
-    long month = 0;
-    std::string reason;
-};
-
 // Rebuilds ProjectionMaster for the employees of PassedEmpsFilter from the
 // payroll months of the financial year (March to February with the
 // March-to-February setting), handing its captions to `progress`.
 //
 // ProjectionCancelled is tested after every head entry and every employee of
 // a month (no further payroll is read once it is set) and after every
-// employee of the analysing pass. A row the Temp DB refuses skips the rest
-// of that month (the build goes on with the next month) and is returned,
-// each refusal once, in the order met: the caller, which holds the build's
-// transaction, says so (the master is then short of those months). Any other
-// failure (a month whose tables are missing, a payroll column the month
-// lacks, a year whose settings map no payroll head) raises vb::VbError; the
-// rows written until then stay.
+// employee of the analysing pass. A row the Temp DB refuses is noted for the
+// run that watches the build (core/run_watch.h), with the employee and the
+// payroll month, and the build goes on, so that every employee refused is
+// named; the run then keeps nothing of the build. Any other failure (a month
+// whose tables are missing, a payroll column the month lacks, a year whose
+// settings map no payroll head) raises vb::VbError; the rows written until
+// then stay.
 //
 // An employee who retired before the year began gets TillMonth 0 and a
 // MasterValue of 0 for every head: nothing of his is projected.
-std::vector<RefusedMasterRow> PrepareProjectionMaster(const ProjectionProgress& progress);
+//
+// True when the payroll months were read for every employee of them (the
+// host's filter left nobody out), so that the master holds everyone.
+bool PrepareProjectionMaster(const ProjectionProgress& progress);
 
 // With the March-to-February setting the master is built from the payroll of
 // March to February; this moves every month family (the amounts and the

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/progress.h"
+#include "core/run_watch.h"
 #include "platform/ui/controls.h"
 #include "platform/vb/numeric.h"
 #include "projection/projection_fixture_test.h"
@@ -269,7 +270,9 @@ TEST_F(ProjectionMasterTest, CancelStopsReadingThePayroll) {
     EXPECT_EQ(label.Caption(), "");
 }
 
-TEST_F(ProjectionMasterTest, ARefusedRowSkipsTheRestOfItsMonthAndIsReturnedWithItsReason) {
+// A refused row is noted for the run that watches the build, with its
+// employee and month, and the build goes on with the employees after him.
+TEST_F(ProjectionMasterTest, ARefusedRowIsNotedWithWhoWhenAndWhyAndTheBuildGoesOn) {
     fourMonths();
     const struct {
         const char* raise;
@@ -282,22 +285,37 @@ TEST_F(ProjectionMasterTest, ARefusedRowSkipsTheRestOfItsMonthAndIsReturnedWithI
         SCOPED_TRACE(c.raise);
         dbs.temp->ExecuteScript(std::string("DROP TRIGGER IF EXISTS refuse; CREATE TRIGGER refuse "
                                             "BEFORE INSERT ON ProjectionMaster WHEN NEW.EmpId = "
-                                            "'E3' BEGIN SELECT ") +
+                                            "'E2' BEGIN SELECT ") +
                                 c.raise + "; END;");
-        const std::vector<RefusedMasterRow> refused = PrepareProjectionMaster(LabelProgress(label));
-        // June: E1 and E2 come before E3 and are kept; July: E2 is kept and E3
-        // is refused again. Nothing is shown: the caller says so.
-        ASSERT_EQ(refused.size(), 2u);
-        for (size_t i = 0; i < refused.size(); ++i) {
-            EXPECT_EQ(refused[i].empId, "E3");
-            EXPECT_EQ(refused[i].month, 201506 + static_cast<long>(i));
-            EXPECT_EQ(refused[i].reason, c.reason);
-        }
+        const RunWatch watch;
+        PrepareProjectionMaster(LabelProgress(label));
+        // E2 is paid from April to July; nothing is shown: the run says so.
+        EXPECT_EQ(runFailureLines(watch.failures()),
+                  std::vector<std::string>{
+                      std::string("The Temp DB refused the ProjectionMaster rows of E2 for April "
+                                  "2015, May 2015, June 2015 and July 2015: ") +
+                      c.reason});
         EXPECT_TRUE(driver->msgBoxes().empty());
-        EXPECT_EQ(
-            master("EmpId, [6], [7]", "WHERE TblName = 'T2-1-1' AND EmpId IN ('E1','E2','E3')"),
-            "E1|10000|0;E2|20000|20000");
+        // Those after him in each month are written.
+        EXPECT_EQ(master("DISTINCT EmpId"), "E1;E3;E4;E5");
     }
+}
+
+// A month refused by an update (a later month of an employee met earlier)
+// is named with its month, for every employee it refuses.
+TEST_F(ProjectionMasterTest, ALaterMonthRefusedByAnUpdateIsNamedWithItsMonth) {
+    fourMonths();
+    dbs.temp->ExecuteScript(
+        "CREATE TRIGGER refuseIn BEFORE INSERT ON ProjectionMaster WHEN NEW.EmpId IN ('E2', "
+        "'E3') AND NEW.[7] IS NOT NULL BEGIN SELECT RAISE(ABORT, 'no July'); END;"
+        "CREATE TRIGGER refuseUp BEFORE UPDATE ON ProjectionMaster WHEN NEW.EmpId IN ('E2', "
+        "'E3') AND NEW.[7] IS NOT NULL BEGIN SELECT RAISE(ABORT, 'no July'); END;");
+    const RunWatch watch;
+    PrepareProjectionMaster(LabelProgress(label));
+    EXPECT_EQ(runFailureLines(watch.failures()),
+              std::vector<std::string>{"The Temp DB refused the ProjectionMaster rows of E2 and "
+                                       "E3 for July 2015: One or more values are prohibited (no "
+                                       "July)."});
 }
 
 TEST_F(ProjectionMasterTest, AMonthWithoutItsTablesFailsAndKeepsEarlierRows) {

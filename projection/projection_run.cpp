@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/context.h"
+#include "core/run_watch.h"
 #include "core/settings_file.h"
 #include "core/value_helpers.h"
 #include "platform/db/database.h"
@@ -24,6 +25,7 @@
 #include "projection/projection_master.h"
 #include "projection/projection_sheet.h"
 #include "projection/result_months.h"
+#include "projection/run_host_tables.h"
 #include "projection/run_tables.h"
 
 namespace tds {
@@ -64,31 +66,30 @@ bool customisedTaxRate(const std::string& empId) {
 }
 
 // The Temp DB's header carries this while a run's results there are not yet
-// matched by the company database's commit; 0 otherwise.
+// matched by the company database's commit, and after that until a run makes
+// every employee's tax information again; 0 otherwise.
 constexpr int kUnfinishedRunMark = 1;
 
-// Said after the error that stopped a run between its two commits.
+// Said after the failure that stopped a run between its two commits.
 constexpr const char* kUnfinishedRunNote =
     "; the Temp DB keeps this run's results, marked as an unfinished run until the projection "
-    "is run again";
+    "is run again for every employee.";
 
-// The error that stopped a run between its commits, with the note: the
-// error's own closing full stop goes, the sentence goes on.
-vb::VbError withUnfinishedRunNote(const vb::VbError& e) {
-    std::string text = e.description();
+// A database's reason, its closing full stop left off: the sentence goes on.
+std::string withoutClosingStop(std::string text) {
     while (!text.empty() && text.back() == '.') text.pop_back();
-    return vb::VbError(e.number(), text + kUnfinishedRunNote);
+    return text;
 }
 
 void markRun(db::Database& temp, int mark) {
     temp.ExecuteScript("PRAGMA user_version = " + std::to_string(mark));
 }
 
-// How a run inside its transactions ended: through or cancelled (what it
-// wrote is kept), or stopped with the reason why nothing of it may be kept.
-struct RunEnd {
+// How a step of a run ended: through or cancelled, or with the reason why
+// nothing of the run may be kept (the failures noted for the run say theirs).
+struct StepEnd {
     bool completed = false;
-    std::string notSaved;  // the message; empty when the run's work is kept
+    std::string notSaved;
 };
 
 // "2015-16" for the assessment year 20162017.
@@ -97,50 +98,47 @@ std::string financialYearText(const std::string& assessmentYear) {
            assessmentYear.substr(2, 2);
 }
 
-std::string monthName(long yyyymm) {
-    return vb::Format(vb::Variant(vb::DateSerial(static_cast<int>(yyyymm / 100),
-                                                 static_cast<int>(yyyymm % 100), 1)),
-                      "mmmm yyyy");
+// What a run that failed says: every failure, who, when and why, then that
+// nothing was kept.
+std::string failedRunMessage(const RunWatch& watch) {
+    std::string text = watch.refused("ProjectionMaster")
+                           ? std::string(kProjectionMasterRepairMessage) + "\n"
+                           : std::string();
+    for (const std::string& line : runFailureLines(watch.failures())) text += line + "\n";
+    return text + kRunNotSavedText;
 }
 
-// The refused rows, one line for each employee and reason with the months
-// of his rows refused for it.
-std::string refusedRowsMessage(const std::vector<RefusedMasterRow>& refused) {
-    std::vector<std::pair<const RefusedMasterRow*, std::vector<long>>> lines;
-    for (const RefusedMasterRow& row : refused) {
-        auto same = std::find_if(lines.begin(), lines.end(), [&](const auto& line) {
-            return line.first->empId == row.empId && line.first->reason == row.reason;
-        });
-        if (same == lines.end())
-            lines.push_back({&row, {row.month}});
-        else
-            same->second.push_back(row.month);
+// Projects one employee; a failure of his is noted for the run, which goes
+// on with the next employee, so that every employee who fails is named.
+void projectEmployee(const std::string& empId, const ProjectionOptions& options) {
+    const RunPlace place(empId);
+    try {
+        EmployeeProjection e;
+        e.EmpId = empId;
+        e.DeclaredInvestments = options.declaredInvestments;
+        e.ReimbursementByActualBills = options.reimbursementLimit;
+        e.PreviousEmployer = options.previousEmployerIncome;
+        e.ProjectedCoverage = options.projectedCoverage;
+        e.CustomisedTaxRate = customisedTaxRate(empId);
+        ProcessEmployeeProjection(e, ProjectionSteps(), /*noRowsYet=*/true);
+    } catch (const std::exception& error) {
+        noteRunFailure(error);
     }
-    std::string text = kProjectionMasterRepairMessage;
-    for (const auto& [row, months] : lines) {
-        std::string list;
-        for (size_t i = 0; i < months.size(); ++i)
-            list += (i == 0 ? "" : i + 1 == months.size() ? " and " : ", ") + monthName(months[i]);
-        text += "\nThe Temp DB refused the ProjectionMaster " +
-                std::string(months.size() == 1 ? "row" : "rows") + " of " + row->empId + " for " +
-                list + ": " + row->reason;
-    }
-    return text + "\n" + kRunNotSavedText;
 }
 
-RunEnd runInTransaction(db::Database& temp, const ProjectionOptions& options,
-                        const ProjectionProgress& progress) {
+StepEnd runStep(db::Database& temp, const ProjectionOptions& options,
+                const ProjectionProgress& progress, const RunWatch& watch, bool& everyEmployee) {
     Context& ctx = context();
     for (const char* table :
          {"NewProjection1", "ProjDetail", "ProjectionReport", "tblTemp_ProjectionNotes"})
         temp.Execute(std::string("DELETE * FROM ") + table);
     if (options.emptyOnSpotSnapshot) temp.Execute("DELETE * FROM tbl_OnSpotTDS");
 
-    // The build goes on past a refused row to the months after it, so that
-    // every refusal is named; a master short of those months projects
-    // nobody rightly, so the run ends after the build.
-    const std::vector<RefusedMasterRow> refused = PrepareProjectionMaster(progress);
-    if (!refused.empty()) return {false, refusedRowsMessage(refused)};
+    // The build goes on past a refused row, so that every refusal is named;
+    // a master short of those rows projects nobody rightly, so the run ends
+    // after the build.
+    everyEmployee = PrepareProjectionMaster(progress);
+    if (watch.failed()) return {};
     if (ctx.TdsMarchToFebSetting) ShiftProjectionMasterMarchToFeb();
     if (options.onSpotFlag && options.onSpotMode == 1) clearOnSpotHeadsOfLastMonth(temp);
     if (ctx.ProjectionCancelled) return {};
@@ -165,8 +163,7 @@ RunEnd runInTransaction(db::Database& temp, const ProjectionOptions& options,
     // rows read at once and handed to the steps from memory. The result
     // tables were emptied above: nobody has rows there yet.
     // A sheet table without the month columns takes its lines without them,
-    // and the months are set after the employees, each employee's refusal
-    // reported then.
+    // and the months are set after the employees.
     const std::vector<std::string> sheetColumns = temp.TableDefs().Fields("NewProjection1");
     auto hasColumn = [&](const char* name) {
         return std::any_of(sheetColumns.begin(), sheetColumns.end(),
@@ -187,16 +184,8 @@ RunEnd runInTransaction(db::Database& temp, const ProjectionOptions& options,
             static const std::vector<MasterRow> none;
             const std::vector<MasterRow>* rows = master.rowsOf(empId);
             MasterRowsInMemory held(empId, rows ? *rows : none);
-            EmployeeProjection e;
-            e.EmpId = empId;
-            e.DeclaredInvestments = options.declaredInvestments;
-            e.ReimbursementByActualBills = options.reimbursementLimit;
-            e.PreviousEmployer = options.previousEmployerIncome;
-            e.ProjectedCoverage = options.projectedCoverage;
-            e.CustomisedTaxRate = customisedTaxRate(empId);
-            ProcessEmployeeProjection(e, ProjectionSteps(), /*noRowsYet=*/true);
-            // A write the disk refused has rolled the run back: it ends here,
-            // even when a step reported the failure and went on.
+            projectEmployee(empId, options);
+            // A write the disk refused has rolled the run back: it ends here.
             temp.CheckTransaction();
             context().CompanyDatabase->CheckTransaction();
             ui::DoEvents();
@@ -209,6 +198,9 @@ RunEnd runInTransaction(db::Database& temp, const ProjectionOptions& options,
             }
         }
     }
+    // An employee who failed makes the whole run fail: the steps that finish
+    // the results are for a run that is kept.
+    if (watch.failed()) return {};
 
     // Each sheet line got its employee's actual and projected months as it
     // was written, where the table has them.
@@ -227,6 +219,11 @@ RunEnd runInTransaction(db::Database& temp, const ProjectionOptions& options,
 }  // namespace
 
 bool RunTaxProjection(const ProjectionOptions& options, const ProjectionProgress& progress) {
+    return RunTaxProjectionSteps({options}, progress);
+}
+
+bool RunTaxProjectionSteps(const std::vector<ProjectionOptions>& steps,
+                           const ProjectionProgress& progress) {
     Context& ctx = context();
     ctx.ProjectionCancelled = false;
     db::Database& temp = handedDatabase(HostDatabase::Temp);
@@ -239,13 +236,16 @@ bool RunTaxProjection(const ProjectionOptions& options, const ProjectionProgress
                           "The financial year is not set: the payroll program calls "
                           "TDSMain::SetFinancialYear after AssignAssessmentYear, before it asks "
                           "for a projection (share/doc/kestrum/host.md, step 5).");
+    const std::string title =
+        ctx.ApplicationTitle.empty() ? std::string(kApplicationTitle) : ctx.ApplicationTitle;
     // The run is one transaction in each database it writes: the results in
     // the Temp DB and the employees' tax information rows in the company
-    // database. A run that fails leaves both as they were before it, the
-    // previous results included; a run that ends, or that the user cancels,
-    // keeps what it wrote. Both write locks are taken before any work, so a
-    // database another program is writing ends the run before it starts. The
-    // TDS database is only read: one snapshot serves the whole run.
+    // database. Whatever fails in it (core/run_watch.h) leaves both as they
+    // were before it, the previous results included; a run that ends, or
+    // that the user cancels, keeps what it wrote. Both write locks are taken
+    // before any work, so a database another program is writing ends the run
+    // before it starts. The TDS database is only read: one snapshot serves
+    // the whole run.
     const int tempLevel = temp.TransactionLevel();
     const int companyLevel = company.TransactionLevel();
     const int tdsLevel = tds.TransactionLevel();
@@ -255,31 +255,45 @@ bool RunTaxProjection(const ProjectionOptions& options, const ProjectionProgress
             try {
                 if (database->TransactionLevel() > level) database->Rollback();
             } catch (...) {
-                // The error that ended the run is the one to report.
+                // The failure that ended the run is the one to report.
             }
         }
     };
-    RunEnd end;
+    RunWatch watch;
+    StepEnd end;
+    bool unfinishedBefore = false;
+    bool everyEmployee = false;
     try {
-        temp.BeginWriteTrans();
-        company.BeginWriteTrans();
-        tds.BeginReadTrans();
-        // Committed with the results: they stand as unfinished until the
-        // company database has its share of them.
-        markRun(temp, kUnfinishedRunMark);
-        end = runInTransaction(temp, options, progress);
-        if (end.notSaved.empty()) temp.CommitTrans();
-    } catch (...) {
-        rollBack();
-        throw;
+        unfinishedBefore = projectionRunUnfinished(temp);
+        // The host's tables the run needs are there before it writes anything.
+        CheckHostTablesOfRun({.onSpotTable = std::any_of(steps.begin(), steps.end(),
+                                                         [](const ProjectionOptions& o) {
+                                                             return o.onSpotFlag ||
+                                                                    o.emptyOnSpotSnapshot;
+                                                         }),
+                              .marchToFeb = ctx.TdsMarchToFebSetting});
+        if (!watch.failed()) {
+            temp.BeginWriteTrans();
+            company.BeginWriteTrans();
+            tds.BeginReadTrans();
+            // Committed with the results: they stand as unfinished until the
+            // company database has its share of them.
+            markRun(temp, kUnfinishedRunMark);
+            for (const ProjectionOptions& step : steps) {
+                end = runStep(temp, step, progress, watch, everyEmployee);
+                if (!end.completed || watch.failed()) break;
+            }
+            if (end.notSaved.empty() && !watch.failed()) temp.CommitTrans();
+        }
+    } catch (const std::exception& error) {
+        noteRunFailure(error);
     }
+    if (watch.failed() && end.notSaved.empty()) end.notSaved = failedRunMessage(watch);
     if (!end.notSaved.empty()) {
-        // As a run that fails: every table as the last run that went
-        // through left it. The person is told once the databases are free.
+        // Every table as the last run that went through left it. The person
+        // is told once the databases are free.
         rollBack();
-        ui::FailureMsgBox(
-            end.notSaved, ui::vbCritical + ui::vbOKOnly,
-            ctx.ApplicationTitle.empty() ? std::string(kApplicationTitle) : ctx.ApplicationTitle);
+        ui::FailureMsgBox(end.notSaved, ui::vbCritical + ui::vbOKOnly, title);
         return false;
     }
     // The larger commit goes first, so the one that may still fail after it
@@ -288,21 +302,30 @@ bool RunTaxProjection(const ProjectionOptions& options, const ProjectionProgress
     try {
         company.CommitTrans();
         tds.CommitTrans();
-    } catch (const vb::VbError& e) {
+    } catch (const std::exception& error) {
         rollBack();
-        throw withUnfinishedRunNote(e);
-    } catch (...) {
-        rollBack();
-        throw;
+        ui::FailureMsgBox("The company database could not keep this run's tax information: " +
+                              withoutClosingStop(vb::toVbError(error).description()) +
+                              kUnfinishedRunNote,
+                          ui::vbCritical + ui::vbOKOnly, title);
+        return false;
     }
+    // The mark stays on a folder whose last run did not finish until a run
+    // makes every employee's tax information again.
+    const bool markRemains = unfinishedBefore && !(everyEmployee && end.completed);
     try {
         temp.BeginWriteTrans();
-        markRun(temp, 0);
+        markRun(temp, markRemains ? kUnfinishedRunMark : 0);
         temp.CommitTrans();
-    } catch (const vb::VbError& e) {
+    } catch (const std::exception& error) {
         if (temp.TransactionLevel() > tempLevel) temp.Rollback();
-        throw withUnfinishedRunNote(e);
+        ui::FailureMsgBox("The Temp DB could not record that this run went through: " +
+                              withoutClosingStop(vb::toVbError(error).description()) +
+                              kUnfinishedRunNote,
+                          ui::vbCritical + ui::vbOKOnly, title);
+        return false;
     }
+    if (markRemains) ui::MsgBox(kUnfinishedRunRemainsText, ui::vbExclamation, title);
     return end.completed;
 }
 

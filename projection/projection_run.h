@@ -2,6 +2,8 @@
 // The projection run: the one entry through which windows and the host have
 // the year's tax projected for the employees of PassedEmpsFilter. The run
 // draws nothing: it hands its progress captions to the caller's receiver.
+#include <vector>
+
 #include "projection/run_progress.h"
 
 namespace tds {
@@ -37,18 +39,23 @@ struct ProjectionOptions {
 
 // Runs the projection for the employees of PassedEmpsFilter, handing its
 // captions to `progress`. True when the run went through to its end, false
-// when ProjectionCancelled stopped it. Errors of its steps reach the caller;
-// a run that fails leaves the databases as they were before it, but for the
-// one moment below.
+// when ProjectionCancelled stopped it or when it failed.
 //
-// Two runs keep nothing either, and say why in one failure message
-// (critical icon, ApplicationTitle) ending with kRunNotSavedText, and return
-// false: a run whose ProjectionMaster rows the Temp DB refused (the message
-// names each employee, the months and the database's reason: the master is
-// short of those months, and the employees after him in each were not read),
-// and, with nobodyIsAFailure, a run whose non-empty employee filter matches
-// nobody of the year's payroll. The previous results, and the tax information rows the payroll
-// deducts from, stay those of the last run that went through.
+// A run is whole or keeps nothing. Whatever fails inside it (core/
+// run_watch.h) — a row a database refused, in any table of the three and in
+// any step, an error a step traps and goes on from, an error raised to the
+// run, a table or column of the host's that is missing, which is checked
+// before the run writes anything — ends it with every table it writes as the
+// last run that went through left it (the results, the on-spot table and
+// the tblTdsInformation rows the payroll deducts from), and with one failure
+// message (critical icon, ApplicationTitle) that names each employee, the
+// payroll months, the table and its database and the database's reason,
+// ending with kRunNotSavedText. An employee's failure does not stop the run
+// at once: it goes on with the next employee so that every one is named. So
+// does, with nobodyIsAFailure, a run whose non-empty employee filter matches
+// nobody of the year's payroll. A run cancelled keeps what it wrote. Only a
+// database not handed over and a financial year not set raise, before the
+// run starts.
 //
 // A run writes two files, which cannot be committed as one: the results in
 // the Temp DB, then the employees' tblTdsInformation rows in the company
@@ -56,8 +63,17 @@ struct ProjectionOptions {
 // version in its header, which is the component's) from the run's own commit
 // until the company database has committed too. A run killed or refused by
 // the disk between the two commits leaves that mark beside results the
-// company database does not share; every run that goes through clears it.
+// company database does not share; the mark stays until a run makes every
+// employee's tax information again (an empty filter, or one that leaves
+// nobody of the payroll out), and a run for fewer says so (kUnfinishedRunRemainsText).
 bool RunTaxProjection(const ProjectionOptions& options, const ProjectionProgress& progress);
+
+// The steps of one run, each as RunTaxProjection runs it, the next only when
+// the one before went through: the on-spot deduction's two. Whatever fails
+// in any step keeps nothing of them all. True when the last step went
+// through to its end.
+bool RunTaxProjectionSteps(const std::vector<ProjectionOptions>& steps,
+                           const ProjectionProgress& progress);
 
 // Whether the Temp DB holds the results of a run that did not finish: its
 // figures and the company database's may disagree until a run goes through.
@@ -67,6 +83,14 @@ bool projectionRunUnfinished(db::Database& temp);
 inline constexpr const char* kRunNotSavedText =
     "Nothing of this projection run was saved: the projected figures and the tax information "
     "kept for the payroll are those of the last run that went through.";
+
+// What a run for fewer than every employee says of a folder whose last run
+// did not finish: the mark stays.
+inline constexpr const char* kUnfinishedRunRemainsText =
+    "The last projection run of every employee did not finish, and this run made the tax "
+    "information again only for the employees it projected: the projected figures and the tax "
+    "information kept for the payroll may still disagree for the others. Run the projection for "
+    "every employee.";
 
 // What a window or command says of such a folder, and the way out.
 inline constexpr const char* kUnfinishedProjectionText =

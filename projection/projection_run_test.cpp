@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 
 #include "core/context.h"
@@ -299,36 +300,130 @@ std::string everyTable(db::Database& db) {
     return all;
 }
 
-TEST_F(ProjectionRunTest, AFailedRunLeavesEveryTableAsItWasBeforeIt) {
+// One way a run can fail: what is done to which database, and the line the
+// run's message gives for it.
+struct RunFailureCase {
+    const char* what;
+    char database;  // 'T' the Temp DB, 'C' the company database, 'D' the TDS database
+    const char* sql;
+    const char* line;
+};
+
+class RunFailureTest : public ProjectionRunTest,
+                       public ::testing::WithParamInterface<RunFailureCase> {};
+
+// Whatever fails in a run, in any table of the three databases and in any
+// step, refused by INSERT or UPDATE or missing, the run keeps nothing: every
+// table as the last run that went through left it, the on-spot table too,
+// and one message names the employees, the months, the table with its
+// database and the reason.
+TEST_P(RunFailureTest, TheRunKeepsNothingAndNamesWhoWhenWhereAndWhy) {
+    const RunFailureCase& c = GetParam();
     for (const char* id : {"E1", "E2", "E3"}) add(withIncome(id, 300000));
     payroll();
     runForHost(true);
-    // A run now would change every result: the salary structures rise.
+    insertRow(*dbs.temp, "tbl_OnSpotTDS", {{"Empid", "E1"}, {"BalanceTax", 100.0}});
+    // A run that went through would change every result.
     dbs.temp->Execute("UPDATE SalaryStructureDefault SET Amount = Amount + 5000");
-    // Each failure, at a different point of the run, comes on top of the last.
-    const char* failures[] = {
-        // The host's table refuses the second employee's row.
-        ("CREATE TRIGGER refuse BEFORE UPDATE ON tblTdsInformation WHEN NEW.empid = 'E2' "
-         "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
-        // A month's pay details lack a payroll column of the settings.
-        "ALTER TABLE PayDetails201507 DROP COLUMN [101]",
-        // A processed month's pay details are missing.
-        "DROP TABLE PayDetails201506",
-    };
-    for (const char* failure : failures) {
-        SCOPED_TRACE(failure);
-        (std::string(failure).find("tblTdsInformation") != std::string::npos ? dbs.company
-                                                                             : dbs.temp)
-            ->ExecuteScript(failure);
-        const std::string temp = everyTable(*dbs.temp), company = everyTable(*dbs.company);
-        EXPECT_ANY_THROW(runForHost(true));
-        EXPECT_EQ(everyTable(*dbs.temp), temp);
-        EXPECT_EQ(everyTable(*dbs.company), company);
-        EXPECT_EQ(dbs.temp->TransactionLevel(), 0);
-        EXPECT_EQ(dbs.company->TransactionLevel(), 0);
-        dbs.company->ExecuteScript("DROP TRIGGER IF EXISTS refuse");
-    }
-    EXPECT_TRUE(driver->msgBoxes().empty());
+    (c.database == 'T'   ? dbs.temp
+     : c.database == 'C' ? dbs.company
+                         : dbs.tds)
+        ->ExecuteScript(c.sql);
+    const std::string temp = everyTable(*dbs.temp), company = everyTable(*dbs.company),
+                      tds = everyTable(*dbs.tds);
+    EXPECT_FALSE(RunTaxProjection({.declaredInvestments = true,
+                                   .projectedCoverage = true,
+                                   .previousEmployerIncome = true,
+                                   .emptyOnSpotSnapshot = true},
+                                  LabelProgress(*label)));
+    EXPECT_EQ(everyTable(*dbs.temp), temp);
+    EXPECT_EQ(everyTable(*dbs.company), company);
+    EXPECT_EQ(everyTable(*dbs.tds), tds);
+    for (auto* db : {dbs.temp.get(), dbs.company.get(), dbs.tds.get()})
+        EXPECT_EQ(db->TransactionLevel(), 0);
+    ASSERT_EQ(driver->msgBoxes().size(), 1u);
+    const auto& box = driver->msgBoxes().back();
+    EXPECT_TRUE(box.prompt.rfind(c.line, 0) == 0 ||
+                box.prompt.find(std::string("\n") + c.line) != std::string::npos)
+        << box.prompt;
+    EXPECT_EQ(box.prompt.substr(box.prompt.size() - std::string(kRunNotSavedText).size()),
+              kRunNotSavedText);
+    EXPECT_EQ(box.style, ui::vbCritical + ui::vbOKOnly);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryWay, RunFailureTest,
+    ::testing::Values(
+        RunFailureCase{
+            "a later month of the master", 'T',
+            "CREATE TRIGGER refuseIn BEFORE INSERT ON ProjectionMaster WHEN NEW.EmpId = "
+            "'E2' AND NEW.[8] IS NOT NULL BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+            "CREATE TRIGGER refuseUp BEFORE UPDATE ON ProjectionMaster WHEN NEW.EmpId "
+            "= 'E2' AND NEW.[8] IS NOT NULL BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+            "The Temp DB refused the ProjectionMaster rows of E2 for August 2015: One or "
+            "more values are prohibited (refused)."},
+        RunFailureCase{"two employees' detail rows", 'T',
+                       "CREATE TRIGGER refuse BEFORE INSERT ON ProjDetail WHEN NEW.Empid IN "
+                       "('E1', 'E3') BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+                       "The Temp DB refused the ProjDetail rows of E1 and E3: One or more values "
+                       "are prohibited (refused)."},
+        RunFailureCase{"a result row", 'T',
+                       "CREATE TRIGGER refuse BEFORE INSERT ON ProjectionReport WHEN NEW.EmpId = "
+                       "'E2' BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+                       "The Temp DB refused the ProjectionReport row of E2: One or more values are "
+                       "prohibited (refused)."},
+        RunFailureCase{"a sheet line", 'T',
+                       "CREATE TRIGGER refuse BEFORE INSERT ON NewProjection1 WHEN NEW.Empid = "
+                       "'E3' BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+                       "The Temp DB refused the NewProjection1 row of E3: One or more values are "
+                       "prohibited (refused)."},
+        RunFailureCase{"the payroll's tax information", 'C',
+                       "CREATE TRIGGER refuseIn BEFORE INSERT ON tblTdsInformation WHEN "
+                       "NEW.empid = 'E2' BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+                       "CREATE TRIGGER refuseUp BEFORE UPDATE ON tblTdsInformation WHEN "
+                       "NEW.empid = 'E2' BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+                       "The company database refused the tblTdsInformation row of E2: One or more "
+                       "values are prohibited (refused)."},
+        RunFailureCase{"a column the run writes", 'C',
+                       "ALTER TABLE tblTdsInformation DROP COLUMN GrossTotalInc",
+                       "The company database's table tblTdsInformation has no column "
+                       "GrossTotalInc, which the projection writes."},
+        RunFailureCase{"a table a look-up reads", 'D', "DROP TABLE ProjectionInformation20162017",
+                       "The TDS database has no table ProjectionInformation20162017, which the "
+                       "projection reads."},
+        RunFailureCase{"a processed month's pay details", 'T', "DROP TABLE PayDetails201506",
+                       "Reading the table PayDetails201506 of the Temp DB failed: Cannot find the "
+                       "input table or query 'PayDetails201506'"}),
+    [](const ::testing::TestParamInfo<RunFailureCase>& info) {
+        std::string name;
+        for (const char* p = info.param.what; *p; ++p)
+            if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+        return name;
+    });
+
+// The two on-spot steps are one run: the second refused keeps nothing of
+// the first, whose snapshot would stand in the on-spot table.
+TEST_F(ProjectionRunTest, OnSpotStepTwoRefusedKeepsNothingOfStepOne) {
+    onSpotBonusHead();
+    for (const char* id : {"E1", "E2"}) add(withIncome(id, 300000));
+    payroll();
+    dbs.temp->Execute("UPDATE PayDetails201509 SET [103] = 20000");
+    runForHost(true);
+    insertRow(*dbs.temp, "tbl_OnSpotTDS", {{"Empid", "E1"}, {"BalanceTax", 100.0}});
+    // Only step 2 writes the bonus of the last month into the detail rows.
+    dbs.temp->ExecuteScript(
+        "CREATE TRIGGER refuse BEFORE INSERT ON ProjDetail WHEN NEW.TblName = 'T2-1-3' AND "
+        "NEW.[9] > 0 BEGIN SELECT RAISE(ABORT, 'no bonus'); END;");
+    const std::string temp = everyTable(*dbs.temp), company = everyTable(*dbs.company);
+    EXPECT_FALSE(RunTaxProjectionSteps({onSpot(1), onSpot(2)}, LabelProgress(*label)));
+    EXPECT_EQ(everyTable(*dbs.temp), temp);
+    EXPECT_EQ(everyTable(*dbs.company), company);
+    ASSERT_EQ(driver->msgBoxes().size(), 1u);
+    EXPECT_NE(driver->msgBoxes()[0].prompt.find("The Temp DB refused the ProjDetail rows of E1 "
+                                                "and E2: One or more values are prohibited (no "
+                                                "bonus)."),
+              std::string::npos)
+        << driver->msgBoxes()[0].prompt;
 }
 
 // A run whose ProjectionMaster rows the Temp DB refuses keeps nothing: the
@@ -346,7 +441,7 @@ TEST_F(ProjectionRunTest, ARefusedMasterRowKeepsNothingAndNamesWhoWhenAndWhy) {
         const char* when;
         const char* refused;
     } cases[] = {
-        {"AND NEW.FromMonth = 4", "row of E2 for April 2015"},
+        {"AND NEW.FromMonth = 4", "rows of E2 for April 2015"},
         {"",
          "rows of E2 for April 2015, May 2015, June 2015, July 2015, August 2015 and "
          "September 2015"},

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/context.h"
+#include "core/error_trap.h"
 #include "platform/db/database.h"
 #include "platform/db/key_pages.h"
 #include "platform/ui/user_interface.h"
@@ -27,7 +28,7 @@ double number(const vb::Variant& v) {
 }
 
 void showDescription(const std::exception& error) {
-    ui::FailureMsgBox(vb::toVbError(error).description(), ui::vbOKOnly);
+    showTrappedFailure(error, vb::toVbError(error).description(), ui::vbOKOnly);
 }
 
 bool startsWith(const std::string& text, std::string_view prefix) {

@@ -92,7 +92,7 @@ FrmProjection::FrmProjection() : Form("FrmProjection") {
     LblProgress.Alignment(ui::vbCenter);
     layOut();
 
-    runProjection = RunTaxProjection;
+    runProjection = RunTaxProjectionSteps;
 
     onLoad = [this] { formLoad(); };
     // The reports of the windows opened from here print the date shown here.
@@ -286,17 +286,18 @@ bool FrmProjection::runTheProjection() {
     const ProjectionProgress progress = LabelProgress(lblCaption);
 
     if (optProjected.Value() && onSpot) {
+        // The two steps are one run: a failure in the second keeps nothing
+        // of the first, whose snapshot would stand in for the last run's.
         options.onSpotFlag = true;
         options.onSpotMode = 1;
-        if (!runProjection(options, progress)) return false;
-        options.previousEmployerIncome = chkPreviousEmployer.Value() != ui::vbUnchecked;
-        options.onSpotMode = 2;
-        return runProjection(options, progress);
+        ProjectionOptions second = options;
+        second.onSpotMode = 2;
+        return runProjection({options, second}, progress);
     }
     // An ordinary run starts from an empty on-spot table, emptied in the
     // run's own transaction: a run that keeps nothing keeps the table too.
     options.emptyOnSpotSnapshot = true;
-    return runProjection(options, progress);
+    return runProjection({options}, progress);
 }
 
 void FrmProjection::showResults() {

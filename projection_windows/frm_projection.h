@@ -17,6 +17,7 @@
 // its date of revision and the mail runs drive its strip through it.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
@@ -41,11 +42,11 @@ class FrmProjection : public ui::Form {
     // order of first appearance ('E001','E002'), computed at load.
     const std::string& paidEmployees() const { return paidEmployees_; }
 
-    // The projection run the window starts (the engine's RunTaxProjection,
-    // its captions in lblCaption); replaceable so that a test can watch the
-    // choices.
-    using ProjectionRun =
-        std::function<bool(const ProjectionOptions& options, const ProjectionProgress& progress)>;
+    // The projection run the window starts, its steps (the engine's
+    // RunTaxProjectionSteps, its captions in lblCaption); replaceable so that
+    // a test can watch the choices.
+    using ProjectionRun = std::function<bool(const std::vector<ProjectionOptions>& steps,
+                                             const ProjectionProgress& progress)>;
     ProjectionRun runProjection;
 
     ui::Label Label1{this, "Label1"};

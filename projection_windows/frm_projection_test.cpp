@@ -63,12 +63,16 @@ class ProjectionWindowTest : public WindowsTest {
     }
     // Replaces the engine's run by one that records its arguments.
     void recordRuns(FrmProjection& f, std::function<bool(int call)> outcome = nullptr) {
-        f.runProjection = [this, outcome](const ProjectionOptions& o, const ProjectionProgress&) {
+        f.runProjection = [this, outcome](const std::vector<ProjectionOptions>& steps,
+                                          const ProjectionProgress&) {
             context().ProjectionCancelled = false;  // as every run starts
-            calls.push_back({o.reimbursementLimit, o.declaredInvestments, o.projectedCoverage,
-                             o.previousEmployerIncome, o.onSpotFlag, o.onSpotMode,
-                             o.emptyOnSpotSnapshot});
-            return outcome ? outcome(static_cast<int>(calls.size())) : true;
+            for (const ProjectionOptions& o : steps) {
+                calls.push_back({o.reimbursementLimit, o.declaredInvestments, o.projectedCoverage,
+                                 o.previousEmployerIncome, o.onSpotFlag, o.onSpotMode,
+                                 o.emptyOnSpotSnapshot});
+                if (outcome && !outcome(static_cast<int>(calls.size()))) return false;
+            }
+            return true;
         };
     }
 
@@ -230,7 +234,8 @@ TEST_F(ProjectionWindowTest, OnlyCancelIsLiveWhileARunGoesWhateverItsEnd) {
         selectEmployees();
         inWindow([&](FrmProjection& f) {
             std::vector<std::string> liveDuringRun;
-            f.runProjection = [&](const ProjectionOptions&, const ProjectionProgress&) -> bool {
+            f.runProjection = [&](const std::vector<ProjectionOptions>&,
+                                  const ProjectionProgress&) -> bool {
                 for (ui::Control* c : f.controls())
                     if (c->Enabled() && c->focusable() && c->Visible())
                         liveDuringRun.push_back(c->Name());

@@ -22,6 +22,7 @@ Run by CTest as
 """
 import argparse
 import concurrent.futures
+import contextlib
 import json
 import os
 import pathlib
@@ -59,6 +60,15 @@ def run(args, cwd=None, env=None, check=True, timeout=900, **more):
         raise AssertionError(f"{' '.join(map(str, args))} ended with {result.returncode}:\n"
                              f"{result.stdout}{result.stderr}")
     return result
+
+
+def every_table(database):
+    """Every row of every table of `database`, table by table."""
+    with contextlib.closing(sqlite3.connect(database)) as connection:
+        names = [n for (n,) in connection.execute(
+            "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")]
+        return {n: connection.execute(f'SELECT * FROM "{n}" ORDER BY rowid').fetchall()
+                for n in names}
 
 
 def rows(database, sql):
@@ -665,8 +675,8 @@ class HostHearsWhy(unittest.TestCase):
         copy = ARGS.work / name
         shutil.copytree(self.demo, copy)
         if sql:
-            with sqlite3.connect(copy / "temp.db") as connection:
-                connection.execute(sql)
+            with contextlib.closing(sqlite3.connect(copy / "temp.db")) as connection:
+                connection.executescript(sql)
         return copy
 
     def steps(self, folder, *steps, **kwargs):
@@ -701,6 +711,30 @@ class HostHearsWhy(unittest.TestCase):
         now.append(rows(refused / "company.db", "SELECT * FROM tblTdsInformation"))
         self.assertEqual(now, kept)
         self.assertTrue(kept[0])
+
+        # Whatever the Temp DB refuses in the run, in any month and any table,
+        # the run keeps nothing of the three databases and names who, when,
+        # which table and why, once.
+        refusals = (
+            ("later-month", "ProjectionMaster", "NEW.EmpId = 'E0002' AND NEW.[8] IS NOT NULL",
+             "The Temp DB refused the ProjectionMaster rows of E0002 for August 2015: One or "
+             "more values are prohibited (refused)."),
+            ("notes", "tblTemp_ProjectionNotes", "NEW.Emp_fid = 'E0002'",
+             "The Temp DB refused the tblTemp_ProjectionNotes row of E0002: One or more values "
+             "are prohibited (refused)."))
+        for name, table, when, line in refusals:
+            with self.subTest(name):
+                folder = self.folder(f"refused-{name}", "".join(
+                    f"CREATE TRIGGER refuse{verb} BEFORE {verb} ON {table} WHEN {when} "
+                    "BEGIN SELECT RAISE(ABORT, 'refused'); END;" for verb in ("INSERT", "UPDATE")))
+                before = {db.name: every_table(db) for db in folder.glob("*.db")}
+                lines = self.steps(folder, "open", "handler", "project")
+                # The handler heard it once, and the call failed with it once.
+                for start in ("heard failure: ", "project failed -2147220991 (unseen): "):
+                    self.assertEqual(len([x for x in lines if x.startswith(start)]), 1, lines)
+                failed = next(i for i, x in enumerate(lines) if x.startswith("project failed"))
+                self.assertEqual("\n".join(lines[failed:]).count(line), 1, lines)
+                self.assertEqual({db.name: every_table(db) for db in folder.glob("*.db")}, before)
 
         mails = self.folder("mails")
         lines = self.steps(mails, "open", f"templates={templates}", "mail")

@@ -639,7 +639,7 @@ class Project(CliCase):
         self.assertIn("No employee of the employee filter (where EmpId in ( 'K004')) is in a "
                       "payroll month processed in the financial year 2015-16, so nobody was "
                       "projected.", result.stderr)
-        self.assertIn("the projection kept nothing of this run", result.stderr)
+        self.assertIn("the projection run failed", result.stderr)
         self.assertNotIn("Total", result.stdout)
         # Beside one who is projected, and one of a kind: "1 employee".
         result = self.tds(1, "project", folder, "--emp", "E0001", "K004")
@@ -944,26 +944,36 @@ class Failures(CliCase):
         self.assertEqual({db.name: table_rows(db) for db in every_database(folder)}, before)
 
     def test_the_components_messages_go_to_standard_error(self):
-        # Sheet lines the Temp DB cannot take: every employee's months fail.
+        # A sheet table without the columns the run writes its months into:
+        # the run names them before it writes anything, keeps nothing, and no
+        # table passes off the last run's figures as its own.
         folder = fresh_copy(self.good, "messages")
         drop_columns(folder / "temp.db", "NewProjection1", {"ProjectedMonth", "ActualMonth"})
+        before = {db.name: table_rows(db) for db in every_database(folder)}
         result = self.tds(1, "project", folder, "--csv")
-        lines = result.stdout.splitlines()
-        self.assertEqual(lines[0], ",".join(PROJECTION_COLUMNS))
-        self.assertEqual(len(lines), 6)  # the figures alone
-        for row in lines[1:]:
-            for amount in row.split(",")[2:]:
-                float(amount)
+        self.assertEqual(result.stdout, "")
         errors = result.stderr.splitlines()
         self.assertTrue(all(e.startswith(PREFIX) for e in errors), errors)
-        self.assertTrue(any("Too few parameters" in e for e in errors), errors)
-        self.assertIn("the projection reported", errors[-1])
+        for column in ("ProjectedMonth", "ActualMonth"):
+            self.assertTrue(any(f"The Temp DB's table NewProjection1 has no column {column}, "
+                                "which the projection writes." in e for e in errors), errors)
+        self.assertIn("Nothing of this projection run was saved", result.stderr)
+        self.assertIn("the projection run failed", errors[-1])
+        self.assertEqual({db.name: table_rows(db) for db in every_database(folder)}, before)
 
     def test_a_run_left_unfinished_is_named_and_made_again(self):
         # The Temp DB marked as a run stopped between its two commits leaves it.
         folder = fresh_copy(self.good, "unfinished")
         with contextlib.closing(sqlite3.connect(folder / "temp.db")) as temp:
             temp.execute("PRAGMA user_version = 1")
+        # A run for one employee makes only his tax information again: the
+        # mark stays, and the run says so.
+        err = self.tds(0, "project", folder, "--csv", "--emp", "E0001").stderr
+        self.assertIn("this run makes it again only for the employees asked for", err)
+        self.assertIn("this run made the tax information again only for the employees it "
+                      "projected", err)
+        with contextlib.closing(sqlite3.connect(folder / "temp.db")) as temp:
+            self.assertEqual(temp.execute("PRAGMA user_version").fetchone()[0], 1)
         err = self.tds(0, "project", folder, "--csv").stderr
         self.assertIn(f"note: the folder '{folder}' holds a projection run that did not finish "
                       "(its projected figures and the tax information kept for the payroll may "

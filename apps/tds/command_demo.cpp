@@ -88,7 +88,7 @@ void showDemo(const app::HostFiles& files, int employees, int monthCount) {
                "owes there the tax on the difference.\n";
     std::cout << "'tds project " << files.folder << "' runs the projection on them again;\n"
               << "'tds gui " << files.folder << "' opens the payroll program's window on them.\n";
-    host.failOnProblems();
+    host.failIfTheRunFailed();
 }
 
 void runDemo(const Arguments& arguments) {

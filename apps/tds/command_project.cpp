@@ -125,14 +125,15 @@ void runProject(const Arguments& arguments) {
         host.tdsMain->ShowTDSAdjustment();
         if (projectionRunUnfinished(*dbs.temp))
             std::cerr << kPrefix << "note: " << unfinishedRunNote(check.files.folder)
-                      << "; this run makes it again\n";
+                      << (ids.empty() ? "; this run makes it again"
+                                      : "; this run makes it again only for the employees asked "
+                                        "for")
+                      << "\n";
         host.project();
         // The folder holds the last sound run's figures, which this run's
         // table would pass off as its own.
-        if (host.keptNothing)
-            throw Failure{"the projection kept nothing of this run (the message above says why)"};
+        host.failIfTheRunFailed();
         printProjection(*dbs.company, *dbs.temp, csv);
-        host.failOnProblems();
         if (const auto leftOut =
                 employeesLeftOut(*dbs.company, *dbs.temp, check.assessmentYear, ids);
             !leftOut.empty()) {

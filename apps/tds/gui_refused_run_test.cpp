@@ -33,45 +33,82 @@ std::string resultsAndTaxInformation(const HostDatabases& dbs) {
 
 using GuiRefusedRunTest = HostGuiTest;
 
+// Whatever the Temp DB or the company database refuses in the run, in the
+// first month or a later one, in any table, the clerk is told once.
 TEST_F(GuiRefusedRunTest, TheClerkIsToldOnceAndTheLastResultsStand) {
     const HostDatabases& dbs = opened.databases;
-    dbs.temp->ExecuteScript(
-        "CREATE TRIGGER refuse BEFORE INSERT ON ProjectionMaster WHEN NEW.EmpId = 'E0002' "
-        "BEGIN SELECT RAISE(ABORT, 'E0002 may not be projected'); END;");
-    const std::string before = resultsAndTaxInformation(dbs);
-    std::vector<std::string> told;
-    const std::string failure = tour(
-        {fromMenu('P'),
-         inWindow<FrmProjection>("FrmProjection", [](auto&) { kit::pressKey('P', ui::vbAltMask); }),
-         inWindow<FrmSelectConstraints>("FrmSelectConstraints",
-                                        [](auto&) { kit::pressKey(ui::vbKeyReturn); }),
-         inWindow<FrmSelectEmployees>("FrmSelectEmployees",
-                                      [](auto&) { kit::pressKey(ui::vbKeyReturn); }),
-         {"the run says why it kept nothing", [] { return kit::messageBox().has_value(); },
-          [&] {
-              told.push_back(kit::messageBox()->text);
-              EXPECT_EQ(kit::messageBox()->icon, "critical");
-              kit::pressKey(ui::vbKeyReturn);
-          }},
-         // Back in the projection window, no second box and no summary.
-         {"the projection window is back",
-          [] { return !kit::messageBox() && readyWindow<FrmProjection>("FrmProjection"); },
-          [] {
-              EXPECT_EQ(shownWindow("frmTDSSummary"), nullptr);
-              auto& w = *readyWindow<FrmProjection>("FrmProjection");
-              kit::click(w, w.cmdCancel);
-          }},
-         {"the projection window is closed",
-          [] { return !shownWindow("FrmProjection") && !kit::messageBox(); }, [] {}}});
-    EXPECT_EQ(failure, "");
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0], std::string(kProjectionMasterRepairMessage) +
-                           "\nThe Temp DB refused the ProjectionMaster rows of E0002 for April "
-                           "2015, May 2015, June 2015, July 2015, August 2015, September 2015, "
-                           "October 2015, November 2015 and December 2015: One or more values "
-                           "are prohibited (E0002 may not be projected).\n" +
-                           kRunNotSavedText);
-    EXPECT_EQ(resultsAndTaxInformation(dbs), before);
+    const struct {
+        db::Database* database;
+        std::string triggers;
+        std::string told;
+    } cases[] = {
+        {dbs.temp.get(),
+         "CREATE TRIGGER refuseIn BEFORE INSERT ON ProjectionMaster WHEN NEW.EmpId = 'E0002' "
+         "BEGIN SELECT RAISE(ABORT, 'E0002 may not be projected'); END;",
+         std::string(kProjectionMasterRepairMessage) +
+             "\nThe Temp DB refused the ProjectionMaster rows of E0002 for April 2015, May 2015, "
+             "June 2015, July 2015, August 2015, September 2015, October 2015, November 2015 and "
+             "December 2015: One or more values are prohibited (E0002 may not be projected).\n" +
+             kRunNotSavedText},
+        {dbs.temp.get(),
+         "CREATE TRIGGER refuseIn BEFORE INSERT ON ProjectionMaster WHEN NEW.EmpId = 'E0030' AND "
+         "NEW.[8] IS NOT NULL BEGIN SELECT RAISE(ABORT, 'not August'); END;"
+         "CREATE TRIGGER refuseUp BEFORE UPDATE ON ProjectionMaster WHEN NEW.EmpId = 'E0030' AND "
+         "NEW.[8] IS NOT NULL BEGIN SELECT RAISE(ABORT, 'not August'); END;",
+         std::string(kProjectionMasterRepairMessage) +
+             "\nThe Temp DB refused the ProjectionMaster rows of E0030 for August 2015: One or "
+             "more values are prohibited (not August).\n" +
+             kRunNotSavedText},
+        {dbs.temp.get(),
+         "CREATE TRIGGER refuseIn BEFORE INSERT ON tblTemp_ProjectionNotes WHEN NEW.Emp_fid = "
+         "'E0003' BEGIN SELECT RAISE(ABORT, 'no notes'); END;",
+         std::string("The Temp DB refused the tblTemp_ProjectionNotes row of E0003: One or more "
+                     "values are prohibited (no notes).\n") +
+             kRunNotSavedText},
+        {dbs.company.get(),
+         "CREATE TRIGGER refuseIn BEFORE INSERT ON tblTdsInformation WHEN NEW.empid = 'E0003' "
+         "BEGIN SELECT RAISE(ABORT, 'locked by payroll'); END;"
+         "CREATE TRIGGER refuseUp BEFORE UPDATE ON tblTdsInformation WHEN NEW.empid = 'E0003' "
+         "BEGIN SELECT RAISE(ABORT, 'locked by payroll'); END;",
+         std::string("The company database refused the tblTdsInformation row of E0003: One or "
+                     "more values are prohibited (locked by payroll).\n") +
+             kRunNotSavedText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.triggers);
+        c.database->ExecuteScript(c.triggers);
+        const std::string before = resultsAndTaxInformation(dbs);
+        std::vector<std::string> told;
+        const std::string failure =
+            tour({fromMenu('P'),
+                  inWindow<FrmProjection>("FrmProjection",
+                                          [](auto&) { kit::pressKey('P', ui::vbAltMask); }),
+                  inWindow<FrmSelectConstraints>("FrmSelectConstraints",
+                                                 [](auto&) { kit::pressKey(ui::vbKeyReturn); }),
+                  inWindow<FrmSelectEmployees>("FrmSelectEmployees",
+                                               [](auto&) { kit::pressKey(ui::vbKeyReturn); }),
+                  {"the run says why it kept nothing", [] { return kit::messageBox().has_value(); },
+                   [&] {
+                       told.push_back(kit::messageBox()->text);
+                       EXPECT_EQ(kit::messageBox()->icon, "critical");
+                       kit::pressKey(ui::vbKeyReturn);
+                   }},
+                  // Back in the projection window, no second box and no summary.
+                  {"the projection window is back",
+                   [] { return !kit::messageBox() && readyWindow<FrmProjection>("FrmProjection"); },
+                   [] {
+                       EXPECT_EQ(shownWindow("frmTDSSummary"), nullptr);
+                       auto& w = *readyWindow<FrmProjection>("FrmProjection");
+                       kit::click(w, w.cmdCancel);
+                   }},
+                  {"the projection window is closed",
+                   [] { return !shownWindow("FrmProjection") && !kit::messageBox(); }, [] {}}});
+        EXPECT_EQ(failure, "");
+        EXPECT_EQ(told, std::vector<std::string>{c.told});
+        EXPECT_EQ(resultsAndTaxInformation(dbs), before);
+        c.database->ExecuteScript(
+            "DROP TRIGGER IF EXISTS refuseIn; DROP TRIGGER IF EXISTS refuseUp;");
+    }
 }
 
 }  // namespace

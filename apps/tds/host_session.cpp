@@ -2,7 +2,6 @@
 
 #include "core/context.h"
 #include "platform/vb/variant.h"
-#include "projection/projection_run.h"
 
 namespace tds::cli {
 
@@ -28,24 +27,20 @@ void HostSession::project() {
     bool isprojected = true;
     try {
         tdsMain->ShowESSModule(lbl, isprojected);
-    } catch (const ReportedFailure& e) {
-        // The messages are on the terminal already; the command prints what
-        // the run computed and then fails (failOnProblems).
-        for (const std::string& message : e.messages())
-            keptNothing = keptNothing || message.find(kRunNotSavedText) != std::string::npos;
+    } catch (const ReportedFailure&) {
+        // The message is on the terminal already; the command fails once it
+        // has said what the folder holds (failIfTheRunFailed).
+        failed = true;
     } catch (...) {
         driver->endProgressLine();
         throw;
     }
     driver->endProgressLine();
-    problems = driver->messages();
 }
 
-void HostSession::failOnProblems() const {
-    if (problems > 0)
-        throw Failure{"the projection reported " + std::to_string(problems) +
-                      (problems == 1 ? " problem" : " problems") +
-                      " (the messages above); its figures are not to be relied on"};
+void HostSession::failIfTheRunFailed() const {
+    if (failed)
+        throw Failure{"the projection run failed; the message above says why and what was kept"};
 }
 
 std::string unfinishedRunNote(const std::string& folder) {

@@ -25,19 +25,15 @@ struct HostSession {
     HostSession& operator=(const HostSession&) = delete;
 
     // The projection as the host asks for it (ShowESSModule, projected
-    // figures), its progress on the terminal. Every message the component
-    // shows during a projection reports a failure (an employee's step that
-    // could not be computed, a row the Temp DB refused): the command ends in
-    // failure once it has printed what the run computed.
+    // figures), its progress on the terminal. A run that fails keeps nothing
+    // and says why in one message (written to the terminal): the command ends
+    // in failure once it has said what it had to.
     void project();
 
-    // Ends the command in failure when the projection reported problems.
-    void failOnProblems() const;
+    // Ends the command in failure when the projection run failed.
+    void failIfTheRunFailed() const;
 
-    long problems = 0;
-    // The run said it kept nothing (a row the Temp DB refused, a filter that
-    // matches nobody): the folder holds the last sound run's figures.
-    bool keptNothing = false;
+    bool failed = false;
 };
 
 // What a command says of a folder whose last projection run stopped between

@@ -69,10 +69,14 @@ class TerminalDriver : public ui::UserInterface {
     long messages() const { return messages_; }
 
   private:
+    // Each line of a message on a line of its own, after the prefix.
     void report(const std::string& text) {
         endProgressLine();
         ++messages_;
-        std::cerr << kPrefix << text << std::endl;
+        size_t from = 0;
+        for (size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1)
+            std::cerr << kPrefix << text.substr(from, end - from) << '\n';
+        std::cerr << kPrefix << text.substr(from) << std::endl;
     }
 
     std::shared_ptr<ui::Label> progress_;

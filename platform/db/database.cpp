@@ -195,7 +195,10 @@ std::shared_ptr<Shape> shapeOf(sqlite3_stmt* stmt, bool hasRowid, const std::str
     return shape;
 }
 
-vb::VbError engineError(sqlite3* db, int rc, std::string_view sql) {
+namespace {
+
+// VB's number and text for the engine's failure.
+vb::VbError engineErrorText(sqlite3* db, int rc, std::string_view sql) {
     const int systemError = errno;  // of the failed call, before anything else runs
     std::string msg = engineText(db);
     vb::VbError fromFunction(0, "");
@@ -273,6 +276,21 @@ vb::VbError engineError(sqlite3* db, int rc, std::string_view sql) {
         msg.find("unrecognized token") != std::string::npos)
         return vb::VbError(kDbSyntaxError, "Syntax error (" + msg + ")" + inSql);
     return vb::VbError(kDbInvalidArgument, msg + inSql);
+}
+
+}  // namespace
+
+StatementError engineError(sqlite3* db, int rc, std::string_view sql) {
+    vb::VbError error = engineErrorText(db, rc, sql);
+    const std::string msg = engineText(db);
+    std::string table = writtenTable(sql);
+    const bool writes = !table.empty();
+    if (msg.rfind("no such table: ", 0) == 0) {
+        table = afterPrefix(msg, "no such table: ");
+        if (const size_t dot = table.find('.'); dot != std::string::npos)
+            table = table.substr(dot + 1);
+    }
+    return StatementError(error, fileOf(db), std::move(table), writes);
 }
 
 // ---------------------------------------------------------------- values
@@ -436,7 +454,7 @@ void DatabaseImpl::exec(const std::string& sqliteSql) {
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) {
-        vb::VbError e = engineError(db, rc, sqliteSql);
+        StatementError e = engineError(db, rc, sqliteSql);
         sqlite3_finalize(st);
         throw e;
     }
@@ -676,7 +694,7 @@ long DatabaseImpl::run(CachedStatement& cs, std::string_view sqlForErrors) {
     while ((rc = sqlite3_step(cs.stmt)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) {
-        vb::VbError e = engineError(db, rc, sqlForErrors);
+        StatementError e = engineError(db, rc, sqlForErrors);
         sqlite3_reset(cs.stmt);
         // A write the disk refused ends the transaction it was part of: the
         // rest of the transaction must not be committed without it.

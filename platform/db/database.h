@@ -21,7 +21,9 @@
 //              "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS", Currency -> Double,
 //              Empty and Null -> NULL.
 //
-// Errors raise vb::VbError with the numbers DAO gives (kDb... below).
+// Errors raise vb::VbError with the numbers DAO gives (kDb... below); the
+// failure of a statement rises as StatementError, which names the file and
+// the table it concerned.
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -63,6 +65,27 @@ enum DbErrorNumber : int {
     kDbUnrecognizedFormat = 3343,  // not an SQLite database (an empty file included)
     kDbObjectClosed = 3420,        // use of a closed recordset
     kDbConversionError = 3421,     // a value the field's type cannot hold (text in a number field)
+};
+
+// The error of a statement the engine refused or could not run: VB's number
+// and text as above, and what it concerned, so that whoever reports the
+// failure can say where it happened: the database file the statement ran on,
+// and the table it writes (INSERT, UPDATE, DELETE) or found missing, where
+// the statement names one ("" otherwise). Every failure of the engine on a
+// statement rises as one.
+class KESTRUM_EXPORT StatementError : public vb::VbError {
+  public:
+    StatementError(const vb::VbError& error, std::string file, std::string table, bool writes);
+
+    const std::string& file() const noexcept { return file_; }
+    const std::string& table() const noexcept { return table_; }
+    // The statement writes rows: a failure of it is a refused write.
+    bool writes() const noexcept { return writes_; }
+
+  private:
+    std::string file_;
+    std::string table_;
+    bool writes_;
 };
 
 // How a file trades durability for speed.

@@ -162,7 +162,14 @@ vb::Variant readColumn(sqlite3_stmt* stmt, int col, FieldKind kind);
 // Converts a value written to a field to what the field can hold (error 3421).
 vb::Variant convertForField(const vb::Variant& v, FieldKind kind);
 
-vb::VbError engineError(sqlite3* db, int rc, std::string_view sql);
+StatementError engineError(sqlite3* db, int rc, std::string_view sql);
+
+// The table a statement writes, by the name after INSERT [OR ...] INTO,
+// REPLACE INTO, UPDATE [OR ...] or DELETE [*] FROM, without its brackets or
+// quotes (and without a schema name before it); "" for any other statement.
+// Reads Jet's text and SQLite's alike.
+std::string writtenTable(std::string_view sql);
+
 // The columns of a prepared query; with hasRowid its column 0 is the rowid.
 // A column without a declared type (an expression) is read by its item's
 // kind in `kinds` (one per visible column, else none is known).

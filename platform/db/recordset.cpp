@@ -83,7 +83,7 @@ struct RecordsetState {
                 values.push_back(readColumn(st, static_cast<int>(c) + off, shape->columns[c].kind));
         }
         if (rc != SQLITE_DONE) {
-            vb::VbError e = engineError(db->db, rc, sql);
+            StatementError e = engineError(db->db, rc, sql);
             sqlite3_reset(st);
             throw e;
         }
@@ -299,7 +299,7 @@ struct RecordsetState {
                 bindVariant(cs.stmt, static_cast<int>(k + 1), v[bound[k]]);
             int rc = sqlite3_step(cs.stmt);
             if (rc != SQLITE_ROW) {
-                vb::VbError e = engineError(db->db, rc, criteria);
+                StatementError e = engineError(db->db, rc, criteria);
                 sqlite3_reset(cs.stmt);
                 throw e;
             }

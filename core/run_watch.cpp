@@ -1,0 +1,226 @@
+#include "core/run_watch.h"
+
+#include <algorithm>
+#include <tuple>
+#include <utility>
+
+#include "core/context.h"
+#include "platform/db/database.h"
+#include "platform/vb/date.h"
+#include "platform/vb/format.h"
+#include "platform/vb/variant.h"
+#include "platform/vb/vb_error.h"
+
+namespace tds {
+namespace {
+
+struct Watched {
+    int depth = 0;
+    std::vector<RunFailure> failures;
+    const RunPlace* place = nullptr;
+};
+
+Watched& watched() {
+    static Watched w;
+    return w;
+}
+
+// The employees a line names at most; the rest are counted.
+constexpr size_t kNamedEmployees = 20;
+// The lines a run's message has at most; the rest are counted.
+constexpr size_t kLines = 30;
+
+// The errors of a database that refuses a value of a row (a rule, a key, a
+// trigger of its own), rather than a statement it cannot run.
+bool refusedValue(int number) {
+    return number == db::kDbValidationRule || number == db::kDbDuplicateKey ||
+           number == db::kDbFieldRequired;
+}
+
+std::string monthName(long yyyymm) {
+    return vb::Format(vb::Variant(vb::DateSerial(static_cast<int>(yyyymm / 100),
+                                                 static_cast<int>(yyyymm % 100), 1)),
+                      "mmmm yyyy");
+}
+
+// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& items) {
+    std::string text;
+    for (size_t i = 0; i < items.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+    return text;
+}
+
+std::string employeesText(const std::vector<std::string>& ids) {
+    if (ids.size() <= kNamedEmployees) return listed(ids);
+    std::vector<std::string> named(ids.begin(), ids.begin() + kNamedEmployees);
+    named.push_back(std::to_string(ids.size() - kNamedEmployees) + " more employees");
+    return listed(named);
+}
+
+std::string monthsText(const std::vector<long>& months) {
+    std::vector<std::string> names;
+    for (long m : months) names.push_back(monthName(m));
+    return listed(names);
+}
+
+// What one line says, but for whom.
+struct LineKind {
+    std::string database, table;
+    bool writes, refused;
+    std::string reason;
+    std::vector<long> months;
+    bool operator==(const LineKind& o) const {
+        return std::tie(database, table, writes, refused, reason, months) ==
+               std::tie(o.database, o.table, o.writes, o.refused, o.reason, o.months);
+    }
+};
+
+std::string lineOf(const LineKind& kind, const std::vector<std::string>& ids, long notes) {
+    const std::string who = employeesText(ids);
+    const std::string months = kind.months.empty() ? "" : monthsText(kind.months);
+    if (kind.refused) {
+        const std::string when = months.empty() ? "" : " for " + months;
+        const std::string rows = notes == 1 ? "row" : "rows";  // one note for each row refused
+        return "The " + kind.database + " refused the " + kind.table + " " + rows +
+               (who.empty() ? "" : " of " + who) + when + ": " + kind.reason;
+    }
+    const std::string when = months.empty() ? "" : " in " + months;
+    if (!kind.table.empty())
+        return std::string(kind.writes ? "Writing" : "Reading") + " the table " + kind.table +
+               " of the " + kind.database + " failed" + (who.empty() ? "" : " for " + who) + when +
+               ": " + kind.reason;
+    return (who.empty() ? std::string() : "For " + who + when + ": ") + kind.reason;
+}
+
+}  // namespace
+
+RunWatch::RunWatch() : outermost_(watched().depth == 0) {
+    if (outermost_) watched().failures.clear();
+    ++watched().depth;
+}
+
+RunWatch::~RunWatch() {
+    --watched().depth;
+    if (outermost_) watched().failures.clear();
+}
+
+bool RunWatch::failed() const {
+    return !watched().failures.empty();
+}
+
+const std::vector<RunFailure>& RunWatch::failures() const {
+    return watched().failures;
+}
+
+bool RunWatch::refused(std::string_view table) const {
+    return std::any_of(failures().begin(), failures().end(),
+                       [&](const RunFailure& f) { return f.refused && f.table == table; });
+}
+
+RunPlace::RunPlace(std::string empId, long month)
+    : empId_(std::move(empId)), month_(month), outer_(watched().place) {
+    watched().place = this;
+}
+
+RunPlace::~RunPlace() {
+    watched().place = outer_;
+}
+
+bool runWatched() {
+    return watched().depth > 0;
+}
+
+bool noteRunFailure(const std::exception& error, const std::string& shown) {
+    Watched& w = watched();
+    if (w.depth == 0) return false;
+    RunFailure f;
+    if (w.place) {
+        f.empId = w.place->empId_;
+        f.month = w.place->month_;
+    }
+    const vb::VbError e = vb::toVbError(error);
+    if (const auto* statement = dynamic_cast<const db::StatementError*>(&error)) {
+        f.database = hostDatabaseOfFile(statement->file());
+        f.table = statement->table();
+        f.writes = statement->writes();
+        f.refused = f.writes && refusedValue(e.number());
+        f.reason = e.description();
+    } else {
+        f.reason = !shown.empty()
+                       ? shown
+                       : "Error " + std::to_string(e.number()) + " (" + e.description() + ")";
+    }
+    w.failures.push_back(std::move(f));
+    return true;
+}
+
+bool noteRunRefusal(const std::string& file, const std::string& table, const std::string& reason) {
+    Watched& w = watched();
+    if (w.depth == 0) return false;
+    RunFailure f{.database = hostDatabaseOfFile(file),
+                 .table = table,
+                 .writes = true,
+                 .refused = true,
+                 .reason = reason};
+    if (w.place) {
+        f.empId = w.place->empId_;
+        f.month = w.place->month_;
+    }
+    w.failures.push_back(std::move(f));
+    return true;
+}
+
+bool noteRunProblem(const std::string& text) {
+    Watched& w = watched();
+    if (w.depth == 0) return false;
+    w.failures.push_back(RunFailure{.reason = text});
+    return true;
+}
+
+std::vector<std::string> runFailureLines(const std::vector<RunFailure>& failures) {
+    // Each employee's failures alike but for their months, with the months
+    // and how many notes, in the order first met.
+    struct Own {
+        std::string empId;
+        LineKind kind;
+        long notes = 0;
+    };
+    std::vector<Own> own;
+    for (const RunFailure& f : failures) {
+        auto same = std::find_if(own.begin(), own.end(), [&](const Own& o) {
+            return o.empId == f.empId && o.kind.database == f.database && o.kind.table == f.table &&
+                   o.kind.writes == f.writes && o.kind.refused == f.refused &&
+                   o.kind.reason == f.reason;
+        });
+        if (same == own.end())
+            same = own.insert(
+                own.end(), Own{f.empId, {f.database, f.table, f.writes, f.refused, f.reason, {}}});
+        ++same->notes;
+        if (f.month && std::find(same->kind.months.begin(), same->kind.months.end(), f.month) ==
+                           same->kind.months.end())
+            same->kind.months.push_back(f.month);
+    }
+    // Then the employees of one kind, months and all, share a line.
+    std::vector<std::pair<LineKind, std::pair<std::vector<std::string>, long>>> lines;
+    for (Own& o : own) {
+        std::sort(o.kind.months.begin(), o.kind.months.end());
+        auto same = std::find_if(lines.begin(), lines.end(),
+                                 [&](const auto& line) { return line.first == o.kind; });
+        if (same == lines.end()) same = lines.insert(lines.end(), {o.kind, {{}, 0}});
+        if (!o.empId.empty()) same->second.first.push_back(o.empId);
+        same->second.second += o.notes;
+    }
+    std::vector<std::string> text;
+    for (const auto& [kind, who] : lines) {
+        if (text.size() == kLines) {
+            text.push_back("... and " + std::to_string(lines.size() - kLines) +
+                           " more failures of the same run.");
+            break;
+        }
+        text.push_back(lineOf(kind, who.first, who.second));
+    }
+    return text;
+}
+
+}  // namespace tds

@@ -1,0 +1,96 @@
+#pragma once
+// A run that writes the host's databases as one piece of work (the
+// projection run) is whole or keeps nothing: whatever fails inside it ends it
+// with nothing kept and one message that says who, when and why.
+//
+// While a run is watched (RunWatch), every failure inside it is noted here
+// rather than told on its own:
+//  - an error a routine traps and goes on from (the failure messages of
+//    core/error_trap.h): the routine goes on as it is written to (a value
+//    that cannot be read gives its default), but the run fails;
+//  - an error that reaches the run itself, which notes it and goes on with
+//    its next employee where it can, so that every failure is named;
+//  - a row the database set aside without an error (a trigger that ignores
+//    it), which the writer notes.
+// Each note says where the run stood when it was taken (RunPlace: the
+// employee and, where the run works month by month, the payroll month) and,
+// for a statement the database refused or could not run, the table and which
+// of the host's databases (db::StatementError). The run then keeps nothing
+// and tells runFailureLines() once.
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tds {
+
+// One failure of a run, where it happened.
+struct RunFailure {
+    std::string empId;     // "" when the run was on no employee
+    long month = 0;        // YYYYMM of the payroll month, 0 when none
+    std::string database;  // "Temp DB", "company database", "TDS database", or the file
+    std::string table;     // the table written or missing, "" when none is known
+    bool writes = false;   // the failing statement writes `table`
+    bool refused = false;  // ... and the database refused a value of its row
+    std::string reason;    // the database's reason, or the error as a routine tells it
+};
+
+// Watches one run from its construction to its destruction. A watch made
+// while another lives adds nothing of its own: the outer run is the one
+// that fails.
+class RunWatch {
+  public:
+    RunWatch();
+    ~RunWatch();
+    RunWatch(const RunWatch&) = delete;
+    RunWatch& operator=(const RunWatch&) = delete;
+
+    bool failed() const;
+    const std::vector<RunFailure>& failures() const;
+    // Whether a write of `table` was refused.
+    bool refused(std::string_view table) const;
+
+  private:
+    bool outermost_;
+};
+
+// Where the run stands while it lives: the employee it works on and the
+// payroll month (YYYYMM, 0 for none). Places nest; the innermost counts.
+class RunPlace {
+  public:
+    explicit RunPlace(std::string empId, long month = 0);
+    ~RunPlace();
+    RunPlace(const RunPlace&) = delete;
+    RunPlace& operator=(const RunPlace&) = delete;
+
+  private:
+    friend bool noteRunFailure(const std::exception&, const std::string&);
+    friend bool noteRunRefusal(const std::string&, const std::string&, const std::string&);
+    std::string empId_;
+    long month_;
+    const RunPlace* outer_;
+};
+
+// Whether a run is watched.
+bool runWatched();
+
+// Notes `error` as a failure of the watched run, at the run's place; the
+// text a routine would have shown for it stands for an error that is not
+// the database's (`shown`, else the error's number and description). False
+// when no run is watched: the caller tells it as it would.
+bool noteRunFailure(const std::exception& error, const std::string& shown = "");
+
+// Notes a row of `table` in the database file `file` that the database set
+// aside without an error, with the reason; false when no run is watched.
+bool noteRunRefusal(const std::string& file, const std::string& table, const std::string& reason);
+
+// Notes a failure of the watched run told in words of its own (`text`, a
+// sentence), at no employee; false when no run is watched.
+bool noteRunProblem(const std::string& text);
+
+// The failures of a run, one line each: who (the employees, each named),
+// when (the payroll months), which table of which database, and why.
+// Failures alike but for their employees share a line.
+std::vector<std::string> runFailureLines(const std::vector<RunFailure>& failures);
+
+}  // namespace tds

@@ -1,0 +1,138 @@
+#include "core/run_watch.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/error_trap.h"
+#include "core/message_recorder_test.h"
+#include "platform/db/database.h"
+#include "testing/context_fixture.h"
+
+namespace tds {
+namespace {
+
+class RunWatchTest : public testing::ContextTest {
+  protected:
+    void SetUp() override {
+        testing::ContextTest::SetUp();
+        ui = testing_support::recordMessages();
+    }
+    std::shared_ptr<ui::HeadlessDriver> ui;
+};
+
+// A routine's trap inside a watched run goes on as it is written to, but
+// tells nothing on its own: the run notes it, where it stood, and fails.
+// Outside a run the trap shows its message as ever.
+TEST_F(RunWatchTest, ATrapInsideARunIsNotedWhereTheRunStoodNotShown) {
+    const TrapSite site{.procedure = "ReturnTotalAndTaxable", .module = "Module1"};
+    int runs = 0;
+    {
+        const RunWatch watch;
+        const RunPlace place("E0003", 201508);
+        EXPECT_FALSE(retryStatement(
+            [&] {
+                ++runs;
+                throw vb::VbError(13, "Type mismatch");
+            },
+            site, 70));
+        // Nobody confirms the message, so the statement is not run again.
+        EXPECT_EQ(runs, 1);
+        EXPECT_TRUE(ui->msgBoxes().empty());
+        EXPECT_TRUE(watch.failed());
+        EXPECT_EQ(runFailureLines(watch.failures()),
+                  std::vector<std::string>{"For E0003 in August 2015: Error 13 (Type mismatch) "
+                                           "in procedure ReturnTotalAndTaxable of Module Module1 "
+                                           "at Line 70"});
+    }
+    showTrappedError(vb::VbError(13, "Type mismatch"), site, 70);
+    EXPECT_EQ(ui->msgBoxes().size(), 1u);
+}
+
+// A statement the database refused is noted with its table and which of
+// the host's databases; one it could not run names the table read or
+// written.
+TEST_F(RunWatchTest, ADatabasesFailureNamesTheTableAndTheDatabase) {
+    dbs.temp->ExecuteScript(
+        "CREATE TABLE Refusing (EmpId TEXT); CREATE TRIGGER refuse BEFORE INSERT ON Refusing "
+        "BEGIN SELECT RAISE(ABORT, 'not this one'); END;");
+    const RunWatch watch;
+    for (const char* id : {"E1", "E2"}) {
+        const RunPlace place(id);
+        try {
+            dbs.temp->Execute("INSERT INTO [Refusing] (EmpId) VALUES (?)", id);
+        } catch (const std::exception& e) {
+            noteRunFailure(e);
+        }
+    }
+    try {
+        dbs.tds->OpenRecordset("SELECT * FROM Missing20162017");
+    } catch (const std::exception& e) {
+        noteRunFailure(e);
+    }
+    {
+        const RunPlace place("E3");
+        try {
+            dbs.company->Execute("UPDATE tblTdsInformation SET NoSuchColumn = 1");
+        } catch (const std::exception& e) {
+            noteRunFailure(e);
+        }
+    }
+    const std::vector<std::string> lines = runFailureLines(watch.failures());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0],
+              "The Temp DB refused the Refusing rows of E1 and E2: One or more values are "
+              "prohibited (not this one).");
+    EXPECT_EQ(lines[1].rfind("Reading the table Missing20162017 of the TDS database failed: "
+                             "Cannot find the input table or query 'Missing20162017'",
+                             0),
+              0u)
+        << lines[1];
+    EXPECT_EQ(lines[2].rfind("Writing the table tblTdsInformation of the company database failed "
+                             "for E3: Too few parameters",
+                             0),
+              0u)
+        << lines[2];
+}
+
+// Failures alike but for their employees share a line; an employee's months
+// are listed in order; a long list of employees or of lines is cut, the rest
+// counted.
+TEST(RunFailureLines, SayWhoWhenWhereAndWhyOnceEach) {
+    auto refused = [](const char* emp, long month) {
+        return RunFailure{.empId = emp,
+                          .month = month,
+                          .database = "Temp DB",
+                          .table = "ProjectionMaster",
+                          .writes = true,
+                          .refused = true,
+                          .reason = "No."};
+    };
+    EXPECT_EQ(runFailureLines({refused("E1", 201508), refused("E1", 201506), refused("E2", 201506),
+                               refused("E2", 201508)}),
+              std::vector<std::string>{"The Temp DB refused the ProjectionMaster rows of E1 and "
+                                       "E2 for June 2015 and August 2015: No."});
+    EXPECT_EQ(runFailureLines({refused("E1", 0), refused("E2", 201506)}),
+              (std::vector<std::string>{"The Temp DB refused the ProjectionMaster row of E1: No.",
+                                        "The Temp DB refused the ProjectionMaster row of E2 for "
+                                        "June 2015: No."}));
+    EXPECT_EQ(runFailureLines({RunFailure{.reason = "The TDS database has no table X."}}),
+              std::vector<std::string>{"The TDS database has no table X."});
+
+    std::vector<RunFailure> many;
+    for (int i = 1; i <= 25; ++i) many.push_back(refused(("E" + std::to_string(i)).c_str(), 0));
+    const std::vector<std::string> one = runFailureLines(many);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_NE(one[0].find("E19, E20 and 5 more employees: No."), std::string::npos) << one[0];
+
+    std::vector<RunFailure> manyKinds;
+    for (int i = 1; i <= 35; ++i)
+        manyKinds.push_back(RunFailure{.reason = "Failure " + std::to_string(i) + "."});
+    const std::vector<std::string> cut = runFailureLines(manyKinds);
+    ASSERT_EQ(cut.size(), 31u);
+    EXPECT_EQ(cut.back(), "... and 5 more failures of the same run.");
+}
+
+}  // namespace
+}  // namespace tds
