@@ -14,24 +14,62 @@ void resetContext() {
     context() = Context{};
 }
 
-db::Database& handedDatabase(HostDatabase which) {
-    struct Role {
-        const std::shared_ptr<db::Database>& database;
-        const char* name;
-        const char* call;
-    };
-    const Context& c = context();
-    const Role role = which == HostDatabase::Company
-                          ? Role{c.CompanyDatabase, "company database", "AssignCompanyDB"}
-                      : which == HostDatabase::Tds
-                          ? Role{c.TdsDatabase, "TDS database", "AssignTDSDB"}
-                          : Role{c.TempDatabase, "Temp DB", "AssignTempDB"};
-    if (!role.database)
+const char* hostDatabaseName(HostDatabase which) {
+    switch (which) {
+        case HostDatabase::Company:
+            return "company database";
+        case HostDatabase::Tds:
+            return "TDS database";
+        case HostDatabase::Temp:
+            break;
+    }
+    return "Temp DB";
+}
+
+const char* hostDatabaseCall(HostDatabase which) {
+    switch (which) {
+        case HostDatabase::Company:
+            return "AssignCompanyDB";
+        case HostDatabase::Tds:
+            return "AssignTDSDB";
+        case HostDatabase::Temp:
+            break;
+    }
+    return "AssignTempDB";
+}
+
+const std::shared_ptr<db::Database>& HandedOverDatabase::handed() const {
+    if (!database_)
         throw vb::VbError(vb::kObjectNotSet,
-                          vb::standardErrorDescription(vb::kObjectNotSet) + " (no " + role.name +
-                              ": TDSMain::" + role.call +
+                          vb::standardErrorDescription(vb::kObjectNotSet) + " (no " +
+                              hostDatabaseName(role_) + ": TDSMain::" + hostDatabaseCall(role_) +
                               " was not called, or was handed no open database)");
-    return *role.database;
+    return database_;
+}
+
+HandedOverDatabase& hostDatabase(HostDatabase which) {
+    Context& c = context();
+    switch (which) {
+        case HostDatabase::Company:
+            return c.CompanyDatabase;
+        case HostDatabase::Tds:
+            return c.TdsDatabase;
+        case HostDatabase::Temp:
+            break;
+    }
+    return c.TempDatabase;
+}
+
+db::Database& handedDatabase(HostDatabase which) {
+    return *hostDatabase(which);
+}
+
+bool isAssessmentYearText(std::string_view text) {
+    if (text.size() != 8 || text.find_first_not_of("0123456789") != std::string_view::npos)
+        return false;
+    const int first = std::stoi(std::string(text.substr(0, 4)));
+    const int second = std::stoi(std::string(text.substr(4)));
+    return first >= 1900 && second == first + 1;
 }
 
 std::string payrollMonthFile(const std::string& dataPath, const std::string& yyyymm) {
