@@ -34,6 +34,7 @@
 #include "return_support/frm_return_info.h"
 #include "testing/db_fixture.h"
 #include "testing/report_sample.h"
+#include "testing/tcp_peer.h"
 
 namespace tds {
 namespace {
@@ -797,6 +798,66 @@ TEST_F(HostSession, AMailRunThatLeavesAMailUnsentFailsTheCallWithItsReport) {
     }
     automation::setSystemMailer(nullptr);
     EXPECT_EQ(reportsShown, 1);
+}
+
+// A mail run whose every mail fails for one cause: the host's handler hears
+// that failure once, and so does the call; a mail system that cannot be
+// started, and an SMTP server nobody serves, whose port each employee's line
+// names.
+TEST_F(HostSession, TheHostHearsOneFailurePerCauseOfAMailRun) {
+    TDSMain main;
+    configure(main);
+    fillDeclarationForm(main, dbs);
+    ui::setUserInterface(nullptr);
+    std::vector<std::string> heard;
+    main.SetMessageHandler([&](const TDSMain::Message& m) {
+        if (m.reportsFailure) heard.push_back(m.text);
+        return 0;
+    });
+    int closedPort = 0;
+    {
+        testing::ScriptedTcpServer listening(std::vector<testing::ScriptedTcpServer::Script>{});
+        closedPort = listening.port();
+    }
+    const std::string server =
+        "(no connection to the SMTP server 127.0.0.1 on port " + std::to_string(closedPort) + ")";
+    const struct {
+        const char* cause;
+        std::function<void()> arrange;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"no sendmail",
+         [&] {
+             automation::setSendmailProgram({dbs.folder.file("no-such-sendmail"), "-i"});
+         },
+         {"The mail run stopped: Cannot start the mail system " +
+          dbs.folder.file("no-such-sendmail")}},
+        {"a server nobody serves",
+         [&] {
+             automation::setSendmailProgram({});
+             dbs.company->Execute("UPDATE Company SET MAPIObject = 0, SMTPServer = '127.0.0.1'");
+             writeSettings("SMTPPORT=" + std::to_string(closedPort) + "\n", componentDir);
+         },
+         {"EmpId : D01, Name : D01@pay.example.in failed because Connection refused " + server,
+          "EmpId : D02, Name : D02@pay.example.in failed because Connection refused " + server,
+          "EmpId : D03, Name : D03@pay.example.in failed because Connection refused " + server}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cause);
+        c.arrange();
+        heard.clear();
+        try {
+            main.MailRptDeclaration();
+            ADD_FAILURE() << "a run that mailed nobody reported success";
+        } catch (const ReportedFailure& e) {
+            ASSERT_EQ(e.messages().size(), 1u) << e.description();
+            ASSERT_EQ(heard, e.messages());
+            for (const std::string& line : c.said)
+                EXPECT_NE(e.description().find(line), std::string::npos) << e.description();
+        }
+    }
+    automation::setSendmailProgram({});
+    main.SetMessageHandler(nullptr);
 }
 
 // The declaration form without its template: the person is told, and so is
