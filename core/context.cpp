@@ -14,28 +14,34 @@ void resetContext() {
     context() = Context{};
 }
 
-const char* hostDatabaseName(HostDatabase which) {
+namespace {
+
+// How a database is named to the host, and the call that hands it over.
+struct HostDatabaseRole {
+    const char* name;
+    const char* call;
+};
+
+HostDatabaseRole roleOf(HostDatabase which) {
     switch (which) {
         case HostDatabase::Company:
-            return "company database";
+            return {"company database", "AssignCompanyDB"};
         case HostDatabase::Tds:
-            return "TDS database";
+            return {"TDS database", "AssignTDSDB"};
         case HostDatabase::Temp:
             break;
     }
-    return "Temp DB";
+    return {"Temp DB", "AssignTempDB"};
+}
+
+}  // namespace
+
+const char* hostDatabaseName(HostDatabase which) {
+    return roleOf(which).name;
 }
 
 const char* hostDatabaseCall(HostDatabase which) {
-    switch (which) {
-        case HostDatabase::Company:
-            return "AssignCompanyDB";
-        case HostDatabase::Tds:
-            return "AssignTDSDB";
-        case HostDatabase::Temp:
-            break;
-    }
-    return "AssignTempDB";
+    return roleOf(which).call;
 }
 
 const std::shared_ptr<db::Database>& HandedOverDatabase::handed() const {
