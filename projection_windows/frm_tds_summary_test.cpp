@@ -331,13 +331,14 @@ TEST_F(SummaryTest, EveryRoutePrintsTheEmployeesDeclarationsAsTheyStand) {
          {"Declared T14-1-3 of E0001", "Declared T14-1-31 of E0001", "Declared T14-1-21 of E0002"})
         EXPECT_TRUE(printed(previewed[0], each)) << each;
 
-    // Mail: each employee's own page carries his declarations.
+    // Mail: each employee's own page (as the mail run reads it) carries his
+    // declarations.
     declare("E0002", "T11-2(OwnMediclaim)", 12000, 0);
     struct Pages : ReportMailer {
         void SendReportMails(const std::string& prefix) override {
             for (int n = 1; n <= 2; ++n)
-                texts.push_back(testing::pdfText(
-                    os::joinPath(reportMailFolder(), prefix + std::to_string(n) + ".rtf.pdf")));
+                texts.push_back(os::readAllText(
+                    os::joinPath(reportMailFolder(), prefix + std::to_string(n) + ".rtf")));
         }
         std::vector<std::string> texts;
     } mailed;
