@@ -139,20 +139,22 @@ void requireAssessmentYear() {
                               kYearForm + " (share/doc/kestrum/host.md).");
 }
 
-// One call of the host: the databases it has handed over are checked, every
-// database the call's route reaches first of all (error 91 naming one not
-// handed over), then the year, all before the call does anything; and a
-// failure the component reports while `work` runs outside its windows makes
-// the call fail once the work is over (core/host_messages.h). A window the
-// call cannot show, as no user interface is installed, is a vb::VbError
-// like every failure a host hears.
+// One call of the host: `before` (a check that goes before all others), then
+// the databases it has handed over are checked, every database the call's
+// route reaches first of all (error 91 naming one not handed over), then the
+// year, all before the call does anything; and a failure the component
+// reports while `work` runs outside its windows makes the call fail once the
+// work is over (core/host_messages.h). A window the call cannot show, as no
+// user interface is installed, is a vb::VbError like every failure a host
+// hears.
 template <class Work>
-void hostCall(Needed needed, Work&& work) {
+void hostCall(Needed needed, Work&& work, void (*before)() = nullptr) {
     HostCallWatch watch;
-    refuseOneFileAsTwo();
-    for (HostDatabase database : needed) handedDatabase(database);
-    requireAssessmentYear();
     try {
+        if (before) before();
+        refuseOneFileAsTwo();
+        for (HostDatabase database : needed) handedDatabase(database);
+        requireAssessmentYear();
         std::forward<Work>(work)();
     } catch (const ui::NoUserInterfaceError& e) {
         throw vb::VbError(vb::kInvalidProcedureCall, e.what());
@@ -348,13 +350,15 @@ void TDSMain::ShowDeclartionWindow() {
 
 void TDSMain::ShowRptDeclaration() {
     // The report is the Temp DB's query; the preview reads the report's
-    // margins from the company database.
-    hostCall({HostDatabase::Temp, HostDatabase::Company}, [] {
-        // The report shows in the preview window: without a user interface
-        // there is nothing to show it in, and nothing is prepared for it.
-        if (!ui::userInterface().showsWindows()) ui::noUserInterface("FrmCrystalReportPreview");
-        ShowDeclarationReport(context().PassedEmpsFilter);
-    });
+    // margins from the company database. The report shows in the preview
+    // window: without a user interface there is nothing to show it in, which
+    // is said first, and nothing is prepared for it.
+    hostCall(
+        {HostDatabase::Temp, HostDatabase::Company},
+        [] { ShowDeclarationReport(context().PassedEmpsFilter); },
+        [] {
+            if (!ui::userInterface().showsWindows()) ui::noUserInterface("FrmCrystalReportPreview");
+        });
 }
 
 void TDSMain::MailRptDeclaration() {

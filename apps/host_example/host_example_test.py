@@ -842,8 +842,10 @@ class HostHearsWhy(unittest.TestCase):
         named = {"company": "company database: TDSMain::AssignCompanyDB",
                  "tds": "TDS database: TDSMain::AssignTDSDB",
                  "temp": "Temp DB: TDSMain::AssignTempDB"}
-        # What a call that does not reach the database does without a window.
-        works = {"ShowRptDeclaration": "ShowRptDeclaration failed 5: no user interface installed",
+        # What a call that does not reach the database does without a window
+        # (the preview says first that it has nothing to show it in).
+        no_window = "ShowRptDeclaration failed 5: no user interface installed"
+        works = {"ShowRptDeclaration": no_window,
                  "ShowTDSAdjustment": "ShowTDSAdjustment returned",
                  "SetFinancialYear": "SetFinancialYear returned",
                  "SetT30Definition": "SetT30Definition returned"}
@@ -867,7 +869,9 @@ class HostHearsWhy(unittest.TestCase):
                     self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
                     told = {line.split(" ", 1)[0]: line for line in result.stdout.splitlines()}
                     for call in calls:
-                        if role in reaches[call]:
+                        if call == "ShowRptDeclaration" and library == "kestrum":
+                            self.assertTrue(told.get(call, "").startswith(no_window))
+                        elif role in reaches[call]:
                             self.assertEqual(told.get(call),
                                              f"{call} failed 91: Object variable or With block "
                                              f"variable not set (no {named[role]} was not "
