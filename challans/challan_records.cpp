@@ -14,9 +14,7 @@ namespace tds {
 namespace {
 
 db::Database& tdsDatabase() {
-    auto& db = context().TdsDatabase;
-    if (!db) throw vb::VbError(91, "Object variable or With block variable not set");
-    return *db;
+    return *context().TdsDatabase;
 }
 
 std::string textOf(const vb::Variant& v) {

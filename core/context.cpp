@@ -17,37 +17,73 @@ void resetContext() {
 
 namespace {
 
-// A database the host hands over, in words, and the call that hands it over.
-struct Role {
-    const std::shared_ptr<db::Database>& database;
+// How a database is named to the host, and the call that hands it over.
+struct HostDatabaseRole {
     const char* name;
     const char* call;
 };
 
-Role roleOf(HostDatabase which) {
-    const Context& c = context();
-    return which == HostDatabase::Company
-               ? Role{c.CompanyDatabase, "company database", "AssignCompanyDB"}
-           : which == HostDatabase::Tds ? Role{c.TdsDatabase, "TDS database", "AssignTDSDB"}
-                                        : Role{c.TempDatabase, "Temp DB", "AssignTempDB"};
+HostDatabaseRole roleOf(HostDatabase which) {
+    switch (which) {
+        case HostDatabase::Company:
+            return {"company database", "AssignCompanyDB"};
+        case HostDatabase::Tds:
+            return {"TDS database", "AssignTDSDB"};
+        case HostDatabase::Temp:
+            break;
+    }
+    return {"Temp DB", "AssignTempDB"};
 }
 
 }  // namespace
 
-db::Database& handedDatabase(HostDatabase which) {
-    const Role role = roleOf(which);
-    if (!role.database)
+const char* hostDatabaseName(HostDatabase which) {
+    return roleOf(which).name;
+}
+
+const char* hostDatabaseCall(HostDatabase which) {
+    return roleOf(which).call;
+}
+
+const std::shared_ptr<db::Database>& HandedOverDatabase::handed() const {
+    if (!database_)
         throw vb::VbError(vb::kObjectNotSet,
-                          vb::standardErrorDescription(vb::kObjectNotSet) + " (no " + role.name +
-                              ": TDSMain::" + role.call +
+                          vb::standardErrorDescription(vb::kObjectNotSet) + " (no " +
+                              hostDatabaseName(role_) + ": TDSMain::" + hostDatabaseCall(role_) +
                               " was not called, or was handed no open database)");
-    return *role.database;
+    return database_;
+}
+
+HandedOverDatabase& hostDatabase(HostDatabase which) {
+    Context& c = context();
+    switch (which) {
+        case HostDatabase::Company:
+            return c.CompanyDatabase;
+        case HostDatabase::Tds:
+            return c.TdsDatabase;
+        case HostDatabase::Temp:
+            break;
+    }
+    return c.TempDatabase;
+}
+
+db::Database& handedDatabase(HostDatabase which) {
+    return *hostDatabase(which);
+}
+
+bool isAssessmentYearText(std::string_view text) {
+    if (text.size() != 8 || text.find_first_not_of("0123456789") != std::string_view::npos)
+        return false;
+    const int first = std::stoi(std::string(text.substr(0, 4)));
+    const int second = std::stoi(std::string(text.substr(4)));
+    return first >= 1900 && second == first + 1;
 }
 
 std::string hostDatabaseOfFile(const std::string& file) {
     for (HostDatabase which : {HostDatabase::Temp, HostDatabase::Company, HostDatabase::Tds}) {
-        const Role role = roleOf(which);
-        if (role.database && !file.empty() && role.database->Name() == file) return role.name;
+        const HandedOverDatabase& database = hostDatabase(which);
+        if (database && !file.empty() && database.get()->Name() == file)
+            return hostDatabaseName(which);
     }
     return "database '" + file + "'";
 }

@@ -4,6 +4,8 @@
 // one Context for the whole component (every TDSMain sees the same values).
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "core/tds_heads.h"
 #include "platform/vb/date.h"
@@ -14,6 +16,44 @@ class Database;
 
 namespace tds {
 
+// The three databases a payroll program hands over, each by a call of TDSMain.
+enum class HostDatabase { Company, Tds, Temp };
+
+// One database the host hands over, as the context holds it. Every way of
+// reaching the database through it (`*`, `->`, or the shared pointer handed
+// on to a routine) first checks that the host handed it over: one it has not
+// (its TDSMain::Assign...DB never called, or called with no database, as
+// after an open that failed) is error 91, "Object variable or With block
+// variable not set", naming the database and the call that hands it over,
+// where an empty pointer would crash the host's program. Asking whether it
+// was handed over (`if (database)`, get(), orNull()) never fails.
+class HandedOverDatabase {
+  public:
+    explicit HandedOverDatabase(HostDatabase role) noexcept : role_(role) {}
+    HandedOverDatabase& operator=(std::shared_ptr<db::Database> database) noexcept {
+        database_ = std::move(database);
+        return *this;
+    }
+
+    db::Database& operator*() const { return *handed(); }
+    db::Database* operator->() const { return handed().get(); }
+    // The database, shared with the host; error 91 when it was not handed over.
+    const std::shared_ptr<db::Database>& handed() const;
+    operator const std::shared_ptr<db::Database>&() const { return handed(); }
+    operator std::weak_ptr<db::Database>() const { return handed(); }
+
+    explicit operator bool() const noexcept { return database_ != nullptr; }
+    db::Database* get() const noexcept { return database_.get(); }
+    // What the host handed over, the empty pointer when nothing.
+    const std::shared_ptr<db::Database>& orNull() const noexcept { return database_; }
+    void reset() noexcept { database_.reset(); }
+    HostDatabase role() const noexcept { return role_; }
+
+  private:
+    HostDatabase role_;
+    std::shared_ptr<db::Database> database_;
+};
+
 // The title of the component's own validation and information messages.
 inline constexpr const char* kApplicationTitle = "Qelvar Tolvana - TDS 201520116";
 // The component's default title: what a message box without a title of its own shows.
@@ -21,9 +61,9 @@ inline constexpr const char* kComponentTitle = "Tolvana - Kestrum20162017";
 
 struct Context {
     // Set by the host through TDSMain.
-    std::shared_ptr<db::Database> CompanyDatabase;
-    std::shared_ptr<db::Database> TdsDatabase;
-    std::shared_ptr<db::Database> TempDatabase;
+    HandedOverDatabase CompanyDatabase{HostDatabase::Company};
+    HandedOverDatabase TdsDatabase{HostDatabase::Tds};
+    HandedOverDatabase TempDatabase{HostDatabase::Temp};
     std::string AssessmentYear;  // e.g. "20162017"
     std::string CompanyName;
     std::string CompanyAddress;
@@ -66,14 +106,19 @@ struct Context {
 // The one context of the component.
 Context& context();
 
-// The three databases a payroll program hands over, each by a call of TDSMain.
-enum class HostDatabase { Company, Tds, Temp };
-
-// The database the host handed over in that role. One it has not handed
-// over (its TDSMain::Assign...DB never called, or called with no database,
-// as after an open that failed) is error 91, "Object variable or With block
-// variable not set", naming the database and the call that hands it over.
+// The database the host handed over in that role (error 91 naming it when
+// none was, as HandedOverDatabase says).
 db::Database& handedDatabase(HostDatabase which);
+// The context's member that holds the database of that role.
+HandedOverDatabase& hostDatabase(HostDatabase which);
+// How that database is named to the host, and its call: "TDS database",
+// "AssignTDSDB".
+const char* hostDatabaseName(HostDatabase which);
+const char* hostDatabaseCall(HostDatabase which);
+
+// Whether `text` is an assessment year as the component takes it: eight
+// digits, the year the financial year ends in and the next ("20162017").
+bool isAssessmentYearText(std::string_view text);
 
 // Which of the host's databases the file `file` is, in words ("Temp DB",
 // "company database", "TDS database"), or "database '<file>'" for another.

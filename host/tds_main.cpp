@@ -1,6 +1,7 @@
 #include "host/tds_main.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
@@ -37,6 +38,9 @@
 namespace tds {
 
 namespace {
+
+// VB's error of a property given a value it does not take.
+constexpr int kInvalidPropertyValue = 380;
 
 // A folder whose last projection run stopped between its two commits holds
 // figures the payroll's may not share: each window says so before it opens,
@@ -116,22 +120,41 @@ std::optional<vb::VbError> namingTheYear(const vb::VbError& e) {
     }
 }
 
-// The databases a call works on.
+// The databases a call's whole route reaches, the windows it opens and those
+// they open or load included.
 using Needed = std::initializer_list<HostDatabase>;
 constexpr Needed kAllThree = {HostDatabase::Company, HostDatabase::Tds, HostDatabase::Temp};
 
-// One call of the host: the databases it has handed over are checked, those
-// the call works on first of all (error 91 naming one not handed over), and a
-// failure the component reports while `work` runs outside its windows makes
-// the call fail once the work is over (core/host_messages.h). A window the
-// call cannot show, as no user interface is installed, is a vb::VbError
-// like every failure a host hears.
+// How the host writes the assessment year, for the errors that name it.
+constexpr const char* kYearForm = "eight digits: 20162017 for 2016-17";
+
+// Every call works on the year's tables: a year never handed over is named
+// with the call that hands it over, not left to fail on a table name that
+// ends in nothing.
+void requireAssessmentYear() {
+    if (context().AssessmentYear.empty())
+        throw vb::VbError(vb::kInvalidProcedureCall,
+                          std::string("The assessment year is not set: the payroll program hands "
+                                      "it over with TDSMain::AssignAssessmentYear, as ") +
+                              kYearForm + " (share/doc/kestrum/host.md).");
+}
+
+// One call of the host: `before` (a check that goes before all others), then
+// the databases it has handed over are checked, every database the call's
+// route reaches first of all (error 91 naming one not handed over), then the
+// year, all before the call does anything; and a failure the component
+// reports while `work` runs outside its windows makes the call fail once the
+// work is over (core/host_messages.h). A window the call cannot show, as no
+// user interface is installed, is a vb::VbError like every failure a host
+// hears.
 template <class Work>
-void hostCall(Needed needed, Work&& work) {
+void hostCall(Needed needed, Work&& work, void (*before)() = nullptr) {
     HostCallWatch watch;
-    refuseOneFileAsTwo();
-    for (HostDatabase database : needed) handedDatabase(database);
     try {
+        if (before) before();
+        refuseOneFileAsTwo();
+        for (HostDatabase database : needed) handedDatabase(database);
+        requireAssessmentYear();
         std::forward<Work>(work)();
     } catch (const ui::NoUserInterfaceError& e) {
         throw vb::VbError(vb::kInvalidProcedureCall, e.what());
@@ -185,6 +208,14 @@ const std::string& TDSMain::AssignAssessmentYear() const {
     return context().AssessmentYear;
 }
 void TDSMain::AssignAssessmentYear(const std::string& v) {
+    // Refused here, where the host makes the mistake: a year in another form
+    // ("2016-17") would end every table name wrongly and fail far from its
+    // cause.
+    if (!isAssessmentYearText(v))
+        throw vb::VbError(kInvalidPropertyValue,
+                          "Invalid property value (TDSMain::AssignAssessmentYear takes the "
+                          "assessment year as " +
+                              std::string(kYearForm) + ", not '" + v + "')");
     context().AssessmentYear = v;
 }
 const std::string& TDSMain::DirWithDataPath() const {
@@ -194,19 +225,19 @@ void TDSMain::DirWithDataPath(const std::string& v) {
     context().DataPath = v;
 }
 TDSMain::DatabaseRef TDSMain::AssignTempDB() const {
-    return context().TempDatabase;
+    return context().TempDatabase.orNull();
 }
 void TDSMain::AssignTempDB(DatabaseRef db) {
     context().TempDatabase = std::move(db);
 }
 TDSMain::DatabaseRef TDSMain::AssignCompanyDB() const {
-    return context().CompanyDatabase;
+    return context().CompanyDatabase.orNull();
 }
 void TDSMain::AssignCompanyDB(DatabaseRef db) {
     context().CompanyDatabase = std::move(db);
 }
 TDSMain::DatabaseRef TDSMain::AssignTDSDB() const {
-    return context().TdsDatabase;
+    return context().TdsDatabase.orNull();
 }
 void TDSMain::AssignTDSDB(DatabaseRef db) {
     context().TdsDatabase = std::move(db);
@@ -233,7 +264,11 @@ const std::string& TDSMain::PassedEmps() const {
     return context().PassedEmpsFilter;
 }
 void TDSMain::PassedEmps(const std::string& v) {
-    context().PassedEmpsFilter = v;
+    // Every statement appends the filter straight after a table's name: a
+    // filter written without its leading blank ("where EmpId in (...)") is
+    // taken as one with it, once, here.
+    const bool blankFirst = v.empty() || std::isspace(static_cast<unsigned char>(v.front()));
+    context().PassedEmpsFilter = blankFirst ? v : " " + v;
 }
 const std::string& TDSMain::AssignSortKeys() const {
     return context().SortKeys;
@@ -314,21 +349,24 @@ void TDSMain::ShowDeclartionWindow() {
 }
 
 void TDSMain::ShowRptDeclaration() {
-    hostCall({}, [] {
-        // The report shows in the preview window: without a user interface
-        // there is nothing to show it in, and nothing is prepared for it.
-        if (!ui::userInterface().showsWindows()) ui::noUserInterface("FrmCrystalReportPreview");
-        // The report is the Temp DB's query.
-        handedDatabase(HostDatabase::Temp);
-        ShowDeclarationReport(context().PassedEmpsFilter);
-    });
+    // The report is the Temp DB's query; the preview reads the report's
+    // margins from the company database. The report shows in the preview
+    // window: without a user interface there is nothing to show it in, which
+    // is said first, and nothing is prepared for it.
+    hostCall(
+        {HostDatabase::Temp, HostDatabase::Company},
+        [] { ShowDeclarationReport(context().PassedEmpsFilter); },
+        [] {
+            if (!ui::userInterface().showsWindows()) ui::noUserInterface("FrmCrystalReportPreview");
+        });
 }
 
 void TDSMain::MailRptDeclaration() {
     // The report is the Temp DB's query; the addresses and the mail
-    // settings are the company database's.
-    hostCall({HostDatabase::Temp, HostDatabase::Company},
-             [] { MailDeclarationReport(context().PassedEmpsFilter); });
+    // settings are the company database's; the mail run shows its progress
+    // on the projection window's strip, which loads that window, and its
+    // load reads all three.
+    hostCall(kAllThree, [] { MailDeclarationReport(context().PassedEmpsFilter); });
 }
 
 void TDSMain::ShowChallanWindow() {
@@ -369,8 +407,16 @@ void TDSMain::ShowTDSAdjustment() {
 
 vb::Variant TDSMain::SetFinancialYear() {
     Context& c = context();
-    // The year is the number the first four characters form; anything else is
-    // a type mismatch and leaves the dates as they were.
+    // The year is the number the first four characters form; anything else
+    // (a year never handed over) is a type mismatch that names the call that
+    // hands it over, and leaves the dates as they were.
+    if (!isAssessmentYearText(c.AssessmentYear))
+        throw vb::VbError(vb::kTypeMismatch,
+                          vb::standardErrorDescription(vb::kTypeMismatch) +
+                              " (TDSMain::SetFinancialYear reads the assessment year, and none "
+                              "was handed over: the payroll program calls "
+                              "TDSMain::AssignAssessmentYear first, with " +
+                              kYearForm + ")");
     const int y = vb::Variant(vb::Left(c.AssessmentYear, 4)).toInteger();
     c.FinancialYearStart = vb::DateSerial(y - 1, 4, 1);
     c.FinancialYearEnd = vb::DateSerial(y, 3, 31);

@@ -10,6 +10,14 @@
 // exception that ended the call (a vb::VbError carries the error's number and
 // description).
 //
+// A host's first mistakes are named where it makes them: every call checks,
+// before it does anything, that each database its route reaches (the windows
+// it opens and loads included) was handed over, error 91 naming the one that
+// was not and its Assign... call; AssignAssessmentYear refuses a year that is
+// not eight digits of two years in a row (20162017), and a call made before
+// any year was handed over says so; PassedEmps takes a filter written without
+// its leading blank as one with it.
+//
 // What the component tells the person at the program reaches the host too.
 // A message that reports a failure (an error trapped in a step, a row the
 // Temp DB refused, mails not sent, a report template not found) while a

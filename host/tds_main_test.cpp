@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -33,6 +34,7 @@
 #include "return_support/frm_return_info.h"
 #include "testing/db_fixture.h"
 #include "testing/report_sample.h"
+#include "testing/tcp_peer.h"
 
 namespace tds {
 namespace {
@@ -180,15 +182,87 @@ TEST_F(HostSession, FinancialYearDatesFollowTheAssessmentYearWhenAsked) {
 
     main.AssignAssessmentYear("20172018");  // not recomputed until asked
     EXPECT_EQ(context().FinancialYearStart, vb::DateSerial(2015, 4, 1));
+}
 
-    main.AssignAssessmentYear("");
+// A host's first mistakes with the year are named where they are made: a
+// year written in another form is refused by AssignAssessmentYear itself,
+// keeping the year it had; a year never handed over is named by
+// SetFinancialYear (the type mismatch VB gives) and by every call, with the
+// call that hands it over and the form it takes.
+TEST_F(HostSession, AnAssessmentYearNotHandedOverOrMisWrittenIsNamedWhereItIsMade) {
+    TDSMain main;
+    const std::string form = "eight digits: 20162017 for 2016-17";
     try {
         main.SetFinancialYear();
-        FAIL() << "an unset year must fail";
+        ADD_FAILURE() << "no year was taken";
     } catch (const vb::VbError& e) {
         EXPECT_EQ(e.number(), vb::kTypeMismatch);
+        EXPECT_EQ(e.description(),
+                  "Type mismatch (TDSMain::SetFinancialYear reads the "
+                  "assessment year, and none was handed over: the payroll "
+                  "program calls TDSMain::AssignAssessmentYear first, with " +
+                      form + ")");
     }
-    EXPECT_EQ(context().FinancialYearEnd, vb::DateSerial(2016, 3, 31));
+    EXPECT_EQ(context().FinancialYearEnd, vb::Date{});
+    main.AssignCompanyDB(dbs.company);
+    main.AssignTDSDB(dbs.tds);
+    main.AssignTempDB(dbs.temp);
+    seedSettings();
+    const std::string before = tempCopy();
+    try {
+        main.ShowTDSAdjustment();
+        ADD_FAILURE() << "a call ran on no year";
+    } catch (const vb::VbError& e) {
+        EXPECT_EQ(e.number(), vb::kInvalidProcedureCall);
+        EXPECT_EQ(e.description(),
+                  "The assessment year is not set: the payroll program hands it "
+                  "over with TDSMain::AssignAssessmentYear, as " +
+                      form + " (share/doc/kestrum/host.md).");
+    }
+    EXPECT_EQ(tempCopy(), before);
+
+    main.AssignAssessmentYear("20162017");
+    for (const std::string wrong :
+         {"2016-17", "2016-2017", "201617", "20162018", "", " 20162017"}) {
+        SCOPED_TRACE(wrong);
+        try {
+            main.AssignAssessmentYear(wrong);
+            ADD_FAILURE() << "the year was taken";
+        } catch (const vb::VbError& e) {
+            EXPECT_EQ(e.number(), 380);
+            EXPECT_EQ(e.description(),
+                      "Invalid property value (TDSMain::AssignAssessmentYear takes the assessment "
+                      "year as " +
+                          form + ", not '" + wrong + "')");
+        }
+        EXPECT_EQ(main.AssignAssessmentYear(), "20162017");
+    }
+}
+
+// The employee filter goes straight after a table's name in every statement
+// that appends it: one written without its leading blank is taken as one
+// with it, so a host that wrote "where EmpId in (...)" projects those
+// employees; an empty filter stays empty.
+TEST_F(HostSession, AnEmployeeFilterWithoutItsLeadingBlankIsTakenAsOneWithIt) {
+    TDSMain main;
+    configure(main);
+    for (const auto& [given, kept] :
+         {std::pair{"where EmpId in ('E1')", " where EmpId in ('E1')"},
+          std::pair{" where EmpId in ('E1')", " where EmpId in ('E1')"},
+          std::pair{"\twhere EmpId='E1'", "\twhere EmpId='E1'"}, std::pair{"", ""}}) {
+        main.PassedEmps(given);
+        EXPECT_EQ(main.PassedEmps(), kept);
+    }
+    testing::addPayHead(dbs, {.earningHead = "101", .alias = "Basic", .tdsCode = "T2-1-1"});
+    for (const char* id : {"E1", "E2"}) testing::addEmployee(dbs, {.empId = id});
+    testing::addPayrollMonth(dbs, "201504", {{"E1", {{"101", 30000}}}, {"E2", {{"101", 40000}}}});
+    auto shown = std::make_shared<ui::Label>(nullptr, "lbl");
+    vb::Variant label(std::static_pointer_cast<vb::Object>(shown));
+    bool projected = true;
+    main.ShowTDSAdjustment();
+    main.PassedEmps("where EmpId in ('E2')");
+    main.ShowESSModule(label, projected);
+    EXPECT_EQ(testing::rowsText(*dbs.temp, "SELECT DISTINCT EmpId FROM ProjectionReport"), "E2");
 }
 
 // Every Show... method that opens a window refreshes the Temp DB copy of the
@@ -726,6 +800,66 @@ TEST_F(HostSession, AMailRunThatLeavesAMailUnsentFailsTheCallWithItsReport) {
     EXPECT_EQ(reportsShown, 1);
 }
 
+// A mail run whose every mail fails for one cause: the host's handler hears
+// that failure once, and so does the call; a mail system that cannot be
+// started, and an SMTP server nobody serves, whose port each employee's line
+// names.
+TEST_F(HostSession, TheHostHearsOneFailurePerCauseOfAMailRun) {
+    TDSMain main;
+    configure(main);
+    fillDeclarationForm(main, dbs);
+    ui::setUserInterface(nullptr);
+    std::vector<std::string> heard;
+    main.SetMessageHandler([&](const TDSMain::Message& m) {
+        if (m.reportsFailure) heard.push_back(m.text);
+        return 0;
+    });
+    int closedPort = 0;
+    {
+        testing::ScriptedTcpServer listening(std::vector<testing::ScriptedTcpServer::Script>{});
+        closedPort = listening.port();
+    }
+    const std::string server =
+        "(no connection to the SMTP server 127.0.0.1 on port " + std::to_string(closedPort) + ")";
+    const struct {
+        const char* cause;
+        std::function<void()> arrange;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"no sendmail",
+         [&] {
+             automation::setSendmailProgram({dbs.folder.file("no-such-sendmail"), "-i"});
+         },
+         {"The mail run stopped: Cannot start the mail system " +
+          dbs.folder.file("no-such-sendmail")}},
+        {"a server nobody serves",
+         [&] {
+             automation::setSendmailProgram({});
+             dbs.company->Execute("UPDATE Company SET MAPIObject = 0, SMTPServer = '127.0.0.1'");
+             writeSettings("SMTPPORT=" + std::to_string(closedPort) + "\n", componentDir);
+         },
+         {"EmpId : D01, Name : D01@pay.example.in failed because Connection refused " + server,
+          "EmpId : D02, Name : D02@pay.example.in failed because Connection refused " + server,
+          "EmpId : D03, Name : D03@pay.example.in failed because Connection refused " + server}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cause);
+        c.arrange();
+        heard.clear();
+        try {
+            main.MailRptDeclaration();
+            ADD_FAILURE() << "a run that mailed nobody reported success";
+        } catch (const ReportedFailure& e) {
+            ASSERT_EQ(e.messages().size(), 1u) << e.description();
+            ASSERT_EQ(heard, e.messages());
+            for (const std::string& line : c.said)
+                EXPECT_NE(e.description().find(line), std::string::npos) << e.description();
+        }
+    }
+    automation::setSendmailProgram({});
+    main.SetMessageHandler(nullptr);
+}
+
 // The declaration form without its template: the person is told, and so is
 // the host, whose call fails with the same words; a host that handed over no
 // folder of templates is told that too.
@@ -785,56 +919,115 @@ TEST_F(HostSession, WithoutAUserInterfaceTheDeclarationPreviewSaysSo) {
     ui::setNoInterfaceReason("");
 }
 
-// A database the host has not handed over (its Assign...DB not called, or
-// handed the empty pointer of an open that failed): every call that works on
-// it fails with error 91 before it does anything, naming the database and
-// the call that hands it over.
-TEST_F(HostSession, ADatabaseNotHandedOverIsErrorNinetyOneNamingIt) {
+// Every call of TDSMain with each database left out in turn (its Assign...DB
+// not called, or handed the empty pointer of an open that failed). A call
+// whose route reaches the database, the windows it opens and loads included,
+// fails with error 91 naming the database and the call that hands it over,
+// before it does anything; a call whose route does not reach it works
+// without it, so each call's list is true.
+TEST_F(HostSession, EveryCallChecksEachDatabaseItsRouteReachesBeforeItStarts) {
+    auto mailer = std::make_shared<RecordingMailer>();
+    automation::setSystemMailer(mailer);
     TDSMain main;
+    configure(main);
+    fillDeclarationForm(main, dbs);
     seedSettings();
-    const std::string before = tempCopy();
     auto label = std::make_shared<ui::Label>(nullptr, "lbl");
     vb::Variant lbl(std::static_pointer_cast<vb::Object>(label));
     bool projected = true;
-    const std::function<void()> ess = [&] { main.ShowESSModule(lbl, projected); },
-                                window = [&] { main.ShowProjectionWindow(); },
-                                refresh = [&] { main.ShowTDSAdjustment(); },
-                                mail = [&] { main.MailRptDeclaration(); },
-                                preview = [&] { main.ShowRptDeclaration(); };
+    using D = HostDatabase;
+    const std::vector<D> all = {D::Company, D::Tds, D::Temp};
     const struct {
-        std::function<void()> leaveOut;
-        const char* named;
-        std::vector<std::function<void()>> calls;  // those that work on it
-    } missing[] = {
-        {[&] { main.AssignCompanyDB(nullptr); },
-         "no company database: TDSMain::AssignCompanyDB",
-         {ess, window, mail}},
-        {[&] { main.AssignTDSDB(nullptr); },
-         "no TDS database: TDSMain::AssignTDSDB",
-         {ess, window, refresh}},
-        {[&] { main.AssignTempDB(nullptr); },
-         "no Temp DB: TDSMain::AssignTempDB",
-         {ess, window, refresh, mail, preview}},
+        const char* name;
+        std::vector<D> reaches;
+        std::function<void()> call;
+    } calls[] = {
+        {"ShowProjectionWindow", all, [&] { main.ShowProjectionWindow(); }},
+        {"ShowHardCopyReturn", all, [&] { main.ShowHardCopyReturn(); }},
+        {"ShowComputationWindow", all, [&] { main.ShowComputationWindow(); }},
+        {"ShowDeclartionWindow", all, [&] { main.ShowDeclartionWindow(); }},
+        // The report is the Temp DB's; the preview reads its margins from
+        // the company database.
+        {"ShowRptDeclaration", {D::Company, D::Temp}, [&] { main.ShowRptDeclaration(); }},
+        // The mail run's progress loads the projection window, whose load
+        // reads all three.
+        {"MailRptDeclaration", all, [&] { main.MailRptDeclaration(); }},
+        {"ShowChallanWindow", all, [&] { main.ShowChallanWindow(); }},
+        {"ShowIncomeTaxSettings", all, [&] { main.ShowIncomeTaxSettings(); }},
+        {"ShowReturnWindow", all, [&] { main.ShowReturnWindow(); }},
+        {"ShowCertificateWindow", all, [&] { main.ShowCertificateWindow(); }},
+        {"ShowESSModule", all, [&] { main.ShowESSModule(lbl, projected); }},
+        {"ShowTDSAdjustment", {D::Tds, D::Temp}, [&] { main.ShowTDSAdjustment(); }},
+        {"SetFinancialYear", {}, [&] { main.SetFinancialYear(); }},
+        {"SetT30Definition", {}, [&] { main.SetT30Definition(); }},
     };
-    for (const auto& m : missing) {
-        SCOPED_TRACE(m.named);
-        configure(main);
-        m.leaveOut();
-        for (const auto& call : m.calls) {
+    driver->whenModal("FrmCrystalReportPreview", [](ui::Form& f) { f.Unload(); });
+    for (const auto& c : calls) {
+        for (const D missing : all) {
+            SCOPED_TRACE(std::string(c.name) + " without the " + hostDatabaseName(missing));
+            configure(main);
+            hostDatabase(missing).reset();
+            const std::size_t windows = driver->modalWindows().size();
+            const std::size_t messages = driver->msgBoxes().size();
+            const bool reached =
+                std::find(c.reaches.begin(), c.reaches.end(), missing) != c.reaches.end();
+            if (!reached) {
+                EXPECT_NO_THROW(c.call());
+                continue;
+            }
             try {
-                call();
+                c.call();
                 ADD_FAILURE() << "a call worked on no database";
             } catch (const vb::VbError& e) {
                 EXPECT_EQ(e.number(), vb::kObjectNotSet);
                 EXPECT_EQ(e.description(),
-                          std::string("Object variable or With block variable not set (") +
-                              m.named + " was not called, or was handed no open database)");
+                          std::string("Object variable or With block variable not set (no ") +
+                              hostDatabaseName(missing) +
+                              ": TDSMain::" + hostDatabaseCall(missing) +
+                              " was not called, or was handed no open database)");
+            }
+            EXPECT_EQ(driver->modalWindows().size(), windows);
+            EXPECT_EQ(driver->msgBoxes().size(), messages);
+        }
+    }
+    automation::setSystemMailer(nullptr);
+    // Nothing was refreshed, mailed or exported by a call that failed; the
+    // preview shown was the one call that works without a database.
+    EXPECT_EQ(driver->modalWindows(), (std::vector<std::string>{"FrmCrystalReportPreview"}));
+    EXPECT_TRUE(mailer->messages.empty());
+    EXPECT_FALSE(fs::exists(componentDir / "Mails") && !fs::is_empty(componentDir / "Mails"));
+    configure(main);
+    EXPECT_EQ(tempCopy(), "101|T2-1-1;102|T2-2-3");  // ShowTDSAdjustment without the company's
+}
+
+// A database reached through the context that was not handed over is error
+// 91 naming it, wherever a route reaches it first, never an empty pointer
+// followed into the host's crash.
+TEST_F(HostSession, ADatabaseNotHandedOverIsNamedWhereverItIsReached) {
+    resetContext();
+    for (const HostDatabase missing :
+         {HostDatabase::Company, HostDatabase::Tds, HostDatabase::Temp}) {
+        HandedOverDatabase& database = hostDatabase(missing);
+        EXPECT_FALSE(database);
+        EXPECT_EQ(database.get(), nullptr);
+        const std::string named = std::string("(no ") + hostDatabaseName(missing);
+        for (const auto& reach : std::vector<std::function<void()>>{
+                 [&] { (*database).Name(); }, [&] { database->Name(); },
+                 [&] { std::shared_ptr<db::Database> shared = database; },
+                 [&] { std::weak_ptr<db::Database> kept = database; },
+                 [&] { handedDatabase(missing); }}) {
+            try {
+                reach();
+                ADD_FAILURE() << "an empty database was reached";
+            } catch (const vb::VbError& e) {
+                EXPECT_EQ(e.number(), vb::kObjectNotSet);
+                EXPECT_NE(e.description().find(named), std::string::npos) << e.description();
             }
         }
     }
-    EXPECT_EQ(tempCopy(), before);
-    EXPECT_TRUE(driver->modalWindows().empty());
-    EXPECT_TRUE(driver->msgBoxes().empty());
+    context().TempDatabase = dbs.temp;
+    EXPECT_EQ(&*context().TempDatabase, dbs.temp.get());
+    EXPECT_EQ(static_cast<const std::shared_ptr<db::Database>&>(context().TempDatabase), dbs.temp);
 }
 
 // A projection whose ProjectionMaster row the Temp DB refuses keeps nothing,

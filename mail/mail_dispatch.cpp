@@ -85,14 +85,16 @@ void SendReportMails(const std::string& filePrefix) {
         std::string description = e.what();
         if (const auto* vbError = dynamic_cast<const vb::VbError*>(&e))
             description = vbError->description();
-        // The run stopped: its progress display ends, and what it did so far
-        // is reported with the reason it stopped.
+        // The run stopped: its progress display ends, and the reason it
+        // stopped is told once: in the processing report, after what the run
+        // did so far, or alone when the run had not begun its report.
         EndProgress();
-        ui::FailureMsgBox(description);
-        if (!context().ProcessingReport.empty()) {
-            AppendPayrollProcessingReport("The mail run stopped: " + description);
-            ShowProcessingReport(true);
+        if (context().ProcessingReport.empty()) {
+            ui::FailureMsgBox(description);
+            return;
         }
+        AppendPayrollProcessingReport("The mail run stopped: " + description);
+        ShowProcessingReport(true);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "core/context.h"
 #include "core/progress.h"
@@ -402,8 +403,16 @@ void SendMailsThroughSMTP(db::Recordset& RecMails, db::Recordset& RecCompany,
                           const std::string& fileheading, const SmtpRunDisplay& display) {
     SmtpRunEvents events{display, ""};
     clsSendMail m;
+    std::string lastFailure;
     m.SendSuccesful = [&] { events.succeeded(); };
-    m.SendFailed = [&](const std::string& e) { events.failed(e); };
+    m.SendFailed = [&](const std::string& e) {
+        lastFailure = e;
+        events.failed(e);
+    };
+    // Why the server could not be reached, once it could not: the mails after
+    // fail for the same reason at once, each saying it, rather than each
+    // trying the server again and waiting on it.
+    std::optional<std::string> unreachable;
     m.Status = [&](const std::string& s) { events.line(s); };
     m.Progress = [&](int p) { events.percent(p); };
 
@@ -452,6 +461,10 @@ void SendMailsThroughSMTP(db::Recordset& RecMails, db::Recordset& RecCompany,
 
         events.currentRecipient = recipientText(mail.id, m.Recipient());
         events.line("");
+        if (unreachable) {
+            events.failed(*unreachable);
+            return AfterMail::Next;
+        }
         if (flagOf(RecCompany, "EmailSSL")) {
             std::string error;
             if (SendThroughCDO(m, error)) {
@@ -471,6 +484,7 @@ void SendMailsThroughSMTP(db::Recordset& RecMails, db::Recordset& RecCompany,
                 events.line(text);
                 return AfterMail::Stop;
             }
+            if (m.ServerUnreachable()) unreachable = lastFailure;
         }
         pauseAfterMail();
         return AfterMail::Next;

@@ -9,6 +9,7 @@
 #include "core/context.h"
 #include "core/progress.h"
 #include "mail/frm_generate_pay_report.h"
+#include "mail/frm_sending_mails.h"
 #include "mail/mail_dispatch.h"
 #include "mail/mail_runs.h"
 #include "mail/mx_query.h"
@@ -287,7 +288,8 @@ TEST_F(MailRunTest, ErrorInTheRunEndsTheProgressAndIsShown) {
     SendReportMails("Projection Serial ");
     EXPECT_TRUE(progress.started);
     EXPECT_TRUE(progress.ended);
-    ASSERT_EQ(driver->msgBoxes().size(), 1u);
+    // Told once, in the run's report.
+    EXPECT_TRUE(driver->msgBoxes().empty());
     ASSERT_EQ(shownReports.size(), 1u);
     EXPECT_NE(shownReports[0].find("The mail run stopped: "), std::string::npos);
 }
@@ -454,6 +456,41 @@ TEST_F(MailRunTest, ARefusingSendmailIsQuotedInTheReport) {
     EXPECT_NE(shownReports[0].find(line), std::string::npos) << shownReports[0];
 }
 
+// An SMTP server nobody serves: the connection is refused at the first mail,
+// and each employee's line says so, naming the server and the port; the run
+// does not try the server again (and wait on it) for each later employee.
+TEST_F(MailRunTest, AServerThatCannotBeReachedIsNamedOnEachLineAndTriedOnce) {
+    int closedPort = 0;
+    {
+        Server listening(std::vector<Server::Script>{});
+        closedPort = listening.port();
+    }
+    port(closedPort);
+    company({});
+    for (int n = 1; n <= 3; ++n) {
+        employee("E" + std::to_string(n), vb::Variant("e" + std::to_string(n) + "@pay.example.in"));
+        page(n, "E" + std::to_string(n));
+    }
+    SendReportMails("Projection Serial ");
+    ASSERT_EQ(shownReports.size(), 1u);
+    const std::string why =
+        "Connection refused (no connection to the SMTP server 127.0.0.1 on port " +
+        std::to_string(closedPort) + ")";
+    for (int n = 1; n <= 3; ++n) {
+        const std::string id = "E" + std::to_string(n);
+        EXPECT_NE(shownReports[0].find("Send mail to EmpId : " + id + ", Name : e" +
+                                       std::to_string(n) + "@pay.example.in failed because " + why),
+                  std::string::npos)
+            << shownReports[0];
+    }
+    const ui::ListBox& status = sendingMailsWindow().LstStatus;
+    int connecting = 0;
+    for (int i = 0; i < status.ListCount(); ++i)
+        if (status.List(i).starts_with("Connecting to SMTP Server")) ++connecting;
+    EXPECT_EQ(connecting, 1);
+    EXPECT_TRUE(progress.ended);
+}
+
 // A sendmail that is not installed takes no mail: the run ends at the first
 // page with the reason, and the processing report says where it stopped,
 // rather than listing every employee's mail as refused.
@@ -466,8 +503,7 @@ TEST_F(MailRunTest, AMailSystemThatCannotStartEndsTheRunAtOnce) {
     }
     SendReportMails("Projection Serial ");
     automation::setSendmailProgram({});
-    ASSERT_EQ(driver->msgBoxes().size(), 1u);
-    EXPECT_NE(driver->msgBoxes()[0].prompt.find("Cannot start the mail system"), std::string::npos);
+    EXPECT_TRUE(driver->msgBoxes().empty());
     EXPECT_TRUE(progress.ended);
     ASSERT_EQ(shownReports.size(), 1u);
     EXPECT_NE(shownReports[0].find("The mail run stopped: Cannot start the mail system"),

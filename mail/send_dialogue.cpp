@@ -200,20 +200,45 @@ void clsSendMail::handleReply(const std::string& reply) {
     }
 }
 
+std::string clsSendMail::unreachable(const std::string& reason) const {
+    return reason + " (no connection to the " + (inPop3_ ? "POP3" : "SMTP") + " server " +
+           sckMail_->RemoteHost + " on port " + std::to_string(sckMail_->RemotePort) + ")";
+}
+
 bool clsSendMail::connectAttempts() {
+    // While the connection is being made, a failure of the socket (or of the
+    // look-up of the host) means the server could not be reached at all.
+    struct Connecting {
+        clsSendMail& client;
+        explicit Connecting(clsSendMail& c) : client(c) { client.connecting_ = true; }
+        ~Connecting() { client.connecting_ = false; }
+    } connecting(*this);
     for (int attempt = 0; attempt < connectRetry_; ++attempt) {
         if (sckMail_->State() == net::sckConnected) {
             SocketConnected = true;
             return true;
         }
         SocketConnected = false;
-        if (sckMail_->State() == net::sckClosed) sckMail_->Connect();
+        if (sckMail_->State() == net::sckClosed) {
+            try {
+                sckMail_->Connect();
+            } catch (const vb::VbError& e) {
+                // The server's host not found: not reached either.
+                serverUnreachable_ = true;
+                throw vb::VbError(e.number(), unreachable(e.description()));
+            }
+        }
         if (WaitForReply(SocketConnected, connectTimeout_, false)) return true;
-        if (SendAborted) return false;
+        if (SendAborted) {
+            serverUnreachable_ = true;
+            return false;
+        }
         if (sckMail_->State() == net::sckError) sckMail_->Close();
         letEventsRun();
     }
-    return sckMail_->State() == net::sckConnected;
+    if (sckMail_->State() == net::sckConnected) return true;
+    serverUnreachable_ = true;
+    return false;
 }
 
 bool clsSendMail::ConnectToHost() {
@@ -259,13 +284,16 @@ bool clsSendMail::ConnectToHost() {
                 return false;
             }
             if (connected) WaitForReply(Pop3Done, connectTimeout_, false);
+            const std::string timeout =
+                "Timeout occurred: The POP3 Host did not respond to the request";
+            const std::string noAnswer = connected ? timeout : unreachable(timeout);
             sckMail_->Close();
             replies_.clear();
             letEventsRun();
             inPop3_ = false;
             if (SendAborted) return false;
             if (!connected || !Pop3Done) {
-                AddMailError("Timeout occurred: The POP3 Host did not respond to the request");
+                AddMailError(noAnswer);
                 RaiseMailFailure();
                 return false;
             }
@@ -282,8 +310,15 @@ bool clsSendMail::ConnectToHost() {
         sckMail_->RemotePort = smtpPort_;
         letEventsRun();
         if (Status) Status("Connecting to SMTP Server (" + smtpHost_ + ")...");
-        connectAttempts();
-        if (SendAborted) return false;
+        if (!connectAttempts()) {
+            // No connection within the attempts: the server is named with the
+            // time-out, as with every other failure to reach it.
+            if (!SendAborted) {
+                AddMailError(unreachable(kTimeoutText));
+                RaiseMailFailure();
+            }
+            return false;
+        }
         letEventsRun();
         WaitForReply(ReplyReceived, connectTimeout_, false);
         if (!(sckMail_->State() == net::sckConnected && !SendAborted && SocketConnected &&
@@ -436,6 +471,7 @@ bool clsSendMail::checkBeforeSend() {
 void clsSendMail::Send() {
     failureRaised_ = false;
     senderRefused_ = false;
+    serverUnreachable_ = false;
     AwaitingSenderReply = false;
     try {
         if (!checkBeforeSend()) return;

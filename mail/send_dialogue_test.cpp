@@ -223,8 +223,16 @@ TEST_F(DialogueTest, ConnectionRefusedIsOneFailure) {
     r.client.SMTPHost("127.0.0.1");
     r.client.SMTPPort(port);
     r.client.Send();
-    EXPECT_EQ(r.failures.size(), 1u);
+    ASSERT_EQ(r.failures.size(), 1u);
     EXPECT_EQ(r.successes, 0);
+    // The failure names the server and port it could not reach, and says
+    // that no connection was made.
+    EXPECT_EQ(r.failures[0],
+              "Connection refused (no connection to the SMTP server 127.0.0.1 on "
+              "port " +
+                  std::to_string(port) + ")\r\n");
+    EXPECT_TRUE(r.client.ServerUnreachable());
+    EXPECT_FALSE(r.client.SenderRefused());
 }
 
 TEST_F(DialogueTest, SilentPop3ServerIsReportedNotSuccessful) {
@@ -239,6 +247,7 @@ TEST_F(DialogueTest, SilentPop3ServerIsReportedNotSuccessful) {
     r.client.Send();
     ASSERT_EQ(r.failures.size(), 1u);
     EXPECT_EQ(r.failures[0], "Timeout occurred: The POP3 Host did not respond to the request\r\n");
+    EXPECT_FALSE(r.client.ServerUnreachable());  // it took the connection
     EXPECT_FALSE(r.sawStatus("POP3 Authentication Successful..."));
 }
 

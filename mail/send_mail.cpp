@@ -120,7 +120,8 @@ clsSendMail::clsSendMail() : sckMail_(std::make_unique<net::TcpSocket>()) {
         // Once the server has answered QUIT, the end of the connection (also
         // one without TLS's closing message) is no failure of the message.
         if (quitSent_ && ReplyReceived) return;
-        AddMailError(description);
+        // A connection that could not be made names what it was made to.
+        AddMailError(connecting_ ? unreachable(description) : description);
         RaiseMailFailure();
     };
     sckMail_->onSendProgress = [this](long bytesSent, long bytesRemaining) {

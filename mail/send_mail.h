@@ -143,6 +143,11 @@ class clsSendMail {
     // or refused by the server outright (a permanent refusal of MAIL FROM).
     // Every later mail from that sender would fail the same way.
     bool SenderRefused() const { return senderRefused_; }
+    // Whether the last Send failed because no connection to the server could
+    // be made (refused, the host not found, no answer to the connection): the
+    // failure's text names the server and the port. Every later mail to the
+    // same server would wait and fail the same way.
+    bool ServerUnreachable() const { return serverUnreachable_; }
 
     // Inspection (tests and the run's log).
     const std::vector<std::string>& errorTexts() const { return errors_; }
@@ -181,6 +186,8 @@ class clsSendMail {
     // Dialogue.
     bool ConnectToHost();
     bool connectAttempts();
+    // `reason` with the server (SMTP or POP3) and the port it could not reach.
+    std::string unreachable(const std::string& reason) const;
     bool negotiate();
     void CloseConnection();
     bool WaitForReply(const bool& flag, int seconds, bool reportTimeout);
@@ -244,6 +251,8 @@ class clsSendMail {
     bool EhloRefused = false;
     bool AwaitingSenderReply = false;  // MAIL FROM sent, its reply not yet read
     bool senderRefused_ = false;
+    bool connecting_ = false;  // a connection to the server is being made
+    bool serverUnreachable_ = false;
     int loginChallenges_ = 0;
     bool failureRaised_ = false;  // one SendFailed per Send
     bool inPop3_ = false;

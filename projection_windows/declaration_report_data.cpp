@@ -1,5 +1,6 @@
 #include "projection_windows/declaration_report_data.h"
 
+#include "core/context.h"
 #include "platform/db/database.h"
 #include "platform/vb/strings.h"
 
@@ -40,6 +41,16 @@ std::string reportDeclarationQuerySql(const std::string& passedEmpsFilter) {
 
 void setReportDeclarationQuery(db::Database& temp, const std::string& passedEmpsFilter) {
     temp.QueryDefs("qryDeclaration").SQL(reportDeclarationQuerySql(passedEmpsFilter));
+}
+
+bool printsDeclarations(const std::string& reportName) {
+    return vb::UCase(reportName) == "RPTPROJECTION2";
+}
+
+void PrepareDeclarationReportData() {
+    const Context& c = context();
+    copyReportDeclarations(*c.TempDatabase, c.TdsDatabase->Name(), c.AssessmentYear);
+    setReportDeclarationQuery(*c.TempDatabase, c.PassedEmpsFilter);
 }
 
 }  // namespace tds

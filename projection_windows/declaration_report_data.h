@@ -2,7 +2,11 @@
 // What the detailed projection report of the second form (which prints each
 // employee's declarations beside his projection) reads from the Temp DB: the
 // year's declarations copied out of the TDS database into tblDeclaration, and
-// the stored query qryDeclaration over them for the host's employees.
+// the stored query qryDeclaration over them for the host's employees. Every
+// route that prints or mails that report (a row's Detail, Show All and Mail in
+// the summary, the projection window's e-mail run) prepares them afresh
+// through the report's one way out (projection_reports.h), so an employee's
+// statement always shows his declarations as they stand.
 #include <string>
 
 namespace tds::db {
@@ -27,5 +31,12 @@ void copyReportDeclarations(db::Database& temp, const std::string& tdsDatabasePa
 // (its EmpId read as Employee's over the join).
 std::string reportDeclarationQuerySql(const std::string& passedEmpsFilter);
 void setReportDeclarationQuery(db::Database& temp, const std::string& passedEmpsFilter);
+
+// Whether `reportName` (a template's base name, in any letter case) is the
+// projection report that prints the declarations: rptPROJECTION2.
+bool printsDeclarations(const std::string& reportName);
+
+// Both steps for the context's databases, year and employee filter.
+void PrepareDeclarationReportData();
 
 }  // namespace tds

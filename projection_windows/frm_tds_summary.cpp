@@ -10,7 +10,6 @@
 #include "platform/ui/form_layout.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/strings.h"
-#include "projection_windows/declaration_report_data.h"
 #include "projection_windows/projection_reports.h"
 #include "projection_windows/summary_grid.h"
 
@@ -180,7 +179,6 @@ void frmTDSSummary::detail(int row) {
 
 void frmTDSSummary::showAll() {
     writeEveryMonthCount();
-    if (vb::UCase(selectedReport_) == "RPTPROJECTION2") PrepareDeclarationReportData();
     showProjectionReport(selectedReport_, projectionFormulas(projectionDateOfRevision()), "",
                          false);
 }
@@ -188,12 +186,6 @@ void frmTDSSummary::showAll() {
 void frmTDSSummary::mailAll() {
     writeEveryMonthCount();
     showProjectionReport(selectedReport_, projectionFormulas(projectionDateOfRevision()), "", true);
-}
-
-void frmTDSSummary::PrepareDeclarationReportData() {
-    const Context& c = context();
-    copyReportDeclarations(*c.TempDatabase, c.TdsDatabase->Name(), c.AssessmentYear);
-    setReportDeclarationQuery(*c.TempDatabase, c.PassedEmpsFilter);
 }
 
 std::vector<SummaryTransferRow> frmTDSSummary::transferRows() {

@@ -5,7 +5,8 @@
 // rows at once ("Increase", "Decrease"), recomputing each monthly deductible;
 // one employee's projection ("Detail"), all of them, or a mail to each can be
 // printed after his per-month line is rewritten with the grid's month count
-// by the grid's own rule; the grid can be exported; and the monthly
+// by the grid's own rule (the report with the declarations prints them as
+// they stand on each of the three routes); the grid can be exported; and the monthly
 // deductibles can be carried into a payroll month (the transfer window reads
 // this grid's employee rows).
 #include <map>
@@ -31,9 +32,6 @@ class frmTDSSummary : public ui::Form {
 
     // The on-spot month adjustment of every employee row.
     void RecalcOnSpotMonthlyDeduction(bool increase);
-    // The Temp DB copy of the year's declarations and the query over it that
-    // the report with the declarations reads.
-    void PrepareDeclarationReportData();
     // The employee rows as the transfer reads them.
     std::vector<SummaryTransferRow> transferRows();
 

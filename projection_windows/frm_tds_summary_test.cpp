@@ -263,36 +263,94 @@ TEST_F(SummaryTest, TheLineWrittenFollowsTheOnSpotRuleAndATypedCountIsOnlyANumbe
     EXPECT_EQ(rows(*dbs.temp, "SELECT COUNT(*) FROM NewProjection1"), lines);
 }
 
-TEST_F(SummaryTest, ShowAllPreparesTheDeclarationsOnlyForTheSecondReport) {
+// The texts of a laid-out page, one item a line.
+std::string pageText(const report::Page& page) {
+    std::string text;
+    for (const report::PageItem& item : page.items) text += item.text + "\n";
+    return text;
+}
+
+// The declaration rows the statement with the declarations prints for an
+// employee: what its "Investment declarations" lists, on every route that
+// prints or mails it (a row's Detail, Show All, Mail), as the TDS database
+// holds them at that moment; the first form prints none and copies nothing.
+TEST_F(SummaryTest, EveryRoutePrintsTheEmployeesDeclarationsAsTheyStand) {
     templates();
     schema::fillProjectionSample(*dbs.temp, 2);
-    insertRow(
-        *dbs.tds, dbs.yearTable("tblDeclaration"),
-        {{"Empid", "E0001"}, {"TDSHead", "T11-29-1"}, {"Decalartion", 15000.0}, {"Actual", 0.0}});
-    insertRow(*dbs.tds, dbs.yearTable("tblDeclaration"),
-              {{"Empid", "E0002"}, {"TDSHead", "T11-29-1"}, {"Decalartion", 0.0}, {"Actual", 0.0}});
-    insertRow(
-        *dbs.tds, dbs.yearTable("tblDeclaration"),
-        {{"Empid", "E0002"}, {"TDSHead", "T11-29-2"}, {"Decalartion", 0.0}, {"Actual", 800.0}});
+    auto declare = [&](const std::string& id, const std::string& head, double declared,
+                       double actual) {
+        insertRow(*dbs.tds, dbs.yearTable("tblDeclaration"),
+                  {{"Empid", id},
+                   {"TDSHead", head},
+                   {"TDSHeadDescription", "Declared " + head + " of " + id},
+                   {"Decalartion", declared},
+                   {"Actual", actual}});
+    };
+    declare("E0001", "T14-1-3", 15000, 0);
+    declare("E0002", "T14-1-21", 0, 800);
+    declare("E0002", "T14-1-24", 0, 0);  // neither declared nor paid: not printed
     const std::string sampleCopy = rows(*dbs.temp, "SELECT COUNT(*) FROM tblDeclaration");
-    context().PassedEmpsFilter = " where EmpId in ( 'E0002')";
-    int previews = 0;
+    std::vector<std::string> previewed;
     driver->whenModal<FrmCrystalReportPreview>("FrmCrystalReportPreview",
                                                [&](FrmCrystalReportPreview& p) {
-                                                   ++previews;
+                                                   report::Report& shown = *p.CRView.ReportSource();
+                                                   std::string text;
+                                                   for (int n = 1; n <= shown.PageCount(); ++n)
+                                                       text += pageText(shown.page(n));
+                                                   previewed.push_back(text);
                                                    p.CmdClose.click();
                                                });
-    inSummary([](frmTDSSummary& f) { f.fpGrid.clickCell(1, 3); }, "RptProjection2");
-    EXPECT_EQ(rows(*dbs.temp, "SELECT COUNT(*) FROM tblDeclaration"), sampleCopy);
+    auto printed = [](const std::string& text, const std::string& what) {
+        return text.find(what) != std::string::npos;
+    };
+
+    // The first form neither prints nor copies the declarations.
     inSummary([](frmTDSSummary& f) { f.cmdShowDetail.click(); }, "rptPROJECTION1");
     EXPECT_EQ(rows(*dbs.temp, "SELECT COUNT(*) FROM tblDeclaration"), sampleCopy);
-    inSummary([](frmTDSSummary& f) { f.cmdShowDetail.click(); }, "RptProjection2");
-    EXPECT_EQ(previews, 3);
-    EXPECT_EQ(rows(*dbs.temp,
-                   "SELECT Empid, TDSHead, Decalartion, Actual FROM tblDeclaration "
-                   "ORDER BY Empid, TDSHead"),
-              "E0001|T11-29-1|15000|0;E0002|T11-29-1|0|0;E0002|T11-29-2|0|800");
-    EXPECT_EQ(rows(*dbs.temp, "SELECT Empid, TDSHead FROM qryDeclaration"), "E0002|T11-29-2");
+
+    // Detail of E0002's row: his own declarations, the one with no amount left out.
+    previewed.clear();
+    inSummary(
+        [](frmTDSSummary& f) {
+            ASSERT_EQ(f.fpGrid.GetText(2, 4), "E0002");
+            f.fpGrid.clickCell(1, 4);
+        },
+        "RptProjection2");
+    ASSERT_EQ(previewed.size(), 1u);
+    EXPECT_TRUE(printed(previewed[0], "Investment declarations"));
+    EXPECT_TRUE(printed(previewed[0], "Declared T14-1-21 of E0002")) << previewed[0];
+    EXPECT_FALSE(printed(previewed[0], "T14-1-24"));
+    EXPECT_FALSE(printed(previewed[0], "of E0001"));
+
+    // A declaration entered since is on the next print: Show All.
+    declare("E0001", "T14-1-31", 24000, 0);
+    previewed.clear();
+    inSummary([](frmTDSSummary& f) { f.cmdShowDetail.click(); }, "rptPROJECTION2");
+    ASSERT_EQ(previewed.size(), 1u);
+    for (const char* each :
+         {"Declared T14-1-3 of E0001", "Declared T14-1-31 of E0001", "Declared T14-1-21 of E0002"})
+        EXPECT_TRUE(printed(previewed[0], each)) << each;
+
+    // Mail: each employee's own page (as the mail run reads it) carries his
+    // declarations.
+    declare("E0002", "T11-2(OwnMediclaim)", 12000, 0);
+    struct Pages : ReportMailer {
+        void SendReportMails(const std::string& prefix) override {
+            for (int n = 1; n <= 2; ++n)
+                texts.push_back(os::readAllText(
+                    os::joinPath(reportMailFolder(), prefix + std::to_string(n) + ".rtf")));
+        }
+        std::vector<std::string> texts;
+    } mailed;
+    registerReportMailer(&mailed);
+    inSummary([](frmTDSSummary& f) { f.CmdMailAllProjections.click(); }, "rptPROJECTION2");
+    registerReportMailer(nullptr);
+    ASSERT_EQ(mailed.texts.size(), 2u);
+    EXPECT_TRUE(printed(mailed.texts[0], "Declared T14-1-31 of E0001")) << mailed.texts[0];
+    EXPECT_FALSE(printed(mailed.texts[0], "of E0002"));
+    EXPECT_TRUE(printed(mailed.texts[1], "Declared T11-2(OwnMediclaim) of E0002"))
+        << mailed.texts[1];
+    EXPECT_FALSE(printed(mailed.texts[1], "of E0001"));
 }
 
 class RecordingMailer : public ReportMailer {

@@ -4,6 +4,7 @@
 #include "platform/os/clock.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/strings.h"
+#include "projection_windows/declaration_report_data.h"
 
 namespace tds {
 
@@ -37,6 +38,7 @@ std::string employeeSelectionFormula(const std::string& empId) {
 
 void showProjectionReport(const std::string& reportName, const std::vector<FormulaValue>& formulas,
                           const std::string& selectionFormula, bool mail) {
+    if (printsDeclarations(reportName)) PrepareDeclarationReportData();
     const Context& c = context();
     ShowReport(c.CompanyName, c.CompanyAddress, formulas, "TDS Projection", c.TempDatabase,
                reportName, 0, selectionFormula, mail);

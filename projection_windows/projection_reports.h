@@ -19,7 +19,9 @@ std::vector<FormulaValue> projectionFormulas(const vb::Variant& dateOfRevision);
 // apostrophe inside it doubled.
 std::string employeeSelectionFormula(const std::string& empId);
 
-// Previews (or, with `mail`, mails page by page) `reportName` over the Temp DB.
+// Previews (or, with `mail`, mails page by page) `reportName` over the Temp DB;
+// the report that prints the declarations gets them afresh first
+// (declaration_report_data.h).
 void showProjectionReport(const std::string& reportName, const std::vector<FormulaValue>& formulas,
                           const std::string& selectionFormula, bool mail);
 

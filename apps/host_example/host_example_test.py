@@ -518,6 +518,21 @@ def build_with_pkg_config(name, text, package, *defines, also=()):
     return program
 
 
+def closed_port():
+    """A port of the loopback nobody listens on (taken and given back)."""
+    import socket
+    with socket.socket() as taken:
+        taken.bind(("127.0.0.1", 0))
+        return taken.getsockname()[1]
+
+
+def mail_to_port(folder, port):
+    """Has the folder's mail runs go to `port` of its mail server."""
+    settings = folder / "Qelvarpayvalues.ini"
+    text = re.sub(r"(?m)^SMTPPORT=.*$", f"SMTPPORT={port}", settings.read_text())
+    settings.write_text(text)
+
+
 def without_display():
     """This environment without any display of its own."""
     return {k: v for k, v in os.environ.items()
@@ -529,7 +544,8 @@ def without_display():
 #   <step> returned | <step> failed <number> [(shown|unseen)]: <description>
 #   | <step> stopped: <what the exception says>
 # Steps: open (the component on the folder: TDSMain, the three databases, the
-# context, SetFinancialYear), open-without-year, tds=<file of the folder>
+# context, SetFinancialYear), open-without-year (SetFinancialYear not called),
+# open-no-year (nor AssignAssessmentYear), tds=<file of the folder>
 # (handed as the TDS database), none=company|tds|temp (that database handed
 # over as none, as after an open that failed), year=<assessment year>
 # (AssignAssessmentYear and SetFinancialYear), filter=<where clause>
@@ -539,7 +555,8 @@ def without_display():
 # leaves it to the component), sql=<statement> (the host's own change to its
 # TDS database), project (ShowTDSAdjustment and ShowESSModule, then "tax
 # <employee> <amount>" for each), declarations (ShowRptDeclaration), mail
-# (MailRptDeclaration), and built with PAYROLL_DESKTOP against
+# (MailRptDeclaration), call=<method> (that method of TDSMain alone, told by
+# its name; ShowESSModule with a label), and built with PAYROLL_DESKTOP against
 # kestrum-desktop, desktop (ShowWindowsOnDesktop), and with PAYROLL_QT_CORE
 # and Qt's core library too, coreapp (the program's own QCoreApplication).
 PAYROLL_STEPS = r"""
@@ -572,8 +589,9 @@ int main(int argc, char** argv) {
         const std::string step = argv[i];
         const std::string name = step.substr(0, step.find('='));
         const std::string value = step.find('=') == std::string::npos ? "" : step.substr(step.find('=') + 1);
+        const std::string said = name == "call" ? value : name;
         try {
-            if (name == "open" || name == "open-without-year") {
+            if (name == "open" || name == "open-without-year" || name == "open-no-year") {
                 tds::os::setComponentFolder(folder);
                 tdsMain = std::make_unique<tds::TDSMain>();
                 company = tds::db::Database::Open(folder + "/company.db");
@@ -582,7 +600,7 @@ int main(int argc, char** argv) {
                 tdsMain->AssignCompanyDB(company);
                 tdsMain->AssignTDSDB(tdsDb);
                 tdsMain->AssignTempDB(temp);
-                tdsMain->AssignAssessmentYear("20162017");
+                if (name != "open-no-year") tdsMain->AssignAssessmentYear("20162017");
                 tdsMain->DirWithDataPath(folder);
                 tdsMain->AssignSortKeys(" order by EmpId");
                 tdsMain->AssignSortKeysOnlyEmpIdName(" order by Employee.EmpId");
@@ -625,6 +643,29 @@ int main(int argc, char** argv) {
                          "ORDER BY EmpId");
                      !rs.Eof(); rs.MoveNext())
                     std::cout << "tax " << text(rs["EmpId"]) << " " << text(rs["Taxable"]) << "\n";
+            } else if (name == "call") {
+                auto label = std::make_shared<tds::ui::Label>(nullptr, "lblProgress");
+                tds::vb::Variant lbl(std::static_pointer_cast<tds::vb::Object>(label));
+                bool isprojected = true;
+                tds::TDSMain& m = *tdsMain;
+                if (value == "ShowProjectionWindow") m.ShowProjectionWindow();
+                else if (value == "ShowHardCopyReturn") m.ShowHardCopyReturn();
+                else if (value == "ShowComputationWindow") m.ShowComputationWindow();
+                else if (value == "ShowDeclartionWindow") m.ShowDeclartionWindow();
+                else if (value == "ShowRptDeclaration") m.ShowRptDeclaration();
+                else if (value == "MailRptDeclaration") m.MailRptDeclaration();
+                else if (value == "ShowChallanWindow") m.ShowChallanWindow();
+                else if (value == "ShowIncomeTaxSettings") m.ShowIncomeTaxSettings();
+                else if (value == "ShowReturnWindow") m.ShowReturnWindow();
+                else if (value == "ShowCertificateWindow") m.ShowCertificateWindow();
+                else if (value == "ShowESSModule") m.ShowESSModule(lbl, isprojected);
+                else if (value == "ShowTDSAdjustment") m.ShowTDSAdjustment();
+                else if (value == "SetFinancialYear") m.SetFinancialYear();
+                else if (value == "SetT30Definition") m.SetT30Definition();
+                else {
+                    std::cout << "no call " << value << std::endl;
+                    return 2;
+                }
             } else if (name == "declarations") {
                 tdsMain->ShowRptDeclaration();
             } else if (name == "mail") {
@@ -644,15 +685,15 @@ int main(int argc, char** argv) {
                 std::cout << "no step " << step << std::endl;
                 return 2;
             }
-            std::cout << name << " returned" << std::endl;
+            std::cout << said << " returned" << std::endl;
         } catch (const tds::ReportedFailure& e) {
-            std::cout << name << " failed " << e.number() << " ("
+            std::cout << said << " failed " << e.number() << " ("
                       << (e.shownToPerson() ? "shown" : "unseen") << "): " << e.description()
                       << std::endl;
         } catch (const tds::vb::VbError& e) {
-            std::cout << name << " failed " << e.number() << ": " << e.description() << std::endl;
+            std::cout << said << " failed " << e.number() << ": " << e.description() << std::endl;
         } catch (const std::exception& e) {
-            std::cout << name << " stopped: " << e.what() << std::endl;
+            std::cout << said << " stopped: " << e.what() << std::endl;
         }
     }
     return 0;
@@ -736,15 +777,28 @@ class HostHearsWhy(unittest.TestCase):
                 self.assertEqual("\n".join(lines[failed:]).count(line), 1, lines)
                 self.assertEqual({db.name: every_table(db) for db in folder.glob("*.db")}, before)
 
+        # The demo's mail server not running: every employee's line names
+        # it and its port, and the host hears the run's report once.
         mails = self.folder("mails")
-        lines = self.steps(mails, "open", f"templates={templates}", "mail")
+        port = closed_port()
+        mail_to_port(mails, port)
+        lines = self.steps(mails, "open", "handler", f"templates={templates}", "mail")
         failed = "\n".join(lines[next(i for i, line in enumerate(lines)
                                       if line.startswith("mail failed")):])
         self.assertTrue(failed.startswith("mail failed -2147220991 (unseen): Mail Report on "),
                         lines)
-        self.assertIn("The sender's address \"\" was refused, so no mail of the run can be sent",
-                      failed)
+        for employee in ("E0001", "E0002", "E0003"):
+            self.assertRegex(failed, f"EmpId : {employee}, Name : [^ ]+ failed because Connection "
+                                     "refused \\(no connection to the SMTP server 127.0.0.1 on "
+                                     f"port {port}\\)")
+        self.assertEqual(len([line for line in lines if line.startswith("heard failure")]), 1)
         self.assertEqual(len(list((mails / "Mails").glob("Declaration *.rtf"))), 3)
+        # An employer without a sender address: the run stops at the first mail.
+        with sqlite3.connect(mails / "company.db") as connection:
+            connection.execute("UPDATE Company SET SenderEmail = NULL")
+        lines = self.steps(mails, "open", f"templates={templates}", "mail")
+        self.assertIn("The sender's address \"\" was refused, so no mail of the run can be sent",
+                      "\n".join(lines))
 
         no_templates = ARGS.work / "no-templates"
         for steps, last in (
@@ -769,6 +823,7 @@ class HostHearsWhy(unittest.TestCase):
         refused = self.folder("refused-offscreen",
                               "CREATE TRIGGER refused BEFORE INSERT ON ProjectionMaster WHEN "
                               "NEW.EmpId = 'E0002' BEGIN SELECT RAISE(ABORT, 'refused'); END")
+        mail_to_port(refused, closed_port())
         templates = str(PREFIX / "share/kestrum/templates")
         env = dict(without_display(), QT_QPA_PLATFORM="offscreen")
         lines = run([program, refused, "desktop", "open", f"templates={templates}", "project",
@@ -803,8 +858,89 @@ class HostHearsWhy(unittest.TestCase):
                         declarations)
         self.assertIn(without_widgets, declarations)
 
+    def test_every_call_without_each_database_is_error_91_naming_it(self):
+        # Each method of TDSMain, with each database not handed over in turn,
+        # through the installed libraries, without and with the desktop (Qt's
+        # offscreen platform): a call whose route reaches the database fails
+        # with error 91 naming it before it does anything; one whose route
+        # does not goes on as it does with it. The program never crashes.
+        everything = ("company", "tds", "temp")
+        reaches = {call: everything for call in (
+            "ShowProjectionWindow", "ShowHardCopyReturn", "ShowComputationWindow",
+            "ShowDeclartionWindow", "MailRptDeclaration", "ShowChallanWindow",
+            "ShowIncomeTaxSettings", "ShowReturnWindow", "ShowCertificateWindow",
+            "ShowESSModule")}
+        reaches.update({"ShowRptDeclaration": ("company", "temp"),
+                        "ShowTDSAdjustment": ("tds", "temp"), "SetFinancialYear": (),
+                        "SetT30Definition": ()})
+        named = {"company": "company database: TDSMain::AssignCompanyDB",
+                 "tds": "TDS database: TDSMain::AssignTDSDB",
+                 "temp": "Temp DB: TDSMain::AssignTempDB"}
+        # What a call that does not reach the database does without a window
+        # (the preview says first that it has nothing to show it in).
+        no_window = "ShowRptDeclaration failed 5: no user interface installed"
+        works = {"ShowRptDeclaration": no_window,
+                 "ShowTDSAdjustment": "ShowTDSAdjustment returned",
+                 "SetFinancialYear": "SetFinancialYear returned",
+                 "SetT30Definition": "SetT30Definition returned"}
+        desktop = build_with_pkg_config("payroll_steps_desktop", PAYROLL_STEPS,
+                                        "kestrum-desktop", "-DPAYROLL_DESKTOP")
+        offscreen = dict(without_display(), QT_QPA_PLATFORM="offscreen")
+        folder = self.folder("every-call")
+        for library, program, first, env in (
+                ("kestrum", self.program, [], None),
+                ("kestrum-desktop", desktop, ["desktop"], offscreen)):
+            for role in everything:
+                # On the desktop a call that works opens its window for
+                # nobody: only the calls that open none are made there.
+                calls = [call for call in reaches
+                         if library == "kestrum" or role in reaches[call]
+                         or call != "ShowRptDeclaration"]
+                with self.subTest(library=library, missing=role):
+                    result = run([program, folder, *first, "open", f"none={role}",
+                                  *[f"call={call}" for call in calls]], cwd=ARGS.work, env=env,
+                                 check=False)
+                    self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                    told = {line.split(" ", 1)[0]: line for line in result.stdout.splitlines()}
+                    for call in calls:
+                        if call == "ShowRptDeclaration" and library == "kestrum":
+                            self.assertTrue(told.get(call, "").startswith(no_window))
+                        elif role in reaches[call]:
+                            self.assertEqual(told.get(call),
+                                             f"{call} failed 91: Object variable or With block "
+                                             f"variable not set (no {named[role]} was not "
+                                             "called, or was handed no open database)")
+                        else:
+                            self.assertTrue(told.get(call, "").startswith(works[call]),
+                                            told.get(call))
+        # Nothing was mailed or exported by a call that failed.
+        self.assertFalse(list((folder / "Mails").glob("*.rtf")))
+
     def test_a_hosts_first_mistakes_get_their_cause(self):
         demo = self.folder("mistakes")
+        form = "eight digits: 20162017 for 2016-17"
+        with self.subTest("a year written in another form is refused where it is handed over"):
+            lines = self.steps(demo, "open", "year=2016-17", "project")
+            self.assertEqual(next(line for line in lines if line.startswith("year ")),
+                             "year failed 380: Invalid property value "
+                                        "(TDSMain::AssignAssessmentYear takes the assessment "
+                                        f"year as {form}, not '2016-17')")
+            # The year handed over before stays, and the projection runs on it.
+            self.assertEqual(lines[-1], "project returned")
+        with self.subTest("a year never handed over is named with its call"):
+            lines = self.steps(demo, "open-no-year", "call=SetFinancialYear", "project")
+            self.assertEqual(lines[-2], "SetFinancialYear failed 13: Type mismatch "
+                                        "(TDSMain::SetFinancialYear reads the assessment year, "
+                                        "and none was handed over: the payroll program calls "
+                                        f"TDSMain::AssignAssessmentYear first, with {form})")
+            self.assertEqual(lines[-1], "project failed 5: The assessment year is not set: the "
+                                        "payroll program hands it over with "
+                                        f"TDSMain::AssignAssessmentYear, as {form} "
+                                        "(share/doc/kestrum/host.md).")
+        with self.subTest("a filter without its leading blank is taken as one with it"):
+            lines = self.steps(demo, "open", "filter=where EmpId in ('E0002')", "project")
+            self.assertEqual([line.split()[1] for line in lines if line.startswith("tax ")],
+                             ["E0002"])
         with self.subTest("SetFinancialYear forgotten: the projection refuses, naming it"):
             lines = self.steps(demo, "open-without-year", "project")
             self.assertTrue(lines[-1].startswith("project failed 5: The financial year is not "

@@ -11,6 +11,7 @@
 #include <map>
 #include <utility>
 
+#include "core/context.h"
 #include "platform/db/database.h"
 #include "platform/db/jet_sql.h"
 #include "platform/vb/date.h"
@@ -202,13 +203,34 @@ void addCompany(db::Database& db) {
             {"StateCode", kStateCode},
             {"Pincode", kPinCode},
             {"Country", "India"},
-            {"Email", "payroll@demo-engineering.example"},
+            {"Email", kDemoSenderEmail},
             {"STDCode", kStdCode},
             {"Telephone", kTelephone},
             {"TDSCircle", "TDS Ward 1(1), Pune"},
             {"OutlookObject", false},
             {"MAPIObject", false},
-            {"SendThroughMAPI", false}});
+            {"SendThroughMAPI", false},
+            // The mails go through the SMTP server on this machine (its port is
+            // the settings file's SMTPPORT), from the payroll desk, in plain
+            // MIME text, without a login.
+            {"SMTPServer", kDemoMailServer},
+            {"SenderEmail", kDemoSenderEmail},
+            {"SenderName", "Payroll Desk, Demo Engineering"},
+            {"EmailSubject1", "Your income tax projection for <<AY>>"},
+            {"EmailMessage1",
+             "Dear colleague,\r\n\r\nPlease find attached your income tax projection for "
+             "the assessment year <<AY>>.\r\n\r\nPayroll Desk"},
+            {"EmailSubject2", "Your investment declaration for <<AY>>"},
+            {"EmailMessage2",
+             "Dear colleague,\r\n\r\nPlease find attached the investment declaration we "
+             "hold for you for the assessment year <<AY>>.\r\n\r\nPayroll Desk"},
+            {"EmailHTML", false},
+            {"EncodeTypeMIME", true},
+            {"EmailPriority", "Normal"},
+            {"EmailReciept", false},
+            {"EmailSSL", false},
+            {"EmailLogin", false},
+            {"EmailPOPLogin", false}});
 }
 
 // The quarters of the year in which the payroll has processed a month (1 to 4).
@@ -417,11 +439,7 @@ void foldLogsIntoFiles(const HostDatabases& dbs) {
 }
 
 bool isAssessmentYear(std::string_view text) {
-    if (text.size() != 8 || text.find_first_not_of("0123456789") != std::string_view::npos)
-        return false;
-    const int first = std::stoi(std::string(text.substr(0, 4)));
-    const int second = std::stoi(std::string(text.substr(4)));
-    return first >= 1900 && second == first + 1;
+    return isAssessmentYearText(text);
 }
 
 std::string demoCompanyAddress() {
@@ -440,7 +458,9 @@ std::string demoSettingsText() {
            "VARDHOLMHRA=NO\n"
            "ONSPOTDED=NO\n"
            "DigitalSign=NO\n"
-           "SMTPPORT=25\n"
+           "SMTPPORT=" +
+           std::to_string(kDemoMailPort) +
+           "\n"
            "OUTLOOKDISPLAY=NO\n";
 }
 

@@ -56,6 +56,12 @@ inline constexpr const char* kDemoAssessmentYear = "20162017";
 inline constexpr const char* kDemoCompanyName = "Demo Engineering Works Pvt Ltd";
 // The address as one line, as the host hands it to the component.
 std::string demoCompanyAddress();
+// Where the demo employer's mails go: a mail server on this machine that a
+// person runs to see them (python3 -m aiosmtpd -n -l 127.0.0.1:8025, as the
+// README shows), from the payroll desk's address.
+inline constexpr const char* kDemoMailServer = "127.0.0.1";
+inline constexpr int kDemoMailPort = 8025;
+inline constexpr const char* kDemoSenderEmail = "payroll@demo-engineering.example";
 
 // The settings file of the demo: every key the component reads gets a value
 // (all switches off, the TDS column DT30), so no look-up falls through to a

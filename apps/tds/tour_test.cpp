@@ -1317,21 +1317,17 @@ TEST_F(TourTest, Form16OfOneEmployeeIsExportedWithHisTotalIncome) {
 // ------------------------------------------------------------- mail
 
 // The projection of the tour's two employees mailed from its summary with
-// "Send E-mails to All Employees" through the office's SMTP server: each
-// receives one message at his own address, with his own page only.
+// "Send E-mails to All Employees" through the demo employer's own mail
+// settings (its server on this machine, its sender and texts; only the port
+// is the test server's): each receives one message at his own address, from
+// the payroll desk, with his own page only.
 TEST_F(TourTest, TheProjectionIsMailedEachEmployeeHisOwnPage) {
     if (tds::testing::runCapture({"/usr/bin/python3", "-c", "import aiosmtpd"}).exitStatus != 0)
         GTEST_SKIP() << "python3-aiosmtpd is not installed";
     mail::smtptest::LocalSmtpServer server(TDS_SOURCE_DIR "/mail/smtp_test_server.py",
                                            folder.string(), {}, "smtp-port");
     ASSERT_GT(server.port(), 0) << "the SMTP server did not start";
-    // The office's mail settings: its server, sender and texts.
     setPayValue("SMTPPORT", std::to_string(server.port()));
-    opened.databases.company->Execute(
-        "UPDATE Company SET SMTPServer = '127.0.0.1', SenderEmail = 'payroll@demo.example', "
-        "SenderName = 'Payroll Desk', EmailSubject1 = 'Income tax projection', "
-        "EmailMessage1 = 'Please find your projection attached.', EncodeTypeMIME = True, "
-        "EmailLogin = False");
     std::map<std::string, std::string> address;  // employee -> e-mail
     for (const std::string& id : kTourEmployees) {
         auto rs =
@@ -1388,6 +1384,8 @@ TEST_F(TourTest, TheProjectionIsMailedEachEmployeeHisOwnPage) {
         ASSERT_FALSE(id.empty()) << "mailed to " << rcpt;
         SCOPED_TRACE(id);
         mailed.insert(id);
+        EXPECT_NE(server.message(m).find(std::string("<") + kDemoSenderEmail + ">"),
+                  std::string::npos);
         const fs::path pdf = folder / ("received-" + id + ".pdf");
         std::ofstream(pdf, std::ios::binary) << mail::smtptest::attachmentOf(server.message(m));
         const std::string page = words(tds::testing::pdfText(pdf.string()));
