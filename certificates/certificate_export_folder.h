@@ -23,7 +23,7 @@ inline constexpr std::string_view kSigningList = "DigitalSignEmail.txt";
 // in them, are touched.
 void removeKilledRunsLeftovers(const std::string& folder);
 
-// The private folder inside the export folder (".signing-export" and six
+// The private folder inside the export folder (".signing-export." and six
 // random characters) where an export writes its certificates and its list
 // until it ends, so that until then the export folder keeps the export before
 // whole. What is left in it when the export is over (all of it, when the

@@ -29,9 +29,10 @@ class DeclareAndProjectTest : public DeclarationTest {
         addMasters();
         addEmployee("E1");
         addEmployee("E2", "Ravi", "", "Kumar");
-        head("101", "Basic", true, "T2-1-1");
-        head("102", "HRA", true, "T2-2-1");
-        head("T30", "TDS", false, "T30");
+        testing::addPayHead(dbs, {.earningHead = "101", .alias = "Basic", .tdsCode = "T2-1-1"});
+        testing::addPayHead(dbs, {.earningHead = "102", .alias = "HRA", .tdsCode = "T2-2-1"});
+        testing::addPayHead(
+            dbs, {.earningHead = "T30", .alias = "TDS", .tdsCode = "T30", .earning = false});
         CopyTableToTempDB("TDSSettings" + dbs.assessmentYear);
         // The head tables the host keeps in the Temp DB ([11], [14-1], ...).
         for (const auto& t : FixedHeadTables())
@@ -53,17 +54,6 @@ class DeclareAndProjectTest : public DeclarationTest {
     void TearDown() override {
         resetEngineState();
         DeclarationTest::TearDown();
-    }
-    void head(const std::string& code, const std::string& alias, bool earning,
-              const std::string& tdsCode) {
-        for (auto* db : {dbs.company.get(), dbs.temp.get()})
-            insertRow(*db, "HeadAlias",
-                      {{"EarningHead", code},
-                       {"EarningAlias", alias},
-                       {"EarningDeduction", earning},
-                       {"PrintingPrefrenceNo", 1}});
-        insertRow(*dbs.tds, dbs.yearTable("TDSSettings"),
-                  {{"EarningHead", code}, {"TDSCode", tdsCode}});
     }
     // Total and taxable of a head code in the projection of an employee.
     std::string figure(const std::string& emp, const std::string& code) {

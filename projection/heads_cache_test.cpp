@@ -10,27 +10,12 @@
 namespace tds {
 namespace {
 
+using testing::addPayHead;
 using testing::insertRow;
 
 class HeadsCacheTest : public testing::ProjectionTest {
   protected:
     // A pay head (or a computed head) in both databases' masters.
-    void head(const std::string& code, const std::string& alias, bool earning, int order,
-              bool computed = false) {
-        for (auto* db : {dbs.company.get(), dbs.temp.get()}) {
-            if (computed)
-                insertRow(*db, "HeadVirtual",
-                          {{"EarningHead", code},
-                           {"EarningAlias", alias},
-                           {"PrintingPrefrenceNo", order}});
-            else
-                insertRow(*db, "HeadAlias",
-                          {{"EarningHead", code},
-                           {"EarningAlias", alias},
-                           {"EarningDeduction", earning},
-                           {"PrintingPrefrenceNo", order}});
-        }
-    }
     void setting(const std::string& earningHead, const vb::Variant& tdsCode,
                  bool singleUpdate = false, bool repeatLastMonth = false) {
         insertRow(*dbs.tds, dbs.yearTable("TDSSettings"),
@@ -47,12 +32,19 @@ class HeadsCacheTest : public testing::ProjectionTest {
 };
 
 TEST_F(HeadsCacheTest, EntriesCarrySumColumnsDescriptionGroupAndFlags) {
-    head("101", "Basic", true, 1);
-    head("205", "Canteen Recovery", false, 3);
-    head("V7", "Arrears Basic", false, 0, /*computed=*/true);
-    head("30", "Loan Recovery", false, 2);
-    head("401", "Hostel", true, 1);
-    head("501", "Bank Interest", true, 1);
+    addPayHead(dbs, {.earningHead = "101", .alias = "Basic"});
+    addPayHead(
+        dbs,
+        {.earningHead = "205", .alias = "Canteen Recovery", .earning = false, .printingOrder = 3});
+    addPayHead(dbs, {.earningHead = "V7",
+                     .alias = "Arrears Basic",
+                     .earning = false,
+                     .printingOrder = 0,
+                     .computed = true});
+    addPayHead(
+        dbs, {.earningHead = "30", .alias = "Loan Recovery", .earning = false, .printingOrder = 2});
+    addPayHead(dbs, {.earningHead = "401", .alias = "Hostel"});
+    addPayHead(dbs, {.earningHead = "501", .alias = "Bank Interest"});
     setting("101", "T2-1-1", /*singleUpdate=*/true);
     setting("205", "T2-1-1");
     setting("V7", "T2-1-1");
@@ -90,10 +82,10 @@ TEST_F(HeadsCacheTest, EntriesCarrySumColumnsDescriptionGroupAndFlags) {
 }
 
 TEST_F(HeadsCacheTest, SkippedCodesLeaveUnusedEntriesAtTheEnd) {
-    head("101", "Basic", true, 1);
-    head("102", "HRA", true, 2);
-    head("103", "Conveyance", true, 3);
-    head("104", "Misc", true, 4);
+    addPayHead(dbs, {.earningHead = "101", .alias = "Basic"});
+    addPayHead(dbs, {.earningHead = "102", .alias = "HRA", .printingOrder = 2});
+    addPayHead(dbs, {.earningHead = "103", .alias = "Conveyance", .printingOrder = 3});
+    addPayHead(dbs, {.earningHead = "104", .alias = "Misc", .printingOrder = 4});
     setting("104", "0");
     setting("105", "");
     setting("106", vb::null);
@@ -117,7 +109,7 @@ TEST_F(HeadsCacheTest, SkippedCodesLeaveUnusedEntriesAtTheEnd) {
 TEST_F(HeadsCacheTest, AYearWithoutSettingsBuildsNothingAndTriesAgainNextTime) {
     EXPECT_TRUE(GetTDSHeads().empty());
     EXPECT_FALSE(context().TdsHeadsLoaded);
-    head("101", "Basic", true, 1);
+    addPayHead(dbs, {.earningHead = "101", .alias = "Basic"});
     setting("101", "T2-1-1");
     refreshSettingsCopy();
     EXPECT_EQ(GetTDSHeads().size(), 1u);
@@ -125,8 +117,8 @@ TEST_F(HeadsCacheTest, AYearWithoutSettingsBuildsNothingAndTriesAgainNextTime) {
 }
 
 TEST_F(HeadsCacheTest, KeptWhileLoadedAndRebuiltOnceTheFlagIsCleared) {
-    head("101", "Basic", true, 1);
-    head("102", "HRA", true, 2);
+    addPayHead(dbs, {.earningHead = "101", .alias = "Basic"});
+    addPayHead(dbs, {.earningHead = "102", .alias = "HRA", .printingOrder = 2});
     setting("101", "T2-1-1");
     refreshSettingsCopy();
     ASSERT_EQ(GetTDSHeads().size(), 1u);
@@ -143,7 +135,7 @@ TEST_F(HeadsCacheTest, KeptWhileLoadedAndRebuiltOnceTheFlagIsCleared) {
 // The cache is the context's: another year or company never gets the heads
 // of an earlier build.
 TEST_F(HeadsCacheTest, ANewYearOrCompanyBuildsItsOwnHeads) {
-    head("101", "Basic", true, 1);
+    addPayHead(dbs, {.earningHead = "101", .alias = "Basic"});
     setting("101", "T2-1-1");
     refreshSettingsCopy();
     ASSERT_EQ(GetTDSHeads().size(), 1u);
@@ -191,7 +183,7 @@ TEST_F(HeadsCacheTest, FailuresRiseAndLeaveTheCacheUnbuilt) {
 // copy older than the TDS database's settings, and a code of the current
 // copy whose pay head the masters lack. Each says why, and what copies them.
 TEST_F(HeadsCacheTest, ACodeWithoutPayrollHeadsSaysWhatTheSettingsCopyLacks) {
-    head("101", "Basic", true, 1);
+    addPayHead(dbs, {.earningHead = "101", .alias = "Basic"});
     setting("101", "T2-1-1");
     const std::string copy = "the Temp DB's copy of the income-tax settings TDSSettings20162017";
     const std::string refresh = "ShowTDSAdjustment, or any Show... method that opens a window";

@@ -15,6 +15,7 @@
 namespace tds {
 namespace {
 
+using testing::addPayHead;
 using testing::addPayrollMonth;
 using testing::insertRow;
 using testing::PayLine;
@@ -33,11 +34,20 @@ class ProjectionMasterTest : public testing::ProjectionTest {
   protected:
     void SetUp() override {
         ProjectionTest::SetUp();
-        head("101", "Basic", true, "T2-1-1");
-        head("102", "HRA", true, "T2-2-1");
-        head("104", "Special", true, "T2-2-3", /*repeat=*/true);
-        head("105", "Medical", true, "T2-3-32", false, /*reimbursement=*/true);
-        head("201", "Provident Fund", false, "T14-1-1");
+        addPayHead(dbs, {.earningHead = "101", .alias = "Basic", .tdsCode = "T2-1-1"});
+        addPayHead(dbs, {.earningHead = "102", .alias = "HRA", .tdsCode = "T2-2-1"});
+        addPayHead(dbs, {.earningHead = "104",
+                         .alias = "Special",
+                         .tdsCode = "T2-2-3",
+                         .repeatLastMonth = true});
+        addPayHead(dbs, {.earningHead = "105",
+                         .alias = "Medical",
+                         .tdsCode = "T2-3-32",
+                         .reimbursement = true});
+        addPayHead(dbs, {.earningHead = "201",
+                         .alias = "Provident Fund",
+                         .tdsCode = "T14-1-1",
+                         .earning = false});
         refreshSettingsCopy();
         for (const char* id : {"E1", "E2", "E3", "E4"}) testing::addEmployee(dbs, {id});
         dbs.temp->Execute("UPDATE Employee SET RetirementDate = #11/15/2015# WHERE EmpId = 'E2'");
@@ -50,19 +60,6 @@ class ProjectionMasterTest : public testing::ProjectionTest {
         }
         insertRow(*dbs.temp, "SalaryStructureDefault",
                   {{"Empid", "E1"}, {"EarningHead", "201"}, {"Amount", 1200}});
-    }
-
-    void head(const std::string& code, const std::string& alias, bool earning,
-              const std::string& tdsCode, bool repeat = false, bool reimbursement = false) {
-        for (auto* db : {dbs.company.get(), dbs.temp.get()})
-            insertRow(*db, "HeadAlias",
-                      {{"EarningHead", code},
-                       {"EarningAlias", alias},
-                       {"EarningDeduction", earning},
-                       {"PrintingPrefrenceNo", 1},
-                       {"reimbursement", reimbursement}});
-        insertRow(*dbs.tds, dbs.yearTable("TDSSettings"),
-                  {{"EarningHead", code}, {"TDSCode", tdsCode}, {"RepeatLastMonth", repeat}});
     }
 
     static std::map<std::string, double> pay(double basic, double hra, double special,

@@ -18,6 +18,7 @@
 namespace tds {
 namespace {
 
+using testing::addPayHead;
 using testing::addPayrollMonth;
 using testing::insertRow;
 using testing::PayLine;
@@ -45,25 +46,13 @@ class ProjectionRunTest : public testing::ProjectionTest {
         ProjectionTest::SetUp();
         context().FinancialYearStart = vb::DateSerial(2015, 4, 1);
         context().FinancialYearEnd = vb::DateSerial(2016, 3, 31);
-        head("101", "Basic", true, "T2-1-1");
-        head("T30", "TDS", false, "T30");
+        addPayHead(dbs, {.earningHead = "101", .alias = "Basic", .tdsCode = "T2-1-1"});
+        addPayHead(dbs, {.earningHead = "T30", .alias = "TDS", .tdsCode = "T30", .earning = false});
         refreshSettingsCopy();
     }
     void TearDown() override {
         resetEngineState();
         ProjectionTest::TearDown();
-    }
-
-    void head(const std::string& code, const std::string& alias, bool earning,
-              const std::string& tdsCode) {
-        for (auto* db : {dbs.company.get(), dbs.temp.get()})
-            insertRow(*db, "HeadAlias",
-                      {{"EarningHead", code},
-                       {"EarningAlias", alias},
-                       {"EarningDeduction", earning},
-                       {"PrintingPrefrenceNo", 1}});
-        insertRow(*dbs.tds, dbs.yearTable("TDSSettings"),
-                  {{"EarningHead", code}, {"TDSCode", tdsCode}});
     }
 
     void add(const Employee& e) {

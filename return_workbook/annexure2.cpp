@@ -109,6 +109,13 @@ bool higherRateTaxStands(const CodeAmounts& amounts) {
            RoundOff(vb::Variant(payable->second), 0) == higher;
 }
 
+// Whether the higher rate decided the tax of the employee whose projected
+// figures are `amounts`: he was to pay it, and it stands in his tax.
+bool higherRateDecided(const std::string& empId, const std::string& pan,
+                       const CodeAmounts& amounts) {
+    return higherRateAsked(empId, pan) && higherRateTaxStands(amounts);
+}
+
 // A salary row's cells: text as text, everything else as a value.
 using CellWriter = std::function<void(int col, const vb::Variant& value)>;
 
@@ -199,7 +206,7 @@ void writeSalaryFigures(const CellWriter& set, const CodeAmounts& amounts, bool 
 }  // namespace
 
 bool HigherRateDecided(const std::string& empId, const std::string& pan) {
-    return higherRateAsked(empId, pan) && higherRateTaxStands(projectionAmounts(empId));
+    return higherRateDecided(empId, pan, projectionAmounts(empId));
 }
 
 std::string DateFromWhichEmployed(const std::string& dateOfJoining) {
@@ -298,14 +305,12 @@ void AnnexureIIRoutines::WriteAnnexure2Row(ReturnBuilder& w, const std::string& 
         const std::string pan = NZText(emp["PAN"]);
         set(2, vb::Variant(HandlePAN(pan)));
         set(3, vb::Variant(GetEmployeeFullName(emp)));
-        const bool asked = higherRateAsked(empId, pan);
         set(4, vb::Variant(EmployeeCategory(emp["DateOfBirth"], NZText(emp["Gender"]))));
         set(5, vb::Variant(DateFromWhichEmployed(storedDateText(emp["DateOfJoining"]))));
         set(6, vb::Variant(DateUptoWhichEmployed(storedDateText(emp["RetirementDate"]))));
         set(7, vb::Variant(NZText(emp["DDescription"])));
         const CodeAmounts amounts = projectionAmounts(empId);
-        // The higher rate decided his tax (HigherRateDecided).
-        writeSalaryFigures(set, amounts, asked && higherRateTaxStands(amounts));
+        writeSalaryFigures(set, amounts, higherRateDecided(empId, pan, amounts));
     } catch (const ui::ScriptError&) {
         throw;
     } catch (const std::exception& e) {

@@ -105,13 +105,20 @@ void addTdsSetting(TestDatabases& dbs, const PayHeadRow& h) {
 
 void addPayHead(TestDatabases& dbs, const PayHeadRow& h) {
     // The host repeats its masters in the Temp DB.
-    for (auto* db : {dbs.company.get(), dbs.temp.get()})
-        insertRow(*db, "HeadAlias",
-                  {{"EarningHead", h.earningHead},
-                   {"EarningAlias", h.alias},
-                   {"EarningDeduction", h.earning},
-                   {"PrintingPrefrenceNo", 1},
-                   {"reimbursement", false}});
+    for (auto* db : {dbs.company.get(), dbs.temp.get()}) {
+        if (h.computed)
+            insertRow(*db, "HeadVirtual",
+                      {{"EarningHead", h.earningHead},
+                       {"EarningAlias", h.alias},
+                       {"PrintingPrefrenceNo", h.printingOrder}});
+        else
+            insertRow(*db, "HeadAlias",
+                      {{"EarningHead", h.earningHead},
+                       {"EarningAlias", h.alias},
+                       {"EarningDeduction", h.earning},
+                       {"PrintingPrefrenceNo", h.printingOrder},
+                       {"reimbursement", h.reimbursement}});
+    }
     if (!h.tdsCode.empty()) addTdsSetting(dbs, h);
 }
 

@@ -93,6 +93,9 @@ struct PayHeadRow {
     bool onSpot = false;
     double maximumExemption = 0;
     double monthlyExemption = 0;
+    bool reimbursement = false;  // bills raised against it are reimbursed
+    int printingOrder = 1;       // PrintingPrefrenceNo
+    bool computed = false;       // a computed head of HeadVirtual rather than HeadAlias
 };
 void addPayHead(TestDatabases& dbs, const PayHeadRow& head);
 
