@@ -100,10 +100,11 @@ int wrappedHeight(const QFontMetrics& fm, const QString& text, int width) {
         fm.boundingRect(QRect(0, 0, width, 1 << 24), Qt::TextWrapAnywhere, text).height());
 }
 
-// A word wider than a line of the box (a folder path deep enough has no
-// blank to break at) would be cut at the box's edge: such a word may wrap
-// after each of its folder separators, and where a part of it is still wider
-// than the line, anywhere, so the whole of it shows on the lines below.
+// A word wider than `width`, the widest the box shows whole (a folder path
+// deep enough has no blank to break at), would be cut at the box's edge:
+// such a word may wrap after each of its folder separators, and where a part
+// of it is still wider than that, anywhere, so the whole of it shows on the
+// lines below. Narrower words are left as they are.
 QString breakableWords(const QString& text, const QFontMetrics& fm, int width) {
     QString out;
     out.reserve(text.size());
@@ -143,6 +144,15 @@ QRect messageScreen(const QMessageBox& box) {
 // The width the box's text is broken into lines at.
 int messageTextWidth(const QMessageBox& box) {
     return std::min(kMessageTextWidth, messageScreen(box).width() / 2);
+}
+
+// The widest word the box shows whole: the box grows for a wide word up to
+// the screen's width less 480 pixels (1,000 at most), less its icon and
+// margins; past that the toolkit cuts the word at the box's edge.
+int widestWholeWord(const QMessageBox& box) {
+    constexpr int kIconAndMargins = 150;
+    return std::max(messageTextWidth(box),
+                    std::min(messageScreen(box).width() - 480, 1000) - kIconAndMargins);
 }
 
 // A message too tall for the screen (the summary of an export with two
@@ -372,7 +382,7 @@ MsgBoxResult QtDriver::msgBox(const std::string& prompt, int style, const std::s
     box.setObjectName("MsgBox");
     box.setWindowTitle(toQString(title));
     const QString shown =
-        breakableWords(toQString(prompt), QFontMetrics(box.font()), messageTextWidth(box));
+        breakableWords(toQString(prompt), QFontMetrics(box.font()), widestWholeWord(box));
     box.setText(shown);
     box.setIcon(iconOf(style));
     fitMessageToScreen(box, shown, toQString(prompt));
