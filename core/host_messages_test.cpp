@@ -118,5 +118,26 @@ TEST_F(HostMessages, WithoutAUserInterfaceAFailureIsSeenByNobody) {
     EXPECT_FALSE(call.failures().shownToPerson);
 }
 
+// Nor does a dialog wait there: the preview's Export... is answered as
+// Cancel, and the host's handler hears which dialog was, as a message that
+// tells of no failure (the call goes on as it does on Cancel).
+TEST_F(HostMessages, WithoutAUserInterfaceTheHostHearsADialogAnsweredCancel) {
+    ui::setUserInterface(nullptr);
+    std::vector<HostMessage> heard;
+    setHostMessageHandler([&](const HostMessage& m) {
+        heard.push_back(m);
+        return 0;
+    });
+    HostCallWatch call;
+    EXPECT_FALSE(ui::userInterface().saveFile({"Export", "*.pdf", "", ""}));
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].text,
+              "The dialog \"Export\" choosing the file to save was answered Cancel: nobody sees "
+              "the windows here to answer it.");
+    EXPECT_EQ(heard[0].style, ui::vbOKOnly + ui::vbInformation);
+    EXPECT_FALSE(heard[0].reportsFailure);
+    EXPECT_TRUE(call.failures().empty());
+}
+
 }  // namespace
 }  // namespace tds

@@ -65,9 +65,14 @@ XServer::~XServer() {
     stop();
 }
 
+void XServer::stopAnswering() {
+    if (pid_ > 0) ::kill(pid_, SIGSTOP);
+}
+
 void XServer::stop() {
     if (pid_ > 0) {
         ::kill(pid_, SIGTERM);
+        ::kill(pid_, SIGCONT);  // a stopped server ends once it runs again
         ::waitpid(pid_, nullptr, 0);
         pid_ = 0;
     }

@@ -22,6 +22,9 @@ class XServer {
     const std::string& display() const { return display_; }
     // "" when it runs; otherwise why not.
     const std::string& problem() const { return problem_; }
+    // Stops the server (as kill -STOP does): its socket still takes a
+    // connection, which the server never answers, until the object ends.
+    void stopAnswering();
 
   private:
     void stop();

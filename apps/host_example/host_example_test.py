@@ -31,6 +31,7 @@ import select
 import shlex
 import shutil
 import signal
+import socket
 import sqlite3
 import subprocess
 import sys
@@ -503,6 +504,68 @@ class NoDesktop(unittest.TestCase):
                                            f"display to show it on ({why})")
 
 
+class SilentListener:
+    """A port of the loopback that takes connections and never says a word,
+    at a display's TCP port (6000 and its number): its DISPLAY is
+    127.0.0.1:<number>."""
+
+    def __enter__(self):
+        self.socket = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        for number in range(20, 100):
+            try:
+                self.socket.bind(("127.0.0.1", 6000 + number))
+            except OSError:
+                continue
+            self.socket.listen(16)
+            self.display = f"127.0.0.1:{number}"
+            return self
+        raise AssertionError("no display port of 127.0.0.1 is free")
+
+    def __exit__(self, *exc):
+        self.socket.close()
+
+
+class DisplayThatNeverAnswers(unittest.TestCase):
+    def test_each_host_is_answered_in_seconds_and_goes_on(self):
+        # An X server stopped with kill -STOP and another program at a
+        # display's TCP port take the connection and never answer, where Qt
+        # would wait for good; QT_QPA_PLATFORM of separators alone names no
+        # platform, where Qt would end the program (exit 134). The host
+        # without Qt of its own, the shipped window hosts and tds gui are each
+        # answered within seconds with the reason, and the question and the
+        # call agree.
+        carries_on = build_with_pkg_config("carries_on", CARRIES_ON, "kestrum-desktop")
+        build = build_hosts()
+        folder = ARGS.work / "silent-demo"
+        run([PREFIX / "bin/tds", "demo", folder, "--employees", "3"], cwd=ARGS.work)
+        silent = ("that DISPLAY names: something takes the connection there but does not "
+                  "answer within 5 seconds")
+        with PrivateDisplay(stopped=True) as stopped, SilentListener() as listener:
+            environments = (
+                ({"DISPLAY": stopped.display}, f"the display '{stopped.display}' {silent}"),
+                ({"DISPLAY": listener.display}, f"the display '{listener.display}' {silent}"),
+                ({"QT_QPA_PLATFORM": ";"}, 'QT_QPA_PLATFORM is set to ";", which names no '
+                                           "platform"),
+                ({"QT_QPA_PLATFORM": ";;", "DISPLAY": stopped.display},
+                 'QT_QPA_PLATFORM is set to ";;", which names no platform'))
+            for given, reason in environments:
+                env = dict(without_display(), **given)
+                with self.subTest(host="carries_on", **given):
+                    result = run([carries_on, folder], env=env, check=False, timeout=60)
+                    self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                    lines = result.stdout.splitlines()
+                    self.assertEqual(lines[:2], ["can 0", "no windows"])
+                    self.assertIn(reason, lines[2])
+                    self.assertEqual(lines[-1], "the payroll goes on")
+                for host, args in (("host_windows", [build / "host_windows", folder, YEAR]),
+                                   ("qt_host", [build / "qt_host", folder, YEAR]),
+                                   ("tds gui", [PREFIX / "bin/tds", "gui", folder])):
+                    with self.subTest(host=host, **given):
+                        result = run(args, cwd=ARGS.work, env=env, check=False, timeout=60)
+                        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                        self.assertIn(reason, result.stderr)
+
+
 def build_with_pkg_config(name, text, package, *defines, also=()):
     """A program of one source file built with `package`'s pkg-config flags
     alone (and those of the system's packages `also`), once."""
@@ -557,8 +620,10 @@ def without_display():
 # <employee> <amount>" for each), declarations (ShowRptDeclaration), mail
 # (MailRptDeclaration), call=<method> (that method of TDSMain alone, told by
 # its name; ShowESSModule with a label), and built with PAYROLL_DESKTOP against
-# kestrum-desktop, desktop (ShowWindowsOnDesktop), and with PAYROLL_QT_CORE
-# and Qt's core library too, coreapp (the program's own QCoreApplication).
+# kestrum-desktop, desktop (ShowWindowsOnDesktop) and can
+# (CanShowWindowsOnDesktop), and with PAYROLL_QT_CORE and Qt's core and GUI
+# libraries too, coreapp and guiapp (the program's own QCoreApplication or
+# QGuiApplication).
 PAYROLL_STEPS = r"""
 #include <iostream>
 #include <memory>
@@ -575,6 +640,7 @@ PAYROLL_STEPS = r"""
 #endif
 #ifdef PAYROLL_QT_CORE
 #include <QCoreApplication>
+#include <QGuiApplication>
 #endif
 
 namespace {
@@ -675,10 +741,17 @@ int main(int argc, char** argv) {
                 static int qtArgc = 1;
                 static char* qtArgv[] = {argv[0], nullptr};
                 static QCoreApplication application(qtArgc, qtArgv);
+            } else if (name == "guiapp") {
+                static int qtArgc = 1;
+                static char* qtArgv[] = {argv[0], nullptr};
+                static QGuiApplication application(qtArgc, qtArgv);
 #endif
 #ifdef PAYROLL_DESKTOP
             } else if (name == "desktop") {
                 if (!tds::ui::qt::ShowWindowsOnDesktop())
+                    throw std::runtime_error(tds::ui::qt::WhyNoDesktop());
+            } else if (name == "can") {
+                if (!tds::ui::qt::CanShowWindowsOnDesktop())
                     throw std::runtime_error(tds::ui::qt::WhyNoDesktop());
 #endif
             } else {
@@ -839,24 +912,30 @@ class HostHearsWhy(unittest.TestCase):
                             for line in lines), lines)
 
     def test_a_program_without_widgets_is_told_why_and_its_window_calls_raise(self):
-        # A QCoreApplication cannot show the component's windows: the call
-        # that installs them answers false with the reason, and a call that
-        # opens a window raises a VbError carrying it, which a host catches
-        # as it catches every failure of the component.
+        # A QCoreApplication or QGuiApplication cannot show the component's
+        # windows: the question and the call that installs them both answer
+        # false with the reason, and a call that opens a window raises a
+        # VbError carrying it, which a host catches as it catches every
+        # failure of the component.
         program = build_with_pkg_config("payroll_steps_core", PAYROLL_STEPS, "kestrum-desktop",
                                         "-DPAYROLL_DESKTOP", "-DPAYROLL_QT_CORE",
-                                        also=("Qt6Core",))
-        lines = run([program, self.folder("core-application"), "coreapp", "desktop", "open",
-                     "declarations"], cwd=ARGS.work, env=without_display()).stdout.splitlines()
+                                        also=("Qt6Core", "Qt6Gui"))
         without_widgets = ("the program runs a Qt application without widgets "
                            "(QCoreApplication or QGuiApplication): the component's windows "
                            "need a QApplication")
-        self.assertIn(f"desktop stopped: {without_widgets}", lines)
-        declarations = next(line for line in lines if line.startswith("declarations "))
-        self.assertTrue(declarations.startswith("declarations failed 5: no user interface "
-                                                "installed: cannot show modal window"),
-                        declarations)
-        self.assertIn(without_widgets, declarations)
+        for application in ("coreapp", "guiapp"):
+            with self.subTest(application=application):
+                lines = run([program, self.folder(f"{application}-application"), application,
+                             "can", "desktop", "open", "declarations"], cwd=ARGS.work,
+                            env=dict(without_display(), QT_QPA_PLATFORM="offscreen"),
+                            timeout=120).stdout.splitlines()
+                self.assertIn(f"can stopped: {without_widgets}", lines)
+                self.assertIn(f"desktop stopped: {without_widgets}", lines)
+                declarations = next(line for line in lines if line.startswith("declarations "))
+                self.assertTrue(declarations.startswith("declarations failed 5: no user "
+                                                        "interface installed: cannot show modal "
+                                                        "window"), declarations)
+                self.assertIn(without_widgets, declarations)
 
     def test_every_call_without_each_database_is_error_91_naming_it(self):
         # Each method of TDSMain, with each database not handed over in turn,
@@ -1042,7 +1121,12 @@ class HostHearsWhy(unittest.TestCase):
 
 
 class PrivateDisplay:
-    """Xvfb on a display number it picks itself."""
+    """Xvfb on a display number it picks itself; `stopped`: stopped as with
+    kill -STOP once it has started, so that it takes connections and never
+    answers them."""
+
+    def __init__(self, stopped=False):
+        self.stopped = stopped
 
     def __enter__(self):
         read, write = os.pipe()
@@ -1061,10 +1145,13 @@ class PrivateDisplay:
             self.server.kill()
             raise AssertionError("Xvfb did not start")
         self.display = ":" + number.decode()
+        if self.stopped:
+            self.server.send_signal(signal.SIGSTOP)
         return self
 
     def __exit__(self, *exc):
         self.server.send_signal(signal.SIGTERM)
+        self.server.send_signal(signal.SIGCONT)
         self.server.wait(timeout=30)
 
 
@@ -1183,7 +1270,8 @@ if __name__ == "__main__":
     PREFIX = ARGS.work / "prefix"
     run([ARGS.cmake, "--install", ARGS.build, "--prefix", PREFIX])
     suite = unittest.TestSuite()
-    cases = ((InstalledPackage, OutsideHost, NoDesktop, HostHearsWhy) if ARGS.tier == "external"
+    cases = ((InstalledPackage, OutsideHost, NoDesktop, DisplayThatNeverAnswers, HostHearsWhy)
+             if ARGS.tier == "external"
              else (WindowHosts, EveryPlatformList))
     for case in cases:
         suite.addTests(unittest.defaultTestLoader.loadTestsFromTestCase(case))

@@ -9,6 +9,7 @@ import contextlib
 import csv
 import hashlib
 import io
+import itertools
 import math
 import os
 import pty
@@ -923,6 +924,30 @@ class Failures(CliCase):
                         self.assertNotIn(wrong, err)
                     self.assertEqual(len(err.splitlines()), 1, err)
             self.assertGreater(failures, 3, command)
+
+    def test_a_full_temporary_folder_is_named_by_its_disk(self):
+        # TMPDIR on a disk with no block free, then on one with no file slot
+        # free: the demo's table of the projection, kept in a temporary file
+        # while it is measured, cannot be written or made, and the disk is
+        # named with why it is full.
+        for inodes, full in ((None, "is full, so '{disk}/kestrum-"),
+                             (8, "is full (no free inodes: no new file can be made on it), so "
+                                 "no temporary file for the table can be made in '{disk}'")):
+            with self.subTest(inodes=inodes), \
+                    small_disk(self, WORK / "full-temp", 200 * 1024, inodes) as disk:
+                chunk = b"x" * (64 * 1024 if inodes is None else 1)
+                try:
+                    for filler in itertools.count():
+                        (disk / f"filler{filler}").write_bytes(chunk)
+                except OSError:
+                    pass
+                folder = WORK / "full-temp-demo"
+                shutil.rmtree(folder, ignore_errors=True)
+                err = self.tds(1, "demo", folder, "--employees", "3",
+                               env=dict(os.environ, TMPDIR=str(disk))).stderr
+                self.assertIn(f"Disk full: the disk mounted at '{disk}' " + full.format(disk=disk),
+                              err)
+                self.assertNotIn("No space left on device", err)
 
     @classmethod
     def setUpClass(cls):

@@ -211,6 +211,49 @@ TEST_F(GuiImportTest, AHeadingMappedByADoubleClickAndThePickListIsImportedAndSav
     EXPECT_EQ(declared("E0002", "T6-4"), "2500");
 }
 
+// A workbook LibreOffice saved whose workbook stream is exactly the
+// container's mini-stream cut-off (4,096 bytes) opens, its heading "Interest
+// on NSC VIII / Declared" is matched by itself, and Process and Save store
+// the amounts of its four employees. The mapping grid's rows are as tall as
+// the declaration grid's behind it, so the window shows most of its rows.
+TEST_F(GuiImportTest, AWorkbookAtTheContainersCutOffOpensMapsAndImports) {
+    const std::string workbook = clerksWorkbook("libreoffice-4096-byte-stream.xls");
+    frmMultipleEntryDeclaration grid;
+    auto gridReady = [] {
+        return readyWindow<frmMultipleEntryDeclaration>("frmMultipleEntryDeclaration");
+    };
+    const std::string failure = kit::runScript(
+        joined({openingImportOf(workbook),
+                {{"the workbook's headings are matched",
+                  [] { return importWindow() && importWindow()->List.ListCount() > 0; },
+                  [&] {
+                      gridDate = grid.dtp1.date();
+                      auto& w = *importWindow();
+                      const int nscRow = mappingRow(w, "Interest on NSC VIII / Declared");
+                      ASSERT_GT(nscRow, 0);
+                      EXPECT_EQ(w.Grid.TextMatrix(nscRow, 4), "Interest on NSC VIII / Declared");
+                      kit::redraw();
+                      const auto mapping = kit::gridCell(w, w.Grid, 3, 2);
+                      const auto declarations = kit::gridCell(grid, grid.fpGrid, 1, 1);
+                      ASSERT_TRUE(mapping && declarations);
+                      EXPECT_EQ(mapping->height, declarations->height);
+                      int shown = 0;
+                      for (int row = 2; row <= w.Grid.Rows(); ++row)
+                          shown += kit::gridCell(w, w.Grid, 3, row)->shown;
+                      EXPECT_GE(shown, 15) << "of " << w.Grid.Rows() - 1 << " mapping rows";
+                      EXPECT_TRUE(kit::grab(&w, screenshot("import_mapping_rows")));
+                      kit::click(w, w.cmdSave);
+                  }},
+                 {"the import window has closed",
+                  [&] { return gridReady() != nullptr && !importWindow(); },
+                  [&] { kit::click(grid, grid.CmdSave); }}}}),
+        [&] { grid.ShowModal(); });
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(declared("E0001", "T6-4"), "1001");
+    EXPECT_EQ(declared("E0003", "T6-4"), "1003");
+    EXPECT_EQ(declared("E0004", "T6-4"), "2000");
+}
+
 // The pick list from the keyboard: opened by a double click on a mapping
 // row, it has the focus, so Down, Down and Enter choose its third entry for
 // that row while the mapping grid stays where it was; Escape closes it

@@ -13,6 +13,7 @@
 #include "apps/tds/text_table.h"
 #include "platform/db/database.h"
 #include "platform/db/key_pages.h"
+#include "platform/os/files.h"
 #include "platform/os/temp_files.h"
 #include "platform/vb/format.h"
 #include "platform/vb/numeric.h"
@@ -151,7 +152,18 @@ class SpilledRows {
   public:
     SpilledRows() {
         const std::optional<std::string> path = os::createTempFile("projection-table");
-        if (!path) throw std::runtime_error("cannot make a temporary file for the table");
+        if (!path) {
+            // A disk whose file slots are used up takes no new file, however
+            // many of its blocks are free: its mount is named, as for a full one.
+            const std::string folder = os::tempFolder();
+            const std::string inFolder = os::joinPath(folder, "projection-table");
+            if (os::outOfInodes(inFolder))
+                throw std::runtime_error("Disk full: " + os::noRoomText(inFolder, ENOSPC) +
+                                         ", so no temporary file for the table can be made in '" +
+                                         folder + "'");
+            throw std::runtime_error("cannot make a temporary file for the table in '" + folder +
+                                     "'");
+        }
         path_ = *path;
         file_ = std::fopen(path_.c_str(), "w+b");
         if (!file_) throw std::runtime_error("cannot write the temporary file " + path_);
@@ -200,9 +212,13 @@ class SpilledRows {
     void read(void* data, size_t size) {
         if (size && std::fread(data, size, 1, file_) != 1) fail();
     }
+    // A disk that has no room left is named by its mount (error 61, "Disk
+    // full"), as every write of the program names it.
     [[noreturn]] void fail() const {
+        const int error = errno;
+        if (os::isNoRoom(error)) os::raiseWriteError(path_, error);
         throw std::runtime_error("cannot keep the table's rows in the temporary file " + path_ +
-                                 ": " + std::strerror(errno));
+                                 ": " + std::strerror(error));
     }
     std::string path_;
     std::FILE* file_ = nullptr;

@@ -397,7 +397,7 @@ double Sheet::colWidth(int col) const {
 
 double Sheet::rowHeight(int row) const {
     auto it = rowHeights_.find(row);
-    return it == rowHeights_.end() ? 255 : it->second;
+    return it == rowHeights_.end() ? kStandardRowHeight : it->second;
 }
 
 bool Sheet::colHidden(int col) const {

@@ -23,6 +23,10 @@
 
 namespace tds::grid {
 
+// The height of a row the program gave none, in twips (17 pixels at 96 dots
+// an inch): the rows of every grid of the windows are this tall.
+inline constexpr double kStandardRowHeight = 255;
+
 // A cell's value as a sheet keeps it, in 16 bytes: a number, a date, a
 // Boolean or a text of up to eight bytes in place, a longer text or an object
 // on the heap. A return workbook holds a hundred thousand rows of up to

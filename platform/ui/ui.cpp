@@ -36,6 +36,58 @@ class NonInteractiveDriver : public UserInterface {
     bool showsWindows() const override { return false; }
 };
 
+// Stands before a driver whose message boxes nobody answers (none installed,
+// a host without a screen, windows drawn for nobody): a dialog there would
+// wait for a person who is not there, or answer without a word. Each input
+// box, file dialog, printer set-up and print dialog is answered as Cancel at
+// once, and a message says which, for the message hook (a host's handler)
+// to hear; the rest is the driver's.
+class NobodyAnswers final : public UserInterface {
+  public:
+    void standFor(UserInterface& driver) { driver_ = &driver; }
+
+    void runModal(Form& form) override { driver_->runModal(form); }
+    MsgBoxResult msgBox(const std::string& prompt, int style, const std::string& title) override {
+        return driver_->msgBox(prompt, style, title);
+    }
+    std::optional<std::string> inputBox(const std::string& prompt, const std::string& title,
+                                        const std::string&) override {
+        return cancelled("The input box " + named(title) + "asking \"" + prompt + "\"");
+    }
+    std::optional<std::string> openFile(const FileDialogRequest& request) override {
+        return cancelled("The dialog " + named(request.title) + "choosing a file to open");
+    }
+    std::optional<std::string> saveFile(const FileDialogRequest& request) override {
+        return cancelled("The dialog " + named(request.title) + "choosing the file to save");
+    }
+    std::optional<std::string> choosePrinter() override { return cancelled("The printer set-up"); }
+    bool printText(const std::string&, const std::string& title) override {
+        cancelled("The print dialog " + named(title) + "choosing where to print");
+        return false;
+    }
+    std::optional<PrintChoice> choosePrint(const PrintRequest& request) override {
+        cancelled("The print dialog " + named(request.title) + "choosing where to print");
+        return std::nullopt;
+    }
+    void doEvents() override { driver_->doEvents(); }
+    void setMousePointer(int pointer) override { driver_->setMousePointer(pointer); }
+    WindowFrame windowFrame() const override { return driver_->windowFrame(); }
+    bool showsWindows() const override { return driver_->showsWindows(); }
+    bool personAnswersMessages() const override { return false; }
+
+  private:
+    static std::string named(const std::string& title) {
+        return title.empty() ? "" : "\"" + title + "\" ";
+    }
+    static std::nullopt_t cancelled(const std::string& dialog) {
+        MsgBox(dialog + " was answered Cancel: nobody sees the windows here to answer it.",
+               vbOKOnly + vbInformation);
+        return std::nullopt;
+    }
+
+    UserInterface* driver_ = nullptr;
+};
+
 std::shared_ptr<UserInterface>& installed() {
     static std::shared_ptr<UserInterface> driver;
     return driver;
@@ -95,8 +147,12 @@ std::optional<PrintChoice> UserInterface::choosePrint(const PrintRequest&) {
 
 UserInterface& userInterface() {
     static NonInteractiveDriver fallback;
-    auto& driver = installed();
-    return driver ? *driver : static_cast<UserInterface&>(fallback);
+    static NobodyAnswers unanswered;
+    auto& installedDriver = installed();
+    UserInterface& driver = installedDriver ? *installedDriver : fallback;
+    if (driver.personAnswersMessages()) return driver;
+    unanswered.standFor(driver);
+    return unanswered;
 }
 
 void setUserInterface(std::shared_ptr<UserInterface> driver) {

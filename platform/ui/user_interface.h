@@ -150,7 +150,12 @@ class UserInterface {
 
 // The installed driver. Without one installed, a non-interactive driver that
 // refuses modal windows (noUserInterface) and answers message boxes with
-// their default button is used.
+// their default button is used. Where nobody answers the driver's message
+// boxes (personAnswersMessages() false: none installed, a host without a
+// screen, windows drawn for nobody), no dialog waits either: each input box,
+// file dialog, printer set-up and print dialog is answered as Cancel at once,
+// as a person cancelling it, and a message (an information box, through the
+// message hook, so a host's handler hears it) names the dialog.
 UserInterface& userInterface();
 void setUserInterface(std::shared_ptr<UserInterface> driver);
 

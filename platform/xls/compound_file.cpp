@@ -129,14 +129,15 @@ class Container {
         for (std::size_t at = 0; at + 4 <= miniFatBytes.size(); at += 4)
             miniFat.push_back(le32(miniFatBytes, at));
         std::vector<std::uint8_t> out;
-        std::uint32_t id = wanted->start;
-        for (std::size_t count = 0; out.size() < wanted->size; ++count) {
+        std::vector<bool> visited(miniFat.size());
+        for (std::uint32_t id = wanted->start; out.size() < wanted->size; id = miniFat[id]) {
             const std::size_t at = std::size_t{id} * 64;
-            if (id >= miniFat.size() || count > miniFat.size() || at + 64 > ministream.size())
+            if (id >= miniFat.size() || at + 64 > ministream.size())
                 damaged("a short stream's sector chain is damaged");
+            if (visited[id]) damaged("a short stream's sector chain runs in a circle");
+            visited[id] = true;
             out.insert(out.end(), ministream.begin() + static_cast<std::ptrdiff_t>(at),
                        ministream.begin() + static_cast<std::ptrdiff_t>(at + 64));
-            id = miniFat[id];
         }
         out.resize(wanted->size);
         return out;
@@ -191,16 +192,21 @@ class Container {
     }
 
     // The bytes of a sector chain: `size` of them when given (the chain must
-    // hold that many), else every sector up to the end of the chain.
+    // hold that many), else every sector up to the end of the chain. A chain
+    // that comes back to a sector it passed runs in a circle, whether or not
+    // it has the bytes it needs by then: read on, it would repeat the same
+    // sectors as if they were the stream's next ones.
     std::vector<std::uint8_t> chain(std::uint32_t id, std::optional<std::uint64_t> size,
                                     const std::vector<std::uint32_t>& table) const {
         std::vector<std::uint8_t> out;
         if (size && *size > (sectorCount_ + 1) * sectorSize_)
             damaged("a stream is longer than the file");
         if (size) out.reserve(static_cast<std::size_t>(*size) + sectorSize_);
-        for (std::size_t count = 0; size ? out.size() < *size : id != kEndOfChain; ++count) {
-            if (id >= table.size() || count >= sectorCount_)
-                damaged("a sector chain is broken or runs in a circle");
+        std::vector<bool> visited(table.size());
+        while (size ? out.size() < *size : id != kEndOfChain) {
+            if (id >= table.size()) damaged("a sector chain is broken");
+            if (visited[id]) damaged("a sector chain runs in a circle");
+            visited[id] = true;
             const auto s = sector(id);
             out.insert(out.end(), s.begin(), s.end());
             id = table[id];

@@ -114,8 +114,8 @@ class MappedFile {
 // a declaration workbook by its size, before the rest of it is read (a large
 // file would otherwise be read whole first), then a workbook whose container
 // or record structure is damaged anywhere. Returns the workbook to read in
-// place of the file when a sheet's cells reach beyond the size it declares
-// (xls_structure.h); empty when the file is read as it is.
+// place of the file: its workbook stream as the check read it, in a
+// container of the check's making (xls_structure.h).
 std::vector<std::uint8_t> checkStructure(const std::string& path) {
     const std::string first =
         readOrRefuse(path, [&] { return os::readFileStart(path, kCompoundSignatureSize); });
@@ -130,11 +130,11 @@ std::vector<std::uint8_t> checkStructure(const std::string& path) {
     const MappedFile file(path, size);
     XlsStructure checked = checkXlsStructure(file.bytes());
     if (!checked.problem.empty()) refuse(path, checked.problem);
-    return std::move(checked.widened);
+    return std::move(checked.workbook);
 }
 
-// The workbook whose sheets are widened to their cells, as a file the library
-// opens by name: one in memory only, gone when it is closed.
+// The workbook the check handed back, as a file the library opens by name:
+// one in memory only, gone when it is closed.
 class WorkbookInMemory {
   public:
     WorkbookInMemory(const std::string& path, const std::vector<std::uint8_t>& bytes) {
@@ -162,10 +162,8 @@ class WorkbookInMemory {
 }  // namespace
 
 XlsWorkbook XlsWorkbook::readHere(const std::string& path) {
-    const std::vector<std::uint8_t> widened = checkStructure(path);
-    std::optional<WorkbookInMemory> inMemory;
-    if (!widened.empty()) inMemory.emplace(path, widened);
-    const std::string read = inMemory ? inMemory->name() : path;
+    const WorkbookInMemory inMemory(path, checkStructure(path));
+    const std::string read = inMemory.name();
     const void* raw = nullptr;
     const int opened = freexl_open(read.c_str(), &raw);
     Handle handle(raw);

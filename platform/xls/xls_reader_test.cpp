@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 #include "platform/os/files.h"
@@ -248,6 +249,16 @@ TEST_F(XlsReaderTest, DamageTheFormatForbidsIsRefusedWithItsReason) {
              return bytes;
          },
          "a sector chain is broken"},
+        {"the workbook's sector chain running from its second sector back to its first",
+         [&](Stream s) {
+             std::string bytes = xlstest::fileWithWorkbookStream(s);
+             // The workbook stream fills the first sectors, one after another.
+             const std::size_t table =
+                 (std::size_t{static_cast<unsigned char>(bytes[0x4C])} + 1) * 512;
+             bytes.replace(table + 4, 4, std::string("\0\0\0\0", 4));
+             return bytes;
+         },
+         "a sector chain runs in a circle"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -357,6 +368,109 @@ TEST_F(XlsReaderTest, LibreOfficeSavesTheFormattedSheetsAsTheTestsHoldThem) {
         ASSERT_EQ(r.exitStatus, 0);
         EXPECT_EQ(everyCell(XlsWorkbook::open(file(std::string(sheet.name) + ".xls"))),
                   sheet.cells);
+    }
+}
+
+// A short workbook lives in the container's mini stream, in 64-byte sectors
+// with a table of their own: a chain there that comes back to a sector it
+// passed is refused as running in a circle too, never read on as repeated
+// records.
+TEST_F(XlsReaderTest, AShortStreamsChainThatRunsInACircleIsRefusedAsSuch) {
+    std::string bytes = bytesOf(write(declarationSheet(3), "short.xls"));
+    // The mini stream's table, where the header says it starts; the
+    // workbook's mini sectors come first, one after another.
+    const std::size_t table = (std::size_t{static_cast<unsigned char>(bytes[0x3C])} + 1) * 512;
+    bytes.replace(table + 4, 4, std::string("\0\0\0\0", 4));
+    const std::string path = file("circle.xls");
+    os::writeText(path, bytes);
+    try {
+        XlsWorkbook::open(path);
+        ADD_FAILURE() << "read";
+    } catch (const vb::VbError& e) {
+        EXPECT_EQ(e.description(), "The file " + path +
+                                       " cannot be read as an Excel workbook: it is damaged (a "
+                                       "short stream's sector chain runs in a circle)");
+    }
+}
+
+// The cells of the declaration sheet that E0004's remark of `length`
+// characters pads: a heading row and four employees.
+std::string paddedDeclarations(std::size_t length) {
+    return "Emp Code,Interest on NSC VIII / Declared,Remarks\nE0001,1001,\nE0002,1002,\n"
+           "E0003,1003,\nE0004,2000," +
+           std::string(length, 'x') + "\n";
+}
+
+// A workbook LibreOffice saved whose workbook stream is exactly 4,096 bytes,
+// the container's cut-off between its mini stream and its ordinary sectors
+// (made as the external case below makes it, the remark padded to that
+// size): the library alone finds no sheet in it.
+TEST_F(XlsReaderTest, ALibreOfficeWorkbookOfExactlyTheMiniStreamsCutOffReadsWhole) {
+    const XlsWorkbook book = XlsWorkbook::open(testdata("libreoffice-4096-byte-stream.xls"));
+    ASSERT_EQ(book.sheetNames().size(), 1u);
+    EXPECT_EQ(book.rowCount(0), 5);
+    EXPECT_EQ(firstRows(book), "Emp Code|Interest on NSC VIII / Declared|Remarks;E0001|1001|;");
+    EXPECT_EQ(book.cell(0, 5, 2).toDouble(), 2000);
+    EXPECT_EQ(book.cell(0, 5, 3).toString(), std::string(2081, 'x'));
+}
+
+// LibreOffice's workbooks whose workbook stream stands at each edge where
+// the container changes how it keeps a stream: the mini stream's cut-off
+// (4,096 bytes: shorter streams live in its 64-byte sectors), a whole number
+// of mini sectors below it (4,032), one 512-byte sector past it (4,608) and
+// twice the cut-off. E0004's remark pads each sheet to its size. Each reads
+// whole, cell for cell as xlrd reads it.
+TEST_F(XlsReaderTest, LibreOfficeWorkbooksAtEveryEdgeOfTheContainerReadWhole) {
+    if (!xlstest::haveSoffice()) GTEST_SKIP() << "soffice is not installed";
+    const std::vector<std::size_t> sizes = {4031, 4032, 4033, 4094, 4095, 4096,
+                                            4097, 4098, 4607, 4608, 4609, 8192};
+    // The remark that gives each size, found by converting and measuring:
+    // a character more in the remark is about a byte more in the stream.
+    std::map<std::size_t, std::size_t> remark;
+    for (const std::size_t size : sizes) remark[size] = size - 2014;
+    std::map<std::size_t, std::string> made;
+    for (int round = 0; round < 8 && made.size() < sizes.size(); ++round) {
+        std::vector<std::string> command = {
+            "soffice",    "-env:UserInstallation=file://" + file("lo-profile"),
+            "--headless", "--convert-to",
+            "xls",        "--outdir",
+            folder};
+        for (const std::size_t size : sizes) {
+            if (made.count(size)) continue;
+            const std::string csv = file("stream-" + std::to_string(size) + ".csv");
+            os::writeText(csv, paddedDeclarations(remark[size]));
+            command.push_back(csv);
+        }
+        ASSERT_EQ(os::spawnProcess(command).exitStatus, 0);
+        for (const std::size_t size : sizes) {
+            if (made.count(size)) continue;
+            const std::string path = file("stream-" + std::to_string(size) + ".xls");
+            const std::size_t got = xlstest::workbookStreamOf(bytesOf(path)).size();
+            if (got == size)
+                made[size] = path;
+            else
+                remark[size] = remark[size] + size - got;
+        }
+    }
+    ASSERT_EQ(made.size(), sizes.size()) << "a size LibreOffice's workbooks never came to";
+    for (const auto& [size, path] : made) {
+        SCOPED_TRACE(std::to_string(size) + "-byte workbook stream");
+        try {
+            const XlsWorkbook book = XlsWorkbook::open(path);
+            const std::vector<xlstest::ReadSheet> xlrd = xlstest::readWithXlrd(path, folder);
+            ASSERT_EQ(xlrd.size(), 1u) << xlrd.front().name;
+            ASSERT_EQ(book.rowCount(0), 5);
+            xlstest::Rows rows;
+            for (int r = 1; r <= book.rowCount(0); ++r) {
+                rows.emplace_back();
+                for (int c = 1; c <= book.colCount(0); ++c)
+                    rows.back().push_back(book.cell(0, r, c).toString());
+            }
+            EXPECT_EQ(rows, xlrd.front().rows);
+            EXPECT_EQ(book.cell(0, 5, 3).toString(), std::string(remark[size], 'x'));
+        } catch (const vb::VbError& e) {
+            ADD_FAILURE() << e.description();
+        }
     }
 }
 

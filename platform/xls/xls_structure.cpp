@@ -259,15 +259,13 @@ XlsStructure checkXlsStructure(std::span<const std::uint8_t> file) {
             checked.problem = "it holds no workbook";
             return checked;
         }
-        const std::vector<Widening> widen = checkRecords(*stream);
-        if (widen.empty()) return checked;
-        for (const Widening& w : widen) {
+        for (const Widening& w : checkRecords(*stream)) {
             putLe32(*stream, w.at + 4, w.rowBegin);
             putLe32(*stream, w.at + 8, w.rowEnd);
             putLe16(*stream, w.at + 12, w.colBegin);
             putLe16(*stream, w.at + 14, w.colEnd);
         }
-        checked.widened = buildCompoundFile({{name, std::move(*stream)}});
+        checked.workbook = buildCompoundFile({{name, std::move(*stream)}});
     } catch (const std::runtime_error& e) {
         checked.problem = std::string("it is damaged (") + e.what() + ")";
     }

@@ -12,8 +12,15 @@
 // reach past the cells, and a cell may lie beyond the size (a heading a
 // program added without widening it). Such a cell is no damage; it is read
 // where it stands. libfreexl sizes a sheet by its declaration alone and fails
-// on a cell beyond it, so the check hands back the file to read with each
-// such sheet's declared size widened to hold its cells.
+// on a cell beyond it, so each such sheet's declared size is widened to hold
+// its cells in what the check hands back.
+//
+// The library is never handed the file's own container: it reads a stream of
+// exactly the mini stream's cut-off (4,096 bytes) from the mini stream, where
+// the format keeps only shorter ones, and finds no sheet in a sound workbook
+// that LibreOffice saved so. The check reads the workbook stream by the
+// container's own rule at every size and hands back that stream alone in a
+// container of its own making, which the library reads as written.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -26,12 +33,11 @@ struct XlsStructure {
     // ... cannot be read as an Excel workbook: " ("it is damaged (a record
     // runs past its bounds)").
     std::string problem;
-    // For a sound file with a cell beyond its sheet's declared size: the
-    // workbook again (its workbook stream alone in a new container), each such
-    // sheet's size widened to its cells and nothing else changed. Empty when
-    // every cell lies inside the size its sheet declares: the file is read as
-    // it is.
-    std::vector<std::uint8_t> widened;
+    // For a sound file, the workbook to read: its workbook stream as read
+    // here, each sheet's size widened to its cells where a cell lies beyond
+    // it and nothing else changed, alone in a new container. Empty for a
+    // damaged file.
+    std::vector<std::uint8_t> workbook;
 };
 
 XlsStructure checkXlsStructure(std::span<const std::uint8_t> file);

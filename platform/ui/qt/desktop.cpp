@@ -38,13 +38,24 @@ void refuseSecondComponent() {
     }
 }
 
+// Why the windows cannot be shown in this process as it stands; "" when
+// they can. Asked before any Qt application runs, the display is judged
+// before Qt is started, which would end the program on one it cannot reach;
+// a Qt application that runs has its platform already, and only a widgets
+// application can hold the windows.
+std::string desktopProblem() {
+    QCoreApplication* running = QCoreApplication::instance();
+    if (!running) return displayProblem();
+    if (!qobject_cast<QApplication*>(running))
+        return "the program runs a Qt application without widgets (QCoreApplication or "
+               "QGuiApplication): the component's windows need a QApplication";
+    return runningPlatformProblem();
+}
+
 }  // namespace
 
 bool CanShowWindowsOnDesktop() {
-    noDesktopReason().clear();
-    // Asked before Qt is started, which would end the program on a display
-    // it cannot reach; a Qt application that runs has its platform already.
-    noDesktopReason() = QCoreApplication::instance() ? runningPlatformProblem() : displayProblem();
+    noDesktopReason() = desktopProblem();
     // A window the component is asked for all the same says why it is not shown.
     setNoInterfaceReason(noDesktopReason());
     return noDesktopReason().empty();
@@ -54,14 +65,6 @@ bool ShowWindowsOnDesktop() {
     static bool installed = false;
     if (installed) return true;
     refuseSecondComponent();
-    if (QCoreApplication::instance() &&
-        !qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        noDesktopReason() =
-            "the program runs a Qt application without widgets (QCoreApplication or "
-            "QGuiApplication): the component's windows need a QApplication";
-        setNoInterfaceReason(noDesktopReason());
-        return false;
-    }
     const bool madeHere = !QCoreApplication::instance();
     if (!CanShowWindowsOnDesktop()) return false;
     if (!startApplication()) {

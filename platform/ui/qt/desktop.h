@@ -41,7 +41,11 @@ namespace tds::ui::qt {
 // answer (or Qt's Wayland support is not installed) while no X server
 // answers either, or DISPLAY names an X server that does not answer (a stale
 // DISPLAY of an ssh session) or is not written as a display, and nothing
-// after them in QT_QPA_PLATFORM is taken; and false when the platform Qt
+// after them in QT_QPA_PLATFORM is taken; false within seconds where
+// something takes the connection and never answers (an X server or
+// compositor that is stopped or hung, another program listening at the
+// display's port), which Qt would wait on for good; false when
+// QT_QPA_PLATFORM names no platform at all (";"); and false when the platform Qt
 // would start on is not one the windows are shown on: any other than X,
 // Wayland, linuxfb and offscreen (eglfs, minimal, minimalegl, vkkhrdisplay,
 // vnc: each would end the program where it cannot start, show the windows
@@ -51,8 +55,11 @@ namespace tds::ui::qt {
 // for nobody, each Show... method waits until the program's code closes its
 // window (scripted runs, tests), and each message box takes its default
 // button, as without a desktop (a failure it tells makes the call fail, with
-// shownToPerson() false). Once a Qt application runs, the platform it runs
-// on is judged the same way.
+// shownToPerson() false), and each input box, file dialog, printer set-up
+// and print dialog is answered as Cancel, which the program's message handler
+// hears. Once a Qt application runs, the platform it runs on is judged the
+// same way, and in one without widgets (a QCoreApplication or
+// QGuiApplication) the answer is false, as ShowWindowsOnDesktop answers there.
 // Where only X answers while WAYLAND_DISPLAY is set, it sets QT_QPA_PLATFORM
 // to xcb, so that the program's QApplication opens on X.
 KESTRUM_EXPORT bool CanShowWindowsOnDesktop();

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/fb.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -17,8 +18,14 @@
 #include <QPluginLoader>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -31,20 +38,99 @@ std::string environment(const char* name) {
     return value ? value : "";
 }
 
-// "" when an X server answers at DISPLAY, else why not.
-std::string xProblem() {
+// How long a display may take to answer a new client before it is taken for
+// one that does not: an X server answers its connection set-up, and a Wayland
+// compositor a first round trip, in a few milliseconds (a forwarded display
+// over a slow link in well under a second). A server that is stopped or hung,
+// or something else listening at its address, takes the connection and never
+// answers; the toolkit would wait on it for good.
+constexpr std::chrono::seconds kAnswerLimit{5};
+
+// Why a display that takes the connection and never answers is refused.
+const std::string kSilent = "something takes the connection there but does not answer within " +
+                            std::to_string(kAnswerLimit.count()) + " seconds";
+
+// One attempt to connect to an X display, made on a thread of its own: the
+// connection's set-up waits for the server's answer without a limit, so the
+// caller waits for the attempt only so long, and leaves it behind when the
+// server does not answer. An attempt left behind closes its connection itself
+// if the server ever answers.
+struct XAttempt {
+    std::string display;
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    bool abandoned = false;
+    xcb_connection_t* connection = nullptr;
+
+    static void run(const std::shared_ptr<XAttempt>& attempt) {
+        int screen = 0;
+        xcb_connection_t* connection = xcb_connect(attempt->display.c_str(), &screen);
+        const std::lock_guard lock(attempt->mutex);
+        if (attempt->abandoned) {
+            xcb_disconnect(connection);
+            connection = nullptr;
+        }
+        attempt->connection = connection;
+        attempt->done = true;
+        attempt->finished.notify_all();
+    }
+};
+
+// The connection to `display` once its server has answered, or nullptr when
+// it has not answered within the limit. An attempt on the same display that
+// an earlier call left waiting has had its time: it is looked at again, not
+// waited for, and no other is started, so a program that asks again and
+// again (ShowWindowsOnDesktop after CanShowWindowsOnDesktop) is answered at
+// once and leaves one attempt behind, not one for every question.
+xcb_connection_t* connectWithinLimit(const std::string& display) {
+    static std::shared_ptr<XAttempt> waiting;
+    std::shared_ptr<XAttempt> attempt;
+    std::chrono::milliseconds limit = kAnswerLimit;
+    if (waiting && waiting->display == display) {
+        const std::lock_guard lock(waiting->mutex);
+        if (!waiting->done) {
+            attempt = waiting;
+            attempt->abandoned = false;
+            limit = std::chrono::milliseconds(0);
+        }
+    }
+    if (!attempt) {
+        attempt = std::make_shared<XAttempt>();
+        attempt->display = display;
+        std::thread(XAttempt::run, attempt).detach();
+    }
+    waiting.reset();
+    std::unique_lock lock(attempt->mutex);
+    if (attempt->finished.wait_for(lock, limit, [&] { return attempt->done; }))
+        return attempt->connection;
+    attempt->abandoned = true;
+    waiting = attempt;
+    return nullptr;
+}
+
+// "" when an X server answers at DISPLAY, else why not. `silent` is set
+// where the toolkit would wait on the display for good: something takes the
+// connection there and does not answer.
+std::string xProblem(bool& silent) {
     const std::string display = environment("DISPLAY");
     if (display.empty()) return "no graphical display to open the window on (DISPLAY is not set)";
-    int screen = 0;
-    xcb_connection_t* connection = xcb_connect(display.c_str(), &screen);
-    const int error = xcb_connection_has_error(connection);
+    const std::string where =
+        "cannot open the window on the display '" + display + "' that DISPLAY names: ";
+    xcb_connection_t* connection = connectWithinLimit(display);
     // A server whose last client leaves resets itself, and turns away whoever
     // connects meanwhile: the toolkit's connection, made next, would end the
     // program. The connection that answered is kept open (one idle socket)
-    // for as long as the program runs.
+    // for as long as the program runs, and the one kept before is closed only
+    // once the new one stands.
     static xcb_connection_t* kept = nullptr;
     if (kept) xcb_disconnect(kept);
     kept = nullptr;
+    if (!connection) {
+        silent = true;
+        return where + kSilent + " (an X server that is stopped or hung, or another program)";
+    }
+    const int error = xcb_connection_has_error(connection);
     if (error == 0) {
         kept = connection;
         return "";
@@ -61,7 +147,7 @@ std::string xProblem() {
         default:
             why = "no X server answers there, or it does not let this user in";
     }
-    return "cannot open the window on the display '" + display + "' that DISPLAY names: " + why;
+    return where + why;
 }
 
 // The socket a Wayland client connects to: WAYLAND_DISPLAY as a path, or
@@ -72,15 +158,37 @@ std::string waylandSocket(const std::string& name) {
     return runtime.empty() ? "" : runtime + "/" + name;
 }
 
-bool compositorAnswers(const std::string& path) {
+// A connection to the Wayland socket `path`, or -1 where nothing listens.
+int connectToCompositor(const std::string& path) {
     sockaddr_un address{};
-    if (path.empty() || path.size() >= sizeof(address.sun_path)) return false;
+    if (path.empty() || path.size() >= sizeof(address.sun_path)) return -1;
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    const bool answered =
-        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    if (fd < 0) return -1;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether the compositor at the other end of `fd` answers a first round trip
+// (the display's sync request) within the limit: one that is stopped or hung
+// takes the connection and never answers. Closes `fd`.
+bool compositorAnswers(int fd) {
+    // The display (object 1) asked to sync (request 0, 12 bytes: the size
+    // stands in the upper half of the header's second word), its callback
+    // the new object 2; the compositor answers with the callback's event.
+    const std::uint32_t sync[3] = {1, 12u << 16, 2};
+    bool answered = false;
+    if (::send(fd, sync, sizeof sync, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof sync)) {
+        pollfd ready{fd, POLLIN, 0};
+        const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(kAnswerLimit);
+        char byte = 0;
+        answered = ::poll(&ready, 1, static_cast<int>(limit.count())) > 0 &&
+                   ::recv(fd, &byte, 1, MSG_DONTWAIT) == 1;
+    }
     ::close(fd);
     return answered;
 }
@@ -111,19 +219,28 @@ bool pluginInstalled(const std::string& platform) {
     return platformPlugins().contains(QString::fromStdString(platform).toLower());
 }
 
-// "" when the toolkit can open a window on the Wayland display `name`, else why not.
-std::string waylandProblem(const std::string& name) {
+// "" when the toolkit can open a window on the Wayland display `name`, else
+// why not. `silent` is set where the toolkit would wait on the display for
+// good: its compositor takes the connection and does not answer.
+std::string waylandProblem(const std::string& name, bool& silent) {
     const std::string shown = name.empty() ? "wayland-0" : name;
     const std::string where = "cannot open the window on the Wayland display '" + shown + "' " +
                               (name.empty() ? "(the default one: WAYLAND_DISPLAY is not set)"
                                             : "that WAYLAND_DISPLAY names") +
                               ": ";
     const std::string socket = waylandSocket(shown);
-    if (!compositorAnswers(socket))
+    const int fd = connectToCompositor(socket);
+    if (fd < 0)
         return where + "no compositor answers there" +
                (socket.empty() ? " (XDG_RUNTIME_DIR, the folder of its socket, is not set)" : "");
-    if (!pluginInstalled("wayland"))
+    if (!pluginInstalled("wayland")) {
+        ::close(fd);
         return where + "the toolkit's Wayland support (the package qt6-wayland) is not installed";
+    }
+    if (!compositorAnswers(fd)) {
+        silent = true;
+        return where + kSilent + " (a compositor that is stopped or hung, or another program)";
+    }
     return "";
 }
 
@@ -227,6 +344,11 @@ std::string displayProblem() {
     const std::string chosen = environment("QT_QPA_PLATFORM");
     std::string problems;
     const auto tried = platformsTried(chosen);
+    // A list of nothing but separators (";", ";;", ":") names no platform:
+    // the toolkit tries none and ends the program.
+    if (tried.empty())
+        return "cannot open the window: QT_QPA_PLATFORM is set to \"" + chosen +
+               "\", which names no platform (the toolkit would end the program on it)";
     for (size_t i = 0; i < tried.size(); ++i) {
         const auto& [platform, arguments] = tried[i];
         // X and Wayland the toolkit passes over when it cannot connect, as it
@@ -234,15 +356,15 @@ std::string displayProblem() {
         // has is the one it starts on, whatever follows it in the list: where
         // that platform cannot show the windows, the program has none.
         std::string problem;
-        bool decides = false;
+        bool decides = false, silent = false;
         if (platform == "xcb") {
-            problem = xProblem();
+            problem = xProblem(silent);
             // The Wayland display before it does not answer: the toolkit
             // goes straight to X, without a warning about the one it skipped.
             if (problem.empty() && chosen.empty() && tried.front().name != "xcb")
                 ::setenv("QT_QPA_PLATFORM", "xcb", 0);
         } else if (platform.rfind("wayland", 0) == 0) {
-            problem = waylandProblem(environment("WAYLAND_DISPLAY"));
+            problem = waylandProblem(environment("WAYLAND_DISPLAY"), silent);
         } else if (!pluginInstalled(platform)) {
             problem = "cannot open the window on the platform '" + platform +
                       "' that QT_QPA_PLATFORM names: the toolkit has no platform of that name "
@@ -264,6 +386,15 @@ std::string displayProblem() {
                 problem +=
                     "; the toolkit starts on the first platform of the list that it has, and "
                     "tries none after it";
+        }
+        // A display that takes the connection and never answers is not
+        // passed over: the toolkit would wait on it for good.
+        if (silent) {
+            decides = true;
+            if (i + 1 < tried.size())
+                problem +=
+                    "; the toolkit would wait for its answer for good, and tries no "
+                    "platform after it";
         }
         if (problem.empty()) return "";
         problems = problems.empty() ? problem : alsoNot(problems, problem);

@@ -15,7 +15,11 @@ namespace tds::ui::qt {
 // compositor listens on its socket and the toolkit's Wayland plugin is
 // installed; an X display when its server lets this user in (DISPLAY not
 // set, not written as a display, or naming a server that cannot be reached or
-// refuses). The toolkit passes over X and Wayland when they do not answer,
+// refuses). A display that takes the connection and does not answer it
+// within seconds (a server that is stopped or hung, another program at its
+// address) is one that does not answer: the toolkit would wait on it for
+// good. A QT_QPA_PLATFORM of separators alone (";") names no platform and is
+// refused. The toolkit passes over X and Wayland when they do not answer,
 // and a name it has no plugin for; the first other platform of the list it
 // has is the one it starts on, whatever follows it. So that platform decides:
 // offscreen is taken (windows drawn for nobody), linuxfb is taken when its

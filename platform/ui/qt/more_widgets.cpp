@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/grid/sheet.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid_controls.h"
 #include "platform/ui/menu.h"
@@ -292,6 +293,8 @@ std::unique_ptr<Binding> flexGridBinding(WidgetHost& w, FlexGrid& c, QWidget* pa
     widget->horizontalHeader()->hide();
     widget->verticalHeader()->hide();
     widget->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    widget->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    widget->verticalHeader()->setMinimumSectionSize(1);
     // The arrows walk the cells; Tab goes on to the next control.
     leaveWithTab(widget);
     b->widget = b->focus = widget;
@@ -305,6 +308,12 @@ std::unique_ptr<Binding> flexGridBinding(WidgetHost& w, FlexGrid& c, QWidget* pa
                      });
     routeViewportMouse(widget, widget, c);
     b->sync = [widget, &c] {
+        // Its rows are as tall as every other grid's, or as its font needs.
+        const int rowHeight =
+            std::max(QFontMetrics(widget->font()).height() + 2,
+                     twipsToPixels(grid::kStandardRowHeight, widget->logicalDpiY()));
+        if (widget->verticalHeader()->defaultSectionSize() != rowHeight)
+            widget->verticalHeader()->setDefaultSectionSize(rowHeight);
         if (widget->rowCount() != c.Rows()) widget->setRowCount(c.Rows());
         if (widget->columnCount() != c.Cols()) widget->setColumnCount(c.Cols());
         const QBrush fixed = widget->palette().button();

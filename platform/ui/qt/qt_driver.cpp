@@ -56,6 +56,9 @@ QWidget* ownerWindow() {
     return QApplication::activeWindow();
 }
 
+// An invisible break a line may wrap at (a zero-width space).
+constexpr QChar kWordBreak(0x200B);
+
 // A message box that, like VB's, cannot be escaped when it has no Cancel
 // button (a Yes/No question must be answered).
 class VbMessageBox : public QMessageBox {
@@ -97,16 +100,69 @@ int wrappedHeight(const QFontMetrics& fm, const QString& text, int width) {
         fm.boundingRect(QRect(0, 0, width, 1 << 24), Qt::TextWrapAnywhere, text).height());
 }
 
+// A word wider than `width`, the widest the box shows whole (a folder path
+// deep enough has no blank to break at), would be cut at the box's edge:
+// such a word may wrap after each of its folder separators, and where a part
+// of it is still wider than that, anywhere, so the whole of it shows on the
+// lines below. Narrower words are left as they are.
+QString breakableWords(const QString& text, const QFontMetrics& fm, int width) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype end = at;
+        while (end < text.size() && !text[end].isSpace()) ++end;
+        const QString word = text.mid(at, end - at);
+        if (fm.horizontalAdvance(word) <= width) {
+            out += word;
+        } else {
+            QString piece;
+            for (const QChar c : word) {
+                if (!piece.isEmpty() && fm.horizontalAdvance(piece + c) > width) {
+                    out += kWordBreak;
+                    piece.clear();
+                }
+                out += c;
+                piece += c;
+                if (c == '/' || c == '\\') {
+                    out += kWordBreak;
+                    piece.clear();
+                }
+            }
+        }
+        for (at = end; at < text.size() && text[at].isSpace(); ++at) out += text[at];
+    }
+    return out;
+}
+
+// The room the screen the box shows on gives it.
+QRect messageScreen(const QMessageBox& box) {
+    const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry()
+                  : QRect(0, 0, kMessageScreenWidth, kMessageScreenHeight);
+}
+
+// The width the box's text is broken into lines at.
+int messageTextWidth(const QMessageBox& box) {
+    return std::min(kMessageTextWidth, messageScreen(box).width() / 2);
+}
+
+// The widest word the box shows whole: the box grows for a wide word up to
+// the screen's width less 480 pixels (1,000 at most), less its icon and
+// margins; past that the toolkit cuts the word at the box's edge.
+int widestWholeWord(const QMessageBox& box) {
+    constexpr int kIconAndMargins = 150;
+    return std::max(messageTextWidth(box),
+                    std::min(messageScreen(box).width() - 480, 1000) - kIconAndMargins);
+}
+
 // A message too tall for the screen (the summary of an export with two
 // thousand failures) would put its buttons out of reach: the box shows the
 // lines that fit and how many more there are, and keeps the whole text
-// under "Show Details...", which scrolls.
-void fitMessageToScreen(QMessageBox& box, const QString& text) {
-    const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry()
-                                   : QRect(0, 0, kMessageScreenWidth, kMessageScreenHeight);
-    const int room = std::min(available.height(), kMessageScreenHeight) - kMessageChrome;
-    const int width = std::min(kMessageTextWidth, available.width() / 2);
+// under "Show Details...", which scrolls. `text` is the message as shown,
+// `whole` as it was written.
+void fitMessageToScreen(QMessageBox& box, const QString& text, const QString& whole) {
+    const int room = std::min(messageScreen(box).height(), kMessageScreenHeight) - kMessageChrome;
+    const int width = messageTextWidth(box);
     const QFontMetrics fm(box.font());
     if (wrappedHeight(fm, text, width) <= room) return;
     const QStringList lines = text.split('\n');
@@ -135,7 +191,7 @@ void fitMessageToScreen(QMessageBox& box, const QString& text) {
         (wrappedHeight(fm, shortened(middle), width) <= room ? fits : tooMany) = middle;
     }
     box.setText(shortened(fits));
-    box.setDetailedText(text);
+    box.setDetailedText(whole);
 }
 
 const char* buttonText(MsgBoxResult button) {
@@ -325,9 +381,11 @@ MsgBoxResult QtDriver::msgBox(const std::string& prompt, int style, const std::s
     VbMessageBox box(ownerWindow());
     box.setObjectName("MsgBox");
     box.setWindowTitle(toQString(title));
-    box.setText(toQString(prompt));
+    const QString shown =
+        breakableWords(toQString(prompt), QFontMetrics(box.font()), widestWholeWord(box));
+    box.setText(shown);
     box.setIcon(iconOf(style));
-    fitMessageToScreen(box, toQString(prompt));
+    fitMessageToScreen(box, shown, toQString(prompt));
     const std::vector<MsgBoxResult> answers = msgBoxButtons(style);
     const MsgBoxResult preferred = defaultMsgBoxAnswer(style);
     std::vector<std::pair<QAbstractButton*, MsgBoxResult>> buttons;

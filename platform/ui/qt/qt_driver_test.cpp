@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
 #include <cstdlib>
@@ -595,6 +596,42 @@ TEST_F(QtFrontendTest, AMessageOfTwoThousandLinesFitsTheScreenAndItsOkIsInReach)
         EXPECT_EQ(failure, "");
         EXPECT_EQ(answer, vbOK);
     }
+}
+
+// A message that names a file deep in folders (the import's refusal of a
+// workbook) has a word wider than the box: it wraps at the path's folders,
+// the whole of it shown on the lines below and none of it cut at the box's
+// edge.
+TEST_F(QtFrontendTest, ALongFolderPathInAMessageWrapsWhole) {
+    // A folder name wider than the box can grow (the screen less 480 pixels).
+    const std::string path =
+        "/srv/payroll/declarations_received_from_the_employees_of_demo_engineering_works_for_"
+        "the_assessment_year_2016-17_final_version_checked_by_accounts_and_signed/"
+        "declarations.xls";
+    const std::string prompt = "The file " + path +
+                               " cannot be read as an Excel workbook: it is damaged (a sector "
+                               "chain runs in a circle)";
+    MsgBoxResult answer = vbCancel;
+    std::string failure = kit::runScript(
+        {when(
+            "the box is up", [] { return kit::messageBox().has_value(); },
+            [&] {
+                const ShownBox v = shownBox();
+                EXPECT_TRUE(v.screen.contains(v.frame));
+                auto* label = v.box->findChild<QLabel*>("qt_msgbox_label");
+                ASSERT_NE(label, nullptr);
+                // Every line of the text within the label: nothing runs past its edge.
+                const QRect needed = QFontMetrics(label->font())
+                                         .boundingRect(QRect(0, 0, label->width(), 1 << 20),
+                                                       Qt::TextWordWrap, label->text());
+                EXPECT_LE(needed.width(), label->width());
+                EXPECT_LE(needed.height(), label->height());
+                EXPECT_EQ(label->text().remove(QChar(0x200B)).toStdString(), prompt);
+                kit::clickDialogButton("OK");
+            })},
+        [&] { answer = MsgBox(prompt, vbOKOnly + vbCritical, "Declarations"); });
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(answer, vbOK);
 }
 
 TEST_F(QtFrontendTest, InputBoxGivesTheTextOrNothing) {

@@ -581,7 +581,9 @@ std::optional<MessageBoxView> messageBox() {
     if (!box || !box->isVisible()) return std::nullopt;
     MessageBoxView v;
     v.title = box->windowTitle().toStdString();
-    v.text = box->text().toStdString();
+    // The text as a person reads it: without the invisible breaks a word
+    // too wide for the box was given.
+    v.text = box->text().remove(QChar(0x200B)).toStdString();
     switch (box->icon()) {
         case QMessageBox::Critical:
             v.icon = "critical";
