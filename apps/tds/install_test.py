@@ -204,8 +204,9 @@ class ReadmeInstall(unittest.TestCase):
     def test_the_readmes_install_commands_work_after_the_demos_build(self):
         # The tree as scripts/demo builds it, by its own two cmake lines, beside
         # this build: to them are added this build's compiler, build type,
-        # sanitizers and warnings, so that each compile is one this build has
-        # made already, whose object the tree takes from it (compile_from).
+        # sanitizers, warnings and linker, so that each compile is one this
+        # build has made already, whose object the tree takes from it
+        # (compile_from), and it links as fast.
         # The targets it builds, links and installs are scripts/demo's.
         source = pathlib.Path(__file__).resolve().parents[2]
         demo = (source / "scripts/demo").read_text().splitlines()
@@ -224,7 +225,8 @@ class ReadmeInstall(unittest.TestCase):
                              "--compile-from", str(BUILD)])
         same = " ".join([*(f"-D{name}={shlex.quote(cache_value(BUILD, name))}"
                            for name in ("CMAKE_BUILD_TYPE", "CMAKE_CXX_COMPILER", "TDS_SANITIZE",
-                                        "TDS_WERROR")),
+                                        "TDS_WERROR", "CMAKE_EXE_LINKER_FLAGS",
+                                        "CMAKE_SHARED_LINKER_FLAGS", "CMAKE_MODULE_LINKER_FLAGS")),
                          f"-DCMAKE_CXX_COMPILER_LAUNCHER={shlex.quote(launcher)}"])
         for line in (f"{configure} {same}", build):
             ran = subprocess.run(["bash", "-euo", "pipefail", "-c", f"build={tree}\n{line}"],
