@@ -21,6 +21,7 @@
 #include "certificates/perks12ba_record.h"
 #include "platform/os/files.h"
 #include "platform/os/whole_file.h"
+#include "testing/eventually.h"
 #include "testing/read_back.h"
 #include "testing/small_disk.h"
 
@@ -469,9 +470,14 @@ TEST_F(CertificateExportTest, AKilledRepeatExportLeavesTheExportBeforeWhole) {
         const std::vector<std::string> staging = stagingFolders(folder);
         return staging.empty() ? 0u : folderFiles(staging.front()).whole.size();
     };
-    for (int waited = 0; written() < 4 && waited < 60000; waited += 2) ::usleep(2000);
-    ::kill(pid, SIGKILL);
     int status = 0;
+    bool ended = false;
+    tds::testing::eventually([&] {
+        ended = ::waitpid(pid, &status, WNOHANG) == pid;
+        return ended || written() >= 4;
+    });
+    ASSERT_FALSE(ended) << "the export ended before it was killed";
+    ::kill(pid, SIGKILL);
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the export ended before it was killed";
     EXPECT_EQ(folderBytes(folder), before);

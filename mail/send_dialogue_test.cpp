@@ -32,7 +32,10 @@ TEST(SmtpReplies, SplitAndJoinedReads) {
     EXPECT_EQ(reader.next()->size(), SmtpReplyReader::kMaxPending + 1);
 }
 
-// A client with its events recorded.
+// A client with its events recorded. Each of its waits ends when the local
+// peer answers; the client's limits (the longest it takes) only end a test
+// that is stuck, so a loaded machine fails none. The cases of a time-out set
+// their own.
 struct Recorded {
     clsSendMail client;
     std::vector<std::string> failures, statuses;
@@ -42,9 +45,9 @@ struct Recorded {
         client.SendSuccesful = [this] { ++successes; };
         client.Status = [this](const std::string& s) { statuses.push_back(s); };
         client.SMTPHostValidation(0);
-        client.ConnectTimeout(3);
+        client.ConnectTimeout(120);
         client.ConnectRetry(1);
-        client.MessageTimeout(3);
+        client.MessageTimeout(120);
         client.from("payroll@pay.example.in");
         client.Recipient("asha@pay.example.in");
         client.Subject("Projection 20162017");

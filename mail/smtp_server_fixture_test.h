@@ -3,15 +3,15 @@
 // every message it takes is saved as <n>.eml in <folder>/received, with its
 // recipients in <n>.rcpt.
 #include <signal.h>
+#include <sys/wait.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "mail/mail_encodings.h"
 #include "platform/os/files.h"
 #include "platform/os/process.h"
+#include "testing/eventually.h"
 
 namespace tds::mail::smtptest {
 
@@ -19,7 +19,8 @@ class LocalSmtpServer {
   public:
     // Starts `script` with `options` besides its port file, mail folder and
     // lifetime; it writes the port it listens on to <folder>/<portName> once
-    // it accepts (port() stays 0 when it never does).
+    // it accepts. Waits until it does, or until the server has ended without
+    // (port() stays 0 then).
     LocalSmtpServer(const std::string& script, const std::string& folder,
                     const std::vector<std::string>& options = {},
                     const std::string& portName = "port")
@@ -30,8 +31,7 @@ class LocalSmtpServer {
                                       "--maildir",        maildir_, "--lifetime",  "240"};
         args.insert(args.end(), options.begin(), options.end());
         pid_ = os::spawnProcess(args, {.wait = false}).pid;
-        for (int i = 0; i < 600 && !os::fileExists(portFile); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        tds::testing::eventually([&] { return os::fileExists(portFile) || ended(); });
         if (os::fileExists(portFile)) port_ = std::stoi(os::readAllText(portFile));
     }
     ~LocalSmtpServer() {
@@ -57,6 +57,14 @@ class LocalSmtpServer {
     }
 
   private:
+    // Whether the server has ended (it is then waited for).
+    bool ended() {
+        if (pid_ <= 0) return true;
+        if (::waitpid(pid_, nullptr, WNOHANG) == 0) return false;
+        pid_ = -1;
+        return true;
+    }
+
     std::string maildir_;
     pid_t pid_ = -1;
     int port_ = 0;

@@ -9,7 +9,8 @@
 #                           report preview prints on a printer
 #   scripts/setup.sh test   those, and what the tests and benchmarks need:
 #                           googletest and Google Benchmark, ccache (which
-#                           scripts/test compiles through), clang for the
+#                           scripts/test compiles through) and LLVM's linker
+#                           (which it links with), clang for the
 #                           fuzzers, clang-format for the format check, the
 #                           programs that read back what the component writes
 #                           (poppler, qpdf, unrtf, xlrd, LibreOffice), the
@@ -29,7 +30,7 @@ demo_packages=(
   cups-client
 )
 test_packages=(
-  googletest libgtest-dev libgmock-dev libbenchmark-dev ccache
+  googletest libgtest-dev libgmock-dev libbenchmark-dev ccache lld
   clang libclang-rt-dev clang-format
   poppler-utils qpdf unrtf
   python3-aiosmtpd

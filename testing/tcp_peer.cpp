@@ -130,7 +130,11 @@ void ScriptedTcpServer::run(std::vector<Script> scripts) {
         for (const auto& step : script) {
             if (!open) break;
             if (step.silentMs > 0) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(step.silentMs));
+                const auto until =
+                    std::chrono::steady_clock::now() + std::chrono::milliseconds(step.silentMs);
+                bool got = false;
+                while (open && !stop_ && std::chrono::steady_clock::now() < until)
+                    open = c.receive(got);
                 continue;
             }
             if (step.expect == "<DATA>") {

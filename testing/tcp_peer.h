@@ -27,7 +27,8 @@ class ScriptedTcpServer {
         // Close the connection after this step; over TLS without close_notify,
         // as some servers end it.
         bool close = false;
-        // Read nothing and send nothing: keep silent for this long.
+        // Send nothing for this long, or until the client closes the
+        // connection (what it sends meanwhile is kept for the next step).
         int silentMs = 0;
         // After this step's replies the server takes the TLS handshake.
         bool startTls = false;

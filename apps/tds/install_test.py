@@ -168,6 +168,11 @@ def cache_value(build, name):
     return found.group(1) if found else ""
 
 
+# Where compile_from notes, in the tree it serves, the source of each object
+# it had to compile for want of the same one in the build.
+COMPILED_ANEW = "compiled-anew.txt"
+
+
 def compile_from(build, command):
     """The compiler launcher of the tree ReadmeInstall builds: an object that
     `build` made by the very same compile command is taken from it (a hard
@@ -197,15 +202,18 @@ def compile_from(build, command):
         if depfile:
             pathlib.Path(depfile).write_text(f"{out}: {command[command.index('-c') + 1]}\n")
         return 0
+    with open(COMPILED_ANEW, "a") as compiled:
+        compiled.write(os.path.abspath(command[command.index("-c") + 1]) + "\n")
     return subprocess.run(command).returncode
 
 
 class ReadmeInstall(unittest.TestCase):
     def test_the_readmes_install_commands_work_after_the_demos_build(self):
         # The tree as scripts/demo builds it, by its own two cmake lines, beside
-        # this build: to them are added this build's compiler, build type,
-        # sanitizers and warnings, so that each compile is one this build has
-        # made already, whose object the tree takes from it (compile_from).
+        # this build: to them are added this build's compiler, build type with
+        # its flags, sanitizers, warnings and linker, so that each compile is
+        # one this build has made already, whose object the tree takes from it
+        # (compile_from), and it links as fast.
         # The targets it builds, links and installs are scripts/demo's.
         source = pathlib.Path(__file__).resolve().parents[2]
         demo = (source / "scripts/demo").read_text().splitlines()
@@ -222,14 +230,23 @@ class ReadmeInstall(unittest.TestCase):
         self.addCleanup(shutil.rmtree, prefix, ignore_errors=True)
         launcher = ";".join([sys.executable, str(pathlib.Path(__file__).resolve()),
                              "--compile-from", str(BUILD)])
+        build_type = cache_value(BUILD, "CMAKE_BUILD_TYPE")
         same = " ".join([*(f"-D{name}={shlex.quote(cache_value(BUILD, name))}"
-                           for name in ("CMAKE_BUILD_TYPE", "CMAKE_CXX_COMPILER", "TDS_SANITIZE",
-                                        "TDS_WERROR")),
+                           for name in ("CMAKE_BUILD_TYPE", "CMAKE_CXX_COMPILER",
+                                        "CMAKE_CXX_FLAGS", f"CMAKE_CXX_FLAGS_{build_type.upper()}",
+                                        "TDS_SANITIZE", "TDS_WERROR", "CMAKE_EXE_LINKER_FLAGS",
+                                        "CMAKE_SHARED_LINKER_FLAGS", "CMAKE_MODULE_LINKER_FLAGS")),
                          f"-DCMAKE_CXX_COMPILER_LAUNCHER={shlex.quote(launcher)}"])
         for line in (f"{configure} {same}", build):
             ran = subprocess.run(["bash", "-euo", "pipefail", "-c", f"build={tree}\n{line}"],
                                  cwd=source, capture_output=True, text=True, timeout=1800)
             self.assertEqual(ran.returncode, 0, line + ran.stdout[-3000:] + ran.stderr[-3000:])
+        # The tree compiled none of the project's sources anew, only those it
+        # generates itself: a flag of the build left out above would have it
+        # compile them all, the work of a whole build.
+        anew = tree / COMPILED_ANEW
+        compiled = anew.read_text().splitlines() if anew.is_file() else []
+        self.assertEqual([c for c in compiled if not c.startswith(f"{tree}/")], [])
 
         # The README's install commands as they stand, in a folder whose
         # build/release is that tree, but for the prefix they name and the
