@@ -18,7 +18,10 @@ windows, which a clerk preloaded into them works with real clicks and keys.
 Run by CTest as
   host_example_test.py --cmake <cmake> --build <build folder> --work <work folder>
       --cxx <c++ compiler> [--launcher <compiler launcher>] [--flags <compiler flags>]
-      [--generator <cmake generator>] [--tier external|display]
+      [--generator <cmake generator>] --group <one TestCase class below>
+one test of CTest per group (kestrum_host_example_<group> in the external
+tier, kestrum_host_windows_<group> in the display tier), each in a work folder
+of its own, so that the groups run side by side.
 """
 import argparse
 import concurrent.futures
@@ -1263,16 +1266,14 @@ if __name__ == "__main__":
     parser.add_argument("--launcher", default="")
     parser.add_argument("--flags", default="")
     parser.add_argument("--generator", default="Ninja")
-    parser.add_argument("--tier", default="external", choices=("external", "display"))
+    groups = {case.__name__: case for case in (
+        InstalledPackage, OutsideHost, NoDesktop, DisplayThatNeverAnswers, HostHearsWhy,
+        WindowHosts, EveryPlatformList)}
+    parser.add_argument("--group", required=True, choices=sorted(groups))
     ARGS = parser.parse_args()
     shutil.rmtree(ARGS.work, ignore_errors=True)
     ARGS.work.mkdir(parents=True)
     PREFIX = ARGS.work / "prefix"
     run([ARGS.cmake, "--install", ARGS.build, "--prefix", PREFIX])
-    suite = unittest.TestSuite()
-    cases = ((InstalledPackage, OutsideHost, NoDesktop, DisplayThatNeverAnswers, HostHearsWhy)
-             if ARGS.tier == "external"
-             else (WindowHosts, EveryPlatformList))
-    for case in cases:
-        suite.addTests(unittest.defaultTestLoader.loadTestsFromTestCase(case))
+    suite = unittest.defaultTestLoader.loadTestsFromTestCase(groups[ARGS.group])
     sys.exit(0 if unittest.TextTestRunner(verbosity=2).run(suite).wasSuccessful() else 1)
