@@ -1669,6 +1669,34 @@ TEST_F(QtFrontendTest, ReportPreviewShowsRenderedPagesWithNavigationZoomSearchEx
     EXPECT_EQ(magic, "%PDF");
 }
 
+// Enter on the toolbar's focused Export presses it, as Space does and as
+// Enter presses a focused button anywhere: the export asks for its file.
+TEST_F(QtFrontendTest, EnterPressesTheFocusedToolbarButton) {
+    LinesReport lines;
+    FrmPreview form;
+    form.view(*lines.report);
+    std::string focused;
+    std::string failure = kit::runScript(
+        {when(
+             "the preview is up", [&] { return kit::windowReady(form); },
+             [&] {
+                 for (int i = 0; i < 20 && kit::focusedReportPart(form, form.CRView) != "Export";
+                      ++i)
+                     kit::pressKey(vbKeyTab);
+                 focused = kit::focusedReportPart(form, form.CRView);
+                 kit::pressKey(vbKeyReturn);
+             }),
+         when(
+             "the export asks for a file", [] { return kit::fileDialog().has_value(); },
+             [] { kit::clickDialogButton("Cancel"); }),
+         when(
+             "the dialog is gone", [&] { return !kit::fileDialog() && kit::windowReady(form); },
+             [&] { kit::closeWindow(form); })},
+        [&] { form.ShowModal(); });
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(focused, "Export");
+}
+
 // The pages are drawn where no temporary file can be made (a full
 // temporary folder, or, as here, one that is a file): the preview needs no
 // file to show a page.

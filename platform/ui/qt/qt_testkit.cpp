@@ -568,6 +568,14 @@ void closeWindow(const Form& form) {
     if (FormWindow* w = FormWindow::windowOf(form)) w->close();
 }
 
+void takeKeyboardAway() {
+    QApplication::setActiveWindow(nullptr);
+}
+
+void giveKeyboardTo(const Form& form) {
+    if (FormWindow* w = FormWindow::windowOf(form)) QApplication::setActiveWindow(w);
+}
+
 const Control* focusedControl(const Form& form) {
     FormWindow* w = FormWindow::windowOf(form);
     if (!w) return nullptr;
@@ -1201,6 +1209,63 @@ void dragGridCells(const Form& form, const Control& grid, int col, int row, int 
         dragMove(target, inTarget(drawnAt(c, r)), held);
     }
     if (target) QTest::mouseRelease(target, Qt::LeftButton, held, inTarget(drawnAt(col2, row2)));
+}
+
+namespace {
+
+// The drag a test holds over a grid: the widget the button went down on
+// (which takes every move until the release, as the window system hands
+// them to it), and the table the moves are placed by.
+struct HeldDrag {
+    QPointer<QWidget> target;
+    QPointer<QTableView> view;
+    QPoint last;
+};
+
+HeldDrag& heldDrag() {
+    static HeldDrag drag;
+    return drag;
+}
+
+}  // namespace
+
+bool pressGridCellToDrag(const Form& form, const Control& grid, int col, int row) {
+    QTableView* view = gridView(form, grid);
+    if (!view) return false;
+    const QModelIndex index = view->model()->index(row - 1, col - 1);
+    QTableView* drawer = cellDrawer(*view, index);
+    const QRect cell = drawer->visualRect(index);
+    if (!index.isValid() || !drawer->viewport()->rect().contains(cell.center())) return false;
+    QWidget* window = view->window();
+    const QPoint at = drawer->viewport()->mapTo(window, cell.center());
+    QWidget* under = window->childAt(at);
+    HeldDrag& drag = heldDrag();
+    drag.target =
+        under && view->isAncestorOf(under) ? under : static_cast<QWidget*>(view->viewport());
+    drag.view = view;
+    drag.last = drag.target->mapFrom(window, at);
+    QTest::mousePress(drag.target, Qt::LeftButton, {}, drag.last);
+    return true;
+}
+
+void moveGridDrag(int x, int y) {
+    HeldDrag& drag = heldDrag();
+    if (!drag.target || !drag.view) return;
+    const QPoint global = drag.view->viewport()->mapToGlobal(QPoint(x, y));
+    drag.last = drag.target->mapFromGlobal(global);
+    dragMove(drag.target, drag.last, {});
+}
+
+void releaseGridDrag() {
+    HeldDrag& drag = heldDrag();
+    if (drag.target) QTest::mouseRelease(drag.target, Qt::LeftButton, {}, drag.last);
+    drag = {};
+}
+
+std::pair<int, int> gridCellsArea(const Form& form, const Control& grid) {
+    QTableView* view = gridView(form, grid);
+    if (!view) return {0, 0};
+    return {view->viewport()->width(), view->viewport()->height()};
 }
 
 void clickGridHeading(const Form& form, const Control& grid, int col, int row, int shift) {
