@@ -747,13 +747,13 @@ void FormWindow::focusMoved(QWidget* from, QWidget* to) {
 
 bool FormWindow::event(QEvent* event) {
     // Qt gives the focus to the window's last focused widget once every
-    // widget has heard of the activation, and to its first control when that
-    // widget is gone.
+    // widget has heard of the activation, and to the next control when that
+    // widget is gone or hidden (a cell's editor that closed meanwhile).
     if (event->type() == QEvent::WindowActivate && formOpen() && !syncing_) {
         const Binding* active = bindingOf(form_.ActiveControl());
         QWidget* has = focusWidget();
         if (active && active->focus && active->focus->isVisible() && active->focus->isEnabled() &&
-            (!has || bindingOfWidget(has) != active)) {
+            (!has || !has->isVisible() || bindingOfWidget(has) != active)) {
             restoringFocus_ = true;
             active->focus->setFocus(Qt::ActiveWindowFocusReason);
             restoringFocus_ = false;
