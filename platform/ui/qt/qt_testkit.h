@@ -52,8 +52,14 @@ struct Step {
 // failure is returned ("" when every step ran). The first step, which waits
 // on the window coming up, always has kPatienceMs: only the later steps of
 // the kit's own tests are given less.
+// A step whose act broke an expectation of the test (EXPECT_... or
+// ASSERT_...) ends the session there too, every window closed: the failure
+// says which step.
 std::string runScript(std::vector<Step> steps, const std::function<void()>& main,
                       int patienceMs = kPatienceMs);
+// The clock patience is measured by, in milliseconds: a test of the
+// patience itself sets one it moves on; empty, the real one.
+void setScriptClock(std::function<long long()> nowMs);
 
 // What the window of a form shows.
 struct WidgetView {
