@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "apps/tds/demo_folder_fixture_test.h"
+#include "apps/tds/printed_pages_test.h"
 #include "certificates/frm_certificates.h"
 #include "core/frm_crystal_report_preview.h"
 #include "declarations/frm_decalaration_detail.h"
@@ -21,35 +22,11 @@
 #include "platform/report/report.h"
 #include "platform/ui/dt_picker.h"
 #include "platform/vb/date.h"
-#include "platform/vb/numeric.h"
 #include "projection_windows/frm_projection.h"
 #include "projection_windows/projection_reports.h"
 
 namespace tds::app {
 namespace {
-
-// The texts a report's pages print on the line of `label`, right of it.
-std::vector<std::string> printedBeside(report::Report& r, long pages, const std::string& label) {
-    std::vector<std::string> found;
-    for (long n = 1; n <= pages; ++n) {
-        const report::Page& page = r.page(n);
-        for (const report::PageItem& l : page.items) {
-            if (l.kind != report::PageItem::Text || l.text != label) continue;
-            for (const report::PageItem& v : page.items)
-                if (v.kind == report::PageItem::Text && v.y == l.y && v.x > l.x)
-                    found.push_back(v.text);
-        }
-    }
-    return found;
-}
-
-// Whether a report's pages print `text` anywhere.
-bool prints(report::Report& r, long pages, const std::string& text) {
-    for (long n = 1; n <= pages; ++n)
-        for (const report::PageItem& item : r.page(n).items)
-            if (item.kind == report::PageItem::Text && item.text == text) return true;
-    return false;
-}
 
 class RefusedDatesTest : public demotest::DemoFolderTest {
   protected:
@@ -84,6 +61,28 @@ class RefusedDatesTest : public demotest::DemoFolderTest {
         return valueOf(*opened.databases.temp, sql, true);
     }
     std::string declarations() const { return "tblDeclaration" + opened.assessmentYear; }
+    // A calculator of E0001 with `keys` typed into its date of retirement,
+    // then saved: whether the date was ticked before and after, and the
+    // exempt amount it hands back.
+    template <class Calculator>
+    std::string calculate(const std::string& name, const std::string& keys, bool tab) {
+        std::string seen;
+        driver->whenModal<Calculator>(
+            name,
+            [&](Calculator& w) {
+                const bool before = w.DTP.checked();
+                typeInto(w.DTP, keys, tab);
+                seen = std::string(before ? "ticked" : "unticked") + " -> " +
+                       (w.DTP.checked() ? "ticked" : "unticked");
+                w.cmdSave.click();
+                seen += ", exempt " + vb::Variant(w.prpTotal).toString();
+            },
+            1);
+        Calculator w;
+        w.prpEmpid = "E0001";
+        w.ShowModal();
+        return seen;
+    }
 };
 
 // The refused entries: a year no payroll holds, refused as its fourth digit
@@ -239,40 +238,10 @@ TEST_F(RefusedDatesTest, TheDatesOfRetirement) {
         std::function<std::string(const std::string& keys, bool tab)> run;
     };
     auto gratuity = [this](const std::string& keys, bool tab) {
-        std::string seen;
-        driver->whenModal<frmGrativityCalculation>(
-            "frmGrativityCalculation",
-            [&](frmGrativityCalculation& w) {
-                const bool before = w.DTP.checked();
-                typeInto(w.DTP, keys, tab);
-                seen = std::string(before ? "ticked" : "unticked") + " -> " +
-                       (w.DTP.checked() ? "ticked" : "unticked");
-                w.cmdSave.click();
-                seen += ", exempt " + w.prpTotal;
-            },
-            1);
-        frmGrativityCalculation w;
-        w.prpEmpid = "E0001";
-        w.ShowModal();
-        return seen;
+        return calculate<frmGrativityCalculation>("frmGrativityCalculation", keys, tab);
     };
     auto leave = [this](const std::string& keys, bool tab) {
-        std::string seen;
-        driver->whenModal<frmLeaveEncashmentCalculation>(
-            "frmLeaveEncashmentCalculation",
-            [&](frmLeaveEncashmentCalculation& w) {
-                const bool before = w.DTP.checked();
-                typeInto(w.DTP, keys, tab);
-                seen = std::string(before ? "ticked" : "unticked") + " -> " +
-                       (w.DTP.checked() ? "ticked" : "unticked");
-                w.cmdSave.click();
-                seen += ", exempt " + vb::NumberText(w.prpTotal);
-            },
-            1);
-        frmLeaveEncashmentCalculation w;
-        w.prpEmpid = "E0001";
-        w.ShowModal();
-        return seen;
+        return calculate<frmLeaveEncashmentCalculation>("frmLeaveEncashmentCalculation", keys, tab);
     };
     for (const Calculator& c : {Calculator{"gratuity", gratuity}, Calculator{"leave", leave}}) {
         for (const Entry& e : kRefused) {
