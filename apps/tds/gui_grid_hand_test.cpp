@@ -125,8 +125,8 @@ TEST_F(GuiGridHandTest, ADateTypedIntoTheDatesWindowIsTakenOrRefusedAsAPasteIs) 
 }
 
 // The clerk of the dates window: Down on "Choose Month" lists April; in row
-// 1 the date of payment typed, Tab, a day February lacks typed as the date of
-// deduction and Down. The paste's message refuses it; once it is closed the
+// 1 the date of payment typed (the cell clicked), Tab, a day February lacks
+// typed as the date of deduction and Down. The paste's message refuses it; once it is closed the
 // focus is on that cell again, not on the month's list: Down moves down the
 // grid, April stays and nothing asks to save it, and the date typed next
 // lands in the grid.
@@ -142,8 +142,8 @@ TEST_F(GuiGridHandTest, ARefusedDateKeepsTheFocusOnItsCell) {
         {{"the dates window is up", [=] { return dates() != nullptr; },
           [] { kit::pressKey(ui::vbKeyDown); }},
          {"April is listed", [=] { return dates() && dates()->loadedMonth() == "201504"; },
-          [] {
-              kit::pressKey(ui::vbKeyTab);
+          [=] {
+              kit::clickGridCell(*dates(), dates()->fpSpread1, 3, 1);
               kit::typeText("15042015");
               kit::pressKey(ui::vbKeyTab);
               kit::typeText("31/02/2015");
