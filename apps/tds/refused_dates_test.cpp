@@ -61,6 +61,16 @@ class RefusedDatesTest : public demotest::DemoFolderTest {
         return valueOf(*opened.databases.temp, sql, true);
     }
     std::string declarations() const { return "tblDeclaration" + opened.assessmentYear; }
+    // The next report preview: `read` reads its pages, then it is closed.
+    void readNextPreview(const std::function<void(report::Report&, long pages)>& read) {
+        driver->whenModal<FrmCrystalReportPreview>(
+            "FrmCrystalReportPreview",
+            [read](FrmCrystalReportPreview& p) {
+                read(*p.CRView.ReportSource(), p.CRView.PageCount());
+                p.CmdClose.click();
+            },
+            1);
+    }
     // A calculator of E0001 with `keys` typed into its date of retirement,
     // then saved: whether the date was ticked before and after, and the
     // exempt amount it hands back.
@@ -130,13 +140,7 @@ TEST_F(RefusedDatesTest, TheDeclarationsDate) {
     }
     // The employee-wise declaration report prints each row with its date.
     bool printed = false;
-    driver->whenModal<FrmCrystalReportPreview>(
-        "FrmCrystalReportPreview",
-        [&](FrmCrystalReportPreview& p) {
-            printed = prints(*p.CRView.ReportSource(), p.CRView.PageCount(), dated);
-            p.CmdClose.click();
-        },
-        1);
+    readNextPreview([&](report::Report& r, long pages) { printed = prints(r, pages, dated); });
     chooseEveryone();
     driver->whenModal<frmEmployeeDeclarationReport>(
         "frmEmployeeDeclarationReport",
@@ -183,15 +187,10 @@ TEST_F(RefusedDatesTest, TheDateOfIssue) {
         SCOPED_TRACE(e.keys);
         std::string message, issued;
         std::set<std::string> printed;
-        driver->whenModal<FrmCrystalReportPreview>(
-            "FrmCrystalReportPreview",
-            [&](FrmCrystalReportPreview& p) {
-                const auto dates =
-                    printedBeside(*p.CRView.ReportSource(), p.CRView.PageCount(), "Date :");
-                printed = {dates.begin(), dates.end()};
-                p.CmdClose.click();
-            },
-            1);
+        readNextPreview([&](report::Report& r, long pages) {
+            const auto dates = printedBeside(r, pages, "Date :");
+            printed = {dates.begin(), dates.end()};
+        });
         chooseEveryone();
         driver->whenModal<frmCertificates>(
             "frmCertificates",
