@@ -14,6 +14,7 @@
 #include "platform/grid/spread.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "platform/ui/qt/driver_fixture_test.h"
 #include "platform/ui/qt/qt_frontend.h"
 #include "platform/ui/qt/qt_testkit.h"
 
@@ -87,21 +88,7 @@ class FrmSheet : public Form {
     grid::Spread grd{this, "grd"};
 };
 
-class KeyRulesTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        if (std::string why = kit::startDisplay(); !why.empty()) GTEST_SKIP() << why;
-        resetDefaultInstances();
-        setUserInterface(std::make_shared<QtDriver>());
-    }
-    void TearDown() override {
-        resetDefaultInstances();
-        setUserInterface(nullptr);
-    }
-    static Step when(std::string what, std::function<bool()> ready, std::function<void()> act) {
-        return Step{std::move(what), std::move(ready), std::move(act)};
-    }
-};
+using KeyRulesTest = DriverTest;
 
 // The block selected, as {first col, first row, last col, last row}.
 std::vector<int> block(const grid::Spread& g) {

@@ -25,6 +25,7 @@
 #include "platform/ui/list_view.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/qt/dispatch.h"
+#include "platform/ui/qt/driver_fixture_test.h"
 #include "platform/ui/qt/qt_frontend.h"
 #include "platform/ui/qt/qt_testkit.h"
 #include "platform/ui/tree_view.h"
@@ -172,27 +173,14 @@ class FrmEntry : public Form {
     std::string saved;
 };
 
-class QtFrontendTest : public ::testing::Test {
+class QtFrontendTest : public DriverTest {
   protected:
-    void SetUp() override {
-        if (std::string why = kit::startDisplay(); !why.empty()) GTEST_SKIP() << why;
-        resetDefaultInstances();
-        setUserInterface(std::make_shared<QtDriver>());
-    }
-    void TearDown() override {
-        resetDefaultInstances();
-        setUserInterface(nullptr);
-    }
     // Where a test leaves its screenshots (the build's screenshot folder).
     static std::string screenshot(const std::string& name) {
         const char* dir = std::getenv("TDS_SCREENSHOTS");
         std::filesystem::path folder = dir ? dir : std::filesystem::temp_directory_path().string();
         std::filesystem::create_directories(folder);
         return (folder / (name + ".png")).string();
-    }
-    static Step when(std::string what, std::function<bool()> ready,
-                     std::function<void()> act = {}) {
-        return Step{std::move(what), std::move(ready), std::move(act)};
     }
     static Step now(std::string what, std::function<void()> act) {
         return Step{std::move(what), {}, std::move(act)};
