@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
+#include "platform/os/process.h"
 #include "platform/xls/xls_readers_test.h"
 #include "projection_windows/frm_projection.h"
 #include "projection_windows/frm_projection_information.h"
@@ -139,6 +137,9 @@ TEST_F(PanListTest, ExportOpensTheWorkbookAndAFailureIsReportedWithNothingOpened
     EXPECT_EQ(sheets[0].rows[0][0], "Empid");
     EXPECT_EQ(sheets[0].rows[0][3], "Status");
 
+    // An opener that cannot start: a workbook handed to it would be told
+    // at once ("No program on this computer opens the file").
+    os::setShellOpenProgram({dbs.folder.file("no-such-opener")});
     inList("'E2'", [](FrmPANList& f) {
         f.fpGrid.MaxRows(70000);
         f.fpGrid.SetText(1, 70000, "far down");
@@ -147,8 +148,6 @@ TEST_F(PanListTest, ExportOpensTheWorkbookAndAFailureIsReportedWithNothingOpened
     ASSERT_EQ(driver->msgBoxes().size(), 1u);
     EXPECT_EQ(driver->msgBoxes()[0].prompt.rfind("The list could not be exported.", 0), 0u);
     EXPECT_EQ(driver->msgBoxes()[0].style, ui::vbCritical);
-    // Nothing more was opened (an opener started would have written by now).
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(openedSoFar().size(), 1u);
 }
 

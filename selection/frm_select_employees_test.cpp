@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "platform/os/settings_store.h"
@@ -263,6 +264,34 @@ TEST_F(EmployeeDialogTest, EnterOnFindFindsAndOnTheListIsOk) {
     dialog.ShowModal();
     EXPECT_FALSE(dialog.Cancelled);
     EXPECT_EQ(dialog.Employees, " where EmpId in ( 'E10')");
+}
+
+// Right after Find (the focus still on it), Space ticks the row found, and
+// again after Enter found the next; once the focus has left Find and come
+// back, Space presses Find and ticks nothing.
+TEST_F(EmployeeDialogTest, SpaceRightAfterFindTicksTheRowFound) {
+    std::string afterFind, afterLeaving;
+    runOk([&](FrmSelectEmployees& f) {
+        f.txtSearchEmpCode.focus();
+        f.txtSearchEmpCode.typeText("e1");
+        f.cmdSearch.click();
+        ASSERT_EQ(f.ActiveControl(), &f.cmdSearch);
+        f.pressKey(ui::vbKeySpace);
+        f.pressKey(ui::vbKeyReturn);
+        f.pressKey(ui::vbKeySpace);
+        afterFind = rows();
+        f.pressKey(ui::vbKeyTab);
+        f.pressKey(ui::vbKeyTab, ui::vbShiftMask);
+        ASSERT_EQ(f.ActiveControl(), &f.cmdSearch);
+        f.pressKey(ui::vbKeySpace);
+        afterLeaving = rows();
+        EXPECT_EQ(f.LstEmployees.SelectedItem()->SubItems(1), "E1") << "Space pressed Find";
+    });
+    EXPECT_NE(afterFind.find(",*E1,"), std::string::npos) << afterFind;
+    EXPECT_NE(afterFind.find(",*E10"), std::string::npos) << afterFind;
+    EXPECT_EQ(std::count(afterFind.begin(), afterFind.end(), '*'), 2) << afterFind;
+    EXPECT_EQ(afterLeaving, afterFind);
+    EXPECT_EQ(dialog.Employees, " where EmpId in ( 'E1','E10')");
 }
 
 TEST_F(EmployeeDialogTest, TicksByTaxDeducted) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "apps/tds/gui_fixture_test.h"
+#include "apps/tds/printed_pages_test.h"
 #include "certificates/frm_certificates.h"
 #include "core/frm_crystal_report_preview.h"
 #include "declarations/frm_decalaration_detail.h"
@@ -105,19 +106,45 @@ std::vector<std::string> expectedWays(
     return lines;
 }
 
-// The texts a report's pages print on the line of `label`, right of it.
-std::vector<std::string> printedBeside(report::Report& r, long pages, const std::string& label) {
-    std::vector<std::string> found;
-    for (long n = 1; n <= pages; ++n) {
-        const report::Page& page = r.page(n);
-        for (const report::PageItem& l : page.items) {
-            if (l.kind != report::PageItem::Text || l.text != label) continue;
-            for (const report::PageItem& v : page.items)
-                if (v.kind == report::PageItem::Text && v.y == l.y && v.x > l.x)
-                    found.push_back(v.text);
-        }
-    }
-    return found;
+// The gratuity and the leave calculators, opened from a new declaration of
+// the first employee as a clerk opens them: `gratuity` and `leave` act in
+// each before it is closed with its Close, and every window is closed after.
+std::vector<kit::Step> throughTheCalculators(
+    const std::function<void(frmGrativityCalculation&)>& gratuity,
+    const std::function<void(frmLeaveEncashmentCalculation&)>& leave) {
+    auto calculator = [](const std::string& head) {
+        return inWindow<frmDecalarationDetail>("frmDecalarationDetail",
+                                               [head](frmDecalarationDetail& w) {
+                                                   ASSERT_TRUE(tabTo(w, w.cmbDecalarationType));
+                                                   kit::typeText(head);
+                                                   pressButton(w, w.cmdNSCCalculator);
+                                               });
+    };
+    return {
+        fromMenu('D'),
+        inWindow<FrmDeclarationEmployeeList>("FrmDeclarationEmployeeList",
+                                             [](auto&) { kit::pressKey(ui::vbKeyReturn); }),
+        inWindow<frmDecalarationList>("frmDecalarationList",
+                                      [](auto&) { kit::pressKey('N', ui::vbAltMask); }),
+        calculator("Gratuity"),
+        inWindow<frmGrativityCalculation>("frmGrativityCalculation",
+                                          [gratuity](frmGrativityCalculation& w) {
+                                              gratuity(w);
+                                              pressButton(w, w.cmdClose);
+                                          }),
+        calculator("Leave"),
+        inWindow<frmLeaveEncashmentCalculation>("frmLeaveEncashmentCalculation",
+                                                [leave](frmLeaveEncashmentCalculation& w) {
+                                                    leave(w);
+                                                    pressButton(w, w.cmdClose);
+                                                }),
+        inWindow<frmDecalarationDetail>(
+            "frmDecalarationDetail", [](frmDecalarationDetail& w) { pressButton(w, w.cmdCancel); }),
+        inWindow<frmDecalarationList>("frmDecalarationList",
+                                      [](auto&) { kit::pressKey('C', ui::vbAltMask); }),
+        inWindow<FrmDeclarationEmployeeList>(
+            "FrmDeclarationEmployeeList",
+            [](FrmDeclarationEmployeeList& w) { pressButton(w, w.cmdClose); })};
 }
 
 class GuiDatePickerTest : public HostGuiTest {
@@ -278,14 +305,6 @@ TEST_F(GuiDatePickerTest, TheMultipleEntryDateTakesADateTypedEachWay) {
 // they take each way.
 TEST_F(GuiDatePickerTest, TheCalculatorsDatesOfRetirementTakeADateTypedEachWay) {
     std::vector<std::string> gratuity, leave;
-    auto calculator = [](const std::string& head) {
-        return inWindow<frmDecalarationDetail>("frmDecalarationDetail",
-                                               [head](frmDecalarationDetail& w) {
-                                                   ASSERT_TRUE(tabTo(w, w.cmbDecalarationType));
-                                                   kit::typeText(head);
-                                                   pressButton(w, w.cmdNSCCalculator);
-                                               });
-    };
     // What the date shows unticked; the tick clicked, and Tab from it to the date.
     std::vector<std::string> unticked;
     auto tickAndType = [&unticked](ui::Form& w, ui::DTPicker& date,
@@ -296,37 +315,77 @@ TEST_F(GuiDatePickerTest, TheCalculatorsDatesOfRetirementTakeADateTypedEachWay) 
         kit::pressKey(ui::vbKeyTab);
         seen = typeEachWay(w, date, [&date] { return vb::dateText(date.date()); });
     };
-    const std::string failure =
-        tour({fromMenu('D'),
-              inWindow<FrmDeclarationEmployeeList>("FrmDeclarationEmployeeList",
-                                                   [](auto&) { kit::pressKey(ui::vbKeyReturn); }),
-              inWindow<frmDecalarationList>("frmDecalarationList",
-                                            [](auto&) { kit::pressKey('N', ui::vbAltMask); }),
-              calculator("Gratuity"),
-              inWindow<frmGrativityCalculation>("frmGrativityCalculation",
-                                                [&](frmGrativityCalculation& w) {
-                                                    tickAndType(w, w.DTP, gratuity);
-                                                    pressButton(w, w.cmdClose);
-                                                }),
-              calculator("Leave"),
-              inWindow<frmLeaveEncashmentCalculation>("frmLeaveEncashmentCalculation",
-                                                      [&](frmLeaveEncashmentCalculation& w) {
-                                                          tickAndType(w, w.DTP, leave);
-                                                          pressButton(w, w.cmdClose);
-                                                      }),
-              inWindow<frmDecalarationDetail>(
-                  "frmDecalarationDetail",
-                  [](frmDecalarationDetail& w) { pressButton(w, w.cmdCancel); }),
-              inWindow<frmDecalarationList>("frmDecalarationList",
-                                            [](auto&) { kit::pressKey('C', ui::vbAltMask); }),
-              inWindow<FrmDeclarationEmployeeList>(
-                  "FrmDeclarationEmployeeList",
-                  [](FrmDeclarationEmployeeList& w) { pressButton(w, w.cmdClose); })});
+    const std::string failure = tour(throughTheCalculators(
+        [&](frmGrativityCalculation& w) { tickAndType(w, w.DTP, gratuity); },
+        [&](frmLeaveEncashmentCalculation& w) { tickAndType(w, w.DTP, leave); }));
     EXPECT_EQ(failure, "");
     EXPECT_EQ(unticked, (std::vector<std::string>{"", ""}));
     auto same = [](const std::string& d) { return d; };
     EXPECT_EQ(gratuity, expectedWays("chkGrativityActApp", same, namedParts));
     EXPECT_EQ(leave, expectedWays("TxtLeaveEncashment", same, namedParts));
+}
+
+// Space on the unticked date of retirement of the gratuity calculator ticks
+// it with its day selected, so a date typed next lands part by part; in the
+// leave calculator the digits typed on the unticked date tick it and are the
+// date.
+TEST_F(GuiDatePickerTest, SpaceOrADigitTicksADateOfRetirementAtItsDay) {
+    std::string gratuity, leave;
+    auto typed = [](ui::Form& w, ui::DTPicker& date, const std::string& keys) {
+        if (!tabTo(w, date)) return std::string("not reached by Tab");
+        const bool before = date.checked();
+        for (char k : keys) {
+            if (k == ' ')
+                kit::pressKey(ui::vbKeySpace);
+            else
+                kit::typeText(std::string(1, k));
+        }
+        kit::pressKey(ui::vbKeyTab);
+        return std::string(before ? "ticked" : "unticked") + " -> " +
+               (date.checked() ? vb::dateText(date.date()) : "unticked");
+    };
+    const std::string failure = tour(throughTheCalculators(
+        [&](frmGrativityCalculation& w) { gratuity = typed(w, w.DTP, " 15/06/2016"); },
+        [&](frmLeaveEncashmentCalculation& w) { leave = typed(w, w.DTP, "31032016"); }));
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(gratuity, "unticked -> 15/06/2016");
+    EXPECT_EQ(leave, "unticked -> 31/03/2016");
+}
+
+// Alt with a letter that names no button of the certificates window types
+// nothing into the place of issue: the place typed is stored and printed on
+// Form 16 as typed.
+TEST_F(GuiDatePickerTest, AltWithALetterNoButtonNamesLeavesThePlaceAsTyped) {
+    std::string place;
+    std::vector<std::string> printed;
+    const std::string failure = tour(
+        joined({{fromMenu('E'), inWindow<frmCertificates>("frmCertificates",
+                                                          [&](frmCertificates& w) {
+                                                              ASSERT_TRUE(tabTo(w, w.txtPlace));
+                                                              kit::typeText("Nagpur");
+                                                              kit::pressKey('P', ui::vbAltMask);
+                                                              kit::pressKey('Q', ui::vbAltMask);
+                                                              place = w.txtPlace.Text();
+                                                              pressButton(w, w.cmdProcess);
+                                                          })},
+                chooseEmployees(/*firstAlone=*/true),
+                {inWindow<FrmCrystalReportPreview>("FrmCrystalReportPreview",
+                                                   [&](FrmCrystalReportPreview& p) {
+                                                       printed = printedBeside(
+                                                           *p.CRView.ReportSource(),
+                                                           p.CRView.PageCount(), "Place :");
+                                                       pressButton(p, p.CmdClose);
+                                                   }),
+                 inWindow<frmCertificates>("frmCertificates",
+                                           [](frmCertificates& w) { pressButton(w, w.cmdClose); }),
+                 {"the certificates are closed", [] { return !shownWindow("frmCertificates"); },
+                  [] {}}}}));
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(place, "Nagpur");
+    EXPECT_EQ(printed, std::vector<std::string>{"Nagpur"});
+    auto rs = tds("SELECT Place FROM CertificateInfo" + opened.assessmentYear);
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs["Place"].toString(), "Nagpur");
 }
 
 }  // namespace

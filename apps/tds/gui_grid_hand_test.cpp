@@ -6,6 +6,7 @@
 // on into the part that scrolls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -121,6 +122,64 @@ TEST_F(GuiGridHandTest, ADateTypedIntoTheDatesWindowIsTakenOrRefusedAsAPasteIs) 
         "SELECT Count(*) AS N FROM tbl_dates WHERE Monthval = 201512 AND DateOfPayment = ?",
         std::string("15/12/2015"));
     EXPECT_EQ(rs["N"].toLong(), rows);
+}
+
+// The clerk of the dates window: Down on "Choose Month" lists April; in row
+// 1 the date of payment typed (the cell clicked), Tab, a day February lacks
+// typed as the date of deduction and Down. The paste's message refuses it; once it is closed the
+// focus is on that cell again, not on the month's list: Down moves down the
+// grid, April stays and nothing asks to save it, and the date typed next
+// lands in the grid.
+TEST_F(GuiGridHandTest, ARefusedDateKeepsTheFocusOnItsCell) {
+    auto dates = [] { return readyWindow<FrmTaxPaymentDates>("FrmTaxPaymentDates"); };
+    std::string message, focusAfter, monthAfter;
+    At refusedAt{}, movedTo{};
+    std::size_t asked = 0;
+    std::vector<kit::Step> steps =
+        openReturn("Quarter 1 (April-June)", &FrmReturnInfo::CmdDateOfTaxDeductions);
+    steps.insert(
+        steps.end(),
+        {{"the dates window is up", [=] { return dates() != nullptr; },
+          [] { kit::pressKey(ui::vbKeyDown); }},
+         {"April is listed", [=] { return dates() && dates()->loadedMonth() == "201504"; },
+          [=] {
+              kit::clickGridCell(*dates(), dates()->fpSpread1, 3, 1);
+              kit::typeText("15042015");
+              kit::pressKey(ui::vbKeyTab);
+              kit::typeText("31/02/2015");
+              kit::pressKey(ui::vbKeyDown);
+          }},
+         {"the date is refused", [] { return kit::messageBox().has_value(); },
+          [&] {
+              message = kit::messageBox()->text;
+              kit::pressKey(ui::vbKeyReturn);
+              kit::takeKeyboardAway();
+          }},
+         {"the message has gone", [] { return !kit::messageBox(); },
+          [] { kit::giveKeyboardTo(*shownWindow("FrmTaxPaymentDates")); }},
+         {"the window has the keys", [=] { return dates() != nullptr; },
+          [&] {
+              auto& w = *dates();
+              const ui::Control* focused = kit::focusedControl(w);
+              focusAfter = focused ? focused->Name() : "none";
+              refusedAt = activeCell(w.fpSpread1);
+              kit::pressKey(ui::vbKeyDown);
+              asked = kit::messageBox().has_value();
+              monthAfter = w.loadedMonth();
+              movedTo = activeCell(w.fpSpread1);
+              kit::click(w, w.CmdCancel);
+          }},
+         {"Cancel asks to save April", [] { return kit::messageBox().has_value(); },
+          [] { EXPECT_TRUE(kit::clickDialogButton("No")); }},
+         clickOnceUp("FrmReturnInfo", &FrmReturnInfo::CmdCancel),
+         {"the quarter dialog is closed", [] { return !shownWindow("FrmReturnInfo"); }, [] {}}});
+    EXPECT_EQ(tour(steps), "");
+    EXPECT_NE(message.find("\"31/02/2015\" is not a date."), std::string::npos) << message;
+    EXPECT_EQ(focusAfter, "fpSpread1");
+    EXPECT_EQ(refusedAt, (At{4, 1}));
+    EXPECT_EQ(asked, 0u) << "Down asked to save the month";
+    EXPECT_EQ(monthAfter, "201504");
+    EXPECT_EQ(movedTo, (At{4, 2}));
 }
 
 // On the workbook's deductor sheet a State chosen from its list, by the
@@ -319,6 +378,21 @@ TEST_F(GuiGridHandTest, TheMultipleEntryGridFollowsCtrlHomeAndDragsOutOfItsNames
               kit::scrollGridTo(w, g, g.MaxCols(), 5);
               kit::dragGridCells(w, g, 1, 5, 1, 7);
               EXPECT_EQ(selected(g), (std::vector<int>{1, 5, 1, 7}));
+              // From E0003's name to E0005's HRA made, then again from the
+              // name, inside that block, to NSC declared: the second block
+              // is the one kept, drawn and copied.
+              kit::pressKey(ui::vbKeyHome, ui::vbCtrlMask);
+              const int made = 3, nsc = 8;
+              kit::dragGridCells(w, g, 1, 3, made, 5);
+              EXPECT_EQ(selected(g), (std::vector<int>{1, 3, made, 5}));
+              kit::dragGridCells(w, g, 1, 3, nsc, 3);
+              EXPECT_EQ(selected(g), (std::vector<int>{1, 3, nsc, 3}));
+              EXPECT_TRUE(kit::gridCell(w, g, nsc, 3)->selected) << "the block is drawn";
+              EXPECT_FALSE(kit::gridCell(w, g, 1, 4)->selected) << "the first block is drawn";
+              kit::pressKey('C', ui::vbCtrlMask);
+              const std::string copied = kit::clipboardInAnotherProgram();
+              EXPECT_EQ(copied.substr(0, copied.find('\t')), g.GetText(1, 3));
+              EXPECT_EQ(std::count(copied.begin(), copied.end(), '\t'), nsc - 1) << copied;
               kit::click(w, w.cmdClose);
           }}}));
     EXPECT_EQ(failure, "");

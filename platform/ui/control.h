@@ -259,6 +259,12 @@ class KESTRUM_EXPORT Control : public vb::Object {
     virtual bool userTab(bool /*backwards*/) {
         return false;
     }
+    // The focus is about to leave the control for another: an entry under
+    // way in it (a date half typed) is taken, or refused with its message.
+    // False keeps the focus here.
+    virtual bool userLeave() {
+        return true;
+    }
 #ifdef TDS_COMPONENT_BUILD
     // Runs `action` as a person's action on this control (checks, then the
     // form's dispatcher). An action that could start work (`startsWork`) is

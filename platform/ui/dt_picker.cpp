@@ -57,12 +57,14 @@ void DTPicker::setValue(vb::Date v, bool ticked) {
 }
 
 void DTPicker::Value(vb::Date v) {
+    before_.reset();
     setValue(v, true);
 }
 
 void DTPicker::Value(vb::Null) {
     if (!properties_.checkBox) throw invalidPropertyValue();
     entry_ = {};
+    before_.reset();
     if (!properties_.checked) return;
     properties_.checked = false;
     raise(onChange);
@@ -126,6 +128,7 @@ void DTPicker::userPick(vb::Date v) {
     }
     userAction("pick a date in", [this, v] {
         if (!parentForm()->moveFocus(this)) return;
+        before_.reset();
         setValue(v, true);
         raise(onCloseUp);
     });
@@ -136,13 +139,22 @@ void DTPicker::userTick(bool ticked) {
     userAction("tick", [this, ticked] {
         if (!parentForm()->moveFocus(this)) return;
         if (properties_.checked == ticked) return;
-        entry_ = {};
-        // A chooser that never held a date offers today's, as the desktop's
-        // own does, rather than the first day of the date serials.
-        if (ticked && properties_.value == vb::Date{}) properties_.value = os::today();
-        properties_.checked = ticked;
-        raise(onChange);
+        before_.reset();
+        setTicked(ticked);
     });
+}
+
+void DTPicker::setTicked(bool ticked) {
+    entry_ = {};
+    // A chooser that never held a date offers today's, as the desktop's
+    // own does, rather than the first day of the date serials; a date is
+    // typed from its first part.
+    if (ticked && properties_.value == vb::Date{}) properties_.value = os::today();
+    properties_.checked = ticked;
+    part_ = 0;
+    wholeText_ = false;
+    justFilled_ = false;
+    raise(onChange);
 }
 
 // ---- The display format and the parts a person types ----
@@ -293,7 +305,11 @@ std::pair<int, int> DTPicker::selectedSpan() const {
 }
 
 bool DTPicker::entryPending() const {
-    return entry_.active;
+    return entry_.active || before_.has_value();
+}
+
+void DTPicker::beginTyping() {
+    if (!before_) before_ = Before{properties_.value, checked()};
 }
 
 // ---- Typing ----
@@ -320,6 +336,10 @@ bool DTPicker::userTab(bool) {
     return !leave();
 }
 
+bool DTPicker::userLeave() {
+    return !entryPending() || leave();
+}
+
 void DTPicker::beginEntry() {
     if (entry_.active) return;
     entry_.fields = fields();
@@ -334,7 +354,14 @@ void DTPicker::tickKey() {
 void DTPicker::typeCharacter(char c) {
     const auto typed = parts();
     const int count = static_cast<int>(typed.size());
-    if (count == 0 || !checked()) return;
+    if (count == 0) return;
+    if (!checked()) {
+        // A digit ticks the box and starts the date at its first part; a
+        // separator has nothing to move through.
+        if (c < '0' || c > '9') return;
+        beginTyping();
+        setTicked(true);
+    }
     part_ = std::min(part_, count - 1);
     if (c == '/' || c == '-' || c == '.') {
         if (wholeText_) {
@@ -352,6 +379,7 @@ void DTPicker::typeCharacter(char c) {
         part_ = 0;
     }
     justFilled_ = false;
+    beginTyping();
     beginEntry();
     const char kind =
         pieces()[static_cast<std::size_t>(typed[static_cast<std::size_t>(part_)])].kind;
@@ -466,6 +494,7 @@ void DTPicker::takeFields() {
 }
 
 void DTPicker::step(int by) {
+    beginTyping();
     beginEntry();
     Fields& f = entry_.fields;
     const char kind =
@@ -490,14 +519,23 @@ void DTPicker::refuse(const std::string& why) {
     entry_ = {};
     justFilled_ = false;
     wholeText_ = false;
+    // The parts taken on the way (the day and the month of a date whose
+    // year is refused) go too: the chooser holds what it held before.
+    const Before kept = before_.value_or(Before{properties_.value, checked()});
+    before_.reset();
+    if (kept.value != properties_.value || kept.checked != checked()) {
+        properties_.value = kept.value;
+        properties_.checked = kept.checked;
+        raise(onChange);
+    }
     std::string message =
         "The date " + typed + " cannot be taken here: " +
         (why.empty() ? "the dates run from " + vb::dateText(vb::DateOnly(firstDate())) + " to " +
                            vb::dateText(vb::DateOnly(lastDate()))
                      : why) +
         ".";
-    if (properties_.value != vb::Date{})
-        message += " The box keeps " + vb::dateText(vb::DateOnly(properties_.value)) + ".";
+    if (kept.checked && kept.value != vb::Date{})
+        message += " The box keeps " + vb::dateText(vb::DateOnly(kept.value)) + ".";
     MsgBox(message, vbExclamation);
 }
 
@@ -516,6 +554,7 @@ bool DTPicker::leave() {
         refuse(why);
         return false;
     }
+    before_.reset();
     part_ = 0;
     return true;
 }

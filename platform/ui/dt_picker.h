@@ -14,7 +14,9 @@
 // back), Home and End the first and the last, and Up and Down step the
 // selected part. Ctrl+A selects the whole date: digits typed then start again
 // at its first part. A chooser with a tick box is one Tab stop with it:
-// Space ticks or unticks it, and while it is unticked nothing is typed.
+// Space ticks or unticks it, and ticked it has its first part selected; a
+// digit typed while it is unticked ticks it and is the first digit of the
+// date, and nothing else is typed into it then.
 //
 // Each part is taken as soon as it is complete (filled, or left by a
 // separator, an arrow, Tab, or whatever the person does next elsewhere) or
@@ -24,9 +26,13 @@
 // MinDate..MaxDate when they are set): dates of joining and of purchases go
 // back decades, and a year outside these is a slip of the keys. A year
 // outside them is refused as soon as its part is complete, and a day its
-// month does not have when the chooser is left: a message names the date
-// typed and the dates the chooser takes, and the box shows its last good
-// date again, which no refused part reached.
+// month does not have when the chooser is left. A refused entry leaves the
+// chooser as it was before its first key: the parts taken on the way (the
+// day and the month of a date whose year is refused) go with it, so the box
+// shows, and the window stores, the whole date (or the unticked box) it held
+// before, and the message names the date typed, the dates the chooser takes
+// and the date it keeps. An entry runs from the first key that types or
+// steps a part until the chooser is left or the entry is refused.
 #include <functional>
 #include <optional>
 #include <string>
@@ -99,8 +105,9 @@ class DTPicker : public StatefulControl<DTPickerData> {
     // The selected part as it stands in shownText(): its first character and
     // its length; the whole text after Ctrl+A.
     std::pair<int, int> selectedSpan() const;
-    // Whether a person's entry is under way that the chooser has not yet
-    // taken or refused (a part half typed, a day its month does not have).
+    // Whether a person's entry is under way: keys typed or stepped since the
+    // chooser last had it taken or refused (parts taken on the way included,
+    // a part half typed, a day its month does not have).
     bool entryPending() const;
 
     // A person types characters into the chooser as a keyboard sends them
@@ -133,6 +140,8 @@ class DTPicker : public StatefulControl<DTPickerData> {
     void userKey(int keyCode, int keyAscii, int shift) override;
     // Tab out takes the entry under way; a refused one keeps the focus here.
     bool userTab(bool backwards) override;
+    // The same when the focus goes elsewhere (a click on another control).
+    bool userLeave() override;
 
   private:
     // A piece of the display format: a part (`kind` 'd' day, 'M' month, 'y'
@@ -156,6 +165,12 @@ class DTPicker : public StatefulControl<DTPickerData> {
     std::string render(std::vector<std::pair<int, int>>* spans) const;
 
     void setValue(vb::Date v, bool ticked);
+    // Ticks or unticks the box as a person does: an entry under way is
+    // dropped, the first part selected.
+    void setTicked(bool ticked);
+    // A key of an entry: the date and the tick as they stand are what a
+    // refusal puts back, when no entry is under way yet.
+    void beginTyping();
     // Starts an entry from the date shown, when none is under way.
     void beginEntry();
     // The part being typed is complete (filled, or left): a year outside the
@@ -178,6 +193,12 @@ class DTPicker : public StatefulControl<DTPickerData> {
         std::string digits;  // typed so far into the selected part
     };
     Entry entry_;
+    // The chooser as it was before the first key of the entry under way.
+    struct Before {
+        vb::Date value;
+        bool checked = true;
+    };
+    std::optional<Before> before_;
     int part_ = 0;             // the selected part, among parts()
     bool wholeText_ = false;   // Ctrl+A selected the whole text
     bool justFilled_ = false;  // the part before filled itself and moved here

@@ -113,12 +113,20 @@ TEST_F(DatePickerTypingTest, EachWayOfTypingGivesTheDateTyped) {
         {"15/04/2015", "EUU", "15/04/2017", ""},
         // Tab takes a part half typed.
         {"15/04/2015", "1T", "01/04/2015", ""},
-        // Years no payroll holds are refused as soon as they are typed.
-        // (the day and the month taken as they were typed).
-        {"15/04/2015", "15063201", "15/06/2015",
+        // Years no payroll holds are refused as soon as they are typed, and
+        // the day and the month taken on the way go with them: the box keeps
+        // the whole date it held before the first key.
+        {"15/04/2015", "15063201", "15/04/2015",
          "The date 15/06/3201 cannot be taken here: the dates run from 01/01/1900 to 31/12/2099. "
-         "The box keeps 15/06/2015."},
-        {"15/04/2015", "1506201T", "15/06/2015", "The date 15/06/201 cannot be taken here"},
+         "The box keeps 15/04/2015."},
+        {"15/06/2016", "10/12/1899", "15/06/2016",
+         "The date 10/12/1899 cannot be taken here: the dates run from 01/01/1900 to 31/12/2099. "
+         "The box keeps 15/06/2016."},
+        {"15/06/2016", "29/02/2015T", "15/06/2016",
+         "The date 29/02/2015 cannot be taken here: February 2015 has no day 29. "
+         "The box keeps 15/06/2016."},
+        {"15/04/2015", "1506201T", "15/04/2015", "The date 15/06/201 cannot be taken here"},
+        {"15/04/2015", "RUR1899", "15/04/2015", "The date 15/05/1899 cannot be taken here"},
         {"15/04/2015", "E1032", "15/04/2015", "The date 15/04/1032 cannot be taken here"},
         {"15/04/2015", "31/06/2015T", "15/04/2015",
          "The date 31/06/2015 cannot be taken here: June 2015 has no day 31"},
@@ -172,7 +180,85 @@ TEST_F(DatePickerTypingTest, ChangeFiresOnlyForWholeDates) {
     EXPECT_EQ(d.shownText(), "31/03/20");
     keys(d, "16");
     EXPECT_EQ(seen, (std::vector<std::string>{"31/03/2015", "31/03/2016"}));
+    EXPECT_TRUE(d.entryPending()) << "the entry runs until the chooser is left";
+    keys(d, "T");
     EXPECT_FALSE(d.entryPending());
+    EXPECT_EQ(seen.size(), 2u);
+}
+
+// What a window hears of a refused entry: each part taken on the way, then
+// the date it held before, so that what it stores is that date.
+TEST_F(DatePickerTypingTest, ARefusedEntryGivesTheWindowItsDateBack) {
+    DTPicker& d = form->dtpDate;
+    d.Value(*vb::parseDate("15/06/2016"));
+    std::vector<std::string> seen;
+    d.onChange = [&] { seen.push_back(vb::dateText(d.date())); };
+    d.focus();
+    d.selectPart(0);
+    keys(d, "10/12/1899");
+    EXPECT_EQ(seen, (std::vector<std::string>{"10/06/2016", "10/12/2016", "15/06/2016"}));
+    EXPECT_EQ(vb::dateText(d.Value().toDate()), "15/06/2016");
+    EXPECT_FALSE(d.entryPending());
+    // The next entry starts from the date kept, and a good one is kept.
+    keys(d, "H01/01/2000T");
+    EXPECT_EQ(vb::dateText(d.date()), "01/01/2000");
+    EXPECT_TRUE(form->txtNext.hasFocus());
+}
+
+// An entry ends where the person leaves the chooser, whichever way: a click
+// elsewhere takes it or refuses it as Tab does, and a later entry puts back
+// only what it changed.
+TEST_F(DatePickerTypingTest, AnEntryEndsWhereThePersonLeavesTheChooser) {
+    DTPicker& d = form->dtpDate;
+    d.Value(*vb::parseDate("15/06/2016"));
+    d.focus();
+    d.selectPart(0);
+    keys(d, "20/07");
+    form->txtNext.click();
+    EXPECT_TRUE(form->txtNext.hasFocus());
+    EXPECT_EQ(vb::dateText(d.date()), "20/07/2016");
+    keys(d, "H31/02");
+    const std::size_t shown = driver->msgBoxes().size();
+    form->txtNext.click();
+    ASSERT_EQ(driver->msgBoxes().size(), shown + 1);
+    EXPECT_EQ(driver->msgBoxes().back().prompt,
+              "The date 31/02/2016 cannot be taken here: February 2016 has no day 31. The box "
+              "keeps 20/07/2016.");
+    EXPECT_TRUE(d.hasFocus()) << "a refused entry keeps the focus";
+    EXPECT_EQ(vb::dateText(d.date()), "20/07/2016");
+}
+
+// Ticking a date of retirement offers today's date with its day selected,
+// so a date typed next lands part by part; digits typed while it is
+// unticked tick it and start the date, and a refused one unticks it again.
+TEST_F(DatePickerTypingTest, TickingStartsTheDateAtItsDay) {
+    DTPicker& r = form->dtpRetired;
+    r.focus();
+    r.Value(*vb::parseDate("01/01/2010"));
+    keys(r, "E");
+    r.pressKey(vbKeySpace);
+    EXPECT_TRUE(r.Value().isNull());
+    r.pressKey(vbKeySpace);
+    EXPECT_EQ(r.selectedSpan(), (std::pair<int, int>{0, 2})) << "the day, not the year";
+    keys(r, "15/06/2016T");
+    EXPECT_EQ(vb::dateText(r.Value().toDate()), "15/06/2016");
+
+    r.Value(vb::null);
+    r.focus();
+    keys(r, "31072016T");
+    EXPECT_TRUE(r.checked());
+    EXPECT_EQ(vb::dateText(r.Value().toDate()), "31/07/2016");
+
+    r.Value(vb::null);
+    r.focus();
+    const std::size_t shown = driver->msgBoxes().size();
+    keys(r, "31071800");
+    ASSERT_EQ(driver->msgBoxes().size(), shown + 1);
+    EXPECT_EQ(driver->msgBoxes().back().prompt,
+              "The date 31/07/1800 cannot be taken here: the dates run from 01/01/1900 to "
+              "31/12/2099.");
+    EXPECT_TRUE(r.Value().isNull()) << "the box is unticked again, as it was";
+    EXPECT_EQ(r.shownText(), "31 (Day) / 07 (Mon) / 2016") << "the date it held, greyed";
 }
 
 // The box shows the parts of the display format with the selected one marked,
@@ -181,8 +267,8 @@ TEST_F(DatePickerTypingTest, ChangeFiresOnlyForWholeDates) {
 TEST_F(DatePickerTypingTest, TheBoxShowsThePartsOfItsFormat) {
     DTPicker& r = form->dtpRetired;
     EXPECT_EQ(r.shownText(), "");
-    keys(r, "15");
-    EXPECT_TRUE(r.Value().isNull()) << "nothing is typed into an unticked date";
+    keys(r, "/");
+    EXPECT_TRUE(r.Value().isNull()) << "a separator does not tick it";
     r.pressKey(vbKeySpace);
     EXPECT_TRUE(r.checked()) << "Space ticks it";
     r.Value(vb::DateSerial(2016, 6, 15));

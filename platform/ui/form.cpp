@@ -217,6 +217,7 @@ void Form::giveInitialFocus() {
 
 bool Form::moveFocus(Control* target) {
     if (active_ == target) return true;
+    if (active_ && !active_->userLeave()) return false;
     if (active_ && target->CausesValidation()) {
         bool cancel = false;
         raise(active_->onValidate, cancel);

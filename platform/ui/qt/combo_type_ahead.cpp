@@ -33,6 +33,14 @@ class TypeToChoose : public QObject {
             typed_.clear();
         if (event->type() != QEvent::KeyPress) return false;
         const auto* key = static_cast<QKeyEvent*>(event);
+        // Enter closes the list dropped down whatever is marked there (Qt's
+        // list stays open while nothing is): with nothing marked the choice
+        // stays as it was.
+        if (watched == box_.view() && isEnter(*key) && !box_.view()->currentIndex().isValid()) {
+            typed_.clear();
+            box_.hidePopup();
+            return true;
+        }
         const QString text = key->text();
         if ((key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) ||
             text.isEmpty() || !text.at(0).isPrint()) {
@@ -62,6 +70,10 @@ class TypeToChoose : public QObject {
     }
 
   private:
+    static bool isEnter(const QKeyEvent& key) {
+        return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) &&
+               !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    }
     // The first entry whose caption begins with `typed` (an empty caption
     // never does), -1 for none.
     int firstBeginningWith(const QString& typed) const {

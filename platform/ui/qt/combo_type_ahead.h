@@ -11,7 +11,8 @@
 // Qt's boxes do. Nothing begins with what was typed: the choice stays. In the
 // list dropped down, the keys move the entry marked there, which Enter
 // chooses; in the closed box they choose it at once (`activated`, as a
-// person's pick from the list).
+// person's pick from the list). Enter closes the list dropped down even
+// while it marks no entry, the choice left as it was.
 //
 // The list drops down marking the entry chosen, or none when nothing is
 // chosen: Down then marks the first entry, as in a Windows drop-down list.

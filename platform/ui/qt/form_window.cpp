@@ -183,9 +183,51 @@ class KeyRouter : public QObject {
     bool replaying_ = false;
 };
 
+// Alt with a key never types, in any window of the component and whatever
+// takes the key there (a box, a grid's cell, a drop-down list, a date): an
+// access key of the window reaches its button or field as Qt's shortcut and
+// never arrives as a key; one that names nothing in the window comes as a
+// key with Alt and is refused with the desktop's beep, as Windows beeps,
+// rather than typed as its letter. Alt with a key that types nothing (Alt+Down
+// drops a list) goes to the control. Installed once on the application.
+class AltNeverTypes : public QObject {
+  public:
+    static void install() {
+        static AltNeverTypes* filter = nullptr;
+        if (filter || !qApp) return;
+        filter = new AltNeverTypes(qApp);
+        qApp->installEventFilter(filter);
+    }
+
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // AltGr (Ctrl+Alt on Windows) types the characters of the keyboard's
+        // third level; it is no access key.
+        if ((key->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) != Qt::AltModifier)
+            return false;
+        const QString text = key->text();
+        if (text.isEmpty() || !text.at(0).isPrint()) return false;
+        if (!inComponentWindow(qobject_cast<QWidget*>(target))) return false;
+        QApplication::beep();
+        return true;
+    }
+
+  private:
+    using QObject::QObject;
+    // A widget of a form's window, or of a list or calendar dropped down
+    // from one (a pop-up's parent is the widget it drops from).
+    static bool inComponentWindow(QWidget* w) {
+        for (; w; w = w->parentWidget())
+            if (dynamic_cast<FormWindow*>(w)) return true;
+        return false;
+    }
+};
+
 }  // namespace
 
 FormWindow::FormWindow(Form& form, bool modal) : form_(form), modal_(modal) {
+    AltNeverTypes::install();
     setObjectName(QString::fromStdString(form.Name()));
     setModal(modal);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -701,6 +743,23 @@ void FormWindow::focusMoved(QWidget* from, QWidget* to) {
     }
     shownActive_ = form_.ActiveControl();
     syncAll();
+}
+
+bool FormWindow::event(QEvent* event) {
+    // Qt gives the focus to the window's last focused widget once every
+    // widget has heard of the activation, and to the next control when that
+    // widget is gone or hidden (a cell's editor that closed meanwhile).
+    if (event->type() == QEvent::WindowActivate && formOpen() && !syncing_) {
+        const Binding* active = bindingOf(form_.ActiveControl());
+        QWidget* has = focusWidget();
+        if (active && active->focus && active->focus->isVisible() && active->focus->isEnabled() &&
+            (!has || !has->isVisible() || bindingOfWidget(has) != active)) {
+            restoringFocus_ = true;
+            active->focus->setFocus(Qt::ActiveWindowFocusReason);
+            restoringFocus_ = false;
+        }
+    }
+    return QDialog::event(event);
 }
 
 void FormWindow::keyPressEvent(QKeyEvent* event) {

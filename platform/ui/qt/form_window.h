@@ -56,6 +56,12 @@ class FormWindow : public QDialog, public WidgetHost {
     void focusMoved(QWidget* from, QWidget* to);
 
   protected:
+    // The window coming back to the front (a message closed, a window it
+    // opened gone) gives the focus back to the model's active control, where
+    // the person was: the cell a refused text was typed into keeps it, though
+    // its editor closed while the message was up, and the focus does not fall
+    // to the window's first control.
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;

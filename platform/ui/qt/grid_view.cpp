@@ -8,7 +8,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/grid/spread.h"
 #include "platform/ui/qt/dispatch.h"
@@ -84,6 +87,7 @@ bool GridView::event(QEvent* event) {
 }
 
 void GridView::mousePressEvent(QMouseEvent* event) {
+    if (dragScroll_) dragScroll_->stop();
     pressed_ = QPersistentModelIndex();
     over_ = QPersistentModelIndex();
     dragged_ = false;
@@ -107,11 +111,58 @@ void GridView::mouseMoveEvent(QMouseEvent* event) {
         if (!(event->buttons() & Qt::LeftButton)) QTableView::mouseMoveEvent(event);
         return;
     }
-    const QModelIndex at = owner().cellNear(event->globalPosition().toPoint());
+    dragAt_ = event->globalPosition().toPoint();
+    dragTo(dragAt_);
+    // At the table's edge or past it the view scrolls on its own while the
+    // pointer stays there, the block growing with it.
+    if (!owner().pastEdge(dragAt_).isNull()) {
+        if (!dragScroll_) {
+            dragScroll_ = new QTimer(this);
+            dragScroll_->setInterval(kDragScrollMs);
+            QObject::connect(dragScroll_, &QTimer::timeout, this, [this] { dragScrollTick(); });
+        }
+        if (!dragScroll_->isActive()) dragScroll_->start();
+    } else if (dragScroll_) {
+        dragScroll_->stop();
+    }
+}
+
+void GridView::dragTo(QPoint global) {
+    const QModelIndex at = owner().cellNear(global);
     if (!at.isValid() || at == over_ || (at == pressed_ && !dragged_)) return;
     over_ = at;
     dragged_ = true;
     if (owner().onDragged) owner().onDragged(pressed_, at, addBlock_);
+}
+
+QPoint GridView::pastEdge(QPoint global) const {
+    const QPoint at = viewport()->mapFromGlobal(global);
+    const int right = viewport()->width() - 1, bottom = viewport()->height() - 1;
+    auto past = [](int p, int last) {
+        if (p < kDragEdge) return p - kDragEdge;
+        if (p > last - kDragEdge) return p - (last - kDragEdge);
+        return 0;
+    };
+    return {past(at.x(), right), past(at.y(), bottom)};
+}
+
+void GridView::dragScrollTick() {
+    // The release that ends the drag (which the view holding the press
+    // always gets) or the pointer back inside ends the scroll.
+    const QPoint past = owner().pastEdge(dragAt_);
+    if (!pressed_.isValid() || past.isNull()) {
+        dragScroll_->stop();
+        return;
+    }
+    // A step a tick at the edge, one more for every few pixels beyond it.
+    auto steps = [](int d) {
+        return d == 0 ? 0 : (d > 0 ? 1 : -1) * (1 + std::abs(d) / kDragPixelsPerStep);
+    };
+    GridView& table = owner();
+    for (auto [bar, d] : {std::pair{table.horizontalScrollBar(), past.x()},
+                          std::pair{table.verticalScrollBar(), past.y()}})
+        if (d != 0) bar->setValue(bar->value() + steps(d) * bar->singleStep());
+    dragTo(dragAt_);
 }
 
 void GridView::mouseReleaseEvent(QMouseEvent* event) {
@@ -119,6 +170,7 @@ void GridView::mouseReleaseEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
+    if (dragScroll_) dragScroll_->stop();
     dropClick_ = dragged_;
     pressed_ = QPersistentModelIndex();
     over_ = QPersistentModelIndex();

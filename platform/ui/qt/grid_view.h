@@ -3,6 +3,7 @@
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QTableView>
+#include <QTimer>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -55,7 +56,10 @@ class GridView : public QTableView {
     // drag from a cell (`add` with Ctrl held, keeping the blocks before), a
     // Shift+click, a heading pressed (`extend` with Shift held, `entered`
     // when the button, held down, comes onto another heading). The panes
-    // hand theirs to the table.
+    // hand theirs to the table. A drag at the table's edge or past it
+    // scrolls the view that way while the pointer stays there, faster the
+    // farther out it is, and the block follows to the cell nearest the
+    // pointer, as a spreadsheet's drag does; inside the edges nothing scrolls.
     std::function<void(const QModelIndex& from, const QModelIndex& to, bool add)> onDragged;
     std::function<void(const QModelIndex&)> onShiftClicked;
     // A heading is given by the rows or columns it spans, from 1: a caption
@@ -145,6 +149,13 @@ class GridView : public QTableView {
     // table's edge: a drag from a frozen row or column goes on into the
     // part that scrolls, as one from there goes on into the frozen part.
     QModelIndex cellNear(QPoint global) const;
+    // The drag over the cell nearest the pointer (global position).
+    void dragTo(QPoint global);
+    // How far the pointer (global) is at or past the table's edges, in
+    // pixels from the edge's band (negative: left or up); (0, 0) inside.
+    QPoint pastEdge(QPoint global) const;
+    // One step of the scroll of a drag held at an edge.
+    void dragScrollTick();
     // The headings select rows and columns through the grid, not Qt's own
     // selection (which the grid's blocks would draw over).
     void routeHeadings();
@@ -170,6 +181,12 @@ class GridView : public QTableView {
     // The active cell a key is moving from, while its action runs.
     QPersistentModelIndex keyFrom_;
     bool dragged_ = false, addBlock_ = false, dropClick_ = false;
+    // Where the pointer of the drag is, and the scroll it makes at an edge.
+    QPoint dragAt_;
+    QTimer* dragScroll_ = nullptr;
+    static constexpr int kDragScrollMs = 40;
+    static constexpr int kDragEdge = 3;  // the band inside each edge that counts as it
+    static constexpr int kDragPixelsPerStep = 16;
     bool headingShift_ = false;  // a heading pressed with Shift
 };
 

@@ -178,6 +178,10 @@ GridView* GridView::makePane(int k) {
     pane->setModel(model());
     pane->dressHeaders();
     pane->setSelectionModel(selectionModel());
+    // The grid's blocks are the selection drawn, in the panes too: a press
+    // there makes no selection of Qt's own, nor does its release (which
+    // would clear a block a drag from inside it had made).
+    pane->setSelectionMode(selectionMode());
     pane->takeOwnDelegate();
     routeViewportMouse(pane, parentWidget(), spread_);  // its cells are the grid's too
     pane->setEditTriggers(editTriggers());

@@ -15,6 +15,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/qt/driver_fixture_test.h"
 #include "platform/ui/qt/qt_frontend.h"
 #include "platform/ui/qt/qt_testkit.h"
 
@@ -75,18 +76,7 @@ class FrmDeclarations : public Form {
     int previewsClosed = 0;
 };
 
-class PopupMenuTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        if (std::string why = kit::startDisplay(); !why.empty()) GTEST_SKIP() << why;
-        resetDefaultInstances();
-        setUserInterface(std::make_shared<QtDriver>());
-    }
-    void TearDown() override {
-        resetDefaultInstances();
-        setUserInterface(nullptr);
-    }
-};
+using PopupMenuTest = DriverTest;
 
 FrmPreview* readyPreview() {
     for (Form* f : Form::loadedForms())

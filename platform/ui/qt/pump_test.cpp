@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEvent>
-#include <QThread>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -228,25 +226,27 @@ TEST_F(PumpTest, CancelStopsARunThatPumpsEvents) {
 
 // A script waits on a long run for as long as the run moves on, however
 // far past its patience (a loaded machine), and gives up on a state that
-// does not come while nothing moves. The run lasts three patiences by the
-// clock, however slow the machine; between two of its steps lies a tenth of
-// one.
+// does not come while nothing moves. The script's patience is measured by a
+// clock the test moves: each step of the run takes a tenth of the patience,
+// the run three patiences, and a step goes on only once the script has
+// looked at the run since the step before.
 TEST_F(PumpTest, AScriptWaitsOnARunAsLongAsItMovesOn) {
     setUserInterface(std::make_shared<QtDriver>());
     FrmRun form;
     constexpr int kPatience = 1000, kStepMs = kPatience / 10, kRunMs = 3 * kPatience;
+    long long now = 0;
+    int looks = 0;
+    kit::setScriptClock([&now] { return now; });
     bool over = false;
     form.tmrRun.Interval(1);
     form.tmrRun.Enabled(false);
     form.cmdRun.onClick = [&] { form.tmrRun.Enabled(true); };
     form.tmrRun.onTimer = [&] {
         form.tmrRun.Enabled(false);
-        QElapsedTimer run;
-        run.start();
-        for (int step = 1; run.elapsed() < kRunMs; ++step) {
-            QThread::msleep(kStepMs);  // a slow step of work
+        for (int step = 1; now < kRunMs; ++step) {
+            now += kStepMs;  // a slow step of work
             form.lblCaption.Caption("Calculating " + std::to_string(step));
-            DoEvents();
+            for (const int seen = looks; looks == seen;) DoEvents();
         }
         over = true;
     };
@@ -254,10 +254,14 @@ TEST_F(PumpTest, AScriptWaitsOnARunAsLongAsItMovesOn) {
         {{"the window is up", [&] { return kit::windowReady(form); },
           [&] { kit::click(form, form.cmdRun); }},
          {"the run is over", [&] { return over; }, [&] { kit::closeWindow(form); },
-          [&] { return form.lblCaption.Caption(); }}},
+          [&] {
+              ++looks;
+              return form.lblCaption.Caption();
+          }}},
         [&] { form.ShowModal(); }, kPatience);
     EXPECT_EQ(failure, "");
     EXPECT_TRUE(over);
+    EXPECT_GE(now, kRunMs);
 
     FrmRun still;
     const std::string stuck = kit::runScript(
@@ -265,8 +269,12 @@ TEST_F(PumpTest, AScriptWaitsOnARunAsLongAsItMovesOn) {
          {"a caption that never comes",
           [] { return false; },
           {},
-          [&] { return still.lblCaption.Caption(); }}},
+          [&] {
+              now += kStepMs;  // the clock goes on while nothing moves
+              return still.lblCaption.Caption();
+          }}},
         [&] { still.ShowModal(); }, kPatience);
+    kit::setScriptClock({});
     EXPECT_EQ(stuck, "step 'a caption that never comes' never became ready");
 }
 

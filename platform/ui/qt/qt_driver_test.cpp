@@ -26,6 +26,7 @@
 #include "platform/ui/list_view.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/qt/dispatch.h"
+#include "platform/ui/qt/driver_fixture_test.h"
 #include "platform/ui/qt/qt_frontend.h"
 #include "platform/ui/qt/qt_testkit.h"
 #include "platform/ui/tree_view.h"
@@ -173,27 +174,14 @@ class FrmEntry : public Form {
     std::string saved;
 };
 
-class QtFrontendTest : public ::testing::Test {
+class QtFrontendTest : public DriverTest {
   protected:
-    void SetUp() override {
-        if (std::string why = kit::startDisplay(); !why.empty()) GTEST_SKIP() << why;
-        resetDefaultInstances();
-        setUserInterface(std::make_shared<QtDriver>());
-    }
-    void TearDown() override {
-        resetDefaultInstances();
-        setUserInterface(nullptr);
-    }
     // Where a test leaves its screenshots (the build's screenshot folder).
     static std::string screenshot(const std::string& name) {
         const char* dir = std::getenv("TDS_SCREENSHOTS");
         std::filesystem::path folder = dir ? dir : std::filesystem::temp_directory_path().string();
         std::filesystem::create_directories(folder);
         return (folder / (name + ".png")).string();
-    }
-    static Step when(std::string what, std::function<bool()> ready,
-                     std::function<void()> act = {}) {
-        return Step{std::move(what), std::move(ready), std::move(act)};
     }
     static Step now(std::string what, std::function<void()> act) {
         return Step{std::move(what), {}, std::move(act)};
@@ -1704,6 +1692,34 @@ TEST_F(QtFrontendTest, ReportPreviewShowsRenderedPagesWithNavigationZoomSearchEx
     std::string magic(4, ' ');
     pdf.read(magic.data(), 4);
     EXPECT_EQ(magic, "%PDF");
+}
+
+// Enter on the toolbar's focused Export presses it, as Space does and as
+// Enter presses a focused button anywhere: the export asks for its file.
+TEST_F(QtFrontendTest, EnterPressesTheFocusedToolbarButton) {
+    LinesReport lines;
+    FrmPreview form;
+    form.view(*lines.report);
+    std::string focused;
+    std::string failure = kit::runScript(
+        {when(
+             "the preview is up", [&] { return kit::windowReady(form); },
+             [&] {
+                 for (int i = 0; i < 20 && kit::focusedReportPart(form, form.CRView) != "Export";
+                      ++i)
+                     kit::pressKey(vbKeyTab);
+                 focused = kit::focusedReportPart(form, form.CRView);
+                 kit::pressKey(vbKeyReturn);
+             }),
+         when(
+             "the export asks for a file", [] { return kit::fileDialog().has_value(); },
+             [] { kit::clickDialogButton("Cancel"); }),
+         when(
+             "the dialog is gone", [&] { return !kit::fileDialog() && kit::windowReady(form); },
+             [&] { kit::closeWindow(form); })},
+        [&] { form.ShowModal(); });
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(focused, "Export");
 }
 
 // The pages are drawn where no temporary file can be made (a full

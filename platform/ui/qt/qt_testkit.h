@@ -52,8 +52,14 @@ struct Step {
 // failure is returned ("" when every step ran). The first step, which waits
 // on the window coming up, always has kPatienceMs: only the later steps of
 // the kit's own tests are given less.
+// A step whose act broke an expectation of the test (EXPECT_... or
+// ASSERT_...) ends the session there too, every window closed: the failure
+// says which step.
 std::string runScript(std::vector<Step> steps, const std::function<void()>& main,
                       int patienceMs = kPatienceMs);
+// The clock patience is measured by, in milliseconds: a test of the
+// patience itself sets one it moves on; empty, the real one.
+void setScriptClock(std::function<long long()> nowMs);
 
 // What the window of a form shows.
 struct WidgetView {
@@ -115,6 +121,13 @@ bool clickWindowBackground(const Form& form);
 long windowFaceColour(const Form& form);
 // Closes the form's window with its title bar's close box.
 void closeWindow(const Form& form);
+// The keyboard taken from every window of the program, and given to the
+// form's window, as a desktop does: a window manager gives the window
+// behind a message box the keyboard back once the box has gone (and
+// whatever the box's answer closed with it), where Qt on a bare X server
+// hands it back at once.
+void takeKeyboardAway();
+void giveKeyboardTo(const Form& form);
 // The control whose widget has the keyboard focus, nullptr for none.
 const Control* focusedControl(const Form& form);
 
@@ -250,6 +263,16 @@ void doubleClickGridCell(const Form& form, const Control& grid, int col, int row
 // of `shift` held throughout.
 void dragGridCells(const Form& form, const Control& grid, int col, int row, int col2, int row2,
                    int shift = 0);
+// A drag held as a person holds one: the left button pressed on a cell in
+// view (false when it is not in view), the pointer then moved to (x, y)
+// pixels of the grid's cells area (its top left 0, 0; past its edges too)
+// and held there, as long as the test waits, until the release.
+bool pressGridCellToDrag(const Form& form, const Control& grid, int col, int row);
+void moveGridDrag(int x, int y);
+void releaseGridDrag();
+// The size of the part of a grid that shows its cells (without headings or
+// scroll bars), pixels.
+std::pair<int, int> gridCellsArea(const Form& form, const Control& grid);
 // A click on a heading of a grid: row 0 the heading of column `col`, col 0
 // the heading of row `row`; with the keys of `shift` held.
 void clickGridHeading(const Form& form, const Control& grid, int col, int row, int shift = 0);

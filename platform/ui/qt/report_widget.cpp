@@ -9,6 +9,7 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -168,6 +169,27 @@ class ResizeWatcher : public QObject {
     std::function<void()> then_;
 };
 
+// Enter presses the toolbar's button that has the focus, as it presses a
+// focused button anywhere in a window (Space too, as Qt's buttons have it).
+class EnterPresses : public QObject {
+  public:
+    explicit EnterPresses(QToolButton* button) : QObject(button), button_(button) {
+        button->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)))
+            return false;
+        if (!key->isAutoRepeat() && button_->isEnabled()) button_->click();
+        return true;
+    }
+
+  private:
+    QToolButton* button_;
+};
+
 // The toolbar's controls, as its clicks and its redraw reach them.
 struct Toolbar {
     QWidget* bar;
@@ -236,6 +258,7 @@ Toolbar makeToolbar(QWidget* box) {
         button->setText(text);
         button->setToolTip(tip);
         row->addWidget(button);
+        new EnterPresses(button);
         return button;
     };
     auto tool = [add](const char* name, const char* text, const char* tip) {

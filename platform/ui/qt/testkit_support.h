@@ -1,0 +1,32 @@
+#pragma once
+// What the parts of the test kit share (qt_testkit.cpp defines it): the
+// window keys go to, key codes and shift states in Qt's terms, and the
+// colour of a pixel. Internal to the kit.
+#include <Qt>
+#include <string>
+
+class QImage;
+class QMainWindow;
+class QWidget;
+
+namespace tds::ui::qt::testkit::detail {
+
+// The host program's main window, when one is shown.
+QMainWindow* hostWindow();
+// The window in front: a modal one, the active one, else a dialog or, with
+// none open, the host's window.
+QWidget* front();
+// The widget keys go to: an open pop-up first, else the focus widget of the
+// window in front, which is made the active window first.
+QWidget* keyTarget();
+// Closes every window of the program (a script that failed or overran).
+void closeEverything();
+// The Qt key of a VB key code, and Qt's modifiers of VB's Shift bits.
+Qt::Key qtKeyOf(int vbKey);
+Qt::KeyboardModifiers modifiersOf(int shift);
+// The caption, title or text a widget shows.
+std::string shownText(QWidget* w);
+// The colour of a pixel, 0x00BBGGRR.
+long oleOfPixel(const QImage& image, int x, int y);
+
+}  // namespace tds::ui::qt::testkit::detail
