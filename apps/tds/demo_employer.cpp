@@ -131,6 +131,14 @@ double structureAmount(const DemoEmployee& e, const std::string& column) {
     return 0;
 }
 
+// The earnings of a month's salary (deductions aside).
+double monthlyGross(const DemoEmployee& e) {
+    double gross = 0;
+    for (const auto& [column, amount] : e.structure)
+        if (column[0] != 'D') gross += amount;
+    return gross;
+}
+
 // The declarations an employee hands in: savings under 80C, mediclaim, rent
 // or a housing loan, as people of that pay and age do.
 void addDeclarations(DemoEmployee& e, Dice& dice, int age) {
@@ -182,10 +190,7 @@ double declared(const DemoEmployee& e, std::string_view headCode) {
 double yearlyTaxEstimate(const DemoEmployee& e, int age) {
     const int months = demoMonthsBetween(e.firstMonth, e.lastMonth);
     const double salary = structureAmount(e, "101") + structureAmount(e, "102");
-    double gross = 0;
-    for (const auto& [column, amount] : e.structure)
-        if (column[0] != 'D') gross += amount;
-    double income = gross * months + declared(e, "T2-1-30");
+    double income = monthlyGross(e) * months + declared(e, "T2-1-30");
 
     income -= std::min(structureAmount(e, "104"), 1600.0) * months;
     income -= std::min(structureAmount(e, "107") * months, 15000.0);
@@ -210,9 +215,25 @@ double yearlyTaxEstimate(const DemoEmployee& e, int age) {
     return tax;
 }
 
-DemoEmployee makeEmployee(int n) {
-    Dice dice(static_cast<std::uint64_t>(n));
-    DemoEmployee e;
+// The case an employee shows: the first few employees show one each, so even
+// a small demo has them all; after that they come at fixed steps.
+enum class Case { Regular, Crore, Senior, VerySenior, NoPan, Joiner, Leaver };
+
+Case caseOf(int n) {
+    if (n == 1) return Case::Crore;
+    if (n % 17 == 2) return Case::Senior;
+    if (n % 53 == 3) return Case::VerySenior;
+    if (n % 11 == 4) return Case::NoPan;
+    if (n % 9 == 5) return Case::Joiner;
+    if (n % 13 == 6) return Case::Leaver;
+    return Case::Regular;
+}
+
+// Every step below draws from the employee's own dice in the order the steps
+// run, so an employee is the same person whatever else changes.
+
+// His code, gender and name.
+void nameEmployee(DemoEmployee& e, int n, Dice& dice) {
     char id[16];
     std::snprintf(id, sizeof id, "E%04d", n);
     e.empId = id;
@@ -220,24 +241,11 @@ DemoEmployee makeEmployee(int n) {
     e.gender = female ? "F" : "M";
     e.firstName = female ? dice.pick(kFemaleNames) : dice.pick(kMaleNames);
     e.lastName = dice.pick(kSurnames);
+}
 
-    // The case the employee shows: the first few employees show one each, so
-    // even a small demo has them all; after that they come at fixed steps.
-    enum class Case { Regular, Crore, Senior, VerySenior, NoPan, Joiner, Leaver };
-    Case c = Case::Regular;
-    if (n == 1)
-        c = Case::Crore;
-    else if (n % 17 == 2)
-        c = Case::Senior;
-    else if (n % 53 == 3)
-        c = Case::VerySenior;
-    else if (n % 11 == 4)
-        c = Case::NoPan;
-    else if (n % 9 == 5)
-        c = Case::Joiner;
-    else if (n % 13 == 6)
-        c = Case::Leaver;
-
+// His grade (a very senior citizen is a senior manager), branch, department
+// and designation; the grade, for his pay.
+const Grade& placeEmployee(DemoEmployee& e, Case c, Dice& dice) {
     const int gradeDraw = dice.between(1, 100);
     const std::size_t gradeIndex = c == Case::VerySenior ? 3
                                    : gradeDraw <= 45     ? 0
@@ -251,7 +259,12 @@ DemoEmployee makeEmployee(int n) {
     e.grade = grade.code;
     e.department = grade.department;
     e.designation = grade.designations[dice.between(0, 1)];
+    return grade;
+}
 
+// His birth, and his retirement at 58 (seniors stay on as advisors without a
+// retirement date): one who retires within the year is paid up to that month.
+void setAge(DemoEmployee& e, Case c, Dice& dice) {
     if (c == Case::Senior) {
         e.birth = {dice.between(1946, 1955), dice.between(1, 12), dice.between(1, 28)};
         e.note = "senior citizen";
@@ -262,15 +275,17 @@ DemoEmployee makeEmployee(int n) {
     } else {
         e.birth = {dice.between(1958, 1992), dice.between(1, 12), dice.between(1, 28)};
     }
-    // Retirement at 58; seniors stay on as advisors without a retirement date.
     if (c != Case::Senior && c != Case::VerySenior)
         e.retirement = {e.birth.year + 58, e.birth.month, e.birth.day};
     const int retiredIn = e.retirement.year * 100 + e.retirement.month;
     if (e.retirement.year && retiredIn <= kDemoYearEnd) {
-        e.lastMonth = retiredIn;  // paid up to the month he retires in
+        e.lastMonth = retiredIn;
         e.note = "retires within the year";
     }
+}
 
+// When he joined, and for a joiner or a leaver the months of the year that pay him.
+void setService(DemoEmployee& e, Case c, Dice& dice) {
     e.joining = {dice.between(std::max(1990, e.birth.year + 21), 2014), dice.between(1, 12),
                  dice.between(1, 28)};
     if (c == Case::Joiner) {
@@ -283,66 +298,92 @@ DemoEmployee makeEmployee(int n) {
         e.lastMonth = 201500 + month;
         e.note = "left in the year";
     }
+}
 
+// His PAN, or for one without a valid PAN what the office keyed in.
+void setPan(DemoEmployee& e, int n, Case c, Dice& dice) {
     e.pan = personalPan(n, dice, e.lastName);
-    if (c == Case::NoPan) {
-        constexpr std::array<const char*, 4> kNoPan = {"", "PANNOTAVBL", "PANAPPLIED", ""};
-        const char* pan = kNoPan[static_cast<std::size_t>(n / 11) % kNoPan.size()];
-        // Some offices key in a PAN with a letter short.
-        e.pan = (n / 11) % 3 == 2 ? e.pan.substr(0, 9) : pan;
-        e.note = "no valid PAN";
-        e.higherRateWithoutPan = true;
-    }
+    if (c != Case::NoPan) return;
+    constexpr std::array<const char*, 4> kNoPan = {"", "PANNOTAVBL", "PANAPPLIED", ""};
+    const char* pan = kNoPan[static_cast<std::size_t>(n / 11) % kNoPan.size()];
+    // Some offices key in a PAN with a letter short.
+    e.pan = (n / 11) % 3 == 2 ? e.pan.substr(0, 9) : pan;
+    e.note = "no valid PAN";
+    e.higherRateWithoutPan = true;
+}
 
-    if (c == Case::Crore) {
-        e.grade = "G5";
-        e.designation = "D08";  // director
-        e.department = "DP04";
-        e.firstName = "Rajendra";
-        e.lastName = "Mahajan";
-        e.gender = "M";
-        e.pan = personalPan(n, dice, e.lastName);
-        e.birth = {1964, 8, 19};
-        e.joining = {2001, 4, 1};
-        e.retirement = {};
-        addStructure(e, 500000, 0, 250000, 220000, 41670, 1250);
-        e.note = "director, above one crore";
-    } else {
-        const double basic = round10(dice.between(grade.basicLow, grade.basicHigh));
-        const double da = grade.code[1] <= '2' ? round10(basic * 0.2) : 0;
-        const double hra = round10((basic + da) * (branch.metro ? 0.5 : 0.4));
-        const double special = round10(basic * dice.between(15, 80) / 100);
-        const double lta = grade.code[1] >= '2' ? round10(basic / 12) : 0;
-        const double medical = grade.code[1] >= '2' ? 1250 : 0;
-        addStructure(e, basic, da, hra, special, lta, medical);
-    }
-    const int age = 2016 - e.birth.year;  // on 31 March 2016, near enough for the payroll
-    addDeclarations(e, dice, age);
+// The director above one crore, who signs the returns: his own particulars and pay.
+void makeDirector(DemoEmployee& e, int n, Dice& dice) {
+    e.grade = "G5";
+    e.designation = "D08";  // director
+    e.department = "DP04";
+    e.firstName = "Rajendra";
+    e.lastName = "Mahajan";
+    e.gender = "M";
+    e.pan = personalPan(n, dice, e.lastName);
+    e.birth = {1964, 8, 19};
+    e.joining = {2001, 4, 1};
+    e.retirement = {};
+    addStructure(e, 500000, 0, 250000, 220000, 41670, 1250);
+    e.note = "director, above one crore";
+}
 
-    if (c == Case::Joiner && dice.chance(60)) {
-        // Worked elsewhere from April until he joined.
-        const int monthsBefore = e.joining.month - 4;
-        double gross = 0;
-        for (const auto& [column, amount] : e.structure)
-            if (column[0] != 'D') gross += amount;
-        const double income = round10(gross * monthsBefore * dice.between(80, 110) / 100);
-        e.declarations.push_back({"T2-1-30", income, income, "Salary from the previous employer"});
-        const double tds =
-            round10(estimatedTax(income * 12 / std::max(1, monthsBefore), age) * monthsBefore / 12);
-        e.declarations.push_back({"T2-1-30TDS", tds, tds, "TDS by the previous employer"});
-        e.note += ", previous employer";
-    }
+// His monthly pay by his grade and branch: dearness allowance in the lower
+// grades, HRA by a metro or not, LTA and medical from officers up.
+void setPay(DemoEmployee& e, const Grade& grade, Dice& dice) {
+    const double basic = round10(dice.between(grade.basicLow, grade.basicHigh));
+    const double da = grade.code[1] <= '2' ? round10(basic * 0.2) : 0;
+    const double hra = round10((basic + da) * (e.nonMetro ? 0.4 : 0.5));
+    const double special = round10(basic * dice.between(15, 80) / 100);
+    const double lta = grade.code[1] >= '2' ? round10(basic / 12) : 0;
+    const double medical = grade.code[1] >= '2' ? 1250 : 0;
+    addStructure(e, basic, da, hra, special, lta, medical);
+}
 
-    // Bills once a quarter, in the months he is paid.
-    if (structureAmount(e, "107") > 0 && dice.chance(40))
-        for (int month = kDemoFirstMonth; month <= e.lastMonth; month = demoMonthAfter(month, 3))
-            if (month >= e.firstMonth) e.medicalBills.push_back({month, dice.between(8, 50) * 100});
+// A joiner who worked elsewhere from April until he joined: that salary and
+// its TDS, as he declares them.
+void addPreviousEmployer(DemoEmployee& e, Dice& dice, int age) {
+    const int monthsBefore = e.joining.month - 4;
+    const double income = round10(monthlyGross(e) * monthsBefore * dice.between(80, 110) / 100);
+    e.declarations.push_back({"T2-1-30", income, income, "Salary from the previous employer"});
+    const double tds =
+        round10(estimatedTax(income * 12 / std::max(1, monthsBefore), age) * monthsBefore / 12);
+    e.declarations.push_back({"T2-1-30TDS", tds, tds, "TDS by the previous employer"});
+    e.note += ", previous employer";
+}
 
-    // The payroll spreads its estimate of the year's tax over the months it
-    // pays him, some offices a little less, a few a little more.
+// Medical bills once a quarter, in the months he is paid.
+void addMedicalBills(DemoEmployee& e, Dice& dice) {
+    for (int month = kDemoFirstMonth; month <= e.lastMonth; month = demoMonthAfter(month, 3))
+        if (month >= e.firstMonth) e.medicalBills.push_back({month, dice.between(8, 50) * 100});
+}
+
+// The payroll spreads its estimate of the year's tax over the months it pays
+// him, some offices a little less, a few a little more.
+void setMonthlyTds(DemoEmployee& e, Dice& dice, int age) {
     const double tax = yearlyTaxEstimate(e, age) - declared(e, "T2-1-30TDS");
     const int months = demoMonthsBetween(e.firstMonth, e.lastMonth);
     e.monthlyTds = round10(std::max(0.0, tax) / months * dice.between(92, 102) / 100);
+}
+
+DemoEmployee makeEmployee(int n) {
+    Dice dice(static_cast<std::uint64_t>(n));
+    DemoEmployee e;
+    nameEmployee(e, n, dice);
+    const Case c = caseOf(n);
+    const Grade& grade = placeEmployee(e, c, dice);
+    setAge(e, c, dice);
+    setService(e, c, dice);
+    setPan(e, n, c, dice);
+    if (c == Case::Crore)
+        makeDirector(e, n, dice);
+    else
+        setPay(e, grade, dice);
+    const int age = 2016 - e.birth.year;  // on 31 March 2016, near enough for the payroll
+    addDeclarations(e, dice, age);
+    if (c == Case::Joiner && dice.chance(60)) addPreviousEmployer(e, dice, age);
+    if (structureAmount(e, "107") > 0 && dice.chance(40)) addMedicalBills(e, dice);
+    setMonthlyTds(e, dice, age);
     return e;
 }
 
