@@ -21,14 +21,10 @@ namespace {
 
 constexpr double kLargestPrintableTotal = 999999999;
 
-std::string textOf(const vb::Variant& v) {
-    if (v.isNull() || v.isEmpty()) return {};
-    if (v.isDate()) return challanDateText(v);
-    return v.toString();
-}
-
-double amountOf(const vb::Variant& v) {
-    return v.isNull() || v.isEmpty() ? 0 : vb::NumericReading(v);
+// A field as the challan prints it: a date as the challan writes dates, any
+// other value as its stored text.
+std::string printedText(const vb::Variant& v) {
+    return v.isDate() ? challanDateText(v) : NZText(v);
 }
 
 // The name of the employer's bank `bankId`, read where the banks are kept
@@ -38,7 +34,7 @@ std::string bankName(const vb::Variant& bankId) {
     if (bankId.isNull() || bankId.isEmpty()) return {};
     auto bank = context().CompanyDatabase->OpenRecordset(
         "Select CBankDescription from [CompanyBank] where CBankId=?", bankId);
-    return bank.Eof() ? std::string() : textOf(bank["CBankDescription"]);
+    return bank.Eof() ? std::string() : printedText(bank["CBankDescription"]);
 }
 
 // The person's answer to the colour question: its leading number, rounded
@@ -94,7 +90,7 @@ std::optional<std::string> PrepareChallanPrint(std::int32_t depositId) {
         return std::nullopt;
     }
     // The total prints as stored; only its words are in whole rupees.
-    const double gross = amountOf(stored["GrossAmount"]);
+    const double gross = NZAmount(stored["GrossAmount"]);
     const double wholeRupees = RoundOff(gross, 0);
     if (std::fabs(wholeRupees) > kLargestPrintableTotal) {
         ui::MsgBox("The challan's total of Rs. " + vb::NumberText(wholeRupees) +
@@ -109,7 +105,7 @@ std::optional<std::string> PrepareChallanPrint(std::int32_t depositId) {
                       target);
     auto company = c.CompanyDatabase->OpenRecordset("Select * from Company");
     auto companyText = [&](const char* f) {
-        return company.Eof() ? std::string() : textOf(company[f]);
+        return company.Eof() ? std::string() : printedText(company[f]);
     };
     c.AssessmentYearText = std::to_string(vb::Year(c.FinancialYearStart) + 1) + "-" +
                            std::to_string(vb::Year(c.FinancialYearEnd) + 1);
@@ -133,13 +129,13 @@ std::optional<std::string> PrepareChallanPrint(std::int32_t depositId) {
                    {"NatureOfPayment", "Salary"},
                    {"Code", GetCode("192")},
                    {"Section", "192"},
-                   {"DateofPayment", textOf(ch["DateOfIncomePayment"])},
-                   {"IT", amountOf(ch["IncomeTax"])},
-                   {"Surchare", amountOf(ch["Surcharge"])},
-                   {"ECess", amountOf(ch["Ecess"])},
-                   {"Interest", amountOf(ch["InterestAmount"])},
-                   {"Penalty", amountOf(ch["PenaltyAmount"])},
-                   {"Others", amountOf(ch["OtherTax"])},
+                   {"DateofPayment", printedText(ch["DateOfIncomePayment"])},
+                   {"IT", NZAmount(ch["IncomeTax"])},
+                   {"Surchare", NZAmount(ch["Surcharge"])},
+                   {"ECess", NZAmount(ch["Ecess"])},
+                   {"Interest", NZAmount(ch["InterestAmount"])},
+                   {"Penalty", NZAmount(ch["PenaltyAmount"])},
+                   {"Others", NZAmount(ch["OtherTax"])},
                    {"Total", gross},
                    {"Crores", words[0]},
                    {"Lacs", words[1]},
@@ -147,11 +143,11 @@ std::optional<std::string> PrepareChallanPrint(std::int32_t depositId) {
                    {"Hundreds", words[3]},
                    {"Tens", words[4]},
                    {"Units", words[5]},
-                   {"ChequeNo", textOf(ch["InstrumentNo"])},
-                   {"ChequeDate", textOf(ch["DateOfPayment"])},
+                   {"ChequeNo", printedText(ch["InstrumentNo"])},
+                   {"ChequeDate", printedText(ch["DateOfPayment"])},
                    {"DrawnOn", bankName(ch["DrawnOnBankId"])},
                    {"IntoBankName", bankName(ch["PaidInBankId"])},
-                   {"lastdate", textOf(ch["DepositDate"])},
+                   {"lastdate", printedText(ch["DepositDate"])},
                    {"NonResident", "No"}});
     // Any answer but 0 or 1 ends the print quietly; the work tables keep
     // what was just written.

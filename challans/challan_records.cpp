@@ -17,17 +17,6 @@ db::Database& tdsDatabase() {
     return *context().TdsDatabase;
 }
 
-std::string textOf(const vb::Variant& v) {
-    if (v.isNull() || v.isEmpty()) return {};
-    if (v.isDate()) return vb::dateText(v.toDate());
-    return v.toString();
-}
-
-double amountOf(const vb::Variant& v) {
-    if (v.isNull() || v.isEmpty()) return 0;
-    return vb::NumericReading(v);
-}
-
 bool flagOf(const vb::Variant& v) {
     if (v.isNull() || v.isEmpty()) return false;
     if (v.isBoolean()) return v.toBool();
@@ -97,30 +86,30 @@ ChallanRecord ReadChallanRecord(std::int32_t depositId) {
         depositId);
     if (rs.Eof()) return rec;
     rec.DepositId = rs["DepositId"].isNull() ? 0 : rs["DepositId"].toLong();
-    rec.DrawnOnBankId = textOf(rs["DrawnOnBankId"]);
-    rec.PaidInBankId = textOf(rs["PaidInBankId"]);
-    rec.InstrumentNo = textOf(rs["InstrumentNo"]);
+    rec.DrawnOnBankId = NZText(rs["DrawnOnBankId"]);
+    rec.PaidInBankId = NZText(rs["PaidInBankId"]);
+    rec.InstrumentNo = NZText(rs["InstrumentNo"]);
     rec.DateOfPayment = challanDateText(rs["DateOfPayment"]);
     rec.DepositDate = challanDateText(rs["DepositDate"]);
     rec.InstrumentNo2 = rec.InstrumentNo;
-    rec.InterestAmount = amountOf(rs["InterestAmount"]);
-    rec.IncomeTax = amountOf(rs["IncomeTax"]);
-    rec.Surcharge = amountOf(rs["Surcharge"]);
-    rec.Ecess = amountOf(rs["Ecess"]);
-    rec.OtherTax = amountOf(rs["OtherTax"]);
-    rec.Fee_234E = amountOf(rs["Fee_234E"]);
-    rec.GrossAmount = amountOf(rs["GrossAmount"]);
+    rec.InterestAmount = NZAmount(rs["InterestAmount"]);
+    rec.IncomeTax = NZAmount(rs["IncomeTax"]);
+    rec.Surcharge = NZAmount(rs["Surcharge"]);
+    rec.Ecess = NZAmount(rs["Ecess"]);
+    rec.OtherTax = NZAmount(rs["OtherTax"]);
+    rec.Fee_234E = NZAmount(rs["Fee_234E"]);
+    rec.GrossAmount = NZAmount(rs["GrossAmount"]);
     rec.Company = flagOf(rs["Company"]);
-    rec.CustomId = textOf(rs["CustomId"]);
-    rec.CorpNonCorpAll = textOf(rs["CorpNonCorpAll"]);
+    rec.CustomId = NZText(rs["CustomId"]);
+    rec.CorpNonCorpAll = NZText(rs["CorpNonCorpAll"]);
     rec.TransferVoucher = flagOf(rs["TransferVoucher"]);
-    rec.Bin_Receiptno = textOf(rs["Bin_Receiptno"]);
-    rec.MinorHeadChallan = textOf(rs["MinorHeadChallan"]);
+    rec.Bin_Receiptno = NZText(rs["Bin_Receiptno"]);
+    rec.MinorHeadChallan = NZText(rs["MinorHeadChallan"]);
     double* q[] = {&rec.Q1Int,    &rec.Q2Int,    &rec.Q3Int,    &rec.Q4Int,
                    &rec.Q1Others, &rec.Q2Others, &rec.Q3Others, &rec.Q4Others};
     const char* names[] = {"Q1Int",    "Q2Int",    "Q3Int",    "Q4Int",
                            "Q1Others", "Q2Others", "Q3Others", "Q4Others"};
-    for (int i = 0; i < 8; ++i) *q[i] = amountOf(rs[names[i]]);
+    for (int i = 0; i < 8; ++i) *q[i] = NZAmount(rs[names[i]]);
     return rec;
 }
 

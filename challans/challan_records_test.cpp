@@ -156,6 +156,13 @@ TEST_F(ChallanRecordsTest, ReadingGivesTheStoredRowOrAnEmptyRecord) {
     EXPECT_EQ(rec.Q3Int, 12.5);
     EXPECT_EQ(rec.GrossAmount, 1030);
 
+    // An amount kept as text reads by its leading number, as every stored amount.
+    dbs.tds->Execute(
+        "Update " + depositTable(dbs.assessmentYear) +
+        " Set IncomeTax = '1000/-', Ecess = Null Where DepositId = " + std::to_string(id));
+    EXPECT_EQ(ReadChallanRecord(id).IncomeTax, 1000);
+    EXPECT_EQ(ReadChallanRecord(id).Ecess, 0);
+
     const ChallanRecord none = ReadChallanRecord(77);
     EXPECT_EQ(none.DepositId, 0);
     EXPECT_EQ(none.DateOfPayment, "");

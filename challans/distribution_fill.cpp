@@ -4,6 +4,7 @@
 
 #include "challans/challan_records.h"
 #include "core/context.h"
+#include "core/value_helpers.h"
 #include "platform/db/database.h"
 #include "platform/db/jet_sql.h"
 #include "platform/vb/date.h"
@@ -13,15 +14,11 @@
 namespace tds {
 namespace {
 
-double sumOf(const vb::Variant& v) {
-    return v.isNull() || v.isEmpty() ? 0 : vb::NumericReading(v);
-}
-
 double single(db::Database& db, const std::string& sql, std::int32_t id, const std::string& emp,
               int month, const std::string& code, bool withId) {
     auto rs = withId ? db.OpenRecordset(sql, month, code, emp, id)
                      : db.OpenRecordset(sql, month, code, emp);
-    return sumOf(rs.Fields(0).Value());
+    return NZAmount(rs.Fields(0).Value());
 }
 
 std::string nameOf(db::Recordset& rs) {
@@ -91,17 +88,17 @@ std::vector<DistributionLine> ReadDistribution(
             DistributionLine line;
             line.empId = rs["EmpId"].toString();
             const std::string code = rs["PayCode"].isNull() ? "" : rs["PayCode"].toString();
-            line.deducted = sumOf(rs["TDS"]) +
+            line.deducted = NZAmount(rs["TDS"]) +
                             single(*c.TdsDatabase, refunds, 0, line.empId, monthNo, code, false);
             line.deposited =
                 single(*c.TdsDatabase, depositedSql, depositId, line.empId, monthNo, code, modify);
             if (modify) {
                 auto own =
                     c.TdsDatabase->OpenRecordset(ownSql, monthNo, code, line.empId, depositId);
-                line.amount = sumOf(own.Fields(0).Value());
-                line.incomeTax = sumOf(own.Fields(1).Value());
-                line.surcharge = sumOf(own.Fields(2).Value());
-                line.ecess = sumOf(own.Fields(3).Value());
+                line.amount = NZAmount(own.Fields(0).Value());
+                line.incomeTax = NZAmount(own.Fields(1).Value());
+                line.surcharge = NZAmount(own.Fields(2).Value());
+                line.ecess = NZAmount(own.Fields(3).Value());
                 if (line.amount > line.incomeTax + line.surcharge + line.ecess)
                     line.incomeTax = line.amount - line.surcharge - line.ecess;
             }

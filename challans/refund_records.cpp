@@ -6,13 +6,6 @@
 #include "platform/vb/numeric.h"
 
 namespace tds {
-namespace {
-
-double sumOf(const vb::Variant& v) {
-    return v.isNull() || v.isEmpty() ? 0 : vb::NumericReading(v);
-}
-
-}  // namespace
 
 std::string refundTable() {
     return "tblTDSAdjustments" + context().AssessmentYear;
@@ -33,8 +26,8 @@ std::optional<RefundRecord> readRefund(double id) {
     if (rs.Eof()) return std::nullopt;
     RefundRecord r;
     r.remarks = NZ(rs["Remarks"], "").toString();
-    r.amount = sumOf(rs["Amount"]);
-    r.monthNo = static_cast<int>(sumOf(rs["MonthNo"]));
+    r.amount = NZAmount(rs["Amount"]);
+    r.monthNo = static_cast<int>(NZAmount(rs["MonthNo"]));
     r.paymentCode = NZ(rs["PaymentCode"], "").toString();
     return r;
 }
@@ -73,20 +66,21 @@ RefundRoom refundRoom(const std::string& empId, int monthNo, const std::string& 
                       const std::string& payCode, std::optional<double> ownId) {
     Context& cx = context();
     RefundRoom room;
-    room.deducted = sumOf(cx.TempDatabase
-                              ->OpenRecordset("Select Sum([" + cx.T30Column + "]) from PayDetails" +
-                                                  month + " where EmpId=? and PayCode=?",
-                                              empId, payCode)
-                              .Fields(0)
-                              .Value());
-    room.deposited = sumOf(cx.TdsDatabase
-                               ->OpenRecordset("Select Sum(Amount) from DepositSalaryDetails" +
-                                                   cx.AssessmentYear +
-                                                   " where EmpId=? and MonthNo=? and Paycode=?",
-                                               empId, monthNo, payCode)
-                               .Fields(0)
-                               .Value());
-    room.refundedBefore = -sumOf(
+    room.deducted =
+        NZAmount(cx.TempDatabase
+                     ->OpenRecordset("Select Sum([" + cx.T30Column + "]) from PayDetails" + month +
+                                         " where EmpId=? and PayCode=?",
+                                     empId, payCode)
+                     .Fields(0)
+                     .Value());
+    room.deposited = NZAmount(cx.TdsDatabase
+                                  ->OpenRecordset("Select Sum(Amount) from DepositSalaryDetails" +
+                                                      cx.AssessmentYear +
+                                                      " where EmpId=? and MonthNo=? and Paycode=?",
+                                                  empId, monthNo, payCode)
+                                  .Fields(0)
+                                  .Value());
+    room.refundedBefore = -NZAmount(
         cx.TdsDatabase
             ->OpenRecordset("Select Sum(Amount) from " + refundTable() +
                                 " where Empid=? and MonthNo=? and PaymentCode=? and TRA_PID<>?",

@@ -1,5 +1,7 @@
 #include "core/value_helpers.h"
 
+#include <algorithm>
+
 #include "core/context.h"
 #include "core/error_trap.h"
 #include "platform/os/files.h"
@@ -29,6 +31,21 @@ vb::Variant NZ(const vb::Variant& value, const vb::Variant& defaultValue) {
         showTrappedError(e, {.procedure = "NZ", .module = "SubMainTDS"}, line);
         return {};
     }
+}
+
+std::string NZText(const vb::Variant& value) {
+    return value.isNull() || value.isEmpty() ? std::string() : value.toString();
+}
+
+double NZAmount(const vb::Variant& value) {
+    if (value.isNull() || value.isEmpty()) return 0;
+    if (value.isString()) return vb::Val(value.stringRef());
+    if (value.isNumber()) return value.toDouble();
+    return vb::NumericReading(value);
+}
+
+bool IsMonthValue(std::string_view text) {
+    return text.size() == 6 && std::all_of(text.begin(), text.end(), vb::IsDigit);
 }
 
 vb::Variant CheckNegative(const vb::Variant& value) {

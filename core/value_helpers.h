@@ -18,6 +18,19 @@ namespace tds {
 // converted. An error shows the trapped-error message and gives Empty.
 vb::Variant NZ(const vb::Variant& value, const vb::Variant& defaultValue);
 
+// A stored value's text: "" for Null or Empty, otherwise its text form (a date
+// as dd/MM/yyyy, a number as VB writes it).
+std::string NZText(const vb::Variant& value);
+
+// A stored amount, read one way wherever an amount is read from a table: 0 for
+// Null or Empty; a number as it is; a text by its leading number, as VB's Val
+// reads it ("1500" is 1500, "12.5x" 12.5, "abc" 0), since a number may reach
+// the code as a text; anything else by VB's numeric reading.
+double NZAmount(const vb::Variant& value);
+
+// A month of the payroll as YYYYMM: six digits and nothing else.
+bool IsMonthValue(std::string_view text);
+
 // The whole number 0 when `value` is less than 0 (a numeric text counts by its
 // number), otherwise `value` unchanged (Null and Empty too). A text that is not
 // a number shows the trapped-error message and gives Empty.

@@ -38,6 +38,45 @@ TEST(NZ, DefaultsForNullAndEmpty) {
     EXPECT_TRUE(ui->msgBoxes().empty());
 }
 
+TEST(NZText, StoredValuesAsText) {
+    EXPECT_EQ(NZText(vb::null), "");
+    EXPECT_EQ(NZText(Variant()), "");
+    EXPECT_EQ(NZText("E0001"), "E0001");
+    EXPECT_EQ(NZText(1500.5), "1500.5");
+    EXPECT_EQ(NZText(Variant(vb::Date{42170})), "15/06/2015");
+}
+
+// Every table's amount is read by this one rule, so a number kept as text
+// reads the same in the challans, the projection and the return.
+TEST(NZAmount, OneReadingOfAStoredAmount) {
+    struct Case {
+        Variant value;
+        double expected;
+    };
+    const Case cases[] = {
+        {vb::null, 0},
+        {Variant(), 0},
+        {"1500", 1500},
+        {" 1500.75", 1500.75},
+        {"12.5x", 12.5},
+        {"1,500", 1},  // Val stops at the comma
+        {"abc", 0},
+        {"", 0},
+        {1500.25, 1500.25},
+        {0.1 + 0.2, 0.1 + 0.2},  // a stored double is not rounded through text
+        {Variant(std::int32_t{-42}), -42},
+        {Variant(vb::Currency{15000050}), 1500.005},
+    };
+    for (std::size_t k = 0; k < std::size(cases); ++k)
+        EXPECT_EQ(NZAmount(cases[k].value), cases[k].expected) << "case " << k;
+}
+
+TEST(IsMonthValue, SixDigitsOnly) {
+    EXPECT_TRUE(IsMonthValue("201504"));
+    for (const char* text : {"", "20154", "2015041", "2015-4", "20150a", " 201504"})
+        EXPECT_FALSE(IsMonthValue(text)) << text;
+}
+
 TEST(CheckNegative, NegativeBecomesWholeZero) {
     auto ui = testing_support::recordMessages();
     struct Case {

@@ -4,13 +4,10 @@
 #include <cctype>
 
 #include "platform/vb/numeric.h"
+#include "platform/vb/strings.h"
 
 namespace tds {
 namespace {
-
-bool isDigit(char c) {
-    return std::isdigit(static_cast<unsigned char>(c)) != 0;
-}
 
 bool contains(const std::vector<std::string>& list, std::string_view word) {
     return std::find(list.begin(), list.end(), word) != list.end();
@@ -61,15 +58,15 @@ bool IsKeyOutsideGrammar(std::string_view key) {
 }
 
 std::optional<HeadCodeParts> ParseHeadCode(std::string_view code) {
-    if (code.size() < 2 || code[0] != 'T' || !isDigit(code[1])) return std::nullopt;
+    if (code.size() < 2 || code[0] != 'T' || !vb::IsDigit(code[1])) return std::nullopt;
     HeadCodeParts parts;
     size_t i = 1;
     for (;;) {
         size_t start = i;
-        while (i < code.size() && isDigit(code[i])) ++i;
+        while (i < code.size() && vb::IsDigit(code[i])) ++i;
         if (i == start || i - start > 9) return std::nullopt;
         parts.items.push_back(std::stol(std::string(code.substr(start, i - start))));
-        if (i + 1 < code.size() && code[i] == '-' && isDigit(code[i + 1])) {
+        if (i + 1 < code.size() && code[i] == '-' && vb::IsDigit(code[i + 1])) {
             ++i;
             continue;
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/vb/strings.h"
 #include "platform/vb/utf8.h"
 
 namespace tds::mail {
@@ -15,12 +16,6 @@ constexpr std::string_view kAlphabet =
 // The UU table: value 0 is "`", values 1 to 63 are code + 32.
 char uuChar(unsigned v) {
     return v == 0 ? '`' : static_cast<char>(v + 32);
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
 }
 
 bool isUtf8(std::string_view text) {
@@ -227,10 +222,10 @@ bool MarkEmbeddedImages(std::string& message, bool asHtml,
     for (auto& attachment : attachments) {
         const std::string& name = attachment.name;
         if (name.empty()) continue;
-        std::string lowerName = lower(name);
+        std::string lowerName = vb::LCase(name);
         std::size_t from = 0;
         for (;;) {
-            std::string lowerMessage = lower(message);
+            std::string lowerMessage = vb::LCase(message);
             std::size_t s = lowerMessage.find(lowerName, from);
             if (s == std::string::npos) break;
             std::size_t lt = message.rfind('<', s);

@@ -12,6 +12,7 @@
 #include "core/progress.h"
 #include "core/report_output.h"
 #include "core/settings_file.h"
+#include "core/value_helpers.h"
 #include "mail/mail_dispatch.h"
 #include "mail/send_mail.h"
 #include "platform/automation/mailers.h"
@@ -20,6 +21,7 @@
 #include "platform/os/whole_file.h"
 #include "platform/ui/user_interface.h"
 #include "platform/vb/numeric.h"
+#include "platform/vb/strings.h"
 #include "platform/vb/vb_error.h"
 
 namespace tds::mail {
@@ -50,12 +52,6 @@ void pauseAfterMail() {
     } while (std::chrono::steady_clock::now() < until);
 }
 
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
 std::size_t findNoCase(const std::string& text, const std::string& what, std::size_t from = 0) {
     if (what.empty()) return from <= text.size() ? from : std::string::npos;
     auto it = std::search(text.begin() + static_cast<long>(std::min(from, text.size())), text.end(),
@@ -64,28 +60,6 @@ std::size_t findNoCase(const std::string& text, const std::string& what, std::si
                                      std::toupper(static_cast<unsigned char>(b));
                           });
     return it == text.end() ? std::string::npos : static_cast<std::size_t>(it - text.begin());
-}
-
-std::string replaceAll(std::string text, const std::string& what, const std::string& with,
-                       bool ignoreCase) {
-    std::size_t at = 0;
-    for (;;) {
-        at = ignoreCase ? findNoCase(text, what, at) : text.find(what, at);
-        if (at == std::string::npos) return text;
-        text.replace(at, what.size(), with);
-        at += with.size();
-    }
-}
-
-std::string trimSpaces(const std::string& s) {
-    std::size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-std::string textOf(db::Recordset& rs, const char* field) {
-    const vb::Variant& v = rs[field];
-    return v.isNull() ? std::string() : v.toString();
 }
 
 bool flagOf(db::Recordset& rs, const char* field) {
@@ -110,7 +84,7 @@ std::optional<std::string> idAfter(const std::string& text, std::size_t labelAt)
     std::size_t e = text.find('}', c);
     if (e == std::string::npos) return std::nullopt;
     std::string id = e >= c + 5 ? text.substr(c + 5, e - c - 5) : std::string();
-    return trimSpaces(id);
+    return vb::Trim(id);
 }
 
 // The employee's address: the row whose EmpId is the id exactly as written.
@@ -120,8 +94,8 @@ std::optional<std::string> findAddress(db::Recordset& RecMails, const std::strin
     while (!RecMails.Eof()) {
         const vb::Variant& empId = RecMails["EmpId"];
         if (!empId.isNull() && empId.toString() == id) {
-            std::string email = textOf(RecMails, "Email");
-            if (trimSpaces(email).empty()) return std::nullopt;
+            std::string email = NZText(RecMails["Email"]);
+            if (vb::Trim(email).empty()) return std::nullopt;
             return email;
         }
         RecMails.MoveNext();
@@ -137,9 +111,9 @@ struct MailTexts {
 MailTexts mailTexts(db::Recordset& RecCompany, const std::string& fileheading) {
     bool declaration = fileheading == "Declaration ";
     MailTexts t;
-    t.subject = textOf(RecCompany, declaration ? "EmailSubject2" : "EmailSubject1");
-    t.body = textOf(RecCompany, declaration ? "EmailMessage2" : "EmailMessage1");
-    t.subject = replaceAll(t.subject, "<<AY>>", context().AssessmentYear, true);
+    t.subject = NZText(RecCompany[declaration ? "EmailSubject2" : "EmailSubject1"]);
+    t.body = NZText(RecCompany[declaration ? "EmailMessage2" : "EmailMessage1"]);
+    t.subject = vb::Replace(t.subject, "<<AY>>", context().AssessmentYear, true);
     return t;
 }
 
@@ -214,18 +188,18 @@ std::string buildDesktopMessage(db::Recordset& RecCompany, const MailTexts& text
     clsSendMail message;
     message.SMTPHostValidation(0);
     message.EmailAddressValidation(1);
-    message.from(textOf(RecCompany, "SenderEmail"));
-    message.FromDisplayName(textOf(RecCompany, "SenderName"));
+    message.from(NZText(RecCompany["SenderEmail"]));
+    message.FromDisplayName(NZText(RecCompany["SenderName"]));
     message.Recipient(mail.email);
     if (!cc.empty()) message.CcRecipient(cc);
     if (!bcc.empty()) message.BccRecipient(bcc);
     message.Subject(texts.subject);
-    message.Message(replaceAll(texts.body, "<<AY>>", context().AssessmentYear, false));
+    message.Message(vb::Replace(texts.body, "<<AY>>", context().AssessmentYear, false));
     message.Attachment(mail.attachment);
     std::string text, failure;
     if (!message.BuildMessageText(text, failure)) {
         throw vb::VbError(
-            5, "The mail to " + mail.email + " could not be built: " + trimSpaces(failure));
+            5, "The mail to " + mail.email + " could not be built: " + vb::Trim(failure));
     }
     return text;
 }
@@ -288,9 +262,9 @@ std::vector<std::string> employeeLabels() {
 int highestPageNumber(const std::string& folder, const std::string& prefix) {
     int highest = 0;
     for (const auto& name : os::listFiles(folder)) {
-        if (name.size() < 4 || upper(name.substr(name.size() - 4)) != ".RTF") continue;
+        if (name.size() < 4 || vb::UCase(name.substr(name.size() - 4)) != ".RTF") continue;
         std::string base = name.substr(0, name.size() - 4);
-        base = replaceAll(base, prefix, "", true);
+        base = vb::Replace(base, prefix, "", true);
         double number = vb::Val(base);
         if (number > highest && number < 1e9) highest = static_cast<int>(number);
     }
@@ -372,7 +346,7 @@ bool SendThroughCDO(clsSendMail& client, std::string& errorText) {
                 std::size_t end =
                     list.find(client.Delimiter().empty() ? '\0' : client.Delimiter()[0], at);
                 if (end == std::string::npos) end = list.size();
-                std::string one = trimSpaces(list.substr(at, end - at));
+                std::string one = vb::Trim(list.substr(at, end - at));
                 if (!one.empty()) settings.recipients.push_back(one);
                 at = end + 1;
             }
@@ -428,33 +402,33 @@ void SendMailsThroughSMTP(db::Recordset& RecMails, db::Recordset& RecCompany,
         m.SMTPHostValidation(0);
         m.EmailAddressValidation(1);
         m.Delimiter(";");
-        m.SMTPHost(textOf(RecCompany, "SMTPServer"));
-        m.from(textOf(RecCompany, "SenderEmail"));
-        m.FromDisplayName(textOf(RecCompany, "SenderName"));
+        m.SMTPHost(NZText(RecCompany["SMTPServer"]));
+        m.from(NZText(RecCompany["SenderEmail"]));
+        m.FromDisplayName(NZText(RecCompany["SenderName"]));
         m.Recipient(mail.email);
         m.RecipientDisplayName(mail.email);
-        m.CcRecipient(textOf(RecCompany, "CcEmail"));
-        m.CcDisplayName(textOf(RecCompany, "CCName"));
-        m.BccRecipient(textOf(RecCompany, "BCCEmail"));
-        m.ReplyToAddress(textOf(RecCompany, "SenderEmail"));
+        m.CcRecipient(NZText(RecCompany["CcEmail"]));
+        m.CcDisplayName(NZText(RecCompany["CCName"]));
+        m.BccRecipient(NZText(RecCompany["BCCEmail"]));
+        m.ReplyToAddress(NZText(RecCompany["SenderEmail"]));
         m.Subject(texts.subject);
-        m.Message(replaceAll(texts.body, "<<AY>>", context().AssessmentYear, false));
+        m.Message(vb::Replace(texts.body, "<<AY>>", context().AssessmentYear, false));
         m.Attachment(mail.attachment);
         m.AsHTML(flagOf(RecCompany, "EmailHTML"));
         m.ContentBase("");
         m.EncodeType(flagOf(RecCompany, "EncodeTypeMIME") ? 0 : 1);
-        std::string priority = upper(textOf(RecCompany, "EmailPriority"));
+        std::string priority = vb::UCase(NZText(RecCompany["EmailPriority"]));
         if (priority == "LOW") m.Priority(5);
         if (priority == "NORMAL") m.Priority(3);
         if (priority == "HIGH") m.Priority(1);
         m.Receipt(flagOf(RecCompany, "EmailReciept"));
         m.UseAuthentication(flagOf(RecCompany, "EmailLogin"));
         m.UsePopAuthentication(flagOf(RecCompany, "EmailPOPLogin"));
-        m.Username(textOf(RecCompany, "EmailUserName"));
+        m.Username(NZText(RecCompany["EmailUserName"]));
         // The settings row holds the password in the clear; it is handed to
         // the client and goes nowhere else.
-        m.Password(textOf(RecCompany, "EmailPassword"));
-        m.POP3Host(textOf(RecCompany, "POP3Server"));
+        m.Password(NZText(RecCompany["EmailPassword"]));
+        m.POP3Host(NZText(RecCompany["POP3Server"]));
         m.MaxRecipients(100);
         if (port != 0 && port != 25) m.SMTPPort(static_cast<int>(port));
         m.AllowPlainLogin = plainLogin;
@@ -524,8 +498,8 @@ void runThroughDesktop(db::Recordset& RecMails, db::Recordset& RecCompany,
     ui::DoEvents();
     startProcessingReport();
     const std::string prefix = fileheading.empty() ? "Projection Serial " : fileheading;
-    const DesktopMail desktop{mailTexts(RecCompany, fileheading), textOf(RecCompany, "CcEmail"),
-                              textOf(RecCompany, "BCCEmail")};
+    const DesktopMail desktop{mailTexts(RecCompany, fileheading), NZText(RecCompany["CcEmail"]),
+                              NZText(RecCompany["BCCEmail"])};
     walkExportedPages(RecMails, prefix, copySuffix, true, keepCopies, [&](const PageMail& mail) {
         send(desktop, mail);
         return AfterMail::Next;
@@ -553,8 +527,8 @@ void SendThroughOutlook(db::Recordset& RecMails, db::Recordset& RecCompany,
             composed.cc = desktop.cc;
             composed.bcc = desktop.bcc;
             composed.subject = desktop.texts.subject;
-            composed.body = replaceAll(replaceAll(desktop.texts.body, "\r\n", "\n", false),
-                                       "<<AY>>", context().AssessmentYear, false);
+            composed.body = vb::Replace(vb::Replace(desktop.texts.body, "\r\n", "\n", false),
+                                        "<<AY>>", context().AssessmentYear, false);
             composed.attachment = mail.attachment;
             std::string error;
             if (!automation::mailComposer().compose(composed, error)) throw vb::VbError(5, error);

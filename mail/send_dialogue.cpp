@@ -9,20 +9,16 @@
 #include "mail/send_mail.h"
 #include "platform/net/tcp_socket.h"
 #include "platform/ui/user_interface.h"
+#include "platform/vb/strings.h"
 #include "platform/vb/vb_error.h"
 
 namespace tds::mail {
 
 namespace {
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && lower(text.substr(0, prefix.size())) == lower(prefix);
+    return text.size() >= prefix.size() &&
+           vb::LCase(text.substr(0, prefix.size())) == vb::LCase(prefix);
 }
 
 // Whether a line of an EHLO reply names the extension `keyword`.
@@ -132,12 +128,12 @@ void clsSendMail::onDataArrival() {
 }
 
 void clsSendMail::handleReply(const std::string& reply) {
-    std::string code = lower(reply.substr(0, 3));
+    std::string code = vb::LCase(reply.substr(0, 3));
     if (code == "220" || code == "221" || code == "251") {
         ReplyReceived = true;
     } else if (code == "250") {
         ReplyReceived = true;
-        std::string l = lower(reply);
+        std::string l = vb::LCase(reply);
         if (l.find("auth") != std::string::npos && l.find("login") != std::string::npos) {
             LoginSupported = true;
         }
@@ -151,7 +147,7 @@ void clsSendMail::handleReply(const std::string& reply) {
         std::size_t b = challenge.find_first_not_of(' ');
         challenge = b == std::string::npos ? std::string() : challenge.substr(b);
         while (!challenge.empty() && challenge.back() == ' ') challenge.pop_back();
-        std::string prompt = lower(DecodeBase64String(challenge));
+        std::string prompt = vb::LCase(DecodeBase64String(challenge));
         // The LOGIN prompts are informational and servers word them in
         // their own way ("Username:", "User Name"): what they name decides,
         // else their order (first the user name, then the password).

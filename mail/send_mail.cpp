@@ -17,6 +17,7 @@
 #include "platform/net/resolver.h"
 #include "platform/net/tcp_socket.h"
 #include "platform/os/settings_store.h"
+#include "platform/vb/strings.h"
 
 namespace tds::mail {
 
@@ -35,33 +36,15 @@ constexpr std::string_view kTopLevelDomains =
     "SD SE SG SH SI SJ SK SL SM SN SO SR ST SV SY SZ TC TD TF TG TH TJ TK TM TN TO TP TR TT TV "
     "TW TZ UA UG UK UM US UY UZ VA VC VE VG VI VN VU WF WS YE YT YU ZA ZM ZW";
 
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && upper(a) == upper(b);
-}
-
-// Leading and trailing blanks only.
-std::string trimBlanks(std::string_view s) {
-    std::size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    std::size_t e = s.find_last_not_of(' ');
-    return std::string(s.substr(b, e - b + 1));
-}
-
 std::string signedText(long v) {
     return v >= 0 ? " " + std::to_string(v) : std::to_string(v);
 }
 
 // A number read from a stored text: surrounding blanks allowed, else 0.
 long storedNumber(const std::string& text) {
-    std::string t = trimBlanks(text);
-    if (equalNoCase(t, "True")) return -1;
-    if (equalNoCase(t, "False")) return 0;
+    std::string t = vb::Trim(text);
+    if (vb::EqualsIgnoreCase(t, "True")) return -1;
+    if (vb::EqualsIgnoreCase(t, "False")) return 0;
     char* end = nullptr;
     long v = std::strtol(t.c_str(), &end, 10);
     return end && *end == '\0' ? v : 0;
@@ -158,15 +141,16 @@ clsSendMail::~clsSendMail() {
 
 void clsSendMail::AddMailError(std::string_view text) {
     for (const auto& held : errors_) {
-        if (equalNoCase(held, text)) return;
+        if (vb::EqualsIgnoreCase(held, text)) return;
     }
     errors_.emplace_back(text);
 }
 
 void clsSendMail::RemoveMailError(std::string_view text) {
-    errors_.erase(std::remove_if(errors_.begin(), errors_.end(),
-                                 [&](const std::string& held) { return equalNoCase(held, text); }),
-                  errors_.end());
+    errors_.erase(
+        std::remove_if(errors_.begin(), errors_.end(),
+                       [&](const std::string& held) { return vb::EqualsIgnoreCase(held, text); }),
+        errors_.end());
 }
 
 // ---- lists -----------------------------------------------------------------
@@ -207,7 +191,7 @@ std::string clsSendMail::joinList(const std::vector<std::string>& list) const {
 
 void clsSendMail::StripControlChars(std::vector<std::string>& list) {
     for (auto& entry : list) {
-        entry = trimBlanks(entry);
+        entry = vb::Trim(entry);
         std::string out;
         for (std::size_t i = 0; i < entry.size(); ++i) {
             if (entry[i] == '\r' && i + 1 < entry.size() && entry[i + 1] == '\n') {
@@ -285,7 +269,7 @@ bool clsSendMail::IsIPAddress(std::string_view text) {
     parts.push_back(current);
     if (parts.size() != 4) return false;
     for (std::size_t i = 0; i < 4; ++i) {
-        std::string t = trimBlanks(parts[i]);
+        std::string t = vb::Trim(parts[i]);
         if (t.empty()) return false;
         char* end = nullptr;
         long v = std::strtol(t.c_str(), &end, 10);
@@ -296,7 +280,7 @@ bool clsSendMail::IsIPAddress(std::string_view text) {
 }
 
 bool clsSendMail::IsValidHost(std::string_view text) const {
-    std::string host = upper(trimBlanks(text));
+    std::string host = vb::UCase(vb::Trim(text));
     if (host.empty()) return false;
     if (hasControlCharacter(host)) return false;
     if (IsIPAddress(host)) return true;
@@ -387,16 +371,16 @@ void clsSendMail::EncodeType(int NewValue) {
     SaveMailSetting("EncodeType", signedText(NewValue));
 }
 void clsSendMail::from(std::string_view NewValue) {
-    from_ = trimBlanks(NewValue);
+    from_ = vb::Trim(NewValue);
     SaveMailSetting("From", NewValue);
     ValidateAddressList(NewValue, "Missing or Invalid Sender E-mail Address");
 }
 void clsSendMail::FromDisplayName(std::string_view NewValue) {
-    fromDisplayName_ = trimBlanks(NewValue);
+    fromDisplayName_ = vb::Trim(NewValue);
     SaveMailSetting("FromDisplayName", NewValue);
 }
 void clsSendMail::ReplyToAddress(std::string_view NewValue) {
-    replyTo_ = trimBlanks(NewValue);
+    replyTo_ = vb::Trim(NewValue);
 }
 void clsSendMail::UseAuthentication(bool NewValue) {
     useAuthentication_ = NewValue;
@@ -431,7 +415,7 @@ void clsSendMail::ContentBase(std::string_view NewValue) {
     }
     std::string v(NewValue);
     std::replace(v.begin(), v.end(), '\\', '/');
-    if (upper(v).find("HTTP://") == std::string::npos) v.insert(0, "http://");
+    if (vb::UCase(v).find("HTTP://") == std::string::npos) v.insert(0, "http://");
     if (v.back() != '/') v += '/';
     contentBase_ = v;
 }
@@ -528,7 +512,7 @@ std::string clsSendMail::GetIPHost() const {
 }
 
 std::string clsSendMail::GetIPAddress(std::string_view sHostName) const {
-    std::string name = trimBlanks(sHostName);
+    std::string name = vb::Trim(sHostName);
     if (sHostName.empty()) name = GetIPHost();
     return net::resolveIPv4(name);
 }
@@ -546,12 +530,12 @@ bool clsSendMail::Ping(std::string& Address, std::string& RoundTripTime, std::st
     RoundTripTime = std::to_string(reply.roundTripMs);
     Address = reply.address;
     DataSize = std::to_string(reply.data.size()) + " bytes";
-    if (!reply.data.empty()) DataMatch = upper(reply.data) == upper(data);
+    if (!reply.data.empty()) DataMatch = vb::UCase(reply.data) == vb::UCase(data);
     return reply.address == target;
 }
 
 std::string clsSendMail::MXQuery(std::string_view IPDomain) {
-    std::string domain = trimBlanks(IPDomain);
+    std::string domain = vb::Trim(IPDomain);
     if (Status)
         Status(domain.empty() ? "Performing MX Query" : "Performing MX Query, Domain: " + domain);
     try {

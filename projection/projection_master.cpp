@@ -11,6 +11,7 @@
 
 #include "core/context.h"
 #include "core/run_watch.h"
+#include "core/value_helpers.h"
 #include "platform/db/database.h"
 #include "platform/db/jet_sql.h"
 #include "platform/db/key_pages.h"
@@ -31,10 +32,6 @@ const char* const kMonthNames[] = {"January",   "February", "March",    "April",
 // Ids and head codes compare without regard to case, as the database does.
 std::string key(const std::string& text) {
     return vb::UCase(text);
-}
-
-double amountOf(const vb::Variant& v) {
-    return (v.isNull() || v.isEmpty()) ? 0.0 : v.toDouble();
 }
 
 std::string underscored(std::string code) {
@@ -88,7 +85,7 @@ MonthBills billsOfMonth(db::Database& company, int year, int month, const IdRang
     for (; !rs.Eof(); rs.MoveNext()) {
         if (rs["EmpId"].isNull() || rs["EarningHead"].isNull()) continue;
         bills[{key(rs["EmpId"].toString()), key(rs["EarningHead"].toString())}] +=
-            amountOf(rs["Bills"]);
+            NZAmount(rs["Bills"]);
     }
     return bills;
 }
@@ -163,7 +160,7 @@ std::optional<std::unordered_set<std::string>> idsOfListFilter(const std::string
 
 long countOf(db::Database& database, const std::string& sql) {
     auto rs = database.OpenRecordset(sql);
-    return rs.Eof() ? 0 : static_cast<long>(amountOf(rs["N"]));
+    return rs.Eof() ? 0 : static_cast<long>(NZAmount(rs["N"]));
 }
 
 // One build of the master: the months of the year, the used heads, and the

@@ -88,9 +88,11 @@ class ProjectionMasterTest : public testing::ProjectionTest {
         // Months outside the year are not read.
         for (const char* outside : {"201503", "201604"})
             insertRow(*dbs.company, "PayrollData", {{"Monthval", vb::Val(outside)}});
-        // Bills for medical: two in May, one in a month without payroll.
-        for (const auto& [date, amount] :
-             {std::pair{"2015-05-20", 500.0}, {"2015-05-03", 250.0}, {"2015-08-10", 900.0}})
+        // Bills for medical: two in May (one kept as text, read by its leading
+        // number as every stored amount is), one in a month without payroll.
+        for (const auto& [date, amount] : {std::pair<const char*, vb::Variant>{"2015-05-20", 500.0},
+                                           {"2015-05-03", "250/-"},
+                                           {"2015-08-10", 900.0}})
             insertRow(*dbs.company, "Reimbursements",
                       {{"EmpId", "E1"},
                        {"EarningHead", "105"},

@@ -7,14 +7,10 @@ namespace tds {
 
 namespace {
 
-std::string textOf(db::Recordset& rs, const char* field) {
-    return NZ(rs[field], "").toString();
-}
-
 std::vector<EmployeePan> employeePansOf(db::Recordset& rs) {
     std::vector<EmployeePan> employees;
     for (; !rs.Eof(); rs.MoveNext())
-        employees.push_back({textOf(rs, "EmpId"), textOf(rs, "Name"), textOf(rs, "PAN")});
+        employees.push_back({NZText(rs["EmpId"]), NZText(rs["Name"]), NZText(rs["PAN"])});
     return employees;
 }
 
@@ -36,7 +32,7 @@ std::string payMasterEmployeeIdsSql(const std::string& month) {
 std::vector<std::string> payMasterEmployeeIds(db::Database& temp, const std::string& month) {
     std::vector<std::string> ids;
     db::Recordset rs = temp.OpenRecordset(payMasterEmployeeIdsSql(month));
-    for (; !rs.Eof(); rs.MoveNext()) ids.push_back(textOf(rs, "EmpId"));
+    for (; !rs.Eof(); rs.MoveNext()) ids.push_back(NZText(rs["EmpId"]));
     return ids;
 }
 
@@ -51,9 +47,7 @@ std::vector<EmployeePan> employeePansOfList(db::Database& company, const std::st
 }
 
 std::string employeePansBoundSql(std::size_t count) {
-    std::string marks;
-    for (std::size_t k = 0; k < count; ++k) marks += k ? ",?" : "?";
-    return kEmployeePansSelect + marks + ")";
+    return kEmployeePansSelect + db::Placeholders(count) + ")";
 }
 
 std::vector<EmployeePan> employeePansBound(db::Database& company,

@@ -17,10 +17,6 @@ constexpr long kButtonFace = 0x8000000F;
 // A vertical scroll bar and the grid's frame, in twips.
 constexpr double kScrollBarWidth = 330;
 
-std::string textOf(const vb::Variant& v) {
-    return v.isNull() || v.isEmpty() ? std::string() : v.toString();
-}
-
 }  // namespace
 
 FrmTaxPaymentDates::FrmTaxPaymentDates() : Form("FrmTaxPaymentDates") {
@@ -139,11 +135,11 @@ void FrmTaxPaymentDates::monthChosen() {
             int row = 0;
             for (; !rs.Eof(); rs.MoveNext()) {
                 fpSpread1.MaxRows(++row);
-                const std::string id = textOf(rs["Employee.EmpId"]);
+                const std::string id = NZText(rs["Employee.EmpId"]);
                 fpSpread1.SetText(1, row, id);
                 fpSpread1.SetText(
                     2, row,
-                    textOf(rs["FName"]) + " " + textOf(rs["MName"]) + " " + textOf(rs["LName"]));
+                    NZText(rs["FName"]) + " " + NZText(rs["MName"]) + " " + NZText(rs["LName"]));
                 const PaymentDateRow dates = loadPaymentDates(id, month);
                 fpSpread1.SetText(3, row, dates.dateOfPayment);
                 fpSpread1.SetText(4, row, dates.dateOfTaxDeduction);

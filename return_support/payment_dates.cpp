@@ -1,6 +1,7 @@
 #include "return_support/payment_dates.h"
 
 #include "core/context.h"
+#include "core/value_helpers.h"
 #include "platform/db/database.h"
 #include "platform/vb/date.h"
 #include "platform/vb/numeric.h"
@@ -23,12 +24,6 @@ db::Recordset openPaymentDatesEmployees(db::Database& temp, const std::string& m
                                         const std::string& sortKeysOnlyEmpIdName) {
     return temp.OpenRecordset(paymentDatesEmployeesSql(month, sortKeysOnlyEmpIdName));
 }
-
-namespace {
-std::string textOf(const vb::Variant& v) {
-    return v.isNull() || v.isEmpty() ? std::string() : v.toString();
-}
-}  // namespace
 
 std::pair<vb::Date, vb::Date> financialYearDays() {
     const long year = static_cast<long>(vb::Val(vb::Left(context().AssessmentYear, 4)));
@@ -67,7 +62,7 @@ PaymentDateRow loadPaymentDates(const std::string& empId, long monthValue) {
         context().TdsDatabase->OpenRecordset("Select * from tbl_dates where EmpId=? and Monthval=?",
                                              empId, static_cast<std::int32_t>(monthValue));
     if (rs.Eof()) return {empId, "", ""};
-    return {empId, textOf(rs["DateOfPayment"]), textOf(rs["DateOfTaxDeduction"])};
+    return {empId, NZText(rs["DateOfPayment"]), NZText(rs["DateOfTaxDeduction"])};
 }
 
 void savePaymentDates(long monthValue, const std::vector<PaymentDateRow>& rows) {

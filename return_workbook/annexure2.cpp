@@ -84,7 +84,7 @@ CodeAmounts projectionAmounts(const std::string& empId) {
         "Select * from ProjectionReport Where EmpId=?", empId);
     for (; !rs.Eof(); rs.MoveNext()) {
         const std::string code = vb::UCase(NZText(rs["Tbl"]));
-        if (!out.count(code)) out[code] = NZNumber(rs["Taxable"]);
+        if (!out.count(code)) out[code] = NZAmount(rs["Taxable"]);
     }
     return out;
 }
@@ -343,7 +343,7 @@ void AnnexureIIRoutines::PutBalanceEmpSalaryRecords(ReturnBuilder& w) {
                 "Select Sum(Amount) as Refunds from tblTDSAdjustments" + cx.AssessmentYear +
                     " where EmpId=?",
                 empId);
-            const double refund = refunds.Eof() ? 0 : NZNumber(refunds["Refunds"]);
+            const double refund = refunds.Eof() ? 0 : NZAmount(refunds["Refunds"]);
             // Refunds are stored as negative amounts: what was deducted net of them.
             return t30->second - std::abs(refund) > 0;
         };

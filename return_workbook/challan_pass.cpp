@@ -9,6 +9,7 @@
 #include "core/context.h"
 #include "core/table_services.h"
 #include "core/value_helpers.h"
+#include "platform/db/database.h"
 #include "platform/ui/user_interface.h"
 #include "platform/vb/date.h"
 #include "platform/vb/numeric.h"
@@ -71,13 +72,6 @@ bool truthy(const vb::Variant& v) {
     return !(v.isNull() || v.isEmpty()) && v.toBool();
 }
 
-// "?,?,?" for n values.
-std::string placeholders(std::size_t n) {
-    std::string s;
-    for (std::size_t i = 0; i < n; ++i) s += i ? ",?" : "?";
-    return s;
-}
-
 // The calendar month numbers of the quarter, as the dialog handed them.
 std::vector<vb::Variant> monthNumbers(const std::string& inQuery) {
     std::vector<vb::Variant> months;
@@ -85,10 +79,6 @@ std::vector<vb::Variant> monthNumbers(const std::string& inQuery) {
     for (const auto& part : vb::Split(inQuery, ","))
         months.emplace_back(static_cast<std::int32_t>(vb::Val(part)));
     return months;
-}
-
-bool isMonthValue(const std::string& s) {
-    return s.size() == 6 && s.find_first_not_of("0123456789") == std::string::npos;
 }
 
 // An employee of the company database as the deductee rows need him.
@@ -196,24 +186,24 @@ struct ChallanPassRun {
                     ".DepositId from DepositSalary" + ay + " inner join DepositSalaryDetails" + ay +
                     " on DepositSalary" + ay + ".DepositId=DepositSalaryDetails" + ay +
                     ".DepositId where DepositSalaryDetails" + ay + ".MonthNo in (" +
-                    placeholders(months.size()) + "))";
+                    db::Placeholders(months.size()) + "))";
                 readAll(cx.TdsDatabase->OpenRecordsetWith(sql, months));
                 break;
             }
             case Pass::NotPaid:
                 for (const std::string& mv : w.QuarterMonthValues) {
-                    if (!isMonthValue(mv) || !PayrollMonthExists(mv)) continue;
+                    if (!IsMonthValue(mv) || !PayrollMonthExists(mv)) continue;
                     const int month = static_cast<int>(vb::Val(mv.substr(4)));
                     double deducted = 0, deposited = 0;
                     attempt([&] {
-                        deducted = NZNumber(cx.TempDatabase
+                        deducted = NZAmount(cx.TempDatabase
                                                 ->OpenRecordset("Select Sum(" + cx.T30Column +
                                                                 ") from PayDetails" + mv)
                                                 .Fields(0)
                                                 .Value());
                     });
                     attempt([&] {
-                        deposited = NZNumber(
+                        deposited = NZAmount(
                             cx.TdsDatabase
                                 ->OpenRecordset("Select Sum(Amount) from depositSalaryDetails" +
                                                     ay + " where MonthNo=?",
@@ -254,7 +244,7 @@ struct ChallanPassRun {
                 readAll(cx.TdsDatabase->OpenRecordsetWith(
                     "Select * from DepositSalary" + ay + " where iif(isnull(Q" + n +
                         "int)=True,0,Q" + n + "int) + iif(isnull(Q" + n + "Others)=True,0,Q" + n +
-                        "Others)>0 and DepositId not in(" + placeholders(added.size()) + ")",
+                        "Others)>0 and DepositId not in(" + db::Placeholders(added.size()) + ")",
                     added));
                 break;
             }
@@ -297,7 +287,7 @@ struct ChallanPassRun {
         const std::string minor = NZText(c.minorHead);
         put(MinorHead, row,
             vb::Variant(
-                std::string(NZNumber(c.gross) == 0 ? "" : (minor.empty() ? "200" : minor))));
+                std::string(NZAmount(c.gross) == 0 ? "" : (minor.empty() ? "200" : minor))));
         put(QuarterInterest, row, c.quarterInterest);
         put(QuarterOthers, row, c.quarterOthers);
     }
@@ -317,19 +307,20 @@ struct ChallanPassRun {
                 std::vector<vb::Variant> params = {c.depositId};
                 const auto months = monthNumbers(choices.vMonthStringForInQuery);
                 params.insert(params.end(), months.begin(), months.end());
-                db::Recordset rs = cx.TdsDatabase->OpenRecordsetWith(
-                    "Select * from DepositSalaryDetails" + ay +
-                        " where DepositId=? and (monthno in (" + placeholders(months.size()) + "))",
-                    params);
+                db::Recordset rs =
+                    cx.TdsDatabase->OpenRecordsetWith("Select * from DepositSalaryDetails" + ay +
+                                                          " where DepositId=? and (monthno in (" +
+                                                          db::Placeholders(months.size()) + "))",
+                                                      params);
                 for (; !rs.Eof(); rs.MoveNext()) {
                     Detail d;
                     d.empId = NZText(rs["EmpId"]);
                     d.payCode = NZText(rs["Paycode"]);
-                    d.monthNo = static_cast<int>(NZNumber(rs["MonthNo"]));
-                    d.amount = NZNumber(rs["Amount"]);
-                    d.it = NZNumber(rs["IT"]);
-                    d.surcharge = NZNumber(rs["Surcharge"]);
-                    d.ecess = NZNumber(rs["Ecess"]);
+                    d.monthNo = static_cast<int>(NZAmount(rs["MonthNo"]));
+                    d.amount = NZAmount(rs["Amount"]);
+                    d.it = NZAmount(rs["IT"]);
+                    d.surcharge = NZAmount(rs["Surcharge"]);
+                    d.ecess = NZAmount(rs["Ecess"]);
                     list.push_back(d);
                 }
                 break;
@@ -359,7 +350,7 @@ struct ChallanPassRun {
     // The pay rows of a month whose tax column compares as `test`, employees
     // of disabled grades left out.
     void payRows(const std::string& mv, int month, const char* test, std::vector<Detail>& list) {
-        if (!isMonthValue(mv)) return;
+        if (!IsMonthValue(mv)) return;
         const std::string t30 = cx.T30Column;
         db::Recordset rs = cx.TempDatabase->OpenRecordset(
             "Select Employee.EmpId, " + t30 + "," + std::to_string(month) +
@@ -370,7 +361,7 @@ struct ChallanPassRun {
             d.empId = NZText(rs["EmpId"]);
             d.payCode = NZText(rs["PayCode"]);
             d.monthNo = month;
-            d.tds = NZNumber(rs.Fields(1).Value());
+            d.tds = NZAmount(rs.Fields(1).Value());
             list.push_back(d);
         }
     }
@@ -378,7 +369,7 @@ struct ChallanPassRun {
     double sumOf(const std::string& sql, const Detail& d) {
         double sum = 0;
         attempt([&] {
-            sum = NZNumber(cx.TdsDatabase->OpenRecordset(sql, d.empId, d.monthNo, d.payCode)
+            sum = NZAmount(cx.TdsDatabase->OpenRecordset(sql, d.empId, d.monthNo, d.payCode)
                                .Fields(0)
                                .Value());
         });
@@ -466,8 +457,8 @@ struct ChallanPassRun {
                     " where Empid=? and PayCode=?",
                 d.empId, d.payCode);
             if (!rs.Eof()) {
-                tds = NZNumber(rs["SumOfTDS"]);
-                gross = NZNumber(rs["SumofGross"]);
+                tds = NZAmount(rs["SumOfTDS"]);
+                gross = NZAmount(rs["SumofGross"]);
             }
         });
         const double base = tds + refund;

@@ -4,6 +4,7 @@
 #include "return_workbook/deductor_sheet.h"
 
 #include "core/context.h"
+#include "core/value_helpers.h"
 #include "platform/db/database.h"
 #include "platform/vb/strings.h"
 #include "return_workbook/return_columns.h"

@@ -12,14 +12,6 @@ namespace {
 bool isLetter(char c) {
     return c >= 'A' && c <= 'Z';
 }
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-std::string textOf(db::Recordset& rs, const char* field) {
-    return NZ(rs[field], vb::Variant(std::string())).toString();
-}
-
 }  // namespace
 
 std::string HandlePAN(const std::string& passedpan) {
@@ -34,7 +26,7 @@ bool checkpan(const std::string& passedpan) {
     for (int i : {0, 1, 2})
         if (!isLetter(pan[i])) return false;
     for (int i : {5, 6, 7, 8})
-        if (!isDigit(pan[i])) return false;
+        if (!vb::IsDigit(pan[i])) return false;
     if (std::string("PHCJFATBLG").find(pan[3]) == std::string::npos) return false;
     return isLetter(pan[4]) && isLetter(pan[9]);
 }
@@ -45,8 +37,8 @@ bool CheckWhetherValidPAN(const std::string& passedpan) {
 }
 
 std::string GetEmployeeFullName(db::Recordset& employee) {
-    std::string name = vb::Trim(textOf(employee, "Fname") + " " + textOf(employee, "Mname") + " " +
-                                textOf(employee, "Lname"));
+    std::string name = vb::Trim(NZText(employee["Fname"]) + " " + NZText(employee["Mname"]) + " " +
+                                NZText(employee["Lname"]));
     return vb::Replace(name, "  ", " ");
 }
 

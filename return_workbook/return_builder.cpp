@@ -3,6 +3,7 @@
 
 #include "core/context.h"
 #include "core/progress.h"
+#include "core/value_helpers.h"
 #include "platform/db/database.h"
 #include "platform/vb/strings.h"
 #include "projection/projection_run.h"

@@ -7,17 +7,6 @@
 
 namespace tds {
 
-std::string NZText(const vb::Variant& v) {
-    if (v.isNull() || v.isEmpty()) return "";
-    return v.toString();
-}
-
-double NZNumber(const vb::Variant& v) {
-    if (v.isNull() || v.isEmpty()) return 0;
-    if (v.isString()) return vb::Val(v.stringRef());
-    return v.toDouble();
-}
-
 namespace ret {
 
 const std::vector<DeductorStatus>& deductorStatuses() {

@@ -9,11 +9,6 @@
 
 namespace tds {
 
-// A column's text, Null (and Empty) read as "".
-std::string NZText(const vb::Variant& v);
-// A column's number, Null read as 0; a text that is no number also as 0.
-double NZNumber(const vb::Variant& v);
-
 namespace ret {
 
 // What a deductor status decides on the deductor sheet: the central

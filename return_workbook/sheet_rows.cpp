@@ -16,6 +16,7 @@
 #include "core/context.h"
 #include "core/table_services.h"
 #include "core/value_helpers.h"
+#include "platform/db/database.h"
 #include "platform/ui/user_interface.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/strings.h"
@@ -27,29 +28,14 @@ namespace tds {
 
 namespace {
 
-bool isMonthValue(const std::string& s) {
-    return s.size() == 6 && s.find_first_not_of("0123456789") == std::string::npos;
-}
-
-std::string lower(const std::string& s) {
-    return vb::LCase(s);
-}
-
-// "?,?,?" for n values.
-std::string placeholders(std::size_t n) {
-    std::string s;
-    for (std::size_t i = 0; i < n; ++i) s += i ? ",?" : "?";
-    return s;
-}
-
 // A sum of `amount` grouped by employee and pay code, by "id|code" in lower case.
 std::unordered_map<std::string, double> sumsByEmployeeAndCode(db::Database& database,
                                                               const std::string& sql, int month) {
     std::unordered_map<std::string, double> sums;
     db::Recordset rs = database.OpenRecordset(sql, month);
     for (; !rs.Eof(); rs.MoveNext())
-        sums[lower(NZText(rs.Fields(0).Value())) + "|" + lower(NZText(rs.Fields(1).Value()))] +=
-            NZNumber(rs.Fields(2).Value());
+        sums[vb::LCase(NZText(rs.Fields(0).Value())) + "|" +
+             vb::LCase(NZText(rs.Fields(1).Value()))] += NZAmount(rs.Fields(2).Value());
     return sums;
 }
 
@@ -74,18 +60,18 @@ class DeducteeCount {
             db::Recordset rs =
                 context().CompanyDatabase->OpenRecordset("Select EmpId, PAN from Employee");
             for (; !rs.Eof(); rs.MoveNext())
-                employees_.emplace(lower(NZText(rs["EmpId"])), NZText(rs["PAN"]));
+                employees_.emplace(vb::LCase(NZText(rs["EmpId"])), NZText(rs["PAN"]));
         });
     }
     void add(const std::string& empId, long n) {
-        const std::string key = lower(empId);
+        const std::string key = vb::LCase(empId);
         if (n <= 0 || !employees_.count(key)) return;
         rows_ += n;
         deductees_.insert(key);
     }
     // Whether the company holds the employee and his PAN is valid.
     bool hasValidPan(const std::string& empId) const {
-        auto found = employees_.find(lower(empId));
+        auto found = employees_.find(vb::LCase(empId));
         return found != employees_.end() && IsValidPAN(found->second);
     }
     long rows() const { return rows_; }
@@ -105,11 +91,11 @@ void countDeposited(DeducteeCount& count, const std::vector<vb::Variant>& months
     quietly([&] {
         db::Recordset rs = context().TdsDatabase->OpenRecordsetWith(
             "Select EmpId, Count(*) AS N from DepositSalaryDetails" + ay + " where MonthNo in (" +
-                placeholders(months.size()) + ") and DepositId in (Select DepositId from " +
+                db::Placeholders(months.size()) + ") and DepositId in (Select DepositId from " +
                 "DepositSalary" + ay + ") group by EmpId",
             months);
         for (; !rs.Eof(); rs.MoveNext())
-            count.add(NZText(rs["EmpId"]), static_cast<long>(NZNumber(rs["N"])));
+            count.add(NZText(rs["EmpId"]), static_cast<long>(NZAmount(rs["N"])));
     });
 }
 
@@ -123,10 +109,10 @@ void countNotDeposited(DeducteeCount& count, const std::string& mv) {
     quietly([&] {
         const int month = static_cast<int>(vb::Val(mv.substr(4)));
         const double deducted =
-            NZNumber(cx.TempDatabase->OpenRecordset("Select Sum(" + t30 + ") from PayDetails" + mv)
+            NZAmount(cx.TempDatabase->OpenRecordset("Select Sum(" + t30 + ") from PayDetails" + mv)
                          .Fields(0)
                          .Value());
-        const double deposited = NZNumber(
+        const double deposited = NZAmount(
             cx.TdsDatabase
                 ->OpenRecordset(
                     "Select Sum(Amount) from DepositSalaryDetails" + ay + " where MonthNo=?", month)
@@ -149,13 +135,13 @@ void countNotDeposited(DeducteeCount& count, const std::string& mv) {
             ">0 " + cx.DisabledGradesFilter);
         for (; !rs.Eof(); rs.MoveNext()) {
             const std::string key =
-                lower(NZText(rs.Fields(0).Value())) + "|" + lower(NZText(rs["PayCode"]));
+                vb::LCase(NZText(rs.Fields(0).Value())) + "|" + vb::LCase(NZText(rs["PayCode"]));
             auto sumOf = [&key](const std::unordered_map<std::string, double>& sums) {
                 auto it = sums.find(key);
                 return it == sums.end() ? 0.0 : it->second;
             };
             const double amount =
-                std::max(0.0, NZNumber(rs.Fields(1).Value()) - sumOf(already) + sumOf(refunds));
+                std::max(0.0, NZAmount(rs.Fields(1).Value()) - sumOf(already) + sumOf(refunds));
             if (amount > 0) count.add(NZText(rs.Fields(0).Value()), 1);
         }
     });
@@ -193,14 +179,14 @@ ReturnBuilder::SheetRows ReturnBuilder::rowsAtLeast() const {
     countDeposited(count, months);
     if (companyHasRow)
         for (const std::string& mv : vb::Split(choices.vMonthString, ","))
-            if (isMonthValue(mv) && PayrollMonthExists(mv)) countNotDeposited(count, mv);
+            if (IsMonthValue(mv) && PayrollMonthExists(mv)) countNotDeposited(count, mv);
     // The salaries paid without deduction are counted when they are asked for.
     if (choices.BAllEmployeesinAnnexure1 && companyHasRow) {
         const int ayFirst = ret::assessmentFirstYear(cx.AssessmentYear);
         for (const vb::Variant& m : months) {
             const int month = static_cast<int>(m.toLong());
             const std::string mv = ret::monthValueText(month, ayFirst, cx.TdsMarchToFebSetting);
-            if (isMonthValue(mv) && TableExists(cx.TempDatabase, "Paydetails" + mv))
+            if (IsMonthValue(mv) && TableExists(cx.TempDatabase, "Paydetails" + mv))
                 countPaidWithoutDeduction(count, mv);
         }
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/vb/date.h"
+#include "platform/vb/strings.h"
 #include "testing/db_fixture.h"
 
 namespace tds::schema {
@@ -66,13 +67,6 @@ std::vector<std::string> expandColumns(std::string_view names) {
             out.push_back(name.substr(0, hash) + std::to_string(m) + name.substr(hash + 1));
     }
     return out;
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 // Every table the component reads or writes, in each database it is read
@@ -255,8 +249,9 @@ TEST(Schema, EveryTableHasTheColumnsTheComponentUses) {
         ASSERT_TRUE(db.TableDefs().Exists(table));
         const auto fields = db.TableDefs().Fields(table);
         for (const auto& column : expandColumns(c.columns))
-            EXPECT_TRUE(std::any_of(fields.begin(), fields.end(),
-                                    [&](const std::string& f) { return sameName(f, column); }))
+            EXPECT_TRUE(
+                std::any_of(fields.begin(), fields.end(),
+                            [&](const std::string& f) { return vb::EqualsIgnoreCase(f, column); }))
                 << "missing column " << column;
     }
     // Form 12BA sets 76 columns of its row.
@@ -387,9 +382,10 @@ TEST(Schema, EmployeeEmailComesFromPersonalParticulars) {
               "E1|e1@example.in;E2|Null");
     for (db::Database* db : {dbs.company.get(), dbs.temp.get()}) {
         const auto fields = db->TableDefs().Fields("Employee");
-        EXPECT_EQ(std::count_if(fields.begin(), fields.end(),
-                                [](const std::string& f) { return sameName(f, "Email"); }),
-                  0);
+        EXPECT_EQ(
+            std::count_if(fields.begin(), fields.end(),
+                          [](const std::string& f) { return vb::EqualsIgnoreCase(f, "Email"); }),
+            0);
     }
 }
 

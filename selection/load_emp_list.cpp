@@ -8,6 +8,7 @@
 
 #include "core/context.h"
 #include "core/error_trap.h"
+#include "core/value_helpers.h"
 #include "platform/db/database.h"
 #include "platform/os/files.h"
 #include "platform/os/settings_store.h"
@@ -21,11 +22,6 @@
 
 namespace tds {
 namespace {
-
-bool isMonthValue(const std::string& month) {
-    return month.size() == 6 &&
-           std::all_of(month.begin(), month.end(), [](unsigned char c) { return std::isdigit(c); });
-}
 
 // The month after YYYYMM: after 12 comes 01 of the next year.
 std::string nextMonth(const std::string& month) {
@@ -78,7 +74,7 @@ void FrmSelectEmployees::LoadEmpList() {
     // 3. The months of the range whose data file exists.
     IdSet found;
     bool fnfConditionKnown = false;
-    if (isMonthValue(FromMonth)) {
+    if (IsMonthValue(FromMonth)) {
         db::Database& temp = handedDatabase(HostDatabase::Temp);
         const double last = vb::Val(ToMonth);
         for (std::string month = FromMonth; vb::Val(month) <= last; month = nextMonth(month)) {

@@ -40,11 +40,6 @@ namespace {
 // long as the component waits for one.
 constexpr int kBusyWaitMs = 5000;
 
-std::string lower(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // A read-only look at a database file that cannot change it: SQLite's
 // immutable mode takes no lock and writes no journal or side file. A file
 // with a write-ahead log that another program has not folded back yet is
@@ -99,7 +94,7 @@ class ReadOnlyFile {
     std::set<std::string> tableNames() {
         std::set<std::string> names;
         each("SELECT name FROM sqlite_master WHERE type = 'table'", {}, [&](sqlite3_stmt* s) {
-            names.insert(lower(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))));
+            names.insert(vb::LCase(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))));
         });
         return names;
     }
@@ -353,7 +348,7 @@ std::string checkDatabase(const std::string& path, const std::string& role,
     const std::set<std::string> present = file->tableNames();
     std::vector<std::string> missing;
     for (const auto& table : expected)
-        if (!present.count(lower(table))) missing.push_back(table);
+        if (!present.count(vb::LCase(table))) missing.push_back(table);
     if (missing.empty()) return "";
     std::string list;
     for (size_t i = 0; i < missing.size() && i < 5; ++i) list += (i ? ", " : "") + missing[i];

@@ -906,9 +906,7 @@ long RowInserter::Flush() {
     if (rows == 0) return 0;
     std::unique_ptr<Statement>& statement = statements_[static_cast<size_t>(rows)];
     if (!statement) {
-        std::string one = "(";
-        for (int c = 0; c < columns_; ++c) one += c ? ", ?" : "?";
-        one += ")";
+        const std::string one = "(" + Placeholders(static_cast<std::size_t>(columns_)) + ")";
         std::string sql = head_ + " VALUES ";
         for (int r = 0; r < rows; ++r) sql += (r ? ", " : "") + one;
         statement = std::make_unique<Statement>(database_, std::move(sql));
@@ -1215,6 +1213,12 @@ QueryDef QueryDefs::Create(std::string_view name, std::string_view jetSql) {
     createView(d_, name, jetSql);
     d_->schemaChanged();
     return QueryDef(d_, std::string(name));
+}
+
+std::string Placeholders(std::size_t n) {
+    std::string marks;
+    for (std::size_t i = 0; i < n; ++i) marks += i ? ", ?" : "?";
+    return marks;
 }
 
 void insertRow(Database& db, std::string_view table, const ColumnValues& values) {

@@ -473,6 +473,10 @@ KESTRUM_EXPORT vb::Variant valueForCopy(const vb::Variant& v, FieldKind kind);
 // Column name -> value of one row.
 using ColumnValues = std::vector<std::pair<std::string, vb::Variant>>;
 
+// The parameter marks of a list of `n` values ("?, ?, ?"), for an In (...) of a
+// statement whose values are bound.
+KESTRUM_EXPORT std::string Placeholders(std::size_t n);
+
 // Inserts one row into `table`, the values bound as parameters.
 KESTRUM_EXPORT void insertRow(Database& db, std::string_view table, const ColumnValues& values);
 

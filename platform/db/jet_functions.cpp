@@ -36,7 +36,7 @@ vb::Variant argument(sqlite3_value* v) {
     }
 }
 
-std::string textOf(sqlite3_value* v) {
+std::string argumentText(sqlite3_value* v) {
     const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
     if (sqlite3_value_type(v) == SQLITE_FLOAT) return vb::NumberText(sqlite3_value_double(v));
     return std::string(p ? p : "", sqlite3_value_bytes(v));
@@ -62,7 +62,7 @@ vb::Date dateOf(sqlite3_value* v) {
         case SQLITE_FLOAT:
             return vb::Date{sqlite3_value_double(v)};
         default: {
-            auto d = vb::parseDate(textOf(v));
+            auto d = vb::parseDate(argumentText(v));
             if (!d) throw vb::VbError(vb::kTypeMismatch);
             return *d;
         }
@@ -83,7 +83,7 @@ bool truthOf(sqlite3_value* v) {
             return sqlite3_value_double(v) != 0;
         default: {
             double d = 0;
-            std::string t = textOf(v);
+            std::string t = argumentText(v);
             if (vb::TryParseNumberStrict(t, d)) return d != 0;
             return vb::EqualsIgnoreCase(vb::Trim(t), "True");
         }
@@ -129,7 +129,7 @@ JET_FN(fnVal) {
                 sqlite3_result_double(ctx, sqlite3_value_double(argv[0]));
                 break;
             default: {
-                double d = vb::Val(textOf(argv[0]));
+                double d = vb::Val(argumentText(argv[0]));
                 if (d == std::floor(d) && std::fabs(d) < 9e15)
                     sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(d));
                 else
@@ -156,7 +156,7 @@ JET_FN(fnIIf) {
 JET_FN(fnFormat) {
     NULL_IN_NULL_OUT(1);
     guarded(ctx, [&] {
-        std::string fmt = argc > 1 && !isNull(argv[1]) ? textOf(argv[1]) : std::string();
+        std::string fmt = argc > 1 && !isNull(argv[1]) ? argumentText(argv[1]) : std::string();
         resultText(ctx, vb::Format(argument(argv[0]), fmt));
     });
 }
@@ -197,39 +197,40 @@ JET_FN(fnDateSerial) {
 JET_FN(fnDateAdd) {
     NULL_IN_NULL_OUT(3);
     guarded(ctx, [&] {
-        resultDate(ctx,
-                   vb::DateAdd(textOf(argv[0]), argument(argv[1]).toDouble(), dateOf(argv[2])));
+        resultDate(
+            ctx, vb::DateAdd(argumentText(argv[0]), argument(argv[1]).toDouble(), dateOf(argv[2])));
     });
 }
 
 JET_FN(fnDateDiff) {
     NULL_IN_NULL_OUT(3);
     guarded(ctx, [&] {
-        sqlite3_result_int64(ctx, vb::DateDiff(textOf(argv[0]), dateOf(argv[1]), dateOf(argv[2])));
+        sqlite3_result_int64(ctx,
+                             vb::DateDiff(argumentText(argv[0]), dateOf(argv[1]), dateOf(argv[2])));
     });
 }
 
 JET_FN(fnMid) {
     NULL_IN_NULL_OUT(argc);
     guarded(ctx, [&] {
-        resultText(ctx, argc > 2 ? vb::Mid(textOf(argv[0]), longOf(argv[1]), longOf(argv[2]))
-                                 : vb::Mid(textOf(argv[0]), longOf(argv[1])));
+        resultText(ctx, argc > 2 ? vb::Mid(argumentText(argv[0]), longOf(argv[1]), longOf(argv[2]))
+                                 : vb::Mid(argumentText(argv[0]), longOf(argv[1])));
     });
 }
 
 JET_FN(fnLeft) {
     NULL_IN_NULL_OUT(2);
-    guarded(ctx, [&] { resultText(ctx, vb::Left(textOf(argv[0]), longOf(argv[1]))); });
+    guarded(ctx, [&] { resultText(ctx, vb::Left(argumentText(argv[0]), longOf(argv[1]))); });
 }
 
 JET_FN(fnRight) {
     NULL_IN_NULL_OUT(2);
-    guarded(ctx, [&] { resultText(ctx, vb::Right(textOf(argv[0]), longOf(argv[1]))); });
+    guarded(ctx, [&] { resultText(ctx, vb::Right(argumentText(argv[0]), longOf(argv[1]))); });
 }
 
 JET_FN(fnLen) {
     NULL_IN_NULL_OUT(1);
-    guarded(ctx, [&] { sqlite3_result_int64(ctx, vb::Len(textOf(argv[0]))); });
+    guarded(ctx, [&] { sqlite3_result_int64(ctx, vb::Len(argumentText(argv[0]))); });
 }
 
 // InStr([start,] text, find [, compare]): Jet compares without regard to case
@@ -238,32 +239,34 @@ JET_FN(fnInStr) {
     NULL_IN_NULL_OUT(argc);
     guarded(ctx, [&] {
         if (argc == 2) {
-            sqlite3_result_int64(ctx, vb::InStr(textOf(argv[0]), textOf(argv[1]), true));
+            sqlite3_result_int64(ctx,
+                                 vb::InStr(argumentText(argv[0]), argumentText(argv[1]), true));
             return;
         }
         bool text = argc < 4 || longOf(argv[3]) != 0;
-        sqlite3_result_int64(ctx,
-                             vb::InStr(longOf(argv[0]), textOf(argv[1]), textOf(argv[2]), text));
+        sqlite3_result_int64(
+            ctx, vb::InStr(longOf(argv[0]), argumentText(argv[1]), argumentText(argv[2]), text));
     });
 }
 
 JET_FN(fnInStrRev) {
     NULL_IN_NULL_OUT(2);
     guarded(ctx, [&] {
-        sqlite3_result_int64(ctx, vb::InStrRev(textOf(argv[0]), textOf(argv[1]), true));
+        sqlite3_result_int64(ctx, vb::InStrRev(argumentText(argv[0]), argumentText(argv[1]), true));
     });
 }
 
 template <std::string (*F)(std::string_view)>
 JET_FN(fnString1) {
     NULL_IN_NULL_OUT(1);
-    guarded(ctx, [&] { resultText(ctx, F(textOf(argv[0]))); });
+    guarded(ctx, [&] { resultText(ctx, F(argumentText(argv[0]))); });
 }
 
 JET_FN(fnReplace) {
     NULL_IN_NULL_OUT(3);
     guarded(ctx, [&] {
-        resultText(ctx, vb::Replace(textOf(argv[0]), textOf(argv[1]), textOf(argv[2]), true));
+        resultText(ctx, vb::Replace(argumentText(argv[0]), argumentText(argv[1]),
+                                    argumentText(argv[2]), true));
     });
 }
 
@@ -386,7 +389,7 @@ JET_FN(fnSpace) {
 JET_FN(fnString) {
     NULL_IN_NULL_OUT(2);
     guarded(ctx, [&] {
-        std::string c = textOf(argv[1]);
+        std::string c = argumentText(argv[1]);
         if (sqlite3_value_type(argv[1]) == SQLITE_INTEGER)
             c = std::string(1, static_cast<char>(longOf(argv[1])));
         resultText(ctx, vb::StringOf(longOf(argv[0]), c.empty() ? ' ' : c[0]));
@@ -405,7 +408,7 @@ JET_FN(fnStrComp) {
     NULL_IN_NULL_OUT(2);
     guarded(ctx, [&] {
         bool text = argc > 2 && longOf(argv[2]) != 0;
-        sqlite3_result_int(ctx, vb::StrComp(textOf(argv[0]), textOf(argv[1]), text));
+        sqlite3_result_int(ctx, vb::StrComp(argumentText(argv[0]), argumentText(argv[1]), text));
     });
 }
 
@@ -417,7 +420,7 @@ JET_FN(fnCat) {
     for (int i = 0; i < argc; ++i) {
         if (isNull(argv[i])) continue;
         any = true;
-        out += textOf(argv[i]);
+        out += argumentText(argv[i]);
     }
     if (any)
         resultText(ctx, out);
@@ -461,7 +464,8 @@ JET_FN(fnLike) {
         }
     }
     guarded(ctx, [&] {
-        sqlite3_result_int(ctx, vb::Like(textOf(argv[1]), textOf(argv[0]), true) ? 1 : 0);
+        sqlite3_result_int(ctx,
+                           vb::Like(argumentText(argv[1]), argumentText(argv[0]), true) ? 1 : 0);
     });
 }
 

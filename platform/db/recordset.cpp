@@ -1,20 +1,9 @@
 #include <sqlite3.h>
-#include <strings.h>
 
 #include "platform/db/database_impl.h"
 #include "platform/vb/strings.h"
 
 namespace tds::db {
-
-namespace {
-
-// Names of tables and columns are compared as the engine compares them:
-// ASCII letters without regard to case.
-bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-
-}  // namespace
 
 struct RecordsetState {
     enum class Mode { None, Edit, Add };
@@ -122,12 +111,12 @@ struct RecordsetState {
 
     bool fieldUpdatable(size_t i) const {
         const ColumnInfo& c = shape->columns[i];
-        return !c.origin.empty() && sameName(c.table, shape->table);
+        return !c.origin.empty() && vb::EqualsIgnoreCase(c.table, shape->table);
     }
 
     int indexOf(std::string_view name) const {
         for (size_t i = 0; i < ncols; ++i)
-            if (sameName(shape->columns[i].name, name)) return static_cast<int>(i);
+            if (vb::EqualsIgnoreCase(shape->columns[i].name, name)) return static_cast<int>(i);
         auto dot = name.find('.');
         if (dot != std::string_view::npos) {
             auto strip = [](std::string_view s) {
@@ -138,7 +127,8 @@ struct RecordsetState {
             std::string_view t = strip(name.substr(0, dot)), f = strip(name.substr(dot + 1));
             for (size_t i = 0; i < ncols; ++i) {
                 const ColumnInfo& c = shape->columns[i];
-                if (sameName(c.table, t) && (sameName(c.origin, f) || sameName(c.name, f)))
+                if (vb::EqualsIgnoreCase(c.table, t) &&
+                    (vb::EqualsIgnoreCase(c.origin, f) || vb::EqualsIgnoreCase(c.name, f)))
                     return static_cast<int>(i);
             }
         }
@@ -281,7 +271,8 @@ struct RecordsetState {
         for (size_t i = 0; i < ncols; ++i) {
             bool duplicate = false;
             for (size_t j : bound)
-                if (sameName(shape->columns[j].name, shape->columns[i].name)) duplicate = true;
+                if (vb::EqualsIgnoreCase(shape->columns[j].name, shape->columns[i].name))
+                    duplicate = true;
             if (duplicate) continue;
             if (!bound.empty()) sql += ", ";
             sql += "?" + std::to_string(bound.size() + 1) + " COLLATE NOCASE AS " +

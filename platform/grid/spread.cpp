@@ -37,7 +37,7 @@ std::optional<bool> tickOf(const vb::Variant& v) {
     return std::nullopt;
 }
 
-std::string textOf(const vb::Variant& v, int type) {
+std::string cellText(const vb::Variant& v, int type) {
     if (v.isEmpty() || v.isNull()) return "";
     if (type == CellTypeCheckBox) {
         auto tick = tickOf(v);
@@ -340,7 +340,7 @@ std::string Spread::GetText(int col, int row) const {
     if (state_.editing && state_.sheet == state_.activeSheet && col == state_.activeCol &&
         row == state_.activeRow)
         return state_.editText;
-    return textOf(sheet().value(col, row), cellType(col, row));
+    return cellText(sheet().value(col, row), cellType(col, row));
 }
 
 void Spread::SetText(int col, int row, const std::string& v) {
@@ -415,7 +415,7 @@ void Spread::SetValue(int col, int row, const vb::Variant& v) {
                type == CellTypePic) {
         sh.value(col, row, v);  // kept as given: a number stays a number for the export
     } else {
-        writeText(col, row, textOf(v, type));
+        writeText(col, row, cellText(v, type));
     }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/os/files.h"
+#include "platform/vb/strings.h"
 #include "platform/vb/vb_error.h"
 
 namespace tds::os {
@@ -28,13 +29,6 @@ struct Entry {
 std::string& overriddenFile() {
     static std::string file;
     return file;
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
 }
 
 std::string escape(std::string_view text) {
@@ -157,7 +151,8 @@ void saveStore(const std::vector<Entry>& entries) {
 auto findEntry(std::vector<Entry>& entries, std::string_view app, std::string_view section,
                std::string_view key) {
     return std::find_if(entries.begin(), entries.end(), [&](const Entry& e) {
-        return sameName(e.app, app) && sameName(e.section, section) && sameName(e.key, key);
+        return vb::EqualsIgnoreCase(e.app, app) && vb::EqualsIgnoreCase(e.section, section) &&
+               vb::EqualsIgnoreCase(e.key, key);
     });
 }
 

@@ -5,6 +5,7 @@
 #include <numeric>
 #include <unordered_set>
 
+#include "platform/db/database.h"
 #include "platform/report/report_error.h"
 #include "platform/vb/strings.h"
 
@@ -54,12 +55,6 @@ std::optional<long long> wholeNumber(const std::string& t) {
 
 bool nameable(const std::string& name) {
     return !name.empty() && name.find_first_of("[].") == std::string::npos;
-}
-
-std::string placeholders(std::size_t n) {
-    std::string s;
-    for (std::size_t i = 0; i < n; ++i) s += i ? ", ?" : "?";
-    return s;
 }
 
 }  // namespace
@@ -371,7 +366,8 @@ bool RecordSource::keyCondition(const Joined& j, const TableData& main, std::str
     const std::string& own = j.ownSql;
     std::string in;
     if (!params.empty())
-        in = own + (text ? " COLLATE NOCASE" : "") + " In (" + placeholders(params.size()) + ")";
+        in =
+            own + (text ? " COLLATE NOCASE" : "") + " In (" + db::Placeholders(params.size()) + ")";
     const std::string none = own + " Is Null Or " + own + " = ''";
     if (in.empty() && !blank)
         condition = "0 = 1";

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "platform/ui/controls.h"
+#include "platform/vb/strings.h"
 
 namespace tds::ui {
 
@@ -25,13 +26,6 @@ std::vector<Form*>& registry() {
 std::vector<Form*>& modals() {
     static auto* stack = new std::vector<Form*>;
     return *stack;
-}
-
-bool sameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
 }
 
 template <class Fn, class... A>
@@ -170,7 +164,7 @@ bool Form::Unload(int unloadMode) {
 
 Control* Form::findControl(const std::string& name, int index) const {
     for (Control* c : controls_) {
-        if (c->Index() == index && sameName(c->Name(), name)) return c;
+        if (c->Index() == index && vb::EqualsIgnoreCase(c->Name(), name)) return c;
     }
     return nullptr;
 }

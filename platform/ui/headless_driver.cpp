@@ -5,15 +5,11 @@
 #include <cctype>
 
 #include "platform/ui/controls.h"
+#include "platform/vb/strings.h"
 
 namespace tds::ui {
 
 namespace {
-
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::string answerName(MsgBoxResult r) {
     switch (r) {
@@ -39,12 +35,12 @@ std::string answerName(MsgBoxResult r) {
 
 void HeadlessDriver::whenModal(const std::string& name, ModalScript script, int times) {
     if (times == 0 || times < kAlways) throw ScriptError("a modal script must run at least once");
-    scripts_[lower(name)].push_back(Script{std::move(script), times});
+    scripts_[vb::LCase(name)].push_back(Script{std::move(script), times});
 }
 
 void HeadlessDriver::runModal(Form& form) {
     modalWindows_.push_back(form.Name());
-    auto it = scripts_.find(lower(form.Name()));
+    auto it = scripts_.find(vb::LCase(form.Name()));
     if (it == scripts_.end() || it->second.empty()) {
         throw ScriptError("no script for modal window " + form.Name());
     }

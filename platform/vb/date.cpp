@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/vb/date_parts.h"
+#include "platform/vb/strings.h"
 #include "platform/vb/vb_error.h"
 
 namespace tds::vb {
@@ -112,16 +113,10 @@ long long rolledDay(long long year, long long month, long long day) {
     return detail::dayNumber(year, static_cast<int>(m0 + 1), 1) + day - 1;
 }
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 enum class Interval { Year, Quarter, Month, DayOfYear, Day, Weekday, Week, Hour, Minute, Second };
 
 Interval parseInterval(std::string_view interval) {
-    std::string i = lower(interval);
+    std::string i = LCase(interval);
     if (i == "yyyy") return Interval::Year;
     if (i == "q") return Interval::Quarter;
     if (i == "m") return Interval::Month;
@@ -315,9 +310,9 @@ class DateReader {
     bool monthWord(int& month) {
         size_t start = i_;
         while (!atEnd() && std::isalpha(static_cast<unsigned char>(s_[i_]))) ++i_;
-        std::string word = lower(s_.substr(start, i_ - start));
+        std::string word = LCase(s_.substr(start, i_ - start));
         for (int m = 1; m <= 12; ++m) {
-            if (word == lower(monthName(m, true)) || word == lower(monthName(m, false))) {
+            if (word == LCase(monthName(m, true)) || word == LCase(monthName(m, false))) {
                 month = m;
                 return true;
             }

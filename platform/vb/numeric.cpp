@@ -7,14 +7,11 @@
 #include <string>
 
 #include "platform/vb/decimal_text.h"
+#include "platform/vb/strings.h"
 
 namespace tds::vb {
 
 namespace {
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -113,13 +110,13 @@ struct NumberParts {
 // between digits of the whole part (CDbl), Val stops at it.
 size_t readDecimalNumber(std::string_view s, size_t i, NumberParts& parts, bool allowGrouping) {
     while (i < s.size() &&
-           (isDigit(s[i]) || (allowGrouping && s[i] == ',' && !parts.whole.empty()))) {
+           (IsDigit(s[i]) || (allowGrouping && s[i] == ',' && !parts.whole.empty()))) {
         if (s[i] != ',') parts.whole.push_back(s[i]);
         ++i;
     }
     if (i < s.size() && s[i] == '.') {
         ++i;
-        while (i < s.size() && isDigit(s[i])) parts.fraction.push_back(s[i++]);
+        while (i < s.size() && IsDigit(s[i])) parts.fraction.push_back(s[i++]);
     }
     if (!parts.hasDigits()) return i;
     if (i < s.size() && (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
@@ -127,7 +124,7 @@ size_t readDecimalNumber(std::string_view s, size_t i, NumberParts& parts, bool 
         bool negative = false;
         if (j < s.size() && (s[j] == '+' || s[j] == '-')) negative = s[j++] == '-';
         size_t digitsStart = j;
-        while (j < s.size() && isDigit(s[j])) ++j;
+        while (j < s.size() && IsDigit(s[j])) ++j;
         if (j > digitsStart) {
             parts.hasExponent = true;
             parts.exponentNegative = negative;

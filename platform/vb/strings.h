@@ -37,6 +37,10 @@ int StrComp(std::string_view a, std::string_view b, bool textCompare = false);  
 std::vector<std::string> Split(std::string_view s, std::string_view delimiter);
 std::string Join(const std::vector<std::string>& parts, std::string_view delimiter);
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+// An ASCII digit, 0 to 9, whatever the locale.
+constexpr bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // VB Like: * any run, ? one character, # one digit, [abc] [a-z] [!a-z] a set;
 // textCompare ignores letter case (Jet's Like always does).
