@@ -7,14 +7,11 @@
 
 #include "platform/db/database.h"
 #include "platform/vb/date.h"
+#include "platform/vb/strings.h"
 #include "platform/vb/vb_error.h"
 
 namespace tds::db::jet {
 namespace {
-
-bool isDigit(char c) {
-    return std::isdigit(static_cast<unsigned char>(c)) != 0;
-}
 
 // A character of a word: a letter, digit, "_" or any byte of a UTF-8 letter.
 bool isWordChar(char c) {
@@ -65,7 +62,7 @@ std::optional<std::string> jetDateLiteral(std::string_view body) {
     std::string datePart = s.substr(0, split);
     if (split != std::string::npos) timePart = s.substr(split + 1);
     bool numeric = !datePart.empty() && std::all_of(datePart.begin(), datePart.end(), [](char ch) {
-        return isDigit(ch) || ch == '/' || ch == '-';
+        return vb::IsDigit(ch) || ch == '/' || ch == '-';
     });
     std::optional<vb::Date> date;
     if (numeric &&
@@ -131,7 +128,8 @@ class Tokenizer {
         if (c == '[') return readBracketedName(i, t);
         if (c == '`') return readBacktickedName(i, t);
         if (c == '#') return readDate(i, t);
-        if (isDigit(c) || (c == '.' && i + 1 < n_ && isDigit(src_[i + 1]))) return readNumber(i, t);
+        if (vb::IsDigit(c) || (c == '.' && i + 1 < n_ && vb::IsDigit(src_[i + 1])))
+            return readNumber(i, t);
         if (std::isalpha(static_cast<unsigned char>(c)) || c == '_' ||
             static_cast<unsigned char>(c) >= 0x80)
             return readWord(i, t);
@@ -210,13 +208,13 @@ class Tokenizer {
     // Digits and points, then an exponent when one follows.
     size_t readNumber(size_t i, Token& t) const {
         size_t j = i;
-        while (j < n_ && (isDigit(src_[j]) || src_[j] == '.')) ++j;
+        while (j < n_ && (vb::IsDigit(src_[j]) || src_[j] == '.')) ++j;
         if (j < n_ && (src_[j] == 'e' || src_[j] == 'E')) {
             size_t k = j + 1;
             if (k < n_ && (src_[k] == '+' || src_[k] == '-')) ++k;
-            if (k < n_ && isDigit(src_[k])) {
+            if (k < n_ && vb::IsDigit(src_[k])) {
                 j = k;
-                while (j < n_ && isDigit(src_[j])) ++j;
+                while (j < n_ && vb::IsDigit(src_[j])) ++j;
             }
         }
         t.kind = Tok::Number;
