@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 
@@ -109,6 +110,7 @@ class Layouter : public LayoutPass, public FormulaScope {
         return room / wanted;
     }
     double headingsHeight() const override { return headings_; }
+    double tallestBlock() const override { return tallestBlock_; }
     std::vector<Page> takeKept() override { return std::move(kept_); }
 
   private:
@@ -258,13 +260,17 @@ class Layouter : public LayoutPass, public FormulaScope {
     struct Piece {
         PageItem item;  // x on the page, y from the section's top
         // The span that stays on one page: a text line, a subreport row, a
-        // subreport's header with its first row.
+        // subreport's header with its first row, a frame that fits on a page,
+        // a block.
         double keepTop = 0, keepBottom = 0;
         bool splittable = false;  // a frame or ruling, drawn in parts across pages
         bool figure = false;      // an amount the line prints
+        // A span that only holds what it covers together and draws nothing.
+        bool hold = false;
+        double designedY = 0;  // where its item stands in the section as designed
     };
-    // The rows of one subreport within a section, for the header that comes
-    // again on each page the rows run on to.
+    // The rows of one subreport (or of a section's table) within a section,
+    // for the column headings that come again on each page the rows run on to.
     struct Listing {
         double rowsTop = 0, rowsBottom = 0;
         double lastRowTop = 0;  // where its last row begins
@@ -349,7 +355,8 @@ class Layouter : public LayoutPass, public FormulaScope {
     // where the boxes touch or overlap a little. Boxes and rulings reaching
     // that low stretch; the section grows with them, and holds at least
     // every item.
-    Composed compose(const std::vector<ItemDef>& items, double x0, double height) {
+    Composed compose(const std::vector<ItemDef>& items, double x0, double height,
+                     const SectionDef* body = nullptr) {
         struct Growth {
             double below, grownBy;  // what starts at `below` or lower moves
         };
@@ -422,6 +429,8 @@ class Layouter : public LayoutPass, public FormulaScope {
             if (it.keepWithPrevious) keptWithAbove.emplace_back(from, from);
             if (grown[i]) {
                 append(out, std::move(grown[i]->content), grown[i]->top);
+                for (std::size_t k = from; k < out.pieces.size(); ++k)
+                    out.pieces[k].designedY = it.y;
                 if (it.keepWithPrevious) keptWithAbove.back().second = out.pieces.size();
                 continue;
             }
@@ -438,13 +447,14 @@ class Layouter : public LayoutPass, public FormulaScope {
             const double top = std::min(p.y, p.y + p.h), end = std::max(p.y, p.y + p.h);
             const bool frame = p.kind == PageItem::Box || (p.kind == PageItem::Line && p.w == 0);
             out.pieces.push_back(
-                {p, top, end, frame && end - top > kSplittableAbove, isFigure(it)});
+                {p, top, end, frame && end - top > kSplittableAbove, isFigure(it), false, it.y});
             if (it.keepWithPrevious) keptWithAbove.back().second = out.pieces.size();
             bottom = std::max(bottom, end);
         }
         for (const auto& [from, to] : keptWithAbove) keepWithSpanAbove(out, from, to);
         out.height = std::max(bottom, height + shiftAt(height));
         for (const Listing& l : out.listings) keepWithLastRow(out, l);
+        if (body) keepBlocks(out, *body);
         return out;
     }
 
@@ -473,6 +483,151 @@ class Layouter : public LayoutPass, public FormulaScope {
         if (!above) return;
         for (std::size_t i = from; i < to; ++i)
             c.pieces[i].keepTop = std::min(c.pieces[i].keepTop, *above);
+    }
+
+    // ---- keeping a form's blocks whole ----
+
+    // What a body section keeps together, as spans a page break does not
+    // cross where a page holds them: its frames (a box with what stands in
+    // it), the blocks it declares and its table's column headings with the
+    // table's first row. Frames are judged first, the largest first (a frame
+    // that fits holds the frames inside it), then the blocks, then the
+    // headings. A block taller than a page keeps its first two rows and its
+    // last two together.
+    void keepBlocks(Composed& c, const SectionDef& sec) {
+        std::vector<Piece*> frames;
+        for (Piece& p : c.pieces)
+            if (p.splittable && (p.item.kind == PageItem::Box || p.item.kind == PageItem::Line))
+                frames.push_back(&p);
+        if (frames.empty() && sec.blocks.empty() && !sec.columnHeadings) return;
+        const double pageRoom = keepRoom();
+        const Listing* table = sec.columnHeadings ? addTable(c, *sec.columnHeadings) : nullptr;
+        // A block among the table's rows may begin a page under its headings.
+        auto roomAt = [&](double top) {
+            return table && top >= table->rowsTop - kNear && top < table->rowsBottom - kNear
+                       ? pageRoom - table->headerHeight
+                       : pageRoom;
+        };
+        std::stable_sort(frames.begin(), frames.end(), [](const Piece* a, const Piece* b) {
+            return a->keepBottom - a->keepTop > b->keepBottom - b->keepTop;
+        });
+        // The headings a page repeats are judged as headings, not blocks.
+        const bool repeated =
+            sec.kind == SectionKind::GroupHeader && state_.def.groups[sec.group].repeatHeader;
+        auto noteBlock = [&](double height) {
+            if (!repeated) tallestBlock_ = std::max(tallestBlock_, height);
+        };
+        for (Piece* f : frames) {
+            noteBlock(f->keepBottom - f->keepTop);
+            if (extentWith(c, f->keepTop, f->keepBottom) <= roomAt(f->keepTop) + kNear)
+                f->splittable = false;
+        }
+        for (const BlockDef& b : sec.blocks) {
+            std::optional<double> top, bottom;
+            for (const Piece& p : c.pieces) {
+                if (p.hold || p.designedY < b.top - kNear || p.designedY >= b.bottom - kNear)
+                    continue;
+                top = std::min(top.value_or(p.keepTop), p.keepTop);
+                bottom = std::max(bottom.value_or(p.keepBottom), p.keepBottom);
+            }
+            if (!top) continue;
+            noteBlock(*bottom - *top - rowsBeyondTheFirst(c, *top, *bottom));
+            const double room = roomAt(*top);
+            if (holdIfFits(c, *top, *bottom, room)) continue;
+            // Taller than a page: its headings with the first line under
+            // them (the first row of the first list in it, when it holds
+            // one), and a total with the line above it.
+            std::vector<double> ends;
+            for (double end = rowEnd(c, *top); end < *bottom - kNear; end = rowEnd(c, end))
+                ends.push_back(end);
+            ends.push_back(*bottom);
+            if (ends.size() < 2) continue;
+            double headEnd = ends[1];
+            for (const Listing& l : c.listings)
+                if (l.rowsTop >= *top - kNear && l.rowsBottom <= *bottom + kNear &&
+                    l.rowsBottom > l.rowsTop + kNear) {
+                    headEnd = std::max(headEnd, rowEnd(c, l.rowsTop));
+                    break;
+                }
+            if (!holdIfFits(c, *top, headEnd, room)) holdIfFits(c, *top, ends[1], room);
+            if (ends.size() >= 3) holdIfFits(c, ends[ends.size() - 3], *bottom, room);
+        }
+        if (table)
+            holdIfFits(c, table->rowsTop - table->headerHeight, rowEnd(c, table->rowsTop),
+                       pageRoom);
+    }
+
+    // The section's table: its column headings (copied to head each page
+    // its rows run on to) and the rows below them down to its end.
+    static const Listing* addTable(Composed& c, const ColumnHeadingsDef& t) {
+        std::optional<double> top, bottom, rowsBottom;
+        std::vector<Piece> headings;
+        for (const Piece& p : c.pieces) {
+            if (p.hold || p.designedY < t.top - kNear || p.designedY >= t.rowsEnd - kNear) continue;
+            if (p.designedY < t.bottom - kNear) {
+                top = std::min(top.value_or(p.keepTop), p.keepTop);
+                bottom = std::max(bottom.value_or(p.keepBottom), p.keepBottom);
+                headings.push_back(p);
+            } else {
+                rowsBottom = std::max(rowsBottom.value_or(p.keepBottom), p.keepBottom);
+            }
+        }
+        if (!top || !rowsBottom || *rowsBottom <= *bottom + kNear) return nullptr;
+        Listing l;
+        for (Piece& h : headings) h.item.y -= *top;
+        l.header = std::move(headings);
+        l.headerHeight = *bottom - *top;
+        l.rowsTop = l.lastRowTop = *bottom;
+        l.rowsBottom = *rowsBottom;
+        c.listings.push_back(std::move(l));
+        return &c.listings.back();
+    }
+
+    // The height of the rows of the lists within [top, bottom) beyond each
+    // list's first row: what a block needs at least is its lines with one
+    // row of each list.
+    static double rowsBeyondTheFirst(const Composed& c, double top, double bottom) {
+        double beyond = 0;
+        for (const Listing& l : c.listings)
+            if (l.rowsTop >= top - kNear && l.rowsBottom <= bottom + kNear &&
+                l.rowsBottom > l.rowsTop + kNear)
+                beyond += l.rowsBottom - std::min(rowEnd(c, l.rowsTop), l.rowsBottom);
+        return beyond;
+    }
+
+    // How tall the span from `top` to `bottom` would make what a page break
+    // may not cross: it and every span it reaches into, and theirs.
+    static double extentWith(const Composed& c, double top, double bottom) {
+        return clearOfSpans(c, bottom, false) - clearOfSpans(c, top, true);
+    }
+
+    // Holds [top, bottom) together when that, with what it joins, fits in
+    // `room`.
+    static bool holdIfFits(Composed& c, double top, double bottom, double room) {
+        if (bottom <= top + kNear || extentWith(c, top, bottom) > room + kNear) return false;
+        Piece h;
+        h.item.kind = PageItem::Box;
+        h.item.y = top;
+        h.keepTop = top;
+        h.keepBottom = bottom;
+        h.hold = true;
+        c.pieces.push_back(std::move(h));
+        return true;
+    }
+
+    // The room a new page gives the body for keeping blocks whole, found once
+    // a page and group (what it subtracts are the headings a new page
+    // repeats); none while that room itself is measured.
+    double keepRoom() {
+        if (measuringRoom_) return std::numeric_limits<double>::infinity();
+        const std::pair<long, long> key{pagesBegun_, groupsBegun_};
+        if (!roomFor_ || roomFor_->first != key) {
+            measuringRoom_ = true;
+            const double room = roomOfNewPage();
+            measuringRoom_ = false;
+            roomFor_ = {key, room};
+        }
+        return roomFor_->second;
     }
 
     // A subreport's header and rows, from the subreport item's top.
@@ -552,6 +707,7 @@ class Layouter : public LayoutPass, public FormulaScope {
     void draw(const Composed& c, double y, Page& page) {
         if (mode_ == Mode::Count) return;
         for (const Piece& piece : c.pieces) {
+            if (piece.hold) continue;
             PageItem p = piece.item;
             p.y += y;
             if (k_ != 1) {
@@ -635,7 +791,8 @@ class Layouter : public LayoutPass, public FormulaScope {
     // stays on this page), keeping together what belongs together: its last
     // row (a total, a closing line) never goes on alone but takes the row
     // above along, and its first row (a heading) never stays alone at the
-    // foot of a page that holds more than the headings above it.
+    // foot of a page that holds more than the headings above it. A row that
+    // is a block (one kept whole) stands alone where it must.
     static double cutAt(const Composed& c, double room, bool headingsAbove) {
         double cut = cutWithin(c, room);
         if (cut <= kNear) return 0;
@@ -646,7 +803,8 @@ class Layouter : public LayoutPass, public FormulaScope {
         const bool restBelow = std::any_of(c.pieces.begin(), c.pieces.end(), [&](const Piece& p) {
             return !p.splittable && p.keepTop >= cut - kNear;
         });
-        if (restBelow && rowEnd(c, cut) >= contentEnd(c) - kNear && !above.empty()) {
+        if (restBelow && rowEnd(c, cut) >= contentEnd(c) - kNear && !above.empty() &&
+            !holdsBlock(c, cut, contentEnd(c))) {
             // Where the last row above the cut begins.
             const double start = above.size() > 1 ? above[above.size() - 2] : 0;
             if (start > kNear || !headingsAbove) {
@@ -654,8 +812,18 @@ class Layouter : public LayoutPass, public FormulaScope {
                 above.pop_back();
             }
         }
-        if (!headingsAbove && cut > kNear && above.size() <= 1) return 0;
+        if (!headingsAbove && cut > kNear && above.size() <= 1 && !holdsBlock(c, 0, cut)) return 0;
         return cut;
+    }
+
+    // Whether the row from `top` to `bottom` is (or holds) a block kept
+    // whole: a frame that fits on a page, a block the section declares.
+    static bool holdsBlock(const Composed& c, double top, double bottom) {
+        return std::any_of(c.pieces.begin(), c.pieces.end(), [&](const Piece& p) {
+            const bool frame = p.item.kind == PageItem::Box && !p.hold &&
+                               p.keepBottom - p.keepTop > kSplittableAbove && !p.splittable;
+            return (p.hold || frame) && p.keepTop >= top - kNear && p.keepBottom <= bottom + kNear;
+        });
     }
 
     // Where a section breaks on a page that holds nothing else of the body
@@ -664,14 +832,36 @@ class Layouter : public LayoutPass, public FormulaScope {
     // row when that lies lower, so that every page takes some of it.
     static double forcedCut(const Composed& c, double room) { return std::max(room, rowEnd(c, 0)); }
 
+    // Whether something of `c` is drawn within the frame `f` between `top`
+    // and `bottom` (a ruling: across its height).
+    static bool drawnWithin(const Composed& c, const Piece& f, double top, double bottom) {
+        const bool box = f.item.kind == PageItem::Box;
+        return std::any_of(c.pieces.begin(), c.pieces.end(), [&](const Piece& p) {
+            return &p != &f && !p.hold && !p.splittable && p.keepTop >= top - kNear &&
+                   p.keepBottom <= bottom + kNear && p.keepBottom > p.keepTop + kNear &&
+                   (!box || (p.item.x >= f.item.x - kNear &&
+                             p.item.x + p.item.w <= f.item.x + f.item.w + kNear));
+        });
+    }
+
     // Splits a section at `cut`: what lies above stays in `c`, the rest comes
     // back as the part that continues on the next page, headed by the header
     // of a subreport whose rows run over the cut. Frames over the cut are
-    // drawn in two parts. With `force`, whatever reaches over the cut stays
-    // above it (a span taller than a whole page).
+    // drawn in two parts, or in one where nothing stands in the other: a
+    // frame closes above the cut when nothing of it goes on, and begins below
+    // it when nothing of it stands above. With `force`, whatever reaches over
+    // the cut stays above it (a span taller than a whole page).
     static Composed splitAt(Composed& c, double cut, bool force) {
         Composed above, rest;
-        for (Piece& p : c.pieces) {
+        std::vector<bool> drawnAbove(c.pieces.size()), drawnBelow(c.pieces.size());
+        for (std::size_t i = 0; i < c.pieces.size(); ++i) {
+            const Piece& p = c.pieces[i];
+            if (!p.splittable || p.keepTop >= cut - kNear || p.keepBottom <= cut + kNear) continue;
+            drawnAbove[i] = drawnWithin(c, p, p.keepTop, cut);
+            drawnBelow[i] = drawnWithin(c, p, cut, p.keepBottom);
+        }
+        for (std::size_t i = 0; i < c.pieces.size(); ++i) {
+            Piece& p = c.pieces[i];
             if (p.keepBottom <= cut + kNear) {
                 above.pieces.push_back(std::move(p));
             } else if (p.keepTop >= cut - kNear) {
@@ -684,27 +874,40 @@ class Layouter : public LayoutPass, public FormulaScope {
                 lower.keepTop = cut;
                 p.item.h = cut - p.item.y;
                 p.keepBottom = cut;
-                above.pieces.push_back(std::move(p));
-                rest.pieces.push_back(std::move(lower));
+                if (drawnAbove[i] || !drawnBelow[i]) above.pieces.push_back(std::move(p));
+                if (drawnBelow[i]) rest.pieces.push_back(std::move(lower));
             } else {
                 above.pieces.push_back(std::move(p));  // only when forced
             }
         }
-        double headerHeight = 0;
-        std::vector<Piece> headers;
+        // The headers that come again, the outer table's first: each unless
+        // it would leave no room for a row.
+        std::vector<Listing*> repeated;
         for (Listing& l : c.listings) {
             if (l.rowsBottom <= cut + kNear) {
                 above.listings.push_back(l);
                 continue;
             }
-            // The header comes again unless it would leave no room for a row.
-            if (!force && l.rowsTop < cut - kNear && l.headerHeight < cut - kNear) {
-                headerHeight = std::max(headerHeight, l.headerHeight);
-                for (const Piece& h : l.header) headers.push_back(h);
-                l.rowsTop = cut;
-            }
-            rest.listings.push_back(l);
+            if (!force && l.rowsTop < cut - kNear && l.headerHeight < cut - kNear)
+                repeated.push_back(&l);
         }
+        std::stable_sort(repeated.begin(), repeated.end(), [](const Listing* a, const Listing* b) {
+            return a->rowsTop < b->rowsTop - kNear ||
+                   (a->rowsTop <= b->rowsTop + kNear && a->rowsBottom > b->rowsBottom + kNear);
+        });
+        double headerHeight = 0;
+        std::vector<Piece> headers;
+        for (Listing* l : repeated) {
+            for (Piece h : l->header) {
+                h.item.y += headerHeight;
+                h.splittable = false;
+                headers.push_back(std::move(h));
+            }
+            headerHeight += l->headerHeight;
+            l->rowsTop = cut;
+        }
+        for (Listing& l : c.listings)
+            if (l.rowsBottom > cut + kNear) rest.listings.push_back(l);
         shiftDown(rest, headerHeight - cut);
         for (Piece& h : headers) {
             h.keepTop = 0;
@@ -712,6 +915,11 @@ class Layouter : public LayoutPass, public FormulaScope {
         }
         rest.pieces.insert(rest.pieces.begin(), headers.begin(), headers.end());
         rest.height = c.height - cut + headerHeight;
+        // The headers never stand alone at the foot of a page either.
+        if (!headers.empty()) {
+            const double firstRow = rowEnd(rest, headerHeight);
+            for (std::size_t i = 0; i < headers.size(); ++i) rest.pieces[i].keepBottom = firstRow;
+        }
         above.height = cut;
         c = std::move(above);
         return rest;
@@ -770,7 +978,8 @@ class Layouter : public LayoutPass, public FormulaScope {
     // otherwise it fills the room left and runs on over as many pages as it
     // needs, as a list does.
     void place(const SectionDef& sec, bool body) {
-        if (prints(sec)) put(sec, compose(sec.items, margin(1), sec.height), body);
+        if (prints(sec))
+            put(sec, compose(sec.items, margin(1), sec.height, body ? &sec : nullptr), body);
     }
 
     bool prints(const SectionDef& sec) const {
@@ -927,7 +1136,7 @@ class Layouter : public LayoutPass, public FormulaScope {
         bool figures = false, words = false, printsFigure = false, total = false;
         for (const SectionDef& sec : state_.def.sections) {
             if (sec.kind != SectionKind::Detail || !prints(sec)) continue;
-            Composed c = compose(sec.items, margin(1), sec.height);
+            Composed c = compose(sec.items, margin(1), sec.height, &sec);
             figures = figures || std::any_of(sec.items.begin(), sec.items.end(), isFigure);
             for (const Piece& p : c.pieces) {
                 if (p.item.kind != PageItem::Text) continue;
@@ -1064,7 +1273,7 @@ class Layouter : public LayoutPass, public FormulaScope {
         double footers = 0;
         auto footer = [&](const SectionDef& sec) {
             if (!prints(sec)) return;
-            Composed c = compose(sec.items, margin(1), sec.height);
+            Composed c = compose(sec.items, margin(1), sec.height, &sec);
             if (sec.kind == SectionKind::GroupFooter) footers += c.height;
             if (!first && c.height > kNear) first = std::move(c);
         };
@@ -1168,6 +1377,7 @@ class Layouter : public LayoutPass, public FormulaScope {
             groupKeys_[g] = std::move(k);
         }
         if (changed < groupCount) {
+            ++groupsBegun_;
             cur_ = previous_;
             if (previous_.valid()) closeGroups(changed);
             cur_ = r;
@@ -1336,6 +1546,14 @@ class Layouter : public LayoutPass, public FormulaScope {
     int openGroups_ = 0;
     bool inGroups_ = false;
     bool pendingNewPage_ = false;
+    // Keeping blocks whole: the tallest block met (what a page must hold
+    // under its headings to keep every block whole), the room of a new page
+    // for the page and group it was found for (groups begun so far), and
+    // whether that room is being measured.
+    double tallestBlock_ = 0;
+    long groupsBegun_ = 0;
+    std::optional<std::pair<std::pair<long, long>, double>> roomFor_;
+    bool measuringRoom_ = false;
 };
 
 LayoutPass::~LayoutPass() = default;
