@@ -645,6 +645,71 @@ TEST_F(ReportOutputTest, MarginSetupJudgesTheRoomByTheReportsOwnHeadings) {
     }
 }
 
+// The page setup says truly how much the margins may take: side margins that
+// would print the computation's text smaller than a person reads (3.5 and
+// 3.5 in; 4.6 and 4.6 in, at which the top and bottom might take nearly the
+// whole page) are told with the widest the side margins may be, and the top
+// and bottom judged at that width; top and bottom margins beyond what leaves
+// three lines under the headings are told with what they may take.
+TEST_F(ReportOutputTest, MarginSetupSaysTrulyHowMuchTheMarginsMayTake) {
+    const std::string wide =
+        "the left and right margins together may take at most 3.14 in; "
+        "wider ones print its text smaller than 6 pt.";
+    // The top and bottom judged at the readable width, not at a sliver.
+    const std::string tallAtReadable =
+        "With left and right margins of 3.14 in together, the top "
+        "and bottom margins together may take at most 9.85 in of "
+        "the page's 11.69 in";
+    const std::string tall =
+        "with left and right margins of 1 in together, the top and bottom "
+        "margins together may take at most 9.0";
+    const std::string lines = "no room under its headings for 3 lines of the report.";
+    struct Case {
+        const char *top, *left, *bottom, *right;
+        std::vector<std::string> said;  // in the message; none: not asked
+    } cases[] = {
+        {"1", "3.5", "1", "3.5", {wide}},
+        {"1", "4.6", "1", "4.6", {wide}},
+        {"5", "4.6", "5", "4.6", {wide, tallAtReadable, lines}},
+        {"5", "0.5", "5", "0.5", {tall, lines}},
+        {"1", "1.5", "1", "1.5", {}},
+        {"3", "0.5", "3.3", "0.5", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.top) + " " + c.left + " " + c.bottom + " " + c.right);
+        dbs.company->Execute("DELETE FROM PageMarginMaster");
+        const std::size_t before = ui->msgBoxes().size();
+        if (!c.said.empty()) ui->answerMsgBox(ui::vbNo, "leave no room");
+        ui->whenModal<frmrptMarginSetup>(
+            "frmrptMarginSetup",
+            [&](frmrptMarginSetup& f) {
+                f.txtTop.Text(c.top);
+                f.txtLeft.Text(c.left);
+                f.txtBottom.Text(c.bottom);
+                f.txtRight.Text(c.right);
+                f.cmdOk.click();
+                if (f.Loaded()) f.cmdClose.click();
+            },
+            1);
+        ui->whenModal<FrmCrystalReportPreview>(
+            "FrmCrystalReportPreview",
+            [](FrmCrystalReportPreview& f) {
+                f.cmdMargingSetup.click();
+                f.CmdClose.click();
+            },
+            1);
+        ShowReport("Demo Engineering Works Pvt Ltd", "Plot 17, Telco Road, Pune 411026",
+                   projectionFormulas(), "TDS Projection", dbs.temp, "rptTDSComputation", 0, "",
+                   false);
+        ASSERT_EQ(ui->msgBoxes().size(), before + (c.said.empty() ? 0 : 1));
+        if (c.said.empty()) continue;
+        const std::string& prompt = ui->msgBoxes().back().prompt;
+        for (const std::string& said : c.said)
+            EXPECT_NE(prompt.find(said), std::string::npos) << prompt;
+        EXPECT_EQ(prompt.find("11.37"), std::string::npos) << prompt;
+    }
+}
+
 TEST_F(ReportOutputTest, ChoosingAPrinterRefreshesEvenWhenCancelled) {
     ui->answerPrinter(std::nullopt);
     ui->answerPrinter("Accounts LaserJet");

@@ -628,6 +628,33 @@ TEST_F(ReportTemplatesTest, EveryTemplateKeepsItsBlocksWholeAtEveryMargin) {
     }
 }
 
+// The room the margins must leave is the form's own tallest block under its
+// headings: Form 16 at the clerks' margins holds every block, at 4.6 in above
+// and below its computation's frame (items 10 to 19) no longer fits; the
+// challan holds its boxes at 3.1 and 3.3 in, and the declaration form's
+// tallest block is its sentence with the signature.
+TEST_F(ReportTemplatesTest, TheMarginsMayTakeWhatLeavesRoomForTheTallestBlock) {
+    fillLongest();
+    struct Case {
+        const char* name;
+        double top, bottom;
+        bool fits;
+        double tallest;  // twips, as the longest values make it
+    } cases[] = {{"newRPTForm16_2017", 3.1, 3.3, true, 4480},
+                 {"newRPTForm16_2017Full", 3.1, 3.3, true, 4480},
+                 {"newRPTForm16_2017", 4.6, 4.6, false, 4480},
+                 {"Challan281", 3.1, 3.3, true, 2510},
+                 {"Declaration_1617", 0.5, 0.5, true, 1140}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " at " + vb::NumberText(c.top) + " / " +
+                     vb::NumberText(c.bottom));
+        auto report = openFilled(c.name, dbs.temp);
+        const report::Report::MarginLimits limit = report->MarginLimit(1440, 3);
+        EXPECT_EQ((c.top + c.bottom) * 1440 <= limit.topAndBottom, c.fits);
+        EXPECT_NEAR(limit.tallestBlock, c.tallest, 60);
+    }
+}
+
 // A PAN (and a TAN) stored in small letters prints in capitals on every
 // report that prints it, as the return sends it.
 TEST_F(ReportTemplatesTest, APanPrintsInCapitalsWhereverItIsPrinted) {
