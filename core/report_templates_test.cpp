@@ -655,15 +655,46 @@ TEST_F(ReportTemplatesTest, TheMarginsMayTakeWhatLeavesRoomForTheTallestBlock) {
     }
 }
 
+// Form 16 and Form 12BA, previewed or printed for many employees, number
+// each employee's pages from 1, as his certificate for signing does.
+TEST_F(ReportTemplatesTest, EachEmployeesCertificateCountsItsOwnPages) {
+    fillLongest();
+    for (const auto& [table, key] :
+         std::map<std::string, std::string>{{"form16", "ReportId"}, {"Perks12BA", "empid"}})
+        dbs.temp->ExecuteScript("CREATE TEMP TABLE copied AS SELECT * FROM [" + table +
+                                "]; UPDATE copied SET [" + key + "] = 1; INSERT INTO [" + table +
+                                "] SELECT * FROM copied; DROP TABLE copied;");
+    for (const char* name : {"newRPTForm16_2017Full", "rptPerks12BA"}) {
+        SCOPED_TRACE(name);
+        auto report = openFilled(name, dbs.temp);
+        report->TopMargin(std::lround(3.1 * 1440));
+        report->BottomMargin(std::lround(3.3 * 1440));
+        const std::vector<report::PageRange> employees = report->GroupPages();
+        ASSERT_EQ(employees.size(), 2u);
+        ASSERT_GT(employees[1].last, employees[1].first);
+        for (const report::PageRange& range : employees)
+            report->forEachPage(range.first, range.last, [&](long n, const report::Page& page) {
+                const std::string number = "Page " + std::to_string(n - range.first + 1);
+                EXPECT_TRUE(
+                    std::any_of(page.items.begin(), page.items.end(),
+                                [&](const report::PageItem& it) { return it.text == number; }))
+                    << "page " << n << " does not say " << number;
+            });
+    }
+}
+
 // A PAN (and a TAN) stored in small letters prints in capitals on every
-// report that prints it, as the return sends it.
+// report that prints it, as the return sends it (the paper return too).
 TEST_F(ReportTemplatesTest, APanPrintsInCapitalsWhereverItIsPrinted) {
     fillLongest();
     for (const auto& [table, columns] :
          std::map<std::string, std::vector<std::string>>{{"Employee", {"PAN"}},
                                                          {"form16", {"EEPAn", "erpan", "TDNO"}},
                                                          {"Perks12BA", {"PANofEmp", "TAN"}},
-                                                         {"269", {"PAN", "TDANo"}}})
+                                                         {"269", {"PAN", "TDANo"}},
+                                                         {"NewReturnBatchHeader", {"F13", "F15"}},
+                                                         {"NewReturnDeductee", {"F10"}},
+                                                         {"NewReturnSalaryDetails", {"F6"}}})
         for (const std::string& column : columns)
             dbs.temp->Execute("UPDATE [" + table + "] SET [" + column + "] = 'acwpi1097s'");
     std::set<std::string> inCapitals;
@@ -680,7 +711,7 @@ TEST_F(ReportTemplatesTest, APanPrintsInCapitalsWhereverItIsPrinted) {
     for (const char* name :
          {"rptPROJECTION1", "rptPROJECTION2", "rptTDSComputation", "newRPTForm16_2017",
           "newRPTForm16_2017Full", "newRPTForm16_2014", "newRPTForm16_2014Full", "rptPerks12BA",
-          "Declaration_1617", "Challan281", "Challan281Color"})
+          "Declaration_1617", "Challan281", "Challan281Color", "rpt24Q"})
         EXPECT_EQ(inCapitals.count(name), 1u) << name;
 }
 
