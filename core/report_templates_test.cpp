@@ -618,6 +618,24 @@ TEST_F(ReportTemplatesTest, EveryTemplateKeepsItsBlocksWholeAtEveryMargin) {
                         for (const auto& line : linesWith(lines, h))
                             if (line.page == page)
                                 heading = std::min(heading.value_or(line.yMin), line.yMin);
+                    // Headings come again only over rows that go on.
+                    if (heading) {
+                        const double footer =
+                            (def.pageHeight - m.bottom * 1440 - kept.footers * scale) / 20 - 1;
+                        EXPECT_TRUE(std::any_of(
+                            lines.begin(), lines.end(),
+                            [&](const auto& line) {
+                                return line.page == page && line.yMin > *heading + 1 &&
+                                       line.yMin < footer &&
+                                       std::none_of(t.headings.begin(), t.headings.end(),
+                                                    [&](const std::string& h) {
+                                                        return line.text.find(h) !=
+                                                               std::string::npos;
+                                                    });
+                            }))
+                            << "page " << page << " shows \"" << t.headings.front()
+                            << "\" over nothing";
+                    }
                     if (!firstRow) continue;
                     EXPECT_TRUE(heading && *heading < *firstRow)
                         << "page " << page << " goes on with the table without \""

@@ -832,6 +832,12 @@ class Layouter : public LayoutPass, public FormulaScope {
     // row when that lies lower, so that every page takes some of it.
     static double forcedCut(const Composed& c, double room) { return std::max(room, rowEnd(c, 0)); }
 
+    // Whether `c` draws anything at all (not only space).
+    static bool drawsAnything(const Composed& c) {
+        return std::any_of(c.pieces.begin(), c.pieces.end(),
+                           [](const Piece& p) { return !p.hold; });
+    }
+
     // Whether something of `c` is drawn within the frame `f` between `top`
     // and `bottom` (a ruling: across its height).
     static bool drawnWithin(const Composed& c, const Piece& f, double top, double bottom) {
@@ -880,15 +886,22 @@ class Layouter : public LayoutPass, public FormulaScope {
                 above.pieces.push_back(std::move(p));  // only when forced
             }
         }
+        // Rows of a list go on below the cut (what went to `rest`, not yet
+        // moved up): its header comes again.
+        auto rowsGoOn = [&](const Listing& l) {
+            return std::any_of(rest.pieces.begin(), rest.pieces.end(), [&](const Piece& p) {
+                return !p.hold && !p.splittable && p.keepTop < l.rowsBottom - kNear;
+            });
+        };
         // The headers that come again, the outer table's first: each unless
-        // it would leave no room for a row.
+        // it would leave no room for a row or no row goes on.
         std::vector<Listing*> repeated;
         for (Listing& l : c.listings) {
             if (l.rowsBottom <= cut + kNear) {
                 above.listings.push_back(l);
                 continue;
             }
-            if (!force && l.rowsTop < cut - kNear && l.headerHeight < cut - kNear)
+            if (!force && l.rowsTop < cut - kNear && l.headerHeight < cut - kNear && rowsGoOn(l))
                 repeated.push_back(&l);
         }
         std::stable_sort(repeated.begin(), repeated.end(), [](const Listing* a, const Listing* b) {
@@ -1075,6 +1088,12 @@ class Layouter : public LayoutPass, public FormulaScope {
             Composed rest = splitAt(c, cut, force);
             draw(c, y_, page_);
             if (cur_.valid()) last_ = cur_;
+            if (!drawsAnything(rest)) {
+                // Only space (or a frame's empty end) was left: the section
+                // ends on this page.
+                y_ = bodyBottom();
+                return;
+            }
             newPage();
             c = std::move(rest);
             closesAbove = false;
