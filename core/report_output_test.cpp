@@ -127,6 +127,32 @@ class ReportOutputTest : public tds::testing::DatabaseTest {
         std::sort(names.begin(), names.end());
         return names;
     }
+    // Margin Setup opened from the computation sheet's preview, the margins
+    // typed (a null side as it stands) and OK pressed; the setup closed if it
+    // stays, and the preview closed.
+    void setUpMarginsFromThePreview(const char* top, const char* left, const char* bottom,
+                                    const char* right, const std::string& address) {
+        ui->whenModal<frmrptMarginSetup>(
+            "frmrptMarginSetup",
+            [=](frmrptMarginSetup& f) {
+                f.txtTop.Text(top);
+                if (left) f.txtLeft.Text(left);
+                f.txtBottom.Text(bottom);
+                if (right) f.txtRight.Text(right);
+                f.cmdOk.click();
+                if (f.Loaded()) f.cmdClose.click();
+            },
+            1);
+        ui->whenModal<FrmCrystalReportPreview>(
+            "FrmCrystalReportPreview",
+            [](FrmCrystalReportPreview& f) {
+                f.cmdMargingSetup.click();
+                f.CmdClose.click();
+            },
+            1);
+        ShowReport("Demo Engineering Works Pvt Ltd", address, projectionFormulas(),
+                   "TDS Projection", dbs.temp, "rptTDSComputation", 0, "", false);
+    }
     std::vector<std::string> prompts() const {
         std::vector<std::string> texts;
         for (const auto& m : ui->msgBoxes()) texts.push_back(m.prompt);
@@ -621,24 +647,7 @@ TEST_F(ReportOutputTest, MarginSetupJudgesTheRoomByTheReportsOwnHeadings) {
         dbs.company->Execute("DELETE FROM PageMarginMaster");
         const std::size_t before = ui->msgBoxes().size();
         if (c.asked) ui->answerMsgBox(ui::vbNo, "leave no room");
-        ui->whenModal<frmrptMarginSetup>(
-            "frmrptMarginSetup",
-            [&](frmrptMarginSetup& f) {
-                f.txtTop.Text(c.top);
-                f.txtBottom.Text(c.bottom);
-                f.cmdOk.click();
-                if (f.Loaded()) f.cmdClose.click();
-            },
-            1);
-        ui->whenModal<FrmCrystalReportPreview>(
-            "FrmCrystalReportPreview",
-            [](FrmCrystalReportPreview& f) {
-                f.cmdMargingSetup.click();
-                f.CmdClose.click();
-            },
-            1);
-        ShowReport("Demo Engineering Works Pvt Ltd", *c.address, projectionFormulas(),
-                   "TDS Projection", dbs.temp, "rptTDSComputation", 0, "", false);
+        setUpMarginsFromThePreview(c.top, nullptr, c.bottom, nullptr, *c.address);
         EXPECT_EQ(ui->msgBoxes().size(), before + (c.asked ? 1 : 0));
         EXPECT_EQ(rowsText(*dbs.company, "SELECT COUNT(*) FROM PageMarginMaster"),
                   c.asked ? "0" : "1");
@@ -680,27 +689,8 @@ TEST_F(ReportOutputTest, MarginSetupSaysTrulyHowMuchTheMarginsMayTake) {
         dbs.company->Execute("DELETE FROM PageMarginMaster");
         const std::size_t before = ui->msgBoxes().size();
         if (!c.said.empty()) ui->answerMsgBox(ui::vbNo, "leave no room");
-        ui->whenModal<frmrptMarginSetup>(
-            "frmrptMarginSetup",
-            [&](frmrptMarginSetup& f) {
-                f.txtTop.Text(c.top);
-                f.txtLeft.Text(c.left);
-                f.txtBottom.Text(c.bottom);
-                f.txtRight.Text(c.right);
-                f.cmdOk.click();
-                if (f.Loaded()) f.cmdClose.click();
-            },
-            1);
-        ui->whenModal<FrmCrystalReportPreview>(
-            "FrmCrystalReportPreview",
-            [](FrmCrystalReportPreview& f) {
-                f.cmdMargingSetup.click();
-                f.CmdClose.click();
-            },
-            1);
-        ShowReport("Demo Engineering Works Pvt Ltd", "Plot 17, Telco Road, Pune 411026",
-                   projectionFormulas(), "TDS Projection", dbs.temp, "rptTDSComputation", 0, "",
-                   false);
+        setUpMarginsFromThePreview(c.top, c.left, c.bottom, c.right,
+                                   "Plot 17, Telco Road, Pune 411026");
         ASSERT_EQ(ui->msgBoxes().size(), before + (c.said.empty() ? 0 : 1));
         if (c.said.empty()) continue;
         const std::string& prompt = ui->msgBoxes().back().prompt;
