@@ -211,6 +211,58 @@ TEST_F(PagingTest, WhatBelongsTogetherStaysOnOnePage) {
     }
 }
 
+// Within a section that goes on below them: the row that follows a list (its
+// total) stays with the list's last row, and an item marked to keep with what
+// stands above it stays with the row above, wherever the page breaks; both
+// go on to the next page with that row rather than head a page alone.
+TEST_F(PagingTest, ARowKeptWithTheRowAboveStaysWithItWhereMoreFollows) {
+    std::string kept = kStatement;
+    auto replace = [&](const std::string& what, const std::string& with) {
+        kept.replace(kept.find(what), what.size(), with);
+    };
+    replace(R"({"type": "subreport", "name": "Declarations", "y": 250})",
+            R"({"type": "subreport", "name": "Declarations", "y": 250},
+               {"type": "text", "text": "Total declared", "y": 490, "w": 4000},
+               {"type": "text", "text": "Checked by the employer.", "y": 740, "w": 4000})");
+    replace(R"("kind": "groupFooter", "group": 0, "height": 500,)",
+            R"("kind": "groupFooter", "group": 0, "height": 1000,)");
+    // A closing note taller than a page, its twelfth row kept with the row
+    // above it.
+    std::string rows;
+    for (int i = 1; i <= 30; ++i)
+        rows += R"({"type": "text", "text": "Note )" + std::to_string(i) + R"(", "y": )" +
+                std::to_string((i - 1) * 250) + R"(, "w": 4000)" +
+                (i == 12 ? R"(, "keepWithPrevious": true})" : "}") + (i < 30 ? ", " : "]},");
+    replace(R"({"type": "text", "text": "Needs no signature.", "w": 4000}]},)", rows);
+    replace(R"("kind": "groupFooter", "group": 0, "height": 300,)",
+            R"("kind": "groupFooter", "group": 0, "height": 7500,)");
+    // As the declarations grow one by one, the page breaks at every row of
+    // the declarations and of the note in turn.
+    for (int declarations = 14; declarations <= 40; ++declarations) {
+        SCOPED_TRACE(std::to_string(declarations) + " declarations");
+        clearEmployees();
+        employee("E1", 3, declarations);
+        auto r = statement(kept);
+        const auto all = pages(*r);
+        auto placeOf = [&](const std::string& text) {
+            for (std::size_t p = 0; p < all.size(); ++p)
+                if (const auto at = std::find(all[p].begin(), all[p].end(), text);
+                    at != all[p].end())
+                    return std::pair{p, at - all[p].begin()};
+            ADD_FAILURE() << text << " is not printed";
+            return std::pair{std::size_t{0}, std::ptrdiff_t{0}};
+        };
+        // The list's last row is the last declaration printed.
+        std::pair<std::size_t, std::ptrdiff_t> row;
+        for (std::size_t p = 0; p < all.size(); ++p)
+            for (std::size_t i = 0; i < all[p].size(); ++i)
+                if (all[p][i].rfind("E1 declaration ", 0) == 0) row = {p, i};
+        EXPECT_EQ(placeOf("Total declared"), std::pair(row.first, row.second + 1));
+        const auto note = placeOf("Note 12"), above = placeOf("Note 11");
+        EXPECT_EQ(note, std::pair(above.first, above.second + 1));
+    }
+}
+
 // Employees one after another on a page: an employee's headings that would
 // stand at the foot of a page with none of his lines under them begin the
 // next page.
