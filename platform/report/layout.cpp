@@ -1,4 +1,7 @@
-// Laying a report's records out into pages, one page after another.
+// Laying a report's records out into pages, one page after another: binding
+// the template to the tables, composing each section for the current record,
+// and paging (composed.h measures, keeps together and cuts what a section
+// composes).
 #include <algorithm>
 #include <deque>
 #include <functional>
@@ -7,6 +10,7 @@
 #include <unordered_map>
 
 #include "platform/db/database.h"
+#include "platform/report/composed.h"
 #include "platform/report/layout.h"
 #include "platform/report/report_data.h"
 #include "platform/report/report_error.h"
@@ -15,6 +19,8 @@
 #include "platform/vb/strings.h"
 
 namespace tds::report {
+
+using namespace composing;
 
 namespace {
 
@@ -31,7 +37,7 @@ struct RecordRef {
 class Layouter : public LayoutPass, public FormulaScope {
   public:
     Layouter(ReportState& s, Mode mode, long total, long keepLimit)
-        : state_(s), mode_(mode), total_(total), keepLimit_(keepLimit), k_(fitScale(s)) {
+        : state_(s), mode_(mode), total_(total), keepLimit_(keepLimit), scale_(fitScale(s)) {
         std::vector<const DatabaseTable*> tables, subTables;
         for (const DatabaseTable& t : state_.tables) tables.push_back(&t);
         for (const Subreport& sub : state_.subreports) subTables.push_back(&sub.tables_[0]);
@@ -106,7 +112,7 @@ class Layouter : public LayoutPass, public FormulaScope {
     double scaleThatFits() const override {
         const double room = state_.def.pageHeight - state_.marginOnPage(0) - state_.marginOnPage(2);
         const double wanted = need_ + footerHeight();
-        if (wanted * k_ <= room + kNear) return state_.fitDown;
+        if (wanted * scale_ <= room + kNear) return state_.fitDown;
         return room / wanted;
     }
     double headingsHeight() const override { return headings_; }
@@ -254,41 +260,6 @@ class Layouter : public LayoutPass, public FormulaScope {
 
     // ---- composing sections ----
 
-    // What a section draws, before it is put on a page: its items placed
-    // relative to the section's top, after growing texts and subreport rows
-    // have pushed down what stands below them.
-    struct Piece {
-        PageItem item;  // x on the page, y from the section's top
-        // The span that stays on one page: a text line, a subreport row, a
-        // subreport's header with its first row, a frame that fits on a page,
-        // a block.
-        double keepTop = 0, keepBottom = 0;
-        bool splittable = false;  // a frame or ruling, drawn in parts across pages
-        bool figure = false;      // an amount the line prints
-        // A span that only holds what it covers together and draws nothing.
-        bool hold = false;
-        double designedY = 0;  // where its item stands in the section as designed
-    };
-    // The rows of one subreport (or of a section's table) within a section,
-    // for the column headings that come again on each page the rows run on to.
-    struct Listing {
-        double rowsTop = 0, rowsBottom = 0;
-        double lastRowTop = 0;  // where its last row begins
-        double headerHeight = 0;
-        std::vector<Piece> header;  // y from the header's top
-    };
-    struct Composed {
-        std::vector<Piece> pieces;
-        std::vector<Listing> listings;
-        double height = 0;
-    };
-
-    // Boxes and rulings taller than this are frames around other items and
-    // may be drawn in parts over a page break; smaller ones are cells, which
-    // stay whole with their row.
-    static constexpr double kSplittableAbove = 1440;
-    static constexpr double kNear = 0.5;  // twips: positions this close are equal
-
     static bool isFigure(const ItemDef& it) {
         return it.kind == ItemDef::Field && (it.format == "amount" || it.format == "amount0");
     }
@@ -326,26 +297,6 @@ class Layouter : public LayoutPass, public FormulaScope {
                  : it.kind == ItemDef::Box ? PageItem::Box
                                            : PageItem::Text;
         return p;
-    }
-
-    // Moves every piece and listing down by `dy`.
-    static void shiftDown(Composed& c, double dy) {
-        for (Piece& p : c.pieces) {
-            p.item.y += dy;
-            p.keepTop += dy;
-            p.keepBottom += dy;
-        }
-        for (Listing& l : c.listings) {
-            l.rowsTop += dy;
-            l.rowsBottom += dy;
-            l.lastRowTop += dy;
-        }
-    }
-
-    static void append(Composed& to, Composed from, double dy) {
-        shiftDown(from, dy);
-        for (Piece& p : from.pieces) to.pieces.push_back(std::move(p));
-        for (Listing& l : from.listings) to.listings.push_back(std::move(l));
     }
 
     // Lays out the items of a section (or of one subreport row) whose
@@ -458,33 +409,6 @@ class Layouter : public LayoutPass, public FormulaScope {
         return out;
     }
 
-    // The row that follows a list (its total, what closes it) stays on the
-    // page of the list's last row.
-    static void keepWithLastRow(Composed& c, const Listing& l) {
-        if (l.rowsBottom <= l.rowsTop + kNear) return;  // no rows
-        const double end = rowEnd(c, l.rowsBottom);
-        for (Piece& p : c.pieces)
-            if (!p.splittable && p.keepTop >= l.rowsBottom - kNear && p.keepBottom <= end + kNear)
-                p.keepTop = std::min(p.keepTop, l.lastRowTop);
-    }
-
-    // The pieces [from, to) stay on the page of the span just above them (a
-    // list's last row above its total): their span reaches up to its top.
-    static void keepWithSpanAbove(Composed& c, std::size_t from, std::size_t to) {
-        if (from >= to) return;
-        double top = c.pieces[from].keepTop;
-        for (std::size_t i = from; i < to; ++i) top = std::min(top, c.pieces[i].keepTop);
-        std::optional<double> above;
-        for (std::size_t i = 0; i < c.pieces.size(); ++i) {
-            const Piece& p = c.pieces[i];
-            if ((i >= from && i < to) || p.splittable || p.keepBottom > top + kNear) continue;
-            above = std::max(above.value_or(p.keepTop), p.keepTop);
-        }
-        if (!above) return;
-        for (std::size_t i = from; i < to; ++i)
-            c.pieces[i].keepTop = std::min(c.pieces[i].keepTop, *above);
-    }
-
     // ---- keeping a form's blocks whole ----
 
     // What a body section keeps together, as spans a page break does not
@@ -557,64 +481,6 @@ class Layouter : public LayoutPass, public FormulaScope {
                        pageRoom);
     }
 
-    // The section's table: its column headings (copied to head each page
-    // its rows run on to) and the rows below them down to its end.
-    static const Listing* addTable(Composed& c, const ColumnHeadingsDef& t) {
-        std::optional<double> top, bottom, rowsBottom;
-        std::vector<Piece> headings;
-        for (const Piece& p : c.pieces) {
-            if (p.hold || p.designedY < t.top - kNear || p.designedY >= t.rowsEnd - kNear) continue;
-            if (p.designedY < t.bottom - kNear) {
-                top = std::min(top.value_or(p.keepTop), p.keepTop);
-                bottom = std::max(bottom.value_or(p.keepBottom), p.keepBottom);
-                headings.push_back(p);
-            } else {
-                rowsBottom = std::max(rowsBottom.value_or(p.keepBottom), p.keepBottom);
-            }
-        }
-        if (!top || !rowsBottom || *rowsBottom <= *bottom + kNear) return nullptr;
-        Listing l;
-        for (Piece& h : headings) h.item.y -= *top;
-        l.header = std::move(headings);
-        l.headerHeight = *bottom - *top;
-        l.rowsTop = l.lastRowTop = *bottom;
-        l.rowsBottom = *rowsBottom;
-        c.listings.push_back(std::move(l));
-        return &c.listings.back();
-    }
-
-    // The height of the rows of the lists within [top, bottom) beyond each
-    // list's first row: what a block needs at least is its lines with one
-    // row of each list.
-    static double rowsBeyondTheFirst(const Composed& c, double top, double bottom) {
-        double beyond = 0;
-        for (const Listing& l : c.listings)
-            if (l.rowsTop >= top - kNear && l.rowsBottom <= bottom + kNear &&
-                l.rowsBottom > l.rowsTop + kNear)
-                beyond += l.rowsBottom - std::min(rowEnd(c, l.rowsTop), l.rowsBottom);
-        return beyond;
-    }
-
-    // How tall the span from `top` to `bottom` would make what a page break
-    // may not cross: it and every span it reaches into, and theirs.
-    static double extentWith(const Composed& c, double top, double bottom) {
-        return clearOfSpans(c, bottom, false) - clearOfSpans(c, top, true);
-    }
-
-    // Holds [top, bottom) together when that, with what it joins, fits in
-    // `room`.
-    static bool holdIfFits(Composed& c, double top, double bottom, double room) {
-        if (bottom <= top + kNear || extentWith(c, top, bottom) > room + kNear) return false;
-        Piece h;
-        h.item.kind = PageItem::Box;
-        h.item.y = top;
-        h.keepTop = top;
-        h.keepBottom = bottom;
-        h.hold = true;
-        c.pieces.push_back(std::move(h));
-        return true;
-    }
-
     // The room a new page gives the body for keeping blocks whole, found once
     // a page and group (what it subtracts are the headings a new page
     // repeats); none while that room itself is measured.
@@ -684,7 +550,9 @@ class Layouter : public LayoutPass, public FormulaScope {
         return footer;
     }
 
-    double bodyBottom() const { return state_.def.pageHeight / k_ - margin(2) - footerHeight(); }
+    double bodyBottom() const {
+        return state_.def.pageHeight / scale_ - margin(2) - footerHeight();
+    }
 
     // The scale the page's content is drawn at: what the width between the
     // margins leaves, and what the count found every page's height needs
@@ -696,7 +564,7 @@ class Layouter : public LayoutPass, public FormulaScope {
     }
 
     // A margin (top, left, bottom, right) at the template's scale.
-    double margin(int which) const { return state_.marginOnPage(which) / k_; }
+    double margin(int which) const { return state_.marginOnPage(which) / scale_; }
 
     // A page's marks hold each marked value once, in the order met.
     static void addMark(std::vector<std::string>& marks, const std::string& text) {
@@ -710,232 +578,17 @@ class Layouter : public LayoutPass, public FormulaScope {
             if (piece.hold) continue;
             PageItem p = piece.item;
             p.y += y;
-            if (k_ != 1) {
-                p.x *= k_;
-                p.y *= k_;
-                p.w *= k_;
-                p.h *= k_;
-                p.font.size *= k_;
-                p.lineWidth *= k_;
+            if (scale_ != 1) {
+                p.x *= scale_;
+                p.y *= scale_;
+                p.w *= scale_;
+                p.h *= scale_;
+                p.font.size *= scale_;
+                p.lineWidth *= scale_;
             }
             if (p.mark) addMark(page.marks, p.text);
             page.items.push_back(std::move(p));
         }
-    }
-
-    // Where a section breaks when only `room` of it fits: the lowest place at
-    // or above `room` that cuts through no span that must stay whole.
-    static double cutWithin(const Composed& c, double room) { return clearOfSpans(c, room, true); }
-
-    // The nearest place to `at`, upwards or downwards, that cuts through no
-    // span that must stay whole.
-    static double clearOfSpans(const Composed& c, double at, bool up) {
-        for (bool moved = true; moved;) {
-            moved = false;
-            for (const Piece& p : c.pieces) {
-                if (!p.splittable && p.keepTop < at - kNear && p.keepBottom > at + kNear) {
-                    at = up ? p.keepTop : p.keepBottom;
-                    moved = true;
-                }
-            }
-        }
-        return at;
-    }
-
-    // The end of the row of a section that begins at `y` (a place that cuts
-    // no span): the first place below it that cuts no span that must stay
-    // whole. A row is what stands side by side (a line of a form, a
-    // subreport's row, a heading with what it keeps with); a row that draws
-    // no words (a ruling, empty cells) goes with the row below it.
-    static double rowEnd(const Composed& c, double y) {
-        const double content = contentEnd(c);
-        double end = spanEnd(c, y);
-        while (end < content - kNear && !wordsWithin(c, y, end)) end = spanEnd(c, end);
-        return end;
-    }
-
-    static bool wordsWithin(const Composed& c, double top, double bottom) {
-        return std::any_of(c.pieces.begin(), c.pieces.end(), [&](const Piece& p) {
-            return p.item.kind == PageItem::Text && p.keepTop >= top - kNear &&
-                   p.keepBottom <= bottom + kNear;
-        });
-    }
-
-    // The first place below `y` that cuts no span that must stay whole.
-    static double spanEnd(const Composed& c, double y) {
-        double end = c.height;
-        for (const Piece& p : c.pieces)
-            if (!p.splittable && p.keepBottom > y + kNear) end = std::min(end, p.keepBottom);
-        return clearOfSpans(c, end, false);
-    }
-
-    // The ends of the rows of a section down to `y` (a place that cuts no
-    // span), top to bottom.
-    static std::vector<double> rowEnds(const Composed& c, double y) {
-        std::vector<double> ends;
-        for (double end = rowEnd(c, 0); end <= y + kNear; end = rowEnd(c, end)) {
-            ends.push_back(end);
-            if (end >= c.height - kNear) break;
-        }
-        return ends;
-    }
-
-    // Where what a section draws ends (below it, only space).
-    static double contentEnd(const Composed& c) {
-        double end = 0;
-        for (const Piece& p : c.pieces) end = std::max(end, p.keepBottom);
-        return end;
-    }
-
-    // Where a section that does not fit in `room` breaks (0: none of it
-    // stays on this page), keeping together what belongs together: its last
-    // row (a total, a closing line) never goes on alone but takes the row
-    // above along, and its first row (a heading) never stays alone at the
-    // foot of a page that holds more than the headings above it. A row that
-    // is a block (one kept whole) stands alone where it must.
-    static double cutAt(const Composed& c, double room, bool headingsAbove) {
-        double cut = cutWithin(c, room);
-        if (cut <= kNear) return 0;
-        std::vector<double> above = rowEnds(c, cut);
-        // Rows stay whole.
-        cut = above.empty() ? 0 : above.back();
-        if (cut <= kNear) return 0;
-        const bool restBelow = std::any_of(c.pieces.begin(), c.pieces.end(), [&](const Piece& p) {
-            return !p.splittable && p.keepTop >= cut - kNear;
-        });
-        if (restBelow && rowEnd(c, cut) >= contentEnd(c) - kNear && !above.empty() &&
-            !holdsBlock(c, cut, contentEnd(c))) {
-            // Where the last row above the cut begins.
-            const double start = above.size() > 1 ? above[above.size() - 2] : 0;
-            if (start > kNear || !headingsAbove) {
-                cut = start;
-                above.pop_back();
-            }
-        }
-        if (!headingsAbove && cut > kNear && above.size() <= 1 && !holdsBlock(c, 0, cut)) return 0;
-        return cut;
-    }
-
-    // Whether the row from `top` to `bottom` is (or holds) a block kept
-    // whole: a frame that fits on a page, a block the section declares.
-    static bool holdsBlock(const Composed& c, double top, double bottom) {
-        return std::any_of(c.pieces.begin(), c.pieces.end(), [&](const Piece& p) {
-            const bool frame = p.item.kind == PageItem::Box && !p.hold &&
-                               p.keepBottom - p.keepTop > kSplittableAbove && !p.splittable;
-            return (p.hold || frame) && p.keepTop >= top - kNear && p.keepBottom <= bottom + kNear;
-        });
-    }
-
-    // Where a section breaks on a page that holds nothing else of the body
-    // when no place above `room` will do (a span taller than a whole page, or
-    // margins that leave no room): at the room, or below the section's first
-    // row when that lies lower, so that every page takes some of it.
-    static double forcedCut(const Composed& c, double room) { return std::max(room, rowEnd(c, 0)); }
-
-    // Whether `c` draws anything at all (not only space).
-    static bool drawsAnything(const Composed& c) {
-        return std::any_of(c.pieces.begin(), c.pieces.end(),
-                           [](const Piece& p) { return !p.hold; });
-    }
-
-    // Whether something of `c` is drawn within the frame `f` between `top`
-    // and `bottom` (a ruling: across its height).
-    static bool drawnWithin(const Composed& c, const Piece& f, double top, double bottom) {
-        const bool box = f.item.kind == PageItem::Box;
-        return std::any_of(c.pieces.begin(), c.pieces.end(), [&](const Piece& p) {
-            return &p != &f && !p.hold && !p.splittable && p.keepTop >= top - kNear &&
-                   p.keepBottom <= bottom + kNear && p.keepBottom > p.keepTop + kNear &&
-                   (!box || (p.item.x >= f.item.x - kNear &&
-                             p.item.x + p.item.w <= f.item.x + f.item.w + kNear));
-        });
-    }
-
-    // Splits a section at `cut`: what lies above stays in `c`, the rest comes
-    // back as the part that continues on the next page, headed by the header
-    // of a subreport whose rows run over the cut. Frames over the cut are
-    // drawn in two parts, or in one where nothing stands in the other: a
-    // frame closes above the cut when nothing of it goes on, and begins below
-    // it when nothing of it stands above. With `force`, whatever reaches over
-    // the cut stays above it (a span taller than a whole page).
-    static Composed splitAt(Composed& c, double cut, bool force) {
-        Composed above, rest;
-        std::vector<bool> drawnAbove(c.pieces.size()), drawnBelow(c.pieces.size());
-        for (std::size_t i = 0; i < c.pieces.size(); ++i) {
-            const Piece& p = c.pieces[i];
-            if (!p.splittable || p.keepTop >= cut - kNear || p.keepBottom <= cut + kNear) continue;
-            drawnAbove[i] = drawnWithin(c, p, p.keepTop, cut);
-            drawnBelow[i] = drawnWithin(c, p, cut, p.keepBottom);
-        }
-        for (std::size_t i = 0; i < c.pieces.size(); ++i) {
-            Piece& p = c.pieces[i];
-            if (p.keepBottom <= cut + kNear) {
-                above.pieces.push_back(std::move(p));
-            } else if (p.keepTop >= cut - kNear) {
-                rest.pieces.push_back(std::move(p));
-            } else if (p.splittable) {
-                // A frame or ruling across the cut: its upper part here, the rest there.
-                Piece lower = p;
-                lower.item.y = cut;
-                lower.item.h = p.item.y + p.item.h - cut;
-                lower.keepTop = cut;
-                p.item.h = cut - p.item.y;
-                p.keepBottom = cut;
-                if (drawnAbove[i] || !drawnBelow[i]) above.pieces.push_back(std::move(p));
-                if (drawnBelow[i]) rest.pieces.push_back(std::move(lower));
-            } else {
-                above.pieces.push_back(std::move(p));  // only when forced
-            }
-        }
-        // Rows of a list go on below the cut (what went to `rest`, not yet
-        // moved up): its header comes again.
-        auto rowsGoOn = [&](const Listing& l) {
-            return std::any_of(rest.pieces.begin(), rest.pieces.end(), [&](const Piece& p) {
-                return !p.hold && !p.splittable && p.keepTop < l.rowsBottom - kNear;
-            });
-        };
-        // The headers that come again, the outer table's first: each unless
-        // it would leave no room for a row or no row goes on.
-        std::vector<Listing*> repeated;
-        for (Listing& l : c.listings) {
-            if (l.rowsBottom <= cut + kNear) {
-                above.listings.push_back(l);
-                continue;
-            }
-            if (!force && l.rowsTop < cut - kNear && l.headerHeight < cut - kNear && rowsGoOn(l))
-                repeated.push_back(&l);
-        }
-        std::stable_sort(repeated.begin(), repeated.end(), [](const Listing* a, const Listing* b) {
-            return a->rowsTop < b->rowsTop - kNear ||
-                   (a->rowsTop <= b->rowsTop + kNear && a->rowsBottom > b->rowsBottom + kNear);
-        });
-        double headerHeight = 0;
-        std::vector<Piece> headers;
-        for (Listing* l : repeated) {
-            for (Piece h : l->header) {
-                h.item.y += headerHeight;
-                h.splittable = false;
-                headers.push_back(std::move(h));
-            }
-            headerHeight += l->headerHeight;
-            l->rowsTop = cut;
-        }
-        for (Listing& l : c.listings)
-            if (l.rowsBottom > cut + kNear) rest.listings.push_back(l);
-        shiftDown(rest, headerHeight - cut);
-        for (Piece& h : headers) {
-            h.keepTop = 0;
-            h.keepBottom = headerHeight;
-        }
-        rest.pieces.insert(rest.pieces.begin(), headers.begin(), headers.end());
-        rest.height = c.height - cut + headerHeight;
-        // The headers never stand alone at the foot of a page either.
-        if (!headers.empty()) {
-            const double firstRow = rowEnd(rest, headerHeight);
-            for (std::size_t i = 0; i < headers.size(); ++i) rest.pieces[i].keepBottom = firstRow;
-        }
-        above.height = cut;
-        c = std::move(above);
-        return rest;
     }
 
     // The room a new page would give the body: the page less its margins, the
@@ -1513,7 +1166,7 @@ class Layouter : public LayoutPass, public FormulaScope {
     Mode mode_;
     long total_ = 0;
     long keepLimit_ = 0;
-    double k_ = 1;  // page twips to a twip of the template (fitScale)
+    double scale_ = 1;  // page twips to a twip of the template (fitScale)
     std::unique_ptr<RecordSource> source_;
     std::vector<std::vector<int>> subKeyCols_;
     std::vector<std::pair<int, int>> slots_;
