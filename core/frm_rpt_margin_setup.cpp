@@ -97,12 +97,13 @@ void frmrptMarginSetup::save() {
     Unload();
 }
 
-// Margins (inches) that leave the report's pages room for fewer than a few
-// lines under their headings would print page after page of little or
-// nothing: the clerk is told what room there is, and stores them only when
-// he says so. The room is judged by the report as it is laid out, its
-// headings as tall as the company's address and the employees' names make
-// them.
+// Margins (inches) that leave the report's pages no room for its tallest
+// block (or for a few lines) under their headings would break its blocks or
+// print page after page of little or nothing, and side margins that shrink
+// its text below a readable size print what nobody reads: the clerk is told
+// how much the margins may take, and stores them only when he says so. The
+// room is judged by the report as it is laid out, its headings and blocks as
+// tall as the company's address and the employees' names make them.
 bool frmrptMarginSetup::leavesRoomOrConfirmed(double top, double left, double bottom,
                                               double right) {
     if (!prpFortheReport) return true;
@@ -116,19 +117,32 @@ bool frmrptMarginSetup::leavesRoomOrConfirmed(double top, double left, double bo
     } catch (const report::ReportError&) {
         return true;  // a report that cannot be laid out has no pages to judge
     }
-    const bool tall = down > limit.topAndBottom, wide = across >= limit.leftAndRight;
+    // Within half a twip: the boxes hold inches to two decimals.
+    const bool wide = across > limit.leftAndRight + 0.5, tall = down > limit.topAndBottom + 0.5;
     if (!tall && !wide) return true;
-    const std::string prompt =
-        "These margins leave no room for the report on its page: the top and bottom margins "
-        "together may take at most " +
-        inchesText(std::max(limit.topAndBottom, 0.0)) +
-        " in, and the left and right margins together less than " + inchesText(limit.leftAndRight) +
-        " in. With them every page would hold little or nothing, and the report would run to "
-        "a great many pages.\n\nStore these margins anyway?";
+    std::string prompt = "These margins leave no room for the report as it is printed:";
+    if (wide)
+        prompt += " the left and right margins together may take at most " +
+                  inchesText(limit.leftAndRight) + " in; wider ones print its text smaller than " +
+                  vb::NumberText(report::kReadablePoints) + " pt.";
+    if (tall) {
+        const bool block = limit.tallestBlock >= limit.body - 0.5;
+        prompt += std::string(wide ? " With" : " with") + " left and right margins of " +
+                  inchesText(std::min(across, limit.leftAndRight)) +
+                  " in together, the top and bottom margins together may take at most " +
+                  inchesText(std::max(limit.topAndBottom, 0.0)) + " in of the page's " +
+                  inchesText(prpFortheReport->PageHeight()) +
+                  " in; taller ones leave a page no room under its headings for " +
+                  (block ? "the report's largest block (" + inchesText(limit.tallestBlock) +
+                               " in), which then breaks over pages"
+                         : std::to_string(kFewLines) + " lines of the report") +
+                  ".";
+    }
+    prompt += "\n\nStore these margins anyway?";
     if (ui::MsgBox(prompt, ui::vbYesNo + ui::vbExclamation + ui::vbDefaultButton2, Caption()) ==
         ui::vbYes)
         return true;
-    (tall ? txtTop : txtLeft).SetFocus();
+    (wide ? txtLeft : txtTop).SetFocus();
     return false;
 }
 

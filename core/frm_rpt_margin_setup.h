@@ -15,9 +15,10 @@ namespace tds {
 // The page setup window, opened from the preview's "&Margin Setup" after its
 // five properties are set. OK stores the row (UserDefined true) and unloads;
 // Close unloads without storing. Given the report, OK first asks before it
-// stores margins that leave its pages room for fewer than a few lines under
-// the headings the report's own values give it (pages that would hold little
-// or nothing): Yes stores them, No keeps the window open.
+// stores margins that leave its pages no room under the headings the
+// report's own values give it for its largest block (or for a few lines),
+// or that shrink its text below a readable size, saying how much the
+// margins may take: Yes stores them, No keeps the window open.
 class frmrptMarginSetup : public ui::Form {
   public:
     frmrptMarginSetup();

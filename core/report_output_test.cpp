@@ -127,6 +127,32 @@ class ReportOutputTest : public tds::testing::DatabaseTest {
         std::sort(names.begin(), names.end());
         return names;
     }
+    // Margin Setup opened from the computation sheet's preview, the margins
+    // typed (a null side as it stands) and OK pressed; the setup closed if it
+    // stays, and the preview closed.
+    void setUpMarginsFromThePreview(const char* top, const char* left, const char* bottom,
+                                    const char* right, const std::string& address) {
+        ui->whenModal<frmrptMarginSetup>(
+            "frmrptMarginSetup",
+            [=](frmrptMarginSetup& f) {
+                f.txtTop.Text(top);
+                if (left) f.txtLeft.Text(left);
+                f.txtBottom.Text(bottom);
+                if (right) f.txtRight.Text(right);
+                f.cmdOk.click();
+                if (f.Loaded()) f.cmdClose.click();
+            },
+            1);
+        ui->whenModal<FrmCrystalReportPreview>(
+            "FrmCrystalReportPreview",
+            [](FrmCrystalReportPreview& f) {
+                f.cmdMargingSetup.click();
+                f.CmdClose.click();
+            },
+            1);
+        ShowReport("Demo Engineering Works Pvt Ltd", address, projectionFormulas(),
+                   "TDS Projection", dbs.temp, "rptTDSComputation", 0, "", false);
+    }
     std::vector<std::string> prompts() const {
         std::vector<std::string> texts;
         for (const auto& m : ui->msgBoxes()) texts.push_back(m.prompt);
@@ -621,27 +647,56 @@ TEST_F(ReportOutputTest, MarginSetupJudgesTheRoomByTheReportsOwnHeadings) {
         dbs.company->Execute("DELETE FROM PageMarginMaster");
         const std::size_t before = ui->msgBoxes().size();
         if (c.asked) ui->answerMsgBox(ui::vbNo, "leave no room");
-        ui->whenModal<frmrptMarginSetup>(
-            "frmrptMarginSetup",
-            [&](frmrptMarginSetup& f) {
-                f.txtTop.Text(c.top);
-                f.txtBottom.Text(c.bottom);
-                f.cmdOk.click();
-                if (f.Loaded()) f.cmdClose.click();
-            },
-            1);
-        ui->whenModal<FrmCrystalReportPreview>(
-            "FrmCrystalReportPreview",
-            [](FrmCrystalReportPreview& f) {
-                f.cmdMargingSetup.click();
-                f.CmdClose.click();
-            },
-            1);
-        ShowReport("Demo Engineering Works Pvt Ltd", *c.address, projectionFormulas(),
-                   "TDS Projection", dbs.temp, "rptTDSComputation", 0, "", false);
+        setUpMarginsFromThePreview(c.top, nullptr, c.bottom, nullptr, *c.address);
         EXPECT_EQ(ui->msgBoxes().size(), before + (c.asked ? 1 : 0));
         EXPECT_EQ(rowsText(*dbs.company, "SELECT COUNT(*) FROM PageMarginMaster"),
                   c.asked ? "0" : "1");
+    }
+}
+
+// The page setup says truly how much the margins may take: side margins that
+// would print the computation's text smaller than a person reads (3.5 and
+// 3.5 in; 4.6 and 4.6 in, at which the top and bottom might take nearly the
+// whole page) are told with the widest the side margins may be, and the top
+// and bottom judged at that width; top and bottom margins beyond what leaves
+// three lines under the headings are told with what they may take.
+TEST_F(ReportOutputTest, MarginSetupSaysTrulyHowMuchTheMarginsMayTake) {
+    const std::string wide =
+        "the left and right margins together may take at most 3.14 in; "
+        "wider ones print its text smaller than 6 pt.";
+    // The top and bottom judged at the readable width, not at a sliver.
+    const std::string tallAtReadable =
+        "With left and right margins of 3.14 in together, the top "
+        "and bottom margins together may take at most 9.85 in of "
+        "the page's 11.69 in";
+    const std::string tall =
+        "with left and right margins of 1 in together, the top and bottom "
+        "margins together may take at most 9.0";
+    const std::string lines = "no room under its headings for 3 lines of the report.";
+    struct Case {
+        const char *top, *left, *bottom, *right;
+        std::vector<std::string> said;  // in the message; none: not asked
+    } cases[] = {
+        {"1", "3.5", "1", "3.5", {wide}},
+        {"1", "4.6", "1", "4.6", {wide}},
+        {"5", "4.6", "5", "4.6", {wide, tallAtReadable, lines}},
+        {"5", "0.5", "5", "0.5", {tall, lines}},
+        {"1", "1.5", "1", "1.5", {}},
+        {"3", "0.5", "3.3", "0.5", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.top) + " " + c.left + " " + c.bottom + " " + c.right);
+        dbs.company->Execute("DELETE FROM PageMarginMaster");
+        const std::size_t before = ui->msgBoxes().size();
+        if (!c.said.empty()) ui->answerMsgBox(ui::vbNo, "leave no room");
+        setUpMarginsFromThePreview(c.top, c.left, c.bottom, c.right,
+                                   "Plot 17, Telco Road, Pune 411026");
+        ASSERT_EQ(ui->msgBoxes().size(), before + (c.said.empty() ? 0 : 1));
+        if (c.said.empty()) continue;
+        const std::string& prompt = ui->msgBoxes().back().prompt;
+        for (const std::string& said : c.said)
+            EXPECT_NE(prompt.find(said), std::string::npos) << prompt;
+        EXPECT_EQ(prompt.find("11.37"), std::string::npos) << prompt;
     }
 }
 

@@ -10,16 +10,21 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/db/database.h"
 #include "platform/report/report.h"
+#include "platform/report/template.h"
 #include "platform/vb/date.h"
+#include "platform/vb/numeric.h"
 #include "platform/vb/strings.h"
 #include "testing/db_fixture.h"
 #include "testing/read_back.h"
@@ -398,15 +403,316 @@ TEST_F(ReportTemplatesTest, NoLineOfTheSheetStandsOverItsHeadingsOrFooter) {
     }
 }
 
+// Margins (inches) forms are printed at: those clerks gave Form 16, the
+// declaration form and the challan, even ones from none to two inches, and
+// the widest a page takes above and below or at the sides.
+struct PageMargins {
+    double top, left, bottom, right;
+};
+constexpr PageMargins kFormMargins[] = {{3.1, 0.5, 3.3, 0.5}, {3.0, 0.5, 3.3, 0.5}, {0, 0, 0, 0},
+                                        {0.5, 0.5, 0.5, 0.5}, {1, 1, 1, 1},         {2, 2, 2, 2},
+                                        {4.6, 0.5, 4.6, 0.5}, {0.5, 4.6, 0.5, 4.6}};
+
+std::string marginsText(const PageMargins& m) {
+    return vb::NumberText(m.top) + " / " + vb::NumberText(m.left) + " / " +
+           vb::NumberText(m.bottom) + " / " + vb::NumberText(m.right) + " in";
+}
+
+// What a template keeps together, read from the template itself: each block
+// its sections declare and each frame (a box taller than a cell), by the
+// first and the last of its own texts; each table by its column headings and
+// the texts of its rows.
+struct KeptBlock {
+    std::string first, last;
+    double height = 0;  // as designed, twips
+};
+struct KeptTable {
+    std::vector<std::string> headings, rows;
+};
+struct KeptTogether {
+    std::vector<KeptBlock> blocks;
+    std::vector<KeptTable> tables;
+    double headings = 0;  // what stands above the body of every page, twips
+    double footers = 0;
+};
+
+// The texts of items whose designed top lies in [top, bottom) and, for a
+// frame, within its width, in reading order; with `words`, those of two
+// words or more (found again as themselves, not within other lines).
+std::vector<std::string> textsWithin(const std::vector<report::ItemDef>& items, double top,
+                                     double bottom, bool words = true, double left = -1,
+                                     double right = 1e9) {
+    std::vector<const report::ItemDef*> within;
+    for (const report::ItemDef& it : items)
+        if (it.kind == report::ItemDef::Text && !it.text.empty() &&
+            (!words || it.text.find(' ') != std::string::npos) && it.y >= top && it.y < bottom &&
+            it.x >= left && it.x + it.w <= right + 1)
+            within.push_back(&it);
+    std::stable_sort(within.begin(), within.end(), [](const auto* a, const auto* b) {
+        return a->y < b->y || (a->y == b->y && a->x < b->x);
+    });
+    std::vector<std::string> texts;
+    for (const auto* it : within) texts.push_back(it->text);
+    return texts;
+}
+
+KeptTogether keptTogether(const report::TemplateDef& t) {
+    KeptTogether kept;
+    // A block is found by texts that stand once in the template, within no
+    // other text.
+    std::vector<std::string> all;
+    for (const report::SectionDef& sec : t.sections)
+        for (const report::ItemDef& it : sec.items) all.push_back(it.text);
+    for (const report::SubreportDef& sub : t.subreports)
+        for (const auto* items : {&sub.items, &sub.header})
+            for (const report::ItemDef& it : *items) all.push_back(it.text);
+    auto once = [&](const std::string& text) {
+        return std::count_if(all.begin(), all.end(), [&](const std::string& other) {
+                   return other.find(text) != std::string::npos;
+               }) == 1;
+    };
+    auto block = [&](std::vector<std::string> texts, double height) {
+        texts.erase(std::remove_if(texts.begin(), texts.end(), [&](auto& x) { return !once(x); }),
+                    texts.end());
+        if (texts.size() >= 2) kept.blocks.push_back({texts.front(), texts.back(), height});
+    };
+    for (const report::SectionDef& sec : t.sections) {
+        const bool repeated =
+            sec.kind == report::SectionKind::PageHeader ||
+            (sec.kind == report::SectionKind::GroupHeader && t.groups[sec.group].repeatHeader);
+        if (repeated) kept.headings += sec.height;
+        if (sec.kind == report::SectionKind::PageFooter) kept.footers += sec.height;
+        if (repeated || sec.kind == report::SectionKind::PageFooter) continue;
+        // The column headings come again on every page of their table.
+        auto notHeadings = [&](std::vector<std::string> texts) {
+            if (sec.columnHeadings)
+                for (const std::string& h :
+                     textsWithin(sec.items, sec.columnHeadings->top, sec.columnHeadings->bottom))
+                    texts.erase(std::remove(texts.begin(), texts.end(), h), texts.end());
+            return texts;
+        };
+        for (const report::BlockDef& b : sec.blocks)
+            block(notHeadings(textsWithin(sec.items, b.top, b.bottom)), b.bottom - b.top);
+        for (const report::ItemDef& it : sec.items)
+            if (it.kind == report::ItemDef::Box && it.h > 1440)
+                block(textsWithin(sec.items, it.y, it.y + it.h, true, it.x, it.x + it.w), it.h);
+        if (const auto& h = sec.columnHeadings)
+            kept.tables.push_back({textsWithin(sec.items, h->top, h->bottom, false),
+                                   textsWithin(sec.items, h->bottom, h->rowsEnd)});
+    }
+    return kept;
+}
+
+// Where a text stands in the PDF: the lines that hold its first three words.
+std::vector<tds::testing::PdfLine> linesWith(const std::vector<tds::testing::PdfLine>& lines,
+                                             const std::string& text) {
+    std::string start;
+    int words = 0;
+    for (std::size_t i = 0; i < text.size() && words < 3; ++i) {
+        if (text[i] == ' ' && ++words == 3) break;
+        start += text[i];
+    }
+    std::vector<tds::testing::PdfLine> found;
+    for (const auto& line : lines)
+        if (line.text.find(start) != std::string::npos) found.push_back(line);
+    return found;
+}
+
+// Every template printed at the margins of kFormMargins with the longest
+// values its fields take, and the lists of Form 16 filled, keeps what belongs
+// together whole, as the PDF's words stand: each block (a numbered heading
+// with its lines, a sentence with the signature under it) and each frame on
+// one page wherever a page holds it, and a table that goes on to another
+// page under its column headings again.
+TEST_F(ReportTemplatesTest, EveryTemplateKeepsItsBlocksWholeAtEveryMargin) {
+    fillLongest();
+    const vb::Variant reportId = 999999999.99;
+    for (int i = 1; i <= 3; ++i)
+        tds::testing::insertRow(*dbs.temp, "Form16F2",
+                                {{"ReportId", reportId},
+                                 {"Id", "x"},
+                                 {"Head", longText(60, "a" + std::to_string(i))},
+                                 {"Amount", 19200.0}});
+    for (int i = 1; i <= 6; ++i)
+        tds::testing::insertRow(*dbs.temp, "form16f9",
+                                {{"reportid", reportId},
+                                 {"Id", "(" + std::to_string(i) + ")"},
+                                 {"Head", longText(60, "d" + std::to_string(i))},
+                                 {"GAmount", 150000.0},
+                                 {"QAmount", 150000.0},
+                                 {"DAmount", 150000.0},
+                                 {"DType", i <= 4 ? "80C" : "80D"}});
+    for (int i = 1; i <= 4; ++i)
+        tds::testing::insertRow(*dbs.temp, "Form16Details",
+                                {{"ReportId", reportId},
+                                 {"ChallanNo", "C" + std::to_string(i)},
+                                 {"AmountPaid", 99999.0}});
+    std::set<std::string> seen;  // a template that is a copy of another is not printed again
+    for (const std::string& name : templateNames()) {
+        std::ifstream file(templatePath(name));
+        if (!seen.insert(std::string(std::istreambuf_iterator<char>(file), {})).second) continue;
+        const report::TemplateDef def = report::loadTemplate(templatePath(name));
+        const KeptTogether kept = keptTogether(def);
+        // The forms clerks found parted keep at least these blocks and tables.
+        static const std::map<std::string, std::pair<std::size_t, std::size_t>> kAtLeast = {
+            {"Challan281", {5, 0}},
+            {"Challan281Color", {5, 0}},
+            {"Declaration_1617", {1, 1}},
+            {"newRPTForm16_2017", {9, 1}},
+            {"newRPTForm16_2014", {9, 1}},
+            {"newRPTForm16_2017Full", {9, 1}},
+            {"newRPTForm16_2014Full", {9, 1}},
+            {"rptPerks12BA", {5, 1}}};
+        if (const auto least = kAtLeast.find(name); least != kAtLeast.end()) {
+            EXPECT_GE(kept.blocks.size(), least->second.first) << name;
+            EXPECT_GE(kept.tables.size(), least->second.second) << name;
+        }
+        for (const PageMargins& m : kFormMargins) {
+            SCOPED_TRACE(name + " at " + marginsText(m));
+            auto report = openFilled(name, dbs.temp);
+            report->TopMargin(std::lround(m.top * 1440));
+            report->LeftMargin(std::lround(m.left * 1440));
+            report->BottomMargin(std::lround(m.bottom * 1440));
+            report->RightMargin(std::lround(m.right * 1440));
+            // No frame goes on to a page in a part that holds nothing: no
+            // page begins with an empty sliver of a box.
+            report->forEachPage(1, report->PageCount(), [&](long n, const report::Page& page) {
+                double firstText = 1e12;
+                for (const report::PageItem& it : page.items)
+                    if (it.kind == report::PageItem::Text) firstText = std::min(firstText, it.y);
+                for (const report::PageItem& box : page.items)
+                    EXPECT_FALSE(box.kind == report::PageItem::Box && box.h > 1 &&
+                                 box.y + box.h <= firstText + 1)
+                        << "page " << n << ": an empty part of a box at " << box.y;
+            });
+            if (kept.blocks.empty() && kept.tables.empty()) continue;
+            const std::string pdf = dbs.folder.file(name + ".pdf");
+            report->Export(report::ExportFormat::Pdf, 1, report->PageCount(), pdf);
+            const auto lines = tds::testing::pdfLines(pdf);
+            // The body's room on a page at the template's scale.
+            const double designed = def.pageWidth - def.marginLeft - def.marginRight;
+            const double scale =
+                std::min(1.0, (def.pageWidth - (m.left + m.right) * 1440) / designed);
+            const double room =
+                (def.pageHeight - (m.top + m.bottom) * 1440) / std::max(scale, 0.1) -
+                kept.headings - kept.footers;
+            for (const KeptBlock& b : kept.blocks) {
+                const auto first = linesWith(lines, b.first), last = linesWith(lines, b.last);
+                ASSERT_EQ(first.size(), last.size()) << b.first << " ... " << b.last;
+                ASSERT_FALSE(first.empty()) << b.first;
+                // Grown by the longest values, a block may need half as much again.
+                if (b.height * 1.5 > room) continue;
+                for (std::size_t k = 0; k < first.size(); ++k)
+                    EXPECT_TRUE(first[k].page == last[k].page && first[k].yMin < last[k].yMax)
+                        << "\"" << b.first << "\" on page " << first[k].page << ", \"" << b.last
+                        << "\" on page " << last[k].page;
+            }
+            for (const KeptTable& t : kept.tables) {
+                for (int page = 1; page <= report->PageCount(); ++page) {
+                    std::optional<double> firstRow, heading;
+                    for (const std::string& row : t.rows)
+                        for (const auto& line : linesWith(lines, row))
+                            if (line.page == page)
+                                firstRow = std::min(firstRow.value_or(line.yMin), line.yMin);
+                    for (const std::string& h : t.headings)
+                        for (const auto& line : linesWith(lines, h))
+                            if (line.page == page)
+                                heading = std::min(heading.value_or(line.yMin), line.yMin);
+                    // Headings come again only over rows that go on.
+                    if (heading) {
+                        const double footer =
+                            (def.pageHeight - m.bottom * 1440 - kept.footers * scale) / 20 - 1;
+                        EXPECT_TRUE(std::any_of(
+                            lines.begin(), lines.end(),
+                            [&](const auto& line) {
+                                return line.page == page && line.yMin > *heading + 1 &&
+                                       line.yMin < footer &&
+                                       std::none_of(t.headings.begin(), t.headings.end(),
+                                                    [&](const std::string& h) {
+                                                        return line.text.find(h) !=
+                                                               std::string::npos;
+                                                    });
+                            }))
+                            << "page " << page << " shows \"" << t.headings.front()
+                            << "\" over nothing";
+                    }
+                    if (!firstRow) continue;
+                    EXPECT_TRUE(heading && *heading < *firstRow)
+                        << "page " << page << " goes on with the table without \""
+                        << t.headings.front() << "\"";
+                }
+            }
+        }
+    }
+}
+
+// The room the margins must leave is the form's own tallest block under its
+// headings: Form 16 at the clerks' margins holds every block, at 4.6 in above
+// and below its computation's frame (items 10 to 19) no longer fits; the
+// challan holds its boxes at 3.1 and 3.3 in, and the declaration form's
+// tallest block is its sentence with the signature.
+TEST_F(ReportTemplatesTest, TheMarginsMayTakeWhatLeavesRoomForTheTallestBlock) {
+    fillLongest();
+    struct Case {
+        const char* name;
+        double top, bottom;
+        bool fits;
+        double tallest;  // twips, as the longest values make it
+    } cases[] = {{"newRPTForm16_2017", 3.1, 3.3, true, 4480},
+                 {"newRPTForm16_2017Full", 3.1, 3.3, true, 4480},
+                 {"newRPTForm16_2017", 4.6, 4.6, false, 4480},
+                 {"Challan281", 3.1, 3.3, true, 2510},
+                 {"Declaration_1617", 0.5, 0.5, true, 1140}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " at " + vb::NumberText(c.top) + " / " +
+                     vb::NumberText(c.bottom));
+        auto report = openFilled(c.name, dbs.temp);
+        const report::Report::MarginLimits limit = report->MarginLimit(1440, 3);
+        EXPECT_EQ((c.top + c.bottom) * 1440 <= limit.topAndBottom, c.fits);
+        EXPECT_NEAR(limit.tallestBlock, c.tallest, 60);
+    }
+}
+
+// Form 16 and Form 12BA, previewed or printed for many employees, number
+// each employee's pages from 1, as his certificate for signing does.
+TEST_F(ReportTemplatesTest, EachEmployeesCertificateCountsItsOwnPages) {
+    fillLongest();
+    for (const auto& [table, key] :
+         std::map<std::string, std::string>{{"form16", "ReportId"}, {"Perks12BA", "empid"}})
+        dbs.temp->ExecuteScript("CREATE TEMP TABLE copied AS SELECT * FROM [" + table +
+                                "]; UPDATE copied SET [" + key + "] = 1; INSERT INTO [" + table +
+                                "] SELECT * FROM copied; DROP TABLE copied;");
+    for (const char* name : {"newRPTForm16_2017Full", "rptPerks12BA"}) {
+        SCOPED_TRACE(name);
+        auto report = openFilled(name, dbs.temp);
+        report->TopMargin(std::lround(3.1 * 1440));
+        report->BottomMargin(std::lround(3.3 * 1440));
+        const std::vector<report::PageRange> employees = report->GroupPages();
+        ASSERT_EQ(employees.size(), 2u);
+        ASSERT_GT(employees[1].last, employees[1].first);
+        for (const report::PageRange& range : employees)
+            report->forEachPage(range.first, range.last, [&](long n, const report::Page& page) {
+                const std::string number = "Page " + std::to_string(n - range.first + 1);
+                EXPECT_TRUE(
+                    std::any_of(page.items.begin(), page.items.end(),
+                                [&](const report::PageItem& it) { return it.text == number; }))
+                    << "page " << n << " does not say " << number;
+            });
+    }
+}
+
 // A PAN (and a TAN) stored in small letters prints in capitals on every
-// report that prints it, as the return sends it.
+// report that prints it, as the return sends it (the paper return too).
 TEST_F(ReportTemplatesTest, APanPrintsInCapitalsWhereverItIsPrinted) {
     fillLongest();
     for (const auto& [table, columns] :
          std::map<std::string, std::vector<std::string>>{{"Employee", {"PAN"}},
                                                          {"form16", {"EEPAn", "erpan", "TDNO"}},
                                                          {"Perks12BA", {"PANofEmp", "TAN"}},
-                                                         {"269", {"PAN", "TDANo"}}})
+                                                         {"269", {"PAN", "TDANo"}},
+                                                         {"NewReturnBatchHeader", {"F13", "F15"}},
+                                                         {"NewReturnDeductee", {"F10"}},
+                                                         {"NewReturnSalaryDetails", {"F6"}}})
         for (const std::string& column : columns)
             dbs.temp->Execute("UPDATE [" + table + "] SET [" + column + "] = 'acwpi1097s'");
     std::set<std::string> inCapitals;
@@ -423,7 +729,7 @@ TEST_F(ReportTemplatesTest, APanPrintsInCapitalsWhereverItIsPrinted) {
     for (const char* name :
          {"rptPROJECTION1", "rptPROJECTION2", "rptTDSComputation", "newRPTForm16_2017",
           "newRPTForm16_2017Full", "newRPTForm16_2014", "newRPTForm16_2014Full", "rptPerks12BA",
-          "Declaration_1617", "Challan281", "Challan281Color"})
+          "Declaration_1617", "Challan281", "Challan281Color", "rpt24Q"})
         EXPECT_EQ(inCapitals.count(name), 1u) << name;
 }
 

@@ -41,7 +41,7 @@ TEST_F(TaxStillToDeductTest, OnlyEmployeesOwingTaxWithTheirPan) {
     owing("E1", 0, "ABCPR1234K");
     owing("E2", 1, "BADPAN");
     owing("E3", -20, "ABCPR1234K");
-    owing("E4", 5200, "ABCPR1234K");
+    owing("E4", 5200, "abcpr1234k");
     context().SortKeysOnlyEmpIdName = " ORDER BY NewProjection1.Empid";
     inList([](frmTDStobededucted& f) {
         EXPECT_EQ(f.Caption(), "Projection Summary Report");
@@ -55,7 +55,7 @@ TEST_F(TaxStillToDeductTest, OnlyEmployeesOwingTaxWithTheirPan) {
         EXPECT_EQ(f.fpGrid.GetText(2, 3) + "|" + f.fpGrid.GetText(4, 3) + "|" +
                       f.fpGrid.GetText(12, 3) + "|" + f.fpGrid.GetText(15, 3),
                   "E2|BADPAN|400000|1");
-        EXPECT_EQ(f.fpGrid.GetText(2, 4), "E4");
+        EXPECT_EQ(f.fpGrid.GetText(2, 4) + "|" + f.fpGrid.GetText(4, 4), "E4|ABCPR1234K");
         EXPECT_EQ(f.fpGrid.cellType(5, 4), grid::CellTypeNumber);
         EXPECT_EQ(f.fpGrid.cellType(4, 4), grid::CellTypeEdit);
         // No month buttons in the band.
@@ -83,9 +83,11 @@ TEST_F(TaxStillToDeductTest, DetailPrintsOneEmployeeAndLeavesAnActualRunsSheetAl
     EXPECT_EQ(rows(*dbs.temp, "SELECT * FROM NewProjection1 ORDER BY Srno"), sheet);
 }
 
+// The export holds the PAN column, a PAN stored in small letters in capitals
+// as the list shows it.
 TEST_F(TaxStillToDeductTest, ExportHoldsThePanColumn) {
     recordOpens();
-    owing("E2", 100, "BADPAN");
+    owing("E2", 100, "abcpr1234k");
     inList([](frmTDStobededucted& f) { f.CmdExportToExcel.click(); });
     const auto opened = openedPaths(1);
     ASSERT_EQ(opened.size(), 1u);
@@ -93,7 +95,7 @@ TEST_F(TaxStillToDeductTest, ExportHoldsThePanColumn) {
     ASSERT_EQ(sheets.size(), 1u);
     ASSERT_GE(sheets[0].rows.size(), 4u);
     EXPECT_EQ(sheets[0].rows[0][3], "PAN");
-    EXPECT_EQ(sheets[0].rows[3][3], "BADPAN");
+    EXPECT_EQ(sheets[0].rows[3][3], "ABCPR1234K");
     EXPECT_EQ(sheets[0].rows[3][14], "100");
 }
 

@@ -45,7 +45,8 @@ std::string GetPFHeading() {
 std::string summaryQuery(bool withPan, bool owingOnly) {
     const std::string name = "Employee.FName & ' ' & Employee.MName & ' ' & Employee.LName";
     std::string sql = "SELECT NewProjection1.Empid AS EmpId, " + name + " AS Name, ";
-    if (withPan) sql += "Employee.PAN AS PAN, ";
+    // A PAN is shown (and exported) in capitals, as the return hands it over.
+    if (withPan) sql += "UCase(Employee.PAN) AS PAN, ";
     sql += totalOf("Total Income Salary") + " AS Salary, " + totalOf("Total Exemption") +
            " AS Exemptions, " + totalOf("House Property") + " AS HouseProperty, " +
            totalOf("Other Income") + " AS OtherSource, " + totalOf("Gross Total Income") +

@@ -532,17 +532,21 @@ TEST_F(Proceed, FourthQuarterWithItsSalaryRows) {
               "R. Iyer");
 }
 
-// A PAN in lower case, whether built from the stored particulars, typed or
-// pasted, passes the checks and goes to the return program, and back into the
-// stored particulars, in capitals.
+// A PAN or the TAN in lower case, whether built from the stored particulars,
+// typed or pasted, is shown in capitals, passes the checks and goes to the
+// return program, and back into the stored particulars, in capitals.
 TEST_F(Proceed, PansGoOverInCapitals) {
-    dbs.company->Execute("UPDATE Company SET PAN = 'aaack1234k'");
+    dbs.company->Execute("UPDATE Company SET PAN = 'aaack1234k', TAN = 'pned01234e'");
     fourthQuarter();
     setReturnProgramFolder(folder + "/nowhere");  // the workbook is kept for reading
     shown(build(4), [&](FrmQuarterlyReturn& wb) {
         grid::Spread& g = wb.fpSpread1;
         ASSERT_TRUE(wb.BuildCompleted());
+        g.Sheet(ret::sheet::Deductor);
+        EXPECT_EQ(g.GetText(ret::deductor::ValueCol, ret::deductor::Tan), "PNED01234E");
+        EXPECT_EQ(g.GetText(ret::deductor::ValueCol, ret::deductor::Pan), "AAACK1234K");
         g.ActiveSheet(ret::sheet::Deductor);
+        ASSERT_TRUE(g.enterCell(ret::deductor::ValueCol, ret::deductor::Tan, "pned01234e"));
         ASSERT_TRUE(
             g.enterCell(ret::deductor::ValueCol, ret::deductor::ResponsiblePan, "abcpi1234k"));
         g.ActiveSheet(ret::sheet::Salaries);
@@ -565,13 +569,16 @@ TEST_F(Proceed, PansGoOverInCapitals) {
         };
         EXPECT_EQ(handedOver(ret::sheet::Deductor, ret::deductor::Pan, ret::deductor::ValueCol),
                   "AAACK1234K");
+        EXPECT_EQ(handedOver(ret::sheet::Deductor, ret::deductor::Tan, ret::deductor::ValueCol),
+                  "PNED01234E");
         EXPECT_EQ(handedOver(ret::sheet::Deductor, ret::deductor::ResponsiblePan,
                              ret::deductor::ValueCol),
                   "ABCPI1234K");
         EXPECT_EQ(handedOver(ret::sheet::Deductees, 2, ret::deductee::Pan), "ABCPR1234K");
         EXPECT_EQ(handedOver(ret::sheet::Salaries, 5, ret::salary::Pan), "ABCPR1234K");
     });
-    EXPECT_EQ(testing::rowsText(*dbs.company, "Select PAN from Company"), "AAACK1234K");
+    EXPECT_EQ(testing::rowsText(*dbs.company, "Select PAN, TAN from Company"),
+              "AAACK1234K|PNED01234E");
     EXPECT_EQ(testing::rowsText(*dbs.tds, "Select PANR from ReturnInfo20162017 where Quarter=4"),
               "ABCPI1234K");
 }

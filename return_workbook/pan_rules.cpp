@@ -42,7 +42,7 @@ std::string GetEmployeeFullName(db::Recordset& employee) {
     return vb::Replace(name, "  ", " ");
 }
 
-void PansInCapitals(grid::Spread& workbook) {
+void PansAndTanInCapitals(grid::Spread& workbook) {
     auto inCapitals = [&](int col, int row) {
         const std::string text = workbook.GetText(col, row);
         const std::string capitals = vb::UCase(text);
@@ -51,6 +51,7 @@ void PansInCapitals(grid::Spread& workbook) {
     const int sheets = workbook.SheetCount();
     if (sheets >= ret::sheet::Deductor) {
         workbook.Sheet(ret::sheet::Deductor);
+        inCapitals(ret::deductor::ValueCol, ret::deductor::Tan);
         inCapitals(ret::deductor::ValueCol, ret::deductor::Pan);
         inCapitals(ret::deductor::ValueCol, ret::deductor::ResponsiblePan);
     }

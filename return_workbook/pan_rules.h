@@ -29,12 +29,13 @@ bool checkpan(const std::string& passedpan);
 // its format.
 bool CheckWhetherValidPAN(const std::string& passedpan);
 
-// Puts every PAN of the return workbook in capitals, as the return hands
-// them over: the deductor's and the responsible person's PAN on the deductor
-// sheet and the PAN column of every deductee and salary row, however the text
-// got there (built from stored particulars, typed or pasted). Nothing else of
-// a PAN changes, so a malformed one still meets the checks as it is.
-void PansInCapitals(grid::Spread& workbook);
+// Puts every PAN and the TAN of the return workbook in capitals, as the
+// return shows and hands them over: the deductor's TAN and PAN and the
+// responsible person's PAN on the deductor sheet and the PAN column of every
+// deductee and salary row, however the text got there (built from stored
+// particulars, typed or pasted). Nothing else of them changes, so a
+// malformed one still meets the checks as it is.
+void PansAndTanInCapitals(grid::Spread& workbook);
 
 // First, middle and last name of the current Employee row joined by blanks,
 // trimmed, each double blank made single in one pass (a missing middle name

@@ -121,8 +121,8 @@ void FrmQuarterlyReturn::cmdOkClick() {
                                    std::to_string(vb::Year(cx.FinancialYearEnd));
         });
         cx.ReturnErrorsFound = false;
-        // The PANs are checked, stored and handed over in capitals.
-        atLine(385, [&] { PansInCapitals(fpSpread1); });
+        // The PANs and the TAN are checked, stored and handed over in capitals.
+        atLine(385, [&] { PansAndTanInCapitals(fpSpread1); });
         atLine(390, [&] { SaveData(); });
         atLine(400, [&] { ValidateForm24Q(); });
         if (cx.ReturnErrorsFound) {

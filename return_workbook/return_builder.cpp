@@ -9,6 +9,7 @@
 #include "projection/projection_run.h"
 #include "return_workbook/annexure2.h"
 #include "return_workbook/deductor_sheet.h"
+#include "return_workbook/pan_rules.h"
 #include "return_workbook/return_columns.h"
 #include "return_workbook/return_lists.h"
 
@@ -113,6 +114,8 @@ void ReturnBuilder::AttachData() {
         g_.DeleteRows(2, 1);
         g_.MaxRows(g_.MaxRows() - 1);
     }
+    // Shown as the return hands them over.
+    PansAndTanInCapitals(g_);
     completed_ = true;
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 namespace tds::testing {
@@ -74,6 +75,59 @@ std::vector<PdfWord> pdfWords(const std::string& pdfPath, int page) {
                          number(tag, "yMin"), number(tag, "xMax"), number(tag, "yMax")});
     }
     return words;
+}
+
+namespace {
+
+// An attribute's number in a tag of pdftotext's XHTML.
+double attribute(const std::string& tag, const std::string& name) {
+    const auto at = tag.find(" " + name + "=\"");
+    return at == std::string::npos ? 0.0 : std::atof(tag.c_str() + at + name.size() + 3);
+}
+
+std::string decodeEntities(const std::string& text) {
+    static const std::pair<const char*, const char*> kEntities[] = {
+        {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}};
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        bool replaced = false;
+        for (const auto& [entity, plain] : kEntities) {
+            if (text.compare(i, std::strlen(entity), entity) == 0) {
+                out += plain;
+                i += std::strlen(entity);
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) out += text[i++];
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<PdfLine> pdfLines(const std::string& pdfPath) {
+    const std::string out = runCapture({"pdftotext", "-bbox-layout", pdfPath, "-"}).out;
+    std::vector<PdfLine> lines;
+    int page = 0;
+    for (std::size_t at = out.find('<'); at != std::string::npos; at = out.find('<', at + 1)) {
+        const auto close = out.find('>', at);
+        if (close == std::string::npos) break;
+        const std::string tag = out.substr(at, close - at);
+        if (tag.rfind("<page ", 0) == 0) {
+            ++page;
+        } else if (tag.rfind("<line ", 0) == 0) {
+            lines.push_back({page, "", attribute(tag, "xMin"), attribute(tag, "yMin"),
+                             attribute(tag, "xMax"), attribute(tag, "yMax")});
+        } else if (tag.rfind("<word ", 0) == 0 && !lines.empty()) {
+            const auto end = out.find("</word>", close);
+            if (end == std::string::npos) break;
+            PdfLine& line = lines.back();
+            if (!line.text.empty()) line.text += ' ';
+            line.text += decodeEntities(out.substr(close + 1, end - close - 1));
+        }
+    }
+    return lines;
 }
 
 int pdfPageCount(const std::string& pdfPath) {

@@ -26,6 +26,17 @@ struct PdfWord {
 };
 // The words of one page (1-based) of a PDF file; none when it has no text.
 std::vector<PdfWord> pdfWords(const std::string& pdfPath, int page);
+// A line of words pdftotext finds on a page as it lays the page out
+// (-bbox-layout): its words joined by single blanks (entities decoded), the
+// page (1-based) and its box in points from the page's top left corner.
+struct PdfLine {
+    int page = 0;
+    std::string text;
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+};
+// The lines of every page of a PDF file, page by page, top to bottom as
+// pdftotext reads them.
+std::vector<PdfLine> pdfLines(const std::string& pdfPath);
 // The number of pages pdfinfo reports (-1 when it cannot read the file).
 int pdfPageCount(const std::string& pdfPath);
 // True when qpdf --check finds the file sound.

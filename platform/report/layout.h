@@ -34,6 +34,9 @@ class LayoutPass {
     // page took above its body, at the template's scale.
     virtual double scaleThatFits() const = 0;
     virtual double headingsHeight() const = 0;
+    // After the end: the tallest block (a frame, a declared block, with one
+    // row of each list in it) the pass met, at the template's scale.
+    virtual double tallestBlock() const = 0;
     // Keep, after the end: whether every page was kept, and the pages.
     virtual bool keptAll() const = 0;
     virtual std::vector<Page> takeKept() = 0;

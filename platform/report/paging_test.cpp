@@ -16,6 +16,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -207,6 +208,58 @@ TEST_F(PagingTest, WhatBelongsTogetherStaysOnOnePage) {
         ASSERT_NE(total, texts.begin());
         EXPECT_EQ(std::prev(total)->rfind("E1 declaration ", 0), 0u) << *std::prev(total);
         EXPECT_LT(std::find(texts.begin(), texts.end(), "Head"), std::prev(total));
+    }
+}
+
+// Within a section that goes on below them: the row that follows a list (its
+// total) stays with the list's last row, and an item marked to keep with what
+// stands above it stays with the row above, wherever the page breaks; both
+// go on to the next page with that row rather than head a page alone.
+TEST_F(PagingTest, ARowKeptWithTheRowAboveStaysWithItWhereMoreFollows) {
+    std::string kept = kStatement;
+    auto replace = [&](const std::string& what, const std::string& with) {
+        kept.replace(kept.find(what), what.size(), with);
+    };
+    replace(R"({"type": "subreport", "name": "Declarations", "y": 250})",
+            R"({"type": "subreport", "name": "Declarations", "y": 250},
+               {"type": "text", "text": "Total declared", "y": 490, "w": 4000},
+               {"type": "text", "text": "Checked by the employer.", "y": 740, "w": 4000})");
+    replace(R"("kind": "groupFooter", "group": 0, "height": 500,)",
+            R"("kind": "groupFooter", "group": 0, "height": 1000,)");
+    // A closing note taller than a page, its twelfth row kept with the row
+    // above it.
+    std::string rows;
+    for (int i = 1; i <= 30; ++i)
+        rows += R"({"type": "text", "text": "Note )" + std::to_string(i) + R"(", "y": )" +
+                std::to_string((i - 1) * 250) + R"(, "w": 4000)" +
+                (i == 12 ? R"(, "keepWithPrevious": true})" : "}") + (i < 30 ? ", " : "]},");
+    replace(R"({"type": "text", "text": "Needs no signature.", "w": 4000}]},)", rows);
+    replace(R"("kind": "groupFooter", "group": 0, "height": 300,)",
+            R"("kind": "groupFooter", "group": 0, "height": 7500,)");
+    // As the declarations grow one by one, the page breaks at every row of
+    // the declarations and of the note in turn.
+    for (int declarations = 14; declarations <= 40; ++declarations) {
+        SCOPED_TRACE(std::to_string(declarations) + " declarations");
+        clearEmployees();
+        employee("E1", 3, declarations);
+        auto r = statement(kept);
+        const auto all = pages(*r);
+        auto placeOf = [&](const std::string& text) {
+            for (std::size_t p = 0; p < all.size(); ++p)
+                if (const auto at = std::find(all[p].begin(), all[p].end(), text);
+                    at != all[p].end())
+                    return std::pair{p, at - all[p].begin()};
+            ADD_FAILURE() << text << " is not printed";
+            return std::pair{std::size_t{0}, std::ptrdiff_t{0}};
+        };
+        // The list's last row is the last declaration printed.
+        std::pair<std::size_t, std::ptrdiff_t> row;
+        for (std::size_t p = 0; p < all.size(); ++p)
+            for (std::size_t i = 0; i < all[p].size(); ++i)
+                if (all[p][i].rfind("E1 declaration ", 0) == 0) row = {p, i};
+        EXPECT_EQ(placeOf("Total declared"), std::pair(row.first, row.second + 1));
+        const auto note = placeOf("Note 12"), above = placeOf("Note 11");
+        EXPECT_EQ(note, std::pair(above.first, above.second + 1));
     }
 }
 
@@ -426,6 +479,138 @@ TEST_F(PagingTest, AFormsTotalAndHeadingsNeverStandAloneAtEveryMargin) {
     }
 }
 
+// A certificate as forms are drawn: a title, a frame of particulars, a
+// table under one band of column headings (a numbered heading with its lines
+// and their total, a heading over a list and its total, a line), then a
+// sentence with the signature under it.
+constexpr const char* kBlocks = R"j({
+  "page": {"width": 11906, "height": 8000,
+           "margins": {"top": 620, "left": 720, "bottom": 620, "right": 720}},
+  "data": {"source": "Employee", "sort": ["EmpId"]},
+  "groups": [{"by": "{Employee.EmpId}", "newPagePerGroup": true}],
+  "subreports": [{"name": "Declarations", "data": {"source": "qryDeclaration"},
+    "link": {"Empid": "EmpId"}, "rowHeight": 250,
+    "header": {"height": 250, "items": [{"type": "text", "text": "Head", "x": 400, "w": 4000}]},
+    "items": [{"type": "field", "value": "{TDSHeadDescription}", "x": 400, "w": 6000}]}],
+  "sections": [
+    {"kind": "detail", "height": 5900,
+     "columnHeadings": {"top": 2500, "bottom": 2800, "rowsEnd": 4800},
+     "blocks": [{"top": 2800, "bottom": 3900}, {"top": 3900, "bottom": 4500},
+                {"top": 4900, "bottom": 5900}],
+     "items": [
+      {"type": "text", "text": "CERTIFICATE", "w": 10466, "h": 300},
+      {"type": "box", "y": 400, "w": 10466, "h": 2000},
+      {"type": "text", "text": "Frame top", "x": 100, "y": 460, "w": 4000, "h": 250},
+      {"type": "field", "value": "{EmpId}", "x": 100, "y": 1200, "w": 4000, "h": 250},
+      {"type": "text", "text": "Frame bottom", "x": 100, "y": 2100, "w": 4000, "h": 250},
+      {"type": "box", "y": 2500, "w": 10466, "h": 280},
+      {"type": "text", "text": "Amount", "x": 8000, "y": 2515, "w": 2000, "h": 250},
+      {"type": "text", "text": "1. Salary", "y": 2800, "w": 4000, "h": 250},
+      {"type": "text", "text": "a) basic", "x": 400, "y": 3050, "w": 4000, "h": 250},
+      {"type": "text", "text": "b) allowances", "x": 400, "y": 3300, "w": 4000, "h": 250},
+      {"type": "text", "text": "Total salary", "x": 400, "y": 3550, "w": 4000, "h": 250},
+      {"type": "text", "text": "2. Declarations", "y": 3900, "w": 4000, "h": 250},
+      {"type": "subreport", "name": "Declarations", "y": 4150, "h": 0},
+      {"type": "text", "text": "Total declared", "x": 400, "y": 4150, "w": 4000, "h": 250},
+      {"type": "text", "text": "3. Tax", "y": 4500, "w": 4000, "h": 250},
+      {"type": "text", "text": "I certify that", "y": 4900, "w": 10466, "h": 250},
+      {"type": "text", "text": "the above is true.", "y": 5150, "w": 10466, "h": 250},
+      {"type": "line", "x": 6000, "y": 5600, "w": 4466},
+      {"type": "text", "text": "Signature", "x": 6000, "y": 5650, "w": 4466, "h": 250}]},
+    {"kind": "pageFooter", "height": 300, "items": [
+      {"type": "field", "value": "'Page ' & PageNumber()", "y": 40, "w": 3000, "h": 220}]}
+  ]
+})j";
+
+// A form's blocks stay whole on a page wherever the page holds them, at
+// every margin: its frame with what stands in it (never parted into a piece
+// that holds nothing), a heading with its lines and their total, a heading
+// over a list with the list and its total, the sentence with the signature
+// under it; a block taller than the page breaks between its rows, its
+// heading with the first row and its total with the last. A page the table
+// goes on to begins with its column headings. Everything prints once.
+TEST_F(PagingTest, AFormsBlocksStayWholeAndItsTableKeepsItsHeadings) {
+    struct Block {
+        const char *first, *last;
+        double height;  // as designed, with the list's rows
+    };
+    for (int declarations : {2, 12}) {
+        clearEmployees();
+        employee("E1", 0, declarations);
+        employee("E2", 0, 1);
+        // A block of the table may begin a page under its headings, 400 high
+        // with the space below them.
+        const double listed = 250.0 * (1 + declarations);
+        const Block blocks[] = {{"Frame top", "Frame bottom", 2000},
+                                {"1. Salary", "Total salary", 400 + 1000},
+                                {"2. Declarations", "Total declared", 400 + 500 + listed},
+                                {"I certify that", "Signature", 1000}};
+        for (long top = 620; top <= 5600; top += 40) {
+            SCOPED_TRACE(std::to_string(declarations) + " declarations, top margin " +
+                         std::to_string(top));
+            auto r = statement(kBlocks);
+            r->TopMargin(top);
+            const double room = r->PageHeight() - top - 620 - 300;
+            std::vector<std::pair<long, const PageItem*>> texts;
+            std::vector<Page> pages;
+            r->forEachPage(1, r->PageCount(),
+                           [&](long, const Page& page) { pages.push_back(page); });
+            std::multiset<std::string> printed;
+            for (std::size_t n = 0; n < pages.size(); ++n) {
+                SCOPED_TRACE("page " + std::to_string(n + 1));
+                const Page& page = pages[n];
+                double firstText = 1e9, amount = 1e9, firstRow = 1e9;
+                for (const PageItem& it : page.items) {
+                    if (it.kind != PageItem::Text || it.text.rfind("Page ", 0) == 0) continue;
+                    texts.emplace_back(static_cast<long>(n), &it);
+                    printed.insert(it.text);
+                    firstText = std::min(firstText, it.y);
+                    if (it.text == "Amount") amount = std::min(amount, it.y);
+                    const bool row = it.y > 0 && it.text != "Amount" && it.text != "CERTIFICATE" &&
+                                     it.text.rfind("Frame", 0) != 0 && it.text.rfind("E", 0) != 0 &&
+                                     it.text != "I certify that" &&
+                                     it.text != "the above is true." && it.text != "Signature";
+                    if (row) firstRow = std::min(firstRow, it.y);
+                }
+                if (firstRow < 1e9) {
+                    EXPECT_LT(amount, firstRow) << "rows without their headings";
+                }
+                for (const PageItem& box : page.items)
+                    EXPECT_FALSE(box.kind == PageItem::Box && box.y + box.h <= firstText + 1)
+                        << "an empty part of a frame at " << box.y;
+            }
+            auto pageOf = [&](const std::string& text, int occurrence) {
+                for (const auto& [n, it] : texts)
+                    if (it->text == text && occurrence-- == 0) return n;
+                return -1L;
+            };
+            for (int e = 0; e < 2; ++e) {
+                for (const Block& b : blocks) {
+                    // E2 has one declaration.
+                    const bool list = std::string(b.first) == "2. Declarations";
+                    const double height = e == 1 && list ? b.height - listed + 2 * 250 : b.height;
+                    if (height > room) continue;
+                    EXPECT_EQ(pageOf(b.first, e), pageOf(b.last, e))
+                        << b.first << " ... " << b.last;
+                }
+            }
+            // Too tall for the page, the list's block breaks between its rows:
+            // its heading stays with the first row, its total with the last.
+            std::vector<std::string> rows;
+            for (const auto& [n, it] : texts)
+                if (it->text.rfind("E1 declaration ", 0) == 0) rows.push_back(it->text);
+            ASSERT_EQ(rows.size(), static_cast<std::size_t>(declarations));
+            const std::string lastRow = rows.back();
+            EXPECT_EQ(pageOf("2. Declarations", 0), pageOf(rows.front(), 0));
+            EXPECT_EQ(pageOf("Total declared", 0), pageOf(lastRow, 0));
+            for (const char* once : {"CERTIFICATE", "Frame top", "1. Salary", "Total salary",
+                                     "2. Declarations", "Total declared", "3. Tax", "Signature"})
+                EXPECT_EQ(printed.count(once), 2u) << once;
+            EXPECT_EQ(printed.count(lastRow), 1u);
+        }
+    }
+}
+
 // A page's room is judged by the report's own headings: a company address
 // that wraps onto more lines leaves less room, and margins at the limit
 // leave every page room for the lines asked for, no more.
@@ -454,7 +639,6 @@ TEST_F(SheetPagingTest, TheMarginLimitLeavesRoomForLinesUnderTheHeadingsAsPrinte
             auto r = sheetReport(a ? longAddress : shortAddress);
             const double limit = r->MarginLimit(1440, lineCount).topAndBottom;
             limits[a] = limit;
-            EXPECT_EQ(r->MarginLimit(1440, lineCount).leftAndRight, r->PageWidth());
             r->TopMargin(std::lround(limit / 2) - 5);
             r->BottomMargin(std::lround(limit / 2) - 5);
             EXPECT_EQ(fewestLines(*r), static_cast<std::size_t>(lineCount));
@@ -468,6 +652,35 @@ TEST_F(SheetPagingTest, TheMarginLimitLeavesRoomForLinesUnderTheHeadingsAsPrinte
     // Side margins that shrink the page's content shrink its headings too.
     auto r = sheetReport(shortAddress);
     EXPECT_GT(r->MarginLimit(5000, 3).topAndBottom, r->MarginLimit(1440, 3).topAndBottom);
+}
+
+// Side margins may shrink a report until its text (the size most of it is
+// printed in) reaches the smallest a person reads, no further; the height
+// the top and bottom margins may take is judged at that width at most, not
+// at the sliver of a page wider margins leave.
+TEST_F(SheetPagingTest, TheSideMarginsMayShrinkTheTextToAReadableSizeAndNoMore) {
+    sheet("E1", sheetLines(3));
+    auto r = sheetReport("Plot 17, Telco Road, Pune 411026");
+    const Report::MarginLimits limit = r->MarginLimit(1440, 3);
+    EXPECT_LT(limit.leftAndRight, r->PageWidth());
+    // The sheet's lines print in 9 points, its own margins keep them so.
+    auto smallestLine = [&](double leftAndRight) {
+        r->LeftMargin(std::lround(leftAndRight / 2));
+        r->RightMargin(std::lround(leftAndRight / 2));
+        double smallest = 100;
+        for (const PageItem& it : r->page(1).items)
+            if (it.kind == PageItem::Text && it.text.find("item") != std::string::npos)
+                smallest = std::min(smallest, it.font.size);
+        return smallest;
+    };
+    EXPECT_NEAR(smallestLine(1440), 9, 0.01);
+    EXPECT_NEAR(smallestLine(limit.leftAndRight), kReadablePoints, 0.01);
+    EXPECT_LT(smallestLine(limit.leftAndRight + 300), kReadablePoints - 0.1);
+    // Beyond that width the top and bottom margins are judged at the
+    // readable one: wider side margins would leave them the whole page.
+    EXPECT_EQ(r->MarginLimit(r->PageWidth() * 0.9, 3).topAndBottom,
+              r->MarginLimit(limit.leftAndRight, 3).topAndBottom);
+    EXPECT_LT(r->MarginLimit(limit.leftAndRight, 3).topAndBottom, r->PageHeight() * 0.9);
 }
 
 // A negative margin is laid out as none: the page is the one margins of 0

@@ -65,6 +65,25 @@ double bodyLineHeight(const TemplateDef& d) {
     return line.value_or(240);
 }
 
+// The size most of the report's text is printed in (points): its body text.
+double bodyTextSize(const TemplateDef& d) {
+    std::unordered_map<double, int> uses;
+    auto count = [&](const std::vector<ItemDef>& items) {
+        for (const ItemDef& it : items)
+            if (it.kind == ItemDef::Text || it.kind == ItemDef::Field) ++uses[it.font.size];
+    };
+    for (const SectionDef& sec : d.sections) count(sec.items);
+    for (const SubreportDef& sub : d.subreports) {
+        count(sub.items);
+        count(sub.header);
+    }
+    double size = FontSpec{}.size;
+    int most = 0;
+    for (const auto& [points, n] : uses)
+        if (n > most || (n == most && points < size)) size = points, most = n;
+    return size;
+}
+
 }  // namespace
 
 Report::Report() : state_(std::make_unique<ReportState>()) {}
@@ -82,6 +101,7 @@ std::unique_ptr<Report> Report::fromTemplate(TemplateDef def) {
     s.margins[1] = std::lround(s.def.marginLeft);
     s.margins[2] = std::lround(s.def.marginBottom);
     s.margins[3] = std::lround(s.def.marginRight);
+    s.pageNumbersPerGroup = !s.def.groups.empty() && s.def.groups[0].pageNumbersPerGroup;
     auto addTable = [&](std::vector<DatabaseTable>& list, const std::string& name) {
         DatabaseTable t;
         t.name_ = name;
@@ -221,9 +241,19 @@ Report::MarginLimits Report::MarginLimit(double leftAndRight, int lines) {
     double footers = 0;
     for (const SectionDef& sec : d.sections)
         if (sec.kind == SectionKind::PageFooter) footers += sec.height;
-    const double needed = state_->headings + footers + lines * bodyLineHeight(d);
-    const double scale = state_->scaleForWidth(std::max(leftAndRight, 0.0));
-    return {d.pageHeight - needed * scale, d.pageWidth};
+    MarginLimits m;
+    // The smallest scale at which the report's text is still read, the
+    // template's own scale when it prints smaller than that already.
+    const double designed = d.pageWidth - d.marginLeft - d.marginRight;
+    const double readable = std::min(1.0, kReadablePoints / bodyTextSize(d));
+    m.leftAndRight = std::max(0.0, d.pageWidth - designed * readable);
+    const double scale =
+        state_->scaleForWidth(std::min(std::max(leftAndRight, 0.0), m.leftAndRight));
+    const double body = std::max(state_->tallestBlock, lines * bodyLineHeight(d));
+    m.topAndBottom = d.pageHeight - (state_->headings + footers + body) * scale;
+    m.tallestBlock = state_->tallestBlock * scale;
+    m.body = body * scale;
+    return m;
 }
 
 void Report::DiscardSavedData() {
@@ -308,6 +338,7 @@ void ReportState::invalidate() {
     windowFirst = 0;
     fitDown = 1;
     headings = 0;
+    tallestBlock = 0;
 }
 
 bool ReportState::printsPageCount() const {
@@ -344,6 +375,7 @@ void ReportState::ensureCount() {
         pass->finish();
     }
     headings = pass->headingsHeight();
+    tallestBlock = pass->tallestBlock();
     pageCount = pass->pagesMade();
     groupRanges = pass->takeRanges();
     numberRuns = pass->takeNumberRuns();

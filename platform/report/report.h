@@ -64,6 +64,9 @@ struct PageRange {
 
 enum class ExportFormat { Pdf, Rtf };
 
+// The smallest size (points) in which a person reads a report's text.
+inline constexpr double kReadablePoints = 6;
+
 class Report;
 struct ReportState;
 class Layouter;
@@ -184,7 +187,8 @@ class Report {
     // Page numbers per employee: each outermost group that begins a page
     // numbers its pages from 1, and PageNumber() and TotalPageCount() on them
     // are those of the group's own pages ("Page 1 of 2" of one employee's
-    // two pages). Off: the whole report's.
+    // two pages). Off: the whole report's. It starts as the template's
+    // outermost group says ("pageNumbersPerGroup").
     bool PageNumbersPerGroup() const;
     void PageNumbersPerGroup(bool on);
 
@@ -213,20 +217,25 @@ class Report {
     std::vector<PageRange> GroupPages();
     double PageWidth() const;
     double PageHeight() const;
-    // The most the margins may take of a page (twips) and still leave every
-    // page room for `lines` lines of the report's body under its headings
-    // and above its footers: the top and bottom margins together at most
-    // `topAndBottom` while the left and right ones take `leftAndRight`
-    // (margins that narrow the page shrink its content, headings and all);
-    // the left and right margins together less than the page's width. The
-    // headings are judged as this report's own values lay them out (the
-    // tallest of any page: a long company address or name wraps onto more
-    // lines), so the report is laid out first if it was not. Margins beyond
-    // either limit give pages that hold little or nothing; the report is
-    // still laid out at them, its pages drawn smaller where they must be to
-    // hold their headings, their footers and a line between the margins.
+    // The most the margins may take of a page (twips) and still print the
+    // report readably and whole. `leftAndRight`: the left and right margins
+    // together, beyond which the content, shrunk to fit between them, prints
+    // the report's text (the size most of it is printed in) smaller than
+    // kReadablePoints. `topAndBottom`: the top and bottom margins together,
+    // with the left and right ones at `leftAndRight` (at the limit above,
+    // when wider), beyond which some page has no room under its headings and
+    // above its footers for the report's tallest block (a frame, a block its
+    // template declares), or for `lines` lines of its body when those are
+    // taller; `tallestBlock`: that block's height as printed there, and
+    // `body` what a page must hold under its headings (the taller). The
+    // headings and blocks are judged as this report's own values lay them
+    // out (a long company address or name wraps onto more lines), so the
+    // report is laid out first if it was not. Margins beyond either limit
+    // still give pages: blocks that do not fit break between their rows, and
+    // pages are drawn smaller where they must be to hold their headings,
+    // their footers and a line between the margins.
     struct MarginLimits {
-        double topAndBottom = 0, leftAndRight = 0;
+        double topAndBottom = 0, leftAndRight = 0, tallestBlock = 0, body = 0;
     };
     MarginLimits MarginLimit(double leftAndRight, int lines);
 

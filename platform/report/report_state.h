@@ -72,6 +72,9 @@ struct ReportState {
     // at the template's scale.
     double fitDown = 1;
     double headings = 0;
+    // The tallest block the count met (a frame, a block the template
+    // declares), at the template's scale.
+    double tallestBlock = 0;
 
     void invalidate();
     // The margins pages are laid out with: a negative margin counts as none,

@@ -207,6 +207,21 @@ TEST(TemplateFiles, MalformedTemplatesNameFileAndPlace) {
         {R"j({"data": {"source": "T"}, "sections": [{"kind": "detail",
              "items": [{"type": "box", "fill": "#zz0000"}]}]})j",
          "must be #RRGGBB"},
+        {R"j({"data": {"source": "T"}, "sections": [{"kind": "detail", "height": 900,
+             "blocks": [{"top": 600, "bottom": 300}]}]})j",
+         "section 1 (detail), block 1: must run down"},
+        {R"j({"data": {"source": "T"}, "sections": [{"kind": "detail", "height": 900,
+             "blocks": [{"top": 0, "bottom": 1200}]}]})j",
+         "within the section"},
+        {R"j({"data": {"source": "T"}, "sections": [{"kind": "detail", "height": 900,
+             "blocks": [{"top": 0}]}]})j",
+         "\"bottom\" is missing"},
+        {R"j({"data": {"source": "T"}, "sections": [{"kind": "detail", "height": 900,
+             "columnHeadings": {"top": 0, "bottom": 300, "rowsEnd": 200}}]})j",
+         "columnHeadings: \"rowsEnd\" must lie below the headings"},
+        {R"j({"data": {"source": "T"}, "groups": [{"by": "{T.A}"},
+             {"by": "{T.B}", "pageNumbersPerGroup": true}], "sections": []})j",
+         "group 2: only the outermost group numbers its pages"},
     };
     for (const auto& c : cases) {
         try {
@@ -939,6 +954,15 @@ TEST_F(ReportTest, PageNumbersPerGroupCountEachEmployeesOwnPages) {
         r->PageNumbersPerGroup(false);
         EXPECT_EQ(pageText(*r, 3).rfind(" |Page 3 of " + std::to_string(count + 1), 0), 0u);
     }
+    // A template of certificates, one an employee, numbers them so itself.
+    std::string certificates = kSheet;
+    const std::string group = R"("repeatHeader": true)";
+    certificates.replace(certificates.find(group), group.size(),
+                         group + R"(, "pageNumbersPerGroup": true)");
+    auto r = sheet(certificates);
+    EXPECT_TRUE(r->PageNumbersPerGroup());
+    EXPECT_EQ(pageText(*r, 3).rfind(" |Page 1 of 1", 0), 0u) << pageText(*r, 3);
+    EXPECT_FALSE(sheet()->PageNumbersPerGroup());
 }
 
 }  // namespace

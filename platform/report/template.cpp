@@ -186,6 +186,43 @@ class Reader {
         return out;
     }
 
+    // A range [top, bottom) of a section's designed places.
+    std::pair<double, double> range(const json& obj, const std::string& place,
+                                    const SectionDef& sec) const {
+        member(obj, "top", place);
+        member(obj, "bottom", place);
+        const double top = number(obj, "top", place, 0), bottom = number(obj, "bottom", place, 0);
+        if (top < 0 || bottom <= top || bottom > sec.height)
+            fail(place, "must run down from \"top\" to a lower \"bottom\" within the section");
+        return {top, bottom};
+    }
+
+    std::vector<BlockDef> blocks(const json& s, const SectionDef& sec) const {
+        std::vector<BlockDef> out;
+        if (!s.contains("blocks")) return out;
+        const json& list = s.at("blocks");
+        if (!list.is_array()) fail(sec.place, "\"blocks\" must be a list");
+        for (const json& b : list) {
+            const std::string place = sec.place + ", block " + std::to_string(out.size() + 1);
+            if (!b.is_object()) fail(place, "must be an object with \"top\" and \"bottom\"");
+            const auto [top, bottom] = range(b, place, sec);
+            out.push_back({top, bottom});
+        }
+        return out;
+    }
+
+    std::optional<ColumnHeadingsDef> columnHeadings(const json& s, const SectionDef& sec) const {
+        if (!s.contains("columnHeadings")) return std::nullopt;
+        const std::string place = sec.place + ", columnHeadings";
+        const json& h = s.at("columnHeadings");
+        if (!h.is_object()) fail(place, "must be an object with \"top\" and \"bottom\"");
+        const auto [top, bottom] = range(h, place, sec);
+        ColumnHeadingsDef d{top, bottom, number(h, "rowsEnd", place, sec.height)};
+        if (d.rowsEnd <= bottom || d.rowsEnd > sec.height)
+            fail(place, "\"rowsEnd\" must lie below the headings within the section");
+        return d;
+    }
+
     TemplateDef read(const json& root) const {
         if (!root.is_object()) fail("top", "not a template object");
         TemplateDef t;
@@ -215,6 +252,9 @@ class Reader {
                 if (gd.by.empty()) fail(gp, "\"by\" is missing");
                 gd.newPagePerGroup = flag(g, "newPagePerGroup", gp);
                 gd.repeatHeader = flag(g, "repeatHeader", gp);
+                gd.pageNumbersPerGroup = flag(g, "pageNumbersPerGroup", gp);
+                if (gd.pageNumbersPerGroup && !t.groups.empty())
+                    fail(gp, "only the outermost group numbers its pages");
                 t.groups.push_back(std::move(gd));
             }
         }
@@ -274,6 +314,8 @@ class Reader {
                 fail(sd.place, "only a detail section keeps with the record before");
             sd.newPageAfter = flag(s, "newPageAfter", sd.place);
             sd.items = items(s, sd.place);
+            sd.blocks = blocks(s, sd);
+            sd.columnHeadings = columnHeadings(s, sd);
             for (ItemDef& it : sd.items) {
                 if (it.kind != ItemDef::Subreport) continue;
                 for (std::size_t k = 0; k < t.subreports.size(); ++k)

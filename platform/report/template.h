@@ -10,7 +10,8 @@
 //                  "links": [{"table": "QryProjectionReport", "on": {"Empid": "Empid"}}]},
 //     "formulas": {"Title": "''", "Name": "Trim({FName} & ' ' & {LName})"},
 //     "selection": "{rptNewProjection2.Total} <> 0",
-//     "groups":   [{"by": "{Empid}", "newPagePerGroup": true, "repeatHeader": true}],
+//     "groups":   [{"by": "{Empid}", "newPagePerGroup": true, "repeatHeader": true,
+//                   "pageNumbersPerGroup": false}],
 //     "subreports": [{"name": "Lines", "data": {...}, "link": {"Empid": "Empid"},
 //                     "header": {"height": 250, "items": [...]},
 //                     "rowHeight": 240, "items": [...]}],
@@ -21,10 +22,12 @@
 // A link names another table whose first record with equal key fields is the
 // current record of that table ({QryProjectionReport.Empid}). Section kinds:
 // reportHeader, pageHeader, groupHeader (with "group": n, from 0), detail,
-// groupFooter, reportFooter, pageFooter; options "suppressIf" (a formula) and
-// "newPageAfter". A subreport's "header" holds its column headings: they stand
-// above its first row and again at the top of every page its rows run on to.
-// Items:
+// groupFooter, reportFooter, pageFooter; options "suppressIf" (a formula),
+// "newPageAfter", "blocks" and "columnHeadings" (below). An outermost group
+// with "pageNumbersPerGroup" numbers each of its values' pages from 1 (a
+// certificate per employee), as Report::PageNumbersPerGroup does. A subreport's "header" holds its
+// column headings: they stand above its first row and again at the top of every page its rows run
+// on to. Items:
 //   {"type": "text", "text": "Emp Code", x, y, w, h, "font": {...}, "align": "left"}
 //   {"type": "field", "value": "{Empid}", "format": "amount"|"amount0"|"", "mark": true, ...}
 //   {"type": "line", x, y, w, h, "width": 10}   (from (x,y) to (x+w,y+h))
@@ -55,6 +58,22 @@
 // with the row or line that stands just above it in its section, and a
 // detail section whose "keepWithPrevious" formula is true for a record keeps
 // that record's lines on the page of the record before.
+//
+// A form's blocks stay whole on one page wherever a page holds them: every
+// box with what stands inside it (a frame), and each block a section
+// declares in "blocks": [{"top": 1610, "bottom": 2100}, ...], the items whose
+// designed top lies in [top, bottom) with the subreport rows among them (a
+// numbered heading and its lines, a sentence and the signature below it).
+// A block that does not fit where it would begin goes on to the next page
+// whole; one that is taller than a page breaks between its rows, its first
+// two rows (a heading with its first line) and its last two (a total with
+// the line above) kept together. A section's "columnHeadings": {"top": 0,
+// "bottom": 280, "rowsEnd": 9000} names its table: the items whose designed
+// top lies in [top, bottom) are the column headings of the rows below them,
+// down to rowsEnd (the section's end when not given); the headings never
+// stand alone at the foot of a page and come again at the top of every page
+// the rows run on to, above the headings of a subreport among them. Blocks
+// and tables lie within one section.
 //
 // A section or subreport that does not fit on the page runs on to the next:
 // a section without a subreport that would fit on a page of its own starts on
@@ -107,6 +126,15 @@ struct ItemDef {
     std::string place;  // for messages: "section detail, item 3"
 };
 
+// Designed places (twips from the section's top) of what stays together.
+struct BlockDef {
+    double top = 0, bottom = 0;
+};
+struct ColumnHeadingsDef {
+    double top = 0, bottom = 0;  // the headings
+    double rowsEnd = 0;          // where the table's rows end
+};
+
 struct SectionDef {
     SectionKind kind = SectionKind::Detail;
     int group = -1;
@@ -115,6 +143,8 @@ struct SectionDef {
     Formula suppressIf;
     Formula keepWithPrevious;  // Detail: the record's lines stay with the record before
     bool newPageAfter = false;
+    std::vector<BlockDef> blocks;
+    std::optional<ColumnHeadingsDef> columnHeadings;
     std::string place;
 };
 
@@ -122,6 +152,7 @@ struct GroupDef {
     Formula by;
     bool newPagePerGroup = false;
     bool repeatHeader = false;
+    bool pageNumbersPerGroup = false;  // the outermost group only
 };
 
 struct LinkDef {
