@@ -205,6 +205,11 @@ Qt::KeyboardModifiers modifiersOf(int shift) {
     return m;
 }
 
+Binding* bindingOf(const Form& form, const Control& control) {
+    FormWindow* w = FormWindow::windowOf(form);
+    return w ? w->bindingOf(&control) : nullptr;
+}
+
 std::string shownText(QWidget* w) {
     if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text().toStdString();
     if (auto* l = qobject_cast<QLabel*>(w)) return l->text().toStdString();

@@ -32,16 +32,14 @@ namespace {
 
 // The table of a grid: the grid's widget, or the table in it (above the sheets' tabs).
 QTableView* gridView(const Form& form, const Control& grid) {
-    FormWindow* w = FormWindow::windowOf(form);
-    Binding* b = w ? w->bindingOf(&grid) : nullptr;
+    Binding* b = bindingOf(form, grid);
     if (!b || !b->widget) return nullptr;
     if (auto* view = qobject_cast<QTableView*>(b->widget)) return view;
     return b->widget->findChild<QTableView*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 QTabBar* sheetTabBar(const Form& form, const Control& grid) {
-    FormWindow* w = FormWindow::windowOf(form);
-    Binding* b = w ? w->bindingOf(&grid) : nullptr;
+    Binding* b = bindingOf(form, grid);
     return b && b->widget ? b->widget->findChild<QTabBar*>("SheetTabs") : nullptr;
 }
 

@@ -129,16 +129,14 @@ void pressModifiersAlone(int shift) {
 }
 
 void click(const Form& form, const Control& control) {
-    FormWindow* w = FormWindow::windowOf(form);
-    Binding* b = w ? w->bindingOf(&control) : nullptr;
+    Binding* b = bindingOf(form, control);
     if (!b || !b->widget) return;
     QWidget* target = b->focus ? b->focus : b->widget;
     QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
 }
 
 void clickLater(const Form& form, const Control& control) {
-    FormWindow* w = FormWindow::windowOf(form);
-    Binding* b = w ? w->bindingOf(&control) : nullptr;
+    Binding* b = bindingOf(form, control);
     if (!b || !b->widget) return;
     QPointer<QWidget> target = b->focus ? b->focus : b->widget;
     QTimer::singleShot(0, qApp, [target] {
@@ -158,8 +156,7 @@ void rightClick(const Form& form, const Control& control) {
 }
 
 void clickAt(const Form& form, const Control& control, int x, int y) {
-    FormWindow* w = FormWindow::windowOf(form);
-    Binding* b = w ? w->bindingOf(&control) : nullptr;
+    Binding* b = bindingOf(form, control);
     if (!b || !b->widget) return;
     const QPoint at(x, y);
     QWidget* target = b->widget->childAt(at);
@@ -169,8 +166,7 @@ void clickAt(const Form& form, const Control& control, int x, int y) {
 
 void dragControl(const Form& form, const Control& control, std::pair<int, int> from,
                  std::pair<int, int> to) {
-    FormWindow* w = FormWindow::windowOf(form);
-    Binding* b = w ? w->bindingOf(&control) : nullptr;
+    Binding* b = bindingOf(form, control);
     if (!b || !b->widget) return;
     QWidget* target = b->widget;
     const QPoint start(from.first, from.second), end(to.first, to.second);
@@ -186,8 +182,7 @@ namespace {
 
 // The enabled combo box a control is drawn as, or null.
 QComboBox* enabledComboBox(const Form& form, const Control& combo) {
-    FormWindow* w = FormWindow::windowOf(form);
-    Binding* b = w ? w->bindingOf(&combo) : nullptr;
+    Binding* b = bindingOf(form, combo);
     auto* box = b ? qobject_cast<QComboBox*>(b->widget) : nullptr;
     return box && box->isEnabled() ? box : nullptr;
 }

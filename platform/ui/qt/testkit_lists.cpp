@@ -29,8 +29,7 @@ using namespace detail;
 namespace {
 
 QAbstractItemView* listWidget(const Form& form, const Control& list) {
-    FormWindow* w = FormWindow::windowOf(form);
-    Binding* b = w ? w->bindingOf(&list) : nullptr;
+    Binding* b = bindingOf(form, list);
     return b ? qobject_cast<QAbstractItemView*>(b->widget) : nullptr;
 }
 
@@ -92,8 +91,7 @@ void headingsOf(QAbstractItemView& view, QHeaderView& header, int col, ColumnVie
 
 std::vector<ColumnView> tableColumns(const Form& form, const Control& control) {
     std::vector<ColumnView> columns;
-    FormWindow* w = FormWindow::windowOf(form);
-    Binding* b = w ? w->bindingOf(&control) : nullptr;
+    Binding* b = bindingOf(form, control);
     if (!b || !b->widget) return columns;
     auto* view = qobject_cast<QAbstractItemView*>(b->widget);
     if (!view) view = b->widget->findChild<QAbstractItemView*>();
@@ -162,8 +160,7 @@ std::vector<ColumnView> tableColumns(const Form& form, const Control& control) {
 }
 
 int tableSpareWidth(const Form& form, const Control& control) {
-    FormWindow* w = FormWindow::windowOf(form);
-    Binding* b = w ? w->bindingOf(&control) : nullptr;
+    Binding* b = bindingOf(form, control);
     if (!b || !b->widget) return 0;
     auto* view = qobject_cast<QTableView*>(b->widget);
     if (!view) view = b->widget->findChild<QTableView*>();
@@ -175,8 +172,7 @@ int tableSpareWidth(const Form& form, const Control& control) {
 }
 
 int tableOverflow(const Form& form, const Control& control) {
-    FormWindow* w = FormWindow::windowOf(form);
-    Binding* b = w ? w->bindingOf(&control) : nullptr;
+    Binding* b = bindingOf(form, control);
     if (!b || !b->widget) return 0;
     auto* view = qobject_cast<QAbstractItemView*>(b->widget);
     if (!view) view = b->widget->findChild<QAbstractItemView*>();
@@ -220,8 +216,7 @@ ListLook listLook(const Form& form, const Control& list) {
 
 std::set<long> edgeColours(const Form& form, const Control& control, int depth) {
     std::set<long> colours;
-    FormWindow* w = FormWindow::windowOf(form);
-    Binding* b = w ? w->bindingOf(&control) : nullptr;
+    Binding* b = bindingOf(form, control);
     if (!b || !b->widget) return colours;
     const QImage image = b->widget->grab().toImage();
     for (int y = 0; y < image.height(); ++y)

@@ -23,8 +23,7 @@ using namespace detail;
 namespace {
 
 QWidget* reportPart(const Form& form, const Control& viewer, const char* name) {
-    FormWindow* w = FormWindow::windowOf(form);
-    Binding* b = w ? w->bindingOf(&viewer) : nullptr;
+    Binding* b = bindingOf(form, viewer);
     return b ? b->widget->findChild<QWidget*>(name) : nullptr;
 }
 
@@ -56,8 +55,7 @@ std::pair<std::string, bool> reportTool(const Form& form, const Control& viewer,
 }
 
 std::string focusedReportPart(const Form& form, const Control& viewer) {
-    FormWindow* w = FormWindow::windowOf(form);
-    Binding* b = w ? w->bindingOf(&viewer) : nullptr;
+    Binding* b = bindingOf(form, viewer);
     keyTarget();  // the window in front is made active, as keys would
     QWidget* focus = QApplication::focusWidget();
     if (!b || !focus || !b->widget->isAncestorOf(focus)) return "";

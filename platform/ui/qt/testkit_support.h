@@ -9,6 +9,15 @@ class QImage;
 class QMainWindow;
 class QWidget;
 
+namespace tds::ui {
+class Control;
+class Form;
+}  // namespace tds::ui
+
+namespace tds::ui::qt {
+struct Binding;
+}  // namespace tds::ui::qt
+
 namespace tds::ui::qt::testkit::detail {
 
 // The host program's main window, when one is shown.
@@ -24,6 +33,9 @@ void closeEverything();
 // The Qt key of a VB key code, and Qt's modifiers of VB's Shift bits.
 Qt::Key qtKeyOf(int vbKey);
 Qt::KeyboardModifiers modifiersOf(int shift);
+// The binding of a form's control to its widget: none while the form has no
+// window or the control no widget.
+Binding* bindingOf(const Form& form, const Control& control);
 // The caption, title or text a widget shows.
 std::string shownText(QWidget* w);
 // The colour of a pixel, 0x00BBGGRR.
