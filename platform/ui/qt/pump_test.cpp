@@ -246,7 +246,12 @@ TEST_F(PumpTest, AScriptWaitsOnARunAsLongAsItMovesOn) {
         for (int step = 1; now < kRunMs; ++step) {
             now += kStepMs;  // a slow step of work
             form.lblCaption.Caption("Calculating " + std::to_string(step));
-            for (const int seen = looks; looks == seen;) DoEvents();
+            // Until the script has looked again (the look changes `looks`
+            // inside DoEvents, which the compiler cannot see).
+            const int seen = looks;
+            do {
+                DoEvents();
+            } while (looks == seen);
         }
         over = true;
     };
