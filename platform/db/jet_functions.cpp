@@ -36,6 +36,8 @@ vb::Variant argument(sqlite3_value* v) {
     }
 }
 
+// An SQL function's argument as text: a real as VB writes the number, anything
+// else as SQLite gives its text.
 std::string argumentText(sqlite3_value* v) {
     const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
     if (sqlite3_value_type(v) == SQLITE_FLOAT) return vb::NumberText(sqlite3_value_double(v));

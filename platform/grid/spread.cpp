@@ -37,6 +37,8 @@ std::optional<bool> tickOf(const vb::Variant& v) {
     return std::nullopt;
 }
 
+// The text a cell of `type` holds for `v`: a check box as "1" or "0", a date
+// as dd/MM/yyyy, a number as VB writes it.
 std::string cellText(const vb::Variant& v, int type) {
     if (v.isEmpty() || v.isNull()) return "";
     if (type == CellTypeCheckBox) {

@@ -1,7 +1,7 @@
 #pragma once
 // What the parts of the test kit share (qt_testkit.cpp defines it): the
-// window keys go to, key codes and shift states in Qt's terms, and the
-// colour of a pixel. Internal to the kit.
+// window keys go to, key codes and shift states in Qt's terms, a control's
+// binding to its widget, and the colour of a pixel. Internal to the kit.
 #include <Qt>
 #include <string>
 
