@@ -584,11 +584,16 @@ class RealBrowserTest : public OnlinePaymentTest {
         ASSERT_FALSE(spki.empty());
         options.arguments.push_back("--ignore-certificate-errors-spki-list=" + spki);
         std::ofstream(folder + "/server.py") << kServer;
+        // The server ends with the test whatever ends it, and writes into the
+        // test's folder: were it left behind holding the test's output, ctest
+        // would wait for it until its time limit.
         os::SpawnOptions background;
         background.wait = false;
-        server = os::spawnProcess(
-            {"/usr/bin/python3", folder + "/server.py", folder, folder + "/port", mode},
-            background);
+        server = os::spawnProcess({"/bin/sh", "-c",
+                                   "exec setpriv --pdeathsig TERM -- /usr/bin/python3 \"$0\" "
+                                   "\"$1\" \"$2\" \"$3\" >\"$1/server.log\" 2>&1",
+                                   folder + "/server.py", folder, folder + "/port", mode},
+                                  background);
         ASSERT_TRUE(server.started);
         std::string port;
         ASSERT_TRUE(testing::eventually([&] {

@@ -298,6 +298,12 @@ struct RunFailureCase {
     const char* line;
 };
 
+// A case is named by what fails, so a run's test names do not change with
+// the addresses of its texts.
+void PrintTo(const RunFailureCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
 class RunFailureTest : public ProjectionRunTest,
                        public ::testing::WithParamInterface<RunFailureCase> {};
 
