@@ -12,8 +12,9 @@ its compile database in the Debug configuration is parsed once with its own flag
 it: the check that follows finds every unit read and runs no clang. Prints each file's
 warnings and exits 1 when any file has one (or the configure fails).
 
-Its time on a fresh copy, measured on eight cores with other builds beside it (load 25):
-1,968 CPU seconds, 17 min 39 s; the layering check after it, 16 CPU seconds.
+Its time on a fresh copy, measured on a quiet eight-core machine: 1,558 CPU seconds, 3 min
+28 s (1,968 CPU seconds, 17 min 39 s, with other builds beside it at load 25); the layering
+check after it, 16 CPU seconds.
 """
 import argparse
 import os
