@@ -377,11 +377,26 @@ bool clickDropDownEntry(const std::string& entry) {
         list->model()->match(list->model()->index(0, 0), Qt::DisplayRole,
                              QString::fromStdString(entry), 1, Qt::MatchExactly);
     if (found.isEmpty()) return false;
-    list->scrollTo(found.front());
-    // As a person picks it: the pointer onto the entry, pressed and let go
-    // there, through the window system.
-    const QPoint at = list->viewport()->mapTo(popup, list->visualRect(found.front()).center());
-    QTest::mouseMove(window, at);
+    // As a person picks it: the pointer onto the entry, and once the entry
+    // stands under it (a list that has just dropped may still lay itself out
+    // and scroll to its current entry), pressed and let go there, through the
+    // window system.
+    QPoint at;
+    bool under = false;
+    const QPointer<QWidget> dropped(popup);
+    const auto shown = [&] { return dropped && QApplication::activePopupWidget() == dropped; };
+    (void)QTest::qWaitFor(
+        [&] {
+            if (!shown()) return true;
+            list->scrollTo(found.front());
+            at = list->viewport()->mapTo(popup, list->visualRect(found.front()).center());
+            QTest::mouseMove(window, at);
+            QCoreApplication::processEvents();
+            under = shown() && list->indexAt(list->viewport()->mapFrom(popup, at)) == found.front();
+            return under;
+        },
+        kPatienceMs);
+    if (!under) return false;
     QTest::mouseClick(window, Qt::LeftButton, {}, at);
     return true;
 }
