@@ -285,7 +285,8 @@ void clickGridHeaderCell(const Form& form, const Control& grid, int col, int hea
 // is open on the screen.
 bool dropDownListOpen();
 // A mouse click on the entry of that text in the drop-down list open on the
-// screen; false when no list is open or it has no such entry.
+// screen, once the entry stands under the pointer; false when no list is
+// open, it has no such entry, or it closes first.
 bool clickDropDownEntry(const std::string& entry);
 
 // The desktop's clipboard as another program on the test's display uses it
