@@ -383,7 +383,8 @@ void SendMailsThroughSMTP(db::Recordset& RecMails, db::Recordset& RecCompany,
         lastFailure = e;
         events.failed(e);
     };
-    // Why the server could not be reached, once it could not: the mails after
+    // Why the server could not be reached, once it could not (refused, not
+    // found, silent within its time, the connection lost): the mails after
     // fail for the same reason at once, each saying it, rather than each
     // trying the server again and waiting on it.
     std::optional<std::string> unreachable;

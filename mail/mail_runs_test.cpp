@@ -4,7 +4,13 @@
 
 #include <sys/stat.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <optional>
 
 #include "core/context.h"
 #include "core/progress.h"
@@ -13,6 +19,7 @@
 #include "mail/mail_dispatch.h"
 #include "mail/mail_runs.h"
 #include "mail/mx_query.h"
+#include "mail/send_mail.h"
 #include "platform/automation/mailers.h"
 #include "platform/os/component_folder.h"
 #include "platform/os/files.h"
@@ -456,39 +463,120 @@ TEST_F(MailRunTest, ARefusingSendmailIsQuotedInTheReport) {
     EXPECT_NE(shownReports[0].find(line), std::string::npos) << shownReports[0];
 }
 
-// An SMTP server nobody serves: the connection is refused at the first mail,
-// and each employee's line says so, naming the server and the port; the run
-// does not try the server again (and wait on it) for each later employee.
-TEST_F(MailRunTest, AServerThatCannotBeReachedIsNamedOnEachLineAndTriedOnce) {
-    int closedPort = 0;
-    {
-        Server listening(std::vector<Server::Script>{});
-        closedPort = listening.port();
+// A loopback port whose listener never takes another connection: its queue
+// of connections is full, so a connection to it is never answered, as with a
+// server whose address swallows every packet.
+class FullListener {
+  public:
+    FullListener() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length);
+        ::listen(listener_, 0);
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        // A queue of none still holds one connection: this one fills it.
+        filler_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ::connect(filler_, reinterpret_cast<sockaddr*>(&address), length);
     }
-    port(closedPort);
-    company({});
-    for (int n = 1; n <= 3; ++n) {
+    ~FullListener() {
+        ::close(filler_);
+        ::close(listener_);
+    }
+    FullListener(const FullListener&) = delete;
+    FullListener& operator=(const FullListener&) = delete;
+    int port() const { return port_; }
+
+  private:
+    int listener_ = -1, filler_ = -1;
+    int port_ = 0;
+};
+
+// An SMTP server that refuses the connection, takes it and never answers,
+// ends it unanswered, or never takes it at all: each of forty employees' lines
+// says why, naming the server and the port, as the mail fails; the run tries
+// the server once, waits on it at most once, and fails the mails after at
+// once rather than waiting on the server again for each employee.
+TEST_F(MailRunTest, AServerThatCannotBeReachedOrDoesNotAnswerIsNamedOnEachLineAndTriedOnce) {
+    const std::string timeout = "Timeout occurred: The SMTP Host did not respond to the request";
+    const Server::Step silent{"", {}, 0, false, 60000};
+    const struct Case {
+        const char* what;
+        std::vector<Server::Script> scripts;  // none: nobody listens
+        bool full;                            // the listener's queue is full
+        bool waits;                           // the client waits out its time
+        std::string reason;
+    } cases[] = {
+        {"refused", {}, false, false, "Connection refused (no connection to"},
+        {"closes unanswered",
+         {{{"", {}, 0, true}}, {{"", {}, 0, true}}},
+         false,
+         false,
+         "Connection closed by the server (connection lost to"},
+        {"silent", {{silent}, {silent}}, false, true, timeout + " (no answer from"},
+        {"never takes the connection", {}, true, true, timeout + " (no connection to"},
+    };
+    constexpr int kEmployees = 40;
+    for (int n = 1; n <= kEmployees; ++n) {
         employee("E" + std::to_string(n), vb::Variant("e" + std::to_string(n) + "@pay.example.in"));
         page(n, "E" + std::to_string(n));
     }
-    SendReportMails("Projection Serial ");
-    ASSERT_EQ(shownReports.size(), 1u);
-    const std::string why =
-        "Connection refused (no connection to the SMTP server 127.0.0.1 on port " +
-        std::to_string(closedPort) + ")";
-    for (int n = 1; n <= 3; ++n) {
-        const std::string id = "E" + std::to_string(n);
-        EXPECT_NE(shownReports[0].find("Send mail to EmpId : " + id + ", Name : e" +
-                                       std::to_string(n) + "@pay.example.in failed because " + why),
-                  std::string::npos)
-            << shownReports[0];
+    company({});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The client's time for a connection and for the greeting, where it
+        // waits: a second, as its stored settings (which cost a write of the
+        // store for each property the run sets, so only where needed).
+        const auto store = [](const char* key, const char* value) {
+            os::SaveSetting(clsSendMail::kSettingsApp, "Settings", key, value);
+        };
+        store("PersistentSettings", c.waits ? "-1" : "0");
+        store("ConnectTimeout", "1");
+        store("ConnectRetry", "1");
+        std::optional<Server> server;
+        std::optional<FullListener> full;
+        int serverPort = 0;
+        if (c.full) {
+            full.emplace();
+            serverPort = full->port();
+        } else {
+            server.emplace(c.scripts.empty() ? std::vector<Server::Script>{} : c.scripts);
+            serverPort = server->port();
+            if (c.scripts.empty()) server.reset();  // nobody listens there now
+        }
+        port(serverPort);
+        shownReports.clear();
+        progress = RecordingProgress();
+        sendingMailsWindow().LstStatus.Clear();
+        SendReportMails("Projection Serial ");
+        ASSERT_EQ(shownReports.size(), 1u);
+        const std::string why =
+            c.reason + " the SMTP server 127.0.0.1 on port " + std::to_string(serverPort) + ")";
+        for (int n = 1; n <= kEmployees; ++n) {
+            const std::string id = "E" + std::to_string(n);
+            EXPECT_NE(
+                shownReports[0].find("Send mail to EmpId : " + id + ", Name : e" +
+                                     std::to_string(n) + "@pay.example.in failed because " + why),
+                std::string::npos)
+                << shownReports[0];
+        }
+        if (server) {
+            EXPECT_EQ(server->connections(), 1);
+        }
+        const ui::ListBox& status = sendingMailsWindow().LstStatus;
+        int connecting = 0, failures = 0;
+        for (int i = 0; i < status.ListCount(); ++i) {
+            if (status.List(i).starts_with("Connecting to SMTP Server")) ++connecting;
+            if (status.List(i).starts_with(why)) ++failures;
+        }
+        EXPECT_EQ(connecting, 1);
+        EXPECT_EQ(failures, kEmployees);
+        EXPECT_EQ(progress.steps, kEmployees);
+        EXPECT_TRUE(progress.ended);
     }
-    const ui::ListBox& status = sendingMailsWindow().LstStatus;
-    int connecting = 0;
-    for (int i = 0; i < status.ListCount(); ++i)
-        if (status.List(i).starts_with("Connecting to SMTP Server")) ++connecting;
-    EXPECT_EQ(connecting, 1);
-    EXPECT_TRUE(progress.ended);
 }
 
 // A sendmail that is not installed takes no mail: the run ends at the first

@@ -36,6 +36,7 @@ bool offersExtension(std::string_view reply, std::string_view keyword) {
 
 constexpr const char* kTimeoutText =
     "Timeout occurred: The SMTP Host did not respond to the request";
+constexpr const char* kClosedText = "Connection closed by the server";
 
 }  // namespace
 
@@ -54,7 +55,10 @@ bool clsSendMail::WaitForReply(const bool& flag, int seconds, bool reportTimeout
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     for (;;) {
         if (flag) return true;
-        if (std::chrono::steady_clock::now() >= deadline) {
+        // A connection the server has ended brings no reply: waiting out the
+        // time would only hold the run.
+        const bool ended = !connecting_ && sckMail_->State() != net::sckConnected;
+        if (ended || std::chrono::steady_clock::now() >= deadline) {
             if (reportTimeout) RaiseTimeoutFailure();
             return false;
         }
@@ -81,8 +85,21 @@ void clsSendMail::RaiseMailFailure() {
 }
 
 void clsSendMail::RaiseTimeoutFailure() {
-    AddMailError(kTimeoutText);
+    // A server that does not answer within its time is treated as one that
+    // cannot be reached: named, and not waited on again by the run.
+    serverUnreachable_ = true;
+    AddMailError(sckMail_->State() == net::sckConnected ? unanswered(kTimeoutText)
+                                                        : connectionLost(kClosedText));
+    abandonConnection();
     RaiseMailFailure();
+}
+
+void clsSendMail::abandonConnection() {
+    try {
+        sckMail_->Close();
+        replies_.clear();
+    } catch (...) {
+    }
 }
 
 void clsSendMail::CloseConnection() {
@@ -196,9 +213,21 @@ void clsSendMail::handleReply(const std::string& reply) {
     }
 }
 
-std::string clsSendMail::unreachable(const std::string& reason) const {
-    return reason + " (no connection to the " + (inPop3_ ? "POP3" : "SMTP") + " server " +
+std::string clsSendMail::namingServer(const std::string& reason, const char* what) const {
+    return reason + " (" + what + " the " + (inPop3_ ? "POP3" : "SMTP") + " server " +
            sckMail_->RemoteHost + " on port " + std::to_string(sckMail_->RemotePort) + ")";
+}
+
+std::string clsSendMail::unreachable(const std::string& reason) const {
+    return namingServer(reason, "no connection to");
+}
+
+std::string clsSendMail::unanswered(const std::string& reason) const {
+    return namingServer(reason, "no answer from");
+}
+
+std::string clsSendMail::connectionLost(const std::string& reason) const {
+    return namingServer(reason, "connection lost to");
 }
 
 bool clsSendMail::connectAttempts() {
@@ -282,13 +311,14 @@ bool clsSendMail::ConnectToHost() {
             if (connected) WaitForReply(Pop3Done, connectTimeout_, false);
             const std::string timeout =
                 "Timeout occurred: The POP3 Host did not respond to the request";
-            const std::string noAnswer = connected ? timeout : unreachable(timeout);
+            const std::string noAnswer = connected ? unanswered(timeout) : unreachable(timeout);
             sckMail_->Close();
             replies_.clear();
             letEventsRun();
             inPop3_ = false;
             if (SendAborted) return false;
             if (!connected || !Pop3Done) {
+                serverUnreachable_ = true;
                 AddMailError(noAnswer);
                 RaiseMailFailure();
                 return false;
@@ -350,6 +380,7 @@ bool clsSendMail::negotiate() {
         // The EHLO is answered either with 250 or with a refusal.
         while (!done) {
             if (ReplyReceived || EhloRefused || SendAborted) break;
+            if (sckMail_->State() != net::sckConnected) break;
             if (std::chrono::steady_clock::now() >= deadline) break;
             letEventsRun();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

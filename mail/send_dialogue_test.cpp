@@ -183,19 +183,57 @@ TEST_F(DialogueTest, NoLoginInTheClearUnlessAllowed) {
     for (const auto& line : server.lines()) EXPECT_EQ(line.find("AUTH"), std::string::npos);
 }
 
-TEST_F(DialogueTest, TimeoutsAreReportedOnce) {
-    for (int timeout : {1, 0}) {
-        Server server(Server::Script{
-            {"", {"220 hi\r\n"}}, {"EHLO", {"250 hi\r\n"}}, {"MAIL FROM", {}},  // never answered
-        });
+// A server that takes the connection and then does not answer within its
+// time, or ends the connection unanswered, fails the send once, named with
+// its port, as a server that cannot be reached: the client does not wait on
+// it again for a QUIT it would not answer either.
+TEST_F(DialogueTest, AServerThatDoesNotAnswerIsNamedAsUnreachable) {
+    const std::string timeout = "Timeout occurred: The SMTP Host did not respond to the request";
+    const Step silent{"", {}, 0, false, 60000};
+    const struct Case {
+        const char* what;
+        Server::Script script;
+        int connectTimeout, messageTimeout;
+        std::string reason;
+    } cases[] = {
+        {"no greeting", {silent}, 1, 120, timeout + " (no answer from"},
+        {"MAIL FROM unanswered",
+         {{"", {"220 hi\r\n"}}, {"EHLO", {"250 hi\r\n"}}, silent},
+         120,
+         1,
+         timeout + " (no answer from"},
+        {"MAIL FROM unanswered, no time to wait",
+         {{"", {"220 hi\r\n"}}, {"EHLO", {"250 hi\r\n"}}, silent},
+         120,
+         0,
+         timeout + " (no answer from"},
+        {"the connection ended before the greeting",
+         {{"", {}, 0, true}},
+         120,
+         120,
+         "Connection closed by the server (connection lost to"},
+        {"the connection ended instead of the reply to MAIL FROM",
+         {{"", {"220 hi\r\n"}}, {"EHLO", {"250 hi\r\n"}}, {"MAIL FROM", {}, 0, true}},
+         120,
+         120,
+         "Connection closed by the server (connection lost to"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Server server(c.script);
         Recorded r;
         r.at(server);
-        r.client.MessageTimeout(timeout);
+        r.client.ConnectTimeout(c.connectTimeout);
+        r.client.MessageTimeout(c.messageTimeout);
         r.client.Send();
-        ASSERT_EQ(r.failures.size(), 1u) << timeout;
-        EXPECT_EQ(r.failures[0],
-                  "Timeout occurred: The SMTP Host did not respond to the request\r\n");
+        ASSERT_EQ(r.failures.size(), 1u);
+        EXPECT_EQ(r.failures[0], c.reason + " the SMTP server 127.0.0.1 on port " +
+                                     std::to_string(server.port()) + ")\r\n");
         EXPECT_EQ(r.successes, 0);
+        EXPECT_TRUE(r.client.ServerUnreachable());
+        EXPECT_EQ(r.client.socket().State(), net::sckClosed);
+        const auto lines = server.lines();
+        EXPECT_EQ(std::find(lines.begin(), lines.end(), "QUIT"), lines.end());
     }
 }
 
@@ -249,8 +287,11 @@ TEST_F(DialogueTest, SilentPop3ServerIsReportedNotSuccessful) {
     r.client.SMTPHost("127.0.0.1");
     r.client.Send();
     ASSERT_EQ(r.failures.size(), 1u);
-    EXPECT_EQ(r.failures[0], "Timeout occurred: The POP3 Host did not respond to the request\r\n");
-    EXPECT_FALSE(r.client.ServerUnreachable());  // it took the connection
+    EXPECT_EQ(r.failures[0],
+              "Timeout occurred: The POP3 Host did not respond to the request (no answer from the "
+              "POP3 server 127.0.0.1 on port " +
+                  std::to_string(pop.port()) + ")\r\n");
+    EXPECT_TRUE(r.client.ServerUnreachable());
     EXPECT_FALSE(r.sawStatus("POP3 Authentication Successful..."));
 }
 

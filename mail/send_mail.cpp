@@ -103,8 +103,10 @@ clsSendMail::clsSendMail() : sckMail_(std::make_unique<net::TcpSocket>()) {
         // Once the server has answered QUIT, the end of the connection (also
         // one without TLS's closing message) is no failure of the message.
         if (quitSent_ && ReplyReceived) return;
-        // A connection that could not be made names what it was made to.
-        AddMailError(connecting_ ? unreachable(description) : description);
+        // A connection that could not be made, or was lost, names what it
+        // was made to; the run does not try that server again.
+        serverUnreachable_ = true;
+        AddMailError(connecting_ ? unreachable(description) : connectionLost(description));
         RaiseMailFailure();
     };
     sckMail_->onSendProgress = [this](long bytesSent, long bytesRemaining) {
@@ -469,6 +471,11 @@ std::string clsSendMail::GetMailSetting(const char* key, const char* defaultValu
 void clsSendMail::SaveMailSetting(const char* key, std::string_view text) const {
     if (persistent_ == 0) return;
     try {
+        // A run sets every property for each mail, mostly to what is stored
+        // already: only a change is written (each write is flushed to disk).
+        // (The default read stands for a key not stored; no property holds it.)
+        constexpr std::string_view kNotStored = "\x01\x02";
+        if (os::GetSetting(kSettingsApp, "Settings", key, kNotStored) == text) return;
         os::SaveSetting(kSettingsApp, "Settings", key, text);
     } catch (...) {
     }

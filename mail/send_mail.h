@@ -143,10 +143,13 @@ class clsSendMail {
     // or refused by the server outright (a permanent refusal of MAIL FROM).
     // Every later mail from that sender would fail the same way.
     bool SenderRefused() const { return senderRefused_; }
-    // Whether the last Send failed because no connection to the server could
-    // be made (refused, the host not found, no answer to the connection): the
-    // failure's text names the server and the port. Every later mail to the
-    // same server would wait and fail the same way.
+    // Whether the last Send failed on the server itself rather than on an
+    // answer it gave: no connection could be made (refused, the host not
+    // found, no answer to the connection), the server did not answer within
+    // its time (it took the connection and stayed silent, or stopped
+    // answering), or it ended the connection. The failure's text names the
+    // server and the port. Every later mail to the same server would wait and
+    // fail the same way.
     bool ServerUnreachable() const { return serverUnreachable_; }
 
     // Inspection (tests and the run's log).
@@ -186,8 +189,15 @@ class clsSendMail {
     // Dialogue.
     bool ConnectToHost();
     bool connectAttempts();
-    // `reason` with the server (SMTP or POP3) and the port it could not reach.
+    // `reason` with the server (SMTP or POP3) and the port it could not reach,
+    // that did not answer, or whose connection was lost.
     std::string unreachable(const std::string& reason) const;
+    std::string unanswered(const std::string& reason) const;
+    std::string connectionLost(const std::string& reason) const;
+    std::string namingServer(const std::string& reason, const char* what) const;
+    // Ends the connection to a server that does not answer, without the QUIT
+    // it would not answer either.
+    void abandonConnection();
     bool negotiate();
     void CloseConnection();
     bool WaitForReply(const bool& flag, int seconds, bool reportTimeout);
