@@ -19,6 +19,8 @@ constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
 constexpr std::uint32_t kFatSect = 0xFFFFFFFD;
 constexpr std::uint32_t kDifSect = 0xFFFFFFFC;
 constexpr std::uint32_t kNoStream = 0xFFFFFFFF;
+// The one reason for every chain that comes back to a sector it passed.
+constexpr const char* kCircle = "a sector chain runs in a circle";
 constexpr std::uint8_t kSignature[kCompoundSignatureSize] = {0xD0, 0xCF, 0x11, 0xE0,
                                                              0xA1, 0xB1, 0x1A, 0xE1};
 
@@ -130,15 +132,17 @@ class Container {
             miniFat.push_back(le32(miniFatBytes, at));
         std::vector<std::uint8_t> out;
         std::vector<bool> visited(miniFat.size());
-        for (std::uint32_t id = wanted->start; out.size() < wanted->size; id = miniFat[id]) {
+        std::uint32_t id = wanted->start;
+        for (; out.size() < wanted->size; id = miniFat[id]) {
             const std::size_t at = std::size_t{id} * 64;
             if (id >= miniFat.size() || at + 64 > ministream.size())
                 damaged("a short stream's sector chain is damaged");
-            if (visited[id]) damaged("a short stream's sector chain runs in a circle");
+            if (visited[id]) damaged(kCircle);
             visited[id] = true;
             out.insert(out.end(), ministream.begin() + static_cast<std::ptrdiff_t>(at),
                        ministream.begin() + static_cast<std::ptrdiff_t>(at + 64));
         }
+        if (leadsBack(id, visited)) damaged(kCircle);
         out.resize(wanted->size);
         return out;
     }
@@ -178,7 +182,7 @@ class Container {
             fatIds.push_back(u32(0x4C + 4 * i));
         std::uint32_t difat = u32(0x44);
         for (std::size_t hops = 0; fatIds.size() < fatSectors; ++hops) {
-            if (hops > sectorCount_) damaged("its allocation table's list runs in a circle");
+            if (hops > sectorCount_) damaged(kCircle);
             const auto s = sector(difat);
             const std::size_t slots = sectorSize_ / 4 - 1;
             for (std::size_t i = 0; i < slots && fatIds.size() < fatSectors; ++i)
@@ -191,11 +195,18 @@ class Container {
         }
     }
 
+    // Whether the entry after a chain's last sector goes back to a sector the
+    // chain passed (the last one itself included).
+    static bool leadsBack(std::uint32_t next, const std::vector<bool>& visited) {
+        return next < visited.size() && visited[next];
+    }
+
     // The bytes of a sector chain: `size` of them when given (the chain must
     // hold that many), else every sector up to the end of the chain. A chain
     // that comes back to a sector it passed runs in a circle, whether or not
-    // it has the bytes it needs by then: read on, it would repeat the same
-    // sectors as if they were the stream's next ones.
+    // it has the bytes it needs by then (its last sector's entry pointing
+    // back, at itself or an earlier sector, as well): read on, it would repeat
+    // the same sectors as if they were the stream's next ones.
     std::vector<std::uint8_t> chain(std::uint32_t id, std::optional<std::uint64_t> size,
                                     const std::vector<std::uint32_t>& table) const {
         std::vector<std::uint8_t> out;
@@ -205,12 +216,13 @@ class Container {
         std::vector<bool> visited(table.size());
         while (size ? out.size() < *size : id != kEndOfChain) {
             if (id >= table.size()) damaged("a sector chain is broken");
-            if (visited[id]) damaged("a sector chain runs in a circle");
+            if (visited[id]) damaged(kCircle);
             visited[id] = true;
             const auto s = sector(id);
             out.insert(out.end(), s.begin(), s.end());
             id = table[id];
         }
+        if (leadsBack(id, visited)) damaged(kCircle);
         if (size) out.resize(static_cast<std::size_t>(*size));
         return out;
     }

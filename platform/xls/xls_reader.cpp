@@ -124,9 +124,18 @@ std::vector<std::uint8_t> checkStructure(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) refuse(path, std::strerror(errno));
     const auto size = static_cast<std::uint64_t>(info.st_size);
-    if (size > kMaxWorkbookBytes)
-        refuse(path, "it is " + sizeText(size) + ", larger than a declaration workbook can be (" +
-                         sizeText(kMaxWorkbookBytes) + " at most)");
+    if (size > kMaxWorkbookBytes) {
+        const std::string most = sizeText(kMaxWorkbookBytes);
+        std::string is = sizeText(size);
+        // Rounded to the same figure as the limit, the size is told as the
+        // limit and the bytes beyond it, so that it reads as the larger.
+        if (is == most) {
+            const std::uint64_t beyond = size - kMaxWorkbookBytes;
+            is = most + " and " + std::to_string(beyond) + (beyond == 1 ? " byte" : " bytes");
+        }
+        refuse(path, "it is " + is + ", larger than a declaration workbook can be (" + most +
+                         " at most)");
+    }
     const MappedFile file(path, size);
     XlsStructure checked = checkXlsStructure(file.bytes());
     if (!checked.problem.empty()) refuse(path, checked.problem);

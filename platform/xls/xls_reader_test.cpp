@@ -200,6 +200,20 @@ XlsSheet fourHundredEmployees() {
 // holds a run of two numbers (MULRK): each is refused with the file's name
 // and the reason, never read as a sheet with less (or other cells) in it.
 // The sound workbook reads whole.
+// The file of a workbook stream whose sectors follow one another from the
+// first, with its last sector's entry in the allocation table pointing at
+// that sector (`back` 0) or at the first (`back` -1) instead of ending there.
+std::string withLastEntryPointingAt(const std::vector<std::uint8_t>& stream, int back) {
+    std::string bytes = xlstest::fileWithWorkbookStream(stream);
+    const std::size_t table = (std::size_t{static_cast<unsigned char>(bytes[0x4C])} + 1) * 512;
+    const std::uint32_t last = static_cast<std::uint32_t>((stream.size() + 511) / 512 - 1);
+    const std::uint32_t to = back == 0 ? last : 0;
+    std::string entry(4, '\0');
+    for (int i = 0; i < 4; ++i) entry[i] = static_cast<char>(to >> (8 * i));
+    bytes.replace(table + 4 * last, 4, entry);
+    return bytes;
+}
+
 TEST_F(XlsReaderTest, DamageTheFormatForbidsIsRefusedWithItsReason) {
     using biff::kLabelSst, biff::kRString;
     const std::string sound = bytesOf(write(fourHundredEmployees(), "sound.xls"));
@@ -258,6 +272,12 @@ TEST_F(XlsReaderTest, DamageTheFormatForbidsIsRefusedWithItsReason) {
              bytes.replace(table + 4, 4, std::string("\0\0\0\0", 4));
              return bytes;
          },
+         "a sector chain runs in a circle"},
+        {"the workbook's last sector's entry pointing at that sector itself",
+         [&](Stream s) { return withLastEntryPointingAt(s, 0); },
+         "a sector chain runs in a circle"},
+        {"the workbook's last sector's entry pointing back at its first",
+         [&](Stream s) { return withLastEntryPointingAt(s, -1); },
          "a sector chain runs in a circle"},
     };
     for (const Case& c : cases) {
@@ -373,23 +393,31 @@ TEST_F(XlsReaderTest, LibreOfficeSavesTheFormattedSheetsAsTheTestsHoldThem) {
 
 // A short workbook lives in the container's mini stream, in 64-byte sectors
 // with a table of their own: a chain there that comes back to a sector it
-// passed is refused as running in a circle too, never read on as repeated
-// records.
+// passed is refused as running in a circle too, for the same reason, never
+// read on as repeated records; so is one whose last sector's entry points at
+// that sector itself.
 TEST_F(XlsReaderTest, AShortStreamsChainThatRunsInACircleIsRefusedAsSuch) {
-    std::string bytes = bytesOf(write(declarationSheet(3), "short.xls"));
+    const std::string sound = bytesOf(write(declarationSheet(3), "short.xls"));
     // The mini stream's table, where the header says it starts; the
     // workbook's mini sectors come first, one after another.
-    const std::size_t table = (std::size_t{static_cast<unsigned char>(bytes[0x3C])} + 1) * 512;
-    bytes.replace(table + 4, 4, std::string("\0\0\0\0", 4));
-    const std::string path = file("circle.xls");
-    os::writeText(path, bytes);
-    try {
-        XlsWorkbook::open(path);
-        ADD_FAILURE() << "read";
-    } catch (const vb::VbError& e) {
-        EXPECT_EQ(e.description(), "The file " + path +
-                                       " cannot be read as an Excel workbook: it is damaged (a "
-                                       "short stream's sector chain runs in a circle)");
+    const std::size_t table = (std::size_t{static_cast<unsigned char>(sound[0x3C])} + 1) * 512;
+    const std::size_t last = (xlstest::workbookStreamOf(sound).size() + 63) / 64 - 1;
+    ASSERT_GT(last, 1u);
+    const std::string lastItself{static_cast<char>(last), 0, 0, 0};
+    for (const auto& [at, entry] :
+         {std::pair{table + 4, std::string(4, '\0')}, std::pair{table + 4 * last, lastItself}}) {
+        std::string bytes = sound;
+        bytes.replace(at, 4, entry);
+        const std::string path = file("circle.xls");
+        os::writeText(path, bytes);
+        try {
+            XlsWorkbook::open(path);
+            ADD_FAILURE() << "read with the entry at " << at - table;
+        } catch (const vb::VbError& e) {
+            EXPECT_EQ(e.description(), "The file " + path +
+                                           " cannot be read as an Excel workbook: it is damaged (a "
+                                           "sector chain runs in a circle)");
+        }
     }
 }
 
@@ -497,13 +525,24 @@ TEST_F(XlsReaderTest, ALargeFileIsRefusedByItsFirstBytesOrItsSizeUnread) {
     os::writeText(notes, "Emp Code,Interest on NSC VIII / Declared\r\nE0001,1500\r\n");
     os::writeText(zeros, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
     os::copyFile(testdata("libreoffice-filled-cell.xls"), padded);
-    const std::string tooLarge =
-        "it is 2 GB, larger than a declaration workbook can be (64 MB at most)";
-    for (const auto& [path, reason] :
-         {std::pair{notes, std::string("it is not an Excel 97-2003 workbook (.xls)")},
-          std::pair{zeros, tooLarge}, std::pair{padded, tooLarge}}) {
-        SCOPED_TRACE(path);
-        std::filesystem::resize_file(path, std::uintmax_t{2} << 30);
+    const std::string atMost = ", larger than a declaration workbook can be (64 MB at most)";
+    const std::uintmax_t twoGigabytes = std::uintmax_t{2} << 30;
+    const struct {
+        std::string path;
+        std::uintmax_t size;
+        std::string reason;
+    } cases[] = {
+        {notes, twoGigabytes, "it is not an Excel 97-2003 workbook (.xls)"},
+        {zeros, twoGigabytes, "it is 2 GB" + atMost},
+        {padded, twoGigabytes, "it is 2 GB" + atMost},
+        // Just over the limit, the size does not read as the limit itself.
+        {padded, kMaxWorkbookBytes + 1, "it is 64 MB and 1 byte" + atMost},
+        {padded, kMaxWorkbookBytes + 40000, "it is 64 MB and 40000 bytes" + atMost},
+        {padded, kMaxWorkbookBytes + 60000, "it is 64.1 MB" + atMost},
+    };
+    for (const auto& [path, size, reason] : cases) {
+        SCOPED_TRACE(reason);
+        std::filesystem::resize_file(path, size);
         const std::uint64_t before = bytesReadSoFar();
         try {
             XlsWorkbook::open(path);
