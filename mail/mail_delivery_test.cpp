@@ -245,5 +245,65 @@ TEST_F(DeliveryTest, SslMailerSendsOverImplicitTls) {
               std::string::npos);
 }
 
+// The README's demo mail server, started as its recipe says on a mail folder
+// that exists and is empty (made beforehand, as a person may): the mail it is
+// sent is kept in the folder's "new", not refused for want of its folders.
+TEST_F(DeliveryTest, TheReadmesDemoMailServerKeepsTheMailInAFolderMadeBeforehand) {
+    const char* source = std::getenv("TDS_SOURCE_DIR");
+    const std::string readme = os::readAllText(std::string(source ? source : ".") + "/README.md");
+    const std::size_t section = readme.find("### The demo's mails");
+    ASSERT_NE(section, std::string::npos);
+    const std::size_t start = readme.find("```sh\n", section);
+    ASSERT_NE(start, std::string::npos);
+    const std::size_t end = readme.find("```\n", start + 6);
+    std::string recipe = "\n" + readme.substr(start + 6, end - start - 6);
+    // On a folder and a port of the test's own; the server in the shell's place.
+    int port = 0;
+    {
+        tds::testing::ScriptedTcpServer probe(tds::testing::ScriptedTcpServer::Script{});
+        port = probe.port();
+    }
+    const std::string folder = dbs.folder.file("demo-mails");
+    os::createFolder(folder);
+    const auto replace = [&recipe](const std::string& what, const std::string& with) {
+        for (std::size_t at = recipe.find(what); at != std::string::npos;
+             at = recipe.find(what, at + with.size()))
+            recipe.replace(at, what.size(), with);
+    };
+    replace("/tmp/demo-mails", folder);
+    replace("127.0.0.1:8025", "127.0.0.1:" + std::to_string(port));
+    replace("\npython3 -m aiosmtpd", "\nexec /usr/bin/python3 -m aiosmtpd");
+    ASSERT_NE(recipe.find("exec /usr/bin/python3 -m aiosmtpd"), std::string::npos) << recipe;
+    const pid_t server = os::spawnProcess({"/bin/sh", "-c", recipe}, {.wait = false}).pid;
+    ASSERT_GT(server, 0);
+    struct Stop {
+        pid_t pid;
+        ~Stop() {
+            ::kill(pid, SIGTERM);
+            os::waitProcess(pid);
+        }
+    } stop{server};
+
+    clsSendMail client;
+    int successes = 0;
+    std::string failure;
+    client.SendSuccesful = [&] { ++successes; };
+    client.SendFailed = [&](const std::string& e) { failure = e; };
+    client.SMTPHostValidation(0);
+    client.SMTPHost("127.0.0.1");
+    client.SMTPPort(port);
+    client.from("payroll@demo-engineering.example");
+    client.Recipient("asha@demo-engineering.example");
+    client.Subject("Projection 20162017");
+    client.Message("Your projection.");
+    // The server listens once it has started; until then the send is refused.
+    tds::testing::eventually([&] {
+        client.Send();
+        return successes == 1 || failure.find("Connection refused") == std::string::npos;
+    });
+    EXPECT_EQ(successes, 1) << failure;
+    EXPECT_EQ(os::listFiles(os::joinPath(folder, "new")).size(), 1u);
+}
+
 }  // namespace
 }  // namespace tds::mail
