@@ -528,14 +528,13 @@ TEST_F(MailRunTest, AServerThatCannotBeReachedOrDoesNotAnswerIsNamedOnEachLineAn
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // The client's time for a connection and for the greeting, where it
-        // waits: a second, as its stored settings (which cost a write of the
-        // store for each property the run sets, so only where needed).
+        // waits: a second, as its stored settings (its attempts at a
+        // connection as they come, four).
         const auto store = [](const char* key, const char* value) {
             os::SaveSetting(clsSendMail::kSettingsApp, "Settings", key, value);
         };
         store("PersistentSettings", c.waits ? "-1" : "0");
         store("ConnectTimeout", "1");
-        store("ConnectRetry", "1");
         std::optional<Server> server;
         std::optional<FullListener> full;
         int serverPort = 0;

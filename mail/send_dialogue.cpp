@@ -258,6 +258,9 @@ bool clsSendMail::connectAttempts() {
             serverUnreachable_ = true;
             return false;
         }
+        // A connection still not made within its time is a server that does
+        // not answer: waiting on it again would only hold the run.
+        if (sckMail_->State() == net::sckConnecting) break;
         if (sckMail_->State() == net::sckError) sckMail_->Close();
         letEventsRun();
     }
