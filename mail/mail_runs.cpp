@@ -331,11 +331,14 @@ struct SmtpRunEvents {
 
 }  // namespace
 
-bool SendThroughCDO(clsSendMail& client, std::string& errorText) {
+bool SendThroughCDO(clsSendMail& client, std::string& errorText, bool* serverUnreachable) {
+    if (serverUnreachable) *serverUnreachable = false;
     try {
         automation::TlsMailSettings settings;
         settings.host = client.SMTPHost();
         settings.port = client.SMTPPort();
+        // The whole message within the client's time for a reply.
+        if (client.MessageTimeout() > 0) settings.timeoutSeconds = client.MessageTimeout();
         settings.username = client.from();
         settings.password = client.Password();
         settings.from = client.from();
@@ -361,8 +364,19 @@ bool SendThroughCDO(clsSendMail& client, std::string& errorText) {
             return false;
         }
         std::string error;
-        if (!automation::tlsMailer().send(settings, message, error)) {
+        automation::TlsMailFailure how = automation::TlsMailFailure::None;
+        if (!automation::tlsMailer().send(settings, message, error, how)) {
             errorText = error;
+            if (how == automation::TlsMailFailure::NoConnection ||
+                how == automation::TlsMailFailure::NoAnswer) {
+                // Named as the client names a server it cannot reach.
+                errorText += std::string(how == automation::TlsMailFailure::NoConnection
+                                             ? " (no connection to"
+                                             : " (no answer from") +
+                             " the SMTP server " + settings.host + " on port " +
+                             std::to_string(settings.port) + ")";
+                if (serverUnreachable) *serverUnreachable = true;
+            }
             return false;
         }
         pauseAfterMail();
@@ -442,10 +456,12 @@ void SendMailsThroughSMTP(db::Recordset& RecMails, db::Recordset& RecCompany,
         }
         if (flagOf(RecCompany, "EmailSSL")) {
             std::string error;
-            if (SendThroughCDO(m, error)) {
+            bool serverUnreachable = false;
+            if (SendThroughCDO(m, error, &serverUnreachable)) {
                 events.succeeded();
             } else {
                 events.failed(error);
+                if (serverUnreachable) unreachable = error;
             }
         } else {
             m.Send();

@@ -38,8 +38,11 @@ void SendMailsThroughSMTP(db::Recordset& RecMails, db::Recordset& RecCompany,
 bool mailRunLeftMailsUnsent();
 
 // One message over SMTP with implicit TLS, built from the client's
-// properties; false with the reason in `errorText`.
-bool SendThroughCDO(clsSendMail& client, std::string& errorText);
+// properties, within the client's MessageTimeout; false with the reason in
+// `errorText`. A server that could not be reached or did not answer is named
+// with its port there, and `serverUnreachable` (when given) set: every later
+// mail to it would wait and fail the same way.
+bool SendThroughCDO(clsSendMail& client, std::string& errorText, bool* serverUnreachable = nullptr);
 
 // What a mail run reads of the company database: each employee's address
 // (EmpPP) and the company row with the mail settings.

@@ -496,10 +496,11 @@ class FullListener {
 };
 
 // An SMTP server that refuses the connection, takes it and never answers,
-// ends it unanswered, or never takes it at all: each of forty employees' lines
-// says why, naming the server and the port, as the mail fails; the run tries
-// the server once, waits on it at most once, and fails the mails after at
-// once rather than waiting on the server again for each employee.
+// ends it unanswered, or never takes it at all, through the component's own
+// client or (silent) over implicit TLS: each of forty employees' lines says
+// why, naming the server and the port, as the mail fails; the run tries the
+// server once, waits on it at most once, and fails the mails after at once
+// rather than waiting on the server again for each employee.
 TEST_F(MailRunTest, AServerThatCannotBeReachedOrDoesNotAnswerIsNamedOnEachLineAndTriedOnce) {
     const std::string timeout = "Timeout occurred: The SMTP Host did not respond to the request";
     const Server::Step silent{"", {}, 0, false, 60000};
@@ -508,16 +509,21 @@ TEST_F(MailRunTest, AServerThatCannotBeReachedOrDoesNotAnswerIsNamedOnEachLineAn
         std::vector<Server::Script> scripts;  // none: nobody listens
         bool full;                            // the listener's queue is full
         bool waits;                           // the client waits out its time
-        std::string reason;
+        bool tls;                             // the company's EmailSSL
+        std::string reason;                   // its start ("": the TLS library's words)
+        std::string naming;                   // how the server is named
     } cases[] = {
-        {"refused", {}, false, false, "Connection refused (no connection to"},
+        {"refused", {}, false, false, false, "Connection refused", "no connection to"},
         {"closes unanswered",
          {{{"", {}, 0, true}}, {{"", {}, 0, true}}},
          false,
          false,
-         "Connection closed by the server (connection lost to"},
-        {"silent", {{silent}, {silent}}, false, true, timeout + " (no answer from"},
-        {"never takes the connection", {}, true, true, timeout + " (no connection to"},
+         false,
+         "Connection closed by the server",
+         "connection lost to"},
+        {"silent", {{silent}, {silent}}, false, true, false, timeout, "no answer from"},
+        {"never takes the connection", {}, true, true, false, timeout, "no connection to"},
+        {"silent over implicit TLS", {{silent}, {silent}}, false, true, true, "", "no answer from"},
     };
     constexpr int kEmployees = 40;
     for (int n = 1; n <= kEmployees; ++n) {
@@ -527,14 +533,16 @@ TEST_F(MailRunTest, AServerThatCannotBeReachedOrDoesNotAnswerIsNamedOnEachLineAn
     company({});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // The client's time for a connection and for the greeting, where it
-        // waits: a second, as its stored settings (its attempts at a
+        // The client's times for a connection, the greeting and a reply, where
+        // it waits: a second, as its stored settings (its attempts at a
         // connection as they come, four).
         const auto store = [](const char* key, const char* value) {
             os::SaveSetting(clsSendMail::kSettingsApp, "Settings", key, value);
         };
         store("PersistentSettings", c.waits ? "-1" : "0");
         store("ConnectTimeout", "1");
+        store("MessageTimeout", "1");
+        dbs.company->Execute(std::string("UPDATE Company SET EmailSSL = ") + (c.tls ? "1" : "0"));
         std::optional<Server> server;
         std::optional<FullListener> full;
         int serverPort = 0;
@@ -552,15 +560,17 @@ TEST_F(MailRunTest, AServerThatCannotBeReachedOrDoesNotAnswerIsNamedOnEachLineAn
         sendingMailsWindow().LstStatus.Clear();
         SendReportMails("Projection Serial ");
         ASSERT_EQ(shownReports.size(), 1u);
-        const std::string why =
-            c.reason + " the SMTP server 127.0.0.1 on port " + std::to_string(serverPort) + ")";
+        const std::string named = "(" + c.naming + " the SMTP server 127.0.0.1 on port " +
+                                  std::to_string(serverPort) + ")";
         for (int n = 1; n <= kEmployees; ++n) {
-            const std::string id = "E" + std::to_string(n);
-            EXPECT_NE(
-                shownReports[0].find("Send mail to EmpId : " + id + ", Name : e" +
-                                     std::to_string(n) + "@pay.example.in failed because " + why),
-                std::string::npos)
-                << shownReports[0];
+            const std::string line = "Send mail to EmpId : E" + std::to_string(n) + ", Name : e" +
+                                     std::to_string(n) + "@pay.example.in failed because ";
+            const std::size_t at = shownReports[0].find(line);
+            ASSERT_NE(at, std::string::npos) << shownReports[0];
+            const std::size_t end = shownReports[0].find("\r\n", at);
+            const std::string why =
+                shownReports[0].substr(at + line.size(), end - at - line.size());
+            EXPECT_TRUE(why.starts_with(c.reason) && why.ends_with(named)) << why;
         }
         if (server) {
             EXPECT_EQ(server->connections(), 1);
@@ -569,9 +579,9 @@ TEST_F(MailRunTest, AServerThatCannotBeReachedOrDoesNotAnswerIsNamedOnEachLineAn
         int connecting = 0, failures = 0;
         for (int i = 0; i < status.ListCount(); ++i) {
             if (status.List(i).starts_with("Connecting to SMTP Server")) ++connecting;
-            if (status.List(i).starts_with(why)) ++failures;
+            if (status.List(i).find(named) != std::string::npos) ++failures;
         }
-        EXPECT_EQ(connecting, 1);
+        EXPECT_EQ(connecting, c.tls ? 0 : 1);
         EXPECT_EQ(failures, kEmployees);
         EXPECT_EQ(progress.steps, kEmployees);
         EXPECT_TRUE(progress.ended);

@@ -197,9 +197,27 @@ std::size_t readUpload(char* buffer, std::size_t size, std::size_t count, void* 
     return n;
 }
 
+// Whether a failed transfer failed on the server itself or on its answer.
+TlsMailFailure failureOf(CURLcode result) {
+    switch (result) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_CONNECT:
+            return TlsMailFailure::NoConnection;
+        case CURLE_OPERATION_TIMEDOUT:
+        case CURLE_GOT_NOTHING:
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+            return TlsMailFailure::NoAnswer;
+        default:
+            return TlsMailFailure::Answered;
+    }
+}
+
 class CurlTlsMailer : public TlsMailer {
   public:
-    bool send(const TlsMailSettings& s, const std::string& message, std::string& error) override {
+    bool send(const TlsMailSettings& s, const std::string& message, std::string& error,
+              TlsMailFailure& failure) override {
+        failure = TlsMailFailure::Answered;
         static bool initialised = (curl_global_init(CURL_GLOBAL_DEFAULT), true);
         static_cast<void>(initialised);
         CURL* curl = curl_easy_init();
@@ -236,8 +254,10 @@ class CurlTlsMailer : public TlsMailer {
         curl_easy_cleanup(curl);
         if (result != CURLE_OK) {
             error = errorText[0] ? errorText : curl_easy_strerror(result);
+            failure = failureOf(result);
             return false;
         }
+        failure = TlsMailFailure::None;
         return true;
     }
 };

@@ -49,11 +49,17 @@ struct TlsMailSettings {
     int timeoutSeconds = 60;
 };
 
+// How a message over implicit TLS failed: on the server itself (no
+// connection made, no answer within the time, the connection lost), or on
+// what it answered (a refusal, a certificate that fails, a login refused).
+enum class TlsMailFailure { None, NoConnection, NoAnswer, Answered };
+
 class TlsMailer {
   public:
     virtual ~TlsMailer() = default;
+    // False with a reason when the message was not sent; `failure` says how.
     virtual bool send(const TlsMailSettings& settings, const std::string& message,
-                      std::string& error) = 0;
+                      std::string& error, TlsMailFailure& failure) = 0;
 };
 
 // The installed mailers (the real ones unless a test installs fakes).
