@@ -65,10 +65,10 @@ fails the check with CMake's own message. Then:
   TDSMain;, friend class TDSMain;, void keep(class TDSMain*), std::unique_ptr<class
   TDSMain>) or a function only declared at namespace scope (namespace tds::ui::qt { bool
   ShowWindowsOnDesktop(); }), which depends on the folders that define it (a function by
-  its qualified name) and passes when one of them may be reached. This text is the preprocessor's output for each file in the first unit (of
-  those that are no test) that opens it, and in each configuration that reads it
-  otherwise, so a macro of any header is seen as it expands; a file no such unit opens is
-  not read.
+  its qualified name) and passes when one of them may be reached. This text is the
+  preprocessor's output for each file in the first unit (of those that are no test) that
+  opens it, and in each configuration that reads it otherwise, so a macro of any header is
+  seen as it expands; a file no such unit opens is not read.
 
 Each reading of a unit is kept in the build folder with the state of every file and
 folder it read; a later run reads again only the units whose files changed.

@@ -82,7 +82,8 @@ add_subdirectory(apps/tds)
                                      "target_link_libraries(tds_ui_qt PRIVATE Qt6::Widgets "
                                      "PUBLIC tds_ui)\n",
     "platform/ui/qt/desktop.h": "#pragma once\nnamespace tds::ui::qt {\n"
-                                "bool ShowWindowsOnDesktop();\nbool CanShowWindowsOnDesktop();\n}\n",
+                                "bool ShowWindowsOnDesktop();\n"
+                                "bool CanShowWindowsOnDesktop();\n}\n",
     "platform/ui/qt/desktop.cpp": '#include "platform/ui/qt/desktop.h"\n#include <QWidget>\n'
                                   '#include "platform/ui/form.h"\n'
                                   "namespace tds::ui::qt {\n"
@@ -562,7 +563,8 @@ WINDOWS = {
     "heads/host_friend.cpp": "class X {\n  friend class TDSMain;\n};\n",
     # A function of the desktop frontend declared by hand, in its namespace or in nested
     # ones (the frontend defines the one in its namespace, the other by its qualified name).
-    "core/desktop_names.h": "#pragma once\nnamespace tds::ui::qt {\nbool ShowWindowsOnDesktop();\n}\n",
+    "core/desktop_names.h": "#pragma once\nnamespace tds::ui::qt {\n"
+                            "bool ShowWindowsOnDesktop();\n}\n",
     "core/desktop_names.cpp": '#include "core/desktop_names.h"\n',
     "heads/desktop_calls.cpp": "namespace tds {\nnamespace ui {\nnamespace qt {\n"
                                "bool CanShowWindowsOnDesktop();\n}\n}\n}\n",
