@@ -1,7 +1,5 @@
 #include "challans/employer_bank_records.h"
 
-#include <cctype>
-
 #include "core/context.h"
 #include "platform/vb/strings.h"
 
@@ -18,7 +16,7 @@ bool isYearChallanTable(const std::string& name) {
     if (name.size() != base.size() + 8) return false;
     if (vb::LCase(name.substr(0, base.size())) != base) return false;
     for (std::size_t i = base.size(); i < name.size(); ++i)
-        if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+        if (!vb::IsDigit(name[i])) return false;
     return true;
 }
 

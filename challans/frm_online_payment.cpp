@@ -159,7 +159,7 @@ bool isHostName(const std::string& host) {
     const std::string port = host.substr(colon + 1);
     if (port.empty() || port.size() > 5) return false;
     for (char c : port)
-        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+        if (!vb::IsDigit(c)) return false;
     return true;
 }
 

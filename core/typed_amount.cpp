@@ -1,9 +1,9 @@
 #include "core/typed_amount.h"
 
-#include <cctype>
 #include <string>
 
 #include "platform/vb/numeric.h"
+#include "platform/vb/strings.h"
 
 namespace tds {
 namespace {
@@ -17,7 +17,7 @@ bool isGroupedNumber(std::string_view s) {
     int groups = 0;
     while (true) {
         std::size_t start = i;
-        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+        while (i < s.size() && vb::IsDigit(s[i])) ++i;
         const std::size_t len = i - start;
         if (groups == 0 ? (len < 1 || len > 3) : (len < 2 || len > 3)) return false;
         ++groups;
@@ -30,7 +30,7 @@ bool isGroupedNumber(std::string_view s) {
     if (groups < 2) return false;
     if (i < s.size() && s[i] == '.') {
         ++i;
-        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+        while (i < s.size() && vb::IsDigit(s[i])) ++i;
     }
     return i == s.size();
 }

@@ -1,13 +1,12 @@
 #include "mail/smtp_reply.h"
 
-#include <cctype>
+#include "platform/vb/strings.h"
 
 namespace tds::mail {
 
 bool isContinuationLine(std::string_view line) {
-    return line.size() >= 4 && std::isdigit(static_cast<unsigned char>(line[0])) &&
-           std::isdigit(static_cast<unsigned char>(line[1])) &&
-           std::isdigit(static_cast<unsigned char>(line[2])) && line[3] == '-';
+    return line.size() >= 4 && vb::IsDigit(line[0]) && vb::IsDigit(line[1]) &&
+           vb::IsDigit(line[2]) && line[3] == '-';
 }
 
 void SmtpReplyReader::append(std::string_view bytes) {

@@ -596,11 +596,8 @@ class MasterBuild {
         return "INSERT INTO ProjectionMaster (" + columns + ")";
     }
     static const std::string& insertSql() {
-        static const std::string sql = [] {
-            std::string marks = "?";
-            for (int c = 1; c < kInsertColumns; ++c) marks += ", ?";
-            return insertHead() + " VALUES (" + marks + ")";
-        }();
+        static const std::string sql =
+            insertHead() + " VALUES (" + db::Placeholders(kInsertColumns) + ")";
         return sql;
     }
 

@@ -89,7 +89,7 @@ void markRun(db::Database& temp, int mark) {
 // nothing of the run may be kept (the failures noted for the run say theirs).
 struct StepEnd {
     bool completed = false;
-    std::string notSaved;
+    std::string whyNothingKept;
 };
 
 // "2015-16" for the assessment year 20162017.
@@ -283,17 +283,17 @@ bool RunTaxProjectionSteps(const std::vector<ProjectionOptions>& steps,
                 end = runStep(temp, step, progress, watch, everyEmployee);
                 if (!end.completed || watch.failed()) break;
             }
-            if (end.notSaved.empty() && !watch.failed()) temp.CommitTrans();
+            if (end.whyNothingKept.empty() && !watch.failed()) temp.CommitTrans();
         }
     } catch (const std::exception& error) {
         noteRunFailure(error);
     }
-    if (watch.failed() && end.notSaved.empty()) end.notSaved = failedRunMessage(watch);
-    if (!end.notSaved.empty()) {
+    if (watch.failed() && end.whyNothingKept.empty()) end.whyNothingKept = failedRunMessage(watch);
+    if (!end.whyNothingKept.empty()) {
         // Every table as the last run that went through left it. The person
         // is told once the databases are free.
         rollBack();
-        ui::FailureMsgBox(end.notSaved, ui::vbCritical + ui::vbOKOnly, title);
+        ui::FailureMsgBox(end.whyNothingKept, ui::vbCritical + ui::vbOKOnly, title);
         return false;
     }
     // The larger commit goes first, so the one that may still fail after it

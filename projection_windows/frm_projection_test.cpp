@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <stdexcept>
 #include <vector>
 
@@ -23,8 +24,15 @@ struct RunCall {
     bool onSpotFlag;
     int onSpotMode;
     bool emptyOnSpotSnapshot = false;
+    int run = 1;  // which call of the engine the step came in, from 1
     bool operator==(const RunCall&) const = default;
 };
+
+void PrintTo(const RunCall& c, std::ostream* os) {
+    *os << "{run " << c.run << ", on-spot " << c.onSpotFlag << " mode " << c.onSpotMode
+        << ", flags " << c.reimbursementLimit << c.declaredInvestments << c.projectedCoverage
+        << c.previousEmployer << ", empty snapshot " << c.emptyOnSpotSnapshot << "}";
+}
 
 class ProjectionWindowTest : public WindowsTest {
   protected:
@@ -66,10 +74,11 @@ class ProjectionWindowTest : public WindowsTest {
         f.runProjection = [this, outcome](const std::vector<ProjectionOptions>& steps,
                                           const ProjectionProgress&) {
             context().ProjectionCancelled = false;  // as every run starts
+            ++runs;
             for (const ProjectionOptions& o : steps) {
                 calls.push_back({o.reimbursementLimit, o.declaredInvestments, o.projectedCoverage,
                                  o.previousEmployerIncome, o.onSpotFlag, o.onSpotMode,
-                                 o.emptyOnSpotSnapshot});
+                                 o.emptyOnSpotSnapshot, runs});
                 if (outcome && !outcome(static_cast<int>(calls.size()))) return false;
             }
             return true;
@@ -77,6 +86,7 @@ class ProjectionWindowTest : public WindowsTest {
     }
 
     std::vector<RunCall> calls;
+    int runs = 0;
 };
 
 TEST_F(ProjectionWindowTest, LoadCountsPaidEmployeesWithoutAValidPanOnceEach) {
@@ -159,13 +169,16 @@ TEST_F(ProjectionWindowTest, OptionsBecomeTheRunFlags) {
          false,
          ui::vbGrayed,
          {{false, true, true, true, false, 0, true}}},
-        {"on-spot runs twice",
+        // Both on-spot steps are one run of the engine: a failure in the
+        // second keeps nothing of the first.
+        {"on-spot runs both steps as one run",
          "ONSPOTDED=yes\n",
          0,
          0,
          false,
          ui::vbChecked,
-         {{false, true, true, true, true, 1}, {false, true, true, true, true, 2}}},
+         {{false, true, true, true, true, 1, false, 1},
+          {false, true, true, true, true, 2, false, 1}}},
     };
     paidEmployee();
     std::vector<std::string> summaryReports;
@@ -177,6 +190,7 @@ TEST_F(ProjectionWindowTest, OptionsBecomeTheRunFlags) {
         SCOPED_TRACE(c.name);
         context().PassedEmpsFilter = "before";
         calls.clear();
+        runs = 0;
         settings(c.settings);
         selectEmployees();
         inWindow([&](FrmProjection& f) {

@@ -1,7 +1,6 @@
 #include "projection_windows/tds_transfer_records.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "core/value_helpers.h"
 #include "platform/db/database.h"
@@ -17,9 +16,7 @@ namespace {
 constexpr const char* kMarker = "[GETANYOTHERSETTING";
 
 bool allDigits(const std::string& s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
-        return std::isdigit(static_cast<unsigned char>(c));
-    });
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return vb::IsDigit(c); });
 }
 
 // A payroll month names tables: only its six digits may reach SQL.

@@ -24,7 +24,7 @@ struct CellRef {
 // has one letter or two.
 CellRef splitCell(const std::string& ref) {
     if (ref.size() < 2) throw vb::VbError(5, "Invalid procedure call or argument");
-    const bool oneLetter = std::isdigit(static_cast<unsigned char>(ref[1])) != 0;
+    const bool oneLetter = vb::IsDigit(ref[1]);
     const std::string letters = ref.substr(0, oneLetter ? 1 : 2);
     const std::string digits = ref.substr(oneLetter ? 1 : 2);
     for (char c : letters)
@@ -33,8 +33,7 @@ CellRef splitCell(const std::string& ref) {
     if (digits.empty() || digits.size() > 6)
         throw vb::VbError(5, "Invalid procedure call or argument");
     for (char c : digits)
-        if (!std::isdigit(static_cast<unsigned char>(c)))
-            throw vb::VbError(5, "Invalid procedure call or argument");
+        if (!vb::IsDigit(c)) throw vb::VbError(5, "Invalid procedure call or argument");
     return {grid::Spread::ColLetterToNumber(vb::UCase(letters)), std::stoi(digits)};
 }
 
@@ -48,7 +47,7 @@ std::optional<vb::Date> readDayFirst(const std::string& s) {
     for (int i : {2, 5})
         if (s[i] != '/' && s[i] != '-') return std::nullopt;
     for (int i : {0, 1, 3, 4, 6, 7, 8, 9})
-        if (!std::isdigit(static_cast<unsigned char>(s[i]))) return std::nullopt;
+        if (!vb::IsDigit(s[i])) return std::nullopt;
     const int d = std::stoi(s.substr(0, 2)), m = std::stoi(s.substr(3, 2)),
               y = std::stoi(s.substr(6, 4));
     if (y < 100 || m < 1 || m > 12 || d < 1 || d > vb::daysInMonth(y, m)) return std::nullopt;
@@ -80,7 +79,7 @@ bool isNumericText(const std::string& value) {
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
     bool digit = false, point = false;
     for (; i < t.size(); ++i) {
-        if (std::isdigit(static_cast<unsigned char>(t[i]))) {
+        if (vb::IsDigit(t[i])) {
             digit = true;
         } else if (t[i] == '.' && !point) {
             point = true;

@@ -31,14 +31,18 @@ namespace tds {
 
 namespace {
 
-// An error of the Proceed action, reported with the step it happened in.
+// An error of the Proceed action, reported with the number of the statement
+// it happened in.
 struct ProceedStep : std::runtime_error {
-    int line;
-    ProceedStep(int l, const std::string& what) : std::runtime_error(what), line(l) {}
+    int statement;
+    ProceedStep(int number, const std::string& what)
+        : std::runtime_error(what), statement(number) {}
 };
 
+// Runs `work` as the Proceed action's statement `number`: an error in it is
+// reported " at line " and that number.
 template <class F>
-void atLine(int line, F&& work) {
+void asStatement(int number, F&& work) {
     try {
         work();
     } catch (const ui::ScriptError&) {
@@ -46,7 +50,7 @@ void atLine(int line, F&& work) {
     } catch (const ProceedStep&) {
         throw;
     } catch (const std::exception& e) {
-        throw ProceedStep(line, e.what());
+        throw ProceedStep(number, e.what());
     }
 }
 
@@ -89,14 +93,14 @@ void FrmQuarterlyReturn::cmdOkClick() {
             ui::userInterface().setMousePointer(ui::vbDefault);
             return;
         }
-        atLine(20, [&] {
+        asStatement(20, [&] {
             if (ChkDeleteAllowed.Value() != ui::vbChecked) return;
             deleteTickedRows(fpSpread1, ret::sheet::Deductees, 2);
             if (fpSpread1.SheetCount() >= ret::sheet::Salaries)
                 deleteTickedRows(fpSpread1, ret::sheet::Salaries, ret::salary::HeaderRows + 1);
             ChkDeleteAllowed.Value(ui::vbUnchecked);
         });
-        atLine(210, [&] {
+        asStatement(210, [&] {
             for (int s = 1; s <= fpSpread1.SheetCount(); ++s) {
                 fpSpread1.Sheet(s);
                 fpSpread1.BlockMode(false);
@@ -110,21 +114,21 @@ void FrmQuarterlyReturn::cmdOkClick() {
                     }
             }
         });
-        atLine(340, [&] { TVErrors.clear(); });
+        asStatement(340, [&] { TVErrors.clear(); });
         mblProcessing = true;
-        atLine(360, [&] {
+        asStatement(360, [&] {
             cx.AssessmentYearText = std::to_string(vb::Year(cx.FinancialYearStart) + 1) + "-" +
                                     std::to_string(vb::Year(cx.FinancialYearEnd) + 1);
         });
-        atLine(370, [&] {
+        asStatement(370, [&] {
             cx.FinancialYearText = std::to_string(vb::Year(cx.FinancialYearStart)) + "-" +
                                    std::to_string(vb::Year(cx.FinancialYearEnd));
         });
         cx.ReturnErrorsFound = false;
         // The PANs and the TAN are checked, stored and handed over in capitals.
-        atLine(385, [&] { PansAndTanInCapitals(fpSpread1); });
-        atLine(390, [&] { SaveData(); });
-        atLine(400, [&] { ValidateForm24Q(); });
+        asStatement(385, [&] { PansAndTanInCapitals(fpSpread1); });
+        asStatement(390, [&] { SaveData(); });
+        asStatement(400, [&] { ValidateForm24Q(); });
         if (cx.ReturnErrorsFound) {
             PicErrors.Visible(true);
             CmdViewErrorList.Visible(true);
@@ -139,7 +143,7 @@ void FrmQuarterlyReturn::cmdOkClick() {
     } catch (const ui::ScriptError&) {
         throw;
     } catch (const ProceedStep& e) {
-        ui::MsgBox(std::string(e.what()) + " at line " + std::to_string(e.line) +
+        ui::MsgBox(std::string(e.what()) + " at line " + std::to_string(e.statement) +
                    " in Prepare Return OK Module");
     }
     mblProcessing = false;

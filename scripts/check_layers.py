@@ -31,8 +31,10 @@ fails the check with CMake's own message. Then:
   adds names to its label), whatever wrote the link (a function or macro given the target,
   a helper of the top CMakeLists.txt, a variable another folder set, link_libraries, a
   property, a generator expression, $<TARGET_OBJECTS:...>, add_dependencies), read
-  through imported targets; the link options each target and imported target sets (read
-  by a script the configure runs after the tree's own CMake files); and the source files
+  through imported targets and the library files they wrap (IMPORTED_LOCATION and
+  IMPORTED_IMPLIB of every configuration); the link options each target and imported
+  target sets (read by a script the configure runs after the tree's own CMake files, an
+  imported target's at the end of the folder that made it); and the source files
   each builds in any configuration, by their real paths, from the code model of CMake's
   file API. A link counts however it names what it links: a target, the file a target
   makes ($<TARGET_FILE:...>, a path) or a flag (-l<name>, in the links or the link
@@ -44,7 +46,8 @@ fails the check with CMake's own message. Then:
 - includes: every unit of the compile database runs through clang's preprocessor with its
   own flags (-H -fshow-skipped-includes), which reports each #include it meets with the
   file it opened, also one it skips because the file was read before; a forced include
-  (-include, -imacros) counts as an include of the unit's source. A unit is read in the
+  (-include, -imacros) counts as an include of the unit's source, and a precompiled
+  header as the header forced in, not the .pch the build makes. A unit is read in the
   Debug configuration, and again in another only where its flags there differ in a way
   its files can see: a macro they name is set otherwise (NDEBUG, QT_NO_DEBUG,
   __OPTIMIZE__ by -O, ...), or any other flag differs. Each file counts by its real path
@@ -60,11 +63,12 @@ fails the check with CMake's own message. Then:
   window), the files that define a window's members (also through an alias of the
   window), the statements a window's files run, and a class only declared (class
   TDSMain;, friend class TDSMain;, void keep(class TDSMain*), std::unique_ptr<class
-  TDSMain>), which depends on the folders that define it and passes when one of them may
-  be reached. This text is the preprocessor's output for each file in the first unit (of
-  those that are no test) that opens it, and in each configuration that reads it
-  otherwise, so a macro of any header is seen as it expands; a file no such unit opens is
-  not read.
+  TDSMain>) or a function only declared at namespace scope (namespace tds::ui::qt { bool
+  ShowWindowsOnDesktop(); }), which depends on the folders that define it (a function by
+  its qualified name) and passes when one of them may be reached. This text is the
+  preprocessor's output for each file in the first unit (of those that are no test) that
+  opens it, and in each configuration that reads it otherwise, so a macro of any header is
+  seen as it expands; a file no such unit opens is not read.
 
 Each reading of a unit is kept in the build folder with the state of every file and
 folder it read; a later run reads again only the units whose files changed.
@@ -226,38 +230,68 @@ set(GRAPHVIZ_IGNORE_TARGETS "")
 set(GRAPHVIZ_GENERATE_PER_TARGET FALSE)
 set(GRAPHVIZ_GENERATE_DEPENDERS FALSE)
 """
-# CMake's graph leaves out link options: this script, which the configure runs
-# after the tree's top CMakeLists.txt (CMAKE_PROJECT_INCLUDE defers it to the
-# end of that file), writes those of every target and imported target, one
-# line a property: the target, a tab, the property as the CMake files set it.
+# CMake's graph leaves out link options and the files imported targets wrap:
+# this script, which the configure runs after the tree's top CMakeLists.txt
+# (CMAKE_PROJECT_INCLUDE), writes them, one line a property: the target, a tab,
+# the property as the CMake files set it. The link options of the tree's own
+# targets are written at the end of the top CMakeLists.txt (DEFER). An imported
+# target is seen only by the folder that made it and those below (unless it is
+# GLOBAL), so add_library writes one at the end of its folder: its link options
+# and the files it stands for in every configuration (IMPORTED_LOCATION and
+# IMPORTED_IMPLIB, bare, of each configuration the tree builds, of each it lists
+# in IMPORTED_CONFIGURATIONS and of each a configuration maps to).
 LINK_OPTIONS_SCRIPT = """\
 if(CMAKE_CURRENT_SOURCE_DIR STREQUAL CMAKE_SOURCE_DIR AND NOT TDS_LAYERS_LINK_OPTIONS)
   set(TDS_LAYERS_LINK_OPTIONS TRUE)
-  function(tds_layers_write_link_options)
+  set(TDS_LAYERS_FILE "${CMAKE_BINARY_DIR}/link_options.txt")
+  file(WRITE "${TDS_LAYERS_FILE}" "")
+  function(tds_layers_write_target target)
+    set(properties LINK_OPTIONS INTERFACE_LINK_OPTIONS)
+    get_property(imported TARGET "${target}" PROPERTY IMPORTED)
+    if(imported)
+      get_property(configurations TARGET "${target}" PROPERTY IMPORTED_CONFIGURATIONS)
+      foreach(configuration IN LISTS CMAKE_CONFIGURATION_TYPES)
+        string(TOUPPER "${configuration}" upper)
+        get_property(mapped TARGET "${target}" PROPERTY MAP_IMPORTED_CONFIG_${upper})
+        list(APPEND configurations ${configuration} ${mapped})
+      endforeach()
+      list(APPEND properties IMPORTED_LOCATION IMPORTED_IMPLIB)
+      foreach(configuration IN LISTS configurations)
+        string(TOUPPER "${configuration}" upper)
+        list(APPEND properties IMPORTED_LOCATION_${upper} IMPORTED_IMPLIB_${upper})
+      endforeach()
+      list(REMOVE_DUPLICATES properties)
+    endif()
     set(lines "")
+    foreach(property IN LISTS properties)
+      get_property(value TARGET "${target}" PROPERTY ${property})
+      if(value)
+        string(REPLACE "\\n" " " value "${value}")
+        string(APPEND lines "${target}\\t${value}\\n")
+      endif()
+    endforeach()
+    file(APPEND "${TDS_LAYERS_FILE}" "${lines}")
+  endfunction()
+  function(tds_layers_write_targets)
     set(folders "${CMAKE_SOURCE_DIR}")
     while(folders)
       list(POP_FRONT folders folder)
       get_property(below DIRECTORY "${folder}" PROPERTY SUBDIRECTORIES)
       list(APPEND folders ${below})
       get_property(made DIRECTORY "${folder}" PROPERTY BUILDSYSTEM_TARGETS)
-      get_property(imported DIRECTORY "${folder}" PROPERTY IMPORTED_TARGETS)
-      foreach(target IN LISTS made imported)
-        if(NOT TARGET "${target}")
-          continue()  # an imported target only its own folder sees
-        endif()
-        foreach(property LINK_OPTIONS INTERFACE_LINK_OPTIONS)
-          get_property(value TARGET "${target}" PROPERTY ${property})
-          if(value)
-            string(REPLACE "\\n" " " value "${value}")
-            string(APPEND lines "${target}\\t${value}\\n")
-          endif()
-        endforeach()
+      foreach(target IN LISTS made)
+        tds_layers_write_target("${target}")
       endforeach()
     endwhile()
-    file(WRITE "${CMAKE_BINARY_DIR}/link_options.txt" "${lines}")
   endfunction()
-  cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL tds_layers_write_link_options)
+  cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL tds_layers_write_targets)
+  function(add_library name)
+    _add_library(${ARGV})
+    if("IMPORTED" IN_LIST ARGN)
+      # (a deferred call's arguments are read when it runs: the name goes in now)
+      cmake_language(EVAL CODE "cmake_language(DEFER CALL tds_layers_write_target [==[${name}]==])")
+    endif()
+  endfunction()
 endif()
 """
 CONFIGURE_OPTIONS = ["-G", "Ninja Multi-Config",
@@ -423,6 +457,11 @@ DROPPED_WITH_VALUE = {"-o", "-MF", "-MT", "-MQ"}
 # Flags that have the preprocessor open a file before the unit's own first
 # line; -H reports neither that file nor what it includes.
 FORCED_INCLUDE = {"-include", "--include", "-imacros", "--imacros"}
+# A precompiled header (target_precompile_headers): the units read the header
+# itself, which is also forced in, instead of the .pch its target builds (which
+# no reading has), and the unit that builds it is read as a header.
+PRECOMPILED_WITH_VALUE = {"-include-pch"}
+PRECOMPILED = {"-emit-pch"}
 # Flags that add a folder where includes are looked up.
 INCLUDE_FOLDER = re.compile(r'^(-I|-isystem|-iquote|-idirafter|--include-directory=?)(.*)$')
 HEADER_LINE = re.compile(r'^(\.+) (.*)$', re.M)
@@ -471,6 +510,13 @@ class Unit:
             word = words[i]
             if word in DROPPED_WITH_VALUE:
                 output = words[i + 1] if word == "-o" and i + 1 < len(words) else output
+                i += 1
+            elif word == "-Xclang" and words[i + 1:i + 2] and words[i + 1] in PRECOMPILED:
+                i += 1
+            elif word == "-Xclang" and words[i + 1:i + 2] and \
+                    words[i + 1] in PRECOMPILED_WITH_VALUE:
+                i += 3 if words[i + 2:i + 3] == ["-Xclang"] else 2
+            elif word in PRECOMPILED_WITH_VALUE:
                 i += 1
             elif word == "-Xclang" and words[i + 1:i + 2] and words[i + 1] in FORCED_INCLUDE:
                 self.forced.append(words[i + 3] if words[i + 2:i + 3] == ["-Xclang"] else "")
@@ -1132,6 +1178,63 @@ def declared_classes(code: str):
         yield match.group(1)
 
 
+# A function named at namespace scope, the function form of a class only named:
+# declared (`namespace tds::ui::qt { bool ShowWindowsOnDesktop(); }`) or defined
+# (`bool ShowWindowsOnDesktop() {`, `bool tds::ui::qt::ShowWindowsOnDesktop() {`),
+# each by its namespaces and its own qualifiers. A statement at namespace scope
+# is read as a function's head when a name and the type before it stand before
+# its first parenthesis and no `=` does (a variable, an alias).
+SCOPE_MARK = re.compile(r'[{};]')
+NAMESPACE_HEAD = re.compile(r'(?:inline\s+)?namespace(?:\s+((?:\w+::)*\w+))?|extern\s*""')
+ATTRIBUTES = re.compile(r'\[\[[^\]]*\]\]|alignas\s*\([^)]*\)'
+                        r'|__attribute__\s*\(\((?:[^()]|\([^()]*\))*\)\)|__declspec\s*\([^)]*\)')
+FUNCTION_NAME = re.compile(r'(?:[\w>\]]\s+|[*&]\s*)((?:\w+::)*~?\w+)\s*$')
+NOT_FUNCTIONS = {"decltype", "sizeof", "alignof", "static_assert", "noexcept", "operator",
+                 "requires", "typeof", "__typeof__", "throw", "return"}
+
+
+def function_head(statement):
+    """The name a statement at namespace scope declares or defines a function by, or None."""
+    statement = ATTRIBUTES.sub(" ", re.sub(r'(?m)^\s*#.*$', "", statement))
+    if re.match(r'\s*(?:using|typedef|friend|class|struct|union|enum|template)\b', statement):
+        return None
+    before, paren, _ = statement.partition("(")
+    name = FUNCTION_NAME.search(before) if paren and "=" not in before else None
+    if name is None or name.group(1).rpartition("::")[2] in NOT_FUNCTIONS:
+        return None
+    return name.group(1)
+
+
+def namespace_functions(code):
+    """(the functions code declares at namespace scope, those it defines there), each by
+    its qualified name; names in an unnamed namespace are the file's own."""
+    declared, defined = set(), set()
+    scopes, start, inside = [], 0, 0  # inside: the depth of braces of a body or class
+    for mark in SCOPE_MARK.finditer(code):
+        at, char = mark.start(), mark.group(0)
+        if inside:
+            inside += {"{": 1, "}": -1}.get(char, 0)
+            start = at + 1
+            continue
+        statement = code[start:at]
+        start = at + 1
+        if char == "}":
+            if scopes:
+                scopes.pop()
+            continue
+        head = re.sub(r'(?m)^\s*#.*$', "", statement).strip()
+        namespace = NAMESPACE_HEAD.fullmatch(head) if char == "{" else None
+        if namespace:
+            scopes.append(None if head.startswith(("namespace", "inline"))
+                          and not namespace.group(1) else namespace.group(1) or "")
+            continue
+        name = function_head(statement)
+        if name and None not in scopes:
+            qualified = "::".join([scope for scope in scopes if scope] + [name])
+            (defined if char == "{" else declared).add(qualified)
+        if char == "{":
+            inside = 1
+    return declared - defined, defined
 
 
 # --- The rules --------------------------------------------------------------------------------
@@ -1225,18 +1328,22 @@ def check_windows(codes, opens, faults):
 
 
 def check_declared_classes(codes, faults):
-    """A class only declared depends on the folders that define it: one of them may be
-    reached."""
-    defined = {}
+    """A class or a function only declared depends on the folders that define it: one of
+    them may be reached."""
+    defined, declared = {}, {}
     for rel, variants in codes.items():
-        if not is_test_file(rel):
-            for code in variants:
-                for match in CLASS_DEFINITION.finditer(joined_colons(code)):
+        for code in map(joined_colons, variants):
+            names = declared.setdefault(rel, {})
+            names.update(dict.fromkeys(declared_classes(code)))
+            functions, definitions = namespace_functions(code)
+            names.update(dict.fromkeys(name + "()" for name in sorted(functions)))
+            if not is_test_file(rel):
+                for match in CLASS_DEFINITION.finditer(code):
                     defined.setdefault(match.group(1), set()).add(rel)
-    for rel, variants in codes.items():
+                for name in definitions:
+                    defined.setdefault(name + "()", set()).add(rel)
+    for rel, names in declared.items():
         here = folder_of(rel)
-        names = dict.fromkeys(name for code in variants
-                              for name in declared_classes(joined_colons(code)))
         for name in names:
             homes = sorted(defined.get(name, []))
             whys = [wrong_way(here, folder_of(home), is_test_file(rel)) for home in homes]

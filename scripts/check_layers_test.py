@@ -81,9 +81,14 @@ add_subdirectory(apps/tds)
                                      "add_library(tds_ui_qt STATIC ${sources})\n"
                                      "target_link_libraries(tds_ui_qt PRIVATE Qt6::Widgets "
                                      "PUBLIC tds_ui)\n",
-    "platform/ui/qt/desktop.h": "#pragma once\nvoid ShowWindowsOnDesktop();\n",
+    "platform/ui/qt/desktop.h": "#pragma once\nnamespace tds::ui::qt {\n"
+                                "bool ShowWindowsOnDesktop();\n"
+                                "bool CanShowWindowsOnDesktop();\n}\n",
     "platform/ui/qt/desktop.cpp": '#include "platform/ui/qt/desktop.h"\n#include <QWidget>\n'
-                                  '#include "platform/ui/form.h"\n',
+                                  '#include "platform/ui/form.h"\n'
+                                  "namespace tds::ui::qt {\n"
+                                  "bool ShowWindowsOnDesktop() { return true; }\n}\n"
+                                  "bool tds::ui::qt::CanShowWindowsOnDesktop() { return true; }\n",
     "schema/CMakeLists.txt": "tds_module(tds_schema DEPS tds_db)\n",
     "schema/schema.h": '#pragma once\n#include "platform/db/database.h"\n',
     "schema/schema.cpp": '#include "schema/schema.h"\n',
@@ -345,12 +350,39 @@ CORE_TARGETS = [
     core_target("forced", "@TARGET@target_compile_options(core_forced PRIVATE "
                           "-include heads/head_codes.h)\n",
                 [f"core/forced/unit.cpp: includes heads/head_codes.h (heads) {HIGHER}"]),
+    # A target with a precompiled header (whose .pch no reading has).
+    core_target("precompiled", "@TARGET@target_precompile_headers(core_precompiled PRIVATE "
+                               "<vector>)\n",
+                [f"core/precompiled/unit.cpp: includes heads/head_codes.h (heads) {HIGHER}"],
+                files={"core/precompiled/unit.cpp": '#include "heads/head_codes.h"\n'}),
     # Qt and the desktop frontend: linked from the top CMakeLists.txt, its header then
     # within reach; by any name, a flag, a link option.
     core_target("qt", "@TARGET@", [links_qt("qt", "Qt6::Widgets"),
                                    f"core/qt/unit.cpp: includes QtWidgets/QWidget (Qt) {OUTSIDE}"],
                 top="target_link_libraries(core_qt PRIVATE Qt6::Widgets)\n",
                 files={"core/qt/unit.cpp": "#include <QWidget>\n"}),
+    # ... an imported target that wraps its file, in every configuration or in one of its
+    # own, which the tree's configurations fall back to.
+    core_target("imported_qt", "get_target_property(widgets Qt6::Widgets LOCATION)\n"
+                               "add_library(plant_qt SHARED IMPORTED)\n"
+                               "set_target_properties(plant_qt PROPERTIES IMPORTED_LOCATION "
+                               "${widgets})\n"
+                               "@TARGET@target_link_libraries(core_imported_qt PRIVATE plant_qt)\n",
+                ["core_imported_qt (core) links Qt (/"]),
+    core_target("imported_file", "add_library(plant_archive STATIC IMPORTED)\n"
+                                 "set_target_properties(plant_archive PROPERTIES "
+                                 "IMPORTED_CONFIGURATIONS PLANT IMPORTED_LOCATION_PLANT\n"
+                                 "  ${PROJECT_BINARY_DIR}/heads/Release/libtds_heads.a)\n"
+                                 "@TARGET@target_link_libraries(core_imported_file PRIVATE "
+                                 "plant_archive)\n",
+                [depends("imported_file", "tds_heads", "heads")]),
+    # ... the link options of an imported target that only its own folder sees.
+    core_target("imported_options", "add_library(plant_options INTERFACE IMPORTED)\n"
+                                    "set_target_properties(plant_options PROPERTIES "
+                                    "INTERFACE_LINK_OPTIONS -ltds_heads)\n"
+                                    "@TARGET@target_link_libraries(core_imported_options PRIVATE "
+                                    "plant_options)\n",
+                [depends("imported_options", "tds_heads", "heads")]),
     core_target("qt_name", "@TARGET@target_link_libraries(core_qt_name PRIVATE Qt6Widgets)\n",
                 [links_qt("qt_name", "Qt6Widgets")]),
     core_target("qt_variable", "@TARGET@target_link_libraries(core_qt_variable PRIVATE "
@@ -529,6 +561,13 @@ WINDOWS = {
                      "  std::unique_ptr<class TDSMain> main;\n};\n}\n",
     "core/holder.cpp": '#include "core/holder.h"\n',
     "heads/host_friend.cpp": "class X {\n  friend class TDSMain;\n};\n",
+    # A function of the desktop frontend declared by hand, in its namespace or in nested
+    # ones (the frontend defines the one in its namespace, the other by its qualified name).
+    "core/desktop_names.h": "#pragma once\nnamespace tds::ui::qt {\n"
+                            "bool ShowWindowsOnDesktop();\n}\n",
+    "core/desktop_names.cpp": '#include "core/desktop_names.h"\n',
+    "heads/desktop_calls.cpp": "namespace tds {\nnamespace ui {\nnamespace qt {\n"
+                               "bool CanShowWindowsOnDesktop();\n}\n}\n}\n",
     **{f"heads/{name}.h": "#pragma once\n" + text for name, text in WINDOW_BASES.items()},
     **{f"heads/{name}.cpp": f'#include "heads/{name}.h"\n' for name in WINDOW_BASES},
     **{f"heads/frm_heads_{number}.cpp": f'#include "heads/frm_heads.h"\n'
@@ -549,6 +588,10 @@ WINDOW_FAULTS = [
     f"core/keep.h: declares TDSMain of host/tds_main.h {HIGHER}",
     f"core/holder.h: declares TDSMain of host/tds_main.h {HIGHER}",
     f"heads/host_friend.cpp: declares TDSMain of host/tds_main.h {HIGHER}",
+    "core/desktop_names.h: declares tds::ui::qt::ShowWindowsOnDesktop() of "
+    f"platform/ui/qt/desktop.cpp {FRONTEND}",
+    "heads/desktop_calls.cpp: declares tds::ui::qt::CanShowWindowsOnDesktop() of "
+    f"platform/ui/qt/desktop.cpp {FRONTEND}",
 ]
 
 # The engine's headers and the window model.
@@ -624,6 +667,14 @@ PASSING = {
     "core/progress.cpp": '#include "core/progress.h"\n',
     "core/tds_main_copy.cpp": "struct TDSMain {};\n",
     "heads/head_kinds.h": "#pragma once\nstruct HeadCodes {};\n",
+    # A function of the same name in a namespace of the lower layer's own, one it defines,
+    # and a frontend function declared above the host.
+    "core/progress_names.h": "#pragma once\nnamespace tds::progress {\n"
+                             "bool ShowWindowsOnDesktop();\nvoid keep();\n}\n",
+    "core/progress_names.cpp": '#include "core/progress_names.h"\n'
+                               "void tds::progress::keep() {}\n",
+    "apps/tds/main.cpp": FIXTURE["apps/tds/main.cpp"] +
+    "namespace tds::ui::qt {\nbool ShowWindowsOnDesktop();\n}\n",
     "heads/head_codes.cpp": '#include "heads/head_codes.h"\n#include "heads/head_kinds.h"\n'
                             'const char* k = "class TDSMain;";\nenum class Kind : int { A };\n',
     # Links, includes and a forced include downwards, in one configuration or all.

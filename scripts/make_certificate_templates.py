@@ -6,7 +6,11 @@
   rptPerks12BA                                  Form 12BA
 
 laid out as the statutory forms of assessment year 2016-17. Run it again after
-changing the layout here; the .rpt files are what the component reads.
+changing the layout here; the .rpt files are what the component reads, and
+scripts/make_certificate_templates_test.py fails while they differ from what
+this script writes.
+
+usage: make_certificate_templates.py [folder]   (templates/ when not given)
 
 No text of a statutory form may be lost: every text and every field grows
 onto further lines when it does not fit its box, pushing what follows down
@@ -69,12 +73,30 @@ def line(x, y, w, h=0, width=8):
     return {"type": "line", "x": x, "y": y, "w": w, "h": h, "width": width}
 
 
-def sub(name, x, y, w=W):
-    return {"type": "subreport", "name": name, "x": x, "y": y, "w": w}
+def sub(name, x, y, w=W, h=None):
+    item = {"type": "subreport", "name": name, "x": x, "y": y, "w": w}
+    if h is not None:
+        item["h"] = h
+    return item
 
 
-def section(items, height, kind="detail", new_page_after=False, group=None):
-    s = {"kind": kind, "height": height, "items": items}
+def section(items, height, kind="detail", new_page_after=False, group=None, blocks=(),
+            headings=None):
+    """A section of the report. blocks are the (top, bottom) spans the layout keeps whole on
+    one page (a numbered heading and its lines); headings is the (top, bottom, rowsEnd) of a
+    table's column headings, repeated on every page its rows run on to (rowsEnd None: the
+    section's end). A section with a table names it and its blocks before its items."""
+    s = {"kind": kind, "height": height}
+    spans = [{"top": top, "bottom": bottom} for top, bottom in blocks]
+    if headings:
+        top, bottom, rows_end = headings
+        s["columnHeadings"] = {"top": top, "bottom": bottom}
+        if rows_end is not None:
+            s["columnHeadings"]["rowsEnd"] = rows_end
+        s["blocks"] = spans
+    s["items"] = items
+    if spans and not headings:
+        s["blocks"] = spans
     if new_page_after:
         s["newPageAfter"] = True
     if group is not None:
@@ -199,6 +221,7 @@ CHALLAN_X = [0, 800, 3100, 5000, 7000, 8700, W]
 
 
 def part_a_challans(y):
+    top = y
     items = [
         text("I. DETAILS OF TAX DEDUCTED AND DEPOSITED IN THE CENTRAL GOVERNMENT ACCOUNT THROUGH "
              "BOOK ADJUSTMENT", 0, y, W, 250, 7.5, True),
@@ -219,7 +242,8 @@ def part_a_challans(y):
     total.append(text("Total", 40, y + 10, CHALLAN_X[1] - 80, ROW, 7.5, True, "center"))
     total.append(amount(f("Amount"), CHALLAN_X[1] + 40, y + 10,
                         CHALLAN_X[2] - CHALLAN_X[1] - 120, True))
-    return items + total, y + 270
+    # Each of the two notes is a block: I with its line, II with its list and total.
+    return items + total, y + 270, [(top, top + 560), (top + 560, y + 270)]
 
 
 def challan_headings():
@@ -286,12 +310,6 @@ def verification(y, part_a):
     return items
 
 
-def part_b_heading(y):
-    items = [text("Details of Salary Paid and any other income and tax deducted", 0, y, W, 260,
-                  9.5, True, "center")]
-    return items, y + 350
-
-
 def part_b_line(y, number, label, value=None, col=3, bold=False, indent=0, visible=None):
     items = []
     if number:
@@ -304,75 +322,89 @@ def part_b_line(y, number, label, value=None, col=3, bold=False, indent=0, visib
     return items
 
 
-def part_b_columns(y, h):
-    """The ruling of the Rs. columns over h twips."""
-    return [box(0, y, W, h), line(C1, y, 0, h), line(C2, y, 0, h), line(C3, y, 0, h)]
-
-
-def part_b_income(y):
+def part_b_computation():
+    """Part B's computation from its heading to item 19: one section, so that the
+    layout keeps its numbered items whole and repeats the Rs. columns' heading on
+    every page the computation runs on to."""
     a, b, c = f("f1a"), f("f1b"), f("f1c")
     gross = "(%s + %s + %s)" % (a, b, c)
     balance = "(%s - %s)" % (gross, f("f2"))
     deductions = "(%s + %s + %s)" % (f("f4a"), f("f4b"), f("f4c"))
     salaries = "(%s - %s)" % (balance, deductions)
-    items = [box(0, y, W, 280, "#eeeeee")]
+    blocks = []
+    items = [text("Details of Salary Paid and any other income and tax deducted", 0, 0, W, 260,
+                  9.5, True, "center")]
+    y = 350
+    columns = (y, y + 280, None)
+    items.append(box(0, y, W, 280, "#eeeeee"))
     for x in (C1, C2, C3):
         items.append(text("Rs.", x, y + 15, CW, ROW, 8, True, "center"))
-    top = y
     y += 300
-    rows = []
-    rows += part_b_line(y, "1.", "Gross Salary", bold=True)
+    blocks.append((0, y))
+    top = y
+    items += part_b_line(y, "1.", "Gross Salary", bold=True)
     y += ROW
-    rows += part_b_line(y, "", "(a) Salary as per provisions contained in sec. 17(1)", a, 1,
-                        indent=200)
+    items += part_b_line(y, "", "(a) Salary as per provisions contained in sec. 17(1)", a, 1,
+                         indent=200)
     y += ROW
-    rows += part_b_line(y, "", "(b) Value of perquisites u/s 17(2) (as per Form No. 12BA)", b, 1, indent=200)
+    items += part_b_line(y, "", "(b) Value of perquisites u/s 17(2) (as per Form No. 12BA)", b, 1,
+                         indent=200)
     y += ROW
-    rows += part_b_line(y, "", "(c) Profits in lieu of salary u/s 17(3) (as per Form No. 12BA)", c, 1, indent=200)
+    items += part_b_line(y, "", "(c) Profits in lieu of salary u/s 17(3) (as per Form No. 12BA)",
+                         c, 1, indent=200)
     y += ROW
-    rows += part_b_line(y, "", "(d) Total", gross, 2, True, indent=200)
+    items += part_b_line(y, "", "(d) Total", gross, 2, True, indent=200)
     y += ROW + 60
-    rows += part_b_line(y, "2.", "Less: Allowance to the extent exempt u/s 10", bold=True)
+    blocks.append((top, y))
+    top = y
+    items += part_b_line(y, "2.", "Less: Allowance to the extent exempt u/s 10", bold=True)
     y += ROW
-    rows.append(sub("Exempt", 0, y))
-    section_a = section(items + rows, y - top)
-    # The exempt allowances' total and what follows come after the schedule.
-    y2 = 0
-    more = []
-    more += part_b_line(y2, "", "Total of allowances exempt u/s 10", f("f2"), 2, indent=200)
-    y2 += ROW + 60
-    more += part_b_line(y2, "3.", "Balance (1 - 2)", balance, 3, True)
-    y2 += ROW + 60
-    more += part_b_line(y2, "4.", "Deductions :", bold=True)
-    y2 += ROW
-    more += part_b_line(y2, "", "(a) Standard deduction", f("f4a"), 1, indent=200)
-    y2 += ROW
-    more += part_b_line(y2, "", "(b) Entertainment allowance", f("f4b"), 1, indent=200)
-    y2 += ROW
-    more += part_b_line(y2, "", "(c) Tax on employment", f("f4c"), 1, indent=200)
-    y2 += ROW + 60
-    more += part_b_line(y2, "5.", "Aggregate of 4 (a) to (c)", deductions, 2)
-    y2 += ROW + 60
-    more += part_b_line(y2, "6.", "Income chargeable under the head 'Salaries' (3 - 5)", salaries,
-                        3, True)
-    y2 += ROW + 60
-    more += part_b_line(y2, "7.", "Add: Any other income reported by the employee", f("f7"), 2)
-    y2 += ROW
-    more += part_b_line(y2, "", "of which: income (or admissible loss) from house property",
-                        f("HousingLoanInterest"), 1, indent=200)
-    y2 += ROW
-    more += part_b_line(y2, "", "income from a previous employer (included in 1 (a))",
-                        f("fPreviousEmpIncome"), 1, indent=200)
-    y2 += ROW + 60
-    more += part_b_line(y2, "8.", "Gross total income (6 + 7)", f("f8"), 3, True)
-    y2 += ROW + 60
-    more += part_b_line(y2, "9.", "Deductions under Chapter VI-A", bold=True)
-    y2 += ROW
-    more += part_b_line(y2, "", "(A) sections 80C, 80CCC and 80CCD", bold=True, indent=200)
-    y2 += ROW
-    more.append(sub("VIA80C", 0, y2))
-    section_b = section(more, y2)
-    return section_a, section_b
+    # The exempt allowances' total stands under the schedule's last row.
+    items.append(sub("Exempt", 0, y, h=0))
+    items += part_b_line(y, "", "Total of allowances exempt u/s 10", f("f2"), 2, indent=200)
+    y += ROW + 60
+    blocks.append((top, y))
+    items += part_b_line(y, "3.", "Balance (1 - 2)", balance, 3, True)
+    y += ROW + 60
+    top = y
+    items += part_b_line(y, "4.", "Deductions :", bold=True)
+    y += ROW
+    items += part_b_line(y, "", "(a) Standard deduction", f("f4a"), 1, indent=200)
+    y += ROW
+    items += part_b_line(y, "", "(b) Entertainment allowance", f("f4b"), 1, indent=200)
+    y += ROW
+    items += part_b_line(y, "", "(c) Tax on employment", f("f4c"), 1, indent=200)
+    y += ROW + 60
+    items += part_b_line(y, "5.", "Aggregate of 4 (a) to (c)", deductions, 2)
+    y += ROW + 60
+    blocks.append((top, y))
+    items += part_b_line(y, "6.", "Income chargeable under the head 'Salaries' (3 - 5)", salaries,
+                         3, True)
+    y += ROW + 60
+    top = y
+    items += part_b_line(y, "7.", "Add: Any other income reported by the employee", f("f7"), 2)
+    y += ROW
+    items += part_b_line(y, "", "of which: income (or admissible loss) from house property",
+                         f("HousingLoanInterest"), 1, indent=200)
+    y += ROW
+    items += part_b_line(y, "", "income from a previous employer (included in 1 (a))",
+                         f("fPreviousEmpIncome"), 1, indent=200)
+    y += ROW + 60
+    blocks.append((top, y))
+    items += part_b_line(y, "8.", "Gross total income (6 + 7)", f("f8"), 3, True)
+    y += ROW + 60
+    top = y
+    items += part_b_line(y, "9.", "Deductions under Chapter VI-A", bold=True)
+    y += ROW
+    items += part_b_line(y, "", "(A) sections 80C, 80CCC and 80CCD", bold=True, indent=200)
+    y += ROW
+    items.append(sub("VIA80C", 0, y, h=0))
+    y += 60
+    items.append(sub("VIAOther", 0, y, h=0))
+    tax, height, item18 = part_b_tax(y)
+    blocks.append((top, y + 10))
+    blocks.append(item18)
+    return section(items + tax, height, blocks=blocks, headings=columns)
 
 
 def exempt_rows():
@@ -409,11 +441,9 @@ def via_other_rows():
             field("{DAmount}", C3, 0, CW - 60, ROW, 8, align="right", fmt=AMT)]
 
 
-def part_b_via_other():
-    return section([sub("VIAOther", 0, 60)], 60)
-
-
-def part_b_tax():
+def part_b_tax(top):
+    """Items 10 to 19 in their frame below the schedules that end at top; with the section's
+    height and item 18's span (a block)."""
     # Item 13 holds the rebate under section 87A and any other rebate of the
     # projection, so that 12 - 13 is the projection's tax after rebate.
     rebate = "(%s + %s)" % (f("Rebate87A"), f("FinalRebate"))
@@ -421,7 +451,7 @@ def part_b_tax():
     cess = "(%s - %s)" % (f("f15"), after_rebate)
     payable = "(%s - %s)" % (f("f15"), f("f13III"))
     deducted = "(%s + %s)" % (f("f16"), f("fTDSOthers"))
-    y = 60
+    y = top + 60
     items = []
     lines = [
         ("10.", "Aggregate of deductible amount under Chapter VI-A", f("f10"), 3, True),
@@ -441,14 +471,21 @@ def part_b_tax():
         ("19.", "Tax payable / (refundable) (17 - 18)", "(%s - %s)" % (payable, deducted), 3,
          True),
     ]
+    item18 = None
     for number, label, value, col, bold in lines:
+        if number == "18.":
+            item18 = y
+        elif number == "19.":
+            item18 = (item18, y)
         indent = 200 if not number else 0
         items += part_b_line(y, number, label, value, col, bold, indent)
         y += ROW + 40
     items += part_b_line(y, "", "Tax on perquisites paid by the employer u/s 192(1A)", f("TaxOnPerqs"), 2,
                          indent=200, visible=f("TaxOnPerqs") + " <> 0")
     y += ROW + 40
-    return section([box(0, 0, W, y)] + items, y + 200)
+    # The frame begins just below the schedules' place, so that they are not
+    # kept whole with it.
+    return [box(0, top + 10, W, y - top - 10)] + items, y + 200, item18
 
 
 def form16_template(full):
@@ -468,24 +505,24 @@ def form16_template(full):
                               "link": {"ReportId": "ReportId"}, "header": challan_headings(),
                               "rowHeight": 240, "items": challan_rows()})
         head, y = form16_title(0, "PART A")
+        title = (0, y)
         items, y = particulars(y)
         head += items
-        items, y = quarter_summary(y + 200)
+        summary = y + 200
+        items, y = quarter_summary(summary)
         head += items
-        sections.append(section(head, y + 200))
-        items, y = part_a_challans(0)
-        sections.append(section(items, y))
+        sections.append(section(head, y + 200, blocks=[title, (summary, y + 200)]))
+        items, y, blocks = part_a_challans(0)
+        sections.append(section(items, y, blocks=blocks))
         sections.append(section(verification(180, part_a=True), 2230, new_page_after=True))
     head, y = form16_title(0, "PART B (Annexure)" if not full else "PART B")
     if full:
         head = head[:2] + [text("PART B (Annexure)", 0, 560, W, 260, 10, True, "center")] + head[3:]
+    title = (0, y)
     items, y = particulars(y)
     head += items
-    items, y = part_b_heading(y + 200)
-    head += items
-    sections.append(section(head, y))
-    income_a, income_b = part_b_income(0)
-    sections += [income_a, income_b, part_b_via_other(), part_b_tax()]
+    sections.append(section(head, y + 200, blocks=[title]))
+    sections.append(part_b_computation())
     sections.append(section(verification(0, part_a=False), 2050))
     return {
         "page": {"width": 11906, "height": 16838,
@@ -495,7 +532,8 @@ def form16_template(full):
                      "CITADD": "''", "CITCITY": "''", "CITPINCODE": "''", "EMPNAME": "''",
                      "DEDUCTERNAME": "''", "Address": "''", "Title": "''", "NoOfEmployees": "0"},
         "selection": "{@f_Did} = 0 or {form16.ReportId} = {@f_Did}",
-        "groups": [{"by": "{form16.ReportId}", "newPagePerGroup": True}],
+        "groups": [{"by": "{form16.ReportId}", "newPagePerGroup": True,
+                    "pageNumbersPerGroup": True}],
         "subreports": subreports,
         "sections": sections + [section([
             line(0, 20, W, 0, 6),
@@ -580,7 +618,9 @@ def form12ba_template():
             items.append(text("Rs.", label_w + 2300, y, 500, ROW, 8))
         y += ROW + 20
     items.append(box(0, top - 60, W, y - top + 60))
+    blocks = [(0, top - 60)]
     y += 80
+    table = y
     xs = [0, 650, 4700, 6550, 8450, W]
     items += cells(y, 700, xs, "#eeeeee")
     heads = ["S.No.", "Nature of perquisites (see rule 3)", "Value of perquisite as per rules "
@@ -594,6 +634,9 @@ def form12ba_template():
     for i in range(5):
         items.append(text("(%d)" % (i + 1), xs[i], y, xs[i + 1] - xs[i], 240, 7, align="center"))
     y += 240
+    # The particulars go on with the table's headings; the last perquisite with the totals.
+    blocks.append((top - 60, y))
+    headings = y
     for n, label in enumerate(ITEMS_12BA, start=1):
         items += cells(y, 245, xs)
         items.append(text("%d." % n, xs[0], y, xs[1] - xs[0], 245, 8, align="center"))
@@ -602,6 +645,7 @@ def form12ba_template():
             items.append(field(p("%d%s" % (n, part)), xs[2 + i] + 40, y,
                                xs[3 + i] - xs[2 + i] - 120, 245, 8, align="right", fmt=AMT))
         y += 245
+    last_row = y - 245
     totals = [("18.", "Total value of perquisites",
                ["18TotalValueOfperq", "18TotalAmountPaidbEmp", "18TotalAmountTaxa"]),
               ("19.", "Total profits in lieu of salary u/s 17(3)",
@@ -616,6 +660,9 @@ def form12ba_template():
                                8, True, align="right", fmt=AMT))
         y += 270
     y += 120
+    blocks.append((last_row, y))
+    columns = (table, headings, y)
+    top = y
     items.append(text("9.", 80, y, 400, ROW, 8, True))
     items.append(text("Details of tax,", 480, y, 3000, ROW, 8, True))
     y += ROW + 40
@@ -633,6 +680,7 @@ def form12ba_template():
             items.append(field(value, 7400, y, 2200, ROW, 8.5, align="right", fmt=AMT))
         y += ROW + 10
     y += 120
+    blocks.append((top, y))
     decl_top = y
     items.append(text("DECLARATION BY EMPLOYER", 0, y + 40, W, 260, 9, True, "center"))
     y += 360
@@ -668,9 +716,10 @@ def form12ba_template():
         "formulas": {"f_Did": "''", "EMPNAME": "''", "DEDUCTERNAME": "''", "Address": "''",
                      "Title": "''", "NoOfEmployees": "0"},
         "selection": "{@f_Did} = '' or {%s.empid} = {@f_Did}" % P,
-        "groups": [{"by": "{%s.empid}" % P, "newPagePerGroup": True}],
+        "groups": [{"by": "{%s.empid}" % P, "newPagePerGroup": True,
+                    "pageNumbersPerGroup": True}],
         "sections": [
-            section(items, y),
+            section(items, y, blocks=blocks, headings=columns),
             section([line(0, 20, W, 0, 6),
                      field("'Form 12BA of employee ' & " + p("empid") + " & ', financial year ' & " +
                            p("FinancialYear"),
@@ -681,8 +730,11 @@ def form12ba_template():
     }
 
 
+TEMPLATES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "templates")
+
+
 def main():
-    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "templates")
+    root = sys.argv[1] if len(sys.argv) > 1 else TEMPLATES
     outputs = {
         "newRPTForm16_2017": form16_template(False),
         "newRPTForm16_2017Full": form16_template(True),

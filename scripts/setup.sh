@@ -37,6 +37,7 @@ test_packages=(
   python3-xlrd libreoffice-calc-nogui
   chromium
   xvfb xauth
+  qt6-wayland
 )
 
 case "${1:-}" in

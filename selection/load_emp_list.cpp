@@ -1,7 +1,6 @@
 // Loading the employee dialog's lists: the employees paid in the month range
 // under the constraints, the report variants, and the ticking by tax deducted.
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <unordered_set>
 #include <vector>
@@ -149,7 +148,7 @@ void FrmSelectEmployees::fillReportTypes() {
             !vb::EqualsIgnoreCase(file.substr(0, ReportName.size()), ReportName))
             continue;
         const std::string rest = file.substr(ReportName.size());
-        const bool digit = std::isdigit(static_cast<unsigned char>(rest[0])) != 0;
+        const bool digit = vb::IsDigit(rest[0]);
         if (!(rest[0] == '.' || digit)) continue;
         if (vb::InStr(file, ".txt", true) > 0 || vb::InStr(file, ".verify", true) > 0) continue;
         const std::string suffix = digit ? vb::Replace(rest, ".rpt", "", true) : std::string();

@@ -92,13 +92,11 @@ std::vector<std::string> refreshHostCopies(db::Database& company, db::Database& 
     try {
         for (const Stale& s : stale) {
             temp.Execute("DELETE FROM " + bracketed(s.table));
-            std::string list, marks;
-            for (const std::string& c : s.columns) {
+            std::string list;
+            for (const std::string& c : s.columns)
                 list += (list.empty() ? "" : ", ") + bracketed(c);
-                marks += marks.empty() ? "?" : ", ?";
-            }
-            const std::string insert =
-                "INSERT INTO " + bracketed(s.table) + " (" + list + ") VALUES (" + marks + ")";
+            const std::string insert = "INSERT INTO " + bracketed(s.table) + " (" + list +
+                                       ") VALUES (" + db::Placeholders(s.columns.size()) + ")";
             for (const Row& row : s.rows) temp.ExecuteWith(insert, row);
             rewritten.push_back(s.table);
         }

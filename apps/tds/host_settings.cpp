@@ -34,7 +34,7 @@ bool startsWithWord(const std::string& text, std::string_view word) {
 // The text between the "#"s of a Jet date: digits first, then digits, month
 // names and the separators of a date and a time.
 bool dateLiteral(std::string_view text) {
-    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text.front()))) return false;
+    if (text.empty() || !vb::IsDigit(text.front())) return false;
     for (const char c : text)
         if (!std::isalnum(static_cast<unsigned char>(c)) &&
             std::string_view("/-:. ").find(c) == std::string_view::npos)

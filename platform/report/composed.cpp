@@ -70,9 +70,10 @@ double spanEnd(const Composed& c, double y) {
 // whole: a frame that fits on a page, a block the section declares.
 bool holdsBlock(const Composed& c, double top, double bottom) {
     return std::any_of(c.pieces.begin(), c.pieces.end(), [&](const Piece& p) {
-        const bool frame = p.item.kind == PageItem::Box && !p.hold &&
+        const bool frame = p.item.kind == PageItem::Box && !p.keepsTogetherOnly &&
                            p.keepBottom - p.keepTop > kSplittableAbove && !p.splittable;
-        return (p.hold || frame) && p.keepTop >= top - kNear && p.keepBottom <= bottom + kNear;
+        return (p.keepsTogetherOnly || frame) && p.keepTop >= top - kNear &&
+               p.keepBottom <= bottom + kNear;
     });
 }
 
@@ -81,7 +82,7 @@ bool holdsBlock(const Composed& c, double top, double bottom) {
 bool drawnWithin(const Composed& c, const Piece& f, double top, double bottom) {
     const bool box = f.item.kind == PageItem::Box;
     return std::any_of(c.pieces.begin(), c.pieces.end(), [&](const Piece& p) {
-        return &p != &f && !p.hold && !p.splittable && p.keepTop >= top - kNear &&
+        return &p != &f && !p.keepsTogetherOnly && !p.splittable && p.keepTop >= top - kNear &&
                p.keepBottom <= bottom + kNear && p.keepBottom > p.keepTop + kNear &&
                (!box || (p.item.x >= f.item.x - kNear &&
                          p.item.x + p.item.w <= f.item.x + f.item.w + kNear));
@@ -123,7 +124,8 @@ const Listing* addTable(Composed& c, const ColumnHeadingsDef& t) {
     std::optional<double> top, bottom, rowsBottom;
     std::vector<Piece> headings;
     for (const Piece& p : c.pieces) {
-        if (p.hold || p.designedY < t.top - kNear || p.designedY >= t.rowsEnd - kNear) continue;
+        if (p.keepsTogetherOnly || p.designedY < t.top - kNear || p.designedY >= t.rowsEnd - kNear)
+            continue;
         if (p.designedY < t.bottom - kNear) {
             top = std::min(top.value_or(p.keepTop), p.keepTop);
             bottom = std::max(bottom.value_or(p.keepBottom), p.keepBottom);
@@ -163,7 +165,7 @@ bool holdIfFits(Composed& c, double top, double bottom, double room) {
     h.item.y = top;
     h.keepTop = top;
     h.keepBottom = bottom;
-    h.hold = true;
+    h.keepsTogetherOnly = true;
     c.pieces.push_back(std::move(h));
     return true;
 }
@@ -218,7 +220,8 @@ double forcedCut(const Composed& c, double room) {
 }
 
 bool drawsAnything(const Composed& c) {
-    return std::any_of(c.pieces.begin(), c.pieces.end(), [](const Piece& p) { return !p.hold; });
+    return std::any_of(c.pieces.begin(), c.pieces.end(),
+                       [](const Piece& p) { return !p.keepsTogetherOnly; });
 }
 
 Composed splitAt(Composed& c, double cut, bool force) {
@@ -254,7 +257,7 @@ Composed splitAt(Composed& c, double cut, bool force) {
     // moved up): its header comes again.
     auto rowsGoOn = [&](const Listing& l) {
         return std::any_of(rest.pieces.begin(), rest.pieces.end(), [&](const Piece& p) {
-            return !p.hold && !p.splittable && p.keepTop < l.rowsBottom - kNear;
+            return !p.keepsTogetherOnly && !p.splittable && p.keepTop < l.rowsBottom - kNear;
         });
     };
     // The headers that come again, the outer table's first: each unless

@@ -26,7 +26,7 @@ struct Piece {
     bool splittable = false;  // a frame or ruling, drawn in parts across pages
     bool figure = false;      // an amount the line prints
     // A span that only holds what it covers together and draws nothing.
-    bool hold = false;
+    bool keepsTogetherOnly = false;
     double designedY = 0;  // where its item stands in the section as designed
 };
 // The rows of one subreport (or of a section's table) within a section,

@@ -176,7 +176,7 @@ class Parser {
             return n;
         }
         if (c == '\'' || c == '"') return stringLiteral(c);
-        if (std::isdigit(static_cast<unsigned char>(c)) || c == '.') return number();
+        if (vb::IsDigit(c) || c == '.') return number();
         if (c == '{') return reference();
         if (std::isalpha(static_cast<unsigned char>(c))) return nameOrCall();
         fail(std::string("unexpected \"") + c + "\"");
@@ -203,9 +203,7 @@ class Parser {
     }
     NodePtr number() {
         std::size_t start = pos_;
-        while (pos_ < s_.size() &&
-               (std::isdigit(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '.'))
-            ++pos_;
+        while (pos_ < s_.size() && (vb::IsDigit(s_[pos_]) || s_[pos_] == '.')) ++pos_;
         double v = 0;
         if (!vb::TryParseNumberStrict(s_.substr(start, pos_ - start), v)) fail("bad number");
         auto n = makeNode(FormulaNode::Const);

@@ -67,7 +67,8 @@ std::vector<std::size_t> topToBottom(const std::vector<const ItemDef*>& visible)
 std::optional<std::pair<double, double>> blockSpan(const Composed& c, const BlockDef& b) {
     std::optional<double> top, bottom;
     for (const Piece& p : c.pieces) {
-        if (p.hold || p.designedY < b.top - kNear || p.designedY >= b.bottom - kNear) continue;
+        if (p.keepsTogetherOnly || p.designedY < b.top - kNear || p.designedY >= b.bottom - kNear)
+            continue;
         top = std::min(top.value_or(p.keepTop), p.keepTop);
         bottom = std::max(bottom.value_or(p.keepBottom), p.keepBottom);
     }

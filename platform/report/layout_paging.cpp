@@ -24,7 +24,7 @@ double Layouter::footerHeight() const {
 void Layouter::draw(const Composed& c, double y, Page& page) {
     if (mode_ == Mode::Count) return;
     for (const Piece& piece : c.pieces) {
-        if (piece.hold) continue;
+        if (piece.keepsTogetherOnly) continue;
         PageItem p = piece.item;
         p.y += y;
         if (scale_ != 1) {

@@ -330,8 +330,8 @@ void ReportState::invalidate() {
     pageCount = 0;
     groupRanges.clear();
     numberRuns.clear();
-    keptWhole = false;
-    whole.clear();
+    allPagesKept = false;
+    keptPages.clear();
     cursor.reset();
     cursorMade = 0;
     window.clear();
@@ -379,8 +379,8 @@ void ReportState::ensureCount() {
     pageCount = pass->pagesMade();
     groupRanges = pass->takeRanges();
     numberRuns = pass->takeNumberRuns();
-    keptWhole = pass->keptAll();
-    if (keptWhole) whole = pass->takeKept();
+    allPagesKept = pass->keptAll();
+    if (allPagesKept) keptPages = pass->takeKept();
     counted = true;
 }
 
@@ -393,8 +393,8 @@ void ReportState::forEachPage(long first, long last,
                               const std::function<void(long, const Page&)>& visit) {
     ensureCount();
     if (first < 1 || last < first || last > pageCount) noSuchPages(first, last);
-    if (keptWhole) {
-        for (long n = first; n <= last; ++n) visit(n, whole[n - 1]);
+    if (allPagesKept) {
+        for (long n = first; n <= last; ++n) visit(n, keptPages[n - 1]);
         return;
     }
     cursor.reset();
@@ -411,7 +411,7 @@ const Page& ReportState::page(long number) {
     ensureCount();
     if (number < 1 || number > pageCount)
         throw ReportError(where("page " + std::to_string(number)) + ": no such page");
-    if (keptWhole) return whole[number - 1];
+    if (allPagesKept) return keptPages[number - 1];
     const long windowEnd = windowFirst + static_cast<long>(window.size());
     if (number >= windowFirst && number < windowEnd) return window[number - windowFirst];
     // Pages ahead are made by the pass under way; one behind it by a new pass.

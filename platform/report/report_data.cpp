@@ -1,7 +1,6 @@
 #include "platform/report/report_data.h"
 
 #include <algorithm>
-#include <cctype>
 #include <numeric>
 #include <unordered_set>
 
@@ -49,7 +48,7 @@ std::optional<long long> wholeNumber(const std::string& t) {
     if (i == t.size() || t.size() - i > 15) return std::nullopt;
     if (t[i] == '0' && t.size() != 1) return std::nullopt;
     for (std::size_t k = i; k < t.size(); ++k)
-        if (!std::isdigit(static_cast<unsigned char>(t[k]))) return std::nullopt;
+        if (!vb::IsDigit(t[k])) return std::nullopt;
     return std::stoll(t);
 }
 

@@ -48,9 +48,10 @@ struct ReportState {
     // The first page of each run of page numbers: {1} unless a section
     // starts the numbers again after it.
     std::vector<long> numberRuns;
-    // Every page, for a report of at most kKeptWhole pages.
-    bool keptWhole = false;
-    std::vector<Page> whole;
+    // Whether every page is kept, in keptPages: a report of at most
+    // kKeptWhole pages.
+    bool allPagesKept = false;
+    std::vector<Page> keptPages;
     // The preview's pass: the pages it made last, `windowFirst` the number of
     // the first of them.
     std::unique_ptr<LayoutPass> cursor;

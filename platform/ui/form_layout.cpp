@@ -9,6 +9,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/vb/numeric.h"
+#include "platform/vb/strings.h"
 
 namespace tds::ui {
 
@@ -22,7 +23,7 @@ double letterWidth(unsigned char c) {
         c == '|' || c == 'i' || c == 'l')
         return 60;
     if (std::isupper(c) || c == 'm' || c == 'w' || c == '%' || c == '@') return 120;
-    if (std::isdigit(c)) return 108;
+    if (vb::IsDigit(static_cast<char>(c))) return 108;
     if (std::islower(c)) return 98;
     return 90;
 }

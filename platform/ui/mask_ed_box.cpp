@@ -7,6 +7,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/text_box.h"
 #include "platform/ui/text_editing.h"
+#include "platform/vb/strings.h"
 #include "platform/vb/utf8.h"
 
 namespace tds::ui {
@@ -51,7 +52,7 @@ bool MaskEdBox::accepts(const Slot& slot, char c) {
     switch (slot.kind) {
         case '#':
         case '9':
-            return std::isdigit(u) != 0;
+            return vb::IsDigit(c);
         case '?':
             return std::isalpha(u) != 0;
         case 'A':

@@ -8,6 +8,7 @@
 
 #include "platform/ui/rich_text_box.h"
 #include "platform/vb/ansi_text.h"
+#include "platform/vb/strings.h"
 #include "platform/vb/utf8.h"
 
 namespace tds::ui {
@@ -83,7 +84,7 @@ ControlWord readControlWord(const std::string& rtf, std::size_t from) {
         ++j;
     }
     std::size_t digits = 0;
-    while (j < n && std::isdigit(static_cast<unsigned char>(rtf[j]))) {
+    while (j < n && vb::IsDigit(rtf[j])) {
         if (digits < 10) w.param = w.param * 10 + (rtf[j] - '0');
         ++digits;
         ++j;

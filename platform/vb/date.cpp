@@ -298,7 +298,7 @@ class DateReader {
     // A run of digits; its length must lie in [minLen, maxLen].
     bool number(size_t minLen, size_t maxLen, int& value, size_t* length = nullptr) {
         size_t start = i_;
-        while (!atEnd() && std::isdigit(static_cast<unsigned char>(s_[i_]))) ++i_;
+        while (!atEnd() && vb::IsDigit(s_[i_])) ++i_;
         size_t n = i_ - start;
         if (n < minLen || n > maxLen) return false;
         value = 0;
@@ -319,7 +319,7 @@ class DateReader {
         }
         return false;
     }
-    bool isDigitNext() const { return std::isdigit(static_cast<unsigned char>(peek())) != 0; }
+    bool isDigitNext() const { return vb::IsDigit(peek()); }
     bool isAlphaNext() const { return std::isalpha(static_cast<unsigned char>(peek())) != 0; }
     // "HH:MM[:SS]".
     bool time(int& seconds) {

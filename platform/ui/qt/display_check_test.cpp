@@ -468,9 +468,15 @@ TEST(DisplayCheck, AnXDisplayThatTakesTheConnectionAndNeverAnswersIsRefusedInSec
 }
 
 // The same of a Wayland socket: a compositor that takes the connection and
-// never answers its first round trip. Where the toolkit has no Wayland
-// support it would pass the display over, and the check says that instead.
+// never answers its first round trip. The check waits for the answer with
+// the toolkit's Wayland support at hand (the package qt6-wayland, which
+// scripts/setup.sh test installs), gives up within seconds and says why.
 TEST_F(WaylandDisplayOfNoCompositor, ACompositorThatNeverAnswersIsRefusedInSeconds) {
+    ASSERT_TRUE(
+        std::filesystem::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString() +
+                                "/platforms/libqwayland-generic.so"))
+        << "the toolkit's Wayland support is not installed (scripts/setup.sh test installs "
+           "qt6-wayland): without it the check passes the display over and never waits";
     const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -486,16 +492,13 @@ TEST_F(WaylandDisplayOfNoCompositor, ACompositorThatNeverAnswersIsRefusedInSecon
     EXPECT_TRUE(answer.exited) << answer.errors;
     EXPECT_EQ(answer.can, answer.shown);
     EXPECT_FALSE(answer.shown);
-    const std::string where =
-        "cannot open the window on the Wayland display 'silent' that WAYLAND_DISPLAY names: ";
-    const bool waylandSupport =
-        std::filesystem::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString() +
-                                "/platforms/libqwayland-generic.so");
-    EXPECT_EQ(answer.why.substr(0, answer.why.find(", and DISPLAY")),
-              where + (waylandSupport ? kSilent + " (a compositor that is stopped or hung, or "
-                                                  "another program)"
-                                      : "the toolkit's Wayland support (the package "
-                                        "qt6-wayland) is not installed"));
+    // The toolkit would wait on it for good instead of going on to X.
+    EXPECT_EQ(answer.why,
+              "cannot open the window on the Wayland display 'silent' that WAYLAND_DISPLAY "
+              "names: " +
+                  kSilent +
+                  " (a compositor that is stopped or hung, or another program); the toolkit "
+                  "would wait for its answer for good, and tries no platform after it");
 }
 
 // A program whose Qt application has no widgets (a QCoreApplication, a
