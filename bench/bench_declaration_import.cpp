@@ -245,7 +245,7 @@ int main(int argc, char** argv) {
     std::printf("%-34s %9.3f s\n", "reading the workbook alone", reading);
     std::printf("%-34s %9.3f s  (last row shown: \"%s\")\n", "import window, Process to drawn",
                 window, reached.c_str());
-    std::printf("import / (engine + reading) %.1f\n", window / (engine + reading));
+    std::printf("import window / engine alone %.1f\n", window / engine);
     host.reset();
     ui::resetDefaultInstances();
     resetContext();
