@@ -351,6 +351,8 @@ void frmimportDeclaration::ProcessRecords() {
                 }
                 break;
             } catch (const vb::VbError& e) {
+                // Behind the message the grid shows what was copied so far.
+                target_->ReDraw(redraw);
                 ui::MsgBox("Error " + std::to_string(e.number()) + "( " + std::to_string(i) +
                            " ) (" + e.description() +
                            ") in procedure ProcessRecords of Form frmImportingDataFromExcel");
@@ -361,6 +363,7 @@ void frmimportDeclaration::ProcessRecords() {
                                ui::vbExclamation);
                     return;
                 }
+                target_->ReDraw(false);
             }
         }
         rowsProcessed_ = i - 1;

@@ -384,6 +384,9 @@ TEST_F(ImportTest, AStepThatKeepsFailingIsTriedThreeTimesThenTheRunStopsAndSaysW
     w.LoadCurrentOptions(target);
     w.prpDontShowColumns(",0,1,");
     driver->answerFileDialog(book);
+    // Behind each message the grid is drawn as it stands, the rows copied so far.
+    std::vector<bool> drawn;
+    driver->whileMsgBoxIsUp([&](const std::string&) { drawn.push_back(target.ReDraw()); });
     driver->whenModal(
         "frmimportDeclaration",
         [](ui::Form& f) {
@@ -404,6 +407,8 @@ TEST_F(ImportTest, AStepThatKeepsFailingIsTriedThreeTimesThenTheRunStopsAndSaysW
     EXPECT_EQ(target.GetText(kNsc, 1), "10");
     EXPECT_EQ(target.GetText(kNsc, 2), "20");
     EXPECT_EQ(w.rowsProcessed(), 3);
+    EXPECT_EQ(drawn, std::vector<bool>(4, true));
+    EXPECT_TRUE(target.ReDraw());
 }
 
 }  // namespace
