@@ -1,6 +1,7 @@
 #include "declarations/frm_import_declaration.h"
 
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/value_helpers.h"
 #include "platform/ui/form_layout.h"
@@ -79,6 +80,13 @@ frmimportDeclaration::frmimportDeclaration() : Form("frmimportDeclaration") {
         SetMappingGridColumns();
         LoadMappingRows();
     };
+    // Closing the window during the copy stops it; the window closes once
+    // the grid is back as it was.
+    onQueryUnload = [this](bool& cancel, int) {
+        if (!copying_) return;
+        stopCopy();
+        cancel = true;
+    };
     onUnload = [this](bool&) { closeWorkbook(); };
     cmdShow.onClick = [this] { chooseFile(); };
     cmbSheetName.onClick = [this] {
@@ -126,7 +134,13 @@ frmimportDeclaration::frmimportDeclaration() : Form("frmimportDeclaration") {
         ProcessRecords();
         Unload();
     };
-    cmdClose.onClick = [this] { Unload(); };
+    // Cancel during the copy stops it, and "Process" then closes the window.
+    cmdClose.onClick = [this] {
+        if (copying_)
+            stopCopy();
+        else
+            Unload();
+    };
 }
 
 void frmimportDeclaration::choosePicked() {
@@ -280,17 +294,49 @@ void frmimportDeclaration::ProcessRecords() {
     for (int r = 1; r <= target_->MaxRows(); ++r)
         rowsOf[vb::UCase(target_->GetText(uniqueColumn_, r))].push_back(r);
 
-    cmdSave.Enabled(false);
-    cmdClose.Enabled(false);
+    // Process and Cancel stay live during the copy: a second press of
+    // Process does nothing (the run holds it), Cancel, and Escape with it,
+    // stop the copy. The mapping is fixed while the copy runs.
     Grid.Enabled(false);
+    cmdClose.Cancel(true);
+    // The grid is neither drawn nor measured while it fills: once, after.
+    const bool redraw = target_->ReDraw();
+    target_->ReDraw(false);
+    copying_ = true;
+    stopAsked_ = false;
     struct Restore {
         frmimportDeclaration* f;
+        bool redraw;
         ~Restore() {
-            f->cmdSave.Enabled(true);
-            f->cmdClose.Enabled(true);
+            f->copying_ = false;
+            f->target_->ReDraw(redraw);
+            f->cmdClose.Cancel(false);
             f->Grid.Enabled(true);
         }
-    } restore{this};
+    } restore{this, redraw};
+    // What each cell the copy writes held before, kept the first time it is
+    // written, so that a stopped copy leaves the grid as it found it.
+    struct Before {
+        int col, row;
+        vb::Variant value;
+        int comboIndex;
+    };
+    std::vector<Before> before;
+    std::unordered_set<long long> kept;
+    grid::Sheet& cells = target_->sheet();
+    const long long width = cells.maxCols() + 1;
+    auto write = [&](int col, int row, const std::string& text) {
+        if (kept.insert(row * width + col).second)
+            before.push_back({col, row, cells.value(col, row), cells.comboIndex(col, row)});
+        target_->SetText(col, row, text);
+    };
+    auto putBack = [&] {
+        for (auto it = before.rbegin(); it != before.rend(); ++it) {
+            cells.value(it->col, it->row, it->value);
+            if (it->comboIndex >= 0) cells.comboIndex(it->col, it->row, it->comboIndex);
+        }
+        rowsProcessed_ = 0;
+    };
     int emptyRows = 0;
     for (int i = 2; i <= kLastSheetRow; ++i) {
         for (int attempt = 1;; ++attempt) {
@@ -301,10 +347,12 @@ void frmimportDeclaration::ProcessRecords() {
                 } else if (auto found = rowsOf.find(vb::UCase(code)); found != rowsOf.end()) {
                     for (int r : found->second)
                         for (const Mapped& m : mapped)
-                            target_->SetText(m.target, r, cellText(readCell(sheet, i, m.source)));
+                            write(m.target, r, cellText(readCell(sheet, i, m.source)));
                 }
                 break;
             } catch (const vb::VbError& e) {
+                // Behind the message the grid shows what was copied so far.
+                target_->ReDraw(redraw);
                 ui::MsgBox("Error " + std::to_string(e.number()) + "( " + std::to_string(i) +
                            " ) (" + e.description() +
                            ") in procedure ProcessRecords of Form frmImportingDataFromExcel");
@@ -315,13 +363,15 @@ void frmimportDeclaration::ProcessRecords() {
                                ui::vbExclamation);
                     return;
                 }
+                target_->ReDraw(false);
             }
         }
         rowsProcessed_ = i - 1;
         lblDisplay.Caption("Processing....  " + std::to_string(i));
         ui::DoEvents();
-        if (emptyRows > kEmptyRowLimit) break;
+        if (stopAsked_ || emptyRows > kEmptyRowLimit) break;
     }
+    if (stopAsked_) putBack();
 }
 
 }  // namespace tds

@@ -6,6 +6,12 @@
 // for every sheet row whose first column holds an employee code of the grid,
 // the mapped cells into that employee's grid row. Nothing reaches the
 // database until the grid is saved.
+//
+// The copy yields to the message loop after every sheet row, showing the row
+// in lblDisplay; the grid is not redrawn (nor its columns measured) until the
+// copy ends, so a sheet of 65,536 rows costs what its cells cost, whatever
+// the size of the grid. Cancel, Escape or closing the window during the copy
+// stops it and puts every cell it wrote back as it was; the window then closes.
 #include <memory>
 #include <string>
 #include <utility>
@@ -48,8 +54,10 @@ class frmimportDeclaration : public ui::Form {
     ui::CommandButton cmdSave{this, "cmdSave"};
     ui::CommandButton cmdClose{this, "cmdClose"};
 
-    // The sheet rows copied by the last "Process".
+    // The sheet rows copied by the last "Process" (0 when it was stopped).
     int rowsProcessed() const { return rowsProcessed_; }
+    // Whether "Process" is copying the sheet into the grid.
+    bool copying() const { return copying_; }
 
   protected:
     // The value of a cell of the open workbook (the one place the copy reads it).
@@ -62,6 +70,8 @@ class frmimportDeclaration : public ui::Form {
     bool IsImportColumnShown(int col) const;
     void LoadList();
     void ProcessRecords();
+    // Cancel, Escape or Close during the copy: it stops at the end of the row.
+    void stopCopy() { stopAsked_ = true; }
     void chooseFile();
     void closeWorkbook();
     // The pick list's Ok: the chosen heading into the row double-clicked.
@@ -79,6 +89,8 @@ class frmimportDeclaration : public ui::Form {
     // Sheet headings: entry 0 "None"/"0", then heading and column number.
     std::vector<std::pair<std::string, int>> headings_;
     int rowsProcessed_ = 0;
+    bool copying_ = false;
+    bool stopAsked_ = false;
     // The mapping row the pick list was opened for.
     int pickRow_ = 0;
 };

@@ -290,6 +290,67 @@ TEST_F(ImportTest, AThousandEmployeesLandWhole) {
               "1000|500500|500500");
 }
 
+// Cancel, Escape or closing the window while Process copies: Process and
+// Cancel stay live as the rows go by, the grid is not redrawn meanwhile, and
+// the copy stops with every cell as it was before the import -- also a cell
+// written twice (E001 comes back) and one that held a value -- and the
+// window closes.
+TEST_F(ImportTest, StoppingTheCopyLeavesTheGridAsItWas) {
+    const std::string book = dbs.folder.file("stopped.xls");
+    writeWorkbook(book,
+                  {{"Code", "Interest on NSC VIII / Declared", "Interest on NSC VIII / Remarks"},
+                   {"E001", "10", "a"},
+                   {"e002", "20", "b"},
+                   {"E001", "30", "c"},
+                   {"e002", "40", "d"},
+                   {"E001", "50", "e"}});
+    const struct {
+        const char* how;
+        std::function<void(frmimportDeclaration&)> stop;
+    } cases[] = {
+        {"Cancel", [](frmimportDeclaration& w) { w.cmdClose.click(); }},
+        {"Escape", [](frmimportDeclaration& w) { w.pressKey(ui::vbKeyEscape); }},
+        {"Close", [](frmimportDeclaration& w) { w.userClose(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        withGrid([&](frmMultipleEntryDeclaration& g) {
+            const int r1 = rowOf(g, "E001"), r2 = rowOf(g, "e002");
+            g.fpGrid.SetText(kNsc, r1, "77");
+            g.fpGrid.SetText(kNsc + 2, r2, "old remark");
+            bool stopped = false;
+            importWith(book, [&](frmimportDeclaration& w) {
+                w.cmdShow.click();
+                // After the third sheet row: E001 written twice, e002 once.
+                driver->injectEvent(
+                    [&] {
+                        EXPECT_TRUE(w.copying());
+                        EXPECT_TRUE(w.cmdSave.Enabled());
+                        EXPECT_TRUE(w.cmdClose.Enabled());
+                        EXPECT_FALSE(g.fpGrid.ReDraw());
+                        EXPECT_EQ(g.fpGrid.GetText(kNsc, r1), "30");
+                        w.cmdSave.click();  // a second Process does nothing
+                        c.stop(w);
+                        stopped = true;
+                    },
+                    2);
+                w.cmdSave.click();
+                EXPECT_EQ(w.rowsProcessed(), 0);
+            });
+            g.cmdImportFromExcel.click();
+            EXPECT_TRUE(stopped);
+            for (ui::Form* f : ui::Form::loadedForms())
+                EXPECT_NE(f->Name(), "frmimportDeclaration");  // the window closed
+            EXPECT_TRUE(g.fpGrid.ReDraw());
+            EXPECT_EQ(g.fpGrid.GetText(kNsc, r1), "77");
+            EXPECT_EQ(g.fpGrid.GetText(kNsc + 2, r1), "");
+            EXPECT_EQ(g.fpGrid.GetText(kNsc, r2), "");
+            EXPECT_EQ(g.fpGrid.GetText(kNsc + 2, r2), "old remark");
+            g.cmdClose.click();
+        });
+    }
+}
+
 }  // namespace
 }  // namespace tds::declarations_test
 
@@ -323,6 +384,9 @@ TEST_F(ImportTest, AStepThatKeepsFailingIsTriedThreeTimesThenTheRunStopsAndSaysW
     w.LoadCurrentOptions(target);
     w.prpDontShowColumns(",0,1,");
     driver->answerFileDialog(book);
+    // Behind each message the grid is drawn as it stands, the rows copied so far.
+    std::vector<bool> drawn;
+    driver->whileMsgBoxIsUp([&](const std::string&) { drawn.push_back(target.ReDraw()); });
     driver->whenModal(
         "frmimportDeclaration",
         [](ui::Form& f) {
@@ -343,6 +407,8 @@ TEST_F(ImportTest, AStepThatKeepsFailingIsTriedThreeTimesThenTheRunStopsAndSaysW
     EXPECT_EQ(target.GetText(kNsc, 1), "10");
     EXPECT_EQ(target.GetText(kNsc, 2), "20");
     EXPECT_EQ(w.rowsProcessed(), 3);
+    EXPECT_EQ(drawn, std::vector<bool>(4, true));
+    EXPECT_TRUE(target.ReDraw());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -333,6 +334,85 @@ TEST_F(GuiImportTest, ThePickListTakesTheKeysAndWritesToTheRowDoubleClicked) {
     EXPECT_EQ(after, before) << "Enter mapped another row, or nothing";
     EXPECT_EQ(seen[1], seen[0]) << "Escape changed the mapping";
     EXPECT_EQ(seen[2], "LIC Paid");
+}
+
+// A sheet of 20,000 rows of declarations (the demo's employees over and over,
+// an amount in "Interest on NSC VIII / Declared"), stopped while Process
+// copies it: by Escape, by a click on Cancel, by the window's close box. As
+// the rows go by the window shows the row reached and Process and Cancel are
+// live; once stopped the window closes and every cell of the grid's column
+// is as it was before the import.
+TEST_F(GuiImportTest, ALongCopyIsStoppedByEscapeCancelOrCloseWithTheGridAsItWas) {
+    frmMultipleEntryDeclaration grid;
+    const std::string workbook = (folder / "long.xls").string();
+    int nsc = 0;
+    std::vector<std::string> before;
+    std::vector<std::vector<std::string>> after;
+    auto column = [&] {
+        std::vector<std::string> texts;
+        for (int row = 1; row <= grid.fpGrid.MaxRows(); ++row)
+            texts.push_back(grid.fpGrid.GetText(0, row) + "=" + grid.fpGrid.GetText(nsc, row));
+        return texts;
+    };
+    auto copying = [] {
+        auto* w = shownWindow<frmimportDeclaration>("frmimportDeclaration");
+        return w && w->copying() &&
+               kit::widgetOf(*w, w->lblDisplay)->text.starts_with("Processing....  ");
+    };
+    using Stop = std::function<void(frmimportDeclaration&)>;
+    const Stop stops[] = {
+        [](frmimportDeclaration&) { kit::pressKey(ui::vbKeyEscape); },
+        [](frmimportDeclaration& w) { kit::click(w, w.cmdClose); },
+        [](frmimportDeclaration& w) { kit::closeWindow(w); },
+    };
+    std::vector<kit::Step> steps = {
+        {"the grid is up", [] { return multipleEntry() != nullptr; },
+         [&] {
+             for (int col = 2; col <= grid.fpGrid.MaxCols() && !nsc; ++col)
+                 if (grid.fpGrid.headerText(col, 0) == "Interest on NSC VIII" &&
+                     grid.fpGrid.headerText(col, 1) == "Declared")
+                     nsc = col;
+             ASSERT_GT(nsc, 0);
+             grid::Spread sheet(nullptr, "sheet");
+             sheet.MaxRows(20000);
+             sheet.MaxCols(2);
+             sheet.SetText(1, 1, "Emp Code");
+             sheet.SetText(2, 1, "Interest on NSC VIII / Declared");
+             for (int row = 2; row <= 20000; ++row) {
+                 sheet.SetText(1, row,
+                               grid.fpGrid.GetText(0, (row - 2) % grid.fpGrid.MaxRows() + 1));
+                 sheet.SetValue(2, row, vb::Variant(static_cast<double>(row)));
+             }
+             ASSERT_TRUE(sheet.ExportToExcel(workbook, "Declarations", ""));
+             grid.fpGrid.SetText(nsc, 1, "4321");  // a cell that holds an amount
+             before = column();
+         }}};
+    for (const Stop& stop : stops) {
+        for (const kit::Step& step : openingImportOf(workbook)) steps.push_back(step);
+        steps.push_back({"the heading is matched",
+                         [] { return importWindow() && importWindow()->List.ListCount() > 0; },
+                         [] { kit::clickLater(*importWindow(), importWindow()->cmdSave); }});
+        steps.push_back({"the copy is under way", copying, [stop] {
+                             auto& w = *shownWindow<frmimportDeclaration>("frmimportDeclaration");
+                             EXPECT_TRUE(kit::widgetOf(w, w.cmdSave)->enabled);
+                             EXPECT_TRUE(kit::widgetOf(w, w.cmdClose)->enabled);
+                             stop(w);
+                         }});
+        steps.push_back({"the import window has closed",
+                         [] {
+                             return multipleEntry() &&
+                                    !shownWindow<frmimportDeclaration>("frmimportDeclaration");
+                         },
+                         [&] { after.push_back(column()); }});
+    }
+    steps.push_back({"close the grid", [] { return multipleEntry() != nullptr; },
+                     [&] { kit::click(grid, grid.cmdClose); }});
+    const std::string failure = kit::runScript(steps, [&] { grid.ShowModal(); });
+    EXPECT_EQ(failure, "");
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after[0], before) << "Escape";
+    EXPECT_EQ(after[1], before) << "Cancel";
+    EXPECT_EQ(after[2], before) << "the close box";
 }
 
 // A double click on a cell reaches the grid's DblClick, once, in every kind
