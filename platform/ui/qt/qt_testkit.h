@@ -214,7 +214,7 @@ struct GridCellView {
     int width = 0, height = 0;
     bool textFits = true;  // the column is wide enough for the text (not cut short)
     int x = 0, y = 0;      // where it is drawn in the window (the frozen panes included)
-    bool shown = false;    // inside the visible part of the table
+    bool shown = false;    // in sight: inside the table's visible part, not under a frozen pane
     // A text editor open on the cell: its text, where its caret stands
     // (from 0) and whether any of its text is selected.
     bool editing = false;

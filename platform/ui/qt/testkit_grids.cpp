@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QRegion>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTabBar>
@@ -83,6 +84,22 @@ QTableView* cellDrawer(QTableView& view, const QModelIndex& index) {
     return drawer;
 }
 
+// Whether any of the cell (`r`, where `drawer` draws it) is in sight: inside
+// the drawer's viewport and not under a frozen pane laid over it.
+bool cellSeen(QTableView& view, QTableView& drawer, const QRect& r) {
+    QRegion seen = QRegion(drawer.viewport()->rect()).intersected(r);
+    bool above = &drawer == &view;
+    for (auto* pane : view.findChildren<QTableView*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (above && pane->isVisible()) {
+            const QWidget* covering = pane->viewport();
+            const QPoint at = covering->mapTo(view.window(), QPoint(0, 0));
+            seen -= QRect(drawer.viewport()->mapFrom(view.window(), at), covering->size());
+        }
+        if (pane == &drawer) above = true;
+    }
+    return !seen.isEmpty();
+}
+
 }  // namespace
 
 std::optional<GridCellView> gridCell(const Form& form, const Control& grid, int col, int row) {
@@ -121,7 +138,7 @@ std::optional<GridCellView> gridCell(const Form& form, const Control& grid, int 
                  view->itemDelegateForIndex(index)->sizeHint(option, index).width() <= v.width;
     QTableView* drawer = cellDrawer(*view, index);
     const QRect r = drawer->visualRect(index);
-    v.shown = drawer->viewport()->rect().intersects(r);
+    v.shown = cellSeen(*view, *drawer, r);
     const QPoint at = drawer->viewport()->mapTo(view->window(), r.topLeft());
     v.x = at.x();
     v.y = at.y();
