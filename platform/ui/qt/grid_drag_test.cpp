@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -22,7 +21,8 @@ namespace kit = testkit;
 
 constexpr int kCols = 40, kRows = 90;
 
-// A sheet frozen at its first column (names) and its first row (headings).
+// A sheet frozen at its first column (names, wider than the other columns)
+// and its first row (headings).
 class FrmFrozen : public Form {
   public:
     FrmFrozen() : Form("FrmFrozen") {
@@ -36,6 +36,7 @@ class FrmFrozen : public Form {
             for (int row = 1; row <= kRows; ++row)
                 for (int col = 1; col <= kCols; ++col)
                     grd.SetText(col, row, std::to_string(col) + ":" + std::to_string(row));
+            grd.ColWidth(1, 2400);
             grd.ColsFrozen(1);
             grd.RowsFrozen(1);
         };
@@ -64,17 +65,19 @@ struct Case {
 };
 
 class GridDragTest : public DriverTest, public ::testing::WithParamInterface<Case> {};
+using GridHeadingDragTest = DriverTest;
 
 TEST_P(GridDragTest, ADragIntoTheFrozenCellsSelectsOnlyCellsTheScreenShowed) {
     const Case& c = GetParam();
     FrmFrozen form;
     grid::Spread& g = form.grd;
-    // The cell the drag begins on, the block when let go, the cells of
-    // the line the drag ran along that Delete or a paste changed, the
-    // cells of that line the screen has shown, and every block made
-    // meanwhile that held a cell never shown.
+    // The line the drag runs along and its first cell in sight after the
+    // frozen one, the block when let go, the cells of the line that Delete
+    // or a paste changed, and every block made meanwhile that reached past
+    // the cells in sight on the side of the frozen cells. (The block grows
+    // on that side alone, and the view scrolls a few cells a step: a block
+    // whose end there is in sight at every step holds only cells shown.)
     int line = 0, firstSeen = 0;
-    std::set<int> everSeen;
     std::vector<int> kept;
     std::vector<int> changed;
     std::vector<std::vector<int>> unseen;
@@ -93,23 +96,16 @@ TEST_P(GridDragTest, ADragIntoTheFrozenCellsSelectsOnlyCellsTheScreenShowed) {
     };
     // A point of the cells area `along` pixels from its start, on the line.
     auto point = [&](int along) {
-        const auto origin = kit::gridCell(form, g, 1, 1);
         const auto [col, row] = at(firstSeen, line);
-        const auto cell = kit::gridCell(form, g, col, row);
-        return c.up ? std::pair{cell->x - origin->x + cell->width / 2, along}
-                    : std::pair{along, cell->y - origin->y + cell->height / 2};
+        const auto [x, y] = kit::gridCellMiddle(form, g, col, row);
+        return c.up ? std::pair{x, along} : std::pair{along, y};
     };
     const int lineLength = c.up ? kRows : kCols;
     auto watch = [&] {
-        for (int along = 1; along <= lineLength; ++along)
-            if (seen(along)) everSeen.insert(along);
         const std::vector<int> b = block(g);
         if (b.empty()) return;
-        for (int along = c.up ? b[1] : b[0]; along <= (c.up ? b[3] : b[2]); ++along)
-            if (!everSeen.count(along)) {
-                unseen.push_back(b);
-                return;
-            }
+        const int near = c.up ? b[1] : b[0];
+        if (!seen(near == 1 ? 2 : near)) unseen.push_back(b);
     };
     auto change = [&](bool paste) {
         if (paste) {
@@ -174,7 +170,7 @@ TEST_P(GridDragTest, ADragIntoTheFrozenCellsSelectsOnlyCellsTheScreenShowed) {
             release));
     const std::string failure = kit::runScript(steps, [&] { form.ShowModal(); });
     EXPECT_EQ(failure, "");
-    EXPECT_EQ(unseen, std::vector<std::vector<int>>{}) << "blocks of cells never shown";
+    EXPECT_EQ(unseen, std::vector<std::vector<int>>{}) << "blocks past the cells in sight";
     ASSERT_EQ(kept.size(), 4u);
     const int first = c.up ? kept[1] : kept[0], last = c.up ? kept[3] : kept[2];
     std::vector<int> inBlock;
@@ -188,6 +184,33 @@ TEST_P(GridDragTest, ADragIntoTheFrozenCellsSelectsOnlyCellsTheScreenShowed) {
         EXPECT_EQ(first, 1);
         EXPECT_GT(last, 1) << "the block went on into the part that scrolls";
     }
+}
+
+// Column headings dragged from a column in sight onto the frozen column's
+// heading, the view scrolled far from it: the whole columns selected stop at
+// the first in sight.
+TEST_F(GridHeadingDragTest, HeadingsDraggedOntoTheFrozenColumnStopAtTheFirstInSight) {
+    FrmFrozen form;
+    grid::Spread& g = form.grd;
+    int firstSeen = 2;
+    std::vector<int> kept;
+    const std::string failure = kit::runScript(
+        {when(
+            "the sheet is up", [&] { return kit::windowReady(form); },
+            [&] {
+                kit::scrollGridTo(form, g, kCols, 5);
+                while (!kit::gridCell(form, g, firstSeen, 5)->shown) ++firstSeen;
+                ASSERT_GT(firstSeen, 6) << "the view did not scroll away";
+                ASSERT_TRUE(kit::dragGridHeading(form, g, firstSeen + 2,
+                                                 kit::gridCell(form, g, 1, 5)->width / 2));
+                kept = block(g);
+                kit::closeWindow(form);
+            })},
+        [&] { form.ShowModal(); });
+    EXPECT_EQ(failure, "");
+    ASSERT_EQ(kept.size(), 4u);
+    EXPECT_EQ(kept[0], firstSeen);
+    EXPECT_EQ(kept[2], firstSeen + 2);
 }
 
 const Case kCases[] = {

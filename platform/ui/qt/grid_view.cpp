@@ -322,6 +322,18 @@ void GridView::routeHeadings() {
             if (owner().onHeading) owner().onHeading(o, first, last, headingShift_, false);
         });
         QObject::connect(header, &QHeaderView::sectionEntered, this, [=, this](int section) {
+            // Under a frozen pane lie the headings the part that scrolls has
+            // scrolled away: the one entered there is its first in sight.
+            // (The headings that scroll with the table: its own, and those
+            // of the frozen rows sideways and of the frozen columns up and down.)
+            GridView& t = owner();
+            const QPoint start = t.scrolledStart(t.model()->index(t.rows_, t.cols_));
+            const bool across = o == Qt::Horizontal && (this == &t || this == t.panes_[1]);
+            const bool down = o == Qt::Vertical && (this == &t || this == t.panes_[0]);
+            if (across && start.x() > 0 && header->sectionViewportPosition(section) < start.x())
+                section = std::max(t.cols_, t.columnAt(start.x()));
+            if (down && start.y() > 0 && header->sectionViewportPosition(section) < start.y())
+                section = std::max(t.rows_, t.rowAt(start.y()));
             const auto [first, last] = cell(section);
             if (owner().onHeading) owner().onHeading(o, first, last, headingShift_, true);
         });

@@ -273,6 +273,13 @@ void releaseGridDrag();
 // The size of the part of a grid that shows its cells (without headings or
 // scroll bars), pixels.
 std::pair<int, int> gridCellsArea(const Form& form, const Control& grid);
+// The middle of a cell where it is drawn now (in the table or a frozen pane
+// over it), in pixels of that area, as moveGridDrag takes them.
+std::pair<int, int> gridCellMiddle(const Form& form, const Control& grid, int col, int row);
+// A drag over a grid's column headings: pressed on the heading of column
+// `col` where it is drawn (false when it is not in view), moved in steps to
+// `x` pixels of the cells area (its left 0) and let go there.
+bool dragGridHeading(const Form& form, const Control& grid, int col, int x);
 // A click on a heading of a grid: row 0 the heading of column `col`, col 0
 // the heading of row `row`; with the keys of `shift` held.
 void clickGridHeading(const Form& form, const Control& grid, int col, int row, int shift = 0);

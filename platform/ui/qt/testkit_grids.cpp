@@ -350,6 +350,38 @@ std::pair<int, int> gridCellsArea(const Form& form, const Control& grid) {
     return {view->viewport()->width(), view->viewport()->height()};
 }
 
+std::pair<int, int> gridCellMiddle(const Form& form, const Control& grid, int col, int row) {
+    QTableView* view = gridView(form, grid);
+    if (!view) return {0, 0};
+    const QModelIndex index = view->model()->index(row - 1, col - 1);
+    QTableView* drawer = cellDrawer(*view, index);
+    const QPoint global = drawer->viewport()->mapToGlobal(drawer->visualRect(index).center());
+    const QPoint at = view->viewport()->mapFromGlobal(global);
+    return {at.x(), at.y()};
+}
+
+bool dragGridHeading(const Form& form, const Control& grid, int col, int x) {
+    QTableView* view = gridView(form, grid);
+    if (!view) return false;
+    QHeaderView* header = headerDrawer(view, col)->horizontalHeader();
+    const int from = header->sectionViewportPosition(col - 1) + header->sectionSize(col - 1) / 2;
+    if (header->isSectionHidden(col - 1) || from < 0 || from >= header->viewport()->width())
+        return false;
+    const int y = header->viewport()->height() - 3;
+    QPointer<QWidget> target = header->viewport();
+    QTest::mousePress(target, Qt::LeftButton, {}, QPoint(from, y));
+    // The cells area and the headings above it begin at the same left edge.
+    const int to = x + view->viewport()->mapTo(view->window(), QPoint(0, 0)).x() -
+                   target->mapTo(view->window(), QPoint(0, 0)).x();
+    const int step = to < from ? -12 : 12;
+    for (int at = from + step; target && (step < 0 ? at > to : at < to); at += step)
+        dragMove(target, QPoint(at, y), {});
+    if (!target) return true;
+    dragMove(target, QPoint(to, y), {});
+    QTest::mouseRelease(target, Qt::LeftButton, {}, QPoint(to, y));
+    return true;
+}
+
 void clickGridHeading(const Form& form, const Control& grid, int col, int row, int shift) {
     QTableView* view = gridView(form, grid);
     if (!view) return;
