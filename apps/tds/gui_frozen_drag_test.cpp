@@ -1,11 +1,12 @@
-// A clerk's drag onto the frozen names of the multiple-entry grid and up into
-// the frozen headings of a workbook sheet, with the view scrolled far from
-// them: the block is the cells he saw, and Delete, Copy and Save take those
-// alone.
+// A clerk's drag onto the frozen names of the multiple-entry grid, up into
+// the frozen headings of a workbook sheet and up into the projection
+// summary's frozen month buttons, with the view scrolled far from them: the
+// block is the cells he saw, and Delete, Copy and Save take those alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,8 +17,10 @@
 #include "declarations/frm_multiple_entry_declaration.h"
 #include "platform/db/database.h"
 #include "platform/grid/spread.h"
+#include "platform/ui/label.h"
 #include "platform/vb/date.h"
 #include "platform/vb/numeric.h"
+#include "projection_windows/frm_tds_summary.h"
 #include "return_workbook/frm_quarterly_return.h"
 #include "return_workbook/return_columns.h"
 
@@ -160,6 +163,43 @@ TEST_F(GuiFrozenDragTest, ADragUpIntoTheHeadingsOfAWorkbookSheetKeepsToTheRowsSh
     for (int row = firstSeen; row <= firstSeen + 2; ++row)
         if (!locked[row - 1]) cleared[row - 1] = "";
     EXPECT_EQ(after, cleared);
+}
+
+// In the projection summary, its month buttons frozen at the top, PgDn ten
+// times and a drag from an employee's figure in sight up into the buttons
+// selects the rows in sight alone, and Ctrl+C copies those.
+TEST_F(GuiFrozenDragTest, ADragUpIntoTheSummarysMonthButtonsKeepsToTheRowsShown) {
+    constexpr int kCol = 3;
+    vb::Variant label(std::static_pointer_cast<vb::Object>(
+        std::make_shared<ui::Label>(nullptr, "lblProjection")));
+    bool projected = true;
+    tdsMain->ShowTDSAdjustment();
+    tdsMain->ShowESSModule(label, projected);
+    auto& s = ui::defaultInstance<frmTDSSummary>();
+    s.SelectedReport("rptPROJECTION1");
+    auto& g = s.fpGrid;
+    std::vector<int> block;
+    std::string copied, shown;
+    int firstSeen = 0;
+    auto dragUp = [&] {
+        ASSERT_EQ(g.RowsFrozen(), 2);
+        kit::clickGridCell(s, g, kCol, 3);
+        for (int i = 0; i < 10; ++i) kit::pressKey(ui::vbKeyPageDown);
+        firstSeen = dragIntoFrozen(s, g, kCol, true);
+        ASSERT_GT(firstSeen, 6) << "the view did not scroll";
+        block = selected(g);
+        kit::pressKey('C', ui::vbCtrlMask);
+        copied = kit::clipboardInAnotherProgram();
+        for (int row = firstSeen; row <= firstSeen + 2; ++row)
+            shown += g.GetText(kCol, row) + "\r\n";
+        kit::click(s, s.cmdClose);
+    };
+    const std::vector<kit::Step> steps = {
+        {"the summary is up", [&] { return kit::windowReady(s); }, dragUp}};
+    EXPECT_EQ(kit::runScript(steps, [&] { s.ShowModal(); }), "");
+    EXPECT_EQ(block, (std::vector<int>{kCol, firstSeen, kCol, firstSeen + 2}))
+        << "the block runs past the rows in sight";
+    EXPECT_EQ(copied, shown);
 }
 
 }  // namespace

@@ -281,9 +281,16 @@ QModelIndex GridView::cellNear(QPoint global, const QModelIndex& from) const {
     // The part that scrolls, away from the frozen cells, ends at its first
     // row and column drawn.
     const QPoint start = scrolledStart(from);
-    int row = at.row(), col = at.column();
-    if (start.x() > 0 && col < cols_) col = std::max(cols_, columnAt(start.x()));
-    if (start.y() > 0 && row < rows_) row = std::max(rows_, rowAt(start.y()));
+    const bool left = start.x() > 0 && at.column() < cols_;
+    const bool up = start.y() > 0 && at.row() < rows_;
+    if (!left && !up) return at;
+    // The other way the cell is the one under the pointer (not the first
+    // of a frozen cell joined over several).
+    const QPoint local = viewport()->mapFromGlobal(global);
+    const int underCol = columnAt(local.x()), underRow = rowAt(local.y());
+    const int col =
+        left ? std::max(cols_, columnAt(start.x())) : (underCol >= 0 ? underCol : at.column());
+    const int row = up ? std::max(rows_, rowAt(start.y())) : (underRow >= 0 ? underRow : at.row());
     return model()->index(row, col);
 }
 
