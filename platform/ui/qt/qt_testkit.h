@@ -260,7 +260,10 @@ void clickGridCell(const Form& form, const Control& grid, int col, int row, int 
 void doubleClickGridCell(const Form& form, const Control& grid, int col, int row);
 // A drag with the left button over a grid's cells: pressed on (col, row),
 // moved cell by cell to (col2, row2) while held, let go there; with the keys
-// of `shift` held throughout.
+// of `shift` held throughout. The table is scrolled to each cell on the way,
+// but a drag from a frozen cell out into the part that scrolls brings that
+// part back to its start, as the grid does for a person: a cell past what
+// it shows from there is not reached that way.
 void dragGridCells(const Form& form, const Control& grid, int col, int row, int col2, int row2,
                    int shift = 0);
 // A drag held as a person holds one: the left button pressed on a cell in
