@@ -1,6 +1,7 @@
 // A spreadsheet's habits in the grids of the windows, tried with real keys:
-// Enter takes the figure typed and moves down a row, and the frozen names of
-// the multiple-entry grid are to read.
+// Enter takes the figure typed and moves down a row, the frozen names of the
+// multiple-entry grid are to read, and a paste past the grid's end says what
+// it could not place.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -65,6 +66,36 @@ TEST_F(GuiGridHabitsTest, TheMultipleEntryGridMovesDownOnEnterAndKeepsItsNames) 
     EXPECT_EQ(typed.second, (At{2, 3}));
     EXPECT_EQ(namesAfter, names);
     EXPECT_EQ(cleared, "|");
+}
+
+// Three rows of three values pasted on the last cell of the multiple-entry
+// grid: the one that fits is kept, and one message says what was not pasted.
+TEST_F(GuiGridHabitsTest, APastePastTheGridsEndSaysWhatWasNotPasted) {
+    std::string told, kept;
+    const std::string failure = tour(inMultipleEntry(
+        {{"the multiple-entry grid is up", [] { return multipleEntry() != nullptr; },
+          [] {
+              auto& w = *multipleEntry();
+              kit::clickGridCell(w, w.fpGrid, 2, 1);
+              kit::pressKey(ui::vbKeyEnd, ui::vbCtrlMask);
+              ASSERT_TRUE(kit::copyInAnotherProgram("a\tb\tc\r\nd\te\tf\r\ng\th\ti\r\n"));
+              kit::pressKey('V', ui::vbCtrlMask);
+          }},
+         {"the paste is told", [] { return kit::messageBox().has_value(); },
+          [&] {
+              told = kit::messageBox()->text;
+              kit::pressKey(ui::vbKeyReturn);
+          }},
+         {"the message has gone", [] { return multipleEntry() && !kit::messageBox(); },
+          [&] {
+              auto& w = *multipleEntry();
+              auto& g = w.fpGrid;
+              kept = g.GetText(g.MaxCols(), g.MaxRows());
+              kit::click(w, w.cmdClose);
+          }}}));
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(told, "8 of the 9 values copied were not pasted: the grid ends before them.");
+    EXPECT_EQ(kept, "a");
 }
 
 // In a new challan's distribution Enter moves down the depositing amounts.
