@@ -111,6 +111,13 @@ void frmChallanAddEdit::wireDistribution() {
 
     CmdRedistribute.onClick = [this] { distributeClick(); };
     fpSpread1.onChange = [this](int col, int row) { cellChanged(col, row); };
+    // Enter takes what was typed and moves down a row, as in a spreadsheet.
+    fpSpread1.onKeyDown = [this](int& keyCode, int) {
+        if (keyCode != ui::vbKeyReturn || fpSpread1.EditMode()) return;
+        fpSpread1.SetActiveCell(fpSpread1.ActiveCol(),
+                                std::min(fpSpread1.ActiveRow() + 1, fpSpread1.MaxRows()));
+        keyCode = 0;
+    };
     CmdEmployeeFilter.onClick = [this] { employeeFilter(); };
     CmdMonthFilter.onClick = [this] {
         FrameTotal.Enabled(false);
@@ -206,9 +213,11 @@ void frmChallanAddEdit::FillDistributionGrid() {
                 paint(fpSpread1, col, row, kSplitBack);
         }
         fpSpread1.Protect(true);
-        fpSpread1.ColHidden(ColMonthNo, true);
-        fpSpread1.ColHidden(ColPayTypeKey, true);
     }
+    // The month's number and the payment type's code are for the program:
+    // hidden whether anything is left to deposit or not.
+    fpSpread1.ColHidden(ColMonthNo, true);
+    fpSpread1.ColHidden(ColPayTypeKey, true);
     SetTotalsGrid();
     fpSpread1.ReDraw(true);
     fpSpread1.EventEnabled(true);

@@ -264,6 +264,18 @@ TEST_F(DistributionGridTest, SavingWhileAFilterHidesStoredRowsKeepsThem) {
     EXPECT_EQ(details(), "1|E1|4|P|1000|1000|0|0;1|E1|5|P|500|485|0|15");
 }
 
+// With nothing left to deposit the distribution is empty, and the columns
+// that are the program's (the month's number, the payment type's code) stay
+// hidden as they are over rows.
+TEST_F(ChallanWindowTest, WithNothingToDepositTheProgramsColumnsStayHidden) {
+    withWindow([](Window& f) {
+        EXPECT_EQ(f.fpSpread1.MaxRows(), 0);
+        for (int col : {int(ColMonthNo), int(ColPayTypeKey), int(ColSurchargeApplicable)})
+            EXPECT_TRUE(f.fpSpread1.ColHidden(col)) << "column " << col;
+        EXPECT_FALSE(f.fpSpread1.ColHidden(ColMonthName));
+    });
+}
+
 TEST_F(DistributionGridTest, MonthBoxesFollowTheTdsYear) {
     context().TdsMarchToFebSetting = true;
     withWindow([](Window& f) {

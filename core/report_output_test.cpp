@@ -903,7 +903,8 @@ TEST_F(ReportOutputTest, APrintInReverseOrderIsLaidOutFirstOrTurnedByThePrinter)
 // written and the window stays live; a cancel, or the window closed, stops
 // it before the next page and leaves no file: the name keeps what it held.
 // The preview's Export writes the type chosen in "Files of type", named
-// with its extension, whatever the name typed ends in.
+// with its extension, whatever the name typed ends in, and offers the type
+// chosen last first.
 TEST_F(ReportOutputTest, TheExportWritesTheTypeChosenInFilesOfType) {
     struct Case {
         const char* typed;
@@ -922,6 +923,23 @@ TEST_F(ReportOutputTest, TheExportWritesTheTypeChosenInFilesOfType) {
         fs::remove(dbs.folder.file(c.written));
     }
     EXPECT_FALSE(fs::exists(dbs.folder.file("sheets")));
+
+    // Exported again from the same preview, the dialog opens on the type
+    // chosen last: the first type offered writes it.
+    std::vector<std::string> offered;
+    for (const auto& [typed, type] : {std::pair{"once", 2}, std::pair{"again", 1}})
+        ui->answerFileDialog(dbs.folder.file(typed), type);
+    const std::size_t asked = ui->fileDialogs().size();
+    inPreview([](FrmCrystalReportPreview& f) {
+        f.CRView.userExport();
+        f.CRView.userExport();
+    });
+    for (std::size_t i = asked; i < ui->fileDialogs().size(); ++i) {
+        const std::string& filter = ui->fileDialogs()[i].request.filter;
+        offered.push_back(filter.substr(0, filter.find(" (")));
+    }
+    EXPECT_EQ(offered, (std::vector<std::string>{"Portable Document Format", "Rich Text Format"}));
+    EXPECT_EQ(readFile(dbs.folder.file("again.rtf")).rfind("{\\rtf", 0), 0u);
 }
 
 TEST_F(ReportOutputTest, APrintOrAnExportTellsItsPageAndStopsWhenCancelled) {

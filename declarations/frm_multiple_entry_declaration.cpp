@@ -1,5 +1,6 @@
 #include "declarations/frm_multiple_entry_declaration.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -107,6 +108,13 @@ frmMultipleEntryDeclaration::frmMultipleEntryDeclaration() : Form("frmMultipleEn
     };
     cmdClose.onClick = [this] { Unload(); };
     cmdImportFromExcel.onClick = [this] { openImport(); };
+    // Enter takes what was typed and moves down a row, as in a spreadsheet.
+    fpGrid.onKeyDown = [this](int& keyCode, int) {
+        if (keyCode != ui::vbKeyReturn || fpGrid.EditMode()) return;
+        fpGrid.SetActiveCell(fpGrid.ActiveCol(),
+                             std::min(fpGrid.ActiveRow() + 1, fpGrid.MaxRows()));
+        keyCode = 0;
+    };
     fpGrid.tipFontName = "Arial";
     fpGrid.tipFontSize = 8;
     fpGrid.tipFontBold = true;
@@ -137,6 +145,15 @@ void frmMultipleEntryDeclaration::SetMultipleDeclarationColumns() {
     fpGrid.ColWidth(1, 3000);
     fpGrid.headerText(0, 0, "Empid");
     fpGrid.headerText(1, 0, "Emp Name");
+    // The names are the employees', to read: no key, paste or Delete of a
+    // person changes them.
+    fpGrid.BlockMode(true);
+    fpGrid.Col(1);
+    fpGrid.Col2(1);
+    fpGrid.Row(-1);
+    fpGrid.Lock(true);
+    fpGrid.BlockMode(false);
+    fpGrid.Protect(true);
 }
 
 void frmMultipleEntryDeclaration::LoadMultipleDeclarations(bool allDates) {

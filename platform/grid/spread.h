@@ -424,8 +424,11 @@ class Spread : public ui::Control {
     // with `keepTicks` the check boxes are passed over.
     InputTally writeBlocks(const std::vector<Block>& blocks, const std::string& text,
                            bool keepTicks = false);
-    // The one message for the cells a person's paste or fill could not fill.
-    static void tellRefused(const InputTally& tally, const std::string& action);
+    // The one message for the cells a person's paste or fill could not fill
+    // and, for a paste, what found no cell to land in (`unplaced`, a
+    // sentence; empty: none).
+    static void tellRefused(const InputTally& tally, const std::string& action,
+                            const std::string& unplaced = {});
     bool moveActive(int col, int row);  // a person's move, with LeaveCell
     // A key that moves the active cell, or with `extend` the block's far corner.
     void navigate(int keyCode, bool ctrl, bool extend);

@@ -154,13 +154,17 @@ void Spread::userWrite(int col, int row, const std::string& text, InputTally& ta
     if (events()) raise(onChange, col, row);
 }
 
-void Spread::tellRefused(const InputTally& tally, const std::string& action) {
-    if (tally.refused == 0) return;
-    std::string text = tally.refused == 1
-                           ? "1 cell keeps its value: it does not take what was " + action + "."
-                           : std::to_string(tally.refused) +
-                                 " cells keep their values: they do not take what was " + action +
-                                 ".";
+void Spread::tellRefused(const InputTally& tally, const std::string& action,
+                         const std::string& unplaced) {
+    if (tally.refused == 0 && unplaced.empty()) return;
+    std::string text = unplaced;
+    if (tally.refused > 0) {
+        if (!text.empty()) text += "\n";
+        text += tally.refused == 1
+                    ? "1 cell keeps its value: it does not take what was " + action + "."
+                    : std::to_string(tally.refused) +
+                          " cells keep their values: they do not take what was " + action + ".";
+    }
     // The reasons a person reads at a glance; a paste of many rows may have more.
     constexpr std::size_t kReasonsShown = 5;
     for (std::size_t i = 0; i < tally.reasons.size() && i < kReasonsShown; ++i)
@@ -570,12 +574,25 @@ InputTally Spread::ClipboardPaste() {
     const auto cols = landingPlaces(
         col0, widest, MaxCols(), [&](int c) { return sheet().colHidden(c); },
         [&](int c) { return shownCol(c, 1, 1); });
-    for (std::size_t i = 0; i < rows.size(); ++i) {
+    // The values past the grid's last row or column have no cell to land in:
+    // the person is told how many, not left to find them missing.
+    std::size_t copied = 0, unplaced = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         const auto cells = split(lines[i], '\t');
-        for (std::size_t j = 0; j < cells.size() && j < cols.size(); ++j)
-            userWrite(cols[j], rows[i], cells[j], tally);
+        copied += cells.size();
+        for (std::size_t j = 0; j < cells.size(); ++j) {
+            if (i < rows.size() && j < cols.size())
+                userWrite(cols[j], rows[i], cells[j], tally);
+            else
+                ++unplaced;
+        }
     }
-    tellRefused(tally, "pasted");
+    std::string notPasted;
+    if (unplaced > 0)
+        notPasted = std::to_string(unplaced) + " of the " + std::to_string(copied) +
+                    " values copied " + (unplaced == 1 ? "was" : "were") +
+                    " not pasted: the grid ends before " + (unplaced == 1 ? "it." : "them.");
+    tellRefused(tally, "pasted", notPasted);
     return tally;
 }
 

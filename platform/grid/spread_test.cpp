@@ -209,9 +209,9 @@ TEST_F(SpreadTest, TheGridsPasteSpreadsFromTheActiveCellAndSkipsLockedAndRefused
               std::vector<std::string>{"1 cell keeps its value: it does not take what was pasted.\n"
                                        "\"Not an entry\" is not an entry of the cell's list."});
 
-    // Past the last row or column nothing is written.
+    // Past the last row or column nothing is written, and the message says so.
     g.clickCell(3, 5);
-    ui::setClipboardText("1\t2\t3\n4");
+    ui::setClipboardText("1\t2\t3\t9\n4");
     const InputTally tally = g.ClipboardPaste();
     EXPECT_EQ(tally.taken, 2);  // "2" ticks the box, "4" is past the last row
     EXPECT_EQ(tally.refused, 1);
@@ -219,6 +219,17 @@ TEST_F(SpreadTest, TheGridsPasteSpreadsFromTheActiveCellAndSkipsLockedAndRefused
     EXPECT_EQ(g.GetText(3, 5), "1");
     EXPECT_EQ(g.GetText(4, 5), "1");
     EXPECT_EQ(g.GetText(5, 5), "");
+    EXPECT_EQ(prompts().back(),
+              "2 of the 5 values copied were not pasted: the grid ends before them.\n"
+              "1 cell keeps its value: it does not take what was pasted.\n"
+              "\"3\" is not a date.");
+    // A block of three by three pasted at the last cell keeps one value.
+    g.clickCell(5, 5);
+    ui::setClipboardText("01/04/2015\tb\tc\nd\te\tf\ng\th\ti\n");
+    EXPECT_EQ(g.ClipboardPaste().taken, 1);
+    EXPECT_EQ(g.GetText(5, 5), "01/04/2015");
+    EXPECT_EQ(prompts().back(),
+              "8 of the 9 values copied were not pasted: the grid ends before them.");
 }
 
 // A value a person pastes over a block meets each cell as typing would: the

@@ -92,16 +92,19 @@ void ReportViewer::userExport() {
     userAction("export", [this] {
         if (!report_ || pages_ == 0 || writing_ != Writing::None) return;
         // The dialog hands back a name of the type chosen in "Files of type",
-        // which decides the format.
+        // which decides the format; the type chosen last is the one it opens on.
+        const std::string pdf = "Portable Document Format (*.pdf)|*.pdf";
+        const std::string rtfType = "Rich Text Format (*.rtf)|*.rtf";
         const std::optional<std::string> chosen = ui::userInterface().saveFile(
-            {"Export", "Portable Document Format (*.pdf)|*.pdf|Rich Text Format (*.rtf)|*.rtf", "",
-             ""});
+            {"Export", lastExport_ == ExportFormat::Rtf ? rtfType + "|" + pdf : pdf + "|" + rtfType,
+             "", ""});
         if (!chosen) return;
         std::string path = *chosen;
         const std::string lower = vb::LCase(path);
         const bool rtf = lower.ends_with(".rtf");
         if (!rtf && !lower.ends_with(".pdf")) path += ".pdf";
-        writePages(Writing::Export, rtf ? ExportFormat::Rtf : ExportFormat::Pdf, path, {1, pages_});
+        lastExport_ = rtf ? ExportFormat::Rtf : ExportFormat::Pdf;
+        writePages(Writing::Export, lastExport_, path, {1, pages_});
     });
 }
 

@@ -78,7 +78,8 @@ class ReportViewer : public ui::Control {
     // live, the page status tells the page being written ("Exporting page 3
     // of 400") and a cancel (userCancel, or the window closed) stops it
     // before its next page, leaving no file (the name keeps what it held).
-    // A failure rises as the report's error.
+    // A failure rises as the report's error. The dialog offers first the type
+    // chosen at the viewer's last export (PDF before any).
     void userExport();
     // Print: asks in the print dialog for a printer or a file and prints the
     // pages chosen there as the engine draws them (text as text, the page's
@@ -114,6 +115,7 @@ class ReportViewer : public ui::Control {
 
     Report* report_ = nullptr;
     Writing writing_ = Writing::None;
+    ExportFormat lastExport_ = ExportFormat::Pdf;
     const char* doing_ = "";          // "Printing", "Exporting", "Preparing"
     long written_ = 0, toWrite_ = 0;  // the page being written, of how many
     bool cancel_ = false;

@@ -115,7 +115,7 @@ void GridView::mouseMoveEvent(QMouseEvent* event) {
     dragTo(dragAt_);
     // At the table's edge or past it the view scrolls on its own while the
     // pointer stays there, the block growing with it.
-    if (!owner().pastEdge(dragAt_).isNull()) {
+    if (!owner().pastEdge(dragAt_, pressed_).isNull()) {
         if (!dragScroll_) {
             dragScroll_ = new QTimer(this);
             dragScroll_->setInterval(kDragScrollMs);
@@ -128,28 +128,66 @@ void GridView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void GridView::dragTo(QPoint global) {
-    const QModelIndex at = owner().cellNear(global);
+    GridView& table = owner();
+    QModelIndex at = table.cellNear(global, pressed_);
+    // From a frozen cell into the part that scrolls, away from its start:
+    // that part comes back to meet the frozen cells, so that none of the
+    // cells between is left out of sight.
+    if (at.isValid() && pressed_.isValid()) {
+        QScrollBar* across = table.horizontalScrollBar();
+        QScrollBar* down = table.verticalScrollBar();
+        bool moved = false;
+        if (pressed_.column() < table.cols_ && at.column() >= table.cols_ &&
+            across->value() > across->minimum()) {
+            across->setValue(across->minimum());
+            moved = true;
+        }
+        if (pressed_.row() < table.rows_ && at.row() >= table.rows_ &&
+            down->value() > down->minimum()) {
+            down->setValue(down->minimum());
+            moved = true;
+        }
+        if (moved) at = table.cellNear(global, pressed_);
+    }
     if (!at.isValid() || at == over_ || (at == pressed_ && !dragged_)) return;
     over_ = at;
     dragged_ = true;
     if (owner().onDragged) owner().onDragged(pressed_, at, addBlock_);
 }
 
-QPoint GridView::pastEdge(QPoint global) const {
+QPoint GridView::pastEdge(QPoint global, const QModelIndex& from) const {
     const QPoint at = viewport()->mapFromGlobal(global);
+    const QPoint start = scrolledStart(from);
     const int right = viewport()->width() - 1, bottom = viewport()->height() - 1;
-    auto past = [](int p, int last) {
-        if (p < kDragEdge) return p - kDragEdge;
+    auto past = [](int p, int first, int last) {
+        if (p < first + kDragEdge) return p - (first + kDragEdge);
         if (p > last - kDragEdge) return p - (last - kDragEdge);
         return 0;
     };
-    return {past(at.x(), right), past(at.y(), bottom)};
+    return {past(at.x(), start.x(), right), past(at.y(), start.y(), bottom)};
+}
+
+QPoint GridView::scrolledStart(const QModelIndex& from) const {
+    const QSize frozen = frozenSize();
+    auto away = [](const QScrollBar* bar) { return bar->value() > bar->minimum(); };
+    const bool left = from.isValid() && from.column() >= cols_ && away(horizontalScrollBar());
+    const bool top = from.isValid() && from.row() >= rows_ && away(verticalScrollBar());
+    return {left ? frozen.width() : 0, top ? frozen.height() : 0};
+}
+
+QSize GridView::frozenSize() const {
+    int width = 0, height = 0;
+    for (int c = 0; c < cols_ && c < model()->columnCount(); ++c)
+        if (!isColumnHidden(c)) width += columnWidth(c);
+    for (int r = 0; r < rows_ && r < model()->rowCount(); ++r)
+        if (!isRowHidden(r)) height += rowHeight(r);
+    return {width, height};
 }
 
 void GridView::dragScrollTick() {
     // The release that ends the drag (which the view holding the press
     // always gets) or the pointer back inside ends the scroll.
-    const QPoint past = owner().pastEdge(dragAt_);
+    const QPoint past = owner().pastEdge(dragAt_, pressed_);
     if (!pressed_.isValid() || past.isNull()) {
         dragScroll_->stop();
         return;
@@ -237,7 +275,26 @@ void GridView::focusOutEvent(QFocusEvent* event) {
     updatePanes();
 }
 
-QModelIndex GridView::cellNear(QPoint global) const {
+QModelIndex GridView::cellNear(QPoint global, const QModelIndex& from) const {
+    const QModelIndex at = drawnNear(global);
+    if (!at.isValid()) return at;
+    // The part that scrolls, away from the frozen cells, ends at its first
+    // row and column drawn.
+    const QPoint start = scrolledStart(from);
+    const bool left = start.x() > 0 && at.column() < cols_;
+    const bool up = start.y() > 0 && at.row() < rows_;
+    if (!left && !up) return at;
+    // The other way the cell is the one under the pointer (not the first
+    // of a frozen cell joined over several).
+    const QPoint local = viewport()->mapFromGlobal(global);
+    const int underCol = columnAt(local.x()), underRow = rowAt(local.y());
+    const int col =
+        left ? std::max(cols_, columnAt(start.x())) : (underCol >= 0 ? underCol : at.column());
+    const int row = up ? std::max(rows_, rowAt(start.y())) : (underRow >= 0 ? underRow : at.row());
+    return model()->index(row, col);
+}
+
+QModelIndex GridView::drawnNear(QPoint global) const {
     const QPoint local = viewport()->mapFromGlobal(global);
     const QPoint p(std::clamp(local.x(), 0, std::max(0, viewport()->width() - 1)),
                    std::clamp(local.y(), 0, std::max(0, viewport()->height() - 1)));
@@ -272,6 +329,18 @@ void GridView::routeHeadings() {
             if (owner().onHeading) owner().onHeading(o, first, last, headingShift_, false);
         });
         QObject::connect(header, &QHeaderView::sectionEntered, this, [=, this](int section) {
+            // Under a frozen pane lie the headings the part that scrolls has
+            // scrolled away: the one entered there is its first in sight.
+            // (The headings that scroll with the table: its own, and those
+            // of the frozen rows sideways and of the frozen columns up and down.)
+            GridView& t = owner();
+            const QPoint start = t.scrolledStart(t.model()->index(t.rows_, t.cols_));
+            const bool across = o == Qt::Horizontal && (this == &t || this == t.panes_[1]);
+            const bool down = o == Qt::Vertical && (this == &t || this == t.panes_[0]);
+            if (across && start.x() > 0 && header->sectionViewportPosition(section) < start.x())
+                section = std::max(t.cols_, t.columnAt(start.x()));
+            if (down && start.y() > 0 && header->sectionViewportPosition(section) < start.y())
+                section = std::max(t.rows_, t.rowAt(start.y()));
             const auto [first, last] = cell(section);
             if (owner().onHeading) owner().onHeading(o, first, last, headingShift_, true);
         });

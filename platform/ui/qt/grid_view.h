@@ -60,6 +60,12 @@ class GridView : public QTableView {
     // scrolls the view that way while the pointer stays there, faster the
     // farther out it is, and the block follows to the cell nearest the
     // pointer, as a spreadsheet's drag does; inside the edges nothing scrolls.
+    // The boundary of a frozen pane is such an edge for a drag begun in the
+    // part that scrolls while that part has scrolled away from it: held there
+    // or in the pane the view scrolls back, the block growing over the cells
+    // it shows, and enters the frozen cells once the two meet again. A drag
+    // from a frozen cell into the part that scrolls brings that part back to
+    // its start first. A block so made holds only cells drawn on the screen.
     std::function<void(const QModelIndex& from, const QModelIndex& to, bool add)> onDragged;
     std::function<void(const QModelIndex&)> onShiftClicked;
     // A heading is given by the rows or columns it spans, from 1: a caption
@@ -144,16 +150,28 @@ class GridView : public QTableView {
     // The leader's sideways scroll, to the pixel, whatever range this
     // table's own (hidden) scroll bar would allow.
     void takeLeaderOffset();
-    // The cell drawn under the mouse (global position) in the table or a
-    // frozen pane over it, or the nearest one when the drag has gone past the
-    // table's edge: a drag from a frozen row or column goes on into the
-    // part that scrolls, as one from there goes on into the frozen part.
-    QModelIndex cellNear(QPoint global) const;
+    // The cell a drag begun at `from` is over: the one drawn under the mouse
+    // (global position), or the nearest one when the drag has gone past the
+    // table's edge. A drag from a frozen row or column goes on into the part
+    // that scrolls, as one from there goes on into the frozen part; but while
+    // the part that scrolls is away from the frozen cells, a drag begun in it
+    // stops at its first row or column drawn.
+    QModelIndex cellNear(QPoint global, const QModelIndex& from) const;
+    // The cell drawn under the mouse in the table or a frozen pane over it
+    // (the corner over both the others), or the nearest past the edges.
+    QModelIndex drawnNear(QPoint global) const;
     // The drag over the cell nearest the pointer (global position).
     void dragTo(QPoint global);
-    // How far the pointer (global) is at or past the table's edges, in
-    // pixels from the edge's band (negative: left or up); (0, 0) inside.
-    QPoint pastEdge(QPoint global) const;
+    // How far the pointer (global) is at or past the edges of the part that
+    // scrolls for a drag begun at `from`, in pixels from the edge's band
+    // (negative: left or up); (0, 0) inside.
+    QPoint pastEdge(QPoint global, const QModelIndex& from) const;
+    // Where the part that scrolls begins, right of the frozen columns and
+    // under the frozen rows, for a drag begun at `from` (0 on a side where the
+    // frozen cells and the rest meet as drawn, or the drag began frozen).
+    QPoint scrolledStart(const QModelIndex& from) const;
+    // The frozen columns' width and the frozen rows' height as drawn.
+    QSize frozenSize() const;
     // One step of the scroll of a drag held at an edge.
     void dragScrollTick();
     // The headings select rows and columns through the grid, not Qt's own

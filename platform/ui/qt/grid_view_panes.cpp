@@ -58,14 +58,11 @@ void GridView::scrollTo(const QModelIndex& index, ScrollHint hint) {
     QTableView::scrollTo(index, hint);
     if (frozenRow) down->setValue(keyFromBelow ? down->minimum() : wasDown);
     if (frozenCol) across->setValue(keyFromRight ? across->minimum() : wasAcross);
-    int frozenHeight = 0, frozenWidth = 0;
-    for (int r = 0; r < rows_ && r < model()->rowCount(); ++r)
-        if (!isRowHidden(r)) frozenHeight += rowHeight(r);
-    for (int c = 0; c < cols_ && c < model()->columnCount(); ++c)
-        if (!isColumnHidden(c)) frozenWidth += columnWidth(c);
-    while (!frozenRow && visualRect(index).top() < frozenHeight && down->value() > down->minimum())
+    const QSize frozen = frozenSize();
+    while (!frozenRow && visualRect(index).top() < frozen.height() &&
+           down->value() > down->minimum())
         down->setValue(down->value() - 1);
-    while (!frozenCol && visualRect(index).left() < frozenWidth &&
+    while (!frozenCol && visualRect(index).left() < frozen.width() &&
            across->value() > across->minimum())
         across->setValue(across->value() - 1);
 }
@@ -239,11 +236,9 @@ void GridView::copyInto(GridView& pane, int k, const std::vector<grid::Span>& sp
 
 void GridView::place() {
     const int f = frameWidth();
-    int width = verticalHeader()->width(), height = horizontalHeader()->height();
-    for (int c = 0; c < cols_ && c < model()->columnCount(); ++c)
-        if (!isColumnHidden(c)) width += columnWidth(c);
-    for (int r = 0; r < rows_ && r < model()->rowCount(); ++r)
-        if (!isRowHidden(r)) height += rowHeight(r);
+    const QSize frozen = frozenSize();
+    const int width = verticalHeader()->width() + frozen.width();
+    const int height = horizontalHeader()->height() + frozen.height();
     const int fullWidth = viewport()->width() + verticalHeader()->width();
     const int fullHeight = viewport()->height() + horizontalHeader()->height();
     if (panes_[0]) panes_[0]->setGeometry(f, f, width, fullHeight);

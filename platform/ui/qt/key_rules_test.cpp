@@ -224,7 +224,7 @@ TEST_F(KeyRulesTest, ARefusedCellKeepsTheFocus) {
 
 // A second drag that starts in the frozen column inside the block the first
 // made shows its own block and keeps it once let go: what Delete clears
-// then is that block, every cell of it.
+// then is that block, every cell of it, and nothing past it.
 TEST_F(KeyRulesTest, ADragFromInsideTheBlockKeepsItsOwnBlock) {
     FrmSheet form;
     std::vector<int> first, second;
@@ -235,9 +235,9 @@ TEST_F(KeyRulesTest, ADragFromInsideTheBlockKeepsItsOwnBlock) {
             [&] {
                 kit::dragGridCells(form, form.grd, 1, 3, 3, 5);
                 first = block(form.grd);
-                kit::dragGridCells(form, form.grd, 1, 3, 5, 3);
+                kit::dragGridCells(form, form.grd, 1, 3, 4, 3);
                 second = block(form.grd);
-                EXPECT_TRUE(kit::gridCell(form, form.grd, 5, 3)->selected)
+                EXPECT_TRUE(kit::gridCell(form, form.grd, 4, 3)->selected)
                     << "the block is drawn once let go";
                 kit::pressKey(vbKeyDelete);
                 for (int col = 1; col <= 5; ++col)
@@ -247,8 +247,8 @@ TEST_F(KeyRulesTest, ADragFromInsideTheBlockKeepsItsOwnBlock) {
         [&] { form.ShowModal(); });
     EXPECT_EQ(failure, "");
     EXPECT_EQ(first, (std::vector<int>{1, 3, 3, 5}));
-    EXPECT_EQ(second, (std::vector<int>{1, 3, 5, 3}));
-    EXPECT_EQ(cleared, (std::vector<std::string>{"|E1004", "|8", "|12", "|16", "|20"}));
+    EXPECT_EQ(second, (std::vector<int>{1, 3, 4, 3}));
+    EXPECT_EQ(cleared, (std::vector<std::string>{"|E1004", "|8", "|12", "|16", "15|20"}));
 }
 
 // A drag to the grid's last row stops there and scrolls nothing; held past

@@ -214,7 +214,7 @@ struct GridCellView {
     int width = 0, height = 0;
     bool textFits = true;  // the column is wide enough for the text (not cut short)
     int x = 0, y = 0;      // where it is drawn in the window (the frozen panes included)
-    bool shown = false;    // inside the visible part of the table
+    bool shown = false;    // in sight: inside the table's visible part, not under a frozen pane
     // A text editor open on the cell: its text, where its caret stands
     // (from 0) and whether any of its text is selected.
     bool editing = false;
@@ -260,7 +260,10 @@ void clickGridCell(const Form& form, const Control& grid, int col, int row, int 
 void doubleClickGridCell(const Form& form, const Control& grid, int col, int row);
 // A drag with the left button over a grid's cells: pressed on (col, row),
 // moved cell by cell to (col2, row2) while held, let go there; with the keys
-// of `shift` held throughout.
+// of `shift` held throughout. The table is scrolled to each cell on the way,
+// but a drag from a frozen cell out into the part that scrolls brings that
+// part back to its start, as the grid does for a person: a cell past what
+// it shows from there is not reached that way.
 void dragGridCells(const Form& form, const Control& grid, int col, int row, int col2, int row2,
                    int shift = 0);
 // A drag held as a person holds one: the left button pressed on a cell in
@@ -273,6 +276,13 @@ void releaseGridDrag();
 // The size of the part of a grid that shows its cells (without headings or
 // scroll bars), pixels.
 std::pair<int, int> gridCellsArea(const Form& form, const Control& grid);
+// The middle of a cell where it is drawn now (in the table or a frozen pane
+// over it), in pixels of that area, as moveGridDrag takes them.
+std::pair<int, int> gridCellMiddle(const Form& form, const Control& grid, int col, int row);
+// A drag over a grid's column headings: pressed on the heading of column
+// `col` where it is drawn (false when it is not in view), moved in steps to
+// `x` pixels of the cells area (its left 0) and let go there.
+bool dragGridHeading(const Form& form, const Control& grid, int col, int x);
 // A click on a heading of a grid: row 0 the heading of column `col`, col 0
 // the heading of row `row`; with the keys of `shift` held.
 void clickGridHeading(const Form& form, const Control& grid, int col, int row, int shift = 0);

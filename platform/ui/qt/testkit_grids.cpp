@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QRegion>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTabBar>
@@ -83,6 +84,22 @@ QTableView* cellDrawer(QTableView& view, const QModelIndex& index) {
     return drawer;
 }
 
+// Whether any of the cell (`r`, where `drawer` draws it) is in sight: inside
+// the drawer's viewport and not under a frozen pane laid over it.
+bool cellSeen(QTableView& view, QTableView& drawer, const QRect& r) {
+    QRegion seen = QRegion(drawer.viewport()->rect()).intersected(r);
+    bool above = &drawer == &view;
+    for (auto* pane : view.findChildren<QTableView*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (above && pane->isVisible()) {
+            const QWidget* covering = pane->viewport();
+            const QPoint at = covering->mapTo(view.window(), QPoint(0, 0));
+            seen -= QRect(drawer.viewport()->mapFrom(view.window(), at), covering->size());
+        }
+        if (pane == &drawer) above = true;
+    }
+    return !seen.isEmpty();
+}
+
 }  // namespace
 
 std::optional<GridCellView> gridCell(const Form& form, const Control& grid, int col, int row) {
@@ -121,7 +138,7 @@ std::optional<GridCellView> gridCell(const Form& form, const Control& grid, int 
                  view->itemDelegateForIndex(index)->sizeHint(option, index).width() <= v.width;
     QTableView* drawer = cellDrawer(*view, index);
     const QRect r = drawer->visualRect(index);
-    v.shown = drawer->viewport()->rect().intersects(r);
+    v.shown = cellSeen(*view, *drawer, r);
     const QPoint at = drawer->viewport()->mapTo(view->window(), r.topLeft());
     v.x = at.x();
     v.y = at.y();
@@ -331,6 +348,38 @@ std::pair<int, int> gridCellsArea(const Form& form, const Control& grid) {
     QTableView* view = gridView(form, grid);
     if (!view) return {0, 0};
     return {view->viewport()->width(), view->viewport()->height()};
+}
+
+std::pair<int, int> gridCellMiddle(const Form& form, const Control& grid, int col, int row) {
+    QTableView* view = gridView(form, grid);
+    if (!view) return {0, 0};
+    const QModelIndex index = view->model()->index(row - 1, col - 1);
+    QTableView* drawer = cellDrawer(*view, index);
+    const QPoint global = drawer->viewport()->mapToGlobal(drawer->visualRect(index).center());
+    const QPoint at = view->viewport()->mapFromGlobal(global);
+    return {at.x(), at.y()};
+}
+
+bool dragGridHeading(const Form& form, const Control& grid, int col, int x) {
+    QTableView* view = gridView(form, grid);
+    if (!view) return false;
+    QHeaderView* header = headerDrawer(view, col)->horizontalHeader();
+    const int from = header->sectionViewportPosition(col - 1) + header->sectionSize(col - 1) / 2;
+    if (header->isSectionHidden(col - 1) || from < 0 || from >= header->viewport()->width())
+        return false;
+    const int y = header->viewport()->height() - 3;
+    QPointer<QWidget> target = header->viewport();
+    QTest::mousePress(target, Qt::LeftButton, {}, QPoint(from, y));
+    // The cells area and the headings above it begin at the same left edge.
+    const int to = x + view->viewport()->mapTo(view->window(), QPoint(0, 0)).x() -
+                   target->mapTo(view->window(), QPoint(0, 0)).x();
+    const int step = to < from ? -12 : 12;
+    for (int at = from + step; target && (step < 0 ? at > to : at < to); at += step)
+        dragMove(target, QPoint(at, y), {});
+    if (!target) return true;
+    dragMove(target, QPoint(to, y), {});
+    QTest::mouseRelease(target, Qt::LeftButton, {}, QPoint(to, y));
+    return true;
 }
 
 void clickGridHeading(const Form& form, const Control& grid, int col, int row, int shift) {
