@@ -430,10 +430,12 @@ vb::Variant valueForCopy(const vb::Variant& v, FieldKind kind) {
 
 CachedStatement::~CachedStatement() {
     if (stmt) sqlite3_finalize(stmt);
+    if (rowsCounter) sqlite3_finalize(rowsCounter);
 }
 
 DatabaseImpl::~DatabaseImpl() {
     cache.clear();
+    if (schemaVersion) sqlite3_finalize(schemaVersion);
     if (db) sqlite3_close_v2(db);
 }
 
@@ -688,8 +690,7 @@ void DatabaseImpl::loseTransaction(const vb::VbError& why) {
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-long DatabaseImpl::run(CachedStatement& cs, std::string_view sqlForErrors) {
-    checkTransaction();
+long DatabaseImpl::step(CachedStatement& cs, std::string_view sqlForErrors) {
     int rc;
     while ((rc = sqlite3_step(cs.stmt)) == SQLITE_ROW) {
     }

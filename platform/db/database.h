@@ -73,19 +73,31 @@ enum DbErrorNumber : int {
 // and the table it writes (INSERT, UPDATE, DELETE) or found missing, where
 // the statement names one ("" otherwise). Every failure of the engine on a
 // statement rises as one.
+//
+// A write that changes fewer rows than it means to -- a row the database set
+// aside without an error (a trigger that ignores it, a conflict clause that
+// ignores it) -- is such a failure too: the write keeps none of its rows and
+// rises with kDbValidationRule, a description naming the table and the file,
+// and the reason "set aside without an error". A write that itself asks for
+// rows to be ignored (INSERT OR IGNORE, an upsert) is taken at its word.
 class KESTRUM_EXPORT StatementError : public vb::VbError {
   public:
-    StatementError(const vb::VbError& error, std::string file, std::string table, bool writes);
+    StatementError(const vb::VbError& error, std::string file, std::string table, bool writes,
+                   std::string reason = "");
 
     const std::string& file() const noexcept { return file_; }
     const std::string& table() const noexcept { return table_; }
     // The statement writes rows: a failure of it is a refused write.
     bool writes() const noexcept { return writes_; }
+    // Why, in a few words of the database's, without the table and file
+    // (the description where the database gave no other).
+    const std::string& reason() const noexcept { return reason_.empty() ? description() : reason_; }
 
   private:
     std::string file_;
     std::string table_;
     bool writes_;
+    std::string reason_;
 };
 
 // How a file trades durability for speed.
