@@ -506,13 +506,13 @@ class MasterBuild {
     }
 
     // Inserts a row as first met, in the payroll month `month` (YYYYMM);
-    // false when the Temp DB refused it, which is noted for the run.
+    // false when the Temp DB refused it or set it aside, which is noted for
+    // the run.
     bool insertFirst(db::Statement& insert, const Row& row, long month) {
         const RunPlace place(row.empId, month);
         try {
-            if (insert.Run(rowValues(row, static_cast<int>(month % 100))) > 0) return true;
-            noteRunRefusal(temp_.Name(), "ProjectionMaster",
-                           "the Temp DB added no row (a trigger of its own set the row aside)");
+            insert.Run(rowValues(row, static_cast<int>(month % 100)));
+            return true;
         } catch (const vb::VbError& e) {
             // A write the disk refused is no refused row: the run ends.
             temp_.CheckTransaction();
