@@ -156,7 +156,7 @@ struct DatabaseImpl {
     SchemaStamp schemaStamp();
     // Whether a row written to `table` can be set aside without an error:
     // a trigger of it that ignores rows, or a conflict clause of the table
-    // that ignores them (in any schema the connection reads).
+    // that ignores them (in the database or a file it reads through IN).
     bool maySetAside(const std::string& table);
     std::optional<SchemaStamp> setAsideStamp;
     sqlite3_stmt* schemaVersion = nullptr;                 // PRAGMA schema_version, owned here

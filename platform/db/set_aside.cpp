@@ -158,7 +158,9 @@ bool DatabaseImpl::maySetAside(const std::string& table) {
     }
     const std::string key = jet::upperOf(table);
     if (auto found = setAsideTables.find(key); found != setAsideTables.end()) return found->second;
-    std::vector<std::string> schemas = {"main", "temp"};
+    // The connection's own temporary schema is left out: the component makes
+    // no temporary triggers, and looking would make the schema.
+    std::vector<std::string> schemas = {"main"};
     for (const auto& [file, where] : attached) schemas.push_back(where.alias);
     bool may = false;
     for (const std::string& schema : schemas) {
