@@ -809,6 +809,12 @@ const std::string& Database::Name() const {
     return impl_->path;
 }
 
+void Database::ExecuteOnRowWith(std::string_view sql, std::span<const vb::Variant> params) {
+    ExecuteWith(sql, params);
+    if (impl_->recordsAffected == 0)
+        throw rowSetAside(impl_->path, writtenTable(sql), /*found=*/false);
+}
+
 void Database::ExecuteWith(std::string_view sql, std::span<const vb::Variant> params) {
     CachedStatement& cs = impl_->statement(sql);
     if (cs.isQuery)

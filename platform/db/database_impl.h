@@ -211,9 +211,10 @@ std::string writtenTable(std::string_view sql);
 // UPDATE or DELETE.
 std::string rowsMeantSql(std::string_view sqliteSql);
 
-// The error of a write whose row the database set aside without an error:
-// its reason is "set aside without an error".
-StatementError rowSetAside(const std::string& file, const std::string& table);
+// The error of a write whose row the database set aside without an error
+// (with `found` false: of a write that found no row where it meant to
+// change one): its reason is "set aside without an error".
+StatementError rowSetAside(const std::string& file, const std::string& table, bool found = true);
 
 // The columns of a prepared query; with hasRowid its column 0 is the rowid.
 // A column without a declared type (an expression) is read by its item's

@@ -776,7 +776,8 @@ TEST(DatabaseFiles, AMissingTableNamesTheDatabaseItWasLookedForIn) {
 
 // Every way a row is written: a row the database sets aside without an error
 // (a trigger that ignores it, a conflict clause that ignores it) fails the
-// write, which keeps none of its rows; a write that finds nothing to change,
+// write, which keeps none of its rows, and so does a write meant to find its
+// row that finds none; a write that finds nothing to change,
 // or asks for rows to be ignored, stays a success.
 TEST_F(RecordsetTest, AWriteThatChangesFewerRowsThanItMeansToKeepsNothingAndRises) {
     // E2's rows are ignored by every write of emp; `uniq` ignores a second row of a key.
@@ -835,6 +836,8 @@ TEST_F(RecordsetTest, AWriteThatChangesFewerRowsThanItMeansToKeepsNothingAndRise
          true},
         {"a key the table ignores", "uniq",
          [&] { db->Execute("INSERT INTO uniq (k, v) VALUES ('b', 2), ('a', 3)"); }, true},
+        {"an update meant to find its row that finds none", "emp",
+         [&] { db->ExecuteOnRow("UPDATE emp SET Pay = 1 WHERE EmpId = ?", "E7"); }, true},
         {"an update that finds no row", "emp",
          [&] { db->Execute("UPDATE emp SET Pay = 1 WHERE EmpId = ?", "E7"); }, false},
         {"a write of rows the triggers let pass", "emp",

@@ -111,11 +111,16 @@ std::string rowsMeantSql(std::string_view sql) {
     return "";
 }
 
-StatementError rowSetAside(const std::string& file, const std::string& table) {
-    const vb::VbError error(kDbValidationRule,
-                            "The row written to the table " + table + " of the database '" + file +
-                                "' was set aside without an error (a trigger or rule of the "
-                                "database ignored it); nothing of the write was kept.");
+StatementError rowSetAside(const std::string& file, const std::string& table, bool found) {
+    const std::string where = "the table " + table + " of the database '" + file + "'";
+    const vb::VbError error(
+        kDbValidationRule,
+        found ? "The row written to " + where +
+                    " was set aside without an error (a trigger or rule of the database ignored "
+                    "it); nothing of the write was kept."
+              : "The write to " + where +
+                    " found no row where it meant to change one: the row was set aside without "
+                    "an error.");
     return StatementError(error, file, table, true, "set aside without an error");
 }
 
