@@ -195,6 +195,27 @@ vb::Variant readColumn(sqlite3_stmt* stmt, int col, FieldKind kind);
 // Converts a value written to a field to what the field can hold (error 3421).
 vb::Variant convertForField(const vb::Variant& v, FieldKind kind);
 
+// Errors of the engine and of the files (engine_error.cpp).
+// The engine's text of its last failure ("" without a connection).
+std::string engineText(sqlite3* db);
+// 3051: the user may not read or write the file (or its folder).
+vb::VbError noPermission(const std::string& path);
+// 3024: the file does not exist.
+vb::VbError fileNotFound(const std::string& path);
+// Whether a system error says the user may not reach a file.
+bool deniedErrno(int e);
+// The part of a text the engine left after the first statement holds
+// nothing but blanks and at most one ";".
+bool onlyEndAfter(const char* tail);
+// 3142: a second statement after the end of the first.
+vb::VbError textAfterEnd(std::string_view sql);
+// 3001: the open transaction was ended by the disk, with its reason.
+vb::VbError lostTransaction(const std::string& path, const std::string& reason);
+// The errno value of a write that found no room, else 0 (engine_error.cpp).
+int noRoomError(sqlite3* db, const std::string& path, int rc, int systemError);
+// 3026: no space left on the disk of the file.
+vb::VbError diskFullError(const std::string& path, int error, const std::string& msg);
+
 StatementError engineError(sqlite3* db, int rc, std::string_view sql);
 
 // The table a statement writes, by the name after INSERT [OR ...] INTO,
