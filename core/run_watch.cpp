@@ -145,7 +145,7 @@ bool noteRunFailure(const std::exception& error, const std::string& shown) {
         f.table = statement->table();
         f.writes = statement->writes();
         f.refused = f.writes && refusedValue(e.number());
-        f.reason = e.description();
+        f.reason = statement->reason();
     } else {
         f.reason = !shown.empty()
                        ? shown

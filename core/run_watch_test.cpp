@@ -50,13 +50,15 @@ TEST_F(RunWatchTest, ATrapInsideARunIsNotedWhereTheRunStoodNotShown) {
     EXPECT_EQ(ui->msgBoxes().size(), 1u);
 }
 
-// A statement the database refused is noted with its table and which of
-// the host's databases; one it could not run names the table read or
-// written.
+// A statement the database refused, or whose row it set aside without an
+// error, is noted with its table and which of the host's databases; one it
+// could not run names the table read or written.
 TEST_F(RunWatchTest, ADatabasesFailureNamesTheTableAndTheDatabase) {
     dbs.temp->ExecuteScript(
         "CREATE TABLE Refusing (EmpId TEXT); CREATE TRIGGER refuse BEFORE INSERT ON Refusing "
-        "BEGIN SELECT RAISE(ABORT, 'not this one'); END;");
+        "BEGIN SELECT RAISE(ABORT, 'not this one'); END;"
+        "CREATE TABLE Ignoring (EmpId TEXT); CREATE TRIGGER ignore BEFORE INSERT ON Ignoring "
+        "BEGIN SELECT RAISE(IGNORE); END;");
     const RunWatch watch;
     for (const char* id : {"E1", "E2"}) {
         const RunPlace place(id);
@@ -79,8 +81,19 @@ TEST_F(RunWatchTest, ADatabasesFailureNamesTheTableAndTheDatabase) {
             noteRunFailure(e);
         }
     }
+    {
+        const RunPlace place("E4", 201508);
+        try {
+            dbs.temp->Execute("INSERT INTO Ignoring (EmpId) VALUES (?)", "E4");
+        } catch (const std::exception& e) {
+            noteRunFailure(e);
+        }
+    }
     const std::vector<std::string> lines = runFailureLines(watch.failures());
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[3],
+              "The Temp DB refused the Ignoring row of E4 for August 2015: set aside without an "
+              "error");
     EXPECT_EQ(lines[0],
               "The Temp DB refused the Refusing rows of E1 and E2: One or more values are "
               "prohibited (not this one).");

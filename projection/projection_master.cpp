@@ -506,13 +506,13 @@ class MasterBuild {
     }
 
     // Inserts a row as first met, in the payroll month `month` (YYYYMM);
-    // false when the Temp DB refused it, which is noted for the run.
+    // false when the Temp DB refused it or set it aside, which is noted for
+    // the run.
     bool insertFirst(db::Statement& insert, const Row& row, long month) {
         const RunPlace place(row.empId, month);
         try {
-            if (insert.Run(rowValues(row, static_cast<int>(month % 100))) > 0) return true;
-            noteRunRefusal(temp_.Name(), "ProjectionMaster",
-                           "the Temp DB added no row (a trigger of its own set the row aside)");
+            insert.Run(rowValues(row, static_cast<int>(month % 100)));
+            return true;
         } catch (const vb::VbError& e) {
             // A write the disk refused is no refused row: the run ends.
             temp_.CheckTransaction();
@@ -535,28 +535,31 @@ class MasterBuild {
         std::vector<db::Param> values = rowValues(row);
         values.emplace_back(row.empId);
         values.emplace_back(row.entry->headCode);
+        std::optional<vb::VbError> failed;
         try {
-            update.Run(values);
-            return;
+            // The row was written as first met: an update that finds none
+            // lost it without an error.
+            if (update.Run(values) > 0) return;
         } catch (const vb::VbError& e) {
             temp_.CheckTransaction();
-            bool named = false;
-            for (const auto& [mm, amounts] : row.months) {
-                const RunPlace place(row.empId, payrollMonth(mm));
-                try {
-                    temp_.Execute("UPDATE ProjectionMaster SET [" + std::to_string(mm) +
-                                      "] = ?, [" + std::to_string(mm) +
-                                      "E] = ? WHERE EmpId = ? AND TblName = ?",
-                                  amounts.first, amounts.second, row.empId, row.entry->headCode);
-                } catch (const vb::VbError& refused) {
-                    temp_.CheckTransaction();
-                    named = noteRunFailure(refused);
-                }
+            failed = e;
+        }
+        bool named = false;
+        for (const auto& [mm, amounts] : row.months) {
+            const RunPlace place(row.empId, payrollMonth(mm));
+            try {
+                temp_.ExecuteOnRow("UPDATE ProjectionMaster SET [" + std::to_string(mm) +
+                                       "] = ?, [" + std::to_string(mm) +
+                                       "E] = ? WHERE EmpId = ? AND TblName = ?",
+                                   amounts.first, amounts.second, row.empId, row.entry->headCode);
+            } catch (const vb::VbError& refused) {
+                temp_.CheckTransaction();
+                named = noteRunFailure(refused);
             }
-            if (!named) {
-                const RunPlace place(row.empId);
-                noteRunFailure(e);
-            }
+        }
+        if (!named && failed) {
+            const RunPlace place(row.empId);
+            noteRunFailure(*failed);
         }
     }
 

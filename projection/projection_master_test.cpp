@@ -277,7 +277,7 @@ TEST_F(ProjectionMasterTest, ARefusedRowIsNotedWithWhoWhenAndWhyAndTheBuildGoesO
         const char* raise;
         const char* reason;
     } cases[] = {
-        {"RAISE(IGNORE)", "the Temp DB added no row (a trigger of its own set the row aside)"},
+        {"RAISE(IGNORE)", "set aside without an error"},
         {"RAISE(ABORT, 'E3 refused')", "One or more values are prohibited (E3 refused)."},
     };
     for (const auto& c : cases) {

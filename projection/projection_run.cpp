@@ -189,13 +189,7 @@ StepEnd runStep(db::Database& temp, const ProjectionOptions& options,
             temp.CheckTransaction();
             context().CompanyDatabase->CheckTransaction();
             ui::DoEvents();
-            if (ctx.ProjectionCancelled) {
-                // The months of the sheet belong to a run that ends.
-                if (engineState().SheetMonthsAtInsert)
-                    temp.Execute(
-                        "UPDATE NewProjection1 SET ProjectedMonth = Null, ActualMonth = Null");
-                return {};
-            }
+            if (ctx.ProjectionCancelled) return {};  // the run keeps nothing of itself
         }
     }
     // An employee who failed makes the whole run fail: the steps that finish
@@ -241,8 +235,8 @@ bool RunTaxProjectionSteps(const std::vector<ProjectionOptions>& steps,
     // The run is one transaction in each database it writes: the results in
     // the Temp DB and the employees' tax information rows in the company
     // database. Whatever fails in it (core/run_watch.h) leaves both as they
-    // were before it, the previous results included; a run that ends, or
-    // that the user cancels, keeps what it wrote. Both write locks are taken
+    // were before it, the previous results included, and so does a Cancel:
+    // the last whole run's results stand. Both write locks are taken
     // before any work, so a database another program is writing ends the run
     // before it starts. The TDS database is only read: one snapshot serves
     // the whole run.
@@ -261,6 +255,8 @@ bool RunTaxProjectionSteps(const std::vector<ProjectionOptions>& steps,
     };
     RunWatch watch;
     StepEnd end;
+    // A Cancel stopped the run before its end.
+    const auto cancelled = [&] { return !end.completed && ctx.ProjectionCancelled; };
     bool unfinishedBefore = false;
     bool everyEmployee = false;
     try {
@@ -283,12 +279,19 @@ bool RunTaxProjectionSteps(const std::vector<ProjectionOptions>& steps,
                 end = runStep(temp, step, progress, watch, everyEmployee);
                 if (!end.completed || watch.failed()) break;
             }
-            if (end.whyNothingKept.empty() && !watch.failed()) temp.CommitTrans();
+            if (end.whyNothingKept.empty() && !watch.failed() && !cancelled()) temp.CommitTrans();
         }
     } catch (const std::exception& error) {
         noteRunFailure(error);
     }
     if (watch.failed() && end.whyNothingKept.empty()) end.whyNothingKept = failedRunMessage(watch);
+    if (end.whyNothingKept.empty() && cancelled()) {
+        // Cancelled part way: the tables were emptied for this run's
+        // results, which are not whole; the last whole run's stand.
+        rollBack();
+        ui::MsgBox(kRunCancelledText, ui::vbInformation + ui::vbOKOnly, title);
+        return false;
+    }
     if (!end.whyNothingKept.empty()) {
         // Every table as the last run that went through left it. The person
         // is told once the databases are free.

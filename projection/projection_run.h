@@ -53,7 +53,10 @@ struct ProjectionOptions {
 // ending with kRunNotSavedText. An employee's failure does not stop the run
 // at once: it goes on with the next employee so that every one is named. So
 // does, with nobodyIsAFailure, a run whose non-empty employee filter matches
-// nobody of the year's payroll. A run cancelled keeps what it wrote. Only a
+// nobody of the year's payroll. A run cancelled (ProjectionCancelled, set by
+// a Cancel while the run yields to the message loop) keeps nothing of itself
+// either: every table it writes stays as the last whole run left it, and it
+// says so once (kRunCancelledText). Only a
 // database not handed over and a financial year not set raise, before the
 // run starts.
 //
@@ -83,6 +86,12 @@ bool projectionRunUnfinished(db::Database& temp);
 inline constexpr const char* kRunNotSavedText =
     "Nothing of this projection run was saved: the projected figures and the tax information "
     "kept for the payroll are those of the last run that went through.";
+
+// What a cancelled run says, once.
+inline constexpr const char* kRunCancelledText =
+    "The projection run was cancelled before it finished. Nothing of it was saved: the "
+    "projected figures and the tax information kept for the payroll are those of the last run "
+    "that went through.";
 
 // What a run for fewer than every employee says of a folder whose last run
 // did not finish: the mark stays.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 
@@ -262,23 +263,38 @@ TEST_F(ProjectionRunTest, TheFilterChoosesTheEmployees) {
               "E1;E3");
 }
 
-TEST_F(ProjectionRunTest, CancelStopsBetweenEmployees) {
+// Every row of every table, table by table in row order.
+std::string everyTable(db::Database& db);
+
+// A Cancel while the run yields, in its build of the master, its analysis or
+// its calculation: the run keeps nothing of itself, the last whole run's
+// results stand in every table, it says so once and gives False.
+TEST_F(ProjectionRunTest, ACancelledRunKeepsTheLastWholeResults) {
     for (const char* id : {"E1", "E2", "E3"}) add(withIncome(id, 300000));
     payroll();
-    std::vector<std::string> captions;
-    label->onChange = [&] {
-        captions.push_back(label->Caption());
-        if (label->Caption() == "Calculating 2/3. Empid - E2") context().ProjectionCancelled = true;
-    };
-    EXPECT_FALSE(RunTaxProjection(kProjected, LabelProgress(*label)));
-    EXPECT_EQ(rowsText(*dbs.temp, "SELECT DISTINCT Empid FROM NewProjection1 ORDER BY Empid"),
-              "E1;E2");
-    // The months of the sheet are written only by a run that ends.
-    EXPECT_EQ(rowsText(*dbs.temp,
-                       "SELECT COUNT(*) FROM NewProjection1 WHERE ActualMonth IS NOT "
-                       "NULL"),
-              "0");
-    EXPECT_EQ(captions.back(), "Calculating 2/3. Empid - E2");
+    ASSERT_TRUE(RunTaxProjection(kProjected, LabelProgress(*label)));
+    // A run that went through would change the figures.
+    dbs.temp->Execute("UPDATE SalaryStructureDefault SET Amount = Amount + 1000");
+    const std::string temp = everyTable(*dbs.temp), company = everyTable(*dbs.company);
+    for (const char* caption : {"Preparing Month April 2015: Employee 2/3", "Analyzing 2/3",
+                                "Calculating 2/3. Empid - E2"}) {
+        SCOPED_TRACE(caption);
+        std::vector<std::string> captions;
+        label->onChange = [&] {
+            captions.push_back(label->Caption());
+            if (label->Caption() == caption)
+                driver->injectEvent([] { context().ProjectionCancelled = true; });
+        };
+        const size_t shown = driver->msgBoxes().size();
+        EXPECT_FALSE(RunTaxProjection(kProjected, LabelProgress(*label)));
+        // It stopped at the Cancel.
+        EXPECT_EQ(std::count(captions.begin(), captions.end(), "Finishing Process..."), 0);
+        EXPECT_TRUE(everyTable(*dbs.temp) == temp);
+        EXPECT_TRUE(everyTable(*dbs.company) == company);
+        EXPECT_FALSE(projectionRunUnfinished(*dbs.temp));
+        ASSERT_EQ(driver->msgBoxes().size(), shown + 1);
+        EXPECT_EQ(driver->msgBoxes().back().prompt, kRunCancelledText);
+    }
 }
 
 // Every row of every table, table by table in row order.
@@ -379,6 +395,23 @@ INSTANTIATE_TEST_SUITE_P(
                        "NEW.empid = 'E2' BEGIN SELECT RAISE(ABORT, 'refused'); END;",
                        "The company database refused the tblTdsInformation row of E2: One or more "
                        "values are prohibited (refused)."},
+        RunFailureCase{"a tax information row set aside", 'C',
+                       "CREATE TRIGGER refuseUp BEFORE UPDATE ON tblTdsInformation WHEN "
+                       "NEW.empid = 'E2' BEGIN SELECT RAISE(IGNORE); END;",
+                       "The company database refused the tblTdsInformation row of E2: set aside "
+                       "without an error"},
+        RunFailureCase{"a later month of the master set aside", 'T',
+                       "CREATE TRIGGER refuseIn BEFORE INSERT ON ProjectionMaster WHEN "
+                       "NEW.EmpId = 'E2' AND NEW.[8] IS NOT NULL BEGIN SELECT RAISE(IGNORE); END;"
+                       "CREATE TRIGGER refuseUp BEFORE UPDATE OF [8] ON ProjectionMaster WHEN "
+                       "NEW.EmpId = 'E2' BEGIN SELECT RAISE(IGNORE); END;",
+                       "The Temp DB refused the ProjectionMaster rows of E2 for August 2015: set "
+                       "aside without an error"},
+        RunFailureCase{"a sheet line set aside", 'T',
+                       "CREATE TRIGGER refuse BEFORE INSERT ON NewProjection1 WHEN NEW.Empid = "
+                       "'E3' BEGIN SELECT RAISE(IGNORE); END;",
+                       "The Temp DB refused the NewProjection1 row of E3: set aside without an "
+                       "error"},
         RunFailureCase{"a column the run writes", 'C',
                        "ALTER TABLE tblTdsInformation DROP COLUMN GrossTotalInc",
                        "The company database's table tblTdsInformation has no column "
@@ -396,29 +429,41 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-// The two on-spot steps are one run: the second refused keeps nothing of
-// the first, whose snapshot would stand in the on-spot table.
-TEST_F(ProjectionRunTest, OnSpotStepTwoRefusedKeepsNothingOfStepOne) {
+// The two on-spot steps are one run: the second refused, or the first's
+// snapshot set aside, keeps nothing of either, whose snapshot would stand in
+// the on-spot table.
+TEST_F(ProjectionRunTest, OnSpotStepRefusedKeepsNothingOfEither) {
     onSpotBonusHead();
     for (const char* id : {"E1", "E2"}) add(withIncome(id, 300000));
     payroll();
     dbs.temp->Execute("UPDATE PayDetails201509 SET [103] = 20000");
     runForHost(true);
     insertRow(*dbs.temp, "tbl_OnSpotTDS", {{"Empid", "E1"}, {"BalanceTax", 100.0}});
-    // Only step 2 writes the bonus of the last month into the detail rows.
-    dbs.temp->ExecuteScript(
-        "CREATE TRIGGER refuse BEFORE INSERT ON ProjDetail WHEN NEW.TblName = 'T2-1-3' AND "
-        "NEW.[9] > 0 BEGIN SELECT RAISE(ABORT, 'no bonus'); END;");
-    const std::string temp = everyTable(*dbs.temp), company = everyTable(*dbs.company);
-    EXPECT_FALSE(RunTaxProjectionSteps({onSpot(1), onSpot(2)}, LabelProgress(*label)));
-    EXPECT_EQ(everyTable(*dbs.temp), temp);
-    EXPECT_EQ(everyTable(*dbs.company), company);
-    ASSERT_EQ(driver->msgBoxes().size(), 1u);
-    EXPECT_NE(driver->msgBoxes()[0].prompt.find("The Temp DB refused the ProjDetail rows of E1 "
-                                                "and E2: One or more values are prohibited (no "
-                                                "bonus)."),
-              std::string::npos)
-        << driver->msgBoxes()[0].prompt;
+    const struct {
+        const char* trigger;
+        const char* line;
+    } cases[] = {
+        // Only step 2 writes the bonus of the last month into the detail rows.
+        {"BEFORE INSERT ON ProjDetail WHEN NEW.TblName = 'T2-1-3' AND NEW.[9] > 0 BEGIN SELECT "
+         "RAISE(ABORT, 'no bonus'); END;",
+         "The Temp DB refused the ProjDetail rows of E1 and E2: One or more values are "
+         "prohibited (no bonus)."},
+        {"BEFORE INSERT ON tbl_OnSpotTDS WHEN NEW.Empid = 'E2' BEGIN SELECT RAISE(IGNORE); END;",
+         "The Temp DB refused the tbl_OnSpotTDS row: set aside without an error"},
+    };
+    size_t shown = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.trigger);
+        dbs.temp->ExecuteScript(
+            std::string("DROP TRIGGER IF EXISTS refuse; CREATE TRIGGER refuse ") + c.trigger);
+        const std::string temp = everyTable(*dbs.temp), company = everyTable(*dbs.company);
+        EXPECT_FALSE(RunTaxProjectionSteps({onSpot(1), onSpot(2)}, LabelProgress(*label)));
+        EXPECT_EQ(everyTable(*dbs.temp), temp);
+        EXPECT_EQ(everyTable(*dbs.company), company);
+        ASSERT_EQ(driver->msgBoxes().size(), ++shown);
+        EXPECT_NE(driver->msgBoxes().back().prompt.find(c.line), std::string::npos)
+            << driver->msgBoxes().back().prompt;
+    }
 }
 
 // A run whose ProjectionMaster rows the Temp DB refuses keeps nothing: the

@@ -62,7 +62,8 @@ void adjustEmployee(db::Database& temp, db::Recordset& snapshot) {
     const double sheetPerMonth = number(lines["Total"]);
     if (const std::optional<double> month =
             OnSpotMonthlyDeduction(number(snapshot["BalanceTax"]), months, balance, sheetPerMonth))
-        temp.Execute("UPDATE NewProjection1 SET Total = ? WHERE Srno = ?", *month, lines["Srno"]);
+        temp.ExecuteOnRow("UPDATE NewProjection1 SET Total = ? WHERE Srno = ?", *month,
+                          lines["Srno"]);
 }
 
 }  // namespace

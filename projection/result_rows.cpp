@@ -284,9 +284,9 @@ void EmployeeResults::write() {
     for (const Report& r : report_) {
         if (!r.rowid) continue;
         if (r.deleted)
-            temp_.Execute("DELETE FROM ProjectionReport WHERE rowid = ?", *r.rowid);
+            temp_.ExecuteOnRow("DELETE FROM ProjectionReport WHERE rowid = ?", *r.rowid);
         else if (r.changed)
-            temp_.Execute(
+            temp_.ExecuteOnRow(
                 "UPDATE ProjectionReport SET Tbl = ?, Total = ?, Taxable = ?, ExtraText = ? "
                 "WHERE rowid = ?",
                 r.row.Tbl, nullable(r.row.Total), nullable(r.row.Taxable),
@@ -294,8 +294,8 @@ void EmployeeResults::write() {
     }
     for (const Detail& d : detail_)
         if (d.rowid && d.changed)
-            temp_.Execute("UPDATE ProjDetail SET T = ?, x = ? WHERE rowid = ?", nullable(d.row.T),
-                          nullable(d.row.X), *d.rowid);
+            temp_.ExecuteOnRow("UPDATE ProjDetail SET T = ?, x = ? WHERE rowid = ?",
+                               nullable(d.row.T), nullable(d.row.X), *d.rowid);
     // The new rows, several to a statement.
     db::RowInserter addReport(
         temp_, "INSERT INTO ProjectionReport (Tbl, Total, Taxable, EmpId, ExtraText)", 5);

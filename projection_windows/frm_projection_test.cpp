@@ -275,6 +275,17 @@ TEST_F(ProjectionWindowTest, CancelDuringARealRunStopsItAndNothingFollows) {
     payrollMonth("201504",
                  {{"E1", {{"101", 10000}}}, {"E2", {{"101", 20000}}}, {"E3", {{"101", 30000}}}});
     selectEmployees();
+    // Every row of the tables a run writes.
+    const auto everyTable = [this] {
+        std::string all;
+        for (const char* table : {"ProjectionMaster", "ProjectionReport", "NewProjection1",
+                                  "ProjDetail", "tblTemp_ProjectionNotes", "tbl_OnSpotTDS"})
+            all += std::string(table) + ": " +
+                   rows(*dbs.temp, std::string("SELECT * FROM ") + table + " ORDER BY rowid") +
+                   "\n";
+        return all + rows(*dbs.company, "SELECT * FROM tblTdsInformation ORDER BY rowid");
+    };
+    const std::string before = everyTable();
     std::string progressAtCancel;
     // Cancel arrives from the message loop once the first employee is being
     // calculated.
@@ -298,8 +309,10 @@ TEST_F(ProjectionWindowTest, CancelDuringARealRunStopsItAndNothingFollows) {
     EXPECT_EQ(
         driver->modalWindows(),
         (std::vector<std::string>{"FrmProjection", "FrmSelectConstraints", "FrmSelectEmployees"}));
-    EXPECT_EQ(rows(*dbs.temp, "SELECT DISTINCT Empid FROM ProjectionReport WHERE Empid <> 'E1'"),
-              "");
+    // The run keeps nothing of itself and says so once.
+    EXPECT_EQ(everyTable(), before);
+    ASSERT_EQ(driver->msgBoxes().size(), 1u);
+    EXPECT_EQ(driver->msgBoxes()[0].prompt, kRunCancelledText);
 }
 
 TEST_F(ProjectionWindowTest, ARealRunEndsInTheSummaryOfItsEmployees) {

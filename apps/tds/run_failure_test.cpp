@@ -6,6 +6,7 @@
 // the run writes anything.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,52 +109,149 @@ class RunFailureOnTheDemo : public demotest::DemoFolderTest {
     }
 };
 
-std::string refusing(const std::string& table, const std::string& when) {
+// Triggers on `table` for each of `verbs` that end a row matching `when`
+// with `raise`: ABORT refuses it, IGNORE sets it aside without an error.
+std::string refusing(const std::string& table, const std::string& when,
+                     const std::vector<std::string>& verbs, const std::string& raise) {
     std::string sql;
-    for (const char* verb : {"INSERT", "UPDATE"})
-        sql += std::string("CREATE TRIGGER refuse") + verb + " BEFORE " + verb + " ON " + table +
-               " WHEN " + when + " BEGIN SELECT RAISE(ABORT, 'refused'); END;";
+    for (const std::string& verb : verbs)
+        sql += "CREATE TRIGGER refuse" + verb + " BEFORE " + verb + " ON " + table + " WHEN " +
+               when + " BEGIN SELECT RAISE(" + raise + "); END;";
     return sql;
 }
 
 // Each table the run writes, refused for one employee (or two) by INSERT or
-// UPDATE, in his first month or a later one.
+// UPDATE, in his first month or a later one, or set aside without an error.
 TEST_F(RunFailureOnTheDemo, ARowRefusedInAnyTableKeepsNothingAndIsNamedOnce) {
     openDemo(12);
     main->ShowTDSAdjustment();
     ASSERT_EQ(project(), "");
+    const std::vector<std::string> both = {"INSERT", "UPDATE"}, insert = {"INSERT"},
+                                   update = {"UPDATE"};
+    const std::string abort = "ABORT, 'refused'", ignore = "IGNORE";
+    const std::string setAside = ": set aside without an error";
     const struct {
         char database;  // 'T' the Temp DB, 'C' the company database
-        std::string table, when, line;
+        std::string table, when;
+        std::vector<std::string> verbs;
+        std::string raise;
+        std::vector<std::string> line;  // what one line of the failure says
+        std::string first = "";         // run on the database before
     } cases[] = {
-        {'T', "ProjectionMaster", "NEW.EmpId = 'E0003' AND NEW.[8] IS NOT NULL",
-         "The Temp DB refused the ProjectionMaster rows of E0003 for August 2015: "},
-        {'T', "ProjectionMaster", "NEW.EmpId IN ('E0003', 'E0030')",
-         "The Temp DB refused the ProjectionMaster rows of E0003 and E0030 for April 2015, "},
-        {'T', "ProjDetail", "NEW.Empid = 'E0003'",
-         "The Temp DB refused the ProjDetail row of E0003: "},
-        {'T', "ProjectionReport", "NEW.EmpId = 'E0003'",
-         "The Temp DB refused the ProjectionReport row of E0003: "},
-        {'T', "NewProjection1", "NEW.Empid = 'E0003'",
-         "The Temp DB refused the NewProjection1 row of E0003: "},
-        {'T', "tblTemp_ProjectionNotes", "NEW.Emp_fid = 'E0003'",
-         "The Temp DB refused the tblTemp_ProjectionNotes row of E0003: "},
-        {'C', "tblTdsInformation", "NEW.empid = 'E0003'",
-         "The company database refused the tblTdsInformation row of E0003: "},
+        {'T',
+         "ProjectionMaster",
+         "NEW.EmpId = 'E0003' AND NEW.[8] IS NOT NULL",
+         both,
+         abort,
+         {"The Temp DB refused the ProjectionMaster rows of E0003 for August 2015: "}},
+        {'T',
+         "ProjectionMaster",
+         "NEW.EmpId IN ('E0003', 'E0030')",
+         both,
+         abort,
+         {"The Temp DB refused the ProjectionMaster rows of E0003 and E0030 for April 2015, "}},
+        {'T',
+         "ProjDetail",
+         "NEW.Empid = 'E0003'",
+         both,
+         abort,
+         {"The Temp DB refused the ProjDetail row of E0003: "}},
+        {'T',
+         "ProjectionReport",
+         "NEW.EmpId = 'E0003'",
+         both,
+         abort,
+         {"The Temp DB refused the ProjectionReport row of E0003: "}},
+        {'T',
+         "NewProjection1",
+         "NEW.Empid = 'E0003'",
+         both,
+         abort,
+         {"The Temp DB refused the NewProjection1 row of E0003: "}},
+        {'T',
+         "tblTemp_ProjectionNotes",
+         "NEW.Emp_fid = 'E0003'",
+         both,
+         abort,
+         {"The Temp DB refused the tblTemp_ProjectionNotes row of E0003: "}},
+        {'C',
+         "tblTdsInformation",
+         "NEW.empid = 'E0003'",
+         both,
+         abort,
+         {"The company database refused the tblTdsInformation row of E0003: "}},
+        {'T',
+         "ProjectionMaster",
+         "NEW.EmpId = 'E0007' AND NEW.[8] IS NOT NULL",
+         both,
+         ignore,
+         {"The Temp DB refused the ProjectionMaster row", " of E0007 for August 2015", setAside}},
+        {'T',
+         "ProjectionMaster",
+         "NEW.EmpId = 'E0007'",
+         insert,
+         ignore,
+         {"The Temp DB refused the ProjectionMaster row", " of E0007 for April 2015", setAside}},
+        {'T',
+         "ProjDetail",
+         "NEW.Empid = 'E0007'",
+         insert,
+         ignore,
+         {"The Temp DB refused the ProjDetail row of E0007", setAside}},
+        {'T',
+         "ProjectionReport",
+         "NEW.EmpId = 'E0007'",
+         insert,
+         ignore,
+         {"The Temp DB refused the ProjectionReport row of E0007", setAside}},
+        {'T',
+         "NewProjection1",
+         "NEW.Empid = 'E0007'",
+         insert,
+         ignore,
+         {"The Temp DB refused the NewProjection1 row", " of E0007", setAside}},
+        {'T',
+         "tblTemp_ProjectionNotes",
+         "NEW.Emp_fid = 'E0007'",
+         insert,
+         ignore,
+         {"The Temp DB refused the tblTemp_ProjectionNotes row of E0007", setAside}},
+        {'C',
+         "tblTdsInformation",
+         "NEW.empid = 'E0007'",
+         update,
+         ignore,
+         {"The company database refused the tblTdsInformation row of E0007", setAside}},
+        {'C',
+         "tblTdsInformation",
+         "NEW.empid = 'E0007'",
+         insert,
+         ignore,
+         {"The company database refused the tblTdsInformation row of E0007", setAside},
+         "DELETE FROM tblTdsInformation WHERE empid = 'E0007'"},
     };
     // A run that went through would change the figures.
     opened.databases.temp->Execute("UPDATE SalaryStructureDefault SET Amount = Amount + 1000");
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.table + " " + c.when);
-        database(c.database).ExecuteScript(refusing(c.table, c.when));
+        SCOPED_TRACE(c.table + " " + c.raise + " " + c.verbs[0] + " " + c.when);
+        if (!c.first.empty()) database(c.database).Execute(c.first);
+        database(c.database).ExecuteScript(refusing(c.table, c.when, c.verbs, c.raise));
         const std::string before = everyTable();
         const std::string failure = project();
-        EXPECT_TRUE(failure.rfind(c.line, 0) == 0 ||
-                    failure.find("\n" + c.line) != std::string::npos)
-            << failure;
+        bool named = false;
+        for (size_t from = 0; from < failure.size() && !named;) {
+            const size_t end = std::min(failure.find('\n', from), failure.size());
+            const std::string line = failure.substr(from, end - from);
+            named = line.rfind(c.line[0], 0) == 0;
+            for (const std::string& part : c.line)
+                named = named && line.find(part) != std::string::npos;
+            from = end + 1;
+        }
+        EXPECT_TRUE(named) << failure;
         EXPECT_EQ(failure.substr(failure.rfind('\n') + 1), kRunNotSavedText);
         EXPECT_TRUE(everyTable() == before);
-        database(c.database).ExecuteScript("DROP TRIGGER refuseINSERT; DROP TRIGGER refuseUPDATE;");
+        for (const std::string& verb : c.verbs)
+            database(c.database).ExecuteScript("DROP TRIGGER refuse" + verb);
     }
 }
 

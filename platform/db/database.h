@@ -73,19 +73,31 @@ enum DbErrorNumber : int {
 // and the table it writes (INSERT, UPDATE, DELETE) or found missing, where
 // the statement names one ("" otherwise). Every failure of the engine on a
 // statement rises as one.
+//
+// A write that changes fewer rows than it means to -- a row the database set
+// aside without an error (a trigger that ignores it, a conflict clause that
+// ignores it) -- is such a failure too: the write keeps none of its rows and
+// rises with kDbValidationRule, a description naming the table and the file,
+// and the reason "set aside without an error". A write that itself asks for
+// rows to be ignored (INSERT OR IGNORE, an upsert) is taken at its word.
 class KESTRUM_EXPORT StatementError : public vb::VbError {
   public:
-    StatementError(const vb::VbError& error, std::string file, std::string table, bool writes);
+    StatementError(const vb::VbError& error, std::string file, std::string table, bool writes,
+                   std::string reason = "");
 
     const std::string& file() const noexcept { return file_; }
     const std::string& table() const noexcept { return table_; }
     // The statement writes rows: a failure of it is a refused write.
     bool writes() const noexcept { return writes_; }
+    // Why, in a few words of the database's, without the table and file
+    // (the description where the database gave no other).
+    const std::string& reason() const noexcept { return reason_.empty() ? description() : reason_; }
 
   private:
     std::string file_;
     std::string table_;
     bool writes_;
+    std::string reason_;
 };
 
 // How a file trades durability for speed.
@@ -384,6 +396,17 @@ class KESTRUM_EXPORT Database {
         ExecuteWith(sql, std::span<const vb::Variant>(values, sizeof...(Args)));
     }
     void ExecuteWith(std::string_view sql, std::span<const vb::Variant> params);
+    // Execute for a write of a row the writer knows is there (an UPDATE or
+    // DELETE of a row it wrote or read before): a write that changes no row
+    // fails as a row set aside without an error does. Plain Execute takes an
+    // UPDATE or DELETE that finds no row as a success, for a writer that
+    // means "maybe none" (update the row if it is there, else insert it).
+    template <class... Args>
+    void ExecuteOnRow(std::string_view sql, const Args&... params) {
+        const vb::Variant values[] = {vb::Variant(params)..., vb::Variant()};
+        ExecuteOnRowWith(sql, std::span<const vb::Variant>(values, sizeof...(Args)));
+    }
+    void ExecuteOnRowWith(std::string_view sql, std::span<const vb::Variant> params);
     // Rows changed by the last Execute.
     long RecordsAffected() const;
 

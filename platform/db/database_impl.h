@@ -33,6 +33,15 @@ struct Shape {
     std::string table;                // the one table of an updatable query
 };
 
+// Which schema a judgement was made on: changed by every change of the
+// schema, through this connection or another, and by every file attached.
+struct SchemaStamp {
+    std::uint64_t generation = 0;
+    int version = 0;
+    int attachCount = 0;
+    bool operator==(const SchemaStamp&) const = default;
+};
+
 struct CachedStatement {
     sqlite3_stmt* stmt = nullptr;
     std::shared_ptr<const Shape> shape;
@@ -47,6 +56,13 @@ struct CachedStatement {
     std::vector<std::string> files;
     // Of a query: what each item of its select list gives (jet_sql.h).
     std::vector<ResultKind> resultKinds;
+    // Of a write: whether a row of its table can be set aside without an
+    // error, judged on the schema of `rowsStamp` (set_aside.cpp), and the
+    // query that counts the rows it means to change.
+    std::optional<SchemaStamp> rowsStamp;
+    bool rowsChecked = false;
+    std::string rowsTable;
+    sqlite3_stmt* rowsCounter = nullptr;  // owned here: the cache never lets it go mid-write
     ~CachedStatement();
 };
 
@@ -108,7 +124,11 @@ struct DatabaseImpl {
     void endTransaction() {
         snapshot = false;
         snapshotVersion.reset();
+        snapshotSchema.reset();
     }
+    // The schema's version, read once in a transaction that holds a
+    // snapshot (no other connection can change it in between).
+    std::optional<int> snapshotSchema;
     std::uint64_t generation = 1;  // bumped by every change of the schema made through us
     StatementCache cache;
     std::unordered_map<std::string, AttachedFile> attached;  // file -> where it is attached
@@ -126,8 +146,21 @@ struct DatabaseImpl {
     // A prepared statement of SQLite text (no translation), cached too.
     CachedStatement& rawStatement(std::string_view sqliteSql);
     void bindAll(CachedStatement& cs, std::span<const vb::Variant> params);
-    // Steps an action statement to its end; returns the rows changed.
+    // Runs an action statement; returns the rows changed. A write that
+    // changes fewer rows than it means to (a row set aside without an error)
+    // changes none and raises (set_aside.cpp).
     long run(CachedStatement& cs, std::string_view sqlForErrors);
+    // Steps an action statement to its end; returns the rows changed.
+    long step(CachedStatement& cs, std::string_view sqlForErrors);
+    // The schema as it stands now.
+    SchemaStamp schemaStamp();
+    // Whether a row written to `table` can be set aside without an error:
+    // a trigger of it that ignores rows, or a conflict clause of the table
+    // that ignores them (in the database or a file it reads through IN).
+    bool maySetAside(const std::string& table);
+    std::optional<SchemaStamp> setAsideStamp;
+    sqlite3_stmt* schemaVersion = nullptr;                 // PRAGMA schema_version, owned here
+    std::unordered_map<std::string, bool> setAsideTables;  // by table in capitals
     // True when the engine itself has ended the open transaction (it rolls
     // the whole of it back after an I/O error, a full disk or running out of
     // memory) while its owners have not yet closed their levels.
@@ -162,6 +195,27 @@ vb::Variant readColumn(sqlite3_stmt* stmt, int col, FieldKind kind);
 // Converts a value written to a field to what the field can hold (error 3421).
 vb::Variant convertForField(const vb::Variant& v, FieldKind kind);
 
+// Errors of the engine and of the files (engine_error.cpp).
+// The engine's text of its last failure ("" without a connection).
+std::string engineText(sqlite3* db);
+// 3051: the user may not read or write the file (or its folder).
+vb::VbError noPermission(const std::string& path);
+// 3024: the file does not exist.
+vb::VbError fileNotFound(const std::string& path);
+// Whether a system error says the user may not reach a file.
+bool deniedErrno(int e);
+// The part of a text the engine left after the first statement holds
+// nothing but blanks and at most one ";".
+bool onlyEndAfter(const char* tail);
+// 3142: a second statement after the end of the first.
+vb::VbError textAfterEnd(std::string_view sql);
+// 3001: the open transaction was ended by the disk, with its reason.
+vb::VbError lostTransaction(const std::string& path, const std::string& reason);
+// The errno value of a write that found no room, else 0 (engine_error.cpp).
+int noRoomError(sqlite3* db, const std::string& path, int rc, int systemError);
+// 3026: no space left on the disk of the file.
+vb::VbError diskFullError(const std::string& path, int error, const std::string& msg);
+
 StatementError engineError(sqlite3* db, int rc, std::string_view sql);
 
 // The table a statement writes, by the name after INSERT [OR ...] INTO,
@@ -169,6 +223,19 @@ StatementError engineError(sqlite3* db, int rc, std::string_view sql);
 // quotes (and without a schema name before it); "" for any other statement.
 // Reads Jet's text and SQLite's alike.
 std::string writtenTable(std::string_view sql);
+
+// The query that counts the rows a write (SQLite text) means to change:
+// the rows of its VALUES or SELECT for an INSERT, the rows its WHERE selects
+// for an UPDATE or DELETE. Its parameters are numbered as those of the
+// write, so the write's bindings serve it. "" when the write asks for rows
+// to be ignored (OR IGNORE, an upsert), returns rows, or is no INSERT,
+// UPDATE or DELETE.
+std::string rowsMeantSql(std::string_view sqliteSql);
+
+// The error of a write whose row the database set aside without an error
+// (with `found` false: of a write that found no row where it meant to
+// change one): its reason is "set aside without an error".
+StatementError rowSetAside(const std::string& file, const std::string& table, bool found = true);
 
 // The columns of a prepared query; with hasRowid its column 0 is the rowid.
 // A column without a declared type (an expression) is read by its item's

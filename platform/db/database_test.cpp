@@ -774,5 +774,119 @@ TEST(DatabaseFiles, AMissingTableNamesTheDatabaseItWasLookedForIn) {
     }
 }
 
+// Every way a row is written: a row the database sets aside without an error
+// (a trigger that ignores it, a conflict clause that ignores it) fails the
+// write, which keeps none of its rows, and so does a write meant to find its
+// row that finds none; a write that finds nothing to change,
+// or asks for rows to be ignored, stays a success.
+TEST_F(RecordsetTest, AWriteThatChangesFewerRowsThanItMeansToKeepsNothingAndRises) {
+    // E2's rows are ignored by every write of emp; `uniq` ignores a second row of a key.
+    db->ExecuteScript(
+        "CREATE TABLE uniq (k TEXT UNIQUE ON CONFLICT IGNORE, v INTEGER);"
+        "INSERT INTO uniq VALUES ('a', 1);"
+        "CREATE TRIGGER emp_in BEFORE INSERT ON emp WHEN NEW.EmpId = 'E2' "
+        "BEGIN SELECT RAISE(IGNORE); END;"
+        "CREATE TRIGGER emp_up BEFORE UPDATE OF Pay ON emp WHEN OLD.EmpId = 'E2' "
+        "BEGIN SELECT RAISE(IGNORE); END;"
+        "CREATE TRIGGER emp_del BEFORE DELETE ON emp WHEN OLD.EmpId = 'E2' "
+        "BEGIN SELECT RAISE(IGNORE); END;");
+    const auto editE2 = [this](bool addNew) {
+        Recordset rs = db->OpenRecordset("SELECT * FROM emp WHERE EmpId = 'E2'");
+        if (addNew) {
+            rs.AddNew();
+            rs("EmpId").Value(vb::Variant("E2"));
+        } else {
+            rs.Edit();
+        }
+        rs("Pay").Value(vb::Variant(5.0));
+        rs.Update();
+    };
+    const struct {
+        std::string what, table;
+        std::function<void()> write;
+        bool setAside;
+    } cases[] = {
+        {"insert of one row", "emp",
+         [&] { db->Execute("INSERT INTO emp (EmpId) VALUES (?)", "E2"); }, true},
+        {"insert of rows selected", "emp",
+         [&] { db->Execute("INSERT INTO emp (EmpId, Pay) SELECT EmpId, ? FROM pp", 7.0); }, true},
+        {"rows inserted several to a statement", "emp",
+         [&] {
+             RowInserter rows(*db, "INSERT INTO emp (EmpId, Pay)", 2);
+             rows.Add({"E9", 1.0});
+             rows.Add({"E2", 2.0});
+             rows.Flush();
+         },
+         true},
+        {"update of one row", "emp",
+         [&] {
+             Statement(*db, "UPDATE emp SET Pay = ? WHERE EmpId = ?").Run({9.0, "E2"});
+         },
+         true},
+        {"update of every row, one ignored", "emp",
+         [&] { db->Execute("UPDATE emp SET Pay = Pay + ?", 1.0); }, true},
+        {"delete", "emp", [&] { db->Execute("DELETE * FROM emp WHERE Grade >= ?", 1); }, true},
+        {"a recordset's new record", "emp", [&] { editE2(true); }, true},
+        {"a recordset's edit", "emp", [&] { editE2(false); }, true},
+        {"a recordset's delete", "emp",
+         [&] {
+             Recordset rs = db->OpenRecordset("SELECT * FROM emp WHERE EmpId = 'E2'");
+             rs.Delete();
+         },
+         true},
+        {"a key the table ignores", "uniq",
+         [&] { db->Execute("INSERT INTO uniq (k, v) VALUES ('b', 2), ('a', 3)"); }, true},
+        {"an update meant to find its row that finds none", "emp",
+         [&] { db->ExecuteOnRow("UPDATE emp SET Pay = 1 WHERE EmpId = ?", "E7"); }, true},
+        {"an update that finds no row", "emp",
+         [&] { db->Execute("UPDATE emp SET Pay = 1 WHERE EmpId = ?", "E7"); }, false},
+        {"a write of rows the triggers let pass", "emp",
+         [&] { db->Execute("UPDATE emp SET Pay = 1 WHERE EmpId <> 'E2'"); }, false},
+        {"a write that asks for rows to be ignored", "uniq",
+         [&] { db->Execute("INSERT OR IGNORE INTO uniq (k, v) VALUES ('a', 4)"); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = rowsText(*db, "SELECT * FROM " + c.table);
+        if (!c.setAside) {
+            EXPECT_NO_THROW(c.write());
+            continue;
+        }
+        try {
+            c.write();
+            ADD_FAILURE() << "no error";
+        } catch (const StatementError& e) {
+            EXPECT_EQ(e.number(), kDbValidationRule);
+            EXPECT_EQ(e.reason(), "set aside without an error");
+            EXPECT_EQ(e.table(), c.table);
+            EXPECT_EQ(e.file(), db->Name());
+            EXPECT_TRUE(e.writes());
+            EXPECT_NE(e.description().find("table " + c.table + " of the database '" + db->Name()),
+                      std::string::npos)
+                << e.description();
+        }
+        EXPECT_EQ(rowsText(*db, "SELECT * FROM " + c.table), before);
+    }
+    EXPECT_EQ(db->TransactionLevel(), 0);
+}
+
+// A trigger another connection adds is heeded by statements prepared before
+// it; inside a transaction the failed write leaves the transaction open with
+// the rows written before it.
+TEST_F(RecordsetTest, ARowSetAsideIsFoundWhateverTheStatementWasPreparedBefore) {
+    Statement update(*db, "UPDATE emp SET Pay = ? WHERE EmpId = ?");
+    EXPECT_EQ(update.Run({1.0, "E1"}), 1);
+    auto other = Database::Open(db->Name());
+    other->ExecuteScript(
+        "CREATE TRIGGER emp_up BEFORE UPDATE ON emp WHEN OLD.EmpId = 'E1' "
+        "BEGIN SELECT RAISE(IGNORE); END;");
+    db->BeginTrans();
+    EXPECT_EQ(update.Run({2.0, "E3"}), 1);
+    EXPECT_THROW(update.Run({3.0, "E1"}), StatementError);
+    EXPECT_EQ(db->TransactionLevel(), 1);
+    db->CommitTrans();
+    EXPECT_EQ(rowsText(*db, "SELECT EmpId, Pay FROM emp WHERE EmpId IN ('E1', 'E3')"), "E1|1;E3|2");
+}
+
 }  // namespace
 }  // namespace tds::db

@@ -8,8 +8,12 @@
 namespace tds::db {
 
 StatementError::StatementError(const vb::VbError& error, std::string file, std::string table,
-                               bool writes)
-    : vb::VbError(error), file_(std::move(file)), table_(std::move(table)), writes_(writes) {}
+                               bool writes, std::string reason)
+    : vb::VbError(error),
+      file_(std::move(file)),
+      table_(std::move(table)),
+      writes_(writes),
+      reason_(std::move(reason)) {}
 
 namespace {
 
