@@ -673,31 +673,49 @@ TEST_F(ReportTemplatesTest, TheMarginsMayTakeWhatLeavesRoomForTheTallestBlock) {
     }
 }
 
-// Form 16 and Form 12BA, previewed or printed for many employees, number
-// each employee's pages from 1, as his certificate for signing does.
-TEST_F(ReportTemplatesTest, EachEmployeesCertificateCountsItsOwnPages) {
+// Form 16, Form 12BA and the declaration form, printed for many employees,
+// number each employee's pages from 1 (and the declaration form counts his
+// pages alone), as his form for signing does: read back from the PDF of the
+// whole run, each page's "Page n" or "Page n of m" line.
+TEST_F(ReportTemplatesTest, EachEmployeesFormCountsItsOwnPages) {
     fillLongest();
-    for (const auto& [table, key] :
-         std::map<std::string, std::string>{{"form16", "ReportId"}, {"Perks12BA", "empid"}})
-        dbs.temp->ExecuteScript("CREATE TEMP TABLE copied AS SELECT * FROM [" + table +
-                                "]; UPDATE copied SET [" + key + "] = 1; INSERT INTO [" + table +
-                                "] SELECT * FROM copied; DROP TABLE copied;");
-    for (const char* name : {"newRPTForm16_2017Full", "rptPerks12BA"}) {
-        SCOPED_TRACE(name);
-        auto report = openFilled(name, dbs.temp);
+    // Each form's rows copied to a second employee: the tables behind them
+    // and the column that names the employee.
+    struct Case {
+        const char* name;
+        std::vector<const char*> tables;
+        const char* key;
+        bool printsCount;  // "Page n of m"
+    } cases[] = {{"newRPTForm16_2017Full", {"form16"}, "ReportId", false},
+                 {"rptPerks12BA", {"Perks12BA"}, "empid", false},
+                 {"Declaration_1617", {"Employee", "EmpPP"}, "EmpId", true}};
+    for (const Case& c : cases)
+        for (const char* table : c.tables)
+            dbs.temp->ExecuteScript(std::string("CREATE TEMP TABLE copied AS SELECT * FROM [") +
+                                    table + "]; UPDATE copied SET [" + c.key +
+                                    "] = 1; INSERT INTO [" + table +
+                                    "] SELECT * FROM copied; DROP TABLE copied;");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto report = openFilled(c.name, dbs.temp);
         report->TopMargin(std::lround(3.1 * 1440));
         report->BottomMargin(std::lround(3.3 * 1440));
         const std::vector<report::PageRange> employees = report->GroupPages();
         ASSERT_EQ(employees.size(), 2u);
         ASSERT_GT(employees[1].last, employees[1].first);
+        const std::string pdf = dbs.folder.file(std::string(c.name) + ".pdf");
+        report->Export(report::ExportFormat::Pdf, 1, report->PageCount(), pdf);
+        const auto lines = tds::testing::pdfLines(pdf);
         for (const report::PageRange& range : employees)
-            report->forEachPage(range.first, range.last, [&](long n, const report::Page& page) {
-                const std::string number = "Page " + std::to_string(n - range.first + 1);
-                EXPECT_TRUE(
-                    std::any_of(page.items.begin(), page.items.end(),
-                                [&](const report::PageItem& it) { return it.text == number; }))
+            for (long n = range.first; n <= range.last; ++n) {
+                std::string number = "Page " + std::to_string(n - range.first + 1);
+                if (c.printsCount) number += " of " + std::to_string(range.last - range.first + 1);
+                EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                        [&](const tds::testing::PdfLine& line) {
+                                            return line.page == n && line.text == number;
+                                        }))
                     << "page " << n << " does not say " << number;
-            });
+            }
     }
 }
 
