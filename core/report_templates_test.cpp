@@ -719,6 +719,59 @@ TEST_F(ReportTemplatesTest, EachEmployeesFormCountsItsOwnPages) {
     }
 }
 
+// Form 16's Part B at the margins clerks give it, with more Chapter VI-A
+// lines than a page holds: where the lines of section 80C run on to the next
+// page they go on under the columns' "Gross" and "Deductible" again, never
+// under the caption "(a) section 80C" that heads the list; as the PDF's words
+// stand.
+TEST_F(ReportTemplatesTest, AContinuedChapterVIAListRepeatsItsColumnHeadingsOnly) {
+    fillLongest();
+    const vb::Variant reportId = 999999999.99;
+    for (int i = 1; i <= 14; ++i)
+        tds::testing::insertRow(*dbs.temp, "form16f9",
+                                {{"reportid", reportId},
+                                 {"Id", "(" + std::to_string(i) + ")"},
+                                 {"Head", "Deduction line " + std::to_string(i) + " of 80CCD"},
+                                 {"GAmount", 150000.0},
+                                 {"QAmount", 150000.0},
+                                 {"DAmount", 150000.0},
+                                 {"DType", "80C"}});
+    for (const char* name : {"newRPTForm16_2017", "newRPTForm16_2017Full", "newRPTForm16_2014",
+                             "newRPTForm16_2014Full"}) {
+        SCOPED_TRACE(name);
+        auto form16 = openFilled(name, dbs.temp);
+        form16->TopMargin(std::lround(3.1 * 1440));
+        form16->LeftMargin(std::lround(0.5 * 1440));
+        form16->BottomMargin(std::lround(3.3 * 1440));
+        form16->RightMargin(std::lround(0.5 * 1440));
+        const std::string pdf = dbs.folder.file(std::string(name) + ".pdf");
+        form16->Export(report::ExportFormat::Pdf, 1, form16->PageCount(), pdf);
+        const auto lines = tds::testing::pdfLines(pdf);
+        auto has = [](const tds::testing::PdfLine& line, const char* text) {
+            return line.text.find(text) != std::string::npos;
+        };
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const auto& line) { return has(line, "(a) section 80C"); }),
+                  1);
+        std::set<int> pagesOfList;
+        for (const auto& line : lines)
+            if (has(line, "Deduction line")) pagesOfList.insert(line.page);
+        ASSERT_GE(pagesOfList.size(), 2u) << "the list does not run on";
+        for (int page : pagesOfList) {
+            std::optional<double> firstRow, columns;
+            for (const auto& line : lines) {
+                if (line.page != page) continue;
+                if (has(line, "Deduction line"))
+                    firstRow = std::min(firstRow.value_or(line.yMin), line.yMin);
+                if (line.text == "Gross")
+                    columns = std::min(columns.value_or(line.yMin), line.yMin);
+            }
+            EXPECT_TRUE(columns && *columns < *firstRow)
+                << "page " << page << " goes on with the list without its column headings";
+        }
+    }
+}
+
 // A PAN (and a TAN) stored in small letters prints in capitals on every
 // report that prints it, as the return sends it (the paper return too).
 TEST_F(ReportTemplatesTest, APanPrintsInCapitalsWhereverItIsPrinted) {

@@ -255,8 +255,19 @@ Composed Layouter::composeSubreport(const ItemDef& it, double x0) {
     const double x = x0 + it.x;
     Listing listing;
     Composed header = compose(sd.header, x, sd.headerHeight);
-    listing.headerHeight = header.height;
-    listing.header = header.pieces;
+    // Where the rows run on to another page, the column headings head them
+    // again; a caption of the rows is not one of them.
+    std::vector<ItemDef> columnHeadings;
+    for (const ItemDef& h : sd.header)
+        if (!h.caption) columnHeadings.push_back(h);
+    if (columnHeadings.size() == sd.header.size()) {
+        listing.headerHeight = header.height;
+        listing.header = header.pieces;
+    } else if (!columnHeadings.empty()) {
+        Composed repeated = compose(columnHeadings, x, sd.headerHeight);
+        listing.headerHeight = repeated.height;
+        listing.header = std::move(repeated.pieces);
+    }
     Composed out;
     double y = header.height;
     double firstRowBottom = y;

@@ -160,6 +160,35 @@ TEST_F(PagingTest, AnEmployeeRunsOnOverPagesWithHeadingsAndLinesNeverHeadingsAlo
     }
 }
 
+// A list's header may caption its rows ("(a) section 80C") beside its
+// column headings: where the rows run on to another page, the column
+// headings head them again and the caption does not.
+TEST_F(PagingTest, AListThatRunsOnRepeatsItsColumnHeadingsNotItsCaption) {
+    std::string json = kStatement;
+    const std::string header = R"("items": [{"type": "text", "text": "Head", "w": 4000}])";
+    json.replace(json.find(header), header.size(),
+                 R"("items": [{"type": "text", "text": "(a) Declared", "w": 2000,
+                               "caption": true},
+                              {"type": "text", "text": "Head", "x": 2000, "w": 2000}])");
+    employee("E1", 10, 30);
+    auto r = statement(json);
+    const auto all = pages(*r);
+    ASSERT_GE(all.size(), 2u);
+    int captions = 0;
+    for (std::size_t p = 0; p < all.size(); ++p) {
+        SCOPED_TRACE("page " + std::to_string(p + 1));
+        const std::vector<std::string>& texts = all[p];
+        captions += static_cast<int>(std::count(texts.begin(), texts.end(), "(a) Declared"));
+        const auto firstRow = std::find_if(texts.begin(), texts.end(), [](const std::string& t) {
+            return t.find(" declaration ") != std::string::npos;
+        });
+        if (firstRow == texts.end()) continue;
+        ASSERT_NE(firstRow, texts.begin());
+        EXPECT_EQ(*(firstRow - 1), "Head");
+    }
+    EXPECT_EQ(captions, 1);
+}
+
 // What belongs together stays on one page: a line that reads on from the
 // one above (a sheet's monthly balance after its balance) goes on to the next
 // page with that line, where it does not fit below it and where the footers
