@@ -294,6 +294,28 @@ bool onlyFigures(const std::string& row) {
     return !row.empty() && row.find_first_not_of("0123456789,.-() |") == std::string::npos;
 }
 
+// Margins (inches) forms are printed at: those clerks gave Form 16, the
+// declaration form and the challan, even ones from none to two inches, and
+// the widest a page takes above and below or at the sides.
+struct PageMargins {
+    double top, left, bottom, right;  // inches; a negative one keeps the template's own
+};
+constexpr PageMargins kFormMargins[] = {{3.1, 0.5, 3.3, 0.5}, {3.0, 0.5, 3.3, 0.5}, {0, 0, 0, 0},
+                                        {0.5, 0.5, 0.5, 0.5}, {1, 1, 1, 1},         {2, 2, 2, 2},
+                                        {4.6, 0.5, 4.6, 0.5}, {0.5, 4.6, 0.5, 4.6}};
+
+std::string marginsText(const PageMargins& m) {
+    return vb::NumberText(m.top) + " / " + vb::NumberText(m.left) + " / " +
+           vb::NumberText(m.bottom) + " / " + vb::NumberText(m.right) + " in";
+}
+
+void setMargins(report::Report& report, const PageMargins& m) {
+    if (m.top >= 0) report.TopMargin(std::lround(m.top * 1440));
+    if (m.left >= 0) report.LeftMargin(std::lround(m.left * 1440));
+    if (m.bottom >= 0) report.BottomMargin(std::lround(m.bottom * 1440));
+    if (m.right >= 0) report.RightMargin(std::lround(m.right * 1440));
+}
+
 // Margins in inches, top and bottom: those clerks gave the reports, and a
 // range of top margins around them.
 std::vector<std::pair<double, double>> clerksMargins() {
@@ -307,14 +329,19 @@ void setMargins(report::Report& report, double top, double bottom) {
     report.BottomMargin(std::lround(bottom * 1440));
 }
 
-// The projection sheets at the margins clerks give them: a block's heading
-// never ends a page, a total never begins one (nor the tax total, printed
-// as a figure alone), and every line is printed.
+// The projection sheets at their own margins, at those clerks give them and
+// at the widest a page takes above and below: a block's heading never ends a
+// page, nor does the TDS on other income part from the TDS deducted under
+// it; a total never begins one (nor the tax total, printed as a figure
+// alone), every page holds two lines or more, and every line is printed.
 TEST_F(ReportTemplatesTest, TheSheetsKeepHeadingsAndTotalsWithTheirLines) {
     tds::testing::fillProjectionSample(*dbs.temp, 4);
-    const std::set<std::string> headings = {"Salary, Allowances & Perks", "(-)Exemption",
-                                            "(-)Deductions", "Other Incomes",
-                                            "Investments (80CCC-80U)"};
+    const std::set<std::string> neverLast = {"Salary, Allowances & Perks",
+                                             "(-)Exemption",
+                                             "(-)Deductions",
+                                             "Other Incomes",
+                                             "Investments (80CCC-80U)",
+                                             "(-)TDS on Other Income reported"};
     auto isTotal = [](const std::string& row) {
         for (const char* start : {"Total ", "Gross Salary", "Gross Total Income", "Taxable Income",
                                   "Balance Tax Deductible"})
@@ -322,17 +349,19 @@ TEST_F(ReportTemplatesTest, TheSheetsKeepHeadingsAndTotalsWithTheirLines) {
         return onlyFigures(row);
     };
     for (const char* name : {"rptPROJECTION1", "rptPROJECTION2", "rptTDSComputation"}) {
-        for (const auto& [top, bottom] : clerksMargins()) {
-            SCOPED_TRACE(std::string(name) + " at " + std::to_string(top) + " / " +
-                         std::to_string(bottom));
+        std::vector<PageMargins> margins = {
+            {-1, -1, -1, -1}, {4.6, 0.5, 4.6, 0.5}, {4.6, 0.25, 4.6, 0.25}};
+        for (const auto& [top, bottom] : clerksMargins()) margins.push_back({top, -1, bottom, -1});
+        for (const PageMargins& m : margins) {
+            SCOPED_TRACE(std::string(name) + " at " + marginsText(m));
             auto sheet = openFilled(name, dbs.temp);
-            setMargins(*sheet, top, bottom);
+            setMargins(*sheet, m);
             std::size_t lines = 0;
             sheet->forEachPage(1, sheet->PageCount(), [&](long n, const report::Page& page) {
                 const std::vector<std::string> body = sheetBody(page);
                 ASSERT_GE(body.size(), 2u) << "page " << n;
-                const std::string heading = body.back().substr(0, body.back().find(" | "));
-                EXPECT_EQ(headings.count(heading), 0u) << "page " << n << " ends with " << heading;
+                const std::string last = body.back().substr(0, body.back().find(" | "));
+                EXPECT_EQ(neverLast.count(last), 0u) << "page " << n << " ends with " << last;
                 EXPECT_FALSE(isTotal(body.front()))
                     << "page " << n << " begins with " << body.front();
                 lines += body.size();
@@ -401,21 +430,6 @@ TEST_F(ReportTemplatesTest, NoLineOfTheSheetStandsOverItsHeadingsOrFooter) {
         // The 33 lines that print words or figures, and the closing note.
         EXPECT_EQ(lines, 33u + 1u);
     }
-}
-
-// Margins (inches) forms are printed at: those clerks gave Form 16, the
-// declaration form and the challan, even ones from none to two inches, and
-// the widest a page takes above and below or at the sides.
-struct PageMargins {
-    double top, left, bottom, right;
-};
-constexpr PageMargins kFormMargins[] = {{3.1, 0.5, 3.3, 0.5}, {3.0, 0.5, 3.3, 0.5}, {0, 0, 0, 0},
-                                        {0.5, 0.5, 0.5, 0.5}, {1, 1, 1, 1},         {2, 2, 2, 2},
-                                        {4.6, 0.5, 4.6, 0.5}, {0.5, 4.6, 0.5, 4.6}};
-
-std::string marginsText(const PageMargins& m) {
-    return vb::NumberText(m.top) + " / " + vb::NumberText(m.left) + " / " +
-           vb::NumberText(m.bottom) + " / " + vb::NumberText(m.right) + " in";
 }
 
 // What a template keeps together, read from the template itself: each block

@@ -448,6 +448,10 @@ class Layouter : public LayoutPass, public FormulaScope {
     // the first row of a page's body needed below the top margin, at the
     // template's scale.
     double headings_ = 0, need_ = 0;
+    // The height of the run of records kept together the last record ends
+    // (a heading, its first line and a total under it), at the template's
+    // scale.
+    double keptRun_ = 0;
     int openGroups_ = 0;
     bool inGroups_ = false;
     bool pendingNewPage_ = false;
