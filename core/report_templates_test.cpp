@@ -786,6 +786,34 @@ TEST_F(ReportTemplatesTest, AContinuedChapterVIAListRepeatsItsColumnHeadingsOnly
     }
 }
 
+// A page that must shrink to hold its rows under its headings (at 4.6 in
+// above and below) stands centred between its margins: the space left of
+// its rulings and frames as wide as the space right of them.
+TEST_F(ReportTemplatesTest, APageThatMustShrinkStandsCentredBetweenItsMargins) {
+    fillLongest();
+    int shrunk = 0;
+    for (const char* name : {"Declaration_1617", "rpt24Q", "rptPROJECTION1", "rptPROJECTION2",
+                             "rptTDSComputation", "newRPTForm16_2017"}) {
+        SCOPED_TRACE(name);
+        auto report = openFilled(name, dbs.temp);
+        setMargins(*report, {4.6, 0.5, 4.6, 0.5});
+        const double left = report->LeftMargin(),
+                     right = report->PageWidth() - report->RightMargin();
+        for (long n = 1; n <= report->PageCount(); ++n) {
+            double from = right, to = left;
+            for (const report::PageItem& it : report->page(n).items)
+                if (it.kind != report::PageItem::Text) {
+                    from = std::min(from, it.x);
+                    to = std::max(to, it.x + it.w);
+                }
+            if (to - from > (right - left) * 0.95) continue;
+            ++shrunk;
+            EXPECT_NEAR(from - left, right - to, 20) << "page " << n;
+        }
+    }
+    EXPECT_GT(shrunk, 0);
+}
+
 // A PAN (and a TAN) stored in small letters prints in capitals on every
 // report that prints it, as the return sends it (the paper return too).
 TEST_F(ReportTemplatesTest, APanPrintsInCapitalsWhereverItIsPrinted) {

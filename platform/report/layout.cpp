@@ -15,7 +15,12 @@ namespace tds::report {
 using namespace composing;
 
 Layouter::Layouter(ReportState& s, Mode mode, long total, long keepLimit)
-    : state_(s), mode_(mode), total_(total), keepLimit_(keepLimit), scale_(fitScale(s)) {
+    : state_(s),
+      mode_(mode),
+      total_(total),
+      keepLimit_(keepLimit),
+      scale_(fitScale(s)),
+      shift_(centringShift(s, scale_)) {
     std::vector<const DatabaseTable*> tables, subTables;
     for (const DatabaseTable& t : state_.tables) tables.push_back(&t);
     for (const Subreport& sub : state_.subreports) subTables.push_back(&sub.tables_[0]);

@@ -29,7 +29,7 @@ void Layouter::draw(const Composed& c, double y, Page& page) {
         PageItem p = piece.item;
         p.y += y;
         if (scale_ != 1) {
-            p.x *= scale_;
+            p.x = p.x * scale_ + shift_;
             p.y *= scale_;
             p.w *= scale_;
             p.h *= scale_;

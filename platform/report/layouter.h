@@ -196,6 +196,15 @@ class Layouter : public LayoutPass, public FormulaScope {
         return std::min(s.scaleForWidth(s.marginOnPage(1) + s.marginOnPage(3)), s.fitDown);
     }
 
+    // Content drawn smaller than the width between the margins asks for (a
+    // page that must shrink to hold its rows) stands centred between them:
+    // the page twips it moves right by.
+    static double centringShift(const ReportState& s, double scale) {
+        const double designed = s.def.pageWidth - s.def.marginLeft - s.def.marginRight;
+        const double room = s.def.pageWidth - s.marginOnPage(1) - s.marginOnPage(3);
+        return std::max(0.0, (std::min(room, designed) - designed * scale) / 2);
+    }
+
     // A margin (top, left, bottom, right) at the template's scale.
     double margin(int which) const { return state_.marginOnPage(which) / scale_; }
 
@@ -400,6 +409,7 @@ class Layouter : public LayoutPass, public FormulaScope {
     long total_ = 0;
     long keepLimit_ = 0;
     double scale_ = 1;  // page twips to a twip of the template (fitScale)
+    double shift_ = 0;  // page twips the content moves right by (centringShift)
     std::unique_ptr<RecordSource> source_;
     std::vector<std::vector<int>> subKeyCols_;
     std::vector<std::pair<int, int>> slots_;
