@@ -660,33 +660,6 @@ TEST_F(ReportTemplatesTest, EveryTemplateKeepsItsBlocksWholeAtEveryMargin) {
     }
 }
 
-// The room the margins must leave is the form's own tallest block under its
-// headings: Form 16 at the clerks' margins holds every block, at 4.6 in above
-// and below its computation's frame (items 10 to 19) no longer fits; the
-// challan holds its boxes at 3.1 and 3.3 in, and the declaration form's
-// tallest block is its sentence with the signature.
-TEST_F(ReportTemplatesTest, TheMarginsMayTakeWhatLeavesRoomForTheTallestBlock) {
-    fillLongest();
-    struct Case {
-        const char* name;
-        double top, bottom;
-        bool fits;
-        double tallest;  // twips, as the longest values make it
-    } cases[] = {{"newRPTForm16_2017", 3.1, 3.3, true, 4480},
-                 {"newRPTForm16_2017Full", 3.1, 3.3, true, 4480},
-                 {"newRPTForm16_2017", 4.6, 4.6, false, 4480},
-                 {"Challan281", 3.1, 3.3, true, 2510},
-                 {"Declaration_1617", 0.5, 0.5, true, 1140}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + " at " + vb::NumberText(c.top) + " / " +
-                     vb::NumberText(c.bottom));
-        auto report = openFilled(c.name, dbs.temp);
-        const report::Report::MarginLimits limit = report->MarginLimit(1440, 3);
-        EXPECT_EQ((c.top + c.bottom) * 1440 <= limit.topAndBottom, c.fits);
-        EXPECT_NEAR(limit.tallestBlock, c.tallest, 60);
-    }
-}
-
 // Form 16, Form 12BA and the declaration form, printed for many employees,
 // number each employee's pages from 1 (and the declaration form counts his
 // pages alone), as his form for signing does: read back from the PDF of the
@@ -812,6 +785,56 @@ TEST_F(ReportTemplatesTest, APageThatMustShrinkStandsCentredBetweenItsMargins) {
         }
     }
     EXPECT_GT(shrunk, 0);
+}
+
+// What Margin Setup measures is what the pages print: every template at the
+// margins clerks found wanting (the sides taking 3.14 in, a sliver of a
+// page, the widest above and below) and at its own, measured, then printed
+// to a PDF and read back: as many pages as measured; its first pages' texts
+// no smaller than the smallest measured, and one that small; and where a
+// block (its first and last text) stands on two pages, and only there, the
+// measure counted a broken block.
+TEST_F(ReportTemplatesTest, WhatTheMarginsAreMeasuredToPrintIsWhatThePdfShows) {
+    fillLongest();
+    constexpr PageMargins kMeasured[] = {{-1, -1, -1, -1},     {0.5, 1.5, 0.5, 1.5},
+                                         {1, 1.57, 1, 1.57},   {0.2, 2.7, 5.1, 0.1},
+                                         {4.6, 0.5, 4.6, 0.5}, {3.1, 0.5, 3.3, 0.5}};
+    constexpr long kFirstPages = 16;
+    std::set<std::string> seen;
+    for (const std::string& name : templateNames()) {
+        std::ifstream file(templatePath(name));
+        if (!seen.insert(std::string(std::istreambuf_iterator<char>(file), {})).second) continue;
+        const KeptTogether kept = keptTogether(report::loadTemplate(templatePath(name)));
+        for (const PageMargins& m : kMeasured) {
+            SCOPED_TRACE(name + " at " + marginsText(m));
+            auto report = openFilled(name, dbs.temp);
+            report::Report::Margins twips = report->OwnMargins();
+            if (m.top >= 0)
+                twips = {std::lround(m.top * 1440), std::lround(m.left * 1440),
+                         std::lround(m.bottom * 1440), std::lround(m.right * 1440)};
+            const report::Report::Printed measured = report->Measure(twips, kFirstPages);
+            // Measuring leaves the report's margins as they were.
+            EXPECT_EQ(report->TopMargin(), report->OwnMargins().top);
+            setMargins(*report, m);
+            const std::string pdf = dbs.folder.file(name + ".pdf");
+            report->Export(report::ExportFormat::Pdf, 1, report->PageCount(), pdf);
+            EXPECT_EQ(tds::testing::pdfPageCount(pdf), measured.pages);
+            double smallest = 1e9;
+            for (long n = 1; n <= std::min(kFirstPages, report->PageCount()); ++n)
+                for (const report::PageItem& it : report->page(n).items)
+                    if (it.kind == report::PageItem::Text && !it.text.empty())
+                        smallest = std::min(smallest, it.font.size);
+            EXPECT_DOUBLE_EQ(smallest, measured.smallestPoints);
+            const auto lines = tds::testing::pdfLines(pdf);
+            bool parted = false;
+            for (const KeptBlock& b : kept.blocks) {
+                const auto first = linesWith(lines, b.first), last = linesWith(lines, b.last);
+                for (std::size_t k = 0; k < std::min(first.size(), last.size()); ++k)
+                    parted = parted || first[k].page != last[k].page;
+            }
+            EXPECT_EQ(parted, measured.partedBlocks > 0);
+        }
+    }
 }
 
 // A PAN (and a TAN) stored in small letters prints in capitals on every

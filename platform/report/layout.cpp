@@ -133,6 +133,7 @@ void Layouter::endPass() {
 
 void Layouter::record(const RecordRef& r) {
     cur_ = r;
+    ++recordsMet_;
     const int changed = changedGroup();
     if (changed < static_cast<int>(state_.def.groups.size())) {
         ++groupsBegun_;
@@ -179,10 +180,7 @@ void Layouter::beginGroups(int changed) {
         openGroups_ = g + 1;
         inGroups_ = true;
     }
-    if (headingsPage == pagesBegun_) {
-        headingsEnd_ = y_;
-        headings_ = std::max(headings_, y_ - margin(0));
-    }
+    if (headingsPage == pagesBegun_) headingsEnd_ = y_;
     // The lines of the group before stay with it.
     lastLines_.reset();
     linesOnPage_ = 0;

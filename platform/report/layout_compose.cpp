@@ -218,21 +218,29 @@ void Layouter::keepBlocks(Composed& c, const SectionDef& sec) {
     // The headings a page repeats are judged as headings, not blocks.
     const bool repeated =
         sec.kind == SectionKind::GroupHeader && state_.def.groups[sec.group].repeatHeader;
-    auto noteBlock = [&](double height) {
-        if (!repeated) tallestBlock_ = std::max(tallestBlock_, height);
+    // A block (or a box and what stands in it) taller than a page holds,
+    // with one row of each list in it, breaks over pages: noted once for
+    // each record it is met for.
+    auto noteParted = [&](double top, double bottom, double room, double designedY) {
+        if (repeated || bottom - top - rowsBeyondTheFirst(c, top, bottom) <= room + kNear) return;
+        if (parted_.insert({recordsMet_, &sec, designedY}).second && firstParted_ == 0)
+            firstParted_ = pagesBegun_;
     };
     for (Piece* f : frames) {
-        noteBlock(f->keepBottom - f->keepTop);
         if (extentWith(c, f->keepTop, f->keepBottom) <= roomAt(f->keepTop) + kNear)
             f->splittable = false;
+        else if (f->item.kind == PageItem::Box)
+            noteParted(f->keepTop, f->keepBottom, roomAt(f->keepTop), f->designedY);
     }
     for (const BlockDef& b : sec.blocks) {
         const std::optional<std::pair<double, double>> span = blockSpan(c, b);
         if (!span) continue;
         const auto [top, bottom] = *span;
-        noteBlock(bottom - top - rowsBeyondTheFirst(c, top, bottom));
         const double room = roomAt(top);
-        if (!holdIfFits(c, top, bottom, room)) holdEndsOfTallBlock(c, top, bottom, room);
+        if (!holdIfFits(c, top, bottom, room)) {
+            holdEndsOfTallBlock(c, top, bottom, room);
+            noteParted(top, bottom, room, b.top);
+        }
     }
     if (table)
         holdIfFits(c, table->rowsTop - table->headerHeight, rowEnd(c, table->rowsTop), pageRoom);

@@ -77,7 +77,6 @@ void Layouter::newPage() {
             if (repeatsOnNewPage(sec)) place(sec, false);
     freshTop_ = y_;
     headingsEnd_ = 0;
-    headings_ = std::max(headings_, freshTop_ - margin(0));
     lastLines_.reset();
     linesOnPage_ = 0;
 }

@@ -21,7 +21,9 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -69,8 +71,8 @@ class Layouter : public LayoutPass, public FormulaScope {
     std::vector<long> takeNumberRuns() override { return std::move(runs_); }
     bool keptAll() const override { return mode_ == Mode::Keep; }
     double scaleThatFits() const override;
-    double headingsHeight() const override { return headings_; }
-    double tallestBlock() const override { return tallestBlock_; }
+    long partedBlocks() const override { return static_cast<long>(parted_.size()); }
+    long firstPartedPage() const override { return firstParted_; }
     std::vector<Page> takeKept() override { return std::move(kept_); }
 
   private:
@@ -454,10 +456,9 @@ class Layouter : public LayoutPass, public FormulaScope {
     // Where the headings of a group that began at this page's top end (0:
     // none did).
     double headingsEnd_ = 0;
-    // The most height the headings of a page took above its body, and what
-    // the first row of a page's body needed below the top margin, at the
-    // template's scale.
-    double headings_ = 0, need_ = 0;
+    // What the first rows of a page's body that stay together needed below
+    // the top margin, with the headings above them, at the template's scale.
+    double need_ = 0;
     // The height of the run of records kept together the last record ends
     // (a heading, its first line and a total under it), at the template's
     // scale.
@@ -465,11 +466,14 @@ class Layouter : public LayoutPass, public FormulaScope {
     int openGroups_ = 0;
     bool inGroups_ = false;
     bool pendingNewPage_ = false;
-    // Keeping blocks whole: the tallest block met (what a page must hold
-    // under its headings to keep every block whole), the room of a new page
-    // for the page and group it was found for (groups begun so far), and
-    // whether that room is being measured.
-    double tallestBlock_ = 0;
+    // Keeping blocks whole: the room of a new page for the page and group it
+    // was found for (groups begun so far), and whether that room is being
+    // measured.
+    // The blocks that break over pages (the record they were met for, their
+    // section and designed top), and the page the first began on.
+    std::set<std::tuple<long, const SectionDef*, double>> parted_;
+    long firstParted_ = 0;
+    long recordsMet_ = 0;
     long groupsBegun_ = 0;
     std::optional<std::pair<std::pair<long, long>, double>> roomFor_;
     bool measuringRoom_ = false;
