@@ -135,7 +135,10 @@ bool frmrptMarginSetup::leavesRoomOrConfirmed(double top, double left, double bo
     if (typed.smallestPage != 0) {
         prompt += "\n- its smallest text at " + points(typed.smallestPoints) + " (\"" +
                   typed.smallestText + "\", page " + std::to_string(typed.smallestPage) + ")";
-        if (small) prompt += ", smaller than the " + points(readable) + " a person reads";
+        if (small)
+            prompt += readable < report::kReadablePoints
+                          ? ", smaller than the " + points(readable) + " of its own margins"
+                          : ", smaller than the " + points(readable) + " a person reads";
         prompt += ";";
     }
     prompt += "\n- ";
