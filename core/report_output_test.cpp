@@ -133,7 +133,8 @@ class ReportOutputTest : public tds::testing::DatabaseTest {
     // typed (a null side as it stands) and OK pressed; the setup closed if it
     // stays, and the preview closed.
     void setUpMarginsFromThePreview(const char* top, const char* left, const char* bottom,
-                                    const char* right, const std::string& address) {
+                                    const char* right, const std::string& address,
+                                    const std::string& reportName = "rptTDSComputation") {
         ui->whenModal<frmrptMarginSetup>(
             "frmrptMarginSetup",
             [=](frmrptMarginSetup& f) {
@@ -153,7 +154,7 @@ class ReportOutputTest : public tds::testing::DatabaseTest {
             },
             1);
         ShowReport("Demo Engineering Works Pvt Ltd", address, projectionFormulas(),
-                   "TDS Projection", dbs.temp, "rptTDSComputation", 0, "", false);
+                   "TDS Projection", dbs.temp, reportName, 0, "", false);
     }
     std::vector<std::string> prompts() const {
         std::vector<std::string> texts;
@@ -688,6 +689,23 @@ TEST_F(ReportOutputTest, MarginSetupSaysWhatThePagesPrintAtTheMarginsTyped) {
                   std::string::npos)
             << prompt;
     }
+}
+
+// Form 16 at 4.6 in above and below: its computation's frame no longer fits
+// a page and breaks over two, which its own margins never do; Margin Setup
+// says so, and from which page, before it stores them.
+TEST_F(ReportOutputTest, MarginSetupSaysWhichBlocksMarginsBreak) {
+    tds::testing::insertRow(*dbs.temp, "form16", {{"ReportId", 1}, {"empid", "E0001"}});
+    ui->answerMsgBox(ui::vbNo, "At these margins");
+    setUpMarginsFromThePreview("4.6", "0.5", "4.6", "0.5", "Plot 17, Telco Road, Pune 411026",
+                               "newRPTForm16_2017");
+    ASSERT_FALSE(ui->msgBoxes().empty());
+    const std::string& prompt = ui->msgBoxes().back().prompt;
+    EXPECT_NE(prompt.find("too tall for its pages, broken over them (the first from page "),
+              std::string::npos)
+        << prompt;
+    EXPECT_NE(prompt.find("where its own margins break none;"), std::string::npos) << prompt;
+    EXPECT_EQ(rowsText(*dbs.company, "SELECT COUNT(*) FROM PageMarginMaster"), "0");
 }
 
 TEST_F(ReportOutputTest, ChoosingAPrinterRefreshesEvenWhenCancelled) {
