@@ -1,6 +1,7 @@
 #include "core/frm_rpt_margin_setup.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/report_margins.h"
 #include "core/value_helpers.h"
@@ -97,52 +98,69 @@ void frmrptMarginSetup::save() {
     Unload();
 }
 
-// Margins (inches) that leave the report's pages no room for its tallest
-// block (or for a few lines) under their headings would break its blocks or
-// print page after page of little or nothing, and side margins that shrink
-// its text below a readable size print what nobody reads: the clerk is told
-// how much the margins may take, and stores them only when he says so. The
-// room is judged by the report as it is laid out, its headings and blocks as
-// tall as the company's address and the employees' names make them.
+// Margins (inches) are judged by what the report prints at them: it is laid
+// out there by the engine, and its first pages measured. Margins whose pages
+// print some text (a footer, a caption, an address as much as the body)
+// smaller than a person reads, or break blocks the report's own margins keep
+// whole, are stored only when the clerk says so; the message gives what was
+// measured: the smallest text, the blocks that break and the pages, against
+// the pages at the report's own margins.
 bool frmrptMarginSetup::leavesRoomOrConfirmed(double top, double left, double bottom,
                                               double right) {
     if (!prpFortheReport) return true;
-    constexpr int kFewLines = 3;
-    // A negative margin is laid out as none.
-    const double down = (std::max(top, 0.0) + std::max(bottom, 0.0)) * kTwipsPerInch,
-                 across = (std::max(left, 0.0) + std::max(right, 0.0)) * kTwipsPerInch;
-    report::Report::MarginLimits limit;
+    report::Report& r = *prpFortheReport;
+    // Enough pages for the first employees' forms and sheets.
+    constexpr long kFirstPages = 16;
+    report::Report::Printed typed, own;
     try {
-        limit = prpFortheReport->MarginLimit(across, kFewLines);
+        typed = r.Measure(
+            {marginTwips(top), marginTwips(left), marginTwips(bottom), marginTwips(right)},
+            kFirstPages);
+        own = r.Measure(r.OwnMargins(), kFirstPages);
     } catch (const report::ReportError&) {
         return true;  // a report that cannot be laid out has no pages to judge
     }
-    // Within half a twip: the boxes hold inches to two decimals.
-    const bool wide = across > limit.leftAndRight + 0.5, tall = down > limit.topAndBottom + 0.5;
-    if (!tall && !wide) return true;
-    std::string prompt = "These margins leave no room for the report as it is printed:";
-    if (wide)
-        prompt += " the left and right margins together may take at most " +
-                  inchesText(limit.leftAndRight) + " in; wider ones print its text smaller than " +
-                  vb::NumberText(report::kReadablePoints) + " pt.";
-    if (tall) {
-        const bool block = limit.tallestBlock >= limit.body - 0.5;
-        prompt += std::string(wide ? " With" : " with") + " left and right margins of " +
-                  inchesText(std::min(across, limit.leftAndRight)) +
-                  " in together, the top and bottom margins together may take at most " +
-                  inchesText(std::max(limit.topAndBottom, 0.0)) + " in of the page's " +
-                  inchesText(prpFortheReport->PageHeight()) +
-                  " in; taller ones leave a page no room under its headings for " +
-                  (block ? "the report's largest block (" + inchesText(limit.tallestBlock) +
-                               " in), which then breaks over pages"
-                         : std::to_string(kFewLines) + " lines of the report") +
-                  ".";
+    // A report whose own margins print smaller than that is judged by its own.
+    const double readable = own.smallestPage != 0
+                                ? std::min(report::kReadablePoints, own.smallestPoints)
+                                : report::kReadablePoints;
+    const bool small = typed.smallestPage != 0 && typed.smallestPoints < readable - 0.005;
+    const bool parts = typed.partedBlocks > own.partedBlocks;
+    if (!small && !parts) return true;
+    // Points to two decimals, never rounded up to the size they fall short of.
+    auto points = [](double size) {
+        return vb::NumberText(std::floor(size * 100 + 1e-6) / 100) + " pt";
+    };
+    std::string prompt = "At these margins the report prints:";
+    if (typed.smallestPage != 0) {
+        prompt += "\n- its smallest text at " + points(typed.smallestPoints) + " (\"" +
+                  typed.smallestText + "\", page " + std::to_string(typed.smallestPage) + ")";
+        if (small)
+            prompt += readable < report::kReadablePoints
+                          ? ", smaller than the " + points(readable) + " of its own margins"
+                          : ", smaller than the " + points(readable) + " a person reads";
+        prompt += ";";
     }
+    prompt += "\n- ";
+    if (typed.partedBlocks == 0)
+        prompt += "no block broken over pages;";
+    else
+        prompt += std::to_string(typed.partedBlocks) +
+                  (typed.partedBlocks == 1 ? " block" : " blocks") +
+                  " too tall for its pages, broken over them (the first from page " +
+                  std::to_string(typed.firstPartedPage) + ")" +
+                  (own.partedBlocks == 0
+                       ? ", where its own margins break none;"
+                       : ", where its own margins break " + std::to_string(own.partedBlocks) + ";");
+    prompt += "\n- " + std::to_string(typed.pages) + (typed.pages == 1 ? " page" : " pages") +
+              ", against " + std::to_string(own.pages) + " at its own margins.";
     prompt += "\n\nStore these margins anyway?";
     if (ui::MsgBox(prompt, ui::vbYesNo + ui::vbExclamation + ui::vbDefaultButton2, Caption()) ==
         ui::vbYes)
         return true;
-    (wide ? txtLeft : txtTop).SetFocus();
+    const report::Report::Margins mine = r.OwnMargins();
+    const bool wider = marginTwips(left) + marginTwips(right) > mine.left + mine.right;
+    (small && wider ? txtLeft : txtTop).SetFocus();
     return false;
 }
 

@@ -14,18 +14,19 @@ namespace tds {
 
 // The page setup window, opened from the preview's "&Margin Setup" after its
 // five properties are set. OK stores the row (UserDefined true) and unloads;
-// Close unloads without storing. Given the report, OK first asks before it
-// stores margins that leave its pages no room under the headings the
-// report's own values give it for its largest block (or for a few lines),
-// or that shrink its text below a readable size, saying how much the
-// margins may take: Yes stores them, No keeps the window open.
+// Close unloads without storing. Given the report, OK first lays it out at
+// the margins typed and asks before it stores margins whose pages print
+// some text smaller than a person reads or break blocks the report's own
+// margins keep whole, saying what it measured (the smallest text, the blocks
+// broken, the pages against its own margins' pages): Yes stores them, No
+// keeps the window open.
 class frmrptMarginSetup : public ui::Form {
   public:
     frmrptMarginSetup();
 
     std::string prpFortheRptName;
     double prpFortheTop = 0, prpFortheLeft = 0, prpFortheBottom = 0, prpFortheRight = 0;  // twips
-    // The report whose margins these are (none: nothing is checked).
+    // The report whose margins these are (none: nothing is measured).
     report::Report* prpFortheReport = nullptr;
 
     ui::Label lblTop{this, "lblTop"};

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "platform/report/formula.h"
 #include "platform/report/report.h"
 #include "platform/vb/date.h"
+#include "platform/vb/numeric.h"
 #include "testing/db_fixture.h"
 #include "testing/read_back.h"
 #include "testing/report_sample.h"
@@ -131,7 +133,8 @@ class ReportOutputTest : public tds::testing::DatabaseTest {
     // typed (a null side as it stands) and OK pressed; the setup closed if it
     // stays, and the preview closed.
     void setUpMarginsFromThePreview(const char* top, const char* left, const char* bottom,
-                                    const char* right, const std::string& address) {
+                                    const char* right, const std::string& address,
+                                    const std::string& reportName = "rptTDSComputation") {
         ui->whenModal<frmrptMarginSetup>(
             "frmrptMarginSetup",
             [=](frmrptMarginSetup& f) {
@@ -151,7 +154,7 @@ class ReportOutputTest : public tds::testing::DatabaseTest {
             },
             1);
         ShowReport("Demo Engineering Works Pvt Ltd", address, projectionFormulas(),
-                   "TDS Projection", dbs.temp, "rptTDSComputation", 0, "", false);
+                   "TDS Projection", dbs.temp, reportName, 0, "", false);
     }
     std::vector<std::string> prompts() const {
         std::vector<std::string> texts;
@@ -592,7 +595,7 @@ TEST_F(ReportOutputTest, MarginsThatLeaveNoRoomAreStoredOnlyWhenTheClerkSaysSo) 
         SCOPED_TRACE(std::string(c.top) + " " + c.left + " " + c.bottom + " " + c.right);
         dbs.company->Execute("DELETE FROM PageMarginMaster");
         const std::size_t before = ui->msgBoxes().size();
-        if (c.asked) ui->answerMsgBox(c.answer, "leave no room");
+        if (c.asked) ui->answerMsgBox(c.answer, "At these margins");
         bool stayed = false;
         ui->whenModal<frmrptMarginSetup>(
             "frmrptMarginSetup",
@@ -610,7 +613,8 @@ TEST_F(ReportOutputTest, MarginsThatLeaveNoRoomAreStoredOnlyWhenTheClerkSaysSo) 
         ASSERT_EQ(ui->msgBoxes().size(), before + (c.asked ? 1 : 0));
         if (c.asked) {
             const std::string& prompt = ui->msgBoxes().back().prompt;
-            EXPECT_NE(prompt.find("may take at most"), std::string::npos) << prompt;
+            EXPECT_NE(prompt.find("At these margins the report prints"), std::string::npos)
+                << prompt;
             EXPECT_NE(prompt.find("Store these margins anyway?"), std::string::npos) << prompt;
         }
         EXPECT_EQ(stayed, *c.stored == 0);
@@ -621,83 +625,87 @@ TEST_F(ReportOutputTest, MarginsThatLeaveNoRoomAreStoredOnlyWhenTheClerkSaysSo) 
     }
 }
 
-// The room is judged by the report being set up, its headings as its own
-// values lay them out: the computation sheet of an employer whose address
-// runs to three lines leaves fewer lines under them than one whose address
-// takes one, and margins that leave fewer than three are stored only when
-// the clerk says so.
-TEST_F(ReportOutputTest, MarginSetupJudgesTheRoomByTheReportsOwnHeadings) {
+// Margin Setup lays the computation sheet out at the margins typed and says
+// what its pages print there: margins whose text (a footer as much as the
+// body) prints smaller than a person reads (the sides taking 3 in or more,
+// margins above and below that leave the pages too little room, above all
+// with an employer's long address) are stored only when the clerk says so,
+// and the message gives the smallest text and the pages as the preview then
+// shows them at the stored margins; margins that keep every text readable
+// are stored without a word.
+TEST_F(ReportOutputTest, MarginSetupSaysWhatThePagesPrintAtTheMarginsTyped) {
     const std::string shortAddress = "Plot 17, Telco Road, Pune 411026";
     const std::string longAddress =
         "Plot 17, Demo Industrial Estate, Telco Road, Bhosari MIDC, Near Landewadi Chowk, "
         "Opposite Bharat Forge Gate No 2, Pimpri-Chinchwad, Pune, MAHARASHTRA, 411026, India, "
         "Western Region, Accounts Department, First Floor, Administrative Building";
     struct Case {
+        const char *top, *left, *bottom, *right;
         const std::string* address;
-        const char *top, *bottom;
         bool asked;
     } cases[] = {
-        {&longAddress, "4.6", "4.6", true}, {&longAddress, "4.7", "4.7", true},
-        {&longAddress, "4.5", "4.5", true}, {&shortAddress, "4.5", "4.5", false},
-        {&longAddress, "3", "2.9", false},  {&longAddress, "3.3", "3.1", false},
+        {"1", "1.57", "1", "1.57", &shortAddress, true},
+        {"1", "1.5", "1", "1.5", &shortAddress, true},
+        {"1", "4.6", "1", "4.6", &shortAddress, true},
+        {"5", "0.5", "5", "0.5", &shortAddress, true},
+        {"4.6", "0.5", "4.6", "0.5", &longAddress, true},
+        {"1", "1", "1", "1", &shortAddress, false},
+        {"3", "0.5", "3.3", "0.5", &longAddress, false},
+        {"3.3", "0.5", "3.1", "0.5", &longAddress, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.top) + " / " + c.bottom +
-                     (c.address == &longAddress ? ", long address" : ", short address"));
+        SCOPED_TRACE(std::string(c.top) + " " + c.left + " " + c.bottom + " " + c.right +
+                     (c.address == &longAddress ? ", long address" : ""));
         dbs.company->Execute("DELETE FROM PageMarginMaster");
         const std::size_t before = ui->msgBoxes().size();
-        if (c.asked) ui->answerMsgBox(ui::vbNo, "leave no room");
-        setUpMarginsFromThePreview(c.top, nullptr, c.bottom, nullptr, *c.address);
-        EXPECT_EQ(ui->msgBoxes().size(), before + (c.asked ? 1 : 0));
-        EXPECT_EQ(rowsText(*dbs.company, "SELECT COUNT(*) FROM PageMarginMaster"),
-                  c.asked ? "0" : "1");
+        if (c.asked) ui->answerMsgBox(ui::vbYes, "At these margins");
+        setUpMarginsFromThePreview(c.top, c.left, c.bottom, c.right, *c.address);
+        ASSERT_EQ(ui->msgBoxes().size(), before + (c.asked ? 1 : 0));
+        EXPECT_EQ(rowsText(*dbs.company, "SELECT COUNT(*) FROM PageMarginMaster"), "1");
+        if (!c.asked) continue;
+        const std::string prompt = ui->msgBoxes().back().prompt;
+        EXPECT_NE(prompt.find("Store these margins anyway?"), std::string::npos) << prompt;
+        // The sheet previewed again at the margins stored: what its pages print.
+        long pages = 0;
+        double smallest = 1e9;
+        ui->whenModal<FrmCrystalReportPreview>(
+            "FrmCrystalReportPreview",
+            [&](FrmCrystalReportPreview& f) {
+                report::Report& r = *f.CRView.ReportSource();
+                pages = r.PageCount();
+                for (long n = 1; n <= std::min(16L, pages); ++n)
+                    for (const report::PageItem& it : r.page(n).items)
+                        if (it.kind == report::PageItem::Text && !it.text.empty())
+                            smallest = std::min(smallest, it.font.size);
+                f.CmdClose.click();
+            },
+            1);
+        ShowReport("Demo Engineering Works Pvt Ltd", *c.address, projectionFormulas(),
+                   "TDS Projection", dbs.temp, "rptTDSComputation", 0, "", false);
+        EXPECT_LT(smallest, report::kReadablePoints);
+        const std::string size = vb::NumberText(std::floor(smallest * 100 + 1e-6) / 100);
+        EXPECT_NE(prompt.find("its smallest text at " + size + " pt"), std::string::npos) << prompt;
+        EXPECT_NE(prompt.find("\n- " + std::to_string(pages) + (pages == 1 ? " page" : " pages")),
+                  std::string::npos)
+            << prompt;
     }
 }
 
-// The page setup says truly how much the margins may take: side margins that
-// would print the computation's text smaller than a person reads (3.5 and
-// 3.5 in; 4.6 and 4.6 in, at which the top and bottom might take nearly the
-// whole page) are told with the widest the side margins may be, and the top
-// and bottom judged at that width; top and bottom margins beyond what leaves
-// three lines under the headings are told with what they may take.
-TEST_F(ReportOutputTest, MarginSetupSaysTrulyHowMuchTheMarginsMayTake) {
-    const std::string wide =
-        "the left and right margins together may take at most 3.14 in; "
-        "wider ones print its text smaller than 6 pt.";
-    // The top and bottom judged at the readable width, not at a sliver.
-    const std::string tallAtReadable =
-        "With left and right margins of 3.14 in together, the top "
-        "and bottom margins together may take at most 9.85 in of "
-        "the page's 11.69 in";
-    const std::string tall =
-        "with left and right margins of 1 in together, the top and bottom "
-        "margins together may take at most 9.0";
-    const std::string lines = "no room under its headings for 3 lines of the report.";
-    struct Case {
-        const char *top, *left, *bottom, *right;
-        std::vector<std::string> said;  // in the message; none: not asked
-    } cases[] = {
-        {"1", "3.5", "1", "3.5", {wide}},
-        {"1", "4.6", "1", "4.6", {wide}},
-        {"5", "4.6", "5", "4.6", {wide, tallAtReadable, lines}},
-        {"5", "0.5", "5", "0.5", {tall, lines}},
-        {"1", "1.5", "1", "1.5", {}},
-        {"3", "0.5", "3.3", "0.5", {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.top) + " " + c.left + " " + c.bottom + " " + c.right);
-        dbs.company->Execute("DELETE FROM PageMarginMaster");
-        const std::size_t before = ui->msgBoxes().size();
-        if (!c.said.empty()) ui->answerMsgBox(ui::vbNo, "leave no room");
-        setUpMarginsFromThePreview(c.top, c.left, c.bottom, c.right,
-                                   "Plot 17, Telco Road, Pune 411026");
-        ASSERT_EQ(ui->msgBoxes().size(), before + (c.said.empty() ? 0 : 1));
-        if (c.said.empty()) continue;
-        const std::string& prompt = ui->msgBoxes().back().prompt;
-        for (const std::string& said : c.said)
-            EXPECT_NE(prompt.find(said), std::string::npos) << prompt;
-        EXPECT_EQ(prompt.find("11.37"), std::string::npos) << prompt;
-    }
+// Form 16 at 4.6 in above and below: its computation's frame no longer fits
+// a page and breaks over two, which its own margins never do; Margin Setup
+// says so, and from which page, before it stores them.
+TEST_F(ReportOutputTest, MarginSetupSaysWhichBlocksMarginsBreak) {
+    tds::testing::insertRow(*dbs.temp, "form16", {{"ReportId", 1}, {"empid", "E0001"}});
+    ui->answerMsgBox(ui::vbNo, "At these margins");
+    setUpMarginsFromThePreview("4.6", "0.5", "4.6", "0.5", "Plot 17, Telco Road, Pune 411026",
+                               "newRPTForm16_2017");
+    ASSERT_FALSE(ui->msgBoxes().empty());
+    const std::string& prompt = ui->msgBoxes().back().prompt;
+    EXPECT_NE(prompt.find("too tall for its pages, broken over them (the first from page "),
+              std::string::npos)
+        << prompt;
+    EXPECT_NE(prompt.find("where its own margins break none;"), std::string::npos) << prompt;
+    EXPECT_EQ(rowsText(*dbs.company, "SELECT COUNT(*) FROM PageMarginMaster"), "0");
 }
 
 TEST_F(ReportOutputTest, ChoosingAPrinterRefreshesEvenWhenCancelled) {

@@ -294,6 +294,28 @@ bool onlyFigures(const std::string& row) {
     return !row.empty() && row.find_first_not_of("0123456789,.-() |") == std::string::npos;
 }
 
+// Margins (inches) forms are printed at: those clerks gave Form 16, the
+// declaration form and the challan, even ones from none to two inches, and
+// the widest a page takes above and below or at the sides.
+struct PageMargins {
+    double top, left, bottom, right;  // inches; a negative one keeps the template's own
+};
+constexpr PageMargins kFormMargins[] = {{3.1, 0.5, 3.3, 0.5}, {3.0, 0.5, 3.3, 0.5}, {0, 0, 0, 0},
+                                        {0.5, 0.5, 0.5, 0.5}, {1, 1, 1, 1},         {2, 2, 2, 2},
+                                        {4.6, 0.5, 4.6, 0.5}, {0.5, 4.6, 0.5, 4.6}};
+
+std::string marginsText(const PageMargins& m) {
+    return vb::NumberText(m.top) + " / " + vb::NumberText(m.left) + " / " +
+           vb::NumberText(m.bottom) + " / " + vb::NumberText(m.right) + " in";
+}
+
+void setMargins(report::Report& report, const PageMargins& m) {
+    if (m.top >= 0) report.TopMargin(std::lround(m.top * 1440));
+    if (m.left >= 0) report.LeftMargin(std::lround(m.left * 1440));
+    if (m.bottom >= 0) report.BottomMargin(std::lround(m.bottom * 1440));
+    if (m.right >= 0) report.RightMargin(std::lround(m.right * 1440));
+}
+
 // Margins in inches, top and bottom: those clerks gave the reports, and a
 // range of top margins around them.
 std::vector<std::pair<double, double>> clerksMargins() {
@@ -307,14 +329,19 @@ void setMargins(report::Report& report, double top, double bottom) {
     report.BottomMargin(std::lround(bottom * 1440));
 }
 
-// The projection sheets at the margins clerks give them: a block's heading
-// never ends a page, a total never begins one (nor the tax total, printed
-// as a figure alone), and every line is printed.
+// The projection sheets at their own margins, at those clerks give them and
+// at the widest a page takes above and below: a block's heading never ends a
+// page, nor does the TDS on other income part from the TDS deducted under
+// it; a total never begins one (nor the tax total, printed as a figure
+// alone), every page holds two lines or more, and every line is printed.
 TEST_F(ReportTemplatesTest, TheSheetsKeepHeadingsAndTotalsWithTheirLines) {
     tds::testing::fillProjectionSample(*dbs.temp, 4);
-    const std::set<std::string> headings = {"Salary, Allowances & Perks", "(-)Exemption",
-                                            "(-)Deductions", "Other Incomes",
-                                            "Investments (80CCC-80U)"};
+    const std::set<std::string> neverLast = {"Salary, Allowances & Perks",
+                                             "(-)Exemption",
+                                             "(-)Deductions",
+                                             "Other Incomes",
+                                             "Investments (80CCC-80U)",
+                                             "(-)TDS on Other Income reported"};
     auto isTotal = [](const std::string& row) {
         for (const char* start : {"Total ", "Gross Salary", "Gross Total Income", "Taxable Income",
                                   "Balance Tax Deductible"})
@@ -322,17 +349,19 @@ TEST_F(ReportTemplatesTest, TheSheetsKeepHeadingsAndTotalsWithTheirLines) {
         return onlyFigures(row);
     };
     for (const char* name : {"rptPROJECTION1", "rptPROJECTION2", "rptTDSComputation"}) {
-        for (const auto& [top, bottom] : clerksMargins()) {
-            SCOPED_TRACE(std::string(name) + " at " + std::to_string(top) + " / " +
-                         std::to_string(bottom));
+        std::vector<PageMargins> margins = {
+            {-1, -1, -1, -1}, {4.6, 0.5, 4.6, 0.5}, {4.6, 0.25, 4.6, 0.25}};
+        for (const auto& [top, bottom] : clerksMargins()) margins.push_back({top, -1, bottom, -1});
+        for (const PageMargins& m : margins) {
+            SCOPED_TRACE(std::string(name) + " at " + marginsText(m));
             auto sheet = openFilled(name, dbs.temp);
-            setMargins(*sheet, top, bottom);
+            setMargins(*sheet, m);
             std::size_t lines = 0;
             sheet->forEachPage(1, sheet->PageCount(), [&](long n, const report::Page& page) {
                 const std::vector<std::string> body = sheetBody(page);
                 ASSERT_GE(body.size(), 2u) << "page " << n;
-                const std::string heading = body.back().substr(0, body.back().find(" | "));
-                EXPECT_EQ(headings.count(heading), 0u) << "page " << n << " ends with " << heading;
+                const std::string last = body.back().substr(0, body.back().find(" | "));
+                EXPECT_EQ(neverLast.count(last), 0u) << "page " << n << " ends with " << last;
                 EXPECT_FALSE(isTotal(body.front()))
                     << "page " << n << " begins with " << body.front();
                 lines += body.size();
@@ -401,21 +430,6 @@ TEST_F(ReportTemplatesTest, NoLineOfTheSheetStandsOverItsHeadingsOrFooter) {
         // The 33 lines that print words or figures, and the closing note.
         EXPECT_EQ(lines, 33u + 1u);
     }
-}
-
-// Margins (inches) forms are printed at: those clerks gave Form 16, the
-// declaration form and the challan, even ones from none to two inches, and
-// the widest a page takes above and below or at the sides.
-struct PageMargins {
-    double top, left, bottom, right;
-};
-constexpr PageMargins kFormMargins[] = {{3.1, 0.5, 3.3, 0.5}, {3.0, 0.5, 3.3, 0.5}, {0, 0, 0, 0},
-                                        {0.5, 0.5, 0.5, 0.5}, {1, 1, 1, 1},         {2, 2, 2, 2},
-                                        {4.6, 0.5, 4.6, 0.5}, {0.5, 4.6, 0.5, 4.6}};
-
-std::string marginsText(const PageMargins& m) {
-    return vb::NumberText(m.top) + " / " + vb::NumberText(m.left) + " / " +
-           vb::NumberText(m.bottom) + " / " + vb::NumberText(m.right) + " in";
 }
 
 // What a template keeps together, read from the template itself: each block
@@ -646,58 +660,180 @@ TEST_F(ReportTemplatesTest, EveryTemplateKeepsItsBlocksWholeAtEveryMargin) {
     }
 }
 
-// The room the margins must leave is the form's own tallest block under its
-// headings: Form 16 at the clerks' margins holds every block, at 4.6 in above
-// and below its computation's frame (items 10 to 19) no longer fits; the
-// challan holds its boxes at 3.1 and 3.3 in, and the declaration form's
-// tallest block is its sentence with the signature.
-TEST_F(ReportTemplatesTest, TheMarginsMayTakeWhatLeavesRoomForTheTallestBlock) {
+// Form 16, Form 12BA and the declaration form, printed for many employees,
+// number each employee's pages from 1 (and the declaration form counts his
+// pages alone), as his form for signing does: read back from the PDF of the
+// whole run, each page's "Page n" or "Page n of m" line.
+TEST_F(ReportTemplatesTest, EachEmployeesFormCountsItsOwnPages) {
     fillLongest();
+    // Each form's rows copied to a second employee: the tables behind them
+    // and the column that names the employee.
     struct Case {
         const char* name;
-        double top, bottom;
-        bool fits;
-        double tallest;  // twips, as the longest values make it
-    } cases[] = {{"newRPTForm16_2017", 3.1, 3.3, true, 4480},
-                 {"newRPTForm16_2017Full", 3.1, 3.3, true, 4480},
-                 {"newRPTForm16_2017", 4.6, 4.6, false, 4480},
-                 {"Challan281", 3.1, 3.3, true, 2510},
-                 {"Declaration_1617", 0.5, 0.5, true, 1140}};
+        std::vector<const char*> tables;
+        const char* key;
+        bool printsCount;  // "Page n of m"
+    } cases[] = {{"newRPTForm16_2017Full", {"form16"}, "ReportId", false},
+                 {"rptPerks12BA", {"Perks12BA"}, "empid", false},
+                 {"Declaration_1617", {"Employee", "EmpPP"}, "EmpId", true}};
+    for (const Case& c : cases)
+        for (const char* table : c.tables)
+            dbs.temp->ExecuteScript(std::string("CREATE TEMP TABLE copied AS SELECT * FROM [") +
+                                    table + "]; UPDATE copied SET [" + c.key +
+                                    "] = 1; INSERT INTO [" + table +
+                                    "] SELECT * FROM copied; DROP TABLE copied;");
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + " at " + vb::NumberText(c.top) + " / " +
-                     vb::NumberText(c.bottom));
+        SCOPED_TRACE(c.name);
         auto report = openFilled(c.name, dbs.temp);
-        const report::Report::MarginLimits limit = report->MarginLimit(1440, 3);
-        EXPECT_EQ((c.top + c.bottom) * 1440 <= limit.topAndBottom, c.fits);
-        EXPECT_NEAR(limit.tallestBlock, c.tallest, 60);
-    }
-}
-
-// Form 16 and Form 12BA, previewed or printed for many employees, number
-// each employee's pages from 1, as his certificate for signing does.
-TEST_F(ReportTemplatesTest, EachEmployeesCertificateCountsItsOwnPages) {
-    fillLongest();
-    for (const auto& [table, key] :
-         std::map<std::string, std::string>{{"form16", "ReportId"}, {"Perks12BA", "empid"}})
-        dbs.temp->ExecuteScript("CREATE TEMP TABLE copied AS SELECT * FROM [" + table +
-                                "]; UPDATE copied SET [" + key + "] = 1; INSERT INTO [" + table +
-                                "] SELECT * FROM copied; DROP TABLE copied;");
-    for (const char* name : {"newRPTForm16_2017Full", "rptPerks12BA"}) {
-        SCOPED_TRACE(name);
-        auto report = openFilled(name, dbs.temp);
         report->TopMargin(std::lround(3.1 * 1440));
         report->BottomMargin(std::lround(3.3 * 1440));
         const std::vector<report::PageRange> employees = report->GroupPages();
         ASSERT_EQ(employees.size(), 2u);
         ASSERT_GT(employees[1].last, employees[1].first);
+        const std::string pdf = dbs.folder.file(std::string(c.name) + ".pdf");
+        report->Export(report::ExportFormat::Pdf, 1, report->PageCount(), pdf);
+        const auto lines = tds::testing::pdfLines(pdf);
         for (const report::PageRange& range : employees)
-            report->forEachPage(range.first, range.last, [&](long n, const report::Page& page) {
-                const std::string number = "Page " + std::to_string(n - range.first + 1);
-                EXPECT_TRUE(
-                    std::any_of(page.items.begin(), page.items.end(),
-                                [&](const report::PageItem& it) { return it.text == number; }))
+            for (long n = range.first; n <= range.last; ++n) {
+                std::string number = "Page " + std::to_string(n - range.first + 1);
+                if (c.printsCount) number += " of " + std::to_string(range.last - range.first + 1);
+                EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                        [&](const tds::testing::PdfLine& line) {
+                                            return line.page == n && line.text == number;
+                                        }))
                     << "page " << n << " does not say " << number;
-            });
+            }
+    }
+}
+
+// Form 16's Part B at the margins clerks give it, with more Chapter VI-A
+// lines than a page holds: where the lines of section 80C run on to the next
+// page they go on under the columns' "Gross" and "Deductible" again, never
+// under the caption "(a) section 80C" that heads the list; as the PDF's words
+// stand.
+TEST_F(ReportTemplatesTest, AContinuedChapterVIAListRepeatsItsColumnHeadingsOnly) {
+    fillLongest();
+    const vb::Variant reportId = 999999999.99;
+    for (int i = 1; i <= 14; ++i)
+        tds::testing::insertRow(*dbs.temp, "form16f9",
+                                {{"reportid", reportId},
+                                 {"Id", "(" + std::to_string(i) + ")"},
+                                 {"Head", "Deduction line " + std::to_string(i) + " of 80CCD"},
+                                 {"GAmount", 150000.0},
+                                 {"QAmount", 150000.0},
+                                 {"DAmount", 150000.0},
+                                 {"DType", "80C"}});
+    for (const char* name : {"newRPTForm16_2017", "newRPTForm16_2017Full", "newRPTForm16_2014",
+                             "newRPTForm16_2014Full"}) {
+        SCOPED_TRACE(name);
+        auto form16 = openFilled(name, dbs.temp);
+        form16->TopMargin(std::lround(3.1 * 1440));
+        form16->LeftMargin(std::lround(0.5 * 1440));
+        form16->BottomMargin(std::lround(3.3 * 1440));
+        form16->RightMargin(std::lround(0.5 * 1440));
+        const std::string pdf = dbs.folder.file(std::string(name) + ".pdf");
+        form16->Export(report::ExportFormat::Pdf, 1, form16->PageCount(), pdf);
+        const auto lines = tds::testing::pdfLines(pdf);
+        auto has = [](const tds::testing::PdfLine& line, const char* text) {
+            return line.text.find(text) != std::string::npos;
+        };
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const auto& line) { return has(line, "(a) section 80C"); }),
+                  1);
+        std::set<int> pagesOfList;
+        for (const auto& line : lines)
+            if (has(line, "Deduction line")) pagesOfList.insert(line.page);
+        ASSERT_GE(pagesOfList.size(), 2u) << "the list does not run on";
+        for (int page : pagesOfList) {
+            std::optional<double> firstRow, columns;
+            for (const auto& line : lines) {
+                if (line.page != page) continue;
+                if (has(line, "Deduction line"))
+                    firstRow = std::min(firstRow.value_or(line.yMin), line.yMin);
+                if (line.text == "Gross")
+                    columns = std::min(columns.value_or(line.yMin), line.yMin);
+            }
+            EXPECT_TRUE(columns && *columns < *firstRow)
+                << "page " << page << " goes on with the list without its column headings";
+        }
+    }
+}
+
+// A page that must shrink to hold its rows under its headings (at 4.6 in
+// above and below) stands centred between its margins: the space left of
+// its rulings and frames as wide as the space right of them.
+TEST_F(ReportTemplatesTest, APageThatMustShrinkStandsCentredBetweenItsMargins) {
+    fillLongest();
+    int shrunk = 0;
+    for (const char* name : {"Declaration_1617", "rpt24Q", "rptPROJECTION1", "rptPROJECTION2",
+                             "rptTDSComputation", "newRPTForm16_2017"}) {
+        SCOPED_TRACE(name);
+        auto report = openFilled(name, dbs.temp);
+        setMargins(*report, {4.6, 0.5, 4.6, 0.5});
+        const double left = report->LeftMargin(),
+                     right = report->PageWidth() - report->RightMargin();
+        for (long n = 1; n <= report->PageCount(); ++n) {
+            double from = right, to = left;
+            for (const report::PageItem& it : report->page(n).items)
+                if (it.kind != report::PageItem::Text) {
+                    from = std::min(from, it.x);
+                    to = std::max(to, it.x + it.w);
+                }
+            if (to - from > (right - left) * 0.95) continue;
+            ++shrunk;
+            EXPECT_NEAR(from - left, right - to, 20) << "page " << n;
+        }
+    }
+    EXPECT_GT(shrunk, 0);
+}
+
+// What Margin Setup measures is what the pages print: every template at the
+// margins clerks found wanting (the sides taking 3.14 in, a sliver of a
+// page, the widest above and below) and at its own, measured, then printed
+// to a PDF and read back: as many pages as measured; its first pages' texts
+// no smaller than the smallest measured, and one that small; and where a
+// block (its first and last text) stands on two pages, and only there, the
+// measure counted a broken block.
+TEST_F(ReportTemplatesTest, WhatTheMarginsAreMeasuredToPrintIsWhatThePdfShows) {
+    fillLongest();
+    constexpr PageMargins kMeasured[] = {{-1, -1, -1, -1},     {0.5, 1.5, 0.5, 1.5},
+                                         {1, 1.57, 1, 1.57},   {0.2, 2.7, 5.1, 0.1},
+                                         {4.6, 0.5, 4.6, 0.5}, {3.1, 0.5, 3.3, 0.5}};
+    constexpr long kFirstPages = 16;
+    std::set<std::string> seen;
+    for (const std::string& name : templateNames()) {
+        std::ifstream file(templatePath(name));
+        if (!seen.insert(std::string(std::istreambuf_iterator<char>(file), {})).second) continue;
+        const KeptTogether kept = keptTogether(report::loadTemplate(templatePath(name)));
+        for (const PageMargins& m : kMeasured) {
+            SCOPED_TRACE(name + " at " + marginsText(m));
+            auto report = openFilled(name, dbs.temp);
+            report::Report::Margins twips = report->OwnMargins();
+            if (m.top >= 0)
+                twips = {std::lround(m.top * 1440), std::lround(m.left * 1440),
+                         std::lround(m.bottom * 1440), std::lround(m.right * 1440)};
+            const report::Report::Printed measured = report->Measure(twips, kFirstPages);
+            // Measuring leaves the report's margins as they were.
+            EXPECT_EQ(report->TopMargin(), report->OwnMargins().top);
+            setMargins(*report, m);
+            const std::string pdf = dbs.folder.file(name + ".pdf");
+            report->Export(report::ExportFormat::Pdf, 1, report->PageCount(), pdf);
+            EXPECT_EQ(tds::testing::pdfPageCount(pdf), measured.pages);
+            double smallest = 1e9;
+            for (long n = 1; n <= std::min(kFirstPages, report->PageCount()); ++n)
+                for (const report::PageItem& it : report->page(n).items)
+                    if (it.kind == report::PageItem::Text && !it.text.empty())
+                        smallest = std::min(smallest, it.font.size);
+            EXPECT_DOUBLE_EQ(smallest, measured.smallestPoints);
+            const auto lines = tds::testing::pdfLines(pdf);
+            bool parted = false;
+            for (const KeptBlock& b : kept.blocks) {
+                const auto first = linesWith(lines, b.first), last = linesWith(lines, b.last);
+                for (std::size_t k = 0; k < std::min(first.size(), last.size()); ++k)
+                    parted = parted || first[k].page != last[k].page;
+            }
+            EXPECT_EQ(parted, measured.partedBlocks > 0);
+        }
     }
 }
 

@@ -15,7 +15,12 @@ namespace tds::report {
 using namespace composing;
 
 Layouter::Layouter(ReportState& s, Mode mode, long total, long keepLimit)
-    : state_(s), mode_(mode), total_(total), keepLimit_(keepLimit), scale_(fitScale(s)) {
+    : state_(s),
+      mode_(mode),
+      total_(total),
+      keepLimit_(keepLimit),
+      scale_(fitScale(s)),
+      shift_(centringShift(s, scale_)) {
     std::vector<const DatabaseTable*> tables, subTables;
     for (const DatabaseTable& t : state_.tables) tables.push_back(&t);
     for (const Subreport& sub : state_.subreports) subTables.push_back(&sub.tables_[0]);
@@ -128,6 +133,7 @@ void Layouter::endPass() {
 
 void Layouter::record(const RecordRef& r) {
     cur_ = r;
+    ++recordsMet_;
     const int changed = changedGroup();
     if (changed < static_cast<int>(state_.def.groups.size())) {
         ++groupsBegun_;
@@ -174,10 +180,7 @@ void Layouter::beginGroups(int changed) {
         openGroups_ = g + 1;
         inGroups_ = true;
     }
-    if (headingsPage == pagesBegun_) {
-        headingsEnd_ = y_;
-        headings_ = std::max(headings_, y_ - margin(0));
-    }
+    if (headingsPage == pagesBegun_) headingsEnd_ = y_;
     // The lines of the group before stay with it.
     lastLines_.reset();
     linesOnPage_ = 0;

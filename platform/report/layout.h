@@ -29,14 +29,14 @@ class LayoutPass {
     // After the end: the first page of each run of page numbers (1 first).
     virtual std::vector<long> takeNumberRuns() = 0;
     // After the end: the scale (at most the one the pass drew at) at which
-    // every page would hold its headings, its footers and the first row of
-    // its body between the margins; and the most height the headings of a
-    // page took above its body, at the template's scale.
+    // every page would hold its headings, its footers and the first rows of
+    // its body that stay together between the margins.
     virtual double scaleThatFits() const = 0;
-    virtual double headingsHeight() const = 0;
-    // After the end: the tallest block (a frame, a declared block, with one
-    // row of each list in it) the pass met, at the template's scale.
-    virtual double tallestBlock() const = 0;
+    // After the end: the blocks (a frame, a declared block) too tall for a
+    // page that broke over pages, each once for each record it was met for,
+    // and the page the first of them began on (0: none).
+    virtual long partedBlocks() const = 0;
+    virtual long firstPartedPage() const = 0;
     // Keep, after the end: whether every page was kept, and the pages.
     virtual bool keptAll() const = 0;
     virtual std::vector<Page> takeKept() = 0;

@@ -219,21 +219,29 @@ void Layouter::keepBlocks(Composed& c, const SectionDef& sec) {
     // The headings a page repeats are judged as headings, not blocks.
     const bool repeated =
         sec.kind == SectionKind::GroupHeader && state_.def.groups[sec.group].repeatHeader;
-    auto noteBlock = [&](double height) {
-        if (!repeated) tallestBlock_ = std::max(tallestBlock_, height);
+    // A block (or a box and what stands in it) taller than a page holds,
+    // with one row of each list in it, breaks over pages: noted once for
+    // each record it is met for.
+    auto noteParted = [&](double top, double bottom, double room, double designedY) {
+        if (repeated || bottom - top - rowsBeyondTheFirst(c, top, bottom) <= room + kNear) return;
+        if (parted_.insert({recordsMet_, &sec, designedY}).second && firstParted_ == 0)
+            firstParted_ = pagesBegun_;
     };
     for (Piece* f : frames) {
-        noteBlock(f->keepBottom - f->keepTop);
         if (extentWith(c, f->keepTop, f->keepBottom) <= roomAt(f->keepTop) + kNear)
             f->splittable = false;
+        else if (f->item.kind == PageItem::Box)
+            noteParted(f->keepTop, f->keepBottom, roomAt(f->keepTop), f->designedY);
     }
     for (const BlockDef& b : sec.blocks) {
         const std::optional<std::pair<double, double>> span = blockSpan(c, b);
         if (!span) continue;
         const auto [top, bottom] = *span;
-        noteBlock(bottom - top - rowsBeyondTheFirst(c, top, bottom));
         const double room = roomAt(top);
-        if (!holdIfFits(c, top, bottom, room)) holdEndsOfTallBlock(c, top, bottom, room);
+        if (!holdIfFits(c, top, bottom, room)) {
+            holdEndsOfTallBlock(c, top, bottom, room);
+            noteParted(top, bottom, room, b.top);
+        }
     }
     if (table)
         holdIfFits(c, table->rowsTop - table->headerHeight, rowEnd(c, table->rowsTop), pageRoom);
@@ -256,8 +264,19 @@ Composed Layouter::composeSubreport(const ItemDef& it, double x0) {
     const double x = x0 + it.x;
     Listing listing;
     Composed header = compose(sd.header, x, sd.headerHeight);
-    listing.headerHeight = header.height;
-    listing.header = header.pieces;
+    // Where the rows run on to another page, the column headings head them
+    // again; a caption of the rows is not one of them.
+    std::vector<ItemDef> columnHeadings;
+    for (const ItemDef& h : sd.header)
+        if (!h.caption) columnHeadings.push_back(h);
+    if (columnHeadings.size() == sd.header.size()) {
+        listing.headerHeight = header.height;
+        listing.header = header.pieces;
+    } else if (!columnHeadings.empty()) {
+        Composed repeated = compose(columnHeadings, x, sd.headerHeight);
+        listing.headerHeight = repeated.height;
+        listing.header = std::move(repeated.pieces);
+    }
     Composed out;
     double y = header.height;
     double firstRowBottom = y;

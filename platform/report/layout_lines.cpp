@@ -65,9 +65,25 @@ void Layouter::placeLines(const RecordRef& r) {
     // or does not fit at its foot, is left out.
     if (lines.role == LineRole::Blank && (atTop() || lines.height > bodyBottom() - y_ + kNear))
         return;
-    const bool kept =
-        lastLines_ && (lines.role == LineRole::Total || lines.role == LineRole::Blank ||
-                       lastRole_ == LineRole::Heading || keptByTemplate());
+    const bool keptWithAbove = lines.role == LineRole::Total || lines.role == LineRole::Blank ||
+                               lastRole_ == LineRole::Heading || keptByTemplate();
+    const bool kept = lastLines_ && keptWithAbove;
+    // A page must hold the lines kept together under its headings (a heading
+    // with its first line, a total with the line above), or a heading would
+    // end a page: margins that leave less draw the pages smaller
+    // (scaleThatFits). A space between them counts; of a record of
+    // several rows, the row that keeps with the record next to it.
+    if (!lines.sections.empty()) {
+        const Composed& firstSection = lines.sections.front().second;
+        const Composed& lastSection = lines.sections.back().second;
+        const std::vector<double> ends = rowEnds(lastSection, contentEnd(lastSection));
+        const bool oneRow = lines.sections.size() == 1 && ends.size() <= 1;
+        if (keptWithAbove)
+            need_ = std::max(need_, freshTop_ - margin(0) + keptRun_ + rowEnd(firstSection, 0));
+        keptRun_ = keptWithAbove && oneRow
+                       ? keptRun_ + lines.height
+                       : lastSection.height - (ends.size() > 1 ? ends[ends.size() - 2] : 0);
+    }
     if (kept && lines.height > bodyBottom() - y_ + kNear && canTakeLastLinesAlong(lines.height)) {
         moveLastLinesToNextPage();
         lines = composeLines();  // on its new page
@@ -133,12 +149,18 @@ void Layouter::moveLastLinesToNextPage() {
 }
 
 void Layouter::keepLastLinesWithFooters(int from, bool reportEnds) {
-    if (!lastLines_ || linesOnPage_ <= static_cast<int>(lastLines_->records.size())) return;
     std::optional<Composed> first;
     double footers = 0;
+    // Down to the end of the footers' first row of words (a ruling above
+    // it goes with it).
+    std::optional<double> toWords;
     auto footer = [&](const SectionDef& sec) {
         if (!prints(sec)) return;
         Composed c = compose(sec.items, margin(1), sec.height, &sec);
+        if (!toWords && std::any_of(c.pieces.begin(), c.pieces.end(), [](const Piece& p) {
+                return p.item.kind == PageItem::Text && !p.item.text.empty();
+            }))
+            toWords = footers + rowEnd(c, 0);
         if (sec.kind == SectionKind::GroupFooter) footers += c.height;
         if (!first && c.height > kNear) first = std::move(c);
     };
@@ -148,6 +170,10 @@ void Layouter::keepLastLinesWithFooters(int from, bool reportEnds) {
     if (reportEnds)
         for (const SectionDef& sec : state_.def.sections)
             if (sec.kind == SectionKind::ReportFooter) footer(sec);
+    // A page must hold the last lines with the footers' first words, or
+    // those would stand alone on a page of their own (scaleThatFits).
+    if (toWords) need_ = std::max(need_, freshTop_ - margin(0) + keptRun_ + *toWords);
+    if (!lastLines_ || linesOnPage_ <= static_cast<int>(lastLines_->records.size())) return;
     bool repeats = false;
     for (int g = 0; g < openGroups_; ++g) repeats = repeats || state_.def.groups[g].repeatHeader;
     if (!first || !canTakeLastLinesAlong(rowEnd(*first, 0))) return;
@@ -158,7 +184,14 @@ void Layouter::keepLastLinesWithFooters(int from, bool reportEnds) {
 void Layouter::closeGroups(int from, bool reportEnds) {
     keepLastLinesWithFooters(from, reportEnds);
     for (int g = openGroups_ - 1; g >= from; --g) {
-        placeKind(SectionKind::GroupFooter, g, false);
+        // A footer that ends with a list keeps its last row with the first
+        // row of the footer below it (a closing note), as a record's lines do.
+        RecordLines footers;
+        for (const SectionDef& sec : state_.def.sections)
+            if (sec.kind == SectionKind::GroupFooter && sec.group == g && prints(sec))
+                footers.sections.emplace_back(&sec,
+                                              compose(sec.items, margin(1), sec.height, &sec));
+        putSections(footers);
         if (g == 0) ranges_.back().last = pagesBegun_;
     }
     openGroups_ = std::min(openGroups_, from);

@@ -7,6 +7,7 @@
 // footers are drawn when the page is finished, once its number and the page
 // count are known. Contract of each step: layouter.h.
 #include <algorithm>
+#include <cmath>
 
 #include "platform/report/layouter.h"
 
@@ -28,7 +29,7 @@ void Layouter::draw(const Composed& c, double y, Page& page) {
         PageItem p = piece.item;
         p.y += y;
         if (scale_ != 1) {
-            p.x *= scale_;
+            p.x = p.x * scale_ + shift_;
             p.y *= scale_;
             p.w *= scale_;
             p.h *= scale_;
@@ -76,7 +77,6 @@ void Layouter::newPage() {
             if (repeatsOnNewPage(sec)) place(sec, false);
     freshTop_ = y_;
     headingsEnd_ = 0;
-    headings_ = std::max(headings_, freshTop_ - margin(0));
     lastLines_.reset();
     linesOnPage_ = 0;
 }
@@ -106,9 +106,16 @@ void Layouter::flow(Composed c, double keepBelow, bool closesAbove) {
         const double room = bodyBottom() - y_;
         const bool atTop = this->atTop();
         // What the first row of a page's body needs, with the headings
-        // above it: margins that leave less give a page that is drawn
-        // smaller (scaleThatFits).
-        if (atTop) need_ = std::max(need_, y_ - margin(0) + rowEnd(c, 0));
+        // above it, and with the list below it when it is the list's title
+        // (a heading never stands alone at the foot of a page). Margins that
+        // leave less give a page that is drawn smaller (scaleThatFits).
+        if (atTop) {
+            const double first = rowEnd(c, 0);
+            const bool titlesList =
+                !c.listings.empty() && std::abs(c.listings.front().rowsTop -
+                                                c.listings.front().headerHeight - first) <= kNear;
+            need_ = std::max(need_, y_ - margin(0) + (titlesList ? rowEnd(c, first) : first));
+        }
         const Flowed flowed = c.height <= room + kNear ? keepLastRowWithWhatFollows(
                                                              c, room, atTop, keepBelow, closesAbove)
                                                        : breakOverPage(c, room, atTop, closesAbove);
@@ -122,8 +129,11 @@ void Layouter::flow(Composed c, double keepBelow, bool closesAbove) {
 Layouter::Flowed Layouter::keepLastRowWithWhatFollows(Composed& c, double room, bool atTop,
                                                       double keepBelow, bool& closesAbove) {
     const double end = contentEnd(c);
-    if (end + keepBelow <= room + kNear || atTop) return Flowed::Whole;
+    if (end + keepBelow <= room + kNear) return Flowed::Whole;
     const std::vector<double> ends = rowEnds(c, end);
+    // At the top of a page the last row goes on only where two rows stay
+    // (a heading with its first line): a new page would give no more room.
+    if (atTop && (keepBelow <= kNear || ends.size() < 3)) return Flowed::Whole;
     const double last = ends.size() > 1 ? ends[ends.size() - 2] : 0;
     if (end - last + keepBelow > roomOfNewPage() + kNear) return Flowed::Whole;
     if (last <= kNear) {

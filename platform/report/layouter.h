@@ -21,7 +21,9 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -69,8 +71,8 @@ class Layouter : public LayoutPass, public FormulaScope {
     std::vector<long> takeNumberRuns() override { return std::move(runs_); }
     bool keptAll() const override { return mode_ == Mode::Keep; }
     double scaleThatFits() const override;
-    double headingsHeight() const override { return headings_; }
-    double tallestBlock() const override { return tallestBlock_; }
+    long partedBlocks() const override { return static_cast<long>(parted_.size()); }
+    long firstPartedPage() const override { return firstParted_; }
     std::vector<Page> takeKept() override { return std::move(kept_); }
 
   private:
@@ -194,6 +196,15 @@ class Layouter : public LayoutPass, public FormulaScope {
     // each item to the page.
     static double fitScale(const ReportState& s) {
         return std::min(s.scaleForWidth(s.marginOnPage(1) + s.marginOnPage(3)), s.fitDown);
+    }
+
+    // Content drawn smaller than the width between the margins asks for (a
+    // page that must shrink to hold its rows) stands centred between them:
+    // the page twips it moves right by.
+    static double centringShift(const ReportState& s, double scale) {
+        const double designed = s.def.pageWidth - s.def.marginLeft - s.def.marginRight;
+        const double room = s.def.pageWidth - s.marginOnPage(1) - s.marginOnPage(3);
+        return std::max(0.0, (std::min(room, designed) - designed * scale) / 2);
     }
 
     // A margin (top, left, bottom, right) at the template's scale.
@@ -400,6 +411,7 @@ class Layouter : public LayoutPass, public FormulaScope {
     long total_ = 0;
     long keepLimit_ = 0;
     double scale_ = 1;  // page twips to a twip of the template (fitScale)
+    double shift_ = 0;  // page twips the content moves right by (centringShift)
     std::unique_ptr<RecordSource> source_;
     std::vector<std::vector<int>> subKeyCols_;
     std::vector<std::pair<int, int>> slots_;
@@ -444,18 +456,24 @@ class Layouter : public LayoutPass, public FormulaScope {
     // Where the headings of a group that began at this page's top end (0:
     // none did).
     double headingsEnd_ = 0;
-    // The most height the headings of a page took above its body, and what
-    // the first row of a page's body needed below the top margin, at the
-    // template's scale.
-    double headings_ = 0, need_ = 0;
+    // What the first rows of a page's body that stay together needed below
+    // the top margin, with the headings above them, at the template's scale.
+    double need_ = 0;
+    // The height of the run of records kept together the last record ends
+    // (a heading, its first line and a total under it), at the template's
+    // scale.
+    double keptRun_ = 0;
     int openGroups_ = 0;
     bool inGroups_ = false;
     bool pendingNewPage_ = false;
-    // Keeping blocks whole: the tallest block met (what a page must hold
-    // under its headings to keep every block whole), the room of a new page
-    // for the page and group it was found for (groups begun so far), and
-    // whether that room is being measured.
-    double tallestBlock_ = 0;
+    // Keeping blocks whole: the room of a new page for the page and group it
+    // was found for (groups begun so far), and whether that room is being
+    // measured.
+    // The blocks that break over pages (the record they were met for, their
+    // section and designed top), and the page the first began on.
+    std::set<std::tuple<long, const SectionDef*, double>> parted_;
+    long firstParted_ = 0;
+    long recordsMet_ = 0;
     long groupsBegun_ = 0;
     std::optional<std::pair<std::pair<long, long>, double>> roomFor_;
     bool measuringRoom_ = false;

@@ -160,6 +160,35 @@ TEST_F(PagingTest, AnEmployeeRunsOnOverPagesWithHeadingsAndLinesNeverHeadingsAlo
     }
 }
 
+// A list's header may caption its rows ("(a) section 80C") beside its
+// column headings: where the rows run on to another page, the column
+// headings head them again and the caption does not.
+TEST_F(PagingTest, AListThatRunsOnRepeatsItsColumnHeadingsNotItsCaption) {
+    std::string json = kStatement;
+    const std::string header = R"("items": [{"type": "text", "text": "Head", "w": 4000}])";
+    json.replace(json.find(header), header.size(),
+                 R"("items": [{"type": "text", "text": "(a) Declared", "w": 2000,
+                               "caption": true},
+                              {"type": "text", "text": "Head", "x": 2000, "w": 2000}])");
+    employee("E1", 10, 30);
+    auto r = statement(json);
+    const auto all = pages(*r);
+    ASSERT_GE(all.size(), 2u);
+    int captions = 0;
+    for (std::size_t p = 0; p < all.size(); ++p) {
+        SCOPED_TRACE("page " + std::to_string(p + 1));
+        const std::vector<std::string>& texts = all[p];
+        captions += static_cast<int>(std::count(texts.begin(), texts.end(), "(a) Declared"));
+        const auto firstRow = std::find_if(texts.begin(), texts.end(), [](const std::string& t) {
+            return t.find(" declaration ") != std::string::npos;
+        });
+        if (firstRow == texts.end()) continue;
+        ASSERT_NE(firstRow, texts.begin());
+        EXPECT_EQ(*(firstRow - 1), "Head");
+    }
+    EXPECT_EQ(captions, 1);
+}
+
 // What belongs together stays on one page: a line that reads on from the
 // one above (a sheet's monthly balance after its balance) goes on to the next
 // page with that line, where it does not fit below it and where the footers
@@ -611,76 +640,51 @@ TEST_F(PagingTest, AFormsBlocksStayWholeAndItsTableKeepsItsHeadings) {
     }
 }
 
-// A page's room is judged by the report's own headings: a company address
-// that wraps onto more lines leaves less room, and margins at the limit
-// leave every page room for the lines asked for, no more.
-TEST_F(SheetPagingTest, TheMarginLimitLeavesRoomForLinesUnderTheHeadingsAsPrinted) {
-    std::vector<SheetLine> lines;
-    for (int i = 1; i <= 60; ++i) lines.push_back({"line " + std::to_string(i), 100.0});
-    sheet("E1", lines);
-    const std::string shortAddress = "Plot 17, Telco Road, Pune 411026";
-    const std::string longAddress =
-        "Plot 17, Demo Industrial Estate, Telco Road, Bhosari MIDC, Near Landewadi Chowk, "
-        "Opposite Bharat Forge Gate No 2, Pimpri-Chinchwad, Pune, MAHARASHTRA, 411026";
-    // The fewest lines a page holds, the last two left out (the closing
-    // note takes the last line along).
-    auto fewestLines = [&](Report& r) {
-        std::size_t fewest = 1000;
-        const long pages = r.PageCount();
-        r.forEachPage(1, pages, [&](long n, const Page& page) {
-            if (n < pages - 1) fewest = std::min(fewest, bodyRows(page).size());
-        });
-        return fewest;
-    };
-    double limits[2] = {0, 0};
-    for (int lineCount : {2, 3}) {
-        for (int a = 0; a < 2; ++a) {
-            SCOPED_TRACE(std::to_string(lineCount) + " lines, address " + std::to_string(a));
-            auto r = sheetReport(a ? longAddress : shortAddress);
-            const double limit = r->MarginLimit(1440, lineCount).topAndBottom;
-            limits[a] = limit;
-            r->TopMargin(std::lround(limit / 2) - 5);
-            r->BottomMargin(std::lround(limit / 2) - 5);
-            EXPECT_EQ(fewestLines(*r), static_cast<std::size_t>(lineCount));
-            r->TopMargin(std::lround(limit / 2) + 130);
-            r->BottomMargin(std::lround(limit / 2) + 130);
-            EXPECT_LT(fewestLines(*r), static_cast<std::size_t>(lineCount));
-        }
-        // Two lines more of the address take their height off the margins.
-        EXPECT_GT(limits[0] - limits[1], 300);
+// What a report prints at margins, measured as the engine lays it out
+// there: the page count, the smallest text of its first pages (the sheet's
+// footer, not only its 9-point lines) and the page it is on; the blocks too
+// tall for a page at margins that leave little room; the report's margins
+// kept as they were.
+TEST_F(SheetPagingTest, TheMeasureIsWhatThePagesPrintAtTheMargins) {
+    sheet("E1", sheetLines(30));
+    auto r = sheetReport("Plot 17, Demo Industrial Estate, Telco Road, Bhosari MIDC, Pune");
+    const Report::Margins own = r->OwnMargins();
+    for (const Report::Margins& m :
+         {own, Report::Margins{720, 3000, 720, 3000}, Report::Margins{2600, 720, 2600, 720}}) {
+        SCOPED_TRACE(std::to_string(m.top) + " " + std::to_string(m.left));
+        const Report::Printed measured = r->Measure(m, 2);
+        EXPECT_EQ(r->TopMargin(), own.top);
+        EXPECT_EQ(r->LeftMargin(), own.left);
+        r->TopMargin(m.top);
+        r->LeftMargin(m.left);
+        r->BottomMargin(m.bottom);
+        r->RightMargin(m.right);
+        EXPECT_EQ(measured.pages, r->PageCount());
+        const PageItem* smallest = nullptr;
+        long page = 0;
+        for (long n = 1; n <= std::min(2L, r->PageCount()); ++n)
+            for (const PageItem& it : r->page(n).items)
+                if (it.kind == PageItem::Text && (!smallest || it.font.size < smallest->font.size))
+                    smallest = &it, page = n;
+        ASSERT_NE(smallest, nullptr);
+        EXPECT_EQ(measured.smallestPoints, smallest->font.size);
+        EXPECT_EQ(measured.smallestPage, page);
+        EXPECT_EQ(measured.smallestText, smallest->text);
+        EXPECT_EQ(measured.partedBlocks, 0);
+        r->TopMargin(own.top);
+        r->LeftMargin(own.left);
+        r->BottomMargin(own.bottom);
+        r->RightMargin(own.right);
     }
-    // Side margins that shrink the page's content shrink its headings too.
-    auto r = sheetReport(shortAddress);
-    EXPECT_GT(r->MarginLimit(5000, 3).topAndBottom, r->MarginLimit(1440, 3).topAndBottom);
-}
-
-// Side margins may shrink a report until its text (the size most of it is
-// printed in) reaches the smallest a person reads, no further; the height
-// the top and bottom margins may take is judged at that width at most, not
-// at the sliver of a page wider margins leave.
-TEST_F(SheetPagingTest, TheSideMarginsMayShrinkTheTextToAReadableSizeAndNoMore) {
-    sheet("E1", sheetLines(3));
-    auto r = sheetReport("Plot 17, Telco Road, Pune 411026");
-    const Report::MarginLimits limit = r->MarginLimit(1440, 3);
-    EXPECT_LT(limit.leftAndRight, r->PageWidth());
-    // The sheet's lines print in 9 points, its own margins keep them so.
-    auto smallestLine = [&](double leftAndRight) {
-        r->LeftMargin(std::lround(leftAndRight / 2));
-        r->RightMargin(std::lround(leftAndRight / 2));
-        double smallest = 100;
-        for (const PageItem& it : r->page(1).items)
-            if (it.kind == PageItem::Text && it.text.find("item") != std::string::npos)
-                smallest = std::min(smallest, it.font.size);
-        return smallest;
-    };
-    EXPECT_NEAR(smallestLine(1440), 9, 0.01);
-    EXPECT_NEAR(smallestLine(limit.leftAndRight), kReadablePoints, 0.01);
-    EXPECT_LT(smallestLine(limit.leftAndRight + 300), kReadablePoints - 0.1);
-    // Beyond that width the top and bottom margins are judged at the
-    // readable one: wider side margins would leave them the whole page.
-    EXPECT_EQ(r->MarginLimit(r->PageWidth() * 0.9, 3).topAndBottom,
-              r->MarginLimit(limit.leftAndRight, 3).topAndBottom);
-    EXPECT_LT(r->MarginLimit(limit.leftAndRight, 3).topAndBottom, r->PageHeight() * 0.9);
+    // The form's frame and sentence, too tall for a page above and below
+    // margins that leave it 1,500 twips, break over pages from the first.
+    clearEmployees();
+    employee("E1", 0, 2);
+    auto form = statement(kBlocks);
+    const Report::Printed squeezed = form->Measure({3000, 720, 3000, 720}, 4);
+    EXPECT_GT(squeezed.partedBlocks, 0);
+    EXPECT_EQ(squeezed.firstPartedPage, 1);
+    EXPECT_EQ(form->Measure(form->OwnMargins(), 4).partedBlocks, 0);
 }
 
 // A negative margin is laid out as none: the page is the one margins of 0

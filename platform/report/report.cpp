@@ -1,8 +1,6 @@
 #include "platform/report/report.h"
 
 #include <algorithm>
-#include <optional>
-#include <unordered_map>
 
 #include "platform/db/database.h"
 #include "platform/report/layout.h"
@@ -47,44 +45,6 @@ void Section::NewPageAfter(bool on) {
 }
 
 // ---- the report ------------------------------------------------------------
-
-namespace {
-
-// The height of a line of the report's body as designed: its shortest text
-// among the detail sections and the subreports' rows.
-double bodyLineHeight(const TemplateDef& d) {
-    std::optional<double> line;
-    auto take = [&](const std::vector<ItemDef>& items, std::optional<double> row) {
-        for (const ItemDef& it : items)
-            if ((it.kind == ItemDef::Text || it.kind == ItemDef::Field) && it.h > 0)
-                line = std::min(line.value_or(it.h), row ? std::min(it.h, *row) : it.h);
-    };
-    for (const SectionDef& sec : d.sections)
-        if (sec.kind == SectionKind::Detail) take(sec.items, std::nullopt);
-    for (const SubreportDef& sub : d.subreports) take(sub.items, sub.rowHeight);
-    return line.value_or(240);
-}
-
-// The size most of the report's text is printed in (points): its body text.
-double bodyTextSize(const TemplateDef& d) {
-    std::unordered_map<double, int> uses;
-    auto count = [&](const std::vector<ItemDef>& items) {
-        for (const ItemDef& it : items)
-            if (it.kind == ItemDef::Text || it.kind == ItemDef::Field) ++uses[it.font.size];
-    };
-    for (const SectionDef& sec : d.sections) count(sec.items);
-    for (const SubreportDef& sub : d.subreports) {
-        count(sub.items);
-        count(sub.header);
-    }
-    double size = FontSpec{}.size;
-    int most = 0;
-    for (const auto& [points, n] : uses)
-        if (n > most || (n == most && points < size)) size = points, most = n;
-    return size;
-}
-
-}  // namespace
 
 Report::Report() : state_(std::make_unique<ReportState>()) {}
 Report::~Report() = default;
@@ -235,25 +195,42 @@ double Report::PageHeight() const {
     return state_->def.pageHeight;
 }
 
-Report::MarginLimits Report::MarginLimit(double leftAndRight, int lines) {
-    state_->ensureCount();
+Report::Margins Report::OwnMargins() const {
     const TemplateDef& d = state_->def;
-    double footers = 0;
-    for (const SectionDef& sec : d.sections)
-        if (sec.kind == SectionKind::PageFooter) footers += sec.height;
-    MarginLimits m;
-    // The smallest scale at which the report's text is still read, the
-    // template's own scale when it prints smaller than that already.
-    const double designed = d.pageWidth - d.marginLeft - d.marginRight;
-    const double readable = std::min(1.0, kReadablePoints / bodyTextSize(d));
-    m.leftAndRight = std::max(0.0, d.pageWidth - designed * readable);
-    const double scale =
-        state_->scaleForWidth(std::min(std::max(leftAndRight, 0.0), m.leftAndRight));
-    const double body = std::max(state_->tallestBlock, lines * bodyLineHeight(d));
-    m.topAndBottom = d.pageHeight - (state_->headings + footers + body) * scale;
-    m.tallestBlock = state_->tallestBlock * scale;
-    m.body = body * scale;
-    return m;
+    return {std::lround(d.marginTop), std::lround(d.marginLeft), std::lround(d.marginBottom),
+            std::lround(d.marginRight)};
+}
+
+Report::Printed Report::Measure(const Margins& margins, long firstPages) {
+    ReportState& s = *state_;
+    const long kept[4] = {s.margins[0], s.margins[1], s.margins[2], s.margins[3]};
+    const long typed[4] = {margins.top, margins.left, margins.bottom, margins.right};
+    for (int which = 0; which < 4; ++which) s.setMargin(which, typed[which]);
+    Printed p;
+    // The margins the report had come back however the measure ends.
+    struct Restore {
+        ReportState& s;
+        const long* kept;
+        ~Restore() {
+            for (int which = 0; which < 4; ++which) s.setMargin(which, kept[which]);
+        }
+    } restore{s, kept};
+    s.ensureCount();
+    p.pages = s.pageCount;
+    p.partedBlocks = s.partedBlocks;
+    p.firstPartedPage = s.firstPartedPage;
+    if (p.pages > 0)
+        s.forEachPage(1, std::min(std::max(firstPages, 1L), p.pages),
+                      [&](long n, const Page& page) {
+                          for (const PageItem& it : page.items)
+                              if (it.kind == PageItem::Text && !it.text.empty() &&
+                                  (p.smallestPage == 0 || it.font.size < p.smallestPoints)) {
+                                  p.smallestPoints = it.font.size;
+                                  p.smallestText = it.text;
+                                  p.smallestPage = n;
+                              }
+                      });
+    return p;
 }
 
 void Report::DiscardSavedData() {
@@ -337,8 +314,8 @@ void ReportState::invalidate() {
     window.clear();
     windowFirst = 0;
     fitDown = 1;
-    headings = 0;
-    tallestBlock = 0;
+    partedBlocks = 0;
+    firstPartedPage = 0;
 }
 
 bool ReportState::printsPageCount() const {
@@ -374,8 +351,8 @@ void ReportState::ensureCount() {
         pass = startLayout(*this, LayoutPass::Mode::Keep, 0, kKeptWhole);
         pass->finish();
     }
-    headings = pass->headingsHeight();
-    tallestBlock = pass->tallestBlock();
+    partedBlocks = pass->partedBlocks();
+    firstPartedPage = pass->firstPartedPage();
     pageCount = pass->pagesMade();
     groupRanges = pass->takeRanges();
     numberRuns = pass->takeNumberRuns();

@@ -217,27 +217,30 @@ class Report {
     std::vector<PageRange> GroupPages();
     double PageWidth() const;
     double PageHeight() const;
-    // The most the margins may take of a page (twips) and still print the
-    // report readably and whole. `leftAndRight`: the left and right margins
-    // together, beyond which the content, shrunk to fit between them, prints
-    // the report's text (the size most of it is printed in) smaller than
-    // kReadablePoints. `topAndBottom`: the top and bottom margins together,
-    // with the left and right ones at `leftAndRight` (at the limit above,
-    // when wider), beyond which some page has no room under its headings and
-    // above its footers for the report's tallest block (a frame, a block its
-    // template declares), or for `lines` lines of its body when those are
-    // taller; `tallestBlock`: that block's height as printed there, and
-    // `body` what a page must hold under its headings (the taller). The
-    // headings and blocks are judged as this report's own values lay them
-    // out (a long company address or name wraps onto more lines), so the
-    // report is laid out first if it was not. Margins beyond either limit
-    // still give pages: blocks that do not fit break between their rows, and
-    // pages are drawn smaller where they must be to hold their headings,
-    // their footers and a line between the margins.
-    struct MarginLimits {
-        double topAndBottom = 0, leftAndRight = 0, tallestBlock = 0, body = 0;
+
+    // Margins in twips: top, left, bottom, right.
+    struct Margins {
+        long top = 0, left = 0, bottom = 0, right = 0;
     };
-    MarginLimits MarginLimit(double leftAndRight, int lines);
+    // The margins the template gives the report.
+    Margins OwnMargins() const;
+    // What the report prints at `margins`, measured from its pages as the
+    // engine lays them out there: the page count; the smallest size (points)
+    // any text of its first `firstPages` pages prints at (a footer, a
+    // caption, an address as much as the body), that text and its page; the
+    // blocks (a frame, a declared block) too tall for a page there, which
+    // break over pages, each once for each record it is met for, and the
+    // page the first begins on (0: none). The report keeps the margins it had
+    // (its layout is made again when next needed); a failure to lay it out
+    // rises as ReportError.
+    struct Printed {
+        long pages = 0;
+        double smallestPoints = 0;
+        std::string smallestText;
+        long smallestPage = 0;  // 0: no text
+        long partedBlocks = 0, firstPartedPage = 0;
+    };
+    Printed Measure(const Margins& margins, long firstPages);
 
     // Writes pages first..last (1-based, inclusive) to one file.
     void Export(ExportFormat format, long firstPage, long lastPage, const std::string& path);

@@ -66,16 +66,12 @@ struct ReportState {
 
     // What the latest count found of the pages' room (valid while `counted`):
     // the scale the content is drawn at so that every page holds its
-    // headings, its footers and a row of its body between the margins (1
-    // unless the margins leave less), and the most height any page's
-    // headings took above its body (the page headers, the group headings
-    // standing over its first line, as the report's own values wrap them),
-    // at the template's scale.
+    // headings, its footers and the first rows of its body that stay
+    // together between the margins (1 unless the margins leave less).
     double fitDown = 1;
-    double headings = 0;
-    // The tallest block the count met (a frame, a block the template
-    // declares), at the template's scale.
-    double tallestBlock = 0;
+    // The blocks the count found breaking over pages, and the page the
+    // first began on (0: none).
+    long partedBlocks = 0, firstPartedPage = 0;
 
     void invalidate();
     // The margins pages are laid out with: a negative margin counts as none,

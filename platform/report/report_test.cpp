@@ -222,6 +222,12 @@ TEST(TemplateFiles, MalformedTemplatesNameFileAndPlace) {
         {R"j({"data": {"source": "T"}, "groups": [{"by": "{T.A}"},
              {"by": "{T.B}", "pageNumbersPerGroup": true}], "sections": []})j",
          "group 2: only the outermost group numbers its pages"},
+        {R"j({"data": {"source": "T"}, "sections": [{"kind": "detail",
+             "items": [{"type": "text", "text": "(a)", "caption": true}]}]})j",
+         "section 1 (detail), item 1: only a subreport's header holds a caption"},
+        {R"j({"data": {"source": "T"}, "subreports": [{"name": "S", "data": {"source": "U"},
+             "items": [{"type": "text", "text": "(a)", "caption": true}]}], "sections": []})j",
+         "subreport S, item 1: only a subreport's header holds a caption"},
     };
     for (const auto& c : cases) {
         try {

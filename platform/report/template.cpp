@@ -170,6 +170,7 @@ class Reader {
         if (it.canGrow && it.kind != ItemDef::Text && it.kind != ItemDef::Field)
             fail(place, "only a text or a field can grow");
         it.keepWithPrevious = flag(obj, "keepWithPrevious", place);
+        it.caption = flag(obj, "caption", place);
         it.visibleIf = formula(obj, "visibleIf", place);
         it.boldIf = formula(obj, "boldIf", place);
         it.lineWidth = number(obj, "width", place, 10);
@@ -269,6 +270,8 @@ class Reader {
                 sd.rowHeight = number(s, "rowHeight", sp, 240);
                 if (sd.rowHeight <= 0) fail(sp, "\"rowHeight\" must be above 0");
                 sd.items = items(s, sp);
+                for (const ItemDef& it : sd.items)
+                    if (it.caption) fail(it.place, "only a subreport's header holds a caption");
                 if (s.contains("header")) {
                     const json& h = s.at("header");
                     sd.headerHeight = number(h, "height", sp + ", header", 0);
@@ -314,6 +317,8 @@ class Reader {
                 fail(sd.place, "only a detail section keeps with the record before");
             sd.newPageAfter = flag(s, "newPageAfter", sd.place);
             sd.items = items(s, sd.place);
+            for (const ItemDef& it : sd.items)
+                if (it.caption) fail(it.place, "only a subreport's header holds a caption");
             sd.blocks = blocks(s, sd);
             sd.columnHeadings = columnHeadings(s, sd);
             for (ItemDef& it : sd.items) {

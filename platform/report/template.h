@@ -27,7 +27,9 @@
 // with "pageNumbersPerGroup" numbers each of its values' pages from 1 (a
 // certificate per employee), as Report::PageNumbersPerGroup does. A subreport's "header" holds its
 // column headings: they stand above its first row and again at the top of every page its rows run
-// on to. Items:
+// on to. A header item with "caption": true names the rows that follow (an item of a form, "(a)
+// section 80C") rather than a column: it stands above the first row only, and the rows that run
+// on to another page go on under the column headings alone. Items:
 //   {"type": "text", "text": "Emp Code", x, y, w, h, "font": {...}, "align": "left"}
 //   {"type": "field", "value": "{Empid}", "format": "amount"|"amount0"|"", "mark": true, ...}
 //   {"type": "line", x, y, w, h, "width": 10}   (from (x,y) to (x+w,y+h))
@@ -120,6 +122,7 @@ struct ItemDef {
     bool mark = false;
     bool canGrow = false;           // Text, Field: wraps onto further lines
     bool keepWithPrevious = false;  // stays on the page of what stands above it
+    bool caption = false;           // a subreport header's caption: not repeated
     double lineWidth = 10;          // twips
     std::optional<unsigned> fill;   // Box: 0xRRGGBB
     int subreport = -1;
