@@ -45,6 +45,17 @@ def text(t, x, y, w, h=ROW, size=8, bold=False, align="left", italic=False, visi
     return item
 
 
+def as_caption(items):
+    """Marks a list's heading line as its caption: it stands over the list's first rows only,
+    where the Gross and Deductible headings repeat on every page the list runs on to."""
+    for i, item in enumerate(items):
+        if item["type"] == "text":
+            keys = list(item.items())
+            at = [k for k, _ in keys].index("text") + 1
+            items[i] = dict(keys[:at] + [("caption", True)] + keys[at:])
+    return items
+
+
 def field(v, x, y, w, h=ROW, size=8, bold=False, align="left", fmt="", visible=None,
           grow=None):
     item = {"type": "field", "value": v, "x": x, "y": y, "w": w, "h": h,
@@ -413,15 +424,15 @@ def exempt_rows():
 
 
 def via_80c_headings():
-    items = part_b_line(0, "", "(a) section 80C", indent=400)
+    items = as_caption(part_b_line(0, "", "(a) section 80C", indent=400))
     items.append(text("Gross", C1, 0, CW, ROW, 7.5, True, "center"))
     items.append(text("Deductible", C3, 0, CW, ROW, 7.5, True, "center"))
     return {"height": ROW, "items": items}
 
 
 def via_other_headings():
-    items = part_b_line(0, "", "(B) other sections (e.g. 80E, 80G, 80TTA) under Chapter VI-A",
-                        bold=True, indent=200)
+    items = as_caption(part_b_line(0, "", "(B) other sections (e.g. 80E, 80G, 80TTA) "
+                                   "under Chapter VI-A", bold=True, indent=200))
     items.append(text("Gross", C1, 0, CW, ROW, 7.5, True, "center"))
     items.append(text("Qualifying", C2, 0, CW, ROW, 7.5, True, "center"))
     items.append(text("Deductible", C3, 0, CW, ROW, 7.5, True, "center"))
