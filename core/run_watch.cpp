@@ -53,9 +53,7 @@ std::string listed(const std::vector<std::string>& items, size_t perLine = 0) {
     return text;
 }
 
-// Every employee, by code.
-std::string employeesText(std::vector<std::string> ids) {
-    std::sort(ids.begin(), ids.end());
+std::string employeesText(const std::vector<std::string>& ids) {
     return listed(ids, kEmployeesToALine);
 }
 
@@ -232,6 +230,12 @@ std::vector<std::string> runFailureLines(const std::vector<RunFailure>& failures
         if (!o.empId.empty()) same->second.first.push_back(o.empId);
         same->second.second += o.notes;
     }
+    // The lines of no employee first, then by the first employee's code.
+    for (auto& line : lines) std::sort(line.second.first.begin(), line.second.first.end());
+    std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) {
+        const std::vector<std::string>&x = a.second.first, &y = b.second.first;
+        return (x.empty() ? std::string() : x.front()) < (y.empty() ? std::string() : y.front());
+    });
     std::vector<std::string> text;
     for (const auto& [kind, who] : lines) text.push_back(lineOf(kind, who.first, who.second));
     return text;

@@ -103,7 +103,8 @@ bool noteRunProblem(const std::string& text);
 
 // The failures of a run, each told: who (every employee, by code, twenty to
 // a line of text), when (the payroll months), which table of which database,
-// and why. Failures alike but for their employees share an entry.
+// and why. Failures alike but for their employees share an entry; the
+// entries of no employee come first, then by their first employee's code.
 std::vector<std::string> runFailureLines(const std::vector<RunFailure>& failures);
 
 }  // namespace tds

@@ -53,7 +53,7 @@ TEST_F(RunWatchTest, ATrapInsideARunIsNotedWhereTheRunStoodNotShown) {
 
 // A statement the database refused is noted with its table and which of
 // the host's databases; one it could not run names the table read or
-// written.
+// written. What names no employee comes first, then each by its employee.
 TEST_F(RunWatchTest, ADatabasesFailureNamesTheTableAndTheDatabase) {
     dbs.temp->ExecuteScript(
         "CREATE TABLE Refusing (EmpId TEXT); CREATE TRIGGER refuse BEFORE INSERT ON Refusing "
@@ -82,14 +82,14 @@ TEST_F(RunWatchTest, ADatabasesFailureNamesTheTableAndTheDatabase) {
     }
     const std::vector<std::string> lines = runFailureLines(watch.failures());
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0],
+    EXPECT_EQ(lines[1],
               "The Temp DB refused the Refusing rows of E1 and E2: One or more values are "
               "prohibited (not this one).");
-    EXPECT_EQ(lines[1].rfind("Reading the table Missing20162017 of the TDS database failed: "
+    EXPECT_EQ(lines[0].rfind("Reading the table Missing20162017 of the TDS database failed: "
                              "Cannot find the input table or query 'Missing20162017'",
                              0),
               0u)
-        << lines[1];
+        << lines[0];
     EXPECT_EQ(lines[2].rfind("Writing the table tblTdsInformation of the company database failed "
                              "for E3: Too few parameters",
                              0),

@@ -386,6 +386,16 @@ INSTANTIATE_TEST_SUITE_P(
         RunFailureCase{"a table a look-up reads", 'D', "DROP TABLE ProjectionInformation20162017",
                        "The TDS database has no table ProjectionInformation20162017, which the "
                        "projection reads."},
+        RunFailureCase{"a pay line's amount stored as a text that is no number", 'T',
+                       "UPDATE PayDetails201506 SET [101] = 'Rs 29280' WHERE EmpId = 'E2'",
+                       "Reading the table PayDetails201506 of the Temp DB failed for E2 in June "
+                       "2015: the column [101] holds the text \"Rs 29280\", which is not an "
+                       "amount as one is written (digits, grouped by commas or not)."},
+        RunFailureCase{"a salary structure's amount stored as a text that is no number", 'T',
+                       "UPDATE SalaryStructureDefault SET Amount = 'abc' WHERE Empid = 'E3'",
+                       "Reading the table SalaryStructureDefault of the Temp DB failed for E3: the "
+                       "column [Amount] holds the text \"abc\", which is not an amount as one is "
+                       "written (digits, grouped by commas or not)."},
         RunFailureCase{"a processed month's pay details", 'T', "DROP TABLE PayDetails201506",
                        "Reading the table PayDetails201506 of the Temp DB failed: Cannot find the "
                        "input table or query 'PayDetails201506'"}),
@@ -461,13 +471,56 @@ TEST_F(ProjectionRunTest, ARefusedMasterRowKeepsNothingAndNamesWhoWhenAndWhy) {
         EXPECT_EQ(dbs.company->TransactionLevel(), 0);
         ASSERT_EQ(driver->msgBoxes().size(), ++shown);
         const auto& box = driver->msgBoxes().back();
-        EXPECT_EQ(box.prompt, std::string(kProjectionMasterRepairMessage) +
-                                  "\nThe Temp DB refused the ProjectionMaster " + c.refused +
+        EXPECT_EQ(box.prompt, "The Temp DB refused the ProjectionMaster " + std::string(c.refused) +
                                   ": One or more values are prohibited (E2 may not be "
                                   "projected).\n" +
                                   kRunNotSavedText);
         EXPECT_EQ(box.style, ui::vbCritical + ui::vbOKOnly);
         EXPECT_EQ(box.title, kApplicationTitle);
+    }
+}
+
+// Every failure of a run is named in its one message, whichever table and
+// step it comes from, the master's refusals beside the others', each
+// employee by code; in a folder whose last run did not finish the message
+// says that its results stand as they are, still unfinished.
+TEST_F(ProjectionRunTest, EveryFailureOfARunIsNamedInItsOneMessage) {
+    for (const char* id : {"E1", "E2", "E3", "E4", "E5"}) add(withIncome(id, 300000));
+    payroll();
+    runForHost(true);
+    dbs.temp->ExecuteScript(
+        "CREATE TRIGGER refuseMaster BEFORE INSERT ON ProjectionMaster WHEN NEW.EmpId IN ('E4', "
+        "'E2') BEGIN SELECT RAISE(ABORT, 'no master'); END;"
+        "CREATE TRIGGER refuseReport BEFORE INSERT ON ProjectionReport WHEN NEW.EmpId = 'E3' "
+        "BEGIN SELECT RAISE(ABORT, 'no report'); END;"
+        "CREATE TRIGGER refuseSheet BEFORE INSERT ON NewProjection1 WHEN NEW.Empid = 'E5' BEGIN "
+        "SELECT RAISE(ABORT, 'no sheet'); END;");
+    dbs.temp->Execute("UPDATE PayDetails201507 SET [101] = '12,00' WHERE EmpId = 'E1'");
+    // Each line by its first employee's code, whatever the order of the
+    // steps that failed.
+    const std::string failures =
+        "Reading the table PayDetails201507 of the Temp DB failed for E1 in July 2015: the column "
+        "[101] holds the text \"12,00\", which is not an amount as one is written (digits, "
+        "grouped by commas or not).\n"
+        "The Temp DB refused the ProjectionMaster rows of E2 and E4 for April 2015, May 2015, "
+        "June 2015, July 2015, August 2015 and September 2015: One or more values are prohibited "
+        "(no master).\n"
+        "The Temp DB refused the ProjectionReport row of E3: One or more values are prohibited "
+        "(no report).\n"
+        "The Temp DB refused the NewProjection1 row of E5: One or more values are prohibited (no "
+        "sheet).\n";
+    size_t shown = 0;
+    for (const bool unfinished : {false, true}) {
+        SCOPED_TRACE(unfinished);
+        dbs.temp->ExecuteScript(std::string("PRAGMA user_version = ") + (unfinished ? "1" : "0"));
+        const std::string temp = everyTable(*dbs.temp), company = everyTable(*dbs.company);
+        EXPECT_FALSE(RunTaxProjection(kProjected, LabelProgress(*label)));
+        EXPECT_EQ(everyTable(*dbs.temp), temp);
+        EXPECT_EQ(everyTable(*dbs.company), company);
+        EXPECT_EQ(projectionRunUnfinished(*dbs.temp), unfinished);
+        ASSERT_EQ(driver->msgBoxes().size(), ++shown);
+        EXPECT_EQ(driver->msgBoxes().back().prompt,
+                  failures + (unfinished ? kUnfinishedRunNotSavedText : kRunNotSavedText));
     }
 }
 
