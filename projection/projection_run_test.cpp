@@ -386,6 +386,20 @@ INSTANTIATE_TEST_SUITE_P(
         RunFailureCase{"a table a look-up reads", 'D', "DROP TABLE ProjectionInformation20162017",
                        "The TDS database has no table ProjectionInformation20162017, which the "
                        "projection reads."},
+        RunFailureCase{
+            "a year the TDS database holds no tables of", 'D',
+            "ALTER TABLE TDSSettings20162017 RENAME TO TDSSettings20152016;"
+            "ALTER TABLE tblDeclaration20162017 RENAME TO tblDeclaration20152016;"
+            "ALTER TABLE MotarCar20162017 RENAME TO MotarCar20152016;"
+            "ALTER TABLE RentFreeAccomdation20162017 RENAME TO "
+            "RentFreeAccomdation20152016;"
+            "ALTER TABLE ProjectionInformation20162017 RENAME TO "
+            "ProjectionInformation20152016;",
+            "The TDS database holds no tables of the assessment year handed over "
+            "(TDSMain::AssignAssessmentYear), 20162017, and the projection reads "
+            "ProjectionInformation20162017, TDSSettings20162017, tblDeclaration20162017, "
+            "MotarCar20162017 and RentFreeAccomdation20162017; it holds those of "
+            "20152016."},
         RunFailureCase{"a pay line's amount stored as a text that is no number", 'T',
                        "UPDATE PayDetails201506 SET [101] = 'Rs 29280' WHERE EmpId = 'E2'",
                        "Reading the table PayDetails201506 of the Temp DB failed for E2 in June "
