@@ -445,6 +445,27 @@ TEST_F(ProjectionRunTest, OnSpotStepTwoRefusedKeepsNothingOfStepOne) {
         << driver->msgBoxes()[0].prompt;
 }
 
+// The snapshot of on-spot step 1 refused for some employees names each of
+// them with the payroll month the deduction is taken in.
+TEST_F(ProjectionRunTest, OnSpotSnapshotRefusedNamesEveryEmployeeAndTheMonth) {
+    onSpotBonusHead();
+    for (const char* id : {"E1", "E2", "E3"}) add(withIncome(id, 300000));
+    payroll();
+    runForHost(true);
+    dbs.temp->ExecuteScript(
+        "CREATE TRIGGER refuse BEFORE INSERT ON tbl_OnSpotTDS WHEN NEW.Empid IN ('E3', 'E1') "
+        "BEGIN SELECT RAISE(ABORT, 'no snapshot'); END;");
+    const std::string temp = everyTable(*dbs.temp), company = everyTable(*dbs.company);
+    EXPECT_FALSE(RunTaxProjectionSteps({onSpot(1), onSpot(2)}, LabelProgress(*label)));
+    EXPECT_EQ(everyTable(*dbs.temp), temp);
+    EXPECT_EQ(everyTable(*dbs.company), company);
+    ASSERT_EQ(driver->msgBoxes().size(), 1u);
+    EXPECT_EQ(driver->msgBoxes()[0].prompt,
+              std::string("The Temp DB refused the tbl_OnSpotTDS rows of E1 and E3 for September "
+                          "2015: One or more values are prohibited (no snapshot).\n") +
+                  kRunNotSavedText);
+}
+
 // A run whose ProjectionMaster rows the Temp DB refuses keeps nothing: the
 // results and the payroll's tax information stay the last sound run's, the
 // on-spot table too, and one message names the employee, every month
