@@ -405,6 +405,12 @@ INSTANTIATE_TEST_SUITE_P(
                        "Reading the table PayDetails201506 of the Temp DB failed for E2 in June "
                        "2015: the column [101] holds the text \"Rs 29280\", which is not an "
                        "amount as one is written (digits, grouped by commas or not)."},
+        RunFailureCase{"a declaration's amount stored as a text that is no number", 'D',
+                       "UPDATE tblDeclaration20162017 SET Decalartion = 'Rs 60,000' WHERE Empid = "
+                       "'E2'",
+                       "Reading the table tblDeclaration20162017 of the TDS database failed for "
+                       "E2: the column [Decalartion] holds the text \"Rs 60,000\", which is not "
+                       "an amount as one is written (digits, grouped by commas or not)."},
         RunFailureCase{"a salary structure's amount stored as a text that is no number", 'T',
                        "UPDATE SalaryStructureDefault SET Amount = 'abc' WHERE Empid = 'E3'",
                        "Reading the table SalaryStructureDefault of the Temp DB failed for E3: the "
@@ -513,6 +519,33 @@ TEST_F(ProjectionRunTest, ARefusedMasterRowKeepsNothingAndNamesWhoWhenAndWhy) {
         EXPECT_EQ(box.style, ui::vbCritical + ui::vbOKOnly);
         EXPECT_EQ(box.title, kApplicationTitle);
     }
+}
+
+// An amount of the host's tables stored as a text with grouping commas, as a
+// person writes it, counts whole: the run gives the figures it gives for
+// the number.
+TEST_F(ProjectionRunTest, AnAmountWrittenWithGroupingCommasCountsWhole) {
+    for (const char* id : {"E1", "E2"}) add(withIncome(id, 300000));
+    payroll();
+    runForHost(true);
+    auto results = [&] {
+        return rowsText(*dbs.temp, "SELECT * FROM ProjectionReport ORDER BY rowid") +
+               rowsText(*dbs.temp,
+                        "SELECT Empid, Heading, Amount1, Amount2, Total FROM NewProjection1 "
+                        "ORDER BY rowid") +
+               rowsText(*dbs.company, "SELECT * FROM tblTdsInformation ORDER BY rowid");
+    };
+    const std::string asNumbers = results();
+    dbs.temp->Execute(
+        "UPDATE PayDetails201506 SET [101] = Format([101], '#,##0') WHERE EmpId = 'E2'");
+    dbs.temp->Execute(
+        "UPDATE SalaryStructureDefault SET Amount = Format(Amount, '#,##0') WHERE Empid = 'E2'");
+    dbs.tds->Execute("UPDATE tblDeclaration20162017 SET Decalartion = '60,000' WHERE Empid = 'E2'");
+    ASSERT_EQ(rowsText(*dbs.temp, "SELECT typeof([101]) FROM PayDetails201506 WHERE EmpId = 'E2'"),
+              "text");
+    runForHost(true);
+    EXPECT_TRUE(driver->msgBoxes().empty());
+    EXPECT_EQ(results(), asNumbers);
 }
 
 // Every failure of a run is named in its one message, whichever table and
