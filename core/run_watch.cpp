@@ -25,10 +25,8 @@ Watched& watched() {
     return w;
 }
 
-// The employees a line names at most; the rest are counted.
-constexpr size_t kNamedEmployees = 20;
-// The lines a run's message has at most; the rest are counted.
-constexpr size_t kLines = 30;
+// The employees named on one line of text; the next are named on the next.
+constexpr size_t kEmployeesToALine = 20;
 
 // The errors of a database that refuses a value of a row (a rule, a key, a
 // trigger of its own), rather than a statement it cannot run.
@@ -43,19 +41,20 @@ std::string monthName(long yyyymm) {
                       "mmmm yyyy");
 }
 
-// "a", "a and b", "a, b and c".
-std::string listed(const std::vector<std::string>& items) {
+// "a", "a and b", "a, b and c"; past every `perLine` items the list goes on
+// on a line of its own.
+std::string listed(const std::vector<std::string>& items, size_t perLine = 0) {
     std::string text;
-    for (size_t i = 0; i < items.size(); ++i)
-        text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) text += i + 1 == items.size() ? " and" : ",";
+        if (i > 0) text += perLine && i % perLine == 0 ? "\n" : " ";
+        text += items[i];
+    }
     return text;
 }
 
 std::string employeesText(const std::vector<std::string>& ids) {
-    if (ids.size() <= kNamedEmployees) return listed(ids);
-    std::vector<std::string> named(ids.begin(), ids.begin() + kNamedEmployees);
-    named.push_back(std::to_string(ids.size() - kNamedEmployees) + " more employees");
-    return listed(named);
+    return listed(ids, kEmployeesToALine);
 }
 
 std::string monthsText(const std::vector<long>& months) {
@@ -171,6 +170,26 @@ bool noteRunRefusal(const std::string& file, const std::string& table, const std
     return true;
 }
 
+bool noteRunUnreadAmount(const std::string& file, const std::string& table,
+                         const std::string& column, const std::string& text) {
+    Watched& w = watched();
+    if (w.depth == 0) return false;
+    RunFailure f{.database = hostDatabaseOfFile(file),
+                 .table = table,
+                 .reason = unreadAmountText(column, text)};
+    if (w.place) {
+        f.empId = w.place->empId_;
+        f.month = w.place->month_;
+    }
+    w.failures.push_back(std::move(f));
+    return true;
+}
+
+std::string unreadAmountText(const std::string& column, const std::string& text) {
+    return "the column [" + column + "] holds the text \"" + text +
+           "\", which is not an amount as one is written (digits, grouped by commas or not).";
+}
+
 bool noteRunProblem(const std::string& text) {
     Watched& w = watched();
     if (w.depth == 0) return false;
@@ -211,15 +230,14 @@ std::vector<std::string> runFailureLines(const std::vector<RunFailure>& failures
         if (!o.empId.empty()) same->second.first.push_back(o.empId);
         same->second.second += o.notes;
     }
+    // The lines of no employee first, then by the first employee's code.
+    for (auto& line : lines) std::sort(line.second.first.begin(), line.second.first.end());
+    std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) {
+        const std::vector<std::string>&x = a.second.first, &y = b.second.first;
+        return (x.empty() ? std::string() : x.front()) < (y.empty() ? std::string() : y.front());
+    });
     std::vector<std::string> text;
-    for (const auto& [kind, who] : lines) {
-        if (text.size() == kLines) {
-            text.push_back("... and " + std::to_string(lines.size() - kLines) +
-                           " more failures of the same run.");
-            break;
-        }
-        text.push_back(lineOf(kind, who.first, who.second));
-    }
+    for (const auto& [kind, who] : lines) text.push_back(lineOf(kind, who.first, who.second));
     return text;
 }
 

@@ -11,7 +11,9 @@
 //  - an error that reaches the run itself, which notes it and goes on with
 //    its next employee where it can, so that every failure is named;
 //  - a row the database set aside without an error (a trigger that ignores
-//    it), which the writer notes.
+//    it), which the writer notes;
+//  - an amount of the host's tables stored as a text that is no number,
+//    which the reader notes with its table and column.
 // Each note says where the run stood when it was taken (RunPlace: the
 // employee and, where the run works month by month, the payroll month) and,
 // for a statement the database refused or could not run, the table and which
@@ -66,6 +68,8 @@ class RunPlace {
   private:
     friend bool noteRunFailure(const std::exception&, const std::string&);
     friend bool noteRunRefusal(const std::string&, const std::string&, const std::string&);
+    friend bool noteRunUnreadAmount(const std::string&, const std::string&, const std::string&,
+                                    const std::string&);
     std::string empId_;
     long month_;
     const RunPlace* outer_;
@@ -84,13 +88,23 @@ bool noteRunFailure(const std::exception& error, const std::string& shown = "");
 // aside without an error, with the reason; false when no run is watched.
 bool noteRunRefusal(const std::string& file, const std::string& table, const std::string& reason);
 
+// Notes an amount of `table`'s `column` in the database file `file`, stored
+// as the text `text`, that is no number (core/typed_amount.h), at the run's
+// place; false when no run is watched.
+bool noteRunUnreadAmount(const std::string& file, const std::string& table,
+                         const std::string& column, const std::string& text);
+
+// What an amount stored as a text that is no number says of itself.
+std::string unreadAmountText(const std::string& column, const std::string& text);
+
 // Notes a failure of the watched run told in words of its own (`text`, a
 // sentence), at no employee; false when no run is watched.
 bool noteRunProblem(const std::string& text);
 
-// The failures of a run, one line each: who (the employees, each named),
-// when (the payroll months), which table of which database, and why.
-// Failures alike but for their employees share a line.
+// The failures of a run, each told: who (every employee, by code, twenty to
+// a line of text), when (the payroll months), which table of which database,
+// and why. Failures alike but for their employees share an entry; the
+// entries of no employee come first, then by their first employee's code.
 std::vector<std::string> runFailureLines(const std::vector<RunFailure>& failures);
 
 }  // namespace tds

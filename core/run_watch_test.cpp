@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,8 @@ TEST_F(RunWatchTest, ATrapInsideARunIsNotedWhereTheRunStoodNotShown) {
 
 // A statement the database refused, or whose row it set aside without an
 // error, is noted with its table and which of the host's databases; one it
-// could not run names the table read or written.
+// could not run names the table read or written. What names no employee
+// comes first, then each by its employee.
 TEST_F(RunWatchTest, ADatabasesFailureNamesTheTableAndTheDatabase) {
     dbs.temp->ExecuteScript(
         "CREATE TABLE Refusing (EmpId TEXT); CREATE TRIGGER refuse BEFORE INSERT ON Refusing "
@@ -94,14 +96,14 @@ TEST_F(RunWatchTest, ADatabasesFailureNamesTheTableAndTheDatabase) {
     EXPECT_EQ(lines[3],
               "The Temp DB refused the Ignoring row of E4 for August 2015: set aside without an "
               "error");
-    EXPECT_EQ(lines[0],
+    EXPECT_EQ(lines[1],
               "The Temp DB refused the Refusing rows of E1 and E2: One or more values are "
               "prohibited (not this one).");
-    EXPECT_EQ(lines[1].rfind("Reading the table Missing20162017 of the TDS database failed: "
+    EXPECT_EQ(lines[0].rfind("Reading the table Missing20162017 of the TDS database failed: "
                              "Cannot find the input table or query 'Missing20162017'",
                              0),
               0u)
-        << lines[1];
+        << lines[0];
     EXPECT_EQ(lines[2].rfind("Writing the table tblTdsInformation of the company database failed "
                              "for E3: Too few parameters",
                              0),
@@ -109,11 +111,12 @@ TEST_F(RunWatchTest, ADatabasesFailureNamesTheTableAndTheDatabase) {
         << lines[2];
 }
 
-// Failures alike but for their employees share a line; an employee's months
-// are listed in order; a long list of employees or of lines is cut, the rest
-// counted.
+// Failures alike but for their employees share a line; the employees are
+// listed by code whatever order they failed in, every one of them, twenty to
+// a line of text; an employee's months are listed in order; every failure
+// of the run is told.
 TEST(RunFailureLines, SayWhoWhenWhereAndWhyOnceEach) {
-    auto refused = [](const char* emp, long month) {
+    auto refused = [](const std::string& emp, long month) {
         return RunFailure{.empId = emp,
                           .month = month,
                           .database = "Temp DB",
@@ -122,8 +125,8 @@ TEST(RunFailureLines, SayWhoWhenWhereAndWhyOnceEach) {
                           .refused = true,
                           .reason = "No."};
     };
-    EXPECT_EQ(runFailureLines({refused("E1", 201508), refused("E1", 201506), refused("E2", 201506),
-                               refused("E2", 201508)}),
+    EXPECT_EQ(runFailureLines({refused("E2", 201508), refused("E1", 201506), refused("E2", 201506),
+                               refused("E1", 201508)}),
               std::vector<std::string>{"The Temp DB refused the ProjectionMaster rows of E1 and "
                                        "E2 for June 2015 and August 2015: No."});
     EXPECT_EQ(runFailureLines({refused("E1", 0), refused("E2", 201506)}),
@@ -133,18 +136,28 @@ TEST(RunFailureLines, SayWhoWhenWhereAndWhyOnceEach) {
     EXPECT_EQ(runFailureLines({RunFailure{.reason = "The TDS database has no table X."}}),
               std::vector<std::string>{"The TDS database has no table X."});
 
+    auto code = [](int i) {
+        const std::string digits = std::to_string(i);
+        return "E" + std::string(4 - digits.size(), '0') + digits;
+    };
     std::vector<RunFailure> many;
-    for (int i = 1; i <= 25; ++i) many.push_back(refused(("E" + std::to_string(i)).c_str(), 0));
+    for (int i = 41; i >= 1; --i) many.push_back(refused(code(i), 0));
     const std::vector<std::string> one = runFailureLines(many);
     ASSERT_EQ(one.size(), 1u);
-    EXPECT_NE(one[0].find("E19, E20 and 5 more employees: No."), std::string::npos) << one[0];
+    EXPECT_EQ(one[0].substr(0, one[0].find('\n')),
+              "The Temp DB refused the ProjectionMaster rows of E0001, E0002, E0003, E0004, E0005, "
+              "E0006, E0007, E0008, E0009, E0010, E0011, E0012, E0013, E0014, E0015, E0016, E0017, "
+              "E0018, E0019, E0020,");
+    EXPECT_EQ(one[0].substr(one[0].rfind('\n') + 1), "E0041: No.");
+    EXPECT_EQ(std::count(one[0].begin(), one[0].end(), '\n'), 2);
+    EXPECT_NE(one[0].find("E0039, E0040 and\nE0041"), std::string::npos) << one[0];
 
     std::vector<RunFailure> manyKinds;
     for (int i = 1; i <= 35; ++i)
         manyKinds.push_back(RunFailure{.reason = "Failure " + std::to_string(i) + "."});
-    const std::vector<std::string> cut = runFailureLines(manyKinds);
-    ASSERT_EQ(cut.size(), 31u);
-    EXPECT_EQ(cut.back(), "... and 5 more failures of the same run.");
+    const std::vector<std::string> told = runFailureLines(manyKinds);
+    ASSERT_EQ(told.size(), 35u);
+    EXPECT_EQ(told.back(), "Failure 35.");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "core/table_services.h"
 
+#include <algorithm>
+
 #include <vector>
 
 #include "core/context.h"
@@ -22,6 +24,18 @@ vb::Variant keyParameter(const std::string& keyValue, const std::string& quote) 
 }
 
 }  // namespace
+
+std::vector<std::string> AssessmentYearsOf(const db::Database& database) {
+    std::vector<std::string> years;
+    for (const std::string& name : database.TableDefs().Names()) {
+        if (name.size() <= 8) continue;
+        const std::string year = name.substr(name.size() - 8);
+        if (std::all_of(year.begin(), year.end(), vb::IsDigit) &&
+            std::find(years.begin(), years.end(), year) == years.end())
+            years.push_back(year);
+    }
+    return years;
+}
 
 bool TableExists(const db::Database* database, std::string_view tableName) {
     if (!database) return false;

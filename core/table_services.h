@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/db/database.h"
 
@@ -14,6 +15,10 @@ namespace tds {
 // A stored query is not a table; no database, or any failure, gives False.
 bool TableExists(const db::Database* database, std::string_view tableName);
 bool TableExists(const std::shared_ptr<db::Database>& database, std::string_view tableName);
+
+// The assessment years a database holds tables of (the eight digits that end
+// a table's name, "20162017"), in the order of its tables.
+std::vector<std::string> AssessmentYearsOf(const db::Database& database);
 
 // The employee's row of a TDS-database table keyed by Empid, ready for
 // writing: in Edit when it exists, else a new row (AddNew) already carrying

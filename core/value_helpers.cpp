@@ -1,9 +1,13 @@
 #include "core/value_helpers.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/context.h"
 #include "core/error_trap.h"
+#include "core/run_watch.h"
+#include "core/typed_amount.h"
+#include "platform/db/database.h"
 #include "platform/os/files.h"
 #include "platform/os/process.h"
 #include "platform/os/temp_files.h"
@@ -39,9 +43,20 @@ std::string NZText(const vb::Variant& value) {
 
 double NZAmount(const vb::Variant& value) {
     if (value.isNull() || value.isEmpty()) return 0;
-    if (value.isString()) return vb::Val(value.stringRef());
+    if (value.isString())
+        return readWrittenAmount(value.stringRef()).value_or(vb::Val(value.stringRef()));
     if (value.isNumber()) return value.toDouble();
     return vb::NumericReading(value);
+}
+
+double StoredAmount(const vb::Variant& value, const db::Database& database,
+                    const std::string& table, const std::string& column) {
+    if (!value.isString()) return NZAmount(value);
+    if (const std::optional<double> amount = readWrittenAmount(value.stringRef())) return *amount;
+    if (noteRunUnreadAmount(database.Name(), table, column, value.stringRef())) return 0;
+    throw vb::VbError(vb::kTypeMismatch, "The table " + table + " of the " +
+                                             hostDatabaseOfFile(database.Name()) + ": " +
+                                             unreadAmountText(column, value.stringRef()));
 }
 
 bool IsMonthValue(std::string_view text) {

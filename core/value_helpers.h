@@ -12,6 +12,9 @@
 #include "platform/vb/variant.h"
 
 namespace tds {
+namespace db {
+class Database;
+}
 
 // `defaultValue` when `value` is Null or, for a text default, when `value`
 // equals "" as a text (Empty or the empty text); otherwise `value`. Nothing is
@@ -23,10 +26,23 @@ vb::Variant NZ(const vb::Variant& value, const vb::Variant& defaultValue);
 std::string NZText(const vb::Variant& value);
 
 // A stored amount, read one way wherever an amount is read from a table: 0 for
-// Null or Empty; a number as it is; a text by its leading number, as VB's Val
-// reads it ("1500" is 1500, "12.5x" 12.5, "abc" 0), since a number may reach
-// the code as a text; anything else by VB's numeric reading.
+// Null or Empty; a number as it is; a text that is a number as a person writes
+// it (core/typed_amount.h: "1,50,000" is 150000) as that number, any other
+// text by its leading number, as VB's Val reads it ("12.5x" is 12.5, "abc" 0),
+// since a number may reach the code as a text; anything else by VB's numeric
+// reading.
 double NZAmount(const vb::Variant& value);
+
+// An amount the projection run reads from a table of the host's (the
+// payroll, the salary structures, the declarations ...), read whole or named:
+// 0 for Null or Empty; a number as it is; a text that is a number as a person
+// writes it as that number. Any other text ("Rs 29280", "abc") is read as no
+// amount at all: inside a watched run it is noted for the run with the table
+// of `database` and the column (core/run_watch.h), the run failing and
+// keeping nothing, and counts 0 meanwhile; outside a run it raises error 13
+// naming them.
+double StoredAmount(const vb::Variant& value, const db::Database& database,
+                    const std::string& table, const std::string& column);
 
 // A month of the payroll as YYYYMM: six digits and nothing else.
 bool IsMonthValue(std::string_view text);

@@ -4,11 +4,17 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/message_recorder_test.h"
+#include "core/run_watch.h"
+#include "platform/db/database.h"
 #include "platform/os/temp_files.h"
+#include "testing/context_fixture.h"
 
 namespace tds {
 namespace {
@@ -59,7 +65,9 @@ TEST(NZAmount, OneReadingOfAStoredAmount) {
         {"1500", 1500},
         {" 1500.75", 1500.75},
         {"12.5x", 12.5},
-        {"1,500", 1},  // Val stops at the comma
+        {"1,500", 1500},  // a number as a person writes it is read whole
+        {"1,50,000.50", 150000.5},
+        {"1,500x", 1},  // any other text by its leading number
         {"abc", 0},
         {"", 0},
         {1500.25, 1500.25},
@@ -69,6 +77,78 @@ TEST(NZAmount, OneReadingOfAStoredAmount) {
     };
     for (std::size_t k = 0; k < std::size(cases); ++k)
         EXPECT_EQ(NZAmount(cases[k].value), cases[k].expected) << "case " << k;
+}
+
+// An amount of the host's tables is read whole or not at all: a text that is
+// a number as a person writes it counts that number, any other text is named
+// with its table, database and column, inside a run as a failure of the run
+// at its place, outside one as error 13.
+class StoredAmountTest : public testing::ContextTest {};
+
+TEST_F(StoredAmountTest, ReadWholeOrNamed) {
+    const struct {
+        Variant value;
+        std::optional<double> amount;  // nothing: not an amount
+    } cases[] = {
+        {vb::null, 0},
+        {Variant(), 0},
+        {1500.25, 1500.25},
+        {Variant(std::int32_t{-42}), -42},
+        {"29280", 29280},
+        {"29,280", 29280},
+        {" 1,50,000 ", 150000},
+        {"12,34,567.50", 1234567.5},
+        {"1,500,000", 1500000},
+        {"-1,500.50", -1500.5},
+        {"+.5", 0.5},
+        {"", 0},
+        {"   ", 0},
+        {"Rs 29280", std::nullopt},
+        {"29,28", std::nullopt},
+        {"1,5000", std::nullopt},
+        {"1,50,0000", std::nullopt},
+        {"12,345,67", std::nullopt},
+        {"123,45,678", std::nullopt},
+        {",500", std::nullopt},
+        {"500,", std::nullopt},
+        {"12.5x", std::nullopt},
+        {"250/-", std::nullopt},
+        {"1e3", std::nullopt},
+        {"1 500", std::nullopt},
+        {"abc", std::nullopt},
+        {"-", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(NZText(c.value));
+        if (c.amount) {
+            EXPECT_EQ(StoredAmount(c.value, *dbs.temp, "PayDetails201506", "101"), *c.amount);
+            continue;
+        }
+        try {
+            StoredAmount(c.value, *dbs.temp, "PayDetails201506", "101");
+            ADD_FAILURE() << "read as an amount";
+        } catch (const vb::VbError& e) {
+            EXPECT_EQ(e.number(), vb::kTypeMismatch);
+            EXPECT_EQ(e.description(),
+                      "The table PayDetails201506 of the Temp DB: the column "
+                      "[101] holds the text \"" +
+                          c.value.toString() +
+                          "\", which is not an amount as one is written "
+                          "(digits, grouped by commas or not).");
+        }
+        const RunWatch watch;
+        {
+            const RunPlace place("E0004", 201506);
+            EXPECT_EQ(StoredAmount(c.value, *dbs.temp, "PayDetails201506", "101"), 0);
+        }
+        EXPECT_EQ(runFailureLines(watch.failures()),
+                  std::vector<std::string>{
+                      "Reading the table PayDetails201506 of the Temp DB failed for E0004 in June "
+                      "2015: the column [101] holds the text \"" +
+                      c.value.toString() +
+                      "\", which is not an amount as one is written (digits, grouped by commas "
+                      "or not)."});
+    }
 }
 
 TEST(IsMonthValue, SixDigitsOnly) {

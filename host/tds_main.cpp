@@ -82,20 +82,6 @@ void refuseOneFileAsTwo() {
         }
 }
 
-// The years the TDS database holds tables of (the eight digits that end a
-// table's name), in the order of its tables.
-std::vector<std::string> yearsOfTheTdsDatabase() {
-    std::vector<std::string> years;
-    for (const std::string& name : context().TdsDatabase->TableDefs().Names()) {
-        if (name.size() <= 8) continue;
-        const std::string year = name.substr(name.size() - 8);
-        if (year.find_first_not_of("0123456789") == std::string::npos &&
-            std::find(years.begin(), years.end(), year) == years.end())
-            years.push_back(year);
-    }
-    return years;
-}
-
 // A table of the year missing because the TDS database holds no tables of
 // the assessment year handed over: the error names that year, and those the
 // database holds.
@@ -106,7 +92,7 @@ std::optional<vb::VbError> namingTheYear(const vb::VbError& e) {
         e.description().find(year + "'") == std::string::npos)
         return std::nullopt;
     try {
-        const std::vector<std::string> years = yearsOfTheTdsDatabase();
+        const std::vector<std::string> years = AssessmentYearsOf(*c.TdsDatabase);
         if (std::find(years.begin(), years.end(), year) != years.end()) return std::nullopt;
         std::string held;
         for (const std::string& y : years) held += (held.empty() ? "" : ", ") + y;

@@ -4,9 +4,12 @@
 #include <array>
 #include <exception>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/context.h"
+#include "core/run_watch.h"
+#include "core/typed_amount.h"
 #include "core/value_helpers.h"
 #include "platform/db/database.h"
 #include "platform/db/jet_functions.h"
@@ -80,30 +83,45 @@ const std::vector<DeclarationRow>& declarationsOf(const std::string& empId) {
         return snapshot.rows;
     }
 
-    std::string columns =
-        "rowid AS R, TDSHead, CAST(Decalartion AS REAL) AS D, CAST(Actual AS REAL) AS A, Remarks";
+    // The amounts by the run's one rule for the host's amounts: a text that
+    // is no number is named with the employee, the table and the column.
+    std::vector<std::string> amountColumns = {"Decalartion", "Actual"};
     for (const char* suffix : {"D", "A"})
-        for (int m = 1; m <= 12; ++m)
-            columns += ", CAST([" + std::to_string(m) + suffix + "] AS REAL)";
+        for (int m = 1; m <= 12; ++m) amountColumns.push_back(std::to_string(m) + suffix);
+    std::string columns = "rowid AS R, TDSHead, Remarks";
+    for (const std::string& column : amountColumns) columns += ", [" + column + "]";
+    const std::string tableName = table.substr(1, table.size() - 2);
+    const RunPlace place(empId);
+    bool unread = false;
     snapshot = Snapshot{};
-    tds->ForEachRow("SELECT " + columns + " FROM " + table + " WHERE Empid = ?",
-                    {vb::Variant(empId)}, [&](const db::RowView& rs) {
-                        DeclarationRow row;
-                        row.rowid = rs.Value(0).toLong();
-                        row.head = NZ(rs.Value(1), "").toString();
-                        row.declared = rs.Value(2);
-                        row.actual = rs.Value(3);
-                        row.remarks = NZ(rs.Value(4), "").toString();
-                        for (int m = 0; m < 12; ++m) {
-                            row.monthDeclared[static_cast<size_t>(m)] = rs.Value(5 + m);
-                            row.monthActual[static_cast<size_t>(m)] = rs.Value(17 + m);
-                        }
-                        snapshot.rows.push_back(std::move(row));
-                    });
+    tds->ForEachRow(
+        "SELECT " + columns + " FROM " + table + " WHERE Empid = ?", {vb::Variant(empId)},
+        [&](const db::RowView& rs) {
+            auto amount = [&](size_t k) {
+                const vb::Variant v = rs.Value(3 + static_cast<int>(k));
+                unread = unread || (v.isString() && !readWrittenAmount(v.stringRef()));
+                return v.isNull() ? v
+                                  : vb::Variant(StoredAmount(v, *tds, tableName, amountColumns[k]));
+            };
+            DeclarationRow row;
+            row.rowid = rs.Value(0).toLong();
+            row.head = NZ(rs.Value(1), "").toString();
+            row.remarks = NZ(rs.Value(2), "").toString();
+            row.declared = amount(0);
+            row.actual = amount(1);
+            for (size_t m = 0; m < 12; ++m) {
+                row.monthDeclared[m] = amount(2 + m);
+                row.monthActual[m] = amount(14 + m);
+            }
+            snapshot.rows.push_back(std::move(row));
+        });
     // In the order they were written, sorted here: the few rows of one
     // employee need no sorter of the database's.
     std::sort(snapshot.rows.begin(), snapshot.rows.end(),
               [](const DeclarationRow& a, const DeclarationRow& b) { return a.rowid < b.rowid; });
+    // Rows with an amount that could not be read are read again when next
+    // asked for, so that every run that reads them is told.
+    if (unread) return snapshot.rows;
     snapshot.database = tds;
     snapshot.table = table;
     snapshot.empId = empId;

@@ -128,15 +128,19 @@ void projPerksProc(const std::string& empId, bool declared, bool reimbursementBy
 void GetMotorCarPerkValue(const std::string& empId, const MonthAmounts& /*monthly*/, double& total,
                           double& taxable) {
     double value = 0;
-    auto rs = context().TdsDatabase->OpenRecordset(
-        "SELECT * FROM [MotarCar" + context().AssessmentYear + "] WHERE Empid = ?", empId);
+    db::Database& tds = *context().TdsDatabase;
+    const std::string table = "MotarCar" + context().AssessmentYear;
+    auto rs = tds.OpenRecordset("SELECT * FROM [" + table + "] WHERE Empid = ?", empId);
     if (!rs.Eof()) {
         // An empty code matches no code; an empty amount counts 0.
         auto code = [&](const std::string& column) {
             const vb::Variant& v = rs[column];
             return v.isNull() || v.isEmpty() ? -99.0 : v.toDouble();
         };
-        auto amount = [&](const std::string& column) { return NZ(rs[column], 0).toDouble(); };
+        // An amount by the run's one rule for the host's amounts.
+        auto amount = [&](const std::string& column) {
+            return StoredAmount(rs[column], tds, table, column);
+        };
         for (int m = 1; m <= 12; ++m) {
             const std::string n = std::to_string(m);
             if (!NZ(rs["MotarCarUsed_" + n], false).toBool()) continue;

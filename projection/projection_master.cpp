@@ -1,5 +1,6 @@
 #include "projection/projection_master.h"
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <optional>
@@ -67,7 +68,9 @@ MonthRange monthRange(const Context& ctx) {
 using IdRange = db::KeyRange;
 
 // Bills raised in one month per (employee, head), both keys in capitals, for
-// the employees of `range`.
+// the employees of `range`. Each bill is read by the run's one rule for the
+// host's amounts (StoredAmount), not summed by the database, which would read
+// a text by its leading digits.
 using MonthBills = std::map<std::pair<std::string, std::string>, double>;
 
 MonthBills billsOfMonth(db::Database& company, int year, int month, const IdRange& range) {
@@ -77,16 +80,16 @@ MonthBills billsOfMonth(db::Database& company, int year, int month, const IdRang
     std::vector<vb::Variant> values = {vb::Variant(from), vb::Variant(to)};
     for (auto& v : range.parameters()) values.push_back(std::move(v));
     const std::string employees = range.whole() ? "" : " AND " + range.condition("EmpId");
-    auto rs = company.OpenRecordsetWith(
-        "SELECT EmpId, EarningHead, Sum(BillsRaised) AS Bills FROM Reimbursements "
+    company.ForEachRowWith(
+        "SELECT EmpId, EarningHead, BillsRaised FROM Reimbursements "
         "WHERE DateOfPayment >= ? AND DateOfPayment < ?" +
-            employees + " GROUP BY EmpId, EarningHead",
-        values);
-    for (; !rs.Eof(); rs.MoveNext()) {
-        if (rs["EmpId"].isNull() || rs["EarningHead"].isNull()) continue;
-        bills[{key(rs["EmpId"].toString()), key(rs["EarningHead"].toString())}] +=
-            NZAmount(rs["Bills"]);
-    }
+            employees,
+        values, [&](const db::RowView& row) {
+            if (row.IsNull(0) || row.IsNull(1)) return;
+            const RunPlace place(row.Text(0), year * 100L + month);
+            bills[{key(row.Text(0)), key(row.Value(1).toString())}] +=
+                StoredAmount(row.Value(2), company, "Reimbursements", "BillsRaised");
+        });
     return bills;
 }
 
@@ -352,6 +355,12 @@ class MasterBuild {
                                      s.columns.push_back(row.Number(2 + i));
                                  sums.push_back(std::move(s));
                              });
+        const auto written = amountsWrittenAsText(month, source, range);
+        for (Sums& s : sums) {
+            auto found = written.find(key(s.empId));
+            if (found == written.end()) continue;
+            for (size_t i = 0; i < used_.size(); ++i) s.columns[i] += found->second[i];
+        }
         const std::string count = std::to_string(monthCount(month));
         const MonthBills bills =
             reimbursementHeads_.empty() ? MonthBills{} : billsOfMonth(company_, yyyy, mm, range);
@@ -386,19 +395,104 @@ class MasterBuild {
         }
     }
 
+    // The payroll columns the used heads sum, each once.
+    std::vector<std::string> payrollColumns() const {
+        std::vector<std::string> columns;
+        for (const TdsHeadEntry* entry : used_)
+            for (const std::string& column : entry->columns)
+                if (std::none_of(columns.begin(), columns.end(), [&](const std::string& c) {
+                        return vb::EqualsIgnoreCase(c, column);
+                    }))
+                    columns.push_back(column);
+        return columns;
+    }
+
+    // The month's sums read an amount stored as a text by its leading digits
+    // ("29,280" as 29, "Rs 29280" as 0). Each such amount is read here by the
+    // run's one rule for the host's amounts (StoredAmount): a number as a
+    // person writes it counts whole, by what it adds to its heads' sums (per
+    // employee, in capitals, and used head), and any other text is named for
+    // the run with its employee, month, table and column.
+    std::unordered_map<std::string, std::vector<double>> amountsWrittenAsText(
+        long month, const std::string& source, const IdRange& range) {
+        const std::vector<std::string> columns = payrollColumns();
+        std::unordered_map<std::string, std::vector<double>> added;
+        if (columns.empty()) return added;
+        const std::string payMasterTable = payMaster(month);
+        const std::string payDetails = "PayDetails" + std::to_string(month);
+        std::string cells, anyText, read;
+        for (size_t k = 0; k < columns.size(); ++k) {
+            const std::string v = "V" + std::to_string(k);
+            cells += ", [" + columns[k] + "] AS " + v;
+            anyText += (k ? " OR typeof(" : "typeof(") + v + ") = 'text'";
+            read += ", typeof(" + v + "), " + v + ", " + v + " + 0";
+        }
+        const std::vector<std::string> detailColumns = temp_.TableDefs().Fields(payDetails);
+        auto tableOf = [&](const std::string& column) {
+            return std::any_of(
+                       detailColumns.begin(), detailColumns.end(),
+                       [&](const std::string& c) { return vb::EqualsIgnoreCase(c, column); })
+                       ? payDetails
+                       : payMasterTable;
+        };
+        temp_.ForEachRowWith(
+            "SELECT Cells.EmpId" + read + " FROM (SELECT " + payMasterTable + ".EmpId" + cells +
+                " FROM " + source + " LEFT JOIN " + payDetails + " ON " + payMasterTable +
+                ".EmpId = " + payDetails + ".EmpId" + FilterForTable(filter_, payMasterTable) +
+                ") AS Cells WHERE " + anyText,
+            range.parameters(), [&](const db::RowView& row) {
+                const std::string empId = row.Text(0);
+                const RunPlace place(empId, month);
+                // Per column: whether it holds nothing, and what reading it
+                // whole adds to what the sum read of it.
+                std::vector<bool> none(columns.size());
+                std::vector<double> more(columns.size());
+                for (size_t k = 0; k < columns.size(); ++k) {
+                    const int at = 1 + 3 * static_cast<int>(k);
+                    const std::string type = row.Text(at);
+                    none[k] = type == "null";
+                    if (type == "text")
+                        more[k] = StoredAmount(row.Value(at + 1), temp_, tableOf(columns[k]),
+                                               columns[k]) -
+                                  row.Number(at + 2);
+                }
+                std::vector<double>& own = added[key(empId)];
+                own.resize(used_.size());
+                for (size_t i = 0; i < used_.size(); ++i) {
+                    double extra = 0;
+                    bool counted = true;  // a column holding nothing leaves the row out
+                    for (const std::string& column : used_[i]->columns) {
+                        const size_t k = static_cast<size_t>(
+                            std::find_if(columns.begin(), columns.end(),
+                                         [&](const std::string& c) {
+                                             return vb::EqualsIgnoreCase(c, column);
+                                         }) -
+                            columns.begin());
+                        counted = counted && !none[k];
+                        extra += more[k];
+                    }
+                    if (counted) own[i] += extra;
+                }
+            });
+        return added;
+    }
+
     // 6. The month up to which each employee of the pass is projected and the
     // value projected.
     void analyse(const IdRange& range) {
         // Each employee's pay heads, the first row of each head counting.
         std::unordered_map<std::string, std::map<std::string, double>> structures;
-        temp_.ForEachRowWith("SELECT Empid, EarningHead, Amount FROM SalaryStructureDefault" +
-                                 (range.whole() ? "" : " WHERE " + range.condition("Empid")) +
-                                 " ORDER BY Empid, rowid",
-                             range.parameters(), [&](const db::RowView& row) {
-                                 if (row.IsNull(1)) return;
-                                 structures[key(row.Text(0))].emplace(key(row.Value(1).toString()),
-                                                                      row.Number(2));
-                             });
+        temp_.ForEachRowWith(
+            "SELECT Empid, EarningHead, Amount FROM SalaryStructureDefault" +
+                (range.whole() ? "" : " WHERE " + range.condition("Empid")) +
+                " ORDER BY Empid, rowid",
+            range.parameters(), [&](const db::RowView& row) {
+                if (row.IsNull(1)) return;
+                const RunPlace place(row.Text(0));
+                structures[key(row.Text(0))].emplace(
+                    key(row.Value(1).toString()),
+                    StoredAmount(row.Value(2), temp_, "SalaryStructureDefault", "Amount"));
+            });
         // The employees of the pass that the Temp DB's Employee holds, each
         // with every retirement date given him.
         std::vector<std::pair<std::string, vb::Variant>> employees;

@@ -23,11 +23,6 @@ class Database;
 
 namespace tds {
 
-// The first line of what the run says when the Temp DB refused a
-// ProjectionMaster row.
-inline constexpr const char* kProjectionMasterRepairMessage =
-    "TDS Parameters are not working correctly. You must repair Temp DB and then continue again.";
-
 // Rebuilds ProjectionMaster for the employees of PassedEmpsFilter from the
 // payroll months of the financial year (March to February with the
 // March-to-February setting), handing its captions to `progress`.

@@ -88,10 +88,10 @@ class ProjectionMasterTest : public testing::ProjectionTest {
         // Months outside the year are not read.
         for (const char* outside : {"201503", "201604"})
             insertRow(*dbs.company, "PayrollData", {{"Monthval", vb::Val(outside)}});
-        // Bills for medical: two in May (one kept as text, read by its leading
-        // number as every stored amount is), one in a month without payroll.
+        // Bills for medical: two in May (one kept as a text with a grouping
+        // comma, read whole), one in a month without payroll.
         for (const auto& [date, amount] : {std::pair<const char*, vb::Variant>{"2015-05-20", 500.0},
-                                           {"2015-05-03", "250/-"},
+                                           {"2015-05-03", "1,250"},
                                            {"2015-08-10", 900.0}})
             insertRow(*dbs.company, "Reimbursements",
                       {{"EmpId", "E1"},
@@ -135,7 +135,7 @@ TEST_F(ProjectionMasterTest, MonthsRangeAndMasterValueFollowThePayroll) {
               "1200|1200");
     // Bills of May only; the August bill has no payroll month.
     EXPECT_EQ(master("[4E], [5E], [6E], [7E], [8E]", "WHERE TblName = 'T2-3-32' AND EmpId = 'E1'"),
-              "0|750|0|0|Null");
+              "0|1750|0|0|Null");
     EXPECT_EQ(master("Description, GroupText, IsSingleUpdate",
                      "WHERE TblName = 'T2-1-1' AND EmpId = 'E1'"),
               "Basic|Salary|False");
@@ -297,6 +297,81 @@ TEST_F(ProjectionMasterTest, ARefusedRowIsNotedWithWhoWhenAndWhyAndTheBuildGoesO
         EXPECT_TRUE(driver->msgBoxes().empty());
         // Those after him in each month are written.
         EXPECT_EQ(master("DISTINCT EmpId"), "E1;E3;E4;E5");
+    }
+}
+
+// An amount of the payroll, the salary structures or the bills stored as a
+// text is read whole when it is a number as a person writes it; any other
+// text is named with the employee, the month, the table and the column, and
+// the build goes on so that every one is named.
+TEST_F(ProjectionMasterTest, AnAmountStoredAsATextIsReadWholeOrNamed) {
+    fourMonths();
+    const struct {
+        const char* change;
+        const char* undo;
+        const char* column;  // of the master, for E1's head
+        const char* head;
+        std::string expected;  // the master's value, or the line of the failure
+    } cases[] = {
+        {"UPDATE PayDetails201506 SET [101] = '10,500' WHERE EmpId = 'E1'",
+         "UPDATE PayDetails201506 SET [101] = 10000 WHERE EmpId = 'E1'", "[6]", "T2-1-1", "10500"},
+        {"UPDATE PayDetails201506 SET [D201] = '1,00,200' WHERE EmpId = 'E1'",
+         "UPDATE PayDetails201506 SET [D201] = 1200 WHERE EmpId = 'E1'", "[6]", "T14-1-1",
+         "100200"},
+        {"UPDATE SalaryStructureDefault SET Amount = '10,500' WHERE Empid = 'E1' AND "
+         "EarningHead = '101'",
+         "UPDATE SalaryStructureDefault SET Amount = 10000 WHERE Empid = 'E1' AND EarningHead = "
+         "'101'",
+         "MasterValue", "T2-1-1", "10500"},
+        {"UPDATE Reimbursements SET BillsRaised = '2,250' WHERE BillsRaised = '1,250'",
+         "UPDATE Reimbursements SET BillsRaised = '1,250' WHERE BillsRaised = '2,250'", "[5E]",
+         "T2-3-32", "2750"},
+        {"UPDATE PayDetails201506 SET [101] = 'Rs 10500' WHERE EmpId IN ('E2', 'E1')",
+         "UPDATE PayDetails201506 SET [101] = 10000 WHERE EmpId = 'E1'; UPDATE PayDetails201506 "
+         "SET [101] = 20000 WHERE EmpId = 'E2'",
+         nullptr, nullptr,
+         "Reading the table PayDetails201506 of the Temp DB failed for E1 and E2 in June 2015: the "
+         "column [101] holds the text \"Rs 10500\", which is not an amount as one is written "
+         "(digits, grouped by commas or not)."},
+        {"UPDATE PayDetails201505 SET [D201] = '1,200x' WHERE EmpId = 'E1'",
+         "UPDATE PayDetails201505 SET [D201] = 1200 WHERE EmpId = 'E1'", nullptr, nullptr,
+         "Reading the table PayDetails201505 of the Temp DB failed for E1 in May 2015: the column "
+         "[D201] holds the text \"1,200x\", which is not an amount as one is written (digits, "
+         "grouped by commas or not)."},
+        {"UPDATE SalaryStructureDefault SET Amount = 'abc' WHERE Empid = 'E3' AND EarningHead = "
+         "'104'",
+         "UPDATE SalaryStructureDefault SET Amount = 999 WHERE Empid = 'E3' AND EarningHead = "
+         "'104'",
+         nullptr, nullptr,
+         "Reading the table SalaryStructureDefault of the Temp DB failed for E3: the column "
+         "[Amount] holds the text \"abc\", which is not an amount as one is written (digits, "
+         "grouped by commas or not)."},
+        {"UPDATE Reimbursements SET BillsRaised = '250/-' WHERE BillsRaised = '1,250'",
+         "UPDATE Reimbursements SET BillsRaised = '1,250' WHERE BillsRaised = '250/-'", nullptr,
+         nullptr,
+         "Reading the table Reimbursements of the company database failed for E1 in May 2015: the "
+         "column [BillsRaised] holds the text \"250/-\", which is not an amount as one is written "
+         "(digits, grouped by commas or not)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        db::Database& database = std::string(c.change).find("Reimbursements") != std::string::npos
+                                     ? *dbs.company
+                                     : *dbs.temp;
+        database.ExecuteScript(c.change);
+        const RunWatch watch;
+        build();
+        if (c.column) {
+            EXPECT_TRUE(watch.failures().empty());
+            EXPECT_EQ(
+                master(c.column, std::string("WHERE EmpId = 'E1' AND TblName = '") + c.head + "'"),
+                c.expected);
+        } else {
+            EXPECT_EQ(runFailureLines(watch.failures()), std::vector<std::string>{c.expected});
+            // Everyone is read all the same.
+            EXPECT_EQ(master("DISTINCT EmpId"), "E1;E2;E3;E4;E5");
+        }
+        database.ExecuteScript(c.undo);
     }
 }
 

@@ -98,14 +98,12 @@ std::string financialYearText(const std::string& assessmentYear) {
            assessmentYear.substr(2, 2);
 }
 
-// What a run that failed says: every failure, who, when and why, then that
-// nothing was kept.
+// What a run that failed says: every failure, who, when and why.
 std::string failedRunMessage(const RunWatch& watch) {
-    std::string text = watch.refused("ProjectionMaster")
-                           ? std::string(kProjectionMasterRepairMessage) + "\n"
-                           : std::string();
-    for (const std::string& line : runFailureLines(watch.failures())) text += line + "\n";
-    return text + kRunNotSavedText;
+    std::string text;
+    for (const std::string& line : runFailureLines(watch.failures()))
+        text += (text.empty() ? "" : "\n") + line;
+    return text;
 }
 
 // Projects one employee; a failure of his is noted for the run, which goes
@@ -134,22 +132,20 @@ StepEnd runStep(db::Database& temp, const ProjectionOptions& options,
         temp.Execute(std::string("DELETE * FROM ") + table);
     if (options.emptyOnSpotSnapshot) temp.Execute("DELETE * FROM tbl_OnSpotTDS");
 
-    // The build goes on past a refused row, so that every refusal is named;
-    // a master short of those rows projects nobody rightly, so the run ends
-    // after the build.
+    // The build goes on past a refused row or an amount it cannot read, and
+    // so does the run, so that every failure of it is named at once; what a
+    // master short of those rows gives is not kept.
     everyEmployee = PrepareProjectionMaster(progress);
-    if (watch.failed()) return {};
     if (ctx.TdsMarchToFebSetting) ShiftProjectionMasterMarchToFeb();
     if (options.onSpotFlag && options.onSpotMode == 1) clearOnSpotHeadsOfLastMonth(temp);
     if (ctx.ProjectionCancelled) return {};
     // A host's filter that matches nobody of the year's payroll would leave
     // empty results in place of the last run's.
-    if (options.nobodyIsAFailure && !vb::Trim(ctx.PassedEmpsFilter).empty() &&
+    if (!watch.failed() && options.nobodyIsAFailure && !vb::Trim(ctx.PassedEmpsFilter).empty() &&
         temp.OpenRecordset("SELECT TOP 1 Empid FROM ProjectionMaster").Eof())
         return {false, "No employee of the employee filter (" + vb::Trim(ctx.PassedEmpsFilter) +
                            ") is in a payroll month processed in the financial year " +
-                           financialYearText(ctx.AssessmentYear) + ", so nobody was projected.\n" +
-                           kRunNotSavedText};
+                           financialYearText(ctx.AssessmentYear) + ", so nobody was projected."};
 
     LoadHeadAliases();
     const std::string count = std::to_string(employeesOfTheMaster(temp));
@@ -285,16 +281,21 @@ bool RunTaxProjectionSteps(const std::vector<ProjectionOptions>& steps,
         noteRunFailure(error);
     }
     if (watch.failed() && end.whyNothingKept.empty()) end.whyNothingKept = failedRunMessage(watch);
+    // What stands once nothing of this run is kept: a folder whose last run
+    // did not finish keeps its results, which the payroll's may not match.
+    const std::string whatStands = unfinishedBefore ? kUnfinishedRunNotSavedText : kRunNotSavedText;
     if (end.whyNothingKept.empty() && cancelled()) {
         // Cancelled part way: the tables were emptied for this run's
-        // results, which are not whole; the last whole run's stand.
+        // results, which are not whole; the last run's stand.
         rollBack();
-        ui::MsgBox(kRunCancelledText, ui::vbInformation + ui::vbOKOnly, title);
+        ui::MsgBox(std::string(kRunCancelledText) + " " + whatStands,
+                   ui::vbInformation + ui::vbOKOnly, title);
         return false;
     }
     if (!end.whyNothingKept.empty()) {
-        // Every table as the last run that went through left it. The person
-        // is told once the databases are free.
+        // Every table as the last run left it. The person is told once the
+        // databases are free.
+        end.whyNothingKept += "\n" + whatStands;
         rollBack();
         ui::FailureMsgBox(end.whyNothingKept, ui::vbCritical + ui::vbOKOnly, title);
         return false;

@@ -50,7 +50,8 @@ struct ProjectionOptions {
 // the tblTdsInformation rows the payroll deducts from), and with one failure
 // message (critical icon, ApplicationTitle) that names each employee, the
 // payroll months, the table and its database and the database's reason,
-// ending with kRunNotSavedText. An employee's failure does not stop the run
+// ending with kRunNotSavedText (kUnfinishedRunNotSavedText in a folder whose
+// last run did not finish). An employee's failure does not stop the run
 // at once: it goes on with the next employee so that every one is named. So
 // does, with nobodyIsAFailure, a run whose non-empty employee filter matches
 // nobody of the year's payroll. A run cancelled (ProjectionCancelled, set by
@@ -86,12 +87,16 @@ bool projectionRunUnfinished(db::Database& temp);
 inline constexpr const char* kRunNotSavedText =
     "Nothing of this projection run was saved: the projected figures and the tax information "
     "kept for the payroll are those of the last run that went through.";
+// ... in a folder whose last run did not finish (projectionRunUnfinished).
+inline constexpr const char* kUnfinishedRunNotSavedText =
+    "Nothing of this projection run was saved: the projected figures are those of the last "
+    "projection run, which did not finish, and the tax information kept for the payroll may "
+    "disagree with them. Run the projection again for every employee.";
 
-// What a cancelled run says, once.
+// What a cancelled run says, once, before what stands (kRunNotSavedText or
+// kUnfinishedRunNotSavedText).
 inline constexpr const char* kRunCancelledText =
-    "The projection run was cancelled before it finished. Nothing of it was saved: the "
-    "projected figures and the tax information kept for the payroll are those of the last run "
-    "that went through.";
+    "The projection run was cancelled before it finished.";
 
 // What a run for fewer than every employee says of a folder whose last run
 // did not finish: the mark stays.

@@ -293,7 +293,8 @@ TEST_F(ProjectionRunTest, ACancelledRunKeepsTheLastWholeResults) {
         EXPECT_TRUE(everyTable(*dbs.company) == company);
         EXPECT_FALSE(projectionRunUnfinished(*dbs.temp));
         ASSERT_EQ(driver->msgBoxes().size(), shown + 1);
-        EXPECT_EQ(driver->msgBoxes().back().prompt, kRunCancelledText);
+        EXPECT_EQ(driver->msgBoxes().back().prompt,
+                  std::string(kRunCancelledText) + " " + kRunNotSavedText);
     }
 }
 
@@ -419,6 +420,36 @@ INSTANTIATE_TEST_SUITE_P(
         RunFailureCase{"a table a look-up reads", 'D', "DROP TABLE ProjectionInformation20162017",
                        "The TDS database has no table ProjectionInformation20162017, which the "
                        "projection reads."},
+        RunFailureCase{
+            "a year the TDS database holds no tables of", 'D',
+            "ALTER TABLE TDSSettings20162017 RENAME TO TDSSettings20152016;"
+            "ALTER TABLE tblDeclaration20162017 RENAME TO tblDeclaration20152016;"
+            "ALTER TABLE MotarCar20162017 RENAME TO MotarCar20152016;"
+            "ALTER TABLE RentFreeAccomdation20162017 RENAME TO "
+            "RentFreeAccomdation20152016;"
+            "ALTER TABLE ProjectionInformation20162017 RENAME TO "
+            "ProjectionInformation20152016;",
+            "The TDS database holds no tables of the assessment year handed over "
+            "(TDSMain::AssignAssessmentYear), 20162017, and the projection reads "
+            "ProjectionInformation20162017, TDSSettings20162017, tblDeclaration20162017, "
+            "MotarCar20162017 and RentFreeAccomdation20162017; it holds those of "
+            "20152016."},
+        RunFailureCase{"a pay line's amount stored as a text that is no number", 'T',
+                       "UPDATE PayDetails201506 SET [101] = 'Rs 29280' WHERE EmpId = 'E2'",
+                       "Reading the table PayDetails201506 of the Temp DB failed for E2 in June "
+                       "2015: the column [101] holds the text \"Rs 29280\", which is not an "
+                       "amount as one is written (digits, grouped by commas or not)."},
+        RunFailureCase{"a declaration's amount stored as a text that is no number", 'D',
+                       "UPDATE tblDeclaration20162017 SET Decalartion = 'Rs 60,000' WHERE Empid = "
+                       "'E2'",
+                       "Reading the table tblDeclaration20162017 of the TDS database failed for "
+                       "E2: the column [Decalartion] holds the text \"Rs 60,000\", which is not "
+                       "an amount as one is written (digits, grouped by commas or not)."},
+        RunFailureCase{"a salary structure's amount stored as a text that is no number", 'T',
+                       "UPDATE SalaryStructureDefault SET Amount = 'abc' WHERE Empid = 'E3'",
+                       "Reading the table SalaryStructureDefault of the Temp DB failed for E3: the "
+                       "column [Amount] holds the text \"abc\", which is not an amount as one is "
+                       "written (digits, grouped by commas or not)."},
         RunFailureCase{"a processed month's pay details", 'T', "DROP TABLE PayDetails201506",
                        "Reading the table PayDetails201506 of the Temp DB failed: Cannot find the "
                        "input table or query 'PayDetails201506'"}),
@@ -466,6 +497,27 @@ TEST_F(ProjectionRunTest, OnSpotStepRefusedKeepsNothingOfEither) {
     }
 }
 
+// The snapshot of on-spot step 1 refused for some employees names each of
+// them with the payroll month the deduction is taken in.
+TEST_F(ProjectionRunTest, OnSpotSnapshotRefusedNamesEveryEmployeeAndTheMonth) {
+    onSpotBonusHead();
+    for (const char* id : {"E1", "E2", "E3"}) add(withIncome(id, 300000));
+    payroll();
+    runForHost(true);
+    dbs.temp->ExecuteScript(
+        "CREATE TRIGGER refuse BEFORE INSERT ON tbl_OnSpotTDS WHEN NEW.Empid IN ('E3', 'E1') "
+        "BEGIN SELECT RAISE(ABORT, 'no snapshot'); END;");
+    const std::string temp = everyTable(*dbs.temp), company = everyTable(*dbs.company);
+    EXPECT_FALSE(RunTaxProjectionSteps({onSpot(1), onSpot(2)}, LabelProgress(*label)));
+    EXPECT_EQ(everyTable(*dbs.temp), temp);
+    EXPECT_EQ(everyTable(*dbs.company), company);
+    ASSERT_EQ(driver->msgBoxes().size(), 1u);
+    EXPECT_EQ(driver->msgBoxes()[0].prompt,
+              std::string("The Temp DB refused the tbl_OnSpotTDS rows of E1 and E3 for September "
+                          "2015: One or more values are prohibited (no snapshot).\n") +
+                  kRunNotSavedText);
+}
+
 // A run whose ProjectionMaster rows the Temp DB refuses keeps nothing: the
 // results and the payroll's tax information stay the last sound run's, the
 // on-spot table too, and one message names the employee, every month
@@ -506,13 +558,83 @@ TEST_F(ProjectionRunTest, ARefusedMasterRowKeepsNothingAndNamesWhoWhenAndWhy) {
         EXPECT_EQ(dbs.company->TransactionLevel(), 0);
         ASSERT_EQ(driver->msgBoxes().size(), ++shown);
         const auto& box = driver->msgBoxes().back();
-        EXPECT_EQ(box.prompt, std::string(kProjectionMasterRepairMessage) +
-                                  "\nThe Temp DB refused the ProjectionMaster " + c.refused +
+        EXPECT_EQ(box.prompt, "The Temp DB refused the ProjectionMaster " + std::string(c.refused) +
                                   ": One or more values are prohibited (E2 may not be "
                                   "projected).\n" +
                                   kRunNotSavedText);
         EXPECT_EQ(box.style, ui::vbCritical + ui::vbOKOnly);
         EXPECT_EQ(box.title, kApplicationTitle);
+    }
+}
+
+// An amount of the host's tables stored as a text with grouping commas, as a
+// person writes it, counts whole: the run gives the figures it gives for
+// the number.
+TEST_F(ProjectionRunTest, AnAmountWrittenWithGroupingCommasCountsWhole) {
+    for (const char* id : {"E1", "E2"}) add(withIncome(id, 300000));
+    payroll();
+    runForHost(true);
+    auto results = [&] {
+        return rowsText(*dbs.temp, "SELECT * FROM ProjectionReport ORDER BY rowid") +
+               rowsText(*dbs.temp,
+                        "SELECT Empid, Heading, Amount1, Amount2, Total FROM NewProjection1 "
+                        "ORDER BY rowid") +
+               rowsText(*dbs.company, "SELECT * FROM tblTdsInformation ORDER BY rowid");
+    };
+    const std::string asNumbers = results();
+    dbs.temp->Execute(
+        "UPDATE PayDetails201506 SET [101] = Format([101], '#,##0') WHERE EmpId = 'E2'");
+    dbs.temp->Execute(
+        "UPDATE SalaryStructureDefault SET Amount = Format(Amount, '#,##0') WHERE Empid = 'E2'");
+    dbs.tds->Execute("UPDATE tblDeclaration20162017 SET Decalartion = '60,000' WHERE Empid = 'E2'");
+    ASSERT_EQ(rowsText(*dbs.temp, "SELECT typeof([101]) FROM PayDetails201506 WHERE EmpId = 'E2'"),
+              "text");
+    runForHost(true);
+    EXPECT_TRUE(driver->msgBoxes().empty());
+    EXPECT_EQ(results(), asNumbers);
+}
+
+// Every failure of a run is named in its one message, whichever table and
+// step it comes from, the master's refusals beside the others', each
+// employee by code; in a folder whose last run did not finish the message
+// says that its results stand as they are, still unfinished.
+TEST_F(ProjectionRunTest, EveryFailureOfARunIsNamedInItsOneMessage) {
+    for (const char* id : {"E1", "E2", "E3", "E4", "E5"}) add(withIncome(id, 300000));
+    payroll();
+    runForHost(true);
+    dbs.temp->ExecuteScript(
+        "CREATE TRIGGER refuseMaster BEFORE INSERT ON ProjectionMaster WHEN NEW.EmpId IN ('E4', "
+        "'E2') BEGIN SELECT RAISE(ABORT, 'no master'); END;"
+        "CREATE TRIGGER refuseReport BEFORE INSERT ON ProjectionReport WHEN NEW.EmpId = 'E3' "
+        "BEGIN SELECT RAISE(ABORT, 'no report'); END;"
+        "CREATE TRIGGER refuseSheet BEFORE INSERT ON NewProjection1 WHEN NEW.Empid = 'E5' BEGIN "
+        "SELECT RAISE(ABORT, 'no sheet'); END;");
+    dbs.temp->Execute("UPDATE PayDetails201507 SET [101] = '12,00' WHERE EmpId = 'E1'");
+    // Each line by its first employee's code, whatever the order of the
+    // steps that failed.
+    const std::string failures =
+        "Reading the table PayDetails201507 of the Temp DB failed for E1 in July 2015: the column "
+        "[101] holds the text \"12,00\", which is not an amount as one is written (digits, "
+        "grouped by commas or not).\n"
+        "The Temp DB refused the ProjectionMaster rows of E2 and E4 for April 2015, May 2015, "
+        "June 2015, July 2015, August 2015 and September 2015: One or more values are prohibited "
+        "(no master).\n"
+        "The Temp DB refused the ProjectionReport row of E3: One or more values are prohibited "
+        "(no report).\n"
+        "The Temp DB refused the NewProjection1 row of E5: One or more values are prohibited (no "
+        "sheet).\n";
+    size_t shown = 0;
+    for (const bool unfinished : {false, true}) {
+        SCOPED_TRACE(unfinished);
+        dbs.temp->ExecuteScript(std::string("PRAGMA user_version = ") + (unfinished ? "1" : "0"));
+        const std::string temp = everyTable(*dbs.temp), company = everyTable(*dbs.company);
+        EXPECT_FALSE(RunTaxProjection(kProjected, LabelProgress(*label)));
+        EXPECT_EQ(everyTable(*dbs.temp), temp);
+        EXPECT_EQ(everyTable(*dbs.company), company);
+        EXPECT_EQ(projectionRunUnfinished(*dbs.temp), unfinished);
+        ASSERT_EQ(driver->msgBoxes().size(), ++shown);
+        EXPECT_EQ(driver->msgBoxes().back().prompt,
+                  failures + (unfinished ? kUnfinishedRunNotSavedText : kRunNotSavedText));
     }
 }
 

@@ -3,17 +3,20 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/context.h"
 #include "core/error_trap.h"
+#include "core/run_watch.h"
 #include "platform/db/database.h"
 #include "platform/db/key_pages.h"
 #include "platform/ui/user_interface.h"
 #include "platform/vb/rounding.h"
 #include "platform/vb/vb_error.h"
 #include "projection/master_rows.h"
+#include "projection/projection_master.h"
 #include "projection/temp_transaction.h"
 
 namespace tds {
@@ -102,17 +105,45 @@ void UpdateProjectedActualMonths() {
 
 void TakeOnSpotSnapshot() {
     db::Database& temp = handedDatabase(HostDatabase::Temp);
+    const std::string columns =
+        "Empid, TotalLiablity, TdsDeducted, BalanceTax, BalancePerMonth, BalanceMonth";
+    const std::string snapshot =
+        "SELECT Empid, "
+        "Sum(IIf(Heading = 'Income Tax' Or Heading = '(+)Surcharge' Or Heading = "
+        "'(+)Education Cess', Nz(Total, 0), 0)), "
+        "Sum(IIf(Heading = '(-)TDS Deducted', Nz(Total, 0), 0)), "
+        "Sum(IIf(Heading = 'Balance Tax Deductible', Nz(Total, 0), 0)), "
+        "Sum(IIf(Left(Heading, 33) = 'Balance Tax Deductible (Per Month', Nz(Total, 0), 0)), "
+        "ProjectedMonth FROM NewProjection1 GROUP BY Empid, ProjectedMonth";
     inRunTransaction(temp, [&] {
         temp.Execute("DELETE FROM tbl_OnSpotTDS");
-        temp.Execute(
-            "INSERT INTO tbl_OnSpotTDS (Empid, TotalLiablity, TdsDeducted, BalanceTax, "
-            "BalancePerMonth, BalanceMonth) SELECT Empid, "
-            "Sum(IIf(Heading = 'Income Tax' Or Heading = '(+)Surcharge' Or Heading = "
-            "'(+)Education Cess', Nz(Total, 0), 0)), "
-            "Sum(IIf(Heading = '(-)TDS Deducted', Nz(Total, 0), 0)), "
-            "Sum(IIf(Heading = 'Balance Tax Deductible', Nz(Total, 0), 0)), "
-            "Sum(IIf(Left(Heading, 33) = 'Balance Tax Deductible (Per Month', Nz(Total, 0), 0)), "
-            "ProjectedMonth FROM NewProjection1 GROUP BY Empid, ProjectedMonth");
+        try {
+            temp.Execute("INSERT INTO tbl_OnSpotTDS (" + columns + ") " + snapshot);
+            return;
+        } catch (const vb::VbError&) {
+            temp.CheckTransaction();
+            if (!runWatched()) throw;
+        }
+        // A row the Temp DB refused: each employee's row is written alone,
+        // so that every refusal is named with the employee and the payroll
+        // month the on-spot deduction is taken in.
+        std::vector<std::vector<vb::Variant>> rows;
+        temp.ForEachRow(snapshot, {}, [&](const db::RowView& row) {
+            std::vector<vb::Variant>& values = rows.emplace_back();
+            for (int c = 0; c < 6; ++c) values.push_back(row.Value(c));
+        });
+        const long month = GetLastPayrollMonth(temp);
+        for (const std::vector<vb::Variant>& values : rows) {
+            const RunPlace place(values[0].isNull() ? "" : values[0].toString(), month);
+            try {
+                temp.ExecuteWith(
+                    "INSERT INTO tbl_OnSpotTDS (" + columns + ") VALUES (?, ?, ?, ?, ?, ?)",
+                    values);
+            } catch (const vb::VbError& refused) {
+                temp.CheckTransaction();
+                noteRunFailure(refused);
+            }
+        }
     });
 }
 

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/context.h"
 #include "core/run_watch.h"
+#include "core/table_services.h"
 #include "platform/db/database.h"
 #include "platform/vb/strings.h"
 
@@ -105,7 +107,39 @@ std::vector<NeededTable> neededTables(const RunTableNeeds& needs) {
 }  // namespace
 
 void CheckHostTablesOfRun(const RunTableNeeds& needs) {
-    for (const NeededTable& table : neededTables(needs)) {
+    const std::string& year = context().AssessmentYear;
+    const std::vector<NeededTable> tables = neededTables(needs);
+    // A database that holds none of the year's tables the run needs is named
+    // once, with the year handed over and the years it holds.
+    std::set<HostDatabase> withoutTheYear;
+    for (HostDatabase which : {HostDatabase::Tds, HostDatabase::Temp}) {
+        db::Database& database = handedDatabase(which);
+        std::vector<std::string> names;
+        bool anyHeld = false;
+        for (const NeededTable& table : tables)
+            if (table.database == which && table.name.ends_with(year)) {
+                if (database.TableDefs().Exists(table.name))
+                    anyHeld = true;
+                else
+                    names.push_back(table.name);
+            }
+        if (anyHeld || names.empty()) continue;
+        withoutTheYear.insert(which);
+        std::string held;
+        for (const std::string& y : AssessmentYearsOf(database))
+            if (y != year) held += (held.empty() ? "" : ", ") + y;
+        std::string listed;
+        for (size_t i = 0; i < names.size(); ++i)
+            listed += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+        noteRunProblem("The " + hostDatabaseOfFile(database.Name()) +
+                       " holds no tables of the assessment year handed over "
+                       "(TDSMain::AssignAssessmentYear), " +
+                       year + ", and the projection reads " + listed + "; " +
+                       (held.empty() ? std::string("it holds the tables of no other year.")
+                                     : "it holds those of " + held + "."));
+    }
+    for (const NeededTable& table : tables) {
+        if (withoutTheYear.count(table.database) && table.name.ends_with(year)) continue;
         db::Database& database = handedDatabase(table.database);
         const std::string databaseName = hostDatabaseOfFile(database.Name());
         if (!database.TableDefs().Exists(table.name)) {

@@ -15,7 +15,9 @@ struct RunTableNeeds {
 };
 
 // Notes every table and column the run needs that the host's databases
-// lack, one failure each.
+// lack, one failure each; a database that holds none of the tables of the
+// assessment year handed over that the run needs is named once, with that
+// year, the tables and the years it holds.
 void CheckHostTablesOfRun(const RunTableNeeds& needs);
 
 }  // namespace tds

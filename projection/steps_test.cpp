@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/context.h"
+#include "core/run_watch.h"
 #include "platform/db/database.h"
 #include "projection/allowance_step.h"
 #include "projection/declaration_lookups.h"
@@ -366,6 +367,73 @@ TEST_F(StepsTest, RentFreeAccommodationByCityClass) {
     double value = 0, perquisite = 0;
     GetRentFreeAccommodationValue("E1", months, value, perquisite);
     EXPECT_EQ(perquisite, 0);
+}
+
+// The car's reimbursement and the lease rent and furniture cost of an
+// accommodation stored as texts: a number as a person writes it counts
+// whole, any other text is named for the run with its table and column.
+TEST_F(StepsTest, CarAndAccommodationAmountsStoredAsTextsAreReadWholeOrNamed) {
+    MonthAmounts salary;
+    salary.fill(30000);
+    UpdateToProjDetail("E1", salary, 360000, 360000, MonthFlags{}, "T2-1-1", "Basic", "Salary",
+                       false, *dbs.temp);
+    const struct {
+        vb::Variant written;  // in January's column
+        const char* named;    // the column named, nullptr: read as the number
+    } cases[] = {{"5,000", nullptr}, {"Rs 5000", "1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written.toString());
+        dbs.tds->Execute("DELETE FROM " + dbs.yearTable("MotarCar"));
+        dbs.tds->Execute("DELETE FROM " + dbs.yearTable("RentFreeAccomdation"));
+        db::ColumnValues car{{"Empid", "E1"}}, rfa{{"Empid", "E1"}};
+        for (int m = 1; m <= 12; ++m) {
+            const std::string n = std::to_string(m);
+            const vb::Variant amount = m == 1 ? c.written : vb::Variant(5000.0);
+            car.insert(car.end(), {{"MotarCarUsed_" + n, true},
+                                   {"Owner_" + n, 1},
+                                   {"Cubic_" + n, 1},
+                                   {"Driver_" + n, 1},
+                                   {"Usage_" + n, 1},
+                                   {"AmountReimb_" + n, amount}});
+            rfa.insert(rfa.end(), {{"Accom_UnAccom_" + n, true},
+                                   {"Owned_Leased_" + n, true},
+                                   {"LeasePaid_" + n, amount},
+                                   {"Furnished_UnFurnished_" + n, true},
+                                   {"FurnitureCost_" + n, amount}});
+        }
+        insertRow(*dbs.tds, dbs.yearTable("MotarCar"), car);
+        insertRow(*dbs.tds, dbs.yearTable("RentFreeAccomdation"), rfa);
+        const RunWatch watch;
+        const RunPlace place("E1");
+        double total = 0, taxable = 0, value = 0, perquisite = 0;
+        MonthAmounts months{};
+        GetMotorCarPerkValue("E1", MonthAmounts{}, total, taxable);
+        GetRentFreeAccommodationValue("E1", months, value, perquisite);
+        if (!c.named) {
+            EXPECT_TRUE(watch.failures().empty());
+            EXPECT_EQ(total, 12 * 3200);
+            // 15% of the salary, below the rent, and 10% of the furniture.
+            EXPECT_EQ(value, 12 * (4500 + 500));
+            continue;
+        }
+        const std::string text = "\"" + c.written.toString() +
+                                 "\", which is not an amount as one is written (digits, grouped "
+                                 "by commas or not).";
+        EXPECT_EQ(runFailureLines(watch.failures()),
+                  (std::vector<std::string>{
+                      "Reading the table " + dbs.yearTable("MotarCar") +
+                          " of the TDS database failed for E1: the column [AmountReimb_1] holds "
+                          "the text " +
+                          text,
+                      "Reading the table " + dbs.yearTable("RentFreeAccomdation") +
+                          " of the TDS database failed for E1: the column [LeasePaid_1] holds the "
+                          "text " +
+                          text,
+                      "Reading the table " + dbs.yearTable("RentFreeAccomdation") +
+                          " of the TDS database failed for E1: the column [FurnitureCost_1] holds "
+                          "the text " +
+                          text}));
+    }
 }
 
 TEST_F(StepsTest, LoanValuesByCoverage) {

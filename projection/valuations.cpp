@@ -73,9 +73,14 @@ void GetRentFreeAccommodationValue(const std::string& empId, MonthAmounts& month
     for (size_t m = 0; m < 12; ++m)
         if (salary[m] > 0) monthSalary[m] = RoundOff(vb::Variant(yearTaxable / paidMonths), 0);
 
-    auto rfa = context().TdsDatabase->OpenRecordset(
-        "SELECT * FROM [RentFreeAccomdation" + context().AssessmentYear + "] WHERE Empid = ?",
-        empId);
+    db::Database& tds = *context().TdsDatabase;
+    const std::string table = "RentFreeAccomdation" + context().AssessmentYear;
+    auto rfa = tds.OpenRecordset("SELECT * FROM [" + table + "] WHERE Empid = ?", empId);
+    // The rents and furniture costs by the run's one rule for the host's
+    // amounts: a text that is no number is named with its column.
+    auto amount = [&](const std::string& column) {
+        return StoredAmount(rfa[column], tds, table, column);
+    };
     if (!rfa.Eof()) {
         for (int m = 1; m <= 12; ++m) {
             const std::string n = std::to_string(m);
@@ -89,10 +94,12 @@ void GetRentFreeAccommodationValue(const std::string& empId, MonthAmounts& month
                     v = percent * s / 100;
                 } else {
                     // A leased month without its lease rent cannot be valued.
-                    v = std::min(15 * s / 100, rfa["LeasePaid_" + n].toDouble());
+                    const vb::Variant& lease = rfa["LeasePaid_" + n];
+                    v = std::min(15 * s / 100,
+                                 lease.isNull() ? lease.toDouble() : amount("LeasePaid_" + n));
                 }
                 if (NZ(rfa["Furnished_UnFurnished_" + n], false).toBool())
-                    v += 10 * NZ(rfa["FurnitureCost_" + n], 0).toDouble() / 100;
+                    v += 10 * amount("FurnitureCost_" + n) / 100;
                 monthValues[i] = v;
             }
             value += monthValues[i];

@@ -312,7 +312,8 @@ TEST_F(ProjectionWindowTest, CancelDuringARealRunStopsItAndNothingFollows) {
     // The run keeps nothing of itself and says so once.
     EXPECT_EQ(everyTable(), before);
     ASSERT_EQ(driver->msgBoxes().size(), 1u);
-    EXPECT_EQ(driver->msgBoxes()[0].prompt, kRunCancelledText);
+    EXPECT_EQ(driver->msgBoxes()[0].prompt,
+              std::string(kRunCancelledText) + " " + kRunNotSavedText);
 }
 
 TEST_F(ProjectionWindowTest, ARealRunEndsInTheSummaryOfItsEmployees) {

@@ -807,8 +807,6 @@ class HostHearsWhy(unittest.TestCase):
         refused = self.folder("refused", "CREATE TRIGGER refused BEFORE INSERT ON "
                                          "ProjectionMaster WHEN NEW.EmpId = 'E0002' "
                                          "BEGIN SELECT RAISE(ABORT, 'refused'); END")
-        repair = ("TDS Parameters are not working correctly. You must repair Temp DB and then "
-                  "continue again.")
         # A run the Temp DB refused a row of keeps nothing: the demo's results
         # and the tax information the payroll deducts from stay as they were,
         # and the call names the employee, the months and the reason, once.
@@ -817,13 +815,13 @@ class HostHearsWhy(unittest.TestCase):
         lines = self.steps(refused, "open", "handler", "project")
         months = ", ".join(f"{month} 2015" for month in (
             "April", "May", "June", "July", "August", "September", "October", "November"))
-        self.assertEqual(lines[-3:], [
-            f"project failed -2147220991 (unseen): {repair}",
-            f"The Temp DB refused the ProjectionMaster rows of E0002 for {months} and December "
-            "2015: One or more values are prohibited (refused).",
+        named = (f"The Temp DB refused the ProjectionMaster rows of E0002 for {months} and "
+                 "December 2015: One or more values are prohibited (refused).")
+        self.assertEqual(lines[-2:], [
+            f"project failed -2147220991 (unseen): {named}",
             "Nothing of this projection run was saved: the projected figures and the tax "
             "information kept for the payroll are those of the last run that went through."])
-        self.assertEqual(lines.count(f"heard failure: {repair}"), 1)
+        self.assertEqual(lines.count(f"heard failure: {named}"), 1)
         now = [rows(refused / "temp.db", f"SELECT * FROM {table}") for table in RESULT_TABLES]
         now.append(rows(refused / "company.db", "SELECT * FROM tblTdsInformation"))
         self.assertEqual(now, kept)
@@ -905,12 +903,10 @@ class HostHearsWhy(unittest.TestCase):
         lines = run([program, refused, "desktop", "open", f"templates={templates}", "project",
                      "mail"], cwd=ARGS.work, env=env).stdout.splitlines()
         self.assertIn("desktop returned", lines)
-        self.assertIn("project failed -2147220991 (unseen): TDS Parameters are not working "
-                      "correctly. You must repair Temp DB and then continue again.", lines)
-        self.assertIn("The Temp DB refused the ProjectionMaster rows of E0002 for April 2015, "
-                      "May 2015, June 2015, July 2015, August 2015, September 2015, October "
-                      "2015, November 2015 and December 2015: One or more values are prohibited "
-                      "(refused).", lines)
+        self.assertIn("project failed -2147220991 (unseen): The Temp DB refused the "
+                      "ProjectionMaster rows of E0002 for April 2015, May 2015, June 2015, July "
+                      "2015, August 2015, September 2015, October 2015, November 2015 and "
+                      "December 2015: One or more values are prohibited (refused).", lines)
         self.assertTrue(any(line.startswith("mail failed -2147220991 (unseen): ")
                             for line in lines), lines)
 

@@ -9,7 +9,6 @@
 
 #include "apps/tds/gui_fixture_test.h"
 #include "platform/db/database.h"
-#include "projection/projection_master.h"
 #include "projection/projection_run.h"
 #include "projection_windows/frm_projection.h"
 #include "selection/frm_select_constraints.h"
@@ -45,19 +44,18 @@ TEST_F(GuiRefusedRunTest, TheClerkIsToldOnceAndTheLastResultsStand) {
         {dbs.temp.get(),
          "CREATE TRIGGER refuseIn BEFORE INSERT ON ProjectionMaster WHEN NEW.EmpId = 'E0002' "
          "BEGIN SELECT RAISE(ABORT, 'E0002 may not be projected'); END;",
-         std::string(kProjectionMasterRepairMessage) +
-             "\nThe Temp DB refused the ProjectionMaster rows of E0002 for April 2015, May 2015, "
+         std::string(
+             "The Temp DB refused the ProjectionMaster rows of E0002 for April 2015, May 2015, "
              "June 2015, July 2015, August 2015, September 2015, October 2015, November 2015 and "
-             "December 2015: One or more values are prohibited (E0002 may not be projected).\n" +
+             "December 2015: One or more values are prohibited (E0002 may not be projected).\n") +
              kRunNotSavedText},
         {dbs.temp.get(),
          "CREATE TRIGGER refuseIn BEFORE INSERT ON ProjectionMaster WHEN NEW.EmpId = 'E0030' AND "
          "NEW.[8] IS NOT NULL BEGIN SELECT RAISE(ABORT, 'not August'); END;"
          "CREATE TRIGGER refuseUp BEFORE UPDATE ON ProjectionMaster WHEN NEW.EmpId = 'E0030' AND "
          "NEW.[8] IS NOT NULL BEGIN SELECT RAISE(ABORT, 'not August'); END;",
-         std::string(kProjectionMasterRepairMessage) +
-             "\nThe Temp DB refused the ProjectionMaster rows of E0030 for August 2015: One or "
-             "more values are prohibited (not August).\n" +
+         std::string("The Temp DB refused the ProjectionMaster rows of E0030 for August 2015: One "
+                     "or more values are prohibited (not August).\n") +
              kRunNotSavedText},
         {dbs.temp.get(),
          "CREATE TRIGGER refuseIn BEFORE INSERT ON tblTemp_ProjectionNotes WHEN NEW.Emp_fid = "
