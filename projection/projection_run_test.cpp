@@ -480,7 +480,8 @@ TEST_F(ProjectionRunTest, OnSpotStepRefusedKeepsNothingOfEither) {
          "The Temp DB refused the ProjDetail rows of E1 and E2: One or more values are "
          "prohibited (no bonus)."},
         {"BEFORE INSERT ON tbl_OnSpotTDS WHEN NEW.Empid = 'E2' BEGIN SELECT RAISE(IGNORE); END;",
-         "The Temp DB refused the tbl_OnSpotTDS row: set aside without an error"},
+         "The Temp DB refused the tbl_OnSpotTDS row of E2 for September 2015: set aside without an "
+         "error"},
     };
     size_t shown = 0;
     for (const auto& c : cases) {
