@@ -59,12 +59,6 @@ double secondsSince(Clock::time_point start) {
 }
 
 template <class F>
-F* ready(const std::string& name) {
-    for (ui::Form* f : ui::Form::loadedForms())
-        if (f->Name() == name && kit::windowReady(*f)) return dynamic_cast<F*>(f);
-    return nullptr;
-}
-template <class F>
 F* loaded(const std::string& name) {
     for (ui::Form* f : ui::Form::loadedForms())
         if (f->Name() == name) return dynamic_cast<F*>(f);
@@ -168,7 +162,9 @@ int main(int argc, char** argv) {
     Clock::time_point start;
     bool landed = false;
     std::string reached;  // the import window's last progress caption
-    auto grid = [] { return ready<frmMultipleEntryDeclaration>("frmMultipleEntryDeclaration"); };
+    auto grid = [] {
+        return kit::readyWindow<frmMultipleEntryDeclaration>("frmMultipleEntryDeclaration");
+    };
     auto import = [] { return loaded<frmimportDeclaration>("frmimportDeclaration"); };
     frmMultipleEntryDeclaration shown;
     const std::vector<kit::Step> steps = {
@@ -190,13 +186,13 @@ int main(int argc, char** argv) {
              kit::click(g, g.cmdImportFromExcel);
          }},
         {"the import window is up",
-         [&] { return ready<frmimportDeclaration>("frmimportDeclaration") != nullptr; },
+         [&] { return kit::readyWindow<frmimportDeclaration>("frmimportDeclaration") != nullptr; },
          [&] { kit::click(*import(), import()->cmdShow); }},
         {"the file dialog is up", [] { return kit::fileDialog().has_value(); },
          [&] { kit::acceptFileDialog(workbook); }},
         {"the headings are matched",
          [&] {
-             auto* w = ready<frmimportDeclaration>("frmimportDeclaration");
+             auto* w = kit::readyWindow<frmimportDeclaration>("frmimportDeclaration");
              return w && w->List.ListCount() > 0;
          },
          [&] {

@@ -58,20 +58,6 @@ double runTds(const std::vector<std::string>& arguments) {
     return bench::runTds(arguments).seconds;
 }
 
-// The loaded window of that name while it is on the screen, as its class.
-template <class F>
-F* shown(const std::string& name) {
-    for (ui::Form* f : ui::Form::loadedForms())
-        if (f->Name() == name && kit::windowOpen(*f)) return dynamic_cast<F*>(f);
-    return nullptr;
-}
-template <class F>
-F* ready(const std::string& name) {
-    for (ui::Form* f : ui::Form::loadedForms())
-        if (f->Name() == name && kit::windowReady(*f)) return dynamic_cast<F*>(f);
-    return nullptr;
-}
-
 struct WindowRun {
     double seconds = 0;  // from OK to the summary exposed on the screen
     double shown = 0;    // from OK to the summary window shown
@@ -96,43 +82,45 @@ WindowRun runWindow(const std::string& folder) {
         {"the host window is up", [] { return kit::hostWindowOpen(); }, [] {}},
         {"choose the projection", {}, [] { kit::chooseHostMenuEntry("&Projection..."); }},
         {"the projection window is up",
-         [] { return ready<FrmProjection>("FrmProjection") != nullptr; },
+         [] { return kit::readyWindow<FrmProjection>("FrmProjection") != nullptr; },
          [] {
-             auto& w = *ready<FrmProjection>("FrmProjection");
+             auto& w = *kit::readyWindow<FrmProjection>("FrmProjection");
              kit::click(w, w.CmdProjection);
          }},
         {"the constraint dialog is up",
-         [] { return ready<FrmSelectConstraints>("FrmSelectConstraints") != nullptr; },
+         [] { return kit::readyWindow<FrmSelectConstraints>("FrmSelectConstraints") != nullptr; },
          [] {
-             auto& d = *ready<FrmSelectConstraints>("FrmSelectConstraints");
+             auto& d = *kit::readyWindow<FrmSelectConstraints>("FrmSelectConstraints");
              kit::click(d, d.CmdSubmit);
          }},
         {"the employee dialog is up",
-         [] { return ready<FrmSelectEmployees>("FrmSelectEmployees") != nullptr; },
+         [] { return kit::readyWindow<FrmSelectEmployees>("FrmSelectEmployees") != nullptr; },
          [&] {
-             auto& d = *ready<FrmSelectEmployees>("FrmSelectEmployees");
+             auto& d = *kit::readyWindow<FrmSelectEmployees>("FrmSelectEmployees");
              start = Clock::now();
              kit::click(d, d.CmdOk);
          }},
         {"the summary is up",
          [&] {
-             auto* s = shown<frmTDSSummary>("frmTDSSummary");
+             auto* s = kit::shownWindow<frmTDSSummary>("frmTDSSummary");
              if (s && !shownAt) shownAt = Clock::now();
              if (s && !end && kit::windowExposed(*s)) end = Clock::now();
-             return end && ready<frmTDSSummary>("frmTDSSummary");
+             return end && kit::readyWindow<frmTDSSummary>("frmTDSSummary");
          },
          [&] {
-             auto& s = *ready<frmTDSSummary>("frmTDSSummary");
+             auto& s = *kit::readyWindow<frmTDSSummary>("frmTDSSummary");
              run.rows = s.fpGrid.MaxRows() - 2;
              kit::click(s, s.cmdClose);
          }},
         {"the projection window is back",
-         [] { return ready<FrmProjection>("FrmProjection") != nullptr; },
+         [] { return kit::readyWindow<FrmProjection>("FrmProjection") != nullptr; },
          [] {
-             auto& w = *ready<FrmProjection>("FrmProjection");
+             auto& w = *kit::readyWindow<FrmProjection>("FrmProjection");
              kit::click(w, w.cmdCancel);
          }},
-        {"the projection window is closed", [] { return !shown<ui::Form>("FrmProjection"); }, {}},
+        {"the projection window is closed",
+         [] { return !kit::shownWindow<ui::Form>("FrmProjection"); },
+         {}},
         {"close the host window", {}, [] { kit::closeHostWindow(); }}};
     const std::string failure = kit::runScript(steps, [&] { app::runGuiWindow(*host, opened); });
     if (!failure.empty() || !end || !shownAt) {

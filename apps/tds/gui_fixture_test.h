@@ -31,23 +31,10 @@
 
 namespace tds::app {
 
-// The loaded window of that name once it is ready for a person's keys and
-// clicks, as its class; nullptr until then.
-template <class F = ui::Form>
-F* readyWindow(const std::string& name) {
-    for (ui::Form* f : ui::Form::loadedForms())
-        if (f->Name() == name && ui::qt::testkit::windowReady(*f)) return dynamic_cast<F*>(f);
-    return nullptr;
-}
-
-// The loaded window of that name while it is on the screen (the keyboard
-// focus may be anywhere in it), as its class; nullptr otherwise.
-template <class F = ui::Form>
-F* shownWindow(const std::string& name) {
-    for (ui::Form* f : ui::Form::loadedForms())
-        if (f->Name() == name && ui::qt::testkit::windowOpen(*f)) return dynamic_cast<F*>(f);
-    return nullptr;
-}
+// The loaded window of that name once it is ready for keys and clicks, or
+// while it is on the screen: the kit's look-ups, by the names these tests use.
+using ui::qt::testkit::readyWindow;
+using ui::qt::testkit::shownWindow;
 
 // The constraint dialog taken as it opens (every employee), with Enter.
 inline ui::qt::testkit::Step constraintsAsTheyOpen() {

@@ -83,6 +83,22 @@ bool windowExposed(const Form& form);
 // the widget of the model's active control: keys sent now reach that control.
 // A script step that types or clicks waits for this, never for time.
 bool windowReady(const Form& form);
+// The loaded window of that name once it is ready for a person's keys and
+// clicks (windowReady), as its class; nullptr until then.
+template <class F = Form>
+F* readyWindow(const std::string& name) {
+    for (Form* f : Form::loadedForms())
+        if (f->Name() == name && windowReady(*f)) return dynamic_cast<F*>(f);
+    return nullptr;
+}
+// The loaded window of that name while it is on the screen (windowOpen; the
+// keyboard focus may be anywhere in it), as its class; nullptr otherwise.
+template <class F = Form>
+F* shownWindow(const std::string& name) {
+    for (Form* f : Form::loadedForms())
+        if (f->Name() == name && windowOpen(*f)) return dynamic_cast<F*>(f);
+    return nullptr;
+}
 // The dialog in front (a message box, a file or print dialog) is on the
 // screen, active, and the keyboard focus in it: keys sent now reach it.
 bool dialogReady();
