@@ -107,6 +107,18 @@ class ProjectionRunTest : public testing::ProjectionTest {
                          LabelProgress(*label));
     }
 
+    // An allowance the employer exempts (102, up to 19,200 a year by the
+    // year's settings) of 1,600 in every payroll month of every employee paid.
+    void exemptAllowance() {
+        addPayHead(dbs, {.earningHead = "102",
+                         .alias = "Exempt allowance",
+                         .tdsCode = "T2-2-42",
+                         .maximumExemption = 19200});
+        refreshSettingsCopy();
+        for (int m = 4; m <= 9; ++m)
+            dbs.temp->Execute("UPDATE PayDetails20150" + std::to_string(m) + " SET [102] = 1600");
+    }
+
     // A loan of 1,00,000 to `empId` in April 2015, 5,000 of it repaid in each
     // payroll month.
     void loan(const std::string& empId) {
@@ -354,6 +366,7 @@ TEST_P(RunFailureTest, TheRunKeepsNothingAndNamesWhoWhenWhereAndWhy) {
     const RunFailureCase& c = GetParam();
     for (const char* id : {"E1", "E2", "E3"}) add(withIncome(id, 300000));
     payroll();
+    exemptAllowance();
     loan("E2");
     runForHost(true);
     insertRow(*dbs.temp, "tbl_OnSpotTDS", {{"Empid", "E1"}, {"BalanceTax", 100.0}});
@@ -483,6 +496,13 @@ INSTANTIATE_TEST_SUITE_P(
                        "Reading the table LoanDistribution of the Temp DB failed for E2: the "
                        "column [FixedInt] of the loan L1 holds the text \"abc\", which is not an "
                        "amount as one is written (digits, grouped by commas or not)."},
+        RunFailureCase{"a setting's limit stored as a text that is no number", 'D',
+                       "UPDATE TDSSettings20162017 SET MaximumExemption = 'Rs 19,200' WHERE "
+                       "EarningHead = '102'",
+                       "Reading the table TDSSettings20162017 of the TDS database failed: the "
+                       "column [MaximumExemption] of the setting of pay head 102 (head code "
+                       "T2-2-42) holds the text \"Rs 19,200\", which is not an amount as one is "
+                       "written (digits, grouped by commas or not)."},
         RunFailureCase{"a salary structure's amount stored as a text that is no number", 'T',
                        "UPDATE SalaryStructureDefault SET Amount = 'abc' WHERE Empid = 'E3'",
                        "Reading the table SalaryStructureDefault of the Temp DB failed for E3: the "
@@ -612,6 +632,7 @@ TEST_F(ProjectionRunTest, ARefusedMasterRowKeepsNothingAndNamesWhoWhenAndWhy) {
 TEST_F(ProjectionRunTest, AnAmountWrittenWithGroupingCommasCountsWhole) {
     for (const char* id : {"E1", "E2"}) add(withIncome(id, 300000));
     payroll();
+    exemptAllowance();
     loan("E2");
     runForHost(true);
     auto results = [&] {
@@ -629,6 +650,8 @@ TEST_F(ProjectionRunTest, AnAmountWrittenWithGroupingCommasCountsWhole) {
         "UPDATE SalaryStructureDefault SET Amount = Format(Amount, '#,##0') WHERE Empid = 'E2'");
     dbs.tds->Execute("UPDATE tblDeclaration20162017 SET Decalartion = '60,000' WHERE Empid = 'E2'");
     dbs.temp->Execute("UPDATE LoanRecovered SET Amount = '5,000'");
+    dbs.tds->Execute(
+        "UPDATE TDSSettings20162017 SET MaximumExemption = '19,200' WHERE EarningHead = '102'");
     ASSERT_EQ(rowsText(*dbs.temp, "SELECT typeof([101]) FROM PayDetails201506 WHERE EmpId = 'E2'"),
               "text");
     runForHost(true);
