@@ -171,13 +171,17 @@ bool noteRunRefusal(const std::string& file, const std::string& table, const std
 }
 
 bool noteRunUnreadAmount(const std::string& file, const std::string& table,
-                         const std::string& column, const std::string& text) {
+                         const std::string& column, const std::string& text,
+                         const std::optional<AmountRow>& row) {
     Watched& w = watched();
     if (w.depth == 0) return false;
     RunFailure f{.database = hostDatabaseOfFile(file),
                  .table = table,
-                 .reason = unreadAmountText(column, text)};
-    if (w.place) {
+                 .reason = unreadAmountText(column, text, row ? row->name : "")};
+    if (row) {
+        f.empId = row->empId;
+        f.month = row->month;
+    } else if (w.place) {
         f.empId = w.place->empId_;
         f.month = w.place->month_;
     }
@@ -185,9 +189,16 @@ bool noteRunUnreadAmount(const std::string& file, const std::string& table,
     return true;
 }
 
-std::string unreadAmountText(const std::string& column, const std::string& text) {
-    return "the column [" + column + "] holds the text \"" + text +
+std::string unreadAmountText(const std::string& column, const std::string& text,
+                             const std::string& rowName) {
+    return "the column [" + column + "]" + (rowName.empty() ? "" : " of " + rowName) +
+           " holds the text \"" + text +
            "\", which is not an amount as one is written (digits, grouped by commas or not).";
+}
+
+std::string rowPlaceText(const std::string& empId, long month) {
+    if (empId.empty()) return "";
+    return " for " + empId + (month ? " in " + monthName(month) : "");
 }
 
 bool noteRunProblem(const std::string& text) {

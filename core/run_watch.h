@@ -13,13 +13,15 @@
 //  - a row the database set aside without an error (a trigger that ignores
 //    it), which the writer notes;
 //  - an amount of the host's tables stored as a text that is no number,
-//    which the reader notes with its table and column.
+//    which the reader notes with its table and column (and the row, where
+//    the run's place does not tell it: AmountRow).
 // Each note says where the run stood when it was taken (RunPlace: the
 // employee and, where the run works month by month, the payroll month) and,
 // for a statement the database refused or could not run, the table and which
 // of the host's databases (db::StatementError). The run then keeps nothing
 // and tells runFailureLines() once.
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +37,15 @@ struct RunFailure {
     bool writes = false;   // the failing statement writes `table`
     bool refused = false;  // ... and the database refused a value of its row
     std::string reason;    // the database's reason, or the error as a routine tells it
+};
+
+// The row of a table an amount is read from, named where the run's place
+// does not tell it: a table without an employee column (a loan's
+// repayments), or one read once for the whole run (the year's settings).
+struct AmountRow {
+    std::string empId;  // the employee the row is of, "" for none
+    long month = 0;     // the payroll month it is of as YYYYMM, 0 for none
+    std::string name;   // the row in words ("the loan L7"), "" when the above say it
 };
 
 // Watches one run from its construction to its destruction. A watch made
@@ -69,7 +80,7 @@ class RunPlace {
     friend bool noteRunFailure(const std::exception&, const std::string&);
     friend bool noteRunRefusal(const std::string&, const std::string&, const std::string&);
     friend bool noteRunUnreadAmount(const std::string&, const std::string&, const std::string&,
-                                    const std::string&);
+                                    const std::string&, const std::optional<AmountRow>&);
     std::string empId_;
     long month_;
     const RunPlace* outer_;
@@ -90,12 +101,21 @@ bool noteRunRefusal(const std::string& file, const std::string& table, const std
 
 // Notes an amount of `table`'s `column` in the database file `file`, stored
 // as the text `text`, that is no number (core/typed_amount.h), at the run's
-// place; false when no run is watched.
+// place, or where `row` says when it is given (a row named stands for
+// itself: the run's place is not asked); false when no run is watched.
 bool noteRunUnreadAmount(const std::string& file, const std::string& table,
-                         const std::string& column, const std::string& text);
+                         const std::string& column, const std::string& text,
+                         const std::optional<AmountRow>& row = std::nullopt);
 
-// What an amount stored as a text that is no number says of itself.
-std::string unreadAmountText(const std::string& column, const std::string& text);
+// What an amount stored as a text that is no number says of itself, with
+// the row's name when it has one ("the column [Amount] of the loan L7 holds
+// the text ...").
+std::string unreadAmountText(const std::string& column, const std::string& text,
+                             const std::string& rowName = "");
+
+// Whom and when a row is of, as a failure tells it: " for E2 in June 2015",
+// " for E2", "" for no employee.
+std::string rowPlaceText(const std::string& empId, long month);
 
 // Notes a failure of the watched run told in words of its own (`text`, a
 // sentence), at no employee; false when no run is watched.

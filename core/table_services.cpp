@@ -6,6 +6,7 @@
 
 #include "core/context.h"
 #include "core/error_trap.h"
+#include "core/value_helpers.h"
 #include "platform/db/database.h"
 #include "platform/db/jet_sql.h"
 #include "platform/vb/numeric.h"
@@ -94,7 +95,7 @@ std::string GetMaxValue(const std::string& key, const std::string& table, const 
 
 void CopyTableToTempDB(const std::string& table, const std::string& keyField,
                        const std::string& keyValue, const std::string& quote,
-                       std::string& targetTable) {
+                       std::string& targetTable, const SourceRowName& amountRow) {
     if (targetTable.empty()) targetTable = table;
     db::Database& tdsDb = handedDatabase(HostDatabase::Tds);
     db::Database& temp = handedDatabase(HostDatabase::Temp);
@@ -135,8 +136,14 @@ void CopyTableToTempDB(const std::string& table, const std::string& keyField,
             for (size_t i = 0; i < map.size(); ++i) {
                 if (map[i] < 0) continue;
                 db::Field& targetField = target.Fields(map[i]);
-                targetField.Value(db::valueForCopy(source.Fields(static_cast<int>(i)).Value(),
-                                                   targetField.Kind()));
+                db::Field& sourceField = source.Fields(static_cast<int>(i));
+                vb::Variant value = db::valueForCopy(sourceField.Value(), targetField.Kind());
+                const bool number = targetField.Kind() == db::FieldKind::Double ||
+                                    targetField.Kind() == db::FieldKind::Long;
+                if (amountRow && number && value.isString())
+                    value = StoredAmount(value, tdsDb, table, sourceField.Name(),
+                                         AmountRow{.name = amountRow(source)});
+                targetField.Value(value);
             }
             target.Update();
             if (keyed && !target.Eof()) target.MoveNext();
@@ -149,6 +156,22 @@ void CopyTableToTempDB(const std::string& table, const std::string& keyField,
                        const std::string& keyValue, const std::string& quote) {
     std::string target;
     CopyTableToTempDB(table, keyField, keyValue, quote, target);
+}
+
+std::string SettingRowName(const vb::Variant& earningHead, const vb::Variant& tdsCode) {
+    const std::string head = NZText(earningHead), code = NZText(tdsCode);
+    std::string name = "the setting";
+    if (!head.empty()) name += " of pay head " + head;
+    if (!code.empty()) name += head.empty() ? " of head code " + code : " (head code " + code + ")";
+    return name;
+}
+
+void CopySettingsToTempDB() {
+    std::string target;
+    CopyTableToTempDB("TDSSettings" + context().AssessmentYear, "", "", "'", target,
+                      [](db::Recordset& setting) {
+                          return SettingRowName(setting["EarningHead"], setting["TDSCode"]);
+                      });
 }
 
 db::Recordset EditEmployeeRow(const std::string& table, const std::string& empid) {

@@ -2,6 +2,7 @@
 // Table services shared by the subsystems: the existence test of a table, the
 // next serial number of a text key column, and the copy of a TDS-database
 // table into the Temp DB.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,14 +49,31 @@ std::string GetMaxValue(const std::string& key, const std::string& table, const 
 //    updated from the matching source row, and a row is added where the target
 //    has none; nothing is deleted.
 // An empty `targetTable` is set to `table` (the caller sees the change).
+// With `amountRow`, the source's texts bound for a number column are the
+// host's amounts, read as the projection reads them (StoredAmount): a number
+// as a person writes it ("19,200") is copied as that number, and any other
+// text raises error 13 naming the table, the column and the row, which
+// `amountRow` names from the source row; without it such a text raises
+// 3421 (a conversion error).
 // The copy is one transaction on the Temp DB: any failure (a missing table, a
 // row the target refuses, a value of the wrong type) raises vb::VbError and
 // leaves the target as it was.
+using SourceRowName = std::function<std::string(db::Recordset& source)>;
 void CopyTableToTempDB(const std::string& table, const std::string& keyField,
                        const std::string& keyValue, const std::string& quote,
-                       std::string& targetTable);
+                       std::string& targetTable, const SourceRowName& amountRow = {});
 // The same with the target named like the source.
 void CopyTableToTempDB(const std::string& table, const std::string& keyField = {},
                        const std::string& keyValue = {}, const std::string& quote = "'");
+
+// A row of the year's income-tax settings as a message names it: "the setting
+// of pay head 102 (head code T2-2-25)"; a part the row lacks is left out.
+std::string SettingRowName(const vb::Variant& earningHead, const vb::Variant& tdsCode);
+
+// Refreshes the Temp DB's copy of the year's income-tax settings,
+// TDSSettings<AssessmentYear>, from the TDS database (the whole-table form
+// above), the limits read as the host's amounts and a limit that is no
+// amount named with the setting's pay head and code.
+void CopySettingsToTempDB();
 
 }  // namespace tds

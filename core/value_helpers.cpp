@@ -50,13 +50,16 @@ double NZAmount(const vb::Variant& value) {
 }
 
 double StoredAmount(const vb::Variant& value, const db::Database& database,
-                    const std::string& table, const std::string& column) {
+                    const std::string& table, const std::string& column,
+                    const std::optional<AmountRow>& row) {
     if (!value.isString()) return NZAmount(value);
     if (const std::optional<double> amount = readWrittenAmount(value.stringRef())) return *amount;
-    if (noteRunUnreadAmount(database.Name(), table, column, value.stringRef())) return 0;
-    throw vb::VbError(vb::kTypeMismatch, "The table " + table + " of the " +
-                                             hostDatabaseOfFile(database.Name()) + ": " +
-                                             unreadAmountText(column, value.stringRef()));
+    if (noteRunUnreadAmount(database.Name(), table, column, value.stringRef(), row)) return 0;
+    const std::string where = row ? rowPlaceText(row->empId, row->month) : "";
+    throw vb::VbError(vb::kTypeMismatch,
+                      "The table " + table + " of the " + hostDatabaseOfFile(database.Name()) +
+                          (where.empty() ? "" : "," + where) + ": " +
+                          unreadAmountText(column, value.stringRef(), row ? row->name : ""));
 }
 
 bool IsMonthValue(std::string_view text) {

@@ -4,10 +4,12 @@
 // month, the collection key test, temporary export names, and the two small
 // record classes of the pay-code collection and the windows.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/run_watch.h"
 #include "platform/vb/collection.h"
 #include "platform/vb/variant.h"
 
@@ -34,15 +36,18 @@ std::string NZText(const vb::Variant& value);
 double NZAmount(const vb::Variant& value);
 
 // An amount the projection run reads from a table of the host's (the
-// payroll, the salary structures, the declarations ...), read whole or named:
-// 0 for Null or Empty; a number as it is; a text that is a number as a person
-// writes it as that number. Any other text ("Rs 29280", "abc") is read as no
-// amount at all: inside a watched run it is noted for the run with the table
-// of `database` and the column (core/run_watch.h), the run failing and
-// keeping nothing, and counts 0 meanwhile; outside a run it raises error 13
-// naming them.
+// payroll, the salary structures, the declarations, the loans, the year's
+// settings ...), read whole or named: 0 for Null or Empty; a number as it
+// is; a text that is a number as a person writes it as that number. Any
+// other text ("Rs 29280", "abc") is read as no amount at all: inside a
+// watched run it is noted for the run with the table of `database` and the
+// column (core/run_watch.h), the run failing and keeping nothing, and counts
+// 0 meanwhile; outside a run it raises error 13 naming them. `row` names
+// the row where the run's place does not: the employee and month it is of
+// and its name ("the loan L7", a setting by its pay head and head code).
 double StoredAmount(const vb::Variant& value, const db::Database& database,
-                    const std::string& table, const std::string& column);
+                    const std::string& table, const std::string& column,
+                    const std::optional<AmountRow>& row = std::nullopt);
 
 // A month of the payroll as YYYYMM: six digits and nothing else.
 bool IsMonthValue(std::string_view text);

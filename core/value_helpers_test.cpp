@@ -151,6 +151,46 @@ TEST_F(StoredAmountTest, ReadWholeOrNamed) {
     }
 }
 
+// A row named by its reader (a table without an employee column, or one read
+// once for the whole run) is named as the reader says, in a run in place of
+// the run's own place, and outside a run in the error.
+TEST_F(StoredAmountTest, ARowNamedIsNamedAsItsReaderSaysIt) {
+    const struct {
+        AmountRow row;
+        const char* inRun;
+        const char* outside;
+    } cases[] = {
+        {{"E7", 201506, "the loan L1"},
+         "Reading the table LoanRecovered of the Temp DB failed for E7 in June 2015: the column "
+         "[Amount] of the loan L1 holds the text \"5000/-\"",
+         "The table LoanRecovered of the Temp DB, for E7 in June 2015: the column [Amount] of the "
+         "loan L1 holds the text \"5000/-\""},
+        {{"", 0, "the setting of pay head 102"},
+         "Reading the table LoanRecovered of the Temp DB failed: the column [Amount] of the "
+         "setting of pay head 102 holds the text \"5000/-\"",
+         "The table LoanRecovered of the Temp DB: the column [Amount] of the setting of pay head "
+         "102 holds the text \"5000/-\""},
+    };
+    const std::string why =
+        ", which is not an amount as one is written (digits, grouped by commas or not).";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.inRun);
+        {
+            const RunWatch watch;
+            const RunPlace place("E0004", 201504);
+            EXPECT_EQ(StoredAmount("5000/-", *dbs.temp, "LoanRecovered", "Amount", c.row), 0);
+            EXPECT_EQ(runFailureLines(watch.failures()), std::vector<std::string>{c.inRun + why});
+        }
+        try {
+            StoredAmount("5000/-", *dbs.temp, "LoanRecovered", "Amount", c.row);
+            ADD_FAILURE() << "read as an amount";
+        } catch (const vb::VbError& e) {
+            EXPECT_EQ(e.number(), vb::kTypeMismatch);
+            EXPECT_EQ(e.description(), c.outside + why);
+        }
+    }
+}
+
 TEST(IsMonthValue, SixDigitsOnly) {
     EXPECT_TRUE(IsMonthValue("201504"));
     for (const char* text : {"", "20154", "2015041", "2015-4", "20150a", " 201504"})

@@ -89,7 +89,7 @@ void saveIncomeTaxSettings(const std::vector<SettingsRow>& rows) {
 void publishIncomeTaxSettings() {
     // The next projection rebuilds its heads cache from these settings.
     context().TdsHeadsLoaded = false;
-    CopyTableToTempDB(settingsTable());
+    CopySettingsToTempDB();
 }
 
 void stepBackTdsVersion() {

@@ -298,8 +298,7 @@ void TDSMain::SetMessageHandler(MessageHandler handler) {
 }
 
 void TDSMain::refreshSettingsCopy() {
-    std::string target;
-    CopyTableToTempDB("TDSSettings" + context().AssessmentYear, "", "", "'", target);
+    CopySettingsToTempDB();
     // The host refreshes the copy after it changed the settings: the next
     // projection reads the heads from them again.
     markTdsHeadsStale();

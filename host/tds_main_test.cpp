@@ -374,6 +374,49 @@ TEST_F(HostSession, TDSAdjustmentOnlyRefreshes) {
     EXPECT_TRUE(driver->modalWindows().empty());
 }
 
+// A limit of the year's settings stored as a text: a number as a person
+// writes it is copied as that number and an empty text as no limit; any other
+// text fails the refresh with error 13 naming the table, the column and the
+// setting, the copy left as it was.
+TEST_F(HostSession, ASettingsLimitStoredAsATextIsCopiedWholeOrNamed) {
+    TDSMain main;
+    configure(main);
+    seedSettings();
+    const struct {
+        const char* limit;
+        const char* copied;  // nullptr: refused
+    } cases[] = {{"19,200", "19200"}, {"", "Null"}, {"Rs 19,200", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        dbs.tds->Execute("UPDATE " + dbs.yearTable("TDSSettings") +
+                             " SET MaximumExemption = ? WHERE EarningHead = '102'",
+                         vb::Variant(c.limit));
+        dbs.temp->Execute("DELETE FROM " + dbs.yearTable("TDSSettings"));
+        testing::insertRow(*dbs.temp, dbs.yearTable("TDSSettings"),
+                           {{"EarningHead", "999"}, {"TDSCode", "T6"}});
+        if (c.copied) {
+            main.ShowTDSAdjustment();
+            EXPECT_EQ(testing::rowsText(*dbs.temp, "select MaximumExemption from " +
+                                                       dbs.yearTable("TDSSettings") +
+                                                       " where EarningHead = '102'"),
+                      c.copied);
+            continue;
+        }
+        try {
+            main.ShowTDSAdjustment();
+            ADD_FAILURE() << "the settings were copied";
+        } catch (const vb::VbError& e) {
+            EXPECT_EQ(e.number(), vb::kTypeMismatch);
+            EXPECT_EQ(e.description(),
+                      "The table TDSSettings20162017 of the TDS database: the column "
+                      "[MaximumExemption] of the setting of pay head 102 (head code T2-2-3) holds "
+                      "the text \"Rs 19,200\", which is not an amount as one is written (digits, "
+                      "grouped by commas or not).");
+        }
+        EXPECT_EQ(tempCopy(), "999|T6");
+    }
+}
+
 TEST_F(HostSession, AFailedRefreshOpensNoWindow) {
     TDSMain main;
     configure(main);

@@ -15,8 +15,8 @@
 namespace tds {
 namespace {
 
-// The columns of the loans the rebuild reads, with the bank's rate of every
-// assessment year the table carries.
+// The columns of the loans the stored query of the loans given shows, with
+// the bank's rate of every assessment year the table carries.
 constexpr const char* kLoanGivenColumns =
     "SELECT LoanDistribution.LDID, LoanDistribution.EmpId, LoanDistribution.LCode, "
     "Val(Format(LoanDistribution.LoanDate,'yyyymm')) AS LoanTakenOn, "
@@ -31,8 +31,49 @@ constexpr const char* kLoanGivenColumns =
     "JOIN qryPerksInstallmentAlreadyPaid ON LoanDistribution.LDID = "
     "qryPerksInstallmentAlreadyPaid.LDID";
 
-double number(const vb::Variant& v) {
-    return (v.isNull() || v.isEmpty()) ? 0.0 : v.toDouble();
+// The loan's row in words, for a message about one of its amounts.
+std::string loanName(const vb::Variant& ldid) {
+    return "the loan " + NZText(ldid);
+}
+
+// A month of LoanRecovered as a message may name it: YYYYMM of a calendar
+// month, else 0 (none).
+long namedMonth(long yyyymm) {
+    const long month = yyyymm % 100;
+    return yyyymm >= 100001 && month >= 1 && month <= 12 ? yyyymm : 0;
+}
+
+// One loan's repayments: the principal repaid before the year began, and
+// the principal and interest recorded for each month from then on.
+struct Repayments {
+    double before = 0;
+    std::map<long, std::pair<double, double>> byMonth;
+};
+
+// Every amount of the loan's rows of LoanRecovered, summed here rather than
+// by the database, so that each is read by the run's one rule for the host's
+// amounts and a text that is no amount is named with the employee and month.
+Repayments repaymentsOf(db::Database& database, const vb::Variant& ldid, const std::string& empId,
+                        long firstMonth) {
+    Repayments r;
+    database.ForEachRow(
+        "SELECT Val(Monthval), Amount, Interest FROM LoanRecovered WHERE LDID = ? ORDER BY rowid",
+        {ldid}, [&](const db::RowView& row) {
+            const long month = static_cast<long>(row.Number(0));
+            const AmountRow named{empId, namedMonth(month), loanName(ldid)};
+            const double amount =
+                StoredAmount(row.Value(1), database, "LoanRecovered", "Amount", named);
+            if (month < firstMonth) {
+                r.before += amount;
+                return;
+            }
+            const double interest =
+                StoredAmount(row.Value(2), database, "LoanRecovered", "Interest", named);
+            auto& [principal, paid] = r.byMonth[month];
+            principal += amount;
+            paid += interest;
+        });
+    return r;
 }
 
 void rewriteQueries(db::Database& database, long firstMonth, const std::string& employeeFilter) {
@@ -82,9 +123,17 @@ std::string rateColumn(const std::string& assessmentYear) {
 void BuildInterestFreeLoanPerks(long firstMonth, long lastMonth, long lastPayrollMonth,
                                 db::Database& database, const std::string& employeeFilter) {
     const std::string rate = rateColumn(context().AssessmentYear);
+    // The stored queries keep describing the table for the reports that read
+    // them; the rebuild reads the loans and their repayments itself.
     rewriteQueries(database, firstMonth, employeeFilter);
 
-    auto loans = database.OpenRecordset("qryPerksLoanGiven");
+    std::string loansSql =
+        "SELECT *, Val(Format(LoanDate,'yyyymm')) AS LoanTakenOn FROM LoanDistribution";
+    if (vb::Trim(employeeFilter).empty())
+        loansSql += " WHERE EmpId <> '0' AND IsConnectToTDS = True";
+    else
+        loansSql += employeeFilter + " and IsConnectToTDS = True";
+    auto loans = database.OpenRecordset(loansSql);
     CommitOnExit transaction(database);
     database.Execute("DELETE FROM tblInterestFreeLoan");
 
@@ -92,27 +141,34 @@ void BuildInterestFreeLoanPerks(long firstMonth, long lastMonth, long lastPayrol
     const long lastYear = lastMonth / 100;
     for (; !loans.Eof(); loans.MoveNext()) {
         const vb::Variant ldid = loans["LDID"];
-        const double loanAmount = number(loans["LoanAmount"]);
-        const long takenOn = static_cast<long>(number(loans["LoanTakenOn"]));
-        const double bankRate = number(NZ(loans[rate], 0));
-        const double installment = number(loans["InstallmentAmount"]);
-        const double interestRate = number(loans["InterestRate"]);
-        const bool fixedInterest = !loans["FixedInt"].isNull() && loans["FixedInt"].toBool();
-        const double maximum = number(NZ(loans["MaximumDeduction"], 0));
-
+        const long takenOn = static_cast<long>(NZAmount(loans["LoanTakenOn"]));
         if (takenOn <= lastMonth) {
-            // The loan's recorded repayments by month (the first row of a month counts).
-            std::map<long, std::pair<double, double>> recovered;
-            {
-                auto rs = database.OpenRecordset(
-                    "SELECT SumOfAmount, LoanRecoveredOn, SumOfInterest FROM qryPerksLoanRecovered "
-                    "WHERE LDID = ?",
-                    ldid);
-                for (; !rs.Eof(); rs.MoveNext())
-                    recovered.emplace(
-                        static_cast<long>(number(rs["LoanRecoveredOn"])),
-                        std::pair{number(rs["SumOfAmount"]), number(rs["SumOfInterest"])});
+            // Every amount of the loan by the run's one rule for the host's amounts.
+            const std::string empId = NZText(loans["EmpId"]);
+            const AmountRow named{empId, 0, loanName(ldid)};
+            auto amount = [&](const std::string& column) {
+                return StoredAmount(loans[column], database, "LoanDistribution", column, named);
+            };
+            const double bankRate = amount(rate);
+            const double installment = amount("InstallmentAmount");
+            const double interestRate = amount("InterestRate");
+            // The fixed-interest flag as VB reads a Boolean (True, False or a
+            // number); a text it cannot read is named as the amounts are.
+            const vb::Variant& flag = loans["FixedInt"];
+            bool fixedInterest = false;
+            if (!flag.isNull()) {
+                try {
+                    fixedInterest = flag.toBool();
+                } catch (const vb::VbError&) {
+                    fixedInterest = amount("FixedInt") != 0;
+                }
             }
+            const double maximum = amount("MaximumDeduction");
+            const Repayments repaid = repaymentsOf(database, ldid, empId, firstMonth);
+            // The balance at the start of the year (none for a loan without its amount).
+            const double loanAmount =
+                loans["AmountTaken"].isNull() ? 0.0 : amount("AmountTaken") - repaid.before;
+
             long start = std::max(takenOn, firstMonth) % 100;
             if (start < 4) start += 12;
             double balance = loanAmount;
@@ -122,8 +178,8 @@ void BuildInterestFreeLoanPerks(long firstMonth, long lastMonth, long lastPayrol
                 double principal = 0;
                 double interest = 0;
                 std::string remark = "Actual";
-                auto found = recovered.find(month);
-                if (found != recovered.end()) {
+                auto found = repaid.byMonth.find(month);
+                if (found != repaid.byMonth.end()) {
                     principal = found->second.first;
                     interest = found->second.second;
                     balance -= GetMinValue({principal, balance});

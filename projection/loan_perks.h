@@ -7,11 +7,16 @@
 // it at the bank's rate for the assessment year. The loan perquisite and the
 // housing-loan figures of the projection are summed from it.
 //
-// The four stored queries the table is built through (and reported with) are
-// rewritten at every call; tblInterestFreeLoan is emptied and refilled.
-// Nothing is trapped: a missing query, table or rate column ends the rebuild
-// with vb::VbError, and the rows added so far stay. ProjectionCancelled ends
-// the rebuild after the loan it is on.
+// The four stored queries that describe the table (the loans given, the
+// principal repaid before the year, the repayments by month, and the report's
+// listing) are rewritten at every call; tblInterestFreeLoan is emptied and
+// refilled. The rebuild reads the loans and their repayments from the tables
+// themselves, every amount by the run's one rule for the host's amounts
+// (StoredAmount): a number as a person writes it counts whole, any other
+// text is named with the employee, the repayment's month, the table, the
+// column and the loan. Nothing is trapped: a missing query, table or rate
+// column ends the rebuild with vb::VbError, and the rows added so far stay.
+// ProjectionCancelled ends the rebuild after the loan it is on.
 #include <string>
 
 namespace tds::db {

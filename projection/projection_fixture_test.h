@@ -29,7 +29,7 @@ class ProjectionTest : public DatabaseTest {
     }
 
     // The Temp DB copy of the year's settings, as every window refreshes it.
-    void refreshSettingsCopy() { CopyTableToTempDB("TDSSettings" + dbs.assessmentYear); }
+    void refreshSettingsCopy() { CopySettingsToTempDB(); }
 
     std::shared_ptr<ui::HeadlessDriver> driver;
 };

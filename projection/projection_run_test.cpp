@@ -107,6 +107,39 @@ class ProjectionRunTest : public testing::ProjectionTest {
                          LabelProgress(*label));
     }
 
+    // An allowance the employer exempts (102, up to 19,200 a year by the
+    // year's settings) of 1,600 in every payroll month of every employee paid.
+    void exemptAllowance() {
+        addPayHead(dbs, {.earningHead = "102",
+                         .alias = "Exempt allowance",
+                         .tdsCode = "T2-2-42",
+                         .maximumExemption = 19200});
+        refreshSettingsCopy();
+        for (int m = 4; m <= 9; ++m)
+            dbs.temp->Execute("UPDATE PayDetails20150" + std::to_string(m) + " SET [102] = 1600");
+    }
+
+    // A loan of 1,00,000 to `empId` in April 2015, 5,000 of it repaid in each
+    // payroll month.
+    void loan(const std::string& empId) {
+        insertRow(*dbs.temp, "LoanDistribution",
+                  {{"LDID", "L1"},
+                   {"EmpId", empId},
+                   {"LCode", "L1"},
+                   {"LoanDate", vb::DateSerial(2015, 4, 1)},
+                   {"AmountTaken", 100000},
+                   {"SBIRATEAY1617", 12},
+                   {"IsConnectToTDS", true},
+                   {"InterestRate", 0},
+                   {"InstallmentAmount", 5000}});
+        for (int m = 4; m <= 9; ++m)
+            insertRow(*dbs.temp, "LoanRecovered",
+                      {{"LDID", "L1"},
+                       {"Monthval", "20150" + std::to_string(m)},
+                       {"Amount", 5000},
+                       {"Interest", 0}});
+    }
+
     std::string figure(const std::string& empId, const std::string& code) {
         return rowsText(*dbs.temp, "SELECT Taxable FROM ProjectionReport WHERE EmpId = '" + empId +
                                        "' AND Tbl = '" + code + "' ORDER BY rowid LIMIT 1");
@@ -333,6 +366,8 @@ TEST_P(RunFailureTest, TheRunKeepsNothingAndNamesWhoWhenWhereAndWhy) {
     const RunFailureCase& c = GetParam();
     for (const char* id : {"E1", "E2", "E3"}) add(withIncome(id, 300000));
     payroll();
+    exemptAllowance();
+    loan("E2");
     runForHost(true);
     insertRow(*dbs.temp, "tbl_OnSpotTDS", {{"Empid", "E1"}, {"BalanceTax", 100.0}});
     // A run that went through would change every result.
@@ -445,6 +480,29 @@ INSTANTIATE_TEST_SUITE_P(
                        "Reading the table tblDeclaration20162017 of the TDS database failed for "
                        "E2: the column [Decalartion] holds the text \"Rs 60,000\", which is not "
                        "an amount as one is written (digits, grouped by commas or not)."},
+        RunFailureCase{"a loan's repayment stored as a text that is no number", 'T',
+                       "UPDATE LoanRecovered SET Amount = '5000/-' WHERE Monthval = '201506'",
+                       "Reading the table LoanRecovered of the Temp DB failed for E2 in June "
+                       "2015: the column [Amount] of the loan L1 holds the text \"5000/-\", "
+                       "which is not an amount as one is written (digits, grouped by commas or "
+                       "not)."},
+        RunFailureCase{"a loan's rate stored as a text that is no number", 'T',
+                       "UPDATE LoanDistribution SET InterestRate = 'abc'",
+                       "Reading the table LoanDistribution of the Temp DB failed for E2: the "
+                       "column [InterestRate] of the loan L1 holds the text \"abc\", which is "
+                       "not an amount as one is written (digits, grouped by commas or not)."},
+        RunFailureCase{"a loan's fixed-interest flag stored as a text", 'T',
+                       "UPDATE LoanDistribution SET FixedInt = 'abc'",
+                       "Reading the table LoanDistribution of the Temp DB failed for E2: the "
+                       "column [FixedInt] of the loan L1 holds the text \"abc\", which is not an "
+                       "amount as one is written (digits, grouped by commas or not)."},
+        RunFailureCase{"a setting's limit stored as a text that is no number", 'D',
+                       "UPDATE TDSSettings20162017 SET MaximumExemption = 'Rs 19,200' WHERE "
+                       "EarningHead = '102'",
+                       "Reading the table TDSSettings20162017 of the TDS database failed: the "
+                       "column [MaximumExemption] of the setting of pay head 102 (head code "
+                       "T2-2-42) holds the text \"Rs 19,200\", which is not an amount as one is "
+                       "written (digits, grouped by commas or not)."},
         RunFailureCase{"a salary structure's amount stored as a text that is no number", 'T',
                        "UPDATE SalaryStructureDefault SET Amount = 'abc' WHERE Empid = 'E3'",
                        "Reading the table SalaryStructureDefault of the Temp DB failed for E3: the "
@@ -574,9 +632,12 @@ TEST_F(ProjectionRunTest, ARefusedMasterRowKeepsNothingAndNamesWhoWhenAndWhy) {
 TEST_F(ProjectionRunTest, AnAmountWrittenWithGroupingCommasCountsWhole) {
     for (const char* id : {"E1", "E2"}) add(withIncome(id, 300000));
     payroll();
+    exemptAllowance();
+    loan("E2");
     runForHost(true);
     auto results = [&] {
         return rowsText(*dbs.temp, "SELECT * FROM ProjectionReport ORDER BY rowid") +
+               rowsText(*dbs.temp, "SELECT * FROM tblInterestFreeLoan ORDER BY rowid") +
                rowsText(*dbs.temp,
                         "SELECT Empid, Heading, Amount1, Amount2, Total FROM NewProjection1 "
                         "ORDER BY rowid") +
@@ -588,6 +649,9 @@ TEST_F(ProjectionRunTest, AnAmountWrittenWithGroupingCommasCountsWhole) {
     dbs.temp->Execute(
         "UPDATE SalaryStructureDefault SET Amount = Format(Amount, '#,##0') WHERE Empid = 'E2'");
     dbs.tds->Execute("UPDATE tblDeclaration20162017 SET Decalartion = '60,000' WHERE Empid = 'E2'");
+    dbs.temp->Execute("UPDATE LoanRecovered SET Amount = '5,000'");
+    dbs.tds->Execute(
+        "UPDATE TDSSettings20162017 SET MaximumExemption = '19,200' WHERE EarningHead = '102'");
     ASSERT_EQ(rowsText(*dbs.temp, "SELECT typeof([101]) FROM PayDetails201506 WHERE EmpId = 'E2'"),
               "text");
     runForHost(true);

@@ -1,6 +1,7 @@
 #include "projection/run_tables.h"
 
 #include "core/context.h"
+#include "core/table_services.h"
 #include "core/value_helpers.h"
 #include "platform/db/database.h"
 #include "platform/vb/strings.h"
@@ -73,22 +74,33 @@ std::vector<std::string> InvestmentHeadCodes(db::Database& temp) {
 
 std::optional<std::pair<double, double>> SettingLimits(const std::string& code) {
     db::Database& tds = *context().TdsDatabase;
-    const std::string table = "[TDSSettings" + context().AssessmentYear + "]";
+    const std::string table = "TDSSettings" + context().AssessmentYear;
+    // A setting's limits by the run's one rule for the host's amounts, the
+    // row named by its pay head and code: a limit is the setting's, not the
+    // employee's the run is on when it first reads them.
+    auto limitsOf = [&](const vb::Variant& earningHead, const vb::Variant& tdsCode,
+                        const vb::Variant& maximum, const vb::Variant& monthly) {
+        const AmountRow row{.name = SettingRowName(earningHead, tdsCode)};
+        return std::pair{StoredAmount(maximum, tds, table, "MaximumExemption", row),
+                         StoredAmount(monthly, tds, table, "MonthlyExemption", row)};
+    };
+    const std::string sql =
+        "SELECT EarningHead, TDSCode, MaximumExemption, MonthlyExemption FROM [" + table + "]";
     if (!inUse) {
-        auto rs = tds.OpenRecordset(
-            "SELECT MaximumExemption, MonthlyExemption FROM " + table + " WHERE TDSCode = ?", code);
+        auto rs = tds.OpenRecordset(sql + " WHERE TDSCode = ?", code);
         if (rs.Eof()) return std::nullopt;
-        return std::pair{NZ(rs["MaximumExemption"], 0).toDouble(),
-                         NZ(rs["MonthlyExemption"], 0).toDouble()};
+        return limitsOf(rs["EarningHead"], rs["TDSCode"], rs["MaximumExemption"],
+                        rs["MonthlyExemption"]);
     }
     if (!inUse->limits_) {
         // Every code's first row, as a look-up by code finds it.
         std::unordered_map<std::string, std::pair<double, double>> limits;
         tds.ForEachRow(
-            "SELECT TDSCode, MaximumExemption, MonthlyExemption FROM " + table +
-                " WHERE TDSCode Is Not Null ORDER BY rowid",
-            {}, [&](const db::RowView& row) {
-                limits.emplace(vb::UCase(row.Text(0)), std::pair{row.Number(1), row.Number(2)});
+            sql + " WHERE TDSCode Is Not Null ORDER BY rowid", {}, [&](const db::RowView& row) {
+                const std::string key = vb::UCase(row.Text(1));
+                if (limits.count(key)) return;
+                limits.emplace(key,
+                               limitsOf(row.Value(0), row.Value(1), row.Value(2), row.Value(3)));
             });
         inUse->limits_ = std::move(limits);
     }

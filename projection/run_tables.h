@@ -71,8 +71,9 @@ std::vector<HeadRow> ChapterSections(db::Database& temp);
 std::vector<std::string> InvestmentHeadCodes(db::Database& temp);
 
 // The maximum and monthly exemption of the first settings row of the code
-// in the TDS database (compared without regard to case; Null as 0); none
-// when the year's settings have no row of it.
+// in the TDS database (compared without regard to case; Null as 0), read as
+// the host's amounts are (StoredAmount, the row named as the setting of its
+// pay head and code); none when the year's settings have no row of it.
 std::optional<std::pair<double, double>> SettingLimits(const std::string& code);
 
 // False when the run knows that the employee has no row in the loan
