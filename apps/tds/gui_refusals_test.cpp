@@ -3,9 +3,11 @@
 // date refused starts its next entry at the day and its message quotes what
 // was typed, the screen behind the message shows the date kept, a grid click
 // that met a refusal does not go on into the cell, a run's button keeps the
-// focus once the run is over, and a masked date refuses a key it cannot take.
+// focus once the run is over, a masked date refuses a key it cannot take, and
+// the arrows take a joined cell as one.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,8 +21,10 @@
 #include "declarations/frm_multiple_entry_declaration.h"
 #include "platform/grid/spread.h"
 #include "platform/ui/dt_picker.h"
+#include "platform/ui/label.h"
 #include "platform/vb/date.h"
 #include "platform/vb/numeric.h"
+#include "projection_windows/frm_tds_summary.h"
 #include "selection/frm_select_constraints.h"
 
 namespace tds::app {
@@ -331,6 +335,34 @@ TEST_F(GuiRefusalsTest, AMaskedDateRefusesALetterTypedOrPastedOverIt) {
     EXPECT_EQ(failure, "");
     EXPECT_EQ(held, (std::vector<std::string>{"20/06/2015", "20/06/2015"}));
     EXPECT_EQ(shown, held);
+}
+
+// The projection summary's joined heading cell is one cell to the arrows:
+// Right from it reaches "Increase", Left comes back to it, Down goes on to
+// the first employee and Up back to the heading.
+TEST_F(GuiRefusalsTest, TheSummarysArrowsTakeTheJoinedHeadingAsOneCell) {
+    vb::Variant label(std::static_pointer_cast<vb::Object>(
+        std::make_shared<ui::Label>(nullptr, "lblProjection")));
+    bool projected = true;
+    tdsMain->ShowTDSAdjustment();
+    tdsMain->ShowESSModule(label, projected);
+    auto& s = ui::defaultInstance<frmTDSSummary>();
+    s.SelectedReport("rptPROJECTION1");
+    auto& g = s.fpGrid;
+    std::vector<std::pair<int, int>> walked;
+    const std::vector<kit::Step> steps = {
+        {"the summary is up", [&] { return kit::windowReady(s); },
+         [&] {
+             kit::clickGridCell(s, g, 1, 1);
+             walked.emplace_back(g.ActiveCol(), g.ActiveRow());
+             for (int key : {ui::vbKeyRight, ui::vbKeyLeft, ui::vbKeyDown, ui::vbKeyUp}) {
+                 kit::pressKey(key);
+                 walked.emplace_back(g.ActiveCol(), g.ActiveRow());
+             }
+             kit::click(s, s.cmdClose);
+         }}};
+    EXPECT_EQ(kit::runScript(steps, [&] { s.ShowModal(); }), "");
+    EXPECT_EQ(walked, (std::vector<std::pair<int, int>>{{1, 1}, {13, 1}, {1, 1}, {1, 3}, {1, 1}}));
 }
 
 }  // namespace
