@@ -1,5 +1,7 @@
 #include "certificates/frm_certificates.h"
 
+#include <exception>
+
 #include "certificates/certificate_lookups.h"
 #include "certificates/certificate_runs.h"
 #include "certificates/form16_record.h"
@@ -22,26 +24,37 @@
 
 namespace tds {
 
+// The run buttons are disabled while a run is under way. The focus they lose
+// meanwhile comes back to the button pressed when the run ends (or its
+// employee choice is cancelled), so a Space typed next presses it again
+// rather than untick the box Tab would reach after it.
 class frmCertificates::RunGuard {
   public:
-    explicit RunGuard(frmCertificates& f) : f_(f) {
+    explicit RunGuard(frmCertificates& f) : f_(f), pressed_(f.ActiveControl()) {
         f_.cmdProcess.Enabled(false);
         f_.cmd12BA.Enabled(false);
     }
     ~RunGuard() {
         f_.cmdProcess.Enabled(true);
         f_.cmd12BA.Enabled(true);
+        if (!pressed_ || !f_.Visible() || !pressed_->reachable()) return;
+        try {
+            f_.moveFocus(pressed_);
+        } catch (const std::exception&) {
+            // The focus stays where it is; the run has ended either way.
+        }
     }
     RunGuard(const RunGuard&) = delete;
     RunGuard& operator=(const RunGuard&) = delete;
 
   private:
     frmCertificates& f_;
+    ui::Control* pressed_;
 };
 
 frmCertificates::frmCertificates() : Form("frmCertificates") {
     Width(9285);
-    Height(5745);
+    Height(6315);
     Label1.Caption("Date of Issue :");
     Label2.Caption("Place of Issue :");
     Label3.Caption("Signatory :");
@@ -100,10 +113,7 @@ void frmCertificates::layOut() {
         labels[i]->Move(120, 240 + i * 420, 1500, 300);
         boxes[i]->Move(1680, 200 + i * 420, 2900, 315);
     }
-    cmdProcess.Move(120, 2460, 1400, 400);
-    cmd12BA.Move(1620, 2460, 1400, 400);
-    cmdClose.Move(3120, 2460, 1400, 400);
-    chkIssueOnlyPartB.Move(120, 4350, 3000, 255);
+    chkIssueOnlyPartB.Move(120, 2460, 3000, 255);
     // Right column: the acknowledgement numbers, the CIT's address, the export.
     // An acknowledgement number has fifteen digits: each quarter's box is
     // wide enough for all of them, two boxes to a row under their labels.
@@ -137,22 +147,25 @@ void frmCertificates::layOut() {
     chkDigitalSign.Move(4800, 4350, 2600, 255);
     txtExportPath.Move(4800, 4620, 4300, 315);
     lblversion.Move(7400, 0, 1700, 200);
+    // The buttons in a row below every choice they act on.
+    cmdProcess.Move(120, 5070, 1400, 400);
+    cmd12BA.Move(1620, 5070, 1400, 400);
+    cmdClose.Move(3120, 5070, 1400, 400);
     // The status line along the bottom, the window's width: it names the
     // certificate being exported and its file.
-    lblcaption.Move(120, 5010, 8980, 255);
-    // Tab: the certificate information of the left column, the two frames,
-    // then the rows along the bottom, each row left to right; Close, which
-    // ends the window, last.
+    lblcaption.Move(120, 5580, 8980, 255);
+    // Tab: the certificate information of the left column and its tick box,
+    // the two frames, the export's tick box and folder, then the buttons;
+    // Close, which ends the window, last.
     const std::initializer_list<ui::Control*> left = {
-        &lblversion,   &Label1, &dtpDateofIssue, &Label2, &txtPlace,      &Label3,
-        &txtSignatory, &Label4, &txtFathersName, &Label5, &txtDesignation};
+        &lblversion,   &Label1, &dtpDateofIssue, &Label2, &txtPlace,       &Label3,
+        &txtSignatory, &Label4, &txtFathersName, &Label5, &txtDesignation, &chkIssueOnlyPartB};
     const std::initializer_list<ui::Control*> frames = {
         &frameSalary, &lblQuarter1, &txt24QQ1,      &lblQuarter2,  &txt24QQ2,      &lblQuarter3,
         &txt24QQ3,    &lblQuarter4, &txt24QQ4,      &frameCIT,     &lblCITAddress, &txtCITAddress,
         &lblCITCity,  &txtCITCity,  &lblCITPincode, &txtCITPincode};
     const std::initializer_list<ui::Control*> bottom = {
-        &cmdProcess,    &cmd12BA,    &chkIssueOnlyPartB, &chkDigitalSign,
-        &txtExportPath, &lblcaption, &cmdClose};
+        &chkDigitalSign, &txtExportPath, &cmdProcess, &cmd12BA, &lblcaption, &cmdClose};
     int tab = 0;
     for (const auto& group : {left, frames, bottom})
         for (ui::Control* c : group) c->TabIndex(tab++);

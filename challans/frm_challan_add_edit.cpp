@@ -35,22 +35,12 @@ double asWritten(double value) {
     return vb::Val(vb::NumberText(value));
 }
 
-// Gives a control the focus where it can take it; a window that is not shown
-// (or a hidden box) keeps the focus where it is.
-void focusTo(ui::Control& control) {
-    try {
-        if (control.parentForm() && control.parentForm()->Visible() && control.reachable())
-            control.SetFocus();
-    } catch (const vb::VbError&) {
-    }
-}
-
 // A check that fails: the clerk is told why, under the program's title, the
 // focus goes where the fault is (when the check names a control), and the
 // entry is refused.
 bool refuse(const std::string& prompt, int style, ui::Control* at = nullptr) {
     ui::MsgBox(prompt, style, context().ApplicationTitle);
-    if (at) focusTo(*at);
+    if (at) ui::focusOnRefused(*at);
     return false;
 }
 
@@ -487,7 +477,7 @@ bool frmChallanAddEdit::paymentDetailsValid(PaymentOption option) {
         ui::MsgBox("There is a gap of more than 6 months between date of cheque and date of "
                    "depositing. Proceed?",
                    ui::vbYesNo, context().ApplicationTitle) != ui::vbYes) {
-        focusTo(TxtDate);
+        ui::focusOnRefused(TxtDate);
         return false;
     }
     if (vb::Trim(TxtInstrumentNo.Text()).empty())
@@ -510,6 +500,7 @@ bool frmChallanAddEdit::depositingWithinBalances() {
         fpSpread1.Col(ColDepositing);
         fpSpread1.Row(row);
         fpSpread1.BackColor(ui::vbRed);
+        ui::focusOnRefused(fpSpread1);
         return false;
     }
     return true;

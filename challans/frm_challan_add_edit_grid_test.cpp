@@ -206,8 +206,13 @@ TEST_F(DistributionGridTest, ARejectedAmountTurnsWhiteAtItsNextEdit) {
         f.CmbBank.ListIndex(0);
         f.CmbDrawnOn.ListIndex(0);
         f.TxtInstrumentNo.Text("1");
-        EXPECT_FALSE(f.CheckForValidation());
+        f.CmdOk.click();
         EXPECT_EQ(f.fpSpread1.cellFormat(ColDepositing, 1).backColor, ui::vbRed);
+        // The keyboard is on the faulty cell, not on Ok: what is typed next
+        // corrects it.
+        EXPECT_EQ(f.ActiveControl(), &f.fpSpread1);
+        EXPECT_EQ(f.fpSpread1.ActiveCol(), ColDepositing);
+        EXPECT_EQ(f.fpSpread1.ActiveRow(), 1);
         ASSERT_TRUE(f.fpSpread1.enterCell(ColDepositing, 1, "500"));
         EXPECT_EQ(f.fpSpread1.cellFormat(ColDepositing, 1).backColor, ui::vbWhite);
     });

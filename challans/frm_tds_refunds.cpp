@@ -173,16 +173,19 @@ void frmTdsAdjustmentDetail::saveClick() {
     const std::string& title = context().ApplicationTitle;
     if (cmbMonth.ListIndex() < 0) {
         ui::MsgBox("Month Cannot be left blank");
+        ui::focusOnRefused(cmbMonth);
         return;
     }
     if (cmbPaymentType.ListIndex() < 0) {
         ui::MsgBox("Payment Type Cannot be left blank");
+        ui::focusOnRefused(cmbPaymentType);
         return;
     }
     const int monthNo = cmbMonth.ListIndex() + 1;
     const std::string month = refundPayrollMonth(context().AssessmentYear, monthNo);
     if (!payrollMonthRecorded(month)) {
         ui::MsgBox("This month does not exists.", ui::vbCritical, title);
+        ui::focusOnRefused(cmbMonth);
         return;
     }
     const std::string payCode = chosenPayCode();
@@ -199,6 +202,7 @@ void frmTdsAdjustmentDetail::saveClick() {
     if (deducted - refundedBefore < refund) {
         ui::MsgBox("TDS Deduction Rs. " + deductionText + ". Please recify the adjustment amount.",
                    ui::vbCritical, title);
+        ui::focusOnRefused(txtAdjustments);
         return;
     }
     if (deducted - refundedBefore - deposited < refund) {
@@ -206,6 +210,7 @@ void frmTdsAdjustmentDetail::saveClick() {
                        " has already been deposited out of deduction of Rs. " + deductionText +
                        ". Please recify the adjustment amount.",
                    ui::vbCritical, title);
+        ui::focusOnRefused(txtAdjustments);
         return;
     }
     SaveTDSAdjustment();

@@ -43,6 +43,7 @@ class TdsRefundsTest : public ChallanTest {
                 f.txtRemarks.enterText("excess deduction");
                 f.CmdSave.click();
                 closed = !f.Loaded();
+                focusAfterSave = closed || !f.ActiveControl() ? "" : f.ActiveControl()->Name();
                 if (f.Loaded()) f.CmdCancel.click();
             },
             1);
@@ -53,6 +54,8 @@ class TdsRefundsTest : public ChallanTest {
         entry.ShowModal();
         return closed;
     }
+    // Where a refused Save left the keyboard: the box the refusal names.
+    std::string focusAfterSave;
 };
 
 TEST_F(TdsRefundsTest, ARefundMustFitTheDeductionLessDepositsAndEarlierRefunds) {
@@ -83,6 +86,7 @@ TEST_F(TdsRefundsTest, ARefundMustFitTheDeductionLessDepositsAndEarlierRefunds) 
             ASSERT_EQ(driver->msgBoxes().size(), shown + 1);
             EXPECT_EQ(driver->msgBoxes().back().prompt, c.message);
             EXPECT_EQ(driver->msgBoxes().back().style, ui::vbCritical);
+            EXPECT_EQ(focusAfterSave, "txtAdjustments");
         }
     }
     EXPECT_EQ(refunds(), "1|E1|4|-1200|excess deduction|P");
@@ -102,7 +106,9 @@ TEST_F(TdsRefundsTest, ARefundMustFitTheDeductionLessDepositsAndEarlierRefunds) 
 
 TEST_F(TdsRefundsTest, MonthAndPaymentTypeAreRequiredAndTheMonthMustBeAPayrollMonth) {
     EXPECT_FALSE(enter("April", "100", ""));
+    EXPECT_EQ(focusAfterSave, "cmbPaymentType");
     EXPECT_FALSE(enter("June", "100", "Monthly Salary"));
+    EXPECT_EQ(focusAfterSave, "cmbMonth");
     EXPECT_TRUE(enter("January", "100", "Monthly Salary"));  // January 2016
     EXPECT_EQ(prompts(), (std::vector<std::string>{"Payment Type Cannot be left blank",
                                                    "This month does not exists."}));

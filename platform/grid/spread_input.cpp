@@ -310,6 +310,13 @@ void Spread::navigate(int keyCode, bool ctrl, bool extend) {
     int c = shaping ? state_.extentCol : state_.activeCol;
     int r = shaping ? state_.extentRow : state_.activeRow;
     const int lastCol = MaxCols() + 1;
+    // A joined cell is one cell: a step leaves it from its far side in the
+    // step's direction, and a move never stops on a cell it hides.
+    const Span* joined = c > 0 && r > 0 ? sheet().spanAt(c, r) : nullptr;
+    const int leftCol = joined ? joined->col : c;
+    const int rightCol = joined ? joined->col + joined->numCols - 1 : c;
+    const int topRow = joined ? joined->row : r;
+    const int bottomRow = joined ? joined->row + joined->numRows - 1 : r;
     auto cols = [&](int to) {
         if (c != -1) c = to;
     };
@@ -318,22 +325,22 @@ void Spread::navigate(int keyCode, bool ctrl, bool extend) {
     };
     switch (keyCode) {
         case ui::vbKeyLeft:
-            cols(shownCol(c, 1, -1));
+            cols(shownCol(leftCol, 1, -1));
             break;
         case ui::vbKeyRight:
-            cols(shownCol(c, 1, 1));
+            cols(shownCol(rightCol, 1, 1));
             break;
         case ui::vbKeyUp:
-            rows(shownRow(r, 1, -1));
+            rows(shownRow(topRow, 1, -1));
             break;
         case ui::vbKeyDown:
-            rows(shownRow(r, 1, 1));
+            rows(shownRow(bottomRow, 1, 1));
             break;
         case ui::vbKeyPageUp:
-            rows(shownRow(r, pageRows_, -1));
+            rows(shownRow(topRow, pageRows_, -1));
             break;
         case ui::vbKeyPageDown:
-            rows(shownRow(r, pageRows_, 1));
+            rows(shownRow(bottomRow, pageRows_, 1));
             break;
         case ui::vbKeyHome:
             cols(shownCol(0, 1, 1));
@@ -350,6 +357,10 @@ void Spread::navigate(int keyCode, bool ctrl, bool extend) {
     }
     if (c != -1) c = std::clamp(c, 1, std::max(1, MaxCols()));
     if (r != -1) r = std::clamp(r, 1, std::max(1, MaxRows()));
+    if (const Span* hides = c > 0 && r > 0 && !extend ? sheet().spanAt(c, r) : nullptr) {
+        c = hides->col;
+        r = hides->row;
+    }
     if (extend) {
         if (state_.editing && !commitEdit()) return;
         shapeBlock(c, r);

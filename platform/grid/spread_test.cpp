@@ -507,6 +507,34 @@ TEST_F(SpreadTest, TheMovingKeysPassOverHiddenCellsAndGoAPageAtATime) {
     EXPECT_EQ(g.ActiveRow(), 1);
 }
 
+// A joined cell is one cell to the moving keys: they leave it from its far
+// side and never stop on a cell it hides, as in the projection summary's
+// band (twelve columns by two rows joined, a button column beside it).
+TEST_F(SpreadTest, TheMovingKeysTakeAJoinedCellAsOneCell) {
+    g.MaxRows(20);
+    g.MaxCols(16);
+    g.AddCellSpan(1, 1, 12, 2);
+    g.AddCellSpan(14, 1, 1, 2);
+    g.pageRows(5);
+    ASSERT_TRUE(g.clickCell(1, 1));
+    struct Case {
+        int key, col, row;
+    };
+    const Case walk[] = {
+        {ui::vbKeyRight, 13, 1},                          // past the eleven columns the band hides
+        {ui::vbKeyDown, 13, 2},   {ui::vbKeyLeft, 1, 1},  // onto the band, at its first cell
+        {ui::vbKeyDown, 1, 3},    {ui::vbKeyUp, 1, 1},     {ui::vbKeyEnd, 16, 1},
+        {ui::vbKeyLeft, 15, 1},   {ui::vbKeyLeft, 14, 1},  {ui::vbKeyPageDown, 14, 7},
+        {ui::vbKeyPageUp, 14, 1}, {ui::vbKeyHome, 1, 1},   {ui::vbKeyPageDown, 1, 7},
+        {ui::vbKeyRight, 2, 7},   {ui::vbKeyPageUp, 1, 1},
+    };
+    for (const Case& step : walk) {
+        g.pressKey(step.key);
+        EXPECT_EQ((std::pair{g.ActiveCol(), g.ActiveRow()}), (std::pair{step.col, step.row}))
+            << "key " << step.key;
+    }
+}
+
 // A workbook shows one sheet at a time: a person reaches each visible sheet by
 // its tab or by Ctrl+PgDn and Ctrl+PgUp, works on the sheet shown whichever
 // sheet the code addresses, and finds each sheet's active cell where he left it.

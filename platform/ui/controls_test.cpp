@@ -328,6 +328,10 @@ TEST_F(ControlsTest, AMaskedDateTakesWhatIsTypedOverItsSelection) {
         EXPECT_EQ(date.Text(), c.after);
         EXPECT_EQ(date.SelLength(), 0);
     }
+    // A key no place takes is refused: the entry and its selection stay.
+    dateSelected("15/06/2015", 0, 10).typeText("a");
+    EXPECT_EQ(date.Text(), "15/06/2015");
+    EXPECT_EQ(date.SelLength(), 10);
     date.Text("15/06/2015");
     date.SelStart(0);
     date.SelLength(10);
@@ -351,9 +355,14 @@ TEST_F(ControlsTest, AMaskedDateTakesAPasteAsItTakesTypedDigits) {
         const char* after;
     };
     const Case cases[] = {
-        {"", 0, 10, "15/06/2015", "15/06/2015"},  {"15/06/2015", 0, 10, "01072015", "01/07/2015"},
-        {"15/06/2015", 3, 2, "09", "15/09/2015"}, {"", 0, 0, "1a5-06", "15/06/____"},
-        {"15/06/2015", 0, 10, "", "__/__/____"},  {"15/06/2015", 6, 4, "2016\n", "15/06/2016"},
+        {"", 0, 10, "15/06/2015", "15/06/2015"},
+        {"15/06/2015", 0, 10, "01072015", "01/07/2015"},
+        {"15/06/2015", 3, 2, "09", "15/09/2015"},
+        {"", 0, 0, "1a5-06", "15/06/____"},
+        {"15/06/2015", 0, 10, "", "__/__/____"},
+        {"15/06/2015", 6, 4, "2016\n", "15/06/2016"},
+        // A text with nothing the mask takes is refused whole.
+        {"15/06/2015", 0, 10, "abc", "15/06/2015"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.before) + " pasted over with " + c.pasted);

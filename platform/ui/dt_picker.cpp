@@ -254,6 +254,10 @@ int& DTPicker::field(Fields& f, char kind) const {
     return kind == 'd' ? f.day : kind == 'M' ? f.month : f.year;
 }
 
+std::string& DTPicker::typedPart(Entry& e, char kind) {
+    return kind == 'd' ? e.typedDay : kind == 'M' ? e.typedMonth : e.typedYear;
+}
+
 std::string DTPicker::render(std::vector<std::pair<int, int>>* spans) const {
     if (!entry_.active && properties_.value == vb::Date{}) return "";
     Fields f = fields();
@@ -384,6 +388,7 @@ void DTPicker::typeCharacter(char c) {
     const char kind =
         pieces()[static_cast<std::size_t>(typed[static_cast<std::size_t>(part_)])].kind;
     entry_.digits += c;
+    typedPart(entry_, kind) = entry_.digits;
     const int number = std::atoi(entry_.digits.c_str());
     field(entry_.fields, kind) = number;
     const bool full = kind == 'y' ? entry_.digits.size() >= 4
@@ -506,12 +511,20 @@ void DTPicker::step(int by) {
     const int days = vb::daysInMonth(f.year, f.month);
     f.day = std::clamp(f.day, 1, days);
     if (kind == 'd') f.day = (f.day - 1 + by + days) % days + 1;
+    entry_.typedDay.clear();
+    entry_.typedMonth.clear();
+    entry_.typedYear.clear();
     takeFields();
 }
 
 std::string DTPicker::entryText() const {
     const Fields f = fields();
-    return padded(f.day, 2) + "/" + padded(f.month, 2) + "/" + std::to_string(f.year);
+    auto shown = [this](const std::string& typed, std::string figures) {
+        return entry_.active && !typed.empty() ? typed : figures;
+    };
+    return shown(entry_.typedDay, padded(f.day, 2)) + "/" +
+           shown(entry_.typedMonth, padded(f.month, 2)) + "/" +
+           shown(entry_.typedYear, std::to_string(f.year));
 }
 
 void DTPicker::refuse(const std::string& why) {
@@ -519,6 +532,8 @@ void DTPicker::refuse(const std::string& why) {
     entry_ = {};
     justFilled_ = false;
     wholeText_ = false;
+    // What is typed next is a fresh entry, from the day.
+    part_ = 0;
     // The parts taken on the way (the day and the month of a date whose
     // year is refused) go too: the chooser holds what it held before.
     const Before kept = before_.value_or(Before{properties_.value, checked()});

@@ -132,8 +132,8 @@ class DTPicker : public StatefulControl<DTPickerData> {
     void selectPart(int part);
     // The person leaves the chooser: the entry under way is taken, or refused
     // with its message. False when refused; the chooser then shows its date
-    // again, with the part that was refused selected. Next time the focus
-    // arrives the first part is selected.
+    // again with its first part selected, so the entry typed next starts at
+    // the day.
     bool leave();
 
   protected:
@@ -182,16 +182,22 @@ class DTPicker : public StatefulControl<DTPickerData> {
     // Completes the part being typed and selects `part`; false when refused.
     bool moveTo(int part);
     void step(int by);
-    // Refuses the entry: the message, then the box shows the date again.
+    // Refuses the entry: the message, then the box shows the date again
+    // with its first part selected.
     void refuse(const std::string& why);
-    // The entry as a date text, dd/MM/yyyy with the year as typed.
+    // The entry as a date text, dd/MM/yyyy, each part typed in this entry
+    // as it was typed ("00", a year "05").
     std::string entryText() const;
 
     struct Entry {
         bool active = false;  // the fields below are shown, not the date's
         Fields fields;
         std::string digits;  // typed so far into the selected part
+        // The digits each part was given in this entry, as typed; empty for
+        // a part not typed (or stepped since).
+        std::string typedDay, typedMonth, typedYear;
     };
+    static std::string& typedPart(Entry& e, char kind);
     Entry entry_;
     // The chooser as it was before the first key of the entry under way.
     struct Before {

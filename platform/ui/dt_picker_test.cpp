@@ -132,6 +132,9 @@ TEST_F(DatePickerTypingTest, EachWayOfTypingGivesTheDateTyped) {
          "The date 31/06/2015 cannot be taken here: June 2015 has no day 31"},
         {"15/04/2015", "15/13/T", "15/04/2015",
          "The date 15/13/2015 cannot be taken here: there is no month 13"},
+        // The message quotes the parts as they were typed.
+        {"15/04/2015", "00000000", "15/04/2015", "The date 00/00/0000 cannot be taken here"},
+        {"17/12/2015", "E05T", "17/12/2015", "The date 17/12/05 cannot be taken here"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.start) + " then " + c.keys);
@@ -199,8 +202,9 @@ TEST_F(DatePickerTypingTest, ARefusedEntryGivesTheWindowItsDateBack) {
     EXPECT_EQ(seen, (std::vector<std::string>{"10/06/2016", "10/12/2016", "15/06/2016"}));
     EXPECT_EQ(vb::dateText(d.Value().toDate()), "15/06/2016");
     EXPECT_FALSE(d.entryPending());
-    // The next entry starts from the date kept, and a good one is kept.
-    keys(d, "H01/01/2000T");
+    // The next entry starts from the date kept, at its day, and a good one
+    // is kept.
+    keys(d, "01/01/2000T");
     EXPECT_EQ(vb::dateText(d.date()), "01/01/2000");
     EXPECT_TRUE(form->txtNext.hasFocus());
 }

@@ -224,6 +224,12 @@ bool Form::moveFocus(Control* target) {
     return true;
 }
 
+void focusOnRefused(Control& at) {
+    Form* form = at.parentForm();
+    if (!form || !form->Visible() || !at.focusable() || !at.reachable()) return;
+    form->moveFocus(&at);
+}
+
 void Form::tab(bool backwards) {
     requireInteractive("press Tab");
     dispatch([this, backwards] { deliverKey(vbKeyTab, backwards ? vbShiftMask : 0); });

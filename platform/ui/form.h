@@ -265,4 +265,12 @@ F& loadedDefault() {
 // Destroys every shared instance (tests start from none).
 void resetDefaultInstances();
 
+// A check run by a button (Ok, Save) that refuses what the person entered
+// names where the fault is, and the keyboard goes there: to the box to
+// correct, or to the grid whose active cell the check made the faulty one,
+// not back to the button, so that what the person types next corrects it.
+// A control that cannot take the focus now (its window not shown, the
+// control hidden or disabled) leaves the focus where it is.
+void focusOnRefused(Control& at);
+
 }  // namespace tds::ui

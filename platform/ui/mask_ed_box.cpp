@@ -172,7 +172,15 @@ void MaskEdBox::paste(const std::string& text) {
             putPiece(text);
             return;
         }
-        // What is pasted replaces the selection, whatever its first character.
+        // What is pasted replaces the selection, whatever its first
+        // character, unless no character of it has a place.
+        bool fits = text.empty();
+        for (std::size_t i = 0; i < text.size() && !fits;) {
+            const std::size_t end = vb::Utf8CharacterEnd(text, i);
+            fits = end == i + 1 && placeFor(text[i], properties_.selStart) >= 0;
+            i = end;
+        }
+        if (!fits) return;
         if (clearSelection()) raise(onChange);
         for (std::size_t i = 0; i < text.size();) {
             // A character of several bytes is one piece, which no place takes.
@@ -194,22 +202,17 @@ void MaskEdBox::putPiece(const std::string& piece) {
     }
     if (piece.size() != 1) return;
     char c = piece[0];
+    const int at = placeFor(c, properties_.selStart);
+    // A character with no place is refused before anything changes: the
+    // selection it was typed over keeps what it holds.
+    if (at < 0) return;
     auto s = slots();
     // Over a selection, the character goes into its first place and the
     // selection's other places are emptied.
     const bool cleared = clearSelection();
-    int at = std::clamp(properties_.selStart, 0, static_cast<int>(s.size()));
     // Typing a literal at its own place steps over it.
-    if (at < static_cast<int>(s.size()) && !s[static_cast<std::size_t>(at)].kind &&
-        s[static_cast<std::size_t>(at)].literal == c) {
+    if (!s[static_cast<std::size_t>(at)].kind) {
         properties_.selStart = at + 1;
-        if (cleared) raise(onChange);
-        return;
-    }
-    while (at < static_cast<int>(s.size()) && !s[static_cast<std::size_t>(at)].kind) ++at;
-    const bool fits =
-        at < static_cast<int>(s.size()) && accepts(s[static_cast<std::size_t>(at)], c);
-    if (!fits) {
         if (cleared) raise(onChange);
         return;
     }
@@ -284,6 +287,17 @@ void MaskEdBox::userKey(int keyCode, int keyAscii, int shift) {
             selected > 0 ? std::min(count, at + selected) : std::min(count, at + 1);
     if (keyCode == vbKeyHome) properties_.selStart = 0;
     if (keyCode == vbKeyEnd) properties_.selStart = count;
+}
+
+int MaskEdBox::placeFor(char c, int at) const {
+    const auto s = slots();
+    const int count = static_cast<int>(s.size());
+    at = std::clamp(at, 0, count);
+    if (at < count && !s[static_cast<std::size_t>(at)].kind &&
+        s[static_cast<std::size_t>(at)].literal == c)
+        return at;
+    while (at < count && !s[static_cast<std::size_t>(at)].kind) ++at;
+    return at < count && accepts(s[static_cast<std::size_t>(at)], c) ? at : -1;
 }
 
 bool MaskEdBox::clearSelection() {

@@ -56,15 +56,18 @@ class MaskEdBox : public StatefulControl<MaskEdBoxData> {
 
     // A person types at the caret: each character goes into the next place
     // that accepts it, skipping literals; a character no place takes is
-    // refused. Typed over a selection (the whole entry, as Tab or Ctrl+A
-    // leaves it), the selection's places are emptied first and the typing
-    // starts at its first place; Backspace and Delete empty them too.
+    // refused, and the box keeps its text and its selection. Typed over a
+    // selection (the whole entry, as Tab or Ctrl+A leaves it), the
+    // selection's places are emptied first and the typing starts at its
+    // first place; Backspace and Delete empty them too.
     void typeText(const std::string& text);
     // A person pastes `text` at the caret (Ctrl+V, the box's menu):
     // the selection's places are emptied and each character of the text
     // goes in as a typed one would, by the same rule, so "15/06/2015" and
     // "15062015" both fill a date; no KeyPress is raised, as none is for a
-    // paste. An empty text (a cut) only empties the selection's places.
+    // paste. A text no character of which has a place ("abc" into a date)
+    // is refused whole: the box keeps its text. An empty text (a cut) only
+    // empties the selection's places.
     void paste(const std::string& text);
     // A person clears the entry and types `text`.
     void enterText(const std::string& text);
@@ -80,6 +83,10 @@ class MaskEdBox : public StatefulControl<MaskEdBoxData> {
     };
     std::vector<Slot> slots() const;
     static bool accepts(const Slot& slot, char c);
+    // Where a person's character goes from the caret `at` (a selection typed
+    // over starts at its first place): the literal standing there, stepped
+    // over, or the next place that accepts it. The place, or -1 for none.
+    int placeFor(char c, int at) const;
     std::string emptyText() const;
     // One character (a piece of text in a box without a mask) put at the
     // caret by a person, typed or pasted: the box's one input rule.

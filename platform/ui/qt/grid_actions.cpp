@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/grid/spread.h"
+#include "platform/ui/form.h"
 #include "platform/ui/qt/binding.h"
 #include "platform/ui/qt/dispatch.h"
 #include "platform/ui/qt/grid_view.h"
@@ -56,10 +57,19 @@ bool gridKey(Spread& spread, int code, int shift) {
 }
 
 void wireCellActions(WidgetHost& w, Spread& spread, GridView* view) {
+    // A press whose focus move the control left refused (a date it refuses)
+    // ends there: no cell is clicked and no block dragged; the keyboard stays
+    // where the refusal put it.
+    auto refused = [&w, &spread] {
+        return w.refusedFocus == &spread && w.form().ActiveControl() != &spread;
+    };
     // A click is the grid's click: the active cell moves (LeaveCell may
     // refuse), a check box ticks, a button cell is pressed.
-    view->onCellClicked = [&w, &spread](const QModelIndex& index) {
+    view->onCellClicked = [&w, &spread, refused](const QModelIndex& index) {
         if (w.syncing()) return;
+        const bool skip = refused();
+        if (w.refusedFocus == &spread) w.refusedFocus = nullptr;
+        if (skip) return;
         dispatchUserAction(spread, [&] {
             ShownSheetAddressed shown(spread);
             spread.clickCell(index.column() + 1, index.row() + 1);
@@ -70,8 +80,9 @@ void wireCellActions(WidgetHost& w, Spread& spread, GridView* view) {
     });
     // A drag over cells, a Shift+click and the headings select blocks as a
     // spreadsheet does; the active cell stays where the block began.
-    view->onDragged = [&w, &spread](const QModelIndex& from, const QModelIndex& to, bool add) {
-        if (w.syncing()) return;
+    view->onDragged = [&w, &spread, refused](const QModelIndex& from, const QModelIndex& to,
+                                             bool add) {
+        if (w.syncing() || refused()) return;
         dispatchUserAction([&] {
             ShownSheetAddressed shown(spread);
             spread.selectBlock(from.column() + 1, from.row() + 1, to.column() + 1, to.row() + 1,

@@ -377,7 +377,10 @@ bool QtDriver::personAnswersMessages() const {
 MsgBoxResult QtDriver::msgBox(const std::string& prompt, int style, const std::string& title) {
     // Nobody to answer: the box takes its default button, as without a desktop.
     if (!personAnswersMessages()) return defaultMsgBoxAnswer(style);
-    drawSkipped();
+    // Every window shows what the model holds before the box comes up over
+    // it: a refused entry already put back, not the text that was refused.
+    skipped_ = false;
+    syncAll();
     VbMessageBox box(ownerWindow());
     box.setObjectName("MsgBox");
     box.setWindowTitle(toQString(title));
