@@ -535,13 +535,15 @@ TEST_F(MailRunTest, AServerThatCannotBeReachedOrDoesNotAnswerIsNamedOnEachLineAn
         SCOPED_TRACE(c.what);
         // The client's times for a connection, the greeting and a reply, where
         // it waits: a second, as its stored settings (its attempts at a
-        // connection as they come, four).
+        // connection as they come, four). Where the server answers at once
+        // (refusing or closing), the client's times are long: a loaded
+        // machine may take over a second to let the client see the answer.
         const auto store = [](const char* key, const char* value) {
             os::SaveSetting(clsSendMail::kSettingsApp, "Settings", key, value);
         };
         store("PersistentSettings", c.waits ? "-1" : "0");
-        store("ConnectTimeout", "1");
-        store("MessageTimeout", "1");
+        store("ConnectTimeout", c.waits ? "1" : "60");
+        store("MessageTimeout", c.waits ? "1" : "60");
         dbs.company->Execute(std::string("UPDATE Company SET EmailSSL = ") + (c.tls ? "1" : "0"));
         std::optional<Server> server;
         std::optional<FullListener> full;

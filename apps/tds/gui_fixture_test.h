@@ -205,10 +205,13 @@ inline void pressButton(const ui::Form& w, const ui::Control& button) {
     ui::qt::testkit::pressKey(ui::vbKeySpace);
 }
 
-// Once the window of that name is ready for keys, `keys` pressed in it.
+// Once the window of that name is ready for keys, `keys` pressed in it. Not
+// while a run is under way: what a person presses then reaches only the
+// buttons that stop it.
 template <class F>
 ui::qt::testkit::Step inWindow(const std::string& name, std::function<void(F&)> keys) {
-    return {name + " is up", [name] { return readyWindow<F>(name) != nullptr; },
+    return {name + " is up",
+            [name] { return !ui::runUnderWay() && readyWindow<F>(name) != nullptr; },
             [name, keys] { keys(*readyWindow<F>(name)); }};
 }
 

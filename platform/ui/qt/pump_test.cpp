@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QWidget>
 #include <memory>
@@ -281,6 +282,64 @@ TEST_F(PumpTest, AScriptWaitsOnARunAsLongAsItMovesOn) {
         [&] { still.ShowModal(); }, kPatience);
     kit::setScriptClock({});
     EXPECT_EQ(stuck, "step 'a caption that never comes' never became ready");
+}
+
+// A later step waiting on what never comes ends the session once the
+// program has done nothing for a while, long before the script's patience,
+// and the failure says what was in front. The clock moves half a second at
+// each look, as a real one would between ticks.
+TEST_F(PumpTest, AScriptGivesUpOnceTheProgramHasBeenQuiet) {
+    setUserInterface(std::make_shared<QtDriver>());
+    FrmRun form;
+    long long now = 0;
+    kit::setScriptClock([&now] { return now; });
+    const std::string failure =
+        kit::runScript({{"the window is up", [&] { return kit::windowReady(form); }, {}},
+                        {"a caption that never comes",
+                         [&] {
+                             now += 500;
+                             return false;
+                         },
+                         {}}},
+                       [&] { form.ShowModal(); });
+    kit::setScriptClock({});
+    EXPECT_EQ(failure.rfind("step 'a caption that never comes' never became ready: the program "
+                            "did nothing for 10 s (in front: FrmRun; the focus on: ",
+                            0),
+              0u)
+        << failure;
+    EXPECT_LT(now, 60000) << "the script waited for its patience";
+}
+
+// A step's check that lets events through (as one that brings a window
+// forward does) never runs another step inside it: each step acts once, in
+// order, and the one after it waits until the check has returned.
+TEST_F(PumpTest, AStepsCheckNeverRunsAnotherStepInsideIt) {
+    setUserInterface(std::make_shared<QtDriver>());
+    FrmRun form;
+    bool checking = false;
+    std::vector<std::string> acts;
+    auto lettingEventsThrough = [&] {
+        if (checking) return true;  // asked again from inside itself
+        checking = true;
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 100) QApplication::processEvents();
+        checking = false;
+        return true;
+    };
+    const std::string failure =
+        kit::runScript({{"the window is up", [&] { return kit::windowReady(form); }, {}},
+                        {"first", lettingEventsThrough,
+                         [&] { acts.push_back(checking ? "first inside a check" : "first"); }},
+                        {"second", lettingEventsThrough,
+                         [&] {
+                             acts.push_back(checking ? "second inside a check" : "second");
+                             kit::closeWindow(form);
+                         }}},
+                       [&] { form.ShowModal(); });
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(acts, (std::vector<std::string>{"first", "second"}));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,6 +33,7 @@
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -505,61 +507,201 @@ void setScriptClock(std::function<long long()> nowMs) {
     scriptClock() = std::move(nowMs);
 }
 
+namespace {
+
+// When the program last did something a person could see or that moves it
+// on, by the script's clock: the events that a window, a key or a click, a
+// socket or a queued call bring. The kit's own tick is a timer and does not
+// count; a tick that comes late (the loop was held up by work) does.
+long long& lastActivity() {
+    static long long at = 0;
+    return at;
+}
+
+class Activity : public QObject {
+  public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::MetaCall:
+            case QEvent::SockAct:
+            case QEvent::Show:
+            case QEvent::Hide:
+            case QEvent::Expose:
+            case QEvent::Close:
+            case QEvent::WindowActivate:
+            case QEvent::WindowDeactivate:
+            case QEvent::FocusIn:
+            case QEvent::FocusOut:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::Move:
+            case QEvent::Resize:
+                lastActivity() = scriptNow();
+                break;
+            default:
+                break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void watchActivity() {
+    static Activity* activity = [] {
+        auto* a = new Activity;
+        qApp->installEventFilter(a);
+        return a;
+    }();
+    (void)activity;
+    lastActivity() = scriptNow();
+}
+
+// Where every view of the program's windows is scrolled to: a view that
+// scrolls on its own (a drag held at its edge) is the program at work,
+// though it brings no event of its own.
+std::vector<int> scrollPositions() {
+    std::vector<int> at;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible()) continue;
+        for (QAbstractScrollArea* view : top->findChildren<QAbstractScrollArea*>()) {
+            if (!view->isVisible()) continue;
+            at.push_back(view->horizontalScrollBar()->value());
+            at.push_back(view->verticalScrollBar()->value());
+        }
+    }
+    return at;
+}
+
+// A window of the program shown but not on the screen yet: the X server
+// (or a window manager) is still bringing it up.
+bool windowComingUp() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowHandle() && !w->windowHandle()->isExposed()) return true;
+    return false;
+}
+
+// What stands in front and where the keyboard is, for a failure's message.
+std::string screenNow() {
+    std::string front = "nothing";
+    if (QWidget* w = QApplication::activeModalWidget())
+        front = w->objectName().toStdString();
+    else if (QWidget* a = QApplication::activeWindow())
+        front = a->objectName().toStdString();
+    std::string focus = "nothing";
+    if (QWidget* f = QApplication::focusWidget())
+        focus = f->objectName().isEmpty() ? f->metaObject()->className()
+                                          : f->objectName().toStdString();
+    if (auto box = messageBox()) front += " saying \"" + box->text + "\"";
+    return "in front: " + front + "; the focus on: " + focus;
+}
+
+// The broken expectations of the running test so far.
+int expectationsFailed() {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (!info) return 0;
+    const ::testing::TestResult* result = info->result();
+    int failed = 0;
+    for (int i = 0; i < result->total_part_count(); ++i)
+        if (result->GetTestPartResult(i).failed()) ++failed;
+    return failed;
+}
+
+}  // namespace
+
 std::string runScript(std::vector<Step> steps, const std::function<void()>& main, int patienceMs) {
     struct State {
         std::vector<Step> steps;
         std::size_t next = 0;
         std::string failure;
-        long long since = 0;   // when the waiting began, by the script's clock
-        std::string progress;  // what the waiting step's run showed last
+        long long since = 0;        // when the waiting began, by the script's clock
+        long long lastTick = 0;     // when the tick ran last
+        std::vector<int> scrolled;  // scrollPositions() at the last look
+        std::string progress;       // what the waiting step's run showed last
         bool done = false;
+        // A step's check is running: a tick that comes in the events it lets
+        // through (a check that brings the window forward) does not begin
+        // another step, which would answer the same box twice.
+        bool checking = false;
         // The event-loop depth each running step started at: events that step
         // lets through itself (a redraw, a grab) do not run the next step;
         // a modal window it opens (a deeper loop) does.
         std::vector<int> acting;
+        int failedBefore = 0;  // broken expectations when the script began
     };
     auto state = std::make_shared<State>();
     state->steps = std::move(steps);
     state->since = scriptNow();
-    std::function<void()> tick;
+    state->lastTick = state->since;
+    state->failedBefore = expectationsFailed();
+    watchActivity();
+    auto end = [state](const std::string& why) {
+        if (state->failure.empty()) state->failure = why;
+        state->next = state->steps.size();
+        state->since = scriptNow();
+        closeEverything();
+    };
     auto tickPtr = std::make_shared<std::function<void()>>();
-    *tickPtr = [state, patienceMs, weak = std::weak_ptr<std::function<void()>>(tickPtr)] {
+    *tickPtr = [state, patienceMs, end, weak = std::weak_ptr<std::function<void()>>(tickPtr)] {
         if (state->done) return;
         auto self = weak.lock();
         if (!self) return;
         // The next tick is queued first: a step may open a modal window and
         // only return when it closes; the script goes on inside it.
         QTimer::singleShot(20, qApp, [self] { (*self)(); });
+        const long long now = scriptNow();
+        if (now - state->lastTick > kTickLateMs) lastActivity() = now;
+        state->lastTick = now;
+        if (state->checking) return;
         if (!state->acting.empty() && QThread::currentThread()->loopLevel() <= state->acting.back())
             return;
         if (state->next >= state->steps.size()) {
-            if ((scriptNow() - state->since) > patienceMs) {
-                // The first failure is the one that tells what went wrong.
-                if (state->failure.empty())
-                    state->failure = "windows were left open after the last step";
-                state->since = scriptNow();
+            // A failed session closes whatever comes up while it ends.
+            if (!state->failure.empty()) {
                 closeEverything();
+                return;
+            }
+            if (now - state->since > patienceMs) {
+                // The first failure is the one that tells what went wrong.
+                end("windows were left open after the last step");
             }
             return;
         }
         Step& step = state->steps[state->next];
-        if (step.ready && !step.ready()) {
+        state->checking = true;
+        const bool ready = !step.ready || step.ready();
+        state->checking = false;
+        if (expectationsFailed() > state->failedBefore) {
+            end("an expectation failed while waiting for step '" + step.what + "'");
+            return;
+        }
+        if (!ready) {
             if (step.progress) {
-                std::string now = step.progress();
-                if (now != state->progress) {
-                    state->progress = std::move(now);
+                std::string shown = step.progress();
+                if (shown != state->progress) {
+                    state->progress = std::move(shown);
                     state->since = scriptNow();
+                    lastActivity() = state->since;
                 }
             }
             // The first step waits on a window coming up, which a loaded
             // machine may be slow over whatever patience a test asked for.
             const int patience = state->next == 0 ? std::max(patienceMs, kPatienceMs) : patienceMs;
-            if ((scriptNow() - state->since) > patience) {
-                if (state->failure.empty())
-                    state->failure = "step '" + step.what + "' never became ready";
-                state->next = state->steps.size();
-                state->since = scriptNow();
-                closeEverything();
+            if (scriptNow() - state->since > patience) {
+                end("step '" + step.what + "' never became ready");
+                return;
+            }
+            if (std::vector<int> at = scrollPositions(); at != state->scrolled) {
+                state->scrolled = std::move(at);
+                lastActivity() = scriptNow();
+            }
+            // A later step waits on what the steps before it brought about:
+            // once the program has done nothing for a while, nothing is
+            // coming, and the case ends at once rather than at its patience.
+            const long long quiet = scriptNow() - std::max(lastActivity(), state->since);
+            if (state->next > 0 && quiet > kQuietMs && !runUnderWay() && !windowComingUp()) {
+                end("step '" + step.what + "' never became ready: the program did nothing for " +
+                    std::to_string(kQuietMs / 1000) + " s (" + screenNow() + ")");
             }
             return;
         }
@@ -571,20 +713,13 @@ std::string runScript(std::vector<Step> steps, const std::function<void()>& main
             try {
                 step.act();
             } catch (const std::exception& e) {
-                if (state->failure.empty())
-                    state->failure = "step '" + step.what + "' failed: " + e.what();
-                state->next = state->steps.size();
-                closeEverything();
+                end("step '" + step.what + "' failed: " + e.what());
             }
             state->acting.pop_back();
             // The case ends at its first broken expectation: the steps after
             // it would wait on what the broken one did not bring about.
-            if (::testing::Test::HasFailure() && state->next < state->steps.size()) {
-                if (state->failure.empty())
-                    state->failure = "an expectation failed by step '" + step.what + "'";
-                state->next = state->steps.size();
-                closeEverything();
-            }
+            if (expectationsFailed() > state->failedBefore && state->next < state->steps.size())
+                end("an expectation failed by step '" + step.what + "'");
         }
         state->since = scriptNow();
     };

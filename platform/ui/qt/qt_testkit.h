@@ -37,6 +37,15 @@ void redraw();
 // generous, as a loaded machine running the sanitizers may take long over a
 // window or a long run; the limit only ever ends a session that is stuck.
 inline constexpr int kPatienceMs = 180000;
+// A later step of a script that is still waiting once the program has done
+// nothing for this long (no window shown, moved or closed, no key, click,
+// focus change, socket or queued call, no run under way, no tick held up by
+// work) ends the session: what it waits for is not coming, and the failure
+// says what was on the screen, at once rather than after kPatienceMs.
+inline constexpr int kQuietMs = 10000;
+// A tick of the script this much later than due shows the event loop was
+// held up by the program's own work: that counts as doing something.
+inline constexpr int kTickLateMs = 1000;
 
 // One step of a scripted session: `act` runs once `ready` holds. While a long
 // run it waits for goes on, `progress` (when given) says how far it has come
@@ -55,9 +64,11 @@ struct Step {
 // failure is returned ("" when every step ran). The first step, which waits
 // on the window coming up, always has kPatienceMs: only the later steps of
 // the kit's own tests are given less.
-// A step whose act broke an expectation of the test (EXPECT_... or
-// ASSERT_...) ends the session there too, every window closed: the failure
-// says which step.
+// A later step still waiting once the program has been quiet for kQuietMs
+// ends it too. A step whose check or act broke an expectation of the test
+// (EXPECT_... or ASSERT_...) ends the session there, every window closed:
+// the failure says which step. A step's check never runs inside another
+// step's check or act (only inside a modal window an act opened).
 std::string runScript(std::vector<Step> steps, const std::function<void()>& main,
                       int patienceMs = kPatienceMs);
 // The clock patience is measured by, in milliseconds: a test of the
