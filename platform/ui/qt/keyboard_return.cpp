@@ -89,6 +89,37 @@ bool keyboardNowhere(xcb_connection_t* c) {
            focus == rootWindow(c);
 }
 
+// The program's window the X server has the keyboard on, nullptr for none.
+QWidget* windowWithKeyboard(xcb_connection_t* c) {
+    xcb_get_input_focus_reply_t* reply =
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    if (!reply) return nullptr;
+    const xcb_window_t focus = reply->focus;
+    std::free(reply);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->internalWinId() == focus) return w;
+    return nullptr;
+}
+
+// Under a window manager the keyboard comes back a moment after a close, and
+// Qt may miss it (the window under a closing dialog is activated while the
+// dialog still stands over it): for a short while after the close, Qt follows
+// the server's keyboard, until the two agree.
+void followTheManager(QPointer<QWidget> front, int looksLeft) {
+    constexpr int kLookEveryMs = 50;
+    QTimer::singleShot(kLookEveryMs, qApp, [front, looksLeft] {
+        xcb_connection_t* c = xConnection();
+        if (!c || !front || !front->isVisible()) return;
+        QWidget* holder = windowWithKeyboard(c);
+        if (holder && QApplication::activeWindow() == holder) return;
+        if (holder) {
+            QApplication::setActiveWindow(holder);
+            return;
+        }
+        if (looksLeft > 0) followTheManager(front, looksLeft - 1);
+    });
+}
+
 // The window the keyboard went from has closed: once the close has been
 // dealt with, the window in front gets it back, unless it went elsewhere
 // (another program's window the person chose meanwhile).
@@ -102,6 +133,8 @@ void afterClose(QWidget* opener) {
             // so where it has not yet.
             QWidget* active = QApplication::activeWindow();
             if (!active || !active->isVisible()) front->activateWindow();
+            constexpr int kLooks = 40;  // two seconds
+            followTheManager(front, kLooks);
             return;
         }
         if (keyboardNowhere(c)) handKeyboardTo(front);

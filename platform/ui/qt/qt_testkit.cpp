@@ -339,16 +339,21 @@ QWidget* front() {
 
 // The widget keys go to: an open pop-up (a combo box's list, a menu) takes
 // them first, as it does a person's; else the focus widget of the window the
-// X server gives the keyboard to, once Qt has heard of it. Nothing when the
-// keyboard reaches no window of the program: the key is lost.
+// X server gives the keyboard to, once Qt has heard of it and no modal window
+// stands over it. Nothing when the keyboard reaches no such window of the
+// program: the key is lost.
 QWidget* keyTarget() {
     QElapsedTimer waited;
     waited.start();
     for (;;) {
         if (QWidget* popup = QApplication::activePopupWidget())
             return popup->focusWidget() ? popup->focusWidget() : popup;
+        // A window a modal one stands over takes no key: a box coming up
+        // gets the keyboard a moment after it is shown (from the window
+        // manager, or the frontend itself).
         QWidget* window = windowWithKeyboard();
-        if (window && QApplication::activeWindow() == window)
+        QWidget* modal = QApplication::activeModalWidget();
+        if (window && QApplication::activeWindow() == window && (!modal || modal == window))
             return window->focusWidget() ? window->focusWidget() : window;
         if (waited.elapsed() > kKeyboardPatienceMs) {
             qWarning("a key reached no window of the program");
