@@ -15,7 +15,9 @@
 #                           programs that read back what the component writes
 #                           (poppler, qpdf, unrtf, xlrd, LibreOffice), the
 #                           local mail peer, Chromium for the online payment,
-#                           and the private X server of the desktop tests
+#                           and the private X server of the desktop tests with
+#                           openbox, the window manager they also run under
+#                           (and xprop, with which a script waits for it)
 #
 # Idempotent: packages already present are left alone, and the package lists
 # are refreshed only when something is missing.
@@ -36,7 +38,7 @@ test_packages=(
   python3-aiosmtpd
   python3-xlrd libreoffice-calc-nogui
   chromium
-  xvfb xauth
+  xvfb xauth openbox x11-utils
   qt6-wayland
 )
 

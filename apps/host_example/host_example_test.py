@@ -38,6 +38,8 @@ import socket
 import sqlite3
 import subprocess
 import sys
+import tempfile
+import time
 import unittest
 
 ARGS = argparse.Namespace()
@@ -1144,11 +1146,49 @@ class PrivateDisplay:
             self.server.kill()
             raise AssertionError("Xvfb did not start")
         self.display = ":" + number.decode()
+        self.manager = None
         if self.stopped:
             self.server.send_signal(signal.SIGSTOP)
+        else:
+            self.start_window_manager()
         return self
 
+    def start_window_manager(self):
+        """openbox on the display when TDS_WINDOW_MANAGER names it (as the
+        test kit starts it for the display tests), waited for until it has
+        taken the screen."""
+        wanted = os.environ.get("TDS_WINDOW_MANAGER", "")
+        if not wanted:
+            return
+        if wanted != "openbox":
+            raise AssertionError(f"TDS_WINDOW_MANAGER names {wanted!r}: openbox or none")
+        self.config = tempfile.TemporaryDirectory()
+        rc = pathlib.Path(self.config.name) / "rc.xml"
+        rc.write_text('<?xml version="1.0" encoding="UTF-8"?>\n'
+                      '<openbox_config xmlns="http://openbox.org/3.4/rc">'
+                      "<focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>"
+                      "<desktops><number>1</number></desktops>"
+                      "<keyboard></keyboard><mouse></mouse></openbox_config>\n")
+        env = dict(os.environ, DISPLAY=self.display)
+        self.manager = subprocess.Popen(["openbox", "--config-file", str(rc), "--sm-disable"],
+                                        env=env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 180
+        while time.monotonic() < deadline:
+            shown = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env,
+                                   capture_output=True, text=True, check=False).stdout
+            if "window id #" in shown:
+                return
+            if self.manager.poll() is not None:
+                raise AssertionError("openbox ended as it started")
+            time.sleep(0.05)
+        raise AssertionError("openbox did not take the screen")
+
     def __exit__(self, *exc):
+        if self.manager:
+            self.manager.terminate()
+            self.manager.wait(timeout=30)
+            self.config.cleanup()
         self.server.send_signal(signal.SIGTERM)
         self.server.send_signal(signal.SIGCONT)
         self.server.wait(timeout=30)

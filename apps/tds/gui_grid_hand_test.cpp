@@ -153,10 +153,8 @@ TEST_F(GuiGridHandTest, ARefusedDateKeepsTheFocusOnItsCell) {
           [&] {
               message = kit::messageBox()->text;
               kit::pressKey(ui::vbKeyReturn);
-              kit::takeKeyboardAway();
           }},
-         {"the message has gone", [] { return !kit::messageBox(); },
-          [] { kit::giveKeyboardTo(*shownWindow("FrmTaxPaymentDates")); }},
+         {"the message has gone", [] { return !kit::messageBox(); }, [] {}},
          {"the window has the keys", [=] { return dates() != nullptr; },
           [&] {
               auto& w = *dates();

@@ -28,6 +28,16 @@ std::vector<Form*>& modals() {
     return *stack;
 }
 
+// The modal window a person meets: the newest one still on the screen. One
+// that has hidden or unloaded stays on the stack until its ShowModal returns,
+// but a key or click meanwhile belongs to the window behind it.
+const Form* frontModal() {
+    const auto& stack = modals();
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+        if ((*it)->Loaded() && (*it)->Visible()) return *it;
+    return nullptr;
+}
+
 template <class Fn, class... A>
 void raise(const Fn& handler, A&&... args) {
     if (handler) handler(std::forward<A>(args)...);
@@ -180,15 +190,13 @@ void Form::requireInteractive(const char* what) const {
     if (!loaded_) throw ScriptError(prefix + " is not loaded");
     if (!visible_) throw ScriptError(prefix + " is not shown");
     if (!props_.enabled) throw ScriptError(prefix + " is disabled");
-    const auto& stack = modals();
-    if (!stack.empty() && stack.back() != this) {
-        throw ScriptError(prefix + " is behind modal window " + stack.back()->Name());
-    }
+    if (const Form* front = frontModal(); front && front != this)
+        throw ScriptError(prefix + " is behind modal window " + front->Name());
 }
 
 bool Form::interactive() const {
-    const auto& stack = modals();
-    return loaded_ && visible_ && props_.enabled && (stack.empty() || stack.back() == this);
+    const Form* front = frontModal();
+    return loaded_ && visible_ && props_.enabled && (!front || front == this);
 }
 
 std::vector<Control*> Form::tabOrder() const {

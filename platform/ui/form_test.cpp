@@ -461,6 +461,33 @@ TEST_F(FormTest, APersonCannotReachWhatTheScreenDoesNotOffer) {
     EXPECT_EQ(ask.txtName.Text(), "");
 }
 
+// A modal window that has closed no longer stands in front while its
+// ShowModal is on its way back: a quick key in the window under it counts,
+// and a window further behind still waits.
+TEST_F(FormTest, AClosedModalWindowNoLongerBlocksTheWindowUnderIt) {
+    FrmAsk ask;
+    FrmStrip inner;
+    FrmAsk outer;  // a second modal window under the one that closes
+    ask.Show();
+    bool innerClosed = false;
+    driver->whenModal("FrmProjection", [&](Form& f) {
+        f.Unload();
+        innerClosed = true;
+        EXPECT_TRUE(outer.interactive()) << "the window under a closed one takes keys";
+        EXPECT_FALSE(ask.interactive()) << "a window behind an open modal one takes none";
+        outer.txtName.typeText("b");
+    });
+    driver->whenModal("frmAsk", [&](Form& f) {
+        inner.ShowModal();
+        f.Hide();
+        ask.txtName.typeText("a");
+    });
+    outer.ShowModal();
+    EXPECT_TRUE(innerClosed);
+    EXPECT_EQ(outer.txtName.Text(), "b");
+    EXPECT_EQ(ask.txtName.Text(), "a") << "a key right after the modal window hid was dropped";
+}
+
 TEST_F(FormTest, ShowingAShownWindowModallyIsError400) {
     FrmAsk ask;
     ask.Show();

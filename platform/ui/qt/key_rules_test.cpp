@@ -200,11 +200,9 @@ TEST_F(KeyRulesTest, ARefusedCellKeepsTheFocus) {
              [&] {
                  message = kit::messageBox()->text;
                  kit::pressKey(vbKeyReturn);
-                 kit::takeKeyboardAway();
              }),
          when(
-             "the message is gone", [] { return !kit::messageBox(); },
-             [&] { kit::giveKeyboardTo(form); }),
+             "the message is gone", [] { return !kit::messageBox(); }, [] {}),
          when(
              "the window has the keys", [&] { return kit::windowReady(form); },
              [&] {

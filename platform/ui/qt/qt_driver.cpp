@@ -42,6 +42,7 @@
 #include "platform/ui/qt/dispatch.h"
 #include "platform/ui/qt/display_check.h"
 #include "platform/ui/qt/form_window.h"
+#include "platform/ui/qt/keyboard_return.h"
 #include "platform/ui/qt/qt_frontend.h"
 #include "platform/ui/qt/widget_support.h"
 #include "platform/vb/vb_error.h"
@@ -321,6 +322,7 @@ bool startApplication() {
         // The program's own application (a Qt payroll program): the windows
         // live in it, and follow the focus moves as in one made here.
         followFocus(app);
+        installKeyboardReturn();
         useDesktopClipboard();
         return true;
     }
@@ -330,6 +332,7 @@ bool startApplication() {
     static char name[] = "tds";
     static char* argv[] = {name, nullptr};
     followFocus(new QApplication(argc, argv));  // lives as long as the process
+    installKeyboardReturn();
     useDesktopClipboard();
     return true;
 }

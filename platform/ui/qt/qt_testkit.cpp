@@ -8,6 +8,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
@@ -37,11 +38,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 
 #include "platform/ui/qt/dispatch.h"
 #include "platform/ui/qt/form_window.h"
+#include "platform/ui/qt/keyboard_return.h"
 #include "platform/ui/qt/qt_frontend.h"
 #include "platform/ui/qt/testkit_support.h"
 
@@ -113,6 +117,210 @@ std::string spawnXvfb() {
     return "";
 }
 
+pid_t managerPid = 0;
+std::filesystem::path managerConfig;
+
+void stopWindowManager() {
+    if (managerPid > 0) {
+        kill(managerPid, SIGTERM);
+        waitpid(managerPid, nullptr, 0);
+        managerPid = 0;
+    }
+    std::error_code ec;
+    if (!managerConfig.empty()) std::filesystem::remove_all(managerConfig, ec);
+}
+
+// openbox as a clerk's desktop has it for the keyboard: a new window gets the
+// keyboard, and the pointer's moves give it to none. It binds no key or
+// button of its own (the kit's keys and clicks never pass through it).
+constexpr const char* kOpenboxConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
+  <placement><policy>Smart</policy></placement>
+  <desktops><number>1</number></desktops>
+  <keyboard></keyboard>
+  <mouse></mouse>
+</openbox_config>
+)";
+
+// The window manager's own window, named on the root window and by itself,
+// once it has taken the screen; XCB_WINDOW_NONE before.
+xcb_window_t managerWindow(xcb_connection_t* c, xcb_atom_t check) {
+    auto named = [&](xcb_window_t window) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, window, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        xcb_window_t value = XCB_WINDOW_NONE;
+        if (reply && reply->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(reply) >= 4)
+            value = *static_cast<xcb_window_t*>(xcb_get_property_value(reply));
+        std::free(reply);
+        return value;
+    };
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_window_t manager = named(root);
+    return manager != XCB_WINDOW_NONE && named(manager) == manager ? manager
+                                                                   : xcb_window_t{XCB_WINDOW_NONE};
+}
+
+// Starts the window manager TDS_WINDOW_MANAGER names ("openbox"; unset or
+// empty: none) on the private display, and waits until it has taken the
+// screen. Returns "" when there is none to start or it runs, else why not.
+std::string spawnWindowManager() {
+    const char* wanted = std::getenv("TDS_WINDOW_MANAGER");
+    if (!wanted || !*wanted) return "";
+    if (std::string(wanted) != "openbox")
+        return "TDS_WINDOW_MANAGER names '" + std::string(wanted) +
+               "': the display tests run under openbox or none";
+    std::string folder = (std::filesystem::temp_directory_path() / "tds-openbox-XXXXXX").string();
+    if (!mkdtemp(folder.data())) return "cannot make a folder for openbox's configuration";
+    managerConfig = folder;
+    std::atexit(stopWindowManager);
+    const std::string config = (managerConfig / "rc.xml").string();
+    std::ofstream(config) << kOpenboxConfig;
+    std::vector<std::string> args = {"openbox", "--config-file", config, "--sm-disable"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int failed =
+        posix_spawnp(&managerPid, "openbox", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed) {
+        managerPid = 0;
+        return "cannot start openbox (is the openbox package installed?)";
+    }
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return "cannot reach the private display to wait for openbox";
+    }
+    const char name[] = "_NET_SUPPORTING_WM_CHECK";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+    const xcb_atom_t check = atom ? atom->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(atom);
+    QElapsedTimer waited;
+    waited.start();
+    std::string why = "openbox did not take the screen";
+    while (waited.elapsed() < kPatienceMs) {
+        if (managerWindow(c, check) != XCB_WINDOW_NONE) {
+            why.clear();
+            break;
+        }
+        if (waitpid(managerPid, nullptr, WNOHANG) == managerPid) {
+            managerPid = 0;
+            why = "openbox ended as it started";
+            break;
+        }
+        usleep(10000);
+    }
+    xcb_disconnect(c);
+    return why;
+}
+
+xcb_connection_t* xConnection() {
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+QWidget* windowWithKeyboard() {
+    xcb_connection_t* c = xConnection();
+    if (!c) return QApplication::activeWindow();
+    xcb_get_input_focus_reply_t* reply =
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    if (!reply) return nullptr;
+    xcb_window_t focus = reply->focus;
+    std::free(reply);
+    if (focus == XCB_INPUT_FOCUS_POINTER_ROOT) {
+        // The keys go to the window under the pointer.
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        xcb_query_pointer_reply_t* pointer =
+            xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr);
+        focus = pointer ? pointer->child : xcb_window_t{XCB_WINDOW_NONE};
+        std::free(pointer);
+    }
+    if (focus == XCB_WINDOW_NONE) return nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->internalWinId() == focus) return w;
+    return nullptr;
+}
+
+namespace {
+
+// How long a key waits for the keyboard to settle on a window: a window
+// manager may hand it back a moment after a box has closed. A key that then
+// reaches no window of the program is lost, as a person's key is.
+constexpr int kKeyboardPatienceMs = 3000;
+
+// Whether a click on `window` would give it the keyboard through the window
+// manager: a window that takes the keyboard, not active yet, no pop-up open,
+// no modal window keeping it from input.
+bool managerActivatesOnClick(QWidget* window) {
+    if (!window || !window->isWindow() || QApplication::activeWindow() == window) return false;
+    if (window->windowType() != Qt::Window && window->windowType() != Qt::Dialog) return false;
+    if (QApplication::activePopupWidget()) return false;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window) return false;
+    return windowManagerRuns();
+}
+
+// Waits until the X server has the keyboard on `window` and Qt has heard of
+// it; false when it does not come.
+bool keyboardComesTo(QWidget* window) {
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        QGuiApplication::sync();
+        QApplication::processEvents();
+        if (windowWithKeyboard() == window && QApplication::activeWindow() == window) return true;
+        if (waited.elapsed() > kKeyboardPatienceMs) return false;
+        QTest::qWait(5);
+    }
+}
+
+// A click through a window manager: the manager, which binds the button on
+// every window, gives the window the keyboard before the click reaches it
+// (a user's request, _NET_ACTIVE_WINDOW from a pager or a click). The kit's
+// clicks go to the widgets directly, so the kit asks the manager as the
+// click would have.
+class ClickThroughTheManager : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonPress &&
+            event->type() != QEvent::MouseButtonDblClick)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(target);
+        QWidget* window = widget ? widget->window() : nullptr;
+        if (!managerActivatesOnClick(window)) return false;
+        xcb_connection_t* c = xConnection();
+        if (!c) return false;
+        const char name[] = "_NET_ACTIVE_WINDOW";
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+        if (!atom) return false;
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = static_cast<xcb_window_t>(window->winId());
+        message.type = atom->atom;
+        message.data.data32[0] = 2;  // a user's request
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        std::free(atom);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        xcb_send_event(c, 0, root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(c);
+        if (!keyboardComesTo(window))
+            qWarning("the window manager gave a clicked window no keyboard");
+        return false;
+    }
+};
+
+}  // namespace
+
 QMainWindow* hostWindow() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* m = qobject_cast<QMainWindow*>(w); m && m->isVisible()) return m;
@@ -130,24 +338,33 @@ QWidget* front() {
 }
 
 // The widget keys go to: an open pop-up (a combo box's list, a menu) takes
-// them first, as it does a person's; else the focus widget of the window in
-// front.
+// them first, as it does a person's; else the focus widget of the window the
+// X server gives the keyboard to, once Qt has heard of it and no modal window
+// stands over it. Nothing when the keyboard reaches no such window of the
+// program: the key is lost.
 QWidget* keyTarget() {
-    if (QWidget* popup = QApplication::activePopupWidget())
-        return popup->focusWidget() ? popup->focusWidget() : popup;
-    QWidget* window = front();
-    if (!window) return nullptr;
-    if (!window->isActiveWindow()) {
-        // Without a window manager nobody hands the focus back to the window
-        // a closed dialog leaves uncovered: the kit does, and has the X
-        // server's answer delivered at once; where it brings no change (the
-        // server's focus was there already), the kit activates the window.
-        window->activateWindow();
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            return popup->focusWidget() ? popup->focusWidget() : popup;
+        // A window a modal one stands over takes no key: a box coming up
+        // gets the keyboard a moment after it is shown (from the window
+        // manager, or the frontend itself).
+        QWidget* window = windowWithKeyboard();
+        QWidget* modal = QApplication::activeModalWidget();
+        if (window && QApplication::activeWindow() == window && (!modal || modal == window))
+            return window->focusWidget() ? window->focusWidget() : window;
+        if (waited.elapsed() > kKeyboardPatienceMs) {
+            qWarning("a key reached no window of the program");
+            return nullptr;
+        }
+        // What is on its way first (a closed box's window taking the
+        // keyboard back, a window manager's focus change).
         QGuiApplication::sync();
-        if (!window->isActiveWindow()) QApplication::setActiveWindow(window);
+        QApplication::processEvents();
+        QTest::qWait(5);
     }
-    QWidget* focus = window->focusWidget();
-    return focus ? focus : window;
 }
 
 void closeEverything() {
@@ -254,7 +471,9 @@ void recordWarning(QtMsgType type, const QMessageLogContext& context, const QStr
 std::string startDisplay() {
     static std::string result = [] {
         if (std::string why = spawnXvfb(); !why.empty()) return why;
+        if (std::string why = spawnWindowManager(); !why.empty()) return why;
         if (!startApplication()) return std::string("Qt cannot open the display");
+        qApp->installEventFilter(new ClickThroughTheManager(qApp));
         passedOn() = qInstallMessageHandler(recordWarning);
         return std::string();
     }();
@@ -546,12 +765,8 @@ bool windowReady(const Form& form) {
     if (!w->windowHandle() || !w->windowHandle()->isExposed()) return false;
     // A window in front of it (a message box) keeps the keys.
     if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != w) return false;
-    if (!w->isActiveWindow()) {
-        // Without a window manager nobody activates a new window: ask, and
-        // look again at the next poll.
-        w->activateWindow();
-        return false;
-    }
+    // The X server's keyboard on it, and Qt told so.
+    if (!w->isActiveWindow() || windowWithKeyboard() != w) return false;
     const Binding* active = w->bindingOf(form.ActiveControl());
     if (!active || !active->focus) return true;
     // Anywhere inside the control's widget (a viewer's search box, a grid's editor).
@@ -563,10 +778,7 @@ bool dialogReady() {
     QWidget* dialog = QApplication::activeModalWidget();
     if (!dialog || !dialog->isVisible()) return false;
     if (!dialog->windowHandle() || !dialog->windowHandle()->isExposed()) return false;
-    if (!dialog->isActiveWindow()) {
-        dialog->activateWindow();
-        return false;
-    }
+    if (!dialog->isActiveWindow() || windowWithKeyboard() != dialog) return false;
     QWidget* focus = QApplication::focusWidget();
     return focus && (focus == dialog || dialog->isAncestorOf(focus));
 }
@@ -723,21 +935,10 @@ void closeWindow(const Form& form) {
     if (FormWindow* w = FormWindow::windowOf(form)) w->close();
 }
 
-void takeKeyboardAway() {
-    // The X server's focus events still on their way arrive first: none of
-    // them hands the keyboard back afterwards.
-    QGuiApplication::sync();
-    QApplication::setActiveWindow(nullptr);
-}
-
-void giveKeyboardTo(const Form& form) {
-    if (FormWindow* w = FormWindow::windowOf(form)) QApplication::setActiveWindow(w);
-}
-
 const Control* focusedControl(const Form& form) {
     FormWindow* w = FormWindow::windowOf(form);
     if (!w) return nullptr;
-    keyTarget();  // the window in front is made active, as keys would
+    keyTarget();  // the keyboard settled, as it is for a key
     Binding* b = w->bindingOfWidget(QApplication::focusWidget());
     return b ? b->control : nullptr;
 }

@@ -21,7 +21,10 @@
 namespace tds::ui::qt::testkit {
 
 // Starts a private Xvfb (on a display number it picks itself) and the Qt
-// application on it, once per process. Returns "" when ready, else why not.
+// application on it, once per process; when TDS_WINDOW_MANAGER names openbox,
+// openbox runs on it too (started with a configuration of the kit's own, and
+// waited for until it has taken the screen). Returns "" when ready, else why
+// not.
 std::string startDisplay();
 // The warnings Qt printed since the display started (each is still printed).
 std::vector<std::string> qtWarnings();
@@ -90,8 +93,9 @@ bool windowOpen(const Form& form);
 // Open and exposed on the screen: the window a person sees (drawn, whether
 // or not it is active yet).
 bool windowExposed(const Form& form);
-// Open, exposed on the screen, the active window, and the keyboard focus on
-// the widget of the model's active control: keys sent now reach that control.
+// Open, exposed on the screen, the active window (the X server's keyboard on
+// it, and Qt told so), and the keyboard focus on the widget of the model's
+// active control: keys sent now reach that control.
 // A script step that types or clicks waits for this, never for time.
 bool windowReady(const Form& form);
 // The loaded window of that name once it is ready for a person's keys and
@@ -148,13 +152,6 @@ bool clickWindowBackground(const Form& form);
 long windowFaceColour(const Form& form);
 // Closes the form's window with its title bar's close box.
 void closeWindow(const Form& form);
-// The keyboard taken from every window of the program, and given to the
-// form's window, as a desktop does: a window manager gives the window
-// behind a message box the keyboard back once the box has gone (and
-// whatever the box's answer closed with it), where Qt on a bare X server
-// hands it back at once.
-void takeKeyboardAway();
-void giveKeyboardTo(const Form& form);
 // The control whose widget has the keyboard focus, nullptr for none.
 const Control* focusedControl(const Form& form);
 
@@ -170,9 +167,13 @@ std::optional<MessageBoxView> messageBox();
 // The object name of the dialog in front ("MsgBox", "InputBox", a form's name ...).
 std::string frontDialog();
 
-// Keys to the widget with the focus in the window in front, as a keyboard
-// sends them: each modifier a key press of its own before the key and a
-// release after it, every event to where the focus is at that moment.
+// Keys to the widget with the focus in the window the X server gives the
+// keyboard to (an open pop-up first), as a keyboard sends them: each modifier
+// a key press of its own before the key and a release after it, every event
+// to where the focus is at that moment. A key that reaches no window of the
+// program (the keyboard nowhere, as no window took it back) is lost, and Qt's
+// warnings say so. Under a window manager, a click on a window that is not
+// active gives it the keyboard first, as the manager does with a real click.
 // `vbKey` is a VB key code (vbKeyReturn, vbKeyTab, 'A' ...), `shift` VB's
 // Shift bits.
 void pressKey(int vbKey, int shift = 0);

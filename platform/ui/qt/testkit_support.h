@@ -26,8 +26,11 @@ QMainWindow* hostWindow();
 // none open, the host's window.
 QWidget* front();
 // The widget keys go to: an open pop-up first, else the focus widget of the
-// window in front, which is made the active window first.
+// window the X server gives the keyboard to, once Qt has heard of it; nullptr
+// when the keyboard reaches no window of the program.
 QWidget* keyTarget();
+// The program's window the X server gives the keyboard to, nullptr for none.
+QWidget* windowWithKeyboard();
 // Closes every window of the program (a script that failed or overran).
 void closeEverything();
 // The Qt key of a VB key code, and Qt's modifiers of VB's Shift bits.
