@@ -120,31 +120,28 @@ std::vector<kit::Step> throughTheCalculators(
                                                    pressButton(w, w.cmdNSCCalculator);
                                                });
     };
-    return {
-        fromMenu('D'),
-        inWindow<FrmDeclarationEmployeeList>("FrmDeclarationEmployeeList",
-                                             [](auto&) { kit::pressKey(ui::vbKeyReturn); }),
-        inWindow<frmDecalarationList>("frmDecalarationList",
-                                      [](auto&) { kit::pressKey('N', ui::vbAltMask); }),
-        calculator("Gratuity"),
-        inWindow<frmGrativityCalculation>("frmGrativityCalculation",
-                                          [gratuity](frmGrativityCalculation& w) {
-                                              gratuity(w);
-                                              pressButton(w, w.cmdClose);
-                                          }),
-        calculator("Leave"),
-        inWindow<frmLeaveEncashmentCalculation>("frmLeaveEncashmentCalculation",
-                                                [leave](frmLeaveEncashmentCalculation& w) {
-                                                    leave(w);
-                                                    pressButton(w, w.cmdClose);
-                                                }),
-        inWindow<frmDecalarationDetail>(
-            "frmDecalarationDetail", [](frmDecalarationDetail& w) { pressButton(w, w.cmdCancel); }),
-        inWindow<frmDecalarationList>("frmDecalarationList",
-                                      [](auto&) { kit::pressKey('C', ui::vbAltMask); }),
-        inWindow<FrmDeclarationEmployeeList>(
-            "FrmDeclarationEmployeeList",
-            [](FrmDeclarationEmployeeList& w) { pressButton(w, w.cmdClose); })};
+    return joined(
+        {newDeclarationOf(0),
+         {calculator("Gratuity"),
+          inWindow<frmGrativityCalculation>("frmGrativityCalculation",
+                                            [gratuity](frmGrativityCalculation& w) {
+                                                gratuity(w);
+                                                pressButton(w, w.cmdClose);
+                                            }),
+          calculator("Leave"),
+          inWindow<frmLeaveEncashmentCalculation>("frmLeaveEncashmentCalculation",
+                                                  [leave](frmLeaveEncashmentCalculation& w) {
+                                                      leave(w);
+                                                      pressButton(w, w.cmdClose);
+                                                  }),
+          inWindow<frmDecalarationDetail>(
+              "frmDecalarationDetail",
+              [](frmDecalarationDetail& w) { pressButton(w, w.cmdCancel); }),
+          inWindow<frmDecalarationList>("frmDecalarationList",
+                                        [](auto&) { kit::pressKey('C', ui::vbAltMask); }),
+          inWindow<FrmDeclarationEmployeeList>(
+              "FrmDeclarationEmployeeList",
+              [](FrmDeclarationEmployeeList& w) { pressButton(w, w.cmdClose); })}});
 }
 
 class GuiDatePickerTest : public HostGuiTest {
@@ -171,11 +168,7 @@ TEST_F(GuiDatePickerTest, TheDateOfRevisionTakesADateTypedEachWay) {
 // stored with the date typed and the amount typed, none with a piece of the
 // date in its amount.
 TEST_F(GuiDatePickerTest, EachDeclarationIsStoredWithTheDateTypedAfterItsHead) {
-    std::vector<kit::Step> steps = {fromMenu('D'), inWindow<FrmDeclarationEmployeeList>(
-                                                       "FrmDeclarationEmployeeList", [](auto&) {
-                                                           kit::pressKey(ui::vbKeyDown);
-                                                           kit::pressKey(ui::vbKeyReturn);
-                                                       })};
+    std::vector<kit::Step> steps = declarationsOf(1);
     std::vector<std::string> focusAfterDate;
     for (std::size_t i = 0; i < kWays.size(); ++i) {
         steps.push_back(inWindow<frmDecalarationList>(

@@ -14,6 +14,7 @@
 #include "apps/tds/gui_test_support.h"
 #include "apps/tds/host_connection.h"
 #include "core/context.h"
+#include "declarations/frm_decalaration_list.h"
 #include "declarations/frm_declaration_employee_list.h"
 #include "declarations/frm_import_declaration.h"
 #include "declarations/frm_multiple_entry_declaration.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/qt/qt_frontend.h"
 #include "platform/ui/qt/qt_testkit.h"
+#include "projection_windows/frm_tds_summary.h"
 #include "return_support/frm_return_info.h"
 #include "return_workbook/frm_quarterly_return.h"
 #include "selection/frm_select_constraints.h"
@@ -215,6 +217,26 @@ ui::qt::testkit::Step inWindow(const std::string& name, std::function<void(F&)> 
             [name, keys] { keys(*readyWindow<F>(name)); }};
 }
 
+// The declarations of an employee opened from the host's menu by its keys:
+// the employee list's Down pressed `below` times (0: the first employee),
+// then Enter.
+inline std::vector<ui::qt::testkit::Step> declarationsOf(int below) {
+    namespace kit = ui::qt::testkit;
+    return {fromMenu('D'),
+            inWindow<FrmDeclarationEmployeeList>("FrmDeclarationEmployeeList", [below](auto&) {
+                for (int i = 0; i < below; ++i) kit::pressKey(ui::vbKeyDown);
+                kit::pressKey(ui::vbKeyReturn);
+            })};
+}
+
+// The same, and a new declaration begun there with Alt+N.
+inline std::vector<ui::qt::testkit::Step> newDeclarationOf(int below) {
+    std::vector<ui::qt::testkit::Step> steps = declarationsOf(below);
+    steps.push_back(inWindow<frmDecalarationList>(
+        "frmDecalarationList", [](auto&) { ui::qt::testkit::pressKey('N', ui::vbAltMask); }));
+    return steps;
+}
+
 // The selection dialogs of a run, as they open: every employee (the dialog
 // opens with "All Employees" ticked), or the first employee alone (Space
 // unticks "All Employees" and ticks the row under it).
@@ -308,6 +330,18 @@ class HostGuiTest : public GuiTest {
         steps.push_back({"close the host window", [] { return kit::hostWindowOpen(); },
                          [] { kit::closeHostWindow(); }});
         return kit::runScript(steps, [&] { runGuiWindow(*tdsMain, opened); });
+    }
+    // The projection summary as the payroll program opens it after a
+    // projection of the year, on the first projection report.
+    frmTDSSummary& projectionSummary() {
+        vb::Variant label(std::static_pointer_cast<vb::Object>(
+            std::make_shared<ui::Label>(nullptr, "lblProjection")));
+        bool projected = true;
+        tdsMain->ShowTDSAdjustment();
+        tdsMain->ShowESSModule(label, projected);
+        auto& s = ui::defaultInstance<frmTDSSummary>();
+        s.SelectedReport("rptPROJECTION1");
+        return s;
     }
     OpenedFolder opened;
     std::unique_ptr<TDSMain> tdsMain;

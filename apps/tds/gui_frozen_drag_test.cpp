@@ -170,13 +170,7 @@ TEST_F(GuiFrozenDragTest, ADragUpIntoTheHeadingsOfAWorkbookSheetKeepsToTheRowsSh
 // selects the rows in sight alone, and Ctrl+C copies those.
 TEST_F(GuiFrozenDragTest, ADragUpIntoTheSummarysMonthButtonsKeepsToTheRowsShown) {
     constexpr int kCol = 3;
-    vb::Variant label(std::static_pointer_cast<vb::Object>(
-        std::make_shared<ui::Label>(nullptr, "lblProjection")));
-    bool projected = true;
-    tdsMain->ShowTDSAdjustment();
-    tdsMain->ShowESSModule(label, projected);
-    auto& s = ui::defaultInstance<frmTDSSummary>();
-    s.SelectedReport("rptPROJECTION1");
+    auto& s = projectionSummary();
     auto& g = s.fpGrid;
     std::vector<int> block;
     std::string copied, shown;

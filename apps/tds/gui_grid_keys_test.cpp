@@ -210,13 +210,7 @@ TEST_F(HostGuiTest, TheMultipleEntryGridSelectsAHeadAndReachesItsLastCell) {
 // Ctrl+Tab goes on to the buttons under the grid.
 TEST_F(HostGuiTest, TheSummaryOpensOnItsGridAndItsButtonCellsTakeSpaceAndEnter) {
     // The payroll program's projection of the year, as the summary follows one.
-    vb::Variant label(std::static_pointer_cast<vb::Object>(
-        std::make_shared<ui::Label>(nullptr, "lblProjection")));
-    bool projected = true;
-    tdsMain->ShowTDSAdjustment();
-    tdsMain->ShowESSModule(label, projected);
-    auto& s = ui::defaultInstance<frmTDSSummary>();
-    s.SelectedReport("rptPROJECTION1");
+    auto& s = projectionSummary();
     auto& g = s.fpGrid;
     constexpr int kMonths = 15;
     std::string months;

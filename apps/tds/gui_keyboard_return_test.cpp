@@ -56,41 +56,35 @@ F* uncovered(const std::string& name) {
 // the declaration so.
 TEST_F(GuiKeyboardReturnTest, AClickAfterARefusedDateTakesTheKeysToWhereItLands) {
     std::string message, dateShown;
-    const std::string failure = tour(
-        {fromMenu('D'),
-         inWindow<FrmDeclarationEmployeeList>("FrmDeclarationEmployeeList",
-                                              [](auto&) {
-                                                  kit::pressKey(ui::vbKeyDown);
-                                                  kit::pressKey(ui::vbKeyReturn);
-                                              }),
-         inWindow<frmDecalarationList>("frmDecalarationList",
-                                       [](auto&) { kit::pressKey('N', ui::vbAltMask); }),
-         inWindow<frmDecalarationDetail>("frmDecalarationDetail",
-                                         [](frmDecalarationDetail& w) {
-                                             kit::typeText("Life");
-                                             kit::pressKey(ui::vbKeyTab);
-                                             ASSERT_EQ(kit::focusedControl(w), &w.dtpDeclartion);
-                                             kit::typeText("31/02/2016");
-                                             kit::click(w, w.txtDeclaration);
-                                         }),
-         refusalClosed(message),
-         {"the message is gone",
-          [] { return uncovered<frmDecalarationDetail>("frmDecalarationDetail"); },
-          [&] {
-              auto& w = *uncovered<frmDecalarationDetail>("frmDecalarationDetail");
-              kit::click(w, w.txtDeclaration);
-              kit::typeText("2016");
-              EXPECT_EQ(w.txtDeclaration.Text(), "2016");
-              dateShown = kit::widgetOf(w, w.dtpDeclartion)->text;
-              kit::pressKey('S', ui::vbAltMask);
-          }},
-         inWindow<frmDecalarationList>("frmDecalarationList",
-                                       [](auto&) { kit::pressKey('C', ui::vbAltMask); }),
-         inWindow<FrmDeclarationEmployeeList>(
-             "FrmDeclarationEmployeeList",
-             [](FrmDeclarationEmployeeList& w) { pressButton(w, w.cmdClose); }),
-         {"the declarations are closed", [] { return !shownWindow("FrmDeclarationEmployeeList"); },
-          [] {}}});
+    const std::string failure =
+        tour(joined({newDeclarationOf(1),
+                     {inWindow<frmDecalarationDetail>("frmDecalarationDetail",
+                                                      [](frmDecalarationDetail& w) {
+                                                          kit::typeText("Life");
+                                                          kit::pressKey(ui::vbKeyTab);
+                                                          ASSERT_EQ(kit::focusedControl(w),
+                                                                    &w.dtpDeclartion);
+                                                          kit::typeText("31/02/2016");
+                                                          kit::click(w, w.txtDeclaration);
+                                                      }),
+                      refusalClosed(message),
+                      {"the message is gone",
+                       [] { return uncovered<frmDecalarationDetail>("frmDecalarationDetail"); },
+                       [&] {
+                           auto& w = *uncovered<frmDecalarationDetail>("frmDecalarationDetail");
+                           kit::click(w, w.txtDeclaration);
+                           kit::typeText("2016");
+                           EXPECT_EQ(w.txtDeclaration.Text(), "2016");
+                           dateShown = kit::widgetOf(w, w.dtpDeclartion)->text;
+                           kit::pressKey('S', ui::vbAltMask);
+                       }},
+                      inWindow<frmDecalarationList>(
+                          "frmDecalarationList", [](auto&) { kit::pressKey('C', ui::vbAltMask); }),
+                      inWindow<FrmDeclarationEmployeeList>(
+                          "FrmDeclarationEmployeeList",
+                          [](FrmDeclarationEmployeeList& w) { pressButton(w, w.cmdClose); }),
+                      {"the declarations are closed",
+                       [] { return !shownWindow("FrmDeclarationEmployeeList"); }, [] {}}}}));
     EXPECT_EQ(failure, "");
     EXPECT_NE(message.find("The date 31/02/2016 cannot be taken here"), std::string::npos)
         << message;

@@ -341,13 +341,7 @@ TEST_F(GuiRefusalsTest, AMaskedDateRefusesALetterTypedOrPastedOverIt) {
 // Right from it reaches "Increase", Left comes back to it, Down goes on to
 // the first employee and Up back to the heading.
 TEST_F(GuiRefusalsTest, TheSummarysArrowsTakeTheJoinedHeadingAsOneCell) {
-    vb::Variant label(std::static_pointer_cast<vb::Object>(
-        std::make_shared<ui::Label>(nullptr, "lblProjection")));
-    bool projected = true;
-    tdsMain->ShowTDSAdjustment();
-    tdsMain->ShowESSModule(label, projected);
-    auto& s = ui::defaultInstance<frmTDSSummary>();
-    s.SelectedReport("rptPROJECTION1");
+    auto& s = projectionSummary();
     auto& g = s.fpGrid;
     std::vector<std::pair<int, int>> walked;
     const std::vector<kit::Step> steps = {

@@ -87,38 +87,33 @@ class GuiRouteTest : public HostGuiTest {
     // Sneha's life insurance premium: the second employee's declarations
     // (Down, Enter), New, the head chosen by its first letters, the amount.
     std::vector<kit::Step> declareLifeInsurance() {
-        return {fromMenu('D'),
-                inWindow<FrmDeclarationEmployeeList>("FrmDeclarationEmployeeList",
-                                                     [](auto&) {
-                                                         kit::pressKey(ui::vbKeyDown);
-                                                         kit::pressKey(ui::vbKeyReturn);
-                                                     }),
-                inWindow<frmDecalarationList>("frmDecalarationList",
-                                              [](auto&) { kit::pressKey('N', ui::vbAltMask); }),
-                inWindow<frmDecalarationDetail>(
-                    "frmDecalarationDetail",
-                    [](frmDecalarationDetail& w) {
-                        EXPECT_EQ(w.lblEmpid.Caption(), "E0002");
-                        EXPECT_EQ(kit::focusedControl(w), &w.cmbDecalarationType);
-                        kit::typeText("Life");
-                        EXPECT_EQ(w.cmbDecalarationType.Text(), "Life Insurance Premium");
-                        ASSERT_TRUE(tabTo(w, w.txtDeclaration));
-                        kit::typeText("25000");
-                        kit::pressKey('S', ui::vbAltMask);
-                    }),
-                inWindow<frmDecalarationList>("frmDecalarationList",
-                                              [](auto&) { kit::pressKey('C', ui::vbAltMask); }),
-                inWindow<FrmDeclarationEmployeeList>(
-                    "FrmDeclarationEmployeeList",
-                    [](FrmDeclarationEmployeeList& w) { pressButton(w, w.cmdClose); }),
-                closed("FrmDeclarationEmployeeList", [this] {
-                    auto rs = tds(
-                        "SELECT Decalartion, Remarks FROM " + table("tblDeclaration") +
-                        " WHERE Empid = 'E0002' AND TDSHead = 'T14-1-21' ORDER BY TRA_PID DESC");
-                    ASSERT_FALSE(rs.Eof()) << "the declaration typed was not saved";
-                    EXPECT_EQ(rs["Decalartion"].toDouble(), 25000);
-                    EXPECT_EQ(rs["Remarks"].toString(), "Life Insurance Premium");
-                })};
+        return joined(
+            {newDeclarationOf(1),
+             {inWindow<frmDecalarationDetail>("frmDecalarationDetail",
+                                              [](frmDecalarationDetail& w) {
+                                                  EXPECT_EQ(w.lblEmpid.Caption(), "E0002");
+                                                  EXPECT_EQ(kit::focusedControl(w),
+                                                            &w.cmbDecalarationType);
+                                                  kit::typeText("Life");
+                                                  EXPECT_EQ(w.cmbDecalarationType.Text(),
+                                                            "Life Insurance Premium");
+                                                  ASSERT_TRUE(tabTo(w, w.txtDeclaration));
+                                                  kit::typeText("25000");
+                                                  kit::pressKey('S', ui::vbAltMask);
+                                              }),
+              inWindow<frmDecalarationList>("frmDecalarationList",
+                                            [](auto&) { kit::pressKey('C', ui::vbAltMask); }),
+              inWindow<FrmDeclarationEmployeeList>(
+                  "FrmDeclarationEmployeeList",
+                  [](FrmDeclarationEmployeeList& w) { pressButton(w, w.cmdClose); }),
+              closed("FrmDeclarationEmployeeList", [this] {
+                  auto rs =
+                      tds("SELECT Decalartion, Remarks FROM " + table("tblDeclaration") +
+                          " WHERE Empid = 'E0002' AND TDSHead = 'T14-1-21' ORDER BY TRA_PID DESC");
+                  ASSERT_FALSE(rs.Eof()) << "the declaration typed was not saved";
+                  EXPECT_EQ(rs["Decalartion"].toDouble(), 25000);
+                  EXPECT_EQ(rs["Remarks"].toString(), "Life Insurance Premium");
+              })}});
     }
 
     // A challan paid online: 5000 distributed with Distribute over the tax

@@ -24,17 +24,15 @@ using GuiShownWholeTest = HostGuiTest;
 TEST_F(GuiShownWholeTest, TheDeclarationListsAmountsStandRightAligned) {
     std::vector<kit::ColumnView> columns;
     const std::string failure =
-        tour({fromMenu('D'),
-              inWindow<FrmDeclarationEmployeeList>("FrmDeclarationEmployeeList",
-                                                   [](auto&) { kit::pressKey(ui::vbKeyReturn); }),
-              inWindow<frmDecalarationList>("frmDecalarationList",
-                                            [&](frmDecalarationList& w) {
-                                                columns = kit::tableColumns(w, w.EmpList1);
-                                                kit::pressKey('C', ui::vbAltMask);
-                                            }),
-              inWindow<FrmDeclarationEmployeeList>(
-                  "FrmDeclarationEmployeeList",
-                  [](FrmDeclarationEmployeeList& w) { pressButton(w, w.cmdClose); })});
+        tour(joined({declarationsOf(0),
+                     {inWindow<frmDecalarationList>("frmDecalarationList",
+                                                    [&](frmDecalarationList& w) {
+                                                        columns = kit::tableColumns(w, w.EmpList1);
+                                                        kit::pressKey('C', ui::vbAltMask);
+                                                    }),
+                      inWindow<FrmDeclarationEmployeeList>(
+                          "FrmDeclarationEmployeeList",
+                          [](FrmDeclarationEmployeeList& w) { pressButton(w, w.cmdClose); })}}));
     EXPECT_EQ(failure, "");
     int amounts = 0;
     for (const kit::ColumnView& c : columns) {
