@@ -281,7 +281,9 @@ TEST_F(PumpTest, AScriptWaitsOnARunAsLongAsItMovesOn) {
           }}},
         [&] { still.ShowModal(); }, kPatience);
     kit::setScriptClock({});
-    EXPECT_EQ(stuck, "step 'a caption that never comes' never became ready");
+    EXPECT_EQ(stuck.rfind("step 'a caption that never comes' never became ready (in front: ", 0),
+              0u)
+        << stuck;
 }
 
 // A later step waiting on what never comes ends the session once the

@@ -41,6 +41,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "platform/ui/qt/dispatch.h"
@@ -579,11 +580,23 @@ std::vector<int> scrollPositions() {
 }
 
 // A window of the program shown but not on the screen yet: the X server
-// (or a window manager) is still bringing it up.
+// (or a window manager) is still bringing it up. One that has not come up
+// within a minute never will (a window kept off the screen): waiting on it
+// no longer counts.
 bool windowComingUp() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->windowHandle() && !w->windowHandle()->isExposed()) return true;
-    return false;
+    static std::map<const QWidget*, long long> shownAt;
+    std::map<const QWidget*, long long> still;
+    const long long now = scriptNow();
+    bool coming = false;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || !w->windowHandle() || w->windowHandle()->isExposed()) continue;
+        const auto known = shownAt.find(w);
+        const long long at = known == shownAt.end() ? now : known->second;
+        still.emplace(w, at);
+        if (now - at < kComingUpMs) coming = true;
+    }
+    shownAt.swap(still);
+    return coming;
 }
 
 // What stands in front and where the keyboard is, for a failure's message.
@@ -693,7 +706,7 @@ std::string runScript(std::vector<Step> steps, const std::function<void()>& main
             // machine may be slow over whatever patience a test asked for.
             const int patience = state->next == 0 ? std::max(patienceMs, kPatienceMs) : patienceMs;
             if (scriptNow() - state->since > patience) {
-                end("step '" + step.what + "' never became ready");
+                end("step '" + step.what + "' never became ready (" + screenNow() + ")");
                 return;
             }
             if (std::vector<int> at = scrollPositions(); at != state->scrolled) {
@@ -737,7 +750,7 @@ std::string runScript(std::vector<Step> steps, const std::function<void()>& main
         if (state->next >= state->steps.size() || !state->failure.empty()) break;
         Step& step = state->steps[state->next];
         if (step.ready && !step.ready()) {
-            state->failure = "step '" + step.what + "' never became ready";
+            state->failure = "step '" + step.what + "' never became ready (" + screenNow() + ")";
             break;
         }
         ++state->next;

@@ -46,6 +46,9 @@ inline constexpr int kQuietMs = 10000;
 // A tick of the script this much later than due shows the event loop was
 // held up by the program's own work: that counts as doing something.
 inline constexpr int kTickLateMs = 1000;
+// How long a window shown but not yet on the screen counts as the program
+// at work (the X server bringing it up).
+inline constexpr int kComingUpMs = 60000;
 
 // One step of a scripted session: `act` runs once `ready` holds. While a long
 // run it waits for goes on, `progress` (when given) says how far it has come
