@@ -18,7 +18,6 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
-#include "platform/ui/qt/alt_keys.h"
 #include "platform/ui/qt/dispatch.h"
 #include "platform/ui/qt/keys.h"
 #include "platform/ui/qt/look.h"
@@ -46,7 +45,6 @@ bool hasFont(const std::string& name) {
 }  // namespace
 
 FormWindow::FormWindow(Form& form, bool modal) : form_(form), modal_(modal) {
-    installAltNeverTypes();
     setObjectName(QString::fromStdString(form.Name()));
     setModal(modal);
     setAttribute(Qt::WA_DeleteOnClose, false);

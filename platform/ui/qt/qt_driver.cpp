@@ -39,6 +39,7 @@
 
 #include "platform/ui/clipboard.h"
 #include "platform/ui/form.h"
+#include "platform/ui/qt/alt_keys.h"
 #include "platform/ui/qt/dispatch.h"
 #include "platform/ui/qt/display_check.h"
 #include "platform/ui/qt/form_window.h"
@@ -323,6 +324,7 @@ bool startApplication() {
         // live in it, and follow the focus moves as in one made here.
         followFocus(app);
         installKeyboardReturn();
+        installAltNeverTypes();
         useDesktopClipboard();
         return true;
     }
@@ -333,6 +335,7 @@ bool startApplication() {
     static char* argv[] = {name, nullptr};
     followFocus(new QApplication(argc, argv));  // lives as long as the process
     installKeyboardReturn();
+    installAltNeverTypes();
     useDesktopClipboard();
     return true;
 }
