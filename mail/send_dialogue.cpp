@@ -245,6 +245,7 @@ bool clsSendMail::connectAttempts() {
         }
         SocketConnected = false;
         if (sckMail_->State() == net::sckClosed) {
+            ConnectionMade = false;
             try {
                 sckMail_->Connect();
             } catch (const vb::VbError& e) {
@@ -253,7 +254,9 @@ bool clsSendMail::connectAttempts() {
                 throw vb::VbError(e.number(), unreachable(e.description()));
             }
         }
-        if (WaitForReply(SocketConnected, connectTimeout_, false)) return true;
+        // A server that takes the connection and ends it at once was
+        // reached: what follows names the connection as lost.
+        if (WaitForReply(ConnectionMade, connectTimeout_, false)) return true;
         if (SendAborted) {
             serverUnreachable_ = true;
             return false;

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "mail/send_mail.h"
 #include "mail/smtp_reply.h"
@@ -195,6 +197,9 @@ TEST_F(DialogueTest, AServerThatDoesNotAnswerIsNamedAsUnreachable) {
         Server::Script script;
         int connectTimeout, messageTimeout;
         std::string reason;
+        // The client first looks at the socket only once the server has
+        // ended the connection: made and lost between two looks.
+        bool seenAfterTheEnd = false;
     } cases[] = {
         {"no greeting", {silent}, 1, 120, timeout + " (no answer from"},
         {"MAIL FROM unanswered",
@@ -212,6 +217,12 @@ TEST_F(DialogueTest, AServerThatDoesNotAnswerIsNamedAsUnreachable) {
          120,
          120,
          "Connection closed by the server (connection lost to"},
+        {"the connection made and ended before the client looked",
+         {{"", {}, 0, true}},
+         120,
+         120,
+         "Connection closed by the server (connection lost to",
+         true},
         {"the connection ended instead of the reply to MAIL FROM",
          {{"", {"220 hi\r\n"}}, {"EHLO", {"250 hi\r\n"}}, {"MAIL FROM", {}, 0, true}},
          120,
@@ -225,7 +236,22 @@ TEST_F(DialogueTest, AServerThatDoesNotAnswerIsNamedAsUnreachable) {
         r.at(server);
         r.client.ConnectTimeout(c.connectTimeout);
         r.client.MessageTimeout(c.messageTimeout);
+        net::TcpSocket& socket = r.client.socket();
+        if (c.seenAfterTheEnd) {
+            // The connection's event waits until the server has closed its
+            // side, so the end arrives in the same look at the socket.
+            socket.onConnect = [&server, made = socket.onConnect] {
+                made();
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                while (server.connections() == 0 && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            };
+        }
+        const auto started = std::chrono::steady_clock::now();
         r.client.Send();
+        // Neither the connection's time nor the reply's is waited out.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(100));
         ASSERT_EQ(r.failures.size(), 1u);
         EXPECT_EQ(r.failures[0], c.reason + " the SMTP server 127.0.0.1 on port " +
                                      std::to_string(server.port()) + ")\r\n");

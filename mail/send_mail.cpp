@@ -96,7 +96,7 @@ clsSendMail::clsSendMail() : sckMail_(std::make_unique<net::TcpSocket>()) {
     if (maxRecipients_ <= 0) maxRecipients_ = 100;
     zoneText_ = computeZoneText();
 
-    sckMail_->onConnect = [this] { SocketConnected = true; };
+    sckMail_->onConnect = [this] { SocketConnected = ConnectionMade = true; };
     sckMail_->onClose = [this] { SocketConnected = false; };
     sckMail_->onDataArrival = [this](long) { onDataArrival(); };
     sckMail_->onError = [this](int, const std::string& description) {

@@ -252,6 +252,9 @@ class clsSendMail {
     bool LoginSupported = false;
     bool LoginAccepted = false;
     bool SocketConnected = false;
+    // The connection was made, even if the server has ended it since: one
+    // made and ended between two looks at the socket was still reached.
+    bool ConnectionMade = false;
     bool Pop3Done = false;
     int Pop3Step = 0;
     bool SendAborted = false;
