@@ -227,6 +227,14 @@ class InstalledPackage(unittest.TestCase):
             self.assertTrue((PREFIX / "include/kestrum" / header).is_file(), header)
         # The program's messages point a developer at the host's guide.
         self.assertTrue((PREFIX / "share/doc/kestrum/host.md").is_file())
+        # The program the libraries read workbooks in, where they look for it.
+        reader = PREFIX / "libexec/kestrum/kestrum-xls-read"
+        self.assertTrue(os.access(reader, os.X_OK), reader)
+        not_a_workbook = ARGS.work / "not-a-workbook.xls"
+        not_a_workbook.write_text("Emp Code,Amount\n")
+        refused = run([reader, not_a_workbook], check=False)
+        self.assertEqual(refused.returncode, 2, refused.stderr)
+        self.assertIn("cannot be read as an Excel workbook", refused.stdout)
 
     def test_every_installed_header_compiles_alone_without_a_warning(self):
         flags = ["-Wall", "-Wextra", "-Werror", "-fsyntax-only", f"-I{PREFIX / 'include'}"]

@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "apps/tds/gui_fixture_test.h"
@@ -20,6 +22,7 @@
 #include "host/tds_main.h"
 #include "platform/db/database.h"
 #include "platform/grid/spread.h"
+#include "platform/os/event_pump.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid_controls.h"
 #include "platform/xls/xls_reader.h"
@@ -365,6 +368,16 @@ TEST_F(GuiImportTest, ALongCopyIsStoppedByEscapeCancelOrCloseWithTheGridAsItWas)
         [](frmimportDeclaration& w) { kit::click(w, w.cmdClose); },
         [](frmimportDeclaration& w) { kit::closeWindow(w); },
     };
+    // The copy lets the events through after each row; here each row also
+    // takes a few milliseconds, so that even an optimised build is still
+    // copying when the script looks.
+    struct SlowRows {
+        int hook = os::addDoEventsHook([] {
+            auto* w = shownWindow<frmimportDeclaration>("frmimportDeclaration");
+            if (w && w->copying()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        });
+        ~SlowRows() { os::removeDoEventsHook(hook); }
+    } slowRows;
     std::vector<kit::Step> steps = {
         {"the grid is up", [] { return multipleEntry() != nullptr; },
          [&] {

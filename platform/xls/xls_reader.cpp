@@ -1,5 +1,6 @@
 #include "platform/xls/xls_reader.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <freexl.h>
 #include <poll.h>
@@ -13,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -382,17 +384,92 @@ std::optional<std::string> readUntilClosed(int fd, std::chrono::milliseconds lim
     }
 }
 
+// The reader program's exit statuses: what it wrote is the workbook, the
+// reason the file was refused, or nothing usable.
+constexpr int kReadWhole = 0;
+constexpr int kReadRefused = 2;
+constexpr int kReadFailed = 3;
+constexpr int kReadNotWritten = 4;
+constexpr int kReaderNotStarted = 127;
+
+// A marker of this file's code, to find the program or library it was
+// linked into.
+void whereThisCodeLies() {}
+
 }  // namespace
 
 void XlsWorkbook::setReadingHook(ReadingHook hook) {
     readingHook = hook;
 }
 
+int XlsWorkbook::readForCaller(const std::string& path, int fd) {
+    int code = kReadWhole;
+    std::string out;
+    try {
+        out = readHere(path).serialize();
+    } catch (const vb::VbError& e) {
+        out = e.description();
+        code = kReadRefused;
+    } catch (...) {
+        out.clear();
+        code = kReadFailed;
+    }
+    return writeAll(fd, out) ? code : kReadNotWritten;
+}
+
+std::vector<std::string> XlsWorkbook::readerProgramPlaces(const std::string& module) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const std::string buildTree = fs::weakly_canonical(TDS_XLS_BUILD_TREE, ec).string();
+    if (!buildTree.empty() && module.starts_with(buildTree + "/")) return {TDS_XLS_READER_BUILT};
+    std::vector<std::string> places;
+    for (const char* relative : {TDS_XLS_READER_FROM_LIB, TDS_XLS_READER_FROM_BIN}) {
+        std::string place = (fs::path(module).parent_path() / relative).lexically_normal().string();
+        if (std::find(places.begin(), places.end(), place) == places.end())
+            places.push_back(std::move(place));
+    }
+    return places;
+}
+
+std::string XlsWorkbook::readerProgram(std::string& lookedFor) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    // The file this code was linked into: a library, or the program itself.
+    fs::path module;
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&whereThisCodeLies), &info) != 0 && info.dli_fname &&
+        info.dli_fname[0] == '/')
+        module = info.dli_fname;
+    else
+        module = fs::read_symlink("/proc/self/exe", ec);
+    lookedFor.clear();
+    for (const std::string& place : readerProgramPlaces(fs::weakly_canonical(module, ec))) {
+        if (::access(place.c_str(), X_OK) == 0 && fs::is_regular_file(place, ec)) return place;
+        if (!lookedFor.empty()) lookedFor += ", ";
+        lookedFor += place;
+    }
+    return {};
+}
+
 XlsWorkbook XlsWorkbook::open(const std::string& path, std::chrono::milliseconds timeLimit,
                               const std::function<void()>& whileWaiting) {
     // libfreexl reads the file's own lengths and offsets; a damaged workbook
-    // can lead it astray. It runs in a process of its own, so that whatever
+    // can lead it astray. It runs in a program of its own, so that whatever
     // such a file does ends there and the component only hears "damaged".
+    // The program is started anew (not a copy of this process, whose other
+    // threads may hold locks the copy would wait on for ever).
+    std::string lookedFor;
+    std::string reader = readerProgram(lookedFor);
+    if (reader.empty())
+        throw vb::VbError(kXlsUnreadable, "The file " + path +
+                                              " cannot be read: the workbook reader program "
+                                              "kestrum-xls-read is not installed (looked for " +
+                                              lookedFor + ")");
+    // Everything the child needs is made before it is started: between its
+    // start and the program it runs, it makes only async-signal-safe calls.
+    std::string argument = path;
+    char* const arguments[] = {reader.data(), argument.data(), nullptr};
+    const ReadingHook hook = readingHook;
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) refuse(path, std::strerror(errno));
     const pid_t pid = ::fork();
@@ -402,19 +479,16 @@ XlsWorkbook XlsWorkbook::open(const std::string& path, std::chrono::milliseconds
         refuse(path, std::strerror(errno));
     }
     if (pid == 0) {
-        ::close(fds[0]);
-        int code = 0;
-        std::string out;
-        try {
-            if (readingHook) readingHook(path);
-            out = readHere(path).serialize();
-        } catch (const vb::VbError& e) {
-            out = e.description();
-            code = 2;
-        } catch (...) {
-            code = 3;
+        // The pipe's end becomes the program's output (dup2 clears the
+        // close-on-exec flag of the copy; a pipe already on 1 keeps it).
+        if (fds[1] == STDOUT_FILENO) {
+            if (::fcntl(fds[1], F_SETFD, 0) != 0) _exit(kReaderNotStarted);
+        } else if (::dup2(fds[1], STDOUT_FILENO) < 0) {
+            _exit(kReaderNotStarted);
         }
-        _exit(writeAll(fds[1], out) ? code : 4);
+        if (hook) hook(path);
+        ::execv(arguments[0], arguments);
+        _exit(kReaderNotStarted);
     }
     ::close(fds[1]);
     auto endReading = [&](bool stop) {
@@ -443,8 +517,11 @@ XlsWorkbook XlsWorkbook::open(const std::string& path, std::chrono::milliseconds
                          "; it may be damaged");
     }
     const std::string& data = *read;
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 2) throw vb::VbError(kXlsUnreadable, data);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) refuse(path, "it is damaged");
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kReadRefused)
+        throw vb::VbError(kXlsUnreadable, data);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kReaderNotStarted)
+        refuse(path, "the workbook reader program " + reader + " could not be started");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != kReadWhole) refuse(path, "it is damaged");
     try {
         return deserialize(data);
     } catch (const std::exception&) {

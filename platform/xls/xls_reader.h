@@ -3,8 +3,9 @@
 // values, through libfreexl. No formula is evaluated and no macro runs; a
 // formula cell reads as the value Excel stored with it.
 //
-// The whole workbook is read when it is opened, in a child process of its
-// own (the library trusts the lengths and offsets inside the file), so a
+// The whole workbook is read when it is opened, in a process of its own, the
+// reader program kestrum-xls-read (the library trusts the lengths and offsets
+// inside the file), so a
 // file that is not a workbook, is protected by a password or is damaged
 // anywhere fails at once with VbError 32001 and a message that says so,
 // before any caller has acted on a part of it, and nothing a damaged file
@@ -55,11 +56,26 @@ class XlsWorkbook {
                             std::chrono::milliseconds timeLimit = kXlsReadTimeLimit,
                             const std::function<void()>& whileWaiting = {});
 
-    // Tests only: a routine the reading process runs before it reads (one
-    // that never returns stands for a file the library loops on); none by
-    // default.
+    // Tests only: a routine the reading process runs before the reader
+    // program starts (one that never returns stands for a file the library
+    // loops on); none by default. It runs in a child of a process that may
+    // have other threads, so it makes only async-signal-safe calls.
     using ReadingHook = void (*)(const std::string& path);
     static void setReadingHook(ReadingHook hook);
+
+    // The reader program's work: reads the file in this process and writes
+    // what open() hears to `fd`; returns the program's exit status.
+    static int readForCaller(const std::string& path, int fd);
+    // The reader program this process starts: the first of
+    // readerProgramPlaces() for the file this code was linked into that is
+    // there. Empty, with where it was looked for in `lookedFor`, when there
+    // is none.
+    static std::string readerProgram(std::string& lookedFor);
+    // Where the reader program is looked for, in order, by code linked into
+    // `module` (a program or library, by its real path): in the build tree,
+    // the program built there; installed, libexec/kestrum/kestrum-xls-read
+    // reached from the library's folder or from the program's.
+    static std::vector<std::string> readerProgramPlaces(const std::string& module);
 
     const std::vector<std::string>& sheetNames() const { return names_; }
     // The sheet's index (from 0) by name, letter case ignored; -1 when none.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,8 @@
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "platform/os/files.h"
 #include "platform/os/temp_files.h"
@@ -663,6 +666,67 @@ TEST_F(XlsReaderTest, AReadThatDoesNotEndIsStoppedAndTheFileNamed) {
     EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
     EXPECT_EQ(XlsWorkbook::open(path).rowCount(0), 4);
+}
+
+// Workbooks are read in a program started anew, not in a copy of the calling
+// process: a copy would inherit the locks its other threads held at that
+// moment (the allocator's among them) and could wait on one for ever. Each
+// of 150 reads ends, whole, while four threads allocate without
+// pause.
+TEST_F(XlsReaderTest, EachReadEndsWhileOtherThreadsAllocate) {
+    const std::string path = write(declarationSheet(20), "busy.xls");
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> allocating;
+    for (int t = 0; t < 4; ++t) {
+        allocating.emplace_back([&stop, t] {
+            std::vector<std::string> held;
+            std::size_t size = 16 + static_cast<std::size_t>(t);
+            while (!stop) {
+                for (int i = 0; i < 100; ++i) {
+                    size = (size * 7 + 13) % 4000;
+                    held.emplace_back(16 + size, 'x');
+                }
+                held.clear();
+            }
+        });
+    }
+    int whole = 0;
+    std::string failure;
+    for (int read = 0; read < 150 && failure.empty(); ++read) {
+        try {
+            if (XlsWorkbook::open(path, std::chrono::seconds(60)).rowCount(0) == 21) ++whole;
+        } catch (const vb::VbError& e) {
+            failure = e.description();
+        }
+    }
+    stop = true;
+    for (std::thread& t : allocating) t.join();
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(whole, 150);
+}
+
+// The reader program is the one built beside this program in the build
+// tree; an installed library or program finds the one installed in
+// libexec/kestrum, from the library's folder or the program's, wherever the
+// installed tree was moved.
+TEST_F(XlsReaderTest, TheReaderProgramIsFoundInTheBuildTreeOrBesideTheInstalledFiles) {
+    std::error_code ec;
+    const std::string self =
+        std::filesystem::weakly_canonical(std::filesystem::read_symlink("/proc/self/exe"), ec);
+    const std::vector<std::string> built = XlsWorkbook::readerProgramPlaces(self);
+    ASSERT_EQ(built.size(), 1u);
+    EXPECT_EQ(::access(built[0].c_str(), X_OK), 0) << built[0];
+    std::string lookedFor;
+    EXPECT_EQ(XlsWorkbook::readerProgram(lookedFor), built[0]) << lookedFor;
+    for (const char* module : {"/opt/moved/kestrum/lib/libkestrum.so.1.0.0",
+                               "/opt/moved/kestrum/lib/libkestrum-desktop.so.1",
+                               "/opt/moved/kestrum/bin/tds"}) {
+        SCOPED_TRACE(module);
+        const std::vector<std::string> places = XlsWorkbook::readerProgramPlaces(module);
+        EXPECT_NE(std::find(places.begin(), places.end(),
+                            "/opt/moved/kestrum/libexec/kestrum/kestrum-xls-read"),
+                  places.end());
+    }
 }
 
 }  // namespace
