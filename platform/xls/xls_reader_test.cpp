@@ -718,9 +718,9 @@ TEST_F(XlsReaderTest, TheReaderProgramIsFoundInTheBuildTreeOrBesideTheInstalledF
     EXPECT_EQ(::access(built[0].c_str(), X_OK), 0) << built[0];
     std::string lookedFor;
     EXPECT_EQ(XlsWorkbook::readerProgram(lookedFor), built[0]) << lookedFor;
-    for (const char* module : {"/opt/moved/kestrum/lib/libkestrum.so.1.0.0",
-                               "/opt/moved/kestrum/lib/libkestrum-desktop.so.1",
-                               "/opt/moved/kestrum/bin/tds"}) {
+    for (const char* module :
+         {"/opt/moved/kestrum/lib/libkestrum.so.1.0.0",
+          "/opt/moved/kestrum/lib/libkestrum-desktop.so.1", "/opt/moved/kestrum/bin/tds"}) {
         SCOPED_TRACE(module);
         const std::vector<std::string> places = XlsWorkbook::readerProgramPlaces(module);
         EXPECT_NE(std::find(places.begin(), places.end(),
