@@ -419,14 +419,14 @@ int XlsWorkbook::readForCaller(const std::string& path, int fd) {
 
 std::vector<std::string> XlsWorkbook::readerProgramPlaces(const std::string& module) {
     namespace fs = std::filesystem;
-    std::error_code ec;
-    const std::string buildTree = fs::weakly_canonical(TDS_XLS_BUILD_TREE, ec).string();
-    if (!buildTree.empty() && module.starts_with(buildTree + "/")) return {TDS_XLS_READER_BUILT};
+    const fs::path place = TDS_XLS_READER_PLACE;
+    if (place.is_absolute()) return {place.string()};
     std::vector<std::string> places;
-    for (const char* relative : {TDS_XLS_READER_FROM_LIB, TDS_XLS_READER_FROM_BIN}) {
-        std::string place = (fs::path(module).parent_path() / relative).lexically_normal().string();
-        if (std::find(places.begin(), places.end(), place) == places.end())
-            places.push_back(std::move(place));
+    fs::path folder = fs::path(module).parent_path();
+    for (;;) {
+        places.push_back((folder / place).string());
+        if (!folder.has_relative_path()) break;
+        folder = folder.parent_path();
     }
     return places;
 }

@@ -72,9 +72,10 @@ class XlsWorkbook {
     // is none.
     static std::string readerProgram(std::string& lookedFor);
     // Where the reader program is looked for, in order, by code linked into
-    // `module` (a program or library, by its real path): in the build tree,
-    // the program built there; installed, libexec/kestrum/kestrum-xls-read
-    // reached from the library's folder or from the program's.
+    // `module` (a program or library, by its real path): libexec/kestrum/
+    // kestrum-xls-read in the module's folder and in each folder above it,
+    // the nearest first. The build tree keeps it there as an installation
+    // does, so each finds its own, also once moved.
     static std::vector<std::string> readerProgramPlaces(const std::string& module);
 
     const std::vector<std::string>& sheetNames() const { return names_; }

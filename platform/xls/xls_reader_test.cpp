@@ -705,27 +705,31 @@ TEST_F(XlsReaderTest, EachReadEndsWhileOtherThreadsAllocate) {
     EXPECT_EQ(whole, 150);
 }
 
-// The reader program is the one built beside this program in the build
-// tree; an installed library or program finds the one installed in
-// libexec/kestrum, from the library's folder or the program's, wherever the
-// installed tree was moved.
-TEST_F(XlsReaderTest, TheReaderProgramIsFoundInTheBuildTreeOrBesideTheInstalledFiles) {
+// The reader program is the nearest libexec/kestrum/kestrum-xls-read above
+// the code that reads: this test program finds the one of its build tree; an
+// installed library or program (the libraries in lib or a multiarch folder
+// under it, tds in bin), the one of its installation, wherever the tree was
+// moved, before any of a tree above it.
+TEST_F(XlsReaderTest, TheNearestReaderProgramAboveTheCodeIsTheOneStarted) {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    const std::string self =
-        std::filesystem::weakly_canonical(std::filesystem::read_symlink("/proc/self/exe"), ec);
-    const std::vector<std::string> built = XlsWorkbook::readerProgramPlaces(self);
-    ASSERT_EQ(built.size(), 1u);
-    EXPECT_EQ(::access(built[0].c_str(), X_OK), 0) << built[0];
+    const fs::path self = fs::weakly_canonical(fs::read_symlink("/proc/self/exe"), ec);
+    // This program is platform/xls/ of its build tree.
+    const fs::path tree = self.parent_path().parent_path().parent_path();
     std::string lookedFor;
-    EXPECT_EQ(XlsWorkbook::readerProgram(lookedFor), built[0]) << lookedFor;
-    for (const char* module :
-         {"/opt/moved/kestrum/lib/libkestrum.so.1.0.0",
-          "/opt/moved/kestrum/lib/libkestrum-desktop.so.1", "/opt/moved/kestrum/bin/tds"}) {
+    EXPECT_EQ(XlsWorkbook::readerProgram(lookedFor),
+              (tree / "libexec/kestrum/kestrum-xls-read").string())
+        << lookedFor;
+    const std::string installed = "/opt/moved/kestrum/libexec/kestrum/kestrum-xls-read";
+    const std::string above = "/opt/moved/libexec/kestrum/kestrum-xls-read";
+    for (const char* module : {"/opt/moved/kestrum/lib/libkestrum.so.1.0.0",
+                               "/opt/moved/kestrum/lib/x86_64-linux-gnu/libkestrum-desktop.so.1",
+                               "/opt/moved/kestrum/bin/tds"}) {
         SCOPED_TRACE(module);
         const std::vector<std::string> places = XlsWorkbook::readerProgramPlaces(module);
-        EXPECT_NE(std::find(places.begin(), places.end(),
-                            "/opt/moved/kestrum/libexec/kestrum/kestrum-xls-read"),
-                  places.end());
+        const auto at = std::find(places.begin(), places.end(), installed);
+        ASSERT_NE(at, places.end());
+        EXPECT_LT(at, std::find(places.begin(), places.end(), above));
     }
 }
 
