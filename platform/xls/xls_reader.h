@@ -5,17 +5,17 @@
 //
 // The whole workbook is read when it is opened, in a process of its own, the
 // reader program kestrum-xls-read (the library trusts the lengths and offsets
-// inside the file), so a
-// file that is not a workbook, is protected by a password or is damaged
-// anywhere fails at once with VbError 32001 and a message that says so,
-// before any caller has acted on a part of it, and nothing a damaged file
-// makes the library do reaches the component's own process. The library
-// reads past much damage without a word, so the file's structure is checked
-// end to end first (xls_structure.h). The size a sheet declares is advisory,
-// as in every spreadsheet program: a cell beyond it is read where it stands,
-// and the sheet's rows and columns reach to it. A file that keeps the reading process
-// busy past a time limit (a loop in the library) is refused the same way:
-// the process is killed, and the window that waits for it goes on.
+// inside the file), so a file that is not a workbook, is protected by a
+// password or is damaged anywhere fails at once with VbError 32001 and a
+// message that says so, before any caller has acted on a part of it, and
+// nothing a damaged file makes the library do reaches the component's own
+// process. The library reads past much damage without a word, so the file's
+// structure is checked end to end first (xls_structure.h). The size a sheet
+// declares is advisory, as in every spreadsheet program: a cell beyond it is
+// read where it stands, and the sheet's rows and columns reach to it. A file
+// that keeps the reading process busy past a time limit (a loop in the
+// library) is refused the same way: the process is killed, and the window
+// that waits for it goes on.
 //
 // Only what the sheets need is read: a file of another kind is refused by
 // its first bytes, a file larger than any declaration workbook by its size
