@@ -217,6 +217,37 @@ std::string spawnWindowManager() {
         }
         usleep(10000);
     }
+    // openbox names itself on the root window before its own loop runs; a
+    // window mapped meanwhile may be taken as one that was there before it
+    // (and not given the keyboard as a new window is) or not at all. So the
+    // wait goes on until openbox has framed a window of the kit's own, asked
+    // again each look until it answers: a window mapped after that is new.
+    if (why.empty()) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        const xcb_window_t probe = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 10, 10, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        why = "openbox took the screen but framed no window";
+        while (waited.elapsed() < kPatienceMs) {
+            xcb_map_window(c, probe);
+            xcb_query_tree_reply_t* tree =
+                xcb_query_tree_reply(c, xcb_query_tree(c, probe), nullptr);
+            const bool framed = tree && tree->parent != screen->root;
+            std::free(tree);
+            if (framed) {
+                why.clear();
+                break;
+            }
+            if (waitpid(managerPid, nullptr, WNOHANG) == managerPid) {
+                managerPid = 0;
+                why = "openbox ended as it started";
+                break;
+            }
+            usleep(50000);
+        }
+        xcb_destroy_window(c, probe);
+        xcb_flush(c);
+    }
     xcb_disconnect(c);
     return why;
 }
