@@ -23,8 +23,8 @@ namespace tds::ui::qt::testkit {
 // Starts a private Xvfb (on a display number it picks itself) and the Qt
 // application on it, once per process; when TDS_WINDOW_MANAGER names openbox,
 // openbox runs on it too (started with a configuration of the kit's own, and
-// waited for until it has taken the screen). Returns "" when ready, else why
-// not.
+// waited for until it has taken the screen and frames the windows that come).
+// Returns "" when ready, else why not.
 std::string startDisplay();
 // The warnings Qt printed since the display started (each is still printed).
 std::vector<std::string> qtWarnings();
