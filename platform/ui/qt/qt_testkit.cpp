@@ -204,19 +204,21 @@ std::string spawnWindowManager() {
     std::free(atom);
     QElapsedTimer waited;
     waited.start();
-    std::string why = "openbox did not take the screen";
-    while (waited.elapsed() < kPatienceMs) {
-        if (managerWindow(c, check) != XCB_WINDOW_NONE) {
-            why.clear();
-            break;
+    // Looks until `ready` says so; "" then, else why not (`notReady` when the
+    // patience ran out).
+    auto waitUntil = [&](const std::function<bool()>& ready, const char* notReady) {
+        while (waited.elapsed() < kPatienceMs) {
+            if (ready()) return std::string();
+            if (waitpid(managerPid, nullptr, WNOHANG) == managerPid) {
+                managerPid = 0;
+                return std::string("openbox ended as it started");
+            }
+            usleep(10000);
         }
-        if (waitpid(managerPid, nullptr, WNOHANG) == managerPid) {
-            managerPid = 0;
-            why = "openbox ended as it started";
-            break;
-        }
-        usleep(10000);
-    }
+        return std::string(notReady);
+    };
+    std::string why = waitUntil([&] { return managerWindow(c, check) != XCB_WINDOW_NONE; },
+                                "openbox did not take the screen");
     // openbox names itself on the root window before its own loop runs; a
     // window mapped meanwhile may be taken as one that was there before it
     // (and not given the keyboard as a new window is) or not at all. So the
@@ -227,24 +229,16 @@ std::string spawnWindowManager() {
         const xcb_window_t probe = xcb_generate_id(c);
         xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 10, 10, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
-        why = "openbox took the screen but framed no window";
-        while (waited.elapsed() < kPatienceMs) {
-            xcb_map_window(c, probe);
-            xcb_query_tree_reply_t* tree =
-                xcb_query_tree_reply(c, xcb_query_tree(c, probe), nullptr);
-            const bool framed = tree && tree->parent != screen->root;
-            std::free(tree);
-            if (framed) {
-                why.clear();
-                break;
-            }
-            if (waitpid(managerPid, nullptr, WNOHANG) == managerPid) {
-                managerPid = 0;
-                why = "openbox ended as it started";
-                break;
-            }
-            usleep(50000);
-        }
+        why = waitUntil(
+            [&] {
+                xcb_map_window(c, probe);
+                xcb_query_tree_reply_t* tree =
+                    xcb_query_tree_reply(c, xcb_query_tree(c, probe), nullptr);
+                const bool framed = tree && tree->parent != screen->root;
+                std::free(tree);
+                return framed;
+            },
+            "openbox took the screen but framed no window");
         xcb_destroy_window(c, probe);
         xcb_flush(c);
     }
