@@ -202,6 +202,18 @@ TEST_F(DialogueTest, AServerThatDoesNotAnswerIsNamedAsUnreachable) {
         bool seenAfterTheEnd = false;
     } cases[] = {
         {"no greeting", {silent}, 1, 120, timeout + " (no answer from"},
+        // The EHLO's reply comes after the client's time, within twice that:
+        // the greeting is waited on once.
+        {"EHLO answered too late",
+         {{"", {"220 hi\r\n"}},
+          {"EHLO", {"", "250 hi\r\n"}, 4500},
+          {"MAIL FROM", {"250 ok\r\n"}},
+          {"RCPT TO", {"250 ok\r\n"}},
+          {"DATA", {"354 go\r\n"}},
+          {"<DATA>", {"250 queued\r\n"}}},
+         3,
+         120,
+         timeout + " (no answer from"},
         {"MAIL FROM unanswered",
          {{"", {"220 hi\r\n"}}, {"EHLO", {"250 hi\r\n"}}, silent},
          120,
