@@ -316,7 +316,7 @@ TEST_F(DeliveryTest, TheReadmesDemoMailServerKeepsTheMailInAFolderMadeBeforehand
     };
     replace("/tmp/demo-mails", folder);
     replace("127.0.0.1:8025", "127.0.0.1:" + std::to_string(port));
-    replace("\npython3 -m aiosmtpd", "\nexec /usr/bin/python3 -m aiosmtpd");
+    replace("\n/usr/bin/python3 -m aiosmtpd", "\nexec /usr/bin/python3 -m aiosmtpd");
     ASSERT_NE(recipe.find("exec /usr/bin/python3 -m aiosmtpd"), std::string::npos) << recipe;
     const pid_t server = os::spawnProcess({"/bin/sh", "-c", recipe}, {.wait = false}).pid;
     ASSERT_GT(server, 0);
