@@ -13,7 +13,7 @@
 #include "core/report_output.h"
 #include "core/settings_file.h"
 #include "core/value_helpers.h"
-#include "mail/mail_dispatch.h"
+#include "mail/processing_report.h"
 #include "mail/send_mail.h"
 #include "mail/server_failure.h"
 #include "platform/automation/mailers.h"
@@ -244,6 +244,14 @@ void startProcessingReport() {
 }
 
 }  // namespace
+
+std::string RemoveSpecialChars(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c != '/' && c != '\\' && c != ':' && c != '|') out += c;
+    }
+    return out;
+}
 
 bool mailRunLeftMailsUnsent() {
     return unsentMails();

@@ -63,6 +63,9 @@ void SendThroughMAPI(db::Recordset& RecMails, db::Recordset& RecCompany, std::st
 // the last is the first line of MailId.txt (or "NOTEXTFOUND").
 std::vector<std::string> employeeLabels();
 
+// The text without any "/", "\", ":" or "|" (an employee id made a file name).
+std::string RemoveSpecialChars(const std::string& text);
+
 // The highest page number among the ".rtf" files of `folder` for `prefix`.
 int highestPageNumber(const std::string& folder, const std::string& prefix);
 

@@ -19,6 +19,7 @@
 #include "mail/mail_dispatch.h"
 #include "mail/mail_runs.h"
 #include "mail/mx_query.h"
+#include "mail/processing_report.h"
 #include "mail/send_mail.h"
 #include "platform/automation/mailers.h"
 #include "platform/os/component_folder.h"
