@@ -862,8 +862,7 @@ TEST_F(HostSession, TheHostHearsOneFailurePerCauseOfAMailRun) {
         testing::ScriptedTcpServer listening(std::vector<testing::ScriptedTcpServer::Script>{});
         closedPort = listening.port();
     }
-    const std::string server =
-        "(no connection to the SMTP server 127.0.0.1 on port " + std::to_string(closedPort) + ")";
+    const std::string server = "the SMTP server 127.0.0.1 on port " + std::to_string(closedPort);
     const struct {
         const char* cause;
         std::function<void()> arrange;
@@ -881,9 +880,13 @@ TEST_F(HostSession, TheHostHearsOneFailurePerCauseOfAMailRun) {
              dbs.company->Execute("UPDATE Company SET MAPIObject = 0, SMTPServer = '127.0.0.1'");
              writeSettings("SMTPPORT=" + std::to_string(closedPort) + "\n", componentDir);
          },
-         {"EmpId : D01, Name : D01@pay.example.in failed because Connection refused " + server,
-          "EmpId : D02, Name : D02@pay.example.in failed because Connection refused " + server,
-          "EmpId : D03, Name : D03@pay.example.in failed because Connection refused " + server}},
+         {"EmpId : D01, Name : D01@pay.example.in failed because Connection refused (no "
+          "connection to " +
+              server + ")",
+          "EmpId : D02, Name : D02@pay.example.in not sent: " + server +
+              " failed on an earlier mail of this run and was not tried again",
+          "EmpId : D03, Name : D03@pay.example.in not sent: " + server +
+              " failed on an earlier mail of this run and was not tried again"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cause);

@@ -36,8 +36,8 @@ using smtptest::attachmentOf;
 class LocalSmtpServer : public smtptest::LocalSmtpServer {
   public:
     LocalSmtpServer(const std::string& folder, bool implicitTls,
-                    const std::string& user = "payroll")
-        : smtptest::LocalSmtpServer(script(), folder, options(folder, implicitTls, user),
+                    const std::string& user = "payroll", const std::string& refused = "")
+        : smtptest::LocalSmtpServer(script(), folder, options(folder, implicitTls, user, refused),
                                     implicitTls ? "port-tls" : "port") {}
 
   private:
@@ -46,12 +46,13 @@ class LocalSmtpServer : public smtptest::LocalSmtpServer {
         return std::string(source ? source : ".") + "/mail/smtp_test_server.py";
     }
     static std::vector<std::string> options(const std::string& folder, bool implicitTls,
-                                            const std::string& user) {
+                                            const std::string& user, const std::string& refused) {
         std::vector<std::string> o{"--cert",     os::joinPath(folder, "server.pem"),
                                    "--key",      os::joinPath(folder, "server.key"),
                                    "--user",     user,
                                    "--password", "s3cret word"};
         if (implicitTls) o.push_back("--implicit-tls");
+        if (!refused.empty()) o.insert(o.end(), {"--refuse", refused});
         return o;
     }
 };
@@ -245,6 +246,49 @@ TEST_F(DeliveryTest, SslMailerSendsOverImplicitTls) {
               std::string::npos);
 }
 
+// Over implicit TLS, a recipient the server refuses fails that employee's
+// mail alone: the server answered, so the run goes on to the next employee
+// rather than taking the server for one that failed.
+TEST_F(DeliveryTest, ARefusedRecipientOverImplicitTlsFailsThatMailAlone) {
+    LocalSmtpServer server(dbs.folder.path(), true, "payroll@pay.example.in", "e2@pay.example.in");
+    ASSERT_GT(server.port(), 0);
+    os::writeText(dbs.folder.file("Qelvarpayvalues.ini"),
+                  "SMTPPORT=" + std::to_string(server.port()) + "\n");
+    db::insertRow(*dbs.company, "Company",
+                  {{"EmailSSL", vb::Variant(true)},
+                   {"SMTPServer", vb::Variant("127.0.0.1")},
+                   {"SenderEmail", vb::Variant("payroll@pay.example.in")},
+                   {"EmailSubject1", vb::Variant("Projection <<AY>>")},
+                   {"EmailMessage1", vb::Variant("<p>Attached.</p>")},
+                   {"EncodeTypeMIME", vb::Variant(true)},
+                   {"EmailPassword", vb::Variant("s3cret word")}});
+    const std::string mails = dbs.folder.file("Mails");
+    os::createFolder(mails);
+    for (int n = 1; n <= 3; ++n) {
+        const std::string id = "E" + std::to_string(n);
+        db::insertRow(*dbs.company, "EmpPP",
+                      {{"EmpId", vb::Variant(id)},
+                       {"Email", vb::Variant("e" + std::to_string(n) + "@pay.example.in")}});
+        const std::string page = os::joinPath(mails, "Projection Serial " + std::to_string(n));
+        os::writeText(page + ".rtf", "Emp Code {\\cf1 " + id + "}");
+        os::writeText(page + ".rtf.pdf", "%PDF-1.4 " + id);
+    }
+    trust("server");
+    SendReportMails("Projection Serial ");
+    ASSERT_EQ(server.count(), 2) << report;
+    EXPECT_EQ(server.recipients(1), "e1@pay.example.in\n");
+    EXPECT_EQ(server.recipients(2), "e3@pay.example.in\n");
+    EXPECT_NE(report.find("Send Mail to EmpId : E3, Name : e3@pay.example.in Successful!"),
+              std::string::npos)
+        << report;
+    const std::string refused = "Send mail to EmpId : E2, Name : e2@pay.example.in failed because ";
+    const std::size_t at = report.find(refused);
+    ASSERT_NE(at, std::string::npos) << report;
+    const std::string why = report.substr(at + refused.size(), report.find("\r\n", at) - at);
+    EXPECT_NE(why.find("550"), std::string::npos) << why;
+    EXPECT_EQ(why.find("the SMTP server"), std::string::npos) << why;
+}
+
 // The README's demo mail server, started as its recipe says on a mail folder
 // that exists and is empty (made beforehand, as a person may): the mail it is
 // sent is kept in the folder's "new", not refused for want of its folders.
@@ -272,7 +316,7 @@ TEST_F(DeliveryTest, TheReadmesDemoMailServerKeepsTheMailInAFolderMadeBeforehand
     };
     replace("/tmp/demo-mails", folder);
     replace("127.0.0.1:8025", "127.0.0.1:" + std::to_string(port));
-    replace("\npython3 -m aiosmtpd", "\nexec /usr/bin/python3 -m aiosmtpd");
+    replace("\n/usr/bin/python3 -m aiosmtpd", "\nexec /usr/bin/python3 -m aiosmtpd");
     ASSERT_NE(recipe.find("exec /usr/bin/python3 -m aiosmtpd"), std::string::npos) << recipe;
     const pid_t server = os::spawnProcess({"/bin/sh", "-c", recipe}, {.wait = false}).pid;
     ASSERT_GT(server, 0);

@@ -3,45 +3,15 @@
 #include <exception>
 
 #include "core/context.h"
-#include "core/host_messages.h"
 #include "core/progress.h"
-#include "mail/frm_generate_pay_report.h"
 #include "mail/frm_sending_mails.h"
 #include "mail/mail_runs.h"
+#include "mail/processing_report.h"
 #include "platform/db/database.h"
 #include "platform/ui/user_interface.h"
 #include "platform/vb/vb_error.h"
 
 namespace tds::mail {
-
-std::string RemoveSpecialChars(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c != '/' && c != '\\' && c != ':' && c != '|') out += c;
-    }
-    return out;
-}
-
-void ShowProcessingReport(bool failed) {
-    const std::string& report = context().ProcessingReport;
-    if (report.empty()) return;
-    ui::userInterface().setMousePointer(ui::vbDefault);
-    if (!ui::userInterface().personAnswersMessages()) {
-        // Nobody would read the window: the report is the run's message.
-        const size_t first = report.find_first_not_of("\r\n");
-        const std::string text = first == std::string::npos ? "" : report.substr(first);
-        if (failed)
-            ui::FailureMsgBox(text, ui::vbOKOnly, context().ApplicationTitle);
-        else
-            ui::MsgBox(text, ui::vbOKOnly, context().ApplicationTitle);
-        return;
-    }
-    if (failed) noteReportedFailure(report);
-    auto& window = ui::defaultInstance<FrmGeneratePayReport>();
-    window.Load();
-    window.txtreport.Text(report);
-    window.ShowModal();
-}
 
 namespace {
 class MailDelivery : public ReportMailer {

@@ -15,13 +15,4 @@ void SendReportMails(const std::string& filePrefix);
 // registers it when it is created.
 ReportMailer& mailDelivery();
 
-// The text without any "/", "\", ":" or "|" (an employee id made a file name).
-std::string RemoveSpecialChars(const std::string& text);
-
-// Shows ProcessingReport (when it is not empty) in the report window,
-// FrmGeneratePayReport, or as a message where no person would read it (no
-// user interface installed, or windows drawn for nobody). `failed`: the run left mails unsent,
-// which the host hears of (core/host_messages.h).
-void ShowProcessingReport(bool failed = false);
-
 }  // namespace tds::mail

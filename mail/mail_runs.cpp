@@ -13,8 +13,9 @@
 #include "core/report_output.h"
 #include "core/settings_file.h"
 #include "core/value_helpers.h"
-#include "mail/mail_dispatch.h"
+#include "mail/processing_report.h"
 #include "mail/send_mail.h"
+#include "mail/server_failure.h"
 #include "platform/automation/mailers.h"
 #include "platform/os/component_folder.h"
 #include "platform/os/files.h"
@@ -214,6 +215,9 @@ std::string sentText(const std::string& recipient) {
 std::string failedText(const std::string& recipient, const std::string& why) {
     return "Send mail to " + recipient + " failed because " + why;
 }
+std::string notSentText(const std::string& recipient, const std::string& why) {
+    return "Send mail to " + recipient + " not sent: " + why;
+}
 
 // One mail handed to the system's sendmail; its result goes into the
 // processing report, and a mail refused does not stop the run.
@@ -240,6 +244,14 @@ void startProcessingReport() {
 }
 
 }  // namespace
+
+std::string RemoveSpecialChars(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c != '/' && c != '\\' && c != ':' && c != '|') out += c;
+    }
+    return out;
+}
 
 bool mailRunLeftMailsUnsent() {
     return unsentMails();
@@ -323,6 +335,13 @@ struct SmtpRunEvents {
         progress("");
         ui::userInterface().setMousePointer(ui::vbDefault);
     }
+    // A mail not tried, as `server` failed on an earlier one.
+    void notTried(const std::string& server) const {
+        const std::string text = notSentText(currentRecipient, notTriedAfter(server));
+        reportUnsentMail(text);
+        line(text);
+        progress("");
+    }
     void percent(int PercentComplete) const {
         progress(std::to_string(PercentComplete) + "% complete");
         ui::DoEvents();
@@ -331,8 +350,8 @@ struct SmtpRunEvents {
 
 }  // namespace
 
-bool SendThroughCDO(clsSendMail& client, std::string& errorText, bool* serverUnreachable) {
-    if (serverUnreachable) *serverUnreachable = false;
+bool SendThroughCDO(clsSendMail& client, std::string& errorText, std::string* failedServer) {
+    if (failedServer) failedServer->clear();
     try {
         automation::TlsMailSettings settings;
         settings.host = client.SMTPHost();
@@ -366,17 +385,34 @@ bool SendThroughCDO(clsSendMail& client, std::string& errorText, bool* serverUnr
         std::string error;
         automation::TlsMailFailure how = automation::TlsMailFailure::None;
         if (!automation::tlsMailer().send(settings, message, error, how)) {
-            errorText = error;
-            if (how == automation::TlsMailFailure::NoConnection ||
-                how == automation::TlsMailFailure::NoAnswer) {
-                // Named as the client names a server it cannot reach.
-                errorText += std::string(how == automation::TlsMailFailure::NoConnection
-                                             ? " (no connection to"
-                                             : " (no answer from") +
-                             " the SMTP server " + settings.host + " on port " +
-                             std::to_string(settings.port) + ")";
-                if (serverUnreachable) *serverUnreachable = true;
+            std::optional<ServerFailure> onServer;
+            switch (how) {
+                case automation::TlsMailFailure::NoConnection:
+                    onServer = ServerFailure::NoConnection;
+                    break;
+                case automation::TlsMailFailure::NoAnswer:
+                    onServer = ServerFailure::NoAnswer;
+                    break;
+                case automation::TlsMailFailure::ConnectionLost:
+                    onServer = ServerFailure::ConnectionLost;
+                    break;
+                case automation::TlsMailFailure::NoTls:
+                    onServer = ServerFailure::NoTls;
+                    break;
+                default:
+                    break;
             }
+            if (!onServer) {
+                errorText = error;
+                return false;
+            }
+            // Named as the client names a server that fails it, in its words
+            // where the mailer has none of the system's.
+            if (error.empty())
+                error = *onServer == ServerFailure::ConnectionLost ? kClosedText : kTimeoutText;
+            const std::string server = serverName("SMTP", settings.host, settings.port);
+            errorText = namingServer(error, *onServer, server);
+            if (failedServer) *failedServer = server;
             return false;
         }
         pauseAfterMail();
@@ -391,17 +427,14 @@ void SendMailsThroughSMTP(db::Recordset& RecMails, db::Recordset& RecCompany,
                           const std::string& fileheading, const SmtpRunDisplay& display) {
     SmtpRunEvents events{display, ""};
     clsSendMail m;
-    std::string lastFailure;
     m.SendSuccesful = [&] { events.succeeded(); };
-    m.SendFailed = [&](const std::string& e) {
-        lastFailure = e;
-        events.failed(e);
-    };
-    // Why the server could not be reached, once it could not (refused, not
-    // found, silent within its time, the connection lost): the mails after
-    // fail for the same reason at once, each saying it, rather than each
-    // trying the server again and waiting on it.
-    std::optional<std::string> unreachable;
+    m.SendFailed = [&](const std::string& e) { events.failed(e); };
+    // The server that failed a mail on itself (refused, not found, silent
+    // within its time, the connection lost, no TLS on its port), once one
+    // has: its failure is told once, with that mail, and the mails after are
+    // not sent, each saying so, rather than each trying the server again and
+    // waiting on it.
+    std::string failedServer;
     m.Status = [&](const std::string& s) { events.line(s); };
     m.Progress = [&](int p) { events.percent(p); };
 
@@ -450,18 +483,16 @@ void SendMailsThroughSMTP(db::Recordset& RecMails, db::Recordset& RecCompany,
 
         events.currentRecipient = recipientText(mail.id, m.Recipient());
         events.line("");
-        if (unreachable) {
-            events.failed(*unreachable);
+        if (!failedServer.empty()) {
+            events.notTried(failedServer);
             return AfterMail::Next;
         }
         if (flagOf(RecCompany, "EmailSSL")) {
             std::string error;
-            bool serverUnreachable = false;
-            if (SendThroughCDO(m, error, &serverUnreachable)) {
+            if (SendThroughCDO(m, error, &failedServer)) {
                 events.succeeded();
             } else {
                 events.failed(error);
-                if (serverUnreachable) unreachable = error;
             }
         } else {
             m.Send();
@@ -475,7 +506,7 @@ void SendMailsThroughSMTP(db::Recordset& RecMails, db::Recordset& RecCompany,
                 events.line(text);
                 return AfterMail::Stop;
             }
-            if (m.ServerUnreachable()) unreachable = lastFailure;
+            failedServer = m.FailedServer();
         }
         pauseAfterMail();
         return AfterMail::Next;

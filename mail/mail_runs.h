@@ -39,10 +39,12 @@ bool mailRunLeftMailsUnsent();
 
 // One message over SMTP with implicit TLS, built from the client's
 // properties, within the client's MessageTimeout; false with the reason in
-// `errorText`. A server that could not be reached or did not answer is named
-// with its port there, and `serverUnreachable` (when given) set: every later
-// mail to it would wait and fail the same way.
-bool SendThroughCDO(clsSendMail& client, std::string& errorText, bool* serverUnreachable = nullptr);
+// `errorText`. A server that fails the send on itself (mail/server_failure.h)
+// is named with its port there as the client names it, and `failedServer`
+// (when given) set to its name: every later mail to it would wait and fail
+// the same way.
+bool SendThroughCDO(clsSendMail& client, std::string& errorText,
+                    std::string* failedServer = nullptr);
 
 // What a mail run reads of the company database: each employee's address
 // (EmpPP) and the company row with the mail settings.
@@ -60,6 +62,9 @@ void SendThroughMAPI(db::Recordset& RecMails, db::Recordset& RecCompany, std::st
 // The labels that precede the employee id on a page, in the order searched;
 // the last is the first line of MailId.txt (or "NOTEXTFOUND").
 std::vector<std::string> employeeLabels();
+
+// The text without any "/", "\", ":" or "|" (an employee id made a file name).
+std::string RemoveSpecialChars(const std::string& text);
 
 // The highest page number among the ".rtf" files of `folder` for `prefix`.
 int highestPageNumber(const std::string& folder, const std::string& prefix);

@@ -19,6 +19,7 @@
 #include "mail/mail_dispatch.h"
 #include "mail/mail_runs.h"
 #include "mail/mx_query.h"
+#include "mail/processing_report.h"
 #include "mail/send_mail.h"
 #include "platform/automation/mailers.h"
 #include "platform/os/component_folder.h"
@@ -497,33 +498,50 @@ class FullListener {
 
 // An SMTP server that refuses the connection, takes it and never answers,
 // ends it unanswered, or never takes it at all, through the component's own
-// client or (silent) over implicit TLS: each of forty employees' lines says
-// why, naming the server and the port, as the mail fails; the run tries the
-// server once, waits on it at most once, and fails the mails after at once
-// rather than waiting on the server again for each employee.
-TEST_F(MailRunTest, AServerThatCannotBeReachedOrDoesNotAnswerIsNamedOnEachLineAndTriedOnce) {
+// client or over implicit TLS (silent, ending the connection, or a server that
+// speaks no TLS): the first of forty employees' lines says why, naming the
+// server and the port, in the same words on either path; the run connects to
+// the server once, waits on it at most once, and leaves the mails after
+// unsent at once, each saying that the server was not tried again.
+TEST_F(MailRunTest, AServerThatCannotBeReachedOrDoesNotAnswerIsNamedOnceAndTriedOnce) {
     const std::string timeout = "Timeout occurred: The SMTP Host did not respond to the request";
     const Server::Step silent{"", {}, 0, false, 60000};
+    const Server::Script closes{{"", {}, 0, true}};
     const struct Case {
         const char* what;
-        std::vector<Server::Script> scripts;  // none: nobody listens
-        bool full;                            // the listener's queue is full
-        bool waits;                           // the client waits out its time
-        bool tls;                             // the company's EmailSSL
-        std::string reason;                   // its start ("": the TLS library's words)
-        std::string naming;                   // how the server is named
+        std::optional<Server::Script> script;  // none: nobody listens
+        bool full;                             // the listener's queue is full
+        bool waits;                            // the client waits out its time
+        bool tls;                              // the company's EmailSSL
+        std::string reason;                    // its start
+        std::string naming;                    // how the server is named
     } cases[] = {
         {"refused", {}, false, false, false, "Connection refused", "no connection to"},
-        {"closes unanswered",
-         {{{"", {}, 0, true}}, {{"", {}, 0, true}}},
-         false,
-         false,
-         false,
-         "Connection closed by the server",
+        {"closes unanswered", closes, false, false, false, "Connection closed by the server",
          "connection lost to"},
-        {"silent", {{silent}, {silent}}, false, true, false, timeout, "no answer from"},
+        {"silent", Server::Script{silent}, false, true, false, timeout, "no answer from"},
         {"never takes the connection", {}, true, true, false, timeout, "no connection to"},
-        {"silent over implicit TLS", {{silent}, {silent}}, false, true, true, "", "no answer from"},
+        {"refused over implicit TLS",
+         {},
+         false,
+         false,
+         true,
+         "Connection refused",
+         "no connection to"},
+        {"silent over implicit TLS", Server::Script{silent}, false, true, true, timeout,
+         "no answer from"},
+        {"never takes the connection over implicit TLS",
+         {},
+         true,
+         true,
+         true,
+         timeout,
+         "no connection to"},
+        // Ended before or after the client's first words of TLS arrived.
+        {"closes over implicit TLS", closes, false, false, true, "Connection ",
+         "connection lost to"},
+        {"speaks no TLS", Server::Script{{"", {"220 mail.pay.example.in ESMTP\r\n"}}, silent},
+         false, false, true, "The TLS handshake failed: ", "no TLS connection with"},
     };
     constexpr int kEmployees = 40;
     for (int n = 1; n <= kEmployees; ++n) {
@@ -552,9 +570,12 @@ TEST_F(MailRunTest, AServerThatCannotBeReachedOrDoesNotAnswerIsNamedOnEachLineAn
             full.emplace();
             serverPort = full->port();
         } else {
-            server.emplace(c.scripts.empty() ? std::vector<Server::Script>{} : c.scripts);
+            // A script for every employee: a run that connected again for
+            // each would be counted, not kept waiting.
+            server.emplace(c.script ? std::vector<Server::Script>(kEmployees, *c.script)
+                                    : std::vector<Server::Script>{});
             serverPort = server->port();
-            if (c.scripts.empty()) server.reset();  // nobody listens there now
+            if (!c.script) server.reset();  // nobody listens there now
         }
         port(serverPort);
         shownReports.clear();
@@ -562,31 +583,41 @@ TEST_F(MailRunTest, AServerThatCannotBeReachedOrDoesNotAnswerIsNamedOnEachLineAn
         sendingMailsWindow().LstStatus.Clear();
         SendReportMails("Projection Serial ");
         ASSERT_EQ(shownReports.size(), 1u);
+        const std::string& report = shownReports[0];
         const std::string named = "(" + c.naming + " the SMTP server 127.0.0.1 on port " +
                                   std::to_string(serverPort) + ")";
-        for (int n = 1; n <= kEmployees; ++n) {
+        const auto lineOf = [&report](int n) {
             const std::string line = "Send mail to EmpId : E" + std::to_string(n) + ", Name : e" +
-                                     std::to_string(n) + "@pay.example.in failed because ";
-            const std::size_t at = shownReports[0].find(line);
-            ASSERT_NE(at, std::string::npos) << shownReports[0];
-            const std::size_t end = shownReports[0].find("\r\n", at);
-            const std::string why =
-                shownReports[0].substr(at + line.size(), end - at - line.size());
-            EXPECT_TRUE(why.starts_with(c.reason) && why.ends_with(named)) << why;
-        }
+                                     std::to_string(n) + "@pay.example.in ";
+            const std::size_t at = report.find(line);
+            if (at == std::string::npos) return std::string();
+            return report.substr(at + line.size(), report.find("\r\n", at) - at - line.size());
+        };
+        const std::string first = lineOf(1);
+        ASSERT_TRUE(first.starts_with("failed because " + c.reason)) << report;
+        // Named once: the reason, then the server.
+        EXPECT_TRUE(first.ends_with(named)) << first;
+        EXPECT_EQ(first.find("127.0.0.1"), first.rfind("127.0.0.1")) << first;
+        const std::string notSent =
+            "not sent: the SMTP server 127.0.0.1 on port " + std::to_string(serverPort) +
+            " failed on an earlier mail of this run and was not tried again";
+        for (int n = 2; n <= kEmployees; ++n) EXPECT_EQ(lineOf(n), notSent) << n;
         if (server) {
             EXPECT_EQ(server->connections(), 1);
         }
         const ui::ListBox& status = sendingMailsWindow().LstStatus;
-        int connecting = 0, failures = 0;
+        int connecting = 0, failures = 0, notTried = 0;
         for (int i = 0; i < status.ListCount(); ++i) {
             if (status.List(i).starts_with("Connecting to SMTP Server")) ++connecting;
             if (status.List(i).find(named) != std::string::npos) ++failures;
+            if (status.List(i).ends_with(notSent)) ++notTried;
         }
         EXPECT_EQ(connecting, c.tls ? 0 : 1);
-        EXPECT_EQ(failures, kEmployees);
+        EXPECT_EQ(failures, 1);
+        EXPECT_EQ(notTried, kEmployees - 1);
         EXPECT_EQ(progress.steps, kEmployees);
         EXPECT_TRUE(progress.ended);
+        EXPECT_TRUE(mailRunLeftMailsUnsent());
     }
 }
 

@@ -34,10 +34,6 @@ bool offersExtension(std::string_view reply, std::string_view keyword) {
     return false;
 }
 
-constexpr const char* kTimeoutText =
-    "Timeout occurred: The SMTP Host did not respond to the request";
-constexpr const char* kClosedText = "Connection closed by the server";
-
 }  // namespace
 
 void clsSendMail::letEventsRun() {
@@ -87,9 +83,9 @@ void clsSendMail::RaiseMailFailure() {
 void clsSendMail::RaiseTimeoutFailure() {
     // A server that does not answer within its time is treated as one that
     // cannot be reached: named, and not waited on again by the run.
-    serverUnreachable_ = true;
-    AddMailError(sckMail_->State() == net::sckConnected ? unanswered(kTimeoutText)
-                                                        : connectionLost(kClosedText));
+    AddMailError(sckMail_->State() == net::sckConnected
+                     ? serverFailed(kTimeoutText, ServerFailure::NoAnswer)
+                     : serverFailed(kClosedText, ServerFailure::ConnectionLost));
     abandonConnection();
     RaiseMailFailure();
 }
@@ -213,21 +209,13 @@ void clsSendMail::handleReply(const std::string& reply) {
     }
 }
 
-std::string clsSendMail::namingServer(const std::string& reason, const char* what) const {
-    return reason + " (" + what + " the " + (inPop3_ ? "POP3" : "SMTP") + " server " +
-           sckMail_->RemoteHost + " on port " + std::to_string(sckMail_->RemotePort) + ")";
+std::string clsSendMail::currentServer() const {
+    return serverName(inPop3_ ? "POP3" : "SMTP", sckMail_->RemoteHost, sckMail_->RemotePort);
 }
 
-std::string clsSendMail::unreachable(const std::string& reason) const {
-    return namingServer(reason, "no connection to");
-}
-
-std::string clsSendMail::unanswered(const std::string& reason) const {
-    return namingServer(reason, "no answer from");
-}
-
-std::string clsSendMail::connectionLost(const std::string& reason) const {
-    return namingServer(reason, "connection lost to");
+std::string clsSendMail::serverFailed(const std::string& reason, ServerFailure how) {
+    failedServer_ = currentServer();
+    return namingServer(reason, how, failedServer_);
 }
 
 bool clsSendMail::connectAttempts() {
@@ -250,15 +238,16 @@ bool clsSendMail::connectAttempts() {
                 sckMail_->Connect();
             } catch (const vb::VbError& e) {
                 // The server's host not found: not reached either.
-                serverUnreachable_ = true;
-                throw vb::VbError(e.number(), unreachable(e.description()));
+                throw vb::VbError(e.number(),
+                                  serverFailed(e.description(), ServerFailure::NoConnection));
             }
         }
         // A server that takes the connection and ends it at once was
         // reached: what follows names the connection as lost.
         if (WaitForReply(ConnectionMade, connectTimeout_, false)) return true;
         if (SendAborted) {
-            serverUnreachable_ = true;
+            // The socket's failure has named the server.
+            if (failedServer_.empty()) failedServer_ = currentServer();
             return false;
         }
         // A connection still not made within its time is a server that does
@@ -268,7 +257,7 @@ bool clsSendMail::connectAttempts() {
         letEventsRun();
     }
     if (sckMail_->State() == net::sckConnected) return true;
-    serverUnreachable_ = true;
+    failedServer_ = currentServer();
     return false;
 }
 
@@ -315,20 +304,22 @@ bool clsSendMail::ConnectToHost() {
                 return false;
             }
             if (connected) WaitForReply(Pop3Done, connectTimeout_, false);
-            const std::string timeout =
-                "Timeout occurred: The POP3 Host did not respond to the request";
-            const std::string noAnswer = connected ? unanswered(timeout) : unreachable(timeout);
             sckMail_->Close();
             replies_.clear();
             letEventsRun();
-            inPop3_ = false;
-            if (SendAborted) return false;
+            if (SendAborted) {
+                inPop3_ = false;
+                return false;
+            }
             if (!connected || !Pop3Done) {
-                serverUnreachable_ = true;
-                AddMailError(noAnswer);
+                AddMailError(serverFailed(
+                    "Timeout occurred: The POP3 Host did not respond to the request",
+                    connected ? ServerFailure::NoAnswer : ServerFailure::NoConnection));
+                inPop3_ = false;
                 RaiseMailFailure();
                 return false;
             }
+            inPop3_ = false;
             if (Status) Status("POP3 Authentication Successful...");
         }
         ReplyReceived = DataReady = LoginSupported = LoginAccepted = false;
@@ -346,7 +337,7 @@ bool clsSendMail::ConnectToHost() {
             // No connection within the attempts: the server is named with the
             // time-out, as with every other failure to reach it.
             if (!SendAborted) {
-                AddMailError(unreachable(kTimeoutText));
+                AddMailError(serverFailed(kTimeoutText, ServerFailure::NoConnection));
                 RaiseMailFailure();
             }
             return false;
@@ -393,10 +384,15 @@ bool clsSendMail::negotiate() {
         }
         AwaitingGreetingReply = false;
         if (SendAborted) return false;
-        if (EhloRefused) {
-            ReplyReceived = false;
-            sendCommand("HELO " + domain);
+        if (ReplyReceived) return true;
+        if (!EhloRefused) {
+            // Neither answered nor refused within the time (or the connection
+            // ended): the greeting's one wait is over, not begun again.
+            RaiseTimeoutFailure();
+            return false;
         }
+        ReplyReceived = false;
+        sendCommand("HELO " + domain);
         return WaitForReply(ReplyReceived, connectTimeout_, true);
     };
     if (!greet()) return false;
@@ -504,7 +500,7 @@ bool clsSendMail::checkBeforeSend() {
 void clsSendMail::Send() {
     failureRaised_ = false;
     senderRefused_ = false;
-    serverUnreachable_ = false;
+    failedServer_.clear();
     AwaitingSenderReply = false;
     try {
         if (!checkBeforeSend()) return;

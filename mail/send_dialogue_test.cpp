@@ -1,16 +1,21 @@
 // The client's dialogue against scripted servers on the loopback.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <chrono>
 #include <fstream>
-#include <thread>
 
 #include "mail/send_mail.h"
 #include "mail/smtp_reply.h"
 #include "platform/net/tcp_socket.h"
 #include "platform/os/settings_store.h"
 #include "testing/db_fixture.h"
+#include "testing/eventually.h"
 #include "testing/tcp_peer.h"
 
 namespace tds::mail {
@@ -185,6 +190,21 @@ TEST_F(DialogueTest, NoLoginInTheClearUnlessAllowed) {
     for (const auto& line : server.lines()) EXPECT_EQ(line.find("AUTH"), std::string::npos);
 }
 
+// Whether this process's connection to `port` on the loopback has received
+// the server's end of it (its socket found by the address it is made to).
+bool endArrived(int port) {
+    for (int fd = 0; fd < 1024; ++fd) {
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 ||
+            peer.sin_family != AF_INET || ntohs(peer.sin_port) != port)
+            continue;
+        pollfd p{fd, POLLRDHUP, 0};
+        return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP)) != 0;
+    }
+    return false;
+}
+
 // A server that takes the connection and then does not answer within its
 // time, or ends the connection unanswered, fails the send once, named with
 // its port, as a server that cannot be reached: the client does not wait on
@@ -202,6 +222,18 @@ TEST_F(DialogueTest, AServerThatDoesNotAnswerIsNamedAsUnreachable) {
         bool seenAfterTheEnd = false;
     } cases[] = {
         {"no greeting", {silent}, 1, 120, timeout + " (no answer from"},
+        // The EHLO's reply comes after the client's time, within twice that:
+        // the greeting is waited on once.
+        {"EHLO answered too late",
+         {{"", {"220 hi\r\n"}},
+          {"EHLO", {"", "250 hi\r\n"}, 4500},
+          {"MAIL FROM", {"250 ok\r\n"}},
+          {"RCPT TO", {"250 ok\r\n"}},
+          {"DATA", {"354 go\r\n"}},
+          {"<DATA>", {"250 queued\r\n"}}},
+         3,
+         120,
+         timeout + " (no answer from"},
         {"MAIL FROM unanswered",
          {{"", {"220 hi\r\n"}}, {"EHLO", {"250 hi\r\n"}}, silent},
          120,
@@ -238,14 +270,12 @@ TEST_F(DialogueTest, AServerThatDoesNotAnswerIsNamedAsUnreachable) {
         r.client.MessageTimeout(c.messageTimeout);
         net::TcpSocket& socket = r.client.socket();
         if (c.seenAfterTheEnd) {
-            // The connection's event waits until the server has closed its
-            // side, so the end arrives in the same look at the socket.
+            // The connection's event waits until the client's socket has the
+            // server's end of the connection, so the end arrives in the same
+            // look at the socket.
             socket.onConnect = [&server, made = socket.onConnect] {
                 made();
-                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-                while (server.connections() == 0 && std::chrono::steady_clock::now() < until)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                tds::testing::eventually([&server] { return endArrived(server.port()); });
             };
         }
         const auto started = std::chrono::steady_clock::now();

@@ -105,8 +105,8 @@ clsSendMail::clsSendMail() : sckMail_(std::make_unique<net::TcpSocket>()) {
         if (quitSent_ && ReplyReceived) return;
         // A connection that could not be made, or was lost, names what it
         // was made to; the run does not try that server again.
-        serverUnreachable_ = true;
-        AddMailError(connecting_ ? unreachable(description) : connectionLost(description));
+        AddMailError(serverFailed(description, connecting_ ? ServerFailure::NoConnection
+                                                           : ServerFailure::ConnectionLost));
         RaiseMailFailure();
     };
     sckMail_->onSendProgress = [this](long bytesSent, long bytesRemaining) {

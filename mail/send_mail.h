@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "mail/mail_encodings.h"
+#include "mail/server_failure.h"
 #include "mail/smtp_reply.h"
 
 namespace tds::net {
@@ -150,7 +151,10 @@ class clsSendMail {
     // answering), or it ended the connection. The failure's text names the
     // server and the port. Every later mail to the same server would wait and
     // fail the same way.
-    bool ServerUnreachable() const { return serverUnreachable_; }
+    bool ServerUnreachable() const { return !failedServer_.empty(); }
+    // That server, as the failure names it ("the SMTP server 127.0.0.1 on
+    // port 25", or the POP3 server of the login before it); "" when none.
+    const std::string& FailedServer() const { return failedServer_; }
 
     // Inspection (tests and the run's log).
     const std::vector<std::string>& errorTexts() const { return errors_; }
@@ -189,12 +193,11 @@ class clsSendMail {
     // Dialogue.
     bool ConnectToHost();
     bool connectAttempts();
-    // `reason` with the server (SMTP or POP3) and the port it could not reach,
-    // that did not answer, or whose connection was lost.
-    std::string unreachable(const std::string& reason) const;
-    std::string unanswered(const std::string& reason) const;
-    std::string connectionLost(const std::string& reason) const;
-    std::string namingServer(const std::string& reason, const char* what) const;
+    // The server (SMTP or POP3) the socket is made to, with its port.
+    std::string currentServer() const;
+    // `reason` with that server and how it failed; the send has then failed
+    // on the server (ServerUnreachable).
+    std::string serverFailed(const std::string& reason, ServerFailure how);
     // Ends the connection to a server that does not answer, without the QUIT
     // it would not answer either.
     void abandonConnection();
@@ -264,8 +267,8 @@ class clsSendMail {
     bool EhloRefused = false;
     bool AwaitingSenderReply = false;  // MAIL FROM sent, its reply not yet read
     bool senderRefused_ = false;
-    bool connecting_ = false;  // a connection to the server is being made
-    bool serverUnreachable_ = false;
+    bool connecting_ = false;   // a connection to the server is being made
+    std::string failedServer_;  // the server the last Send failed on, "" when none
     int loginChallenges_ = 0;
     bool failureRaised_ = false;  // one SendFailed per Send
     bool inPop3_ = false;

@@ -3,9 +3,10 @@
 Listens on 127.0.0.1 on a port of the system's choice, written to --port-file
 once it accepts. With --cert/--key it offers STARTTLS and requires it, and
 with --user/--password it requires AUTH (LOGIN or PLAIN) over TLS; with
---implicit-tls the connection is TLS from the start. Every accepted message is
-saved in --maildir as <n>.eml, its envelope recipients in <n>.rcpt. The server
-stops after --lifetime seconds (or when the test ends it).
+--implicit-tls the connection is TLS from the start; it refuses (550) each
+recipient named by --refuse. Every accepted message is saved in --maildir as
+<n>.eml, its envelope recipients in <n>.rcpt. The server stops after
+--lifetime seconds (or when the test ends it).
 """
 import argparse
 import os
@@ -19,10 +20,17 @@ from aiosmtpd.smtp import AuthResult, LoginPassword
 
 
 class Saver:
-    def __init__(self, folder):
+    def __init__(self, folder, refused):
         self.folder = folder
+        self.refused = refused
         self.count = 0
         self.lock = threading.Lock()
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address in self.refused:
+            return "550 5.1.1 No such mailbox here"
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
         with self.lock:
@@ -45,6 +53,7 @@ def main():
     parser.add_argument("--user")
     parser.add_argument("--password")
     parser.add_argument("--implicit-tls", action="store_true")
+    parser.add_argument("--refuse", action="append", default=[])
     parser.add_argument("--lifetime", type=float, default=300)
     args = parser.parse_args()
 
@@ -71,7 +80,7 @@ def main():
     if args.user:
         kwargs["authenticator"] = authenticator
         kwargs["auth_require_tls"] = True
-    controller = Controller(Saver(args.maildir), **kwargs)
+    controller = Controller(Saver(args.maildir, args.refuse), **kwargs)
     controller.start()
     with open(args.port_file + ".tmp", "w") as f:
         f.write(str(port))

@@ -861,8 +861,9 @@ class HostHearsWhy(unittest.TestCase):
                 self.assertEqual("\n".join(lines[failed:]).count(line), 1, lines)
                 self.assertEqual({db.name: every_table(db) for db in folder.glob("*.db")}, before)
 
-        # The demo's mail server not running: every employee's line names
-        # it and its port, and the host hears the run's report once.
+        # The demo's mail server not running: the first employee's line names
+        # it and its port, the others say their mails were not sent, and the
+        # host hears the run's report once.
         mails = self.folder("mails")
         port = closed_port()
         mail_to_port(mails, port)
@@ -871,10 +872,12 @@ class HostHearsWhy(unittest.TestCase):
                                       if line.startswith("mail failed")):])
         self.assertTrue(failed.startswith("mail failed -2147220991 (unseen): Mail Report on "),
                         lines)
-        for employee in ("E0001", "E0002", "E0003"):
-            self.assertRegex(failed, f"EmpId : {employee}, Name : [^ ]+ failed because Connection "
-                                     "refused \\(no connection to the SMTP server 127.0.0.1 on "
-                                     f"port {port}\\)")
+        server = f"the SMTP server 127.0.0.1 on port {port}"
+        self.assertRegex(failed, "EmpId : E0001, Name : [^ ]+ failed because Connection refused "
+                                 f"\\(no connection to {server}\\)")
+        for employee in ("E0002", "E0003"):
+            self.assertRegex(failed, f"EmpId : {employee}, Name : [^ ]+ not sent: {server} failed "
+                                     "on an earlier mail of this run and was not tried again")
         self.assertEqual(len([line for line in lines if line.startswith("heard failure")]), 1)
         self.assertEqual(len(list((mails / "Mails").glob("Declaration *.rtf"))), 3)
         # An employer without a sender address: the run stops at the first mail.

@@ -15,7 +15,7 @@
 #include "declarations/frm_declaration_employee_list.h"
 #include "host/tds_main.h"
 #include "mail/frm_generate_pay_report.h"
-#include "mail/mail_dispatch.h"
+#include "mail/processing_report.h"
 #include "platform/db/database.h"
 #include "platform/ui/list_view.h"
 #include "projection_windows/frm_projection_information.h"

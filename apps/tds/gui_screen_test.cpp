@@ -21,7 +21,7 @@
 #include "core/frm_crystal_report_preview.h"
 #include "host/tds_main.h"
 #include "mail/frm_generate_pay_report.h"
-#include "mail/mail_dispatch.h"
+#include "mail/processing_report.h"
 #include "platform/db/database.h"
 #include "platform/grid/cell_format.h"
 #include "platform/os/process.h"

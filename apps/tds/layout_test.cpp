@@ -22,7 +22,7 @@
 #include "apps/tds/gui_test_support.h"
 #include "core/context.h"
 #include "host/tds_main.h"
-#include "mail/mail_dispatch.h"
+#include "mail/processing_report.h"
 #include "platform/grid/spread.h"
 #include "platform/os/component_folder.h"
 #include "platform/report/viewer/viewer.h"

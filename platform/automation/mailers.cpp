@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -197,20 +198,78 @@ std::size_t readUpload(char* buffer, std::size_t size, std::size_t count, void* 
     return n;
 }
 
-// Whether a failed transfer failed on the server itself or on its answer.
-TlsMailFailure failureOf(CURLcode result) {
-    switch (result) {
+// What the connection showed as it was closed: whether the server had
+// ended it (read to its end, or reset).
+struct ConnectionEnd {
+    bool endedByServer = false;
+};
+
+int closeSocket(void* user, curl_socket_t fd) {
+    char byte = 0;
+    const ssize_t n = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno == ECONNRESET))
+        static_cast<ConnectionEnd*>(user)->endedByServer = true;
+    return ::close(fd);
+}
+
+// What a failed transfer left to tell how it failed.
+struct TransferEnd {
+    CURLcode result = CURLE_OK;
+    std::string words;   // curl's own
+    long reply = 0;      // the server's last reply code
+    long localPort = 0;  // 0: no connection was made
+    long osError = 0;
+    ConnectionEnd connection;
+};
+
+// How a transfer failed, and the reason to give. A reply of the server's that
+// refused (4xx, 5xx) is its answer, whatever curl's code; a failure of the
+// connection is told by whether one was made and how it ended.
+TlsMailFailure failureOf(const TransferEnd& t, const TlsMailSettings& s, std::string& error) {
+    const std::string systemWords = t.osError ? std::strerror(static_cast<int>(t.osError)) : "";
+    error = t.words;
+    switch (t.result) {
         case CURLE_COULDNT_RESOLVE_HOST:
-        case CURLE_COULDNT_CONNECT:
+            error = "Host not found: " + s.host;
             return TlsMailFailure::NoConnection;
+        case CURLE_COULDNT_CONNECT:
         case CURLE_OPERATION_TIMEDOUT:
+        case CURLE_SSL_CONNECT_ERROR:
         case CURLE_GOT_NOTHING:
         case CURLE_SEND_ERROR:
         case CURLE_RECV_ERROR:
-            return TlsMailFailure::NoAnswer;
+            break;
         default:
             return TlsMailFailure::Answered;
     }
+    if (t.reply >= 400) return TlsMailFailure::Answered;
+    const bool timedOut = t.result == CURLE_OPERATION_TIMEDOUT;
+    if (t.localPort == 0) {
+        if (timedOut)
+            error.clear();
+        else if (!systemWords.empty())
+            error = systemWords;
+        return TlsMailFailure::NoConnection;
+    }
+    if (timedOut) {
+        error.clear();
+        return TlsMailFailure::NoAnswer;
+    }
+    if (t.osError == ECONNRESET) {
+        error = systemWords;
+        return TlsMailFailure::ConnectionLost;
+    }
+    if (t.connection.endedByServer) {
+        error.clear();
+        return TlsMailFailure::ConnectionLost;
+    }
+    if (t.result == CURLE_SSL_CONNECT_ERROR) {
+        // The server answered, but not in TLS, or refused the handshake.
+        error = "The TLS handshake failed: " + t.words;
+        return TlsMailFailure::NoTls;
+    }
+    if (!systemWords.empty()) error = systemWords;
+    return TlsMailFailure::ConnectionLost;
 }
 
 class CurlTlsMailer : public TlsMailer {
@@ -249,12 +308,20 @@ class CurlTlsMailer : public TlsMailer {
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
         curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(s.timeoutSeconds));
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        CURLcode result = curl_easy_perform(curl);
-        curl_slist_free_all(recipients);
+        TransferEnd end;
+        curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, closeSocket);
+        curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, &end.connection);
+        end.result = curl_easy_perform(curl);
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &end.reply);
+        curl_easy_getinfo(curl, CURLINFO_LOCAL_PORT, &end.localPort);
+        curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &end.osError);
+        if (end.result != CURLE_OK)
+            end.words = errorText[0] ? errorText : curl_easy_strerror(end.result);
+        // The connection is closed here at the latest.
         curl_easy_cleanup(curl);
-        if (result != CURLE_OK) {
-            error = errorText[0] ? errorText : curl_easy_strerror(result);
-            failure = failureOf(result);
+        curl_slist_free_all(recipients);
+        if (end.result != CURLE_OK) {
+            failure = failureOf(end, s, error);
             return false;
         }
         failure = TlsMailFailure::None;

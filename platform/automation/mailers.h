@@ -50,14 +50,20 @@ struct TlsMailSettings {
 };
 
 // How a message over implicit TLS failed: on the server itself (no
-// connection made, no answer within the time, the connection lost), or on
-// what it answered (a refusal, a certificate that fails, a login refused).
-enum class TlsMailFailure { None, NoConnection, NoAnswer, Answered };
+// connection made, no answer within the time, the connection lost, no TLS
+// spoken on the port), or on what it answered (a refusal, a certificate that
+// fails, a login refused).
+enum class TlsMailFailure { None, NoConnection, NoAnswer, ConnectionLost, NoTls, Answered };
 
 class TlsMailer {
   public:
     virtual ~TlsMailer() = default;
     // False with a reason when the message was not sent; `failure` says how.
+    // On the server itself, the reason is the system's words for what
+    // happened to the connection ("Connection refused", "Connection reset by
+    // peer", "Host not found: ..."), empty when the server was silent for the
+    // whole time or ended the connection without a word, and for NoTls the
+    // failed handshake with the TLS library's words.
     virtual bool send(const TlsMailSettings& settings, const std::string& message,
                       std::string& error, TlsMailFailure& failure) = 0;
 };
