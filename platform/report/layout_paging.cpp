@@ -28,8 +28,8 @@ void Layouter::draw(const Composed& c, double y, Page& page) {
         if (piece.keepsTogetherOnly) continue;
         PageItem p = piece.item;
         p.y += y;
+        p.x = p.x * scale_ + shift_;
         if (scale_ != 1) {
-            p.x = p.x * scale_ + shift_;
             p.y *= scale_;
             p.w *= scale_;
             p.h *= scale_;
