@@ -101,10 +101,11 @@ void frmrptMarginSetup::save() {
 // Margins (inches) are judged by what the report prints at them: it is laid
 // out there by the engine, and its first pages measured. Margins whose pages
 // print some text (a footer, a caption, an address as much as the body)
-// smaller than a person reads, or break blocks the report's own margins keep
-// whole, are stored only when the clerk says so; the message gives what was
-// measured: the smallest text, the blocks that break and the pages, against
-// the pages at the report's own margins.
+// smaller than a person reads, break blocks the report's own margins keep
+// whole, or give the report more pages than its own margins do, are stored
+// only when the clerk says so; the message gives what was measured: the
+// smallest text, the blocks that break and the pages, against the pages at
+// the report's own margins.
 bool frmrptMarginSetup::leavesRoomOrConfirmed(double top, double left, double bottom,
                                               double right) {
     if (!prpFortheReport) return true;
@@ -126,7 +127,8 @@ bool frmrptMarginSetup::leavesRoomOrConfirmed(double top, double left, double bo
                                 : report::kReadablePoints;
     const bool small = typed.smallestPage != 0 && typed.smallestPoints < readable - 0.005;
     const bool parts = typed.partedBlocks > own.partedBlocks;
-    if (!small && !parts) return true;
+    const bool morePages = typed.pages > own.pages;
+    if (!small && !parts && !morePages) return true;
     // Points to two decimals, never rounded up to the size they fall short of.
     auto points = [](double size) {
         return vb::NumberText(std::floor(size * 100 + 1e-6) / 100) + " pt";

@@ -630,8 +630,10 @@ TEST_F(ReportOutputTest, MarginsThatLeaveNoRoomAreStoredOnlyWhenTheClerkSaysSo) 
 // body) prints smaller than a person reads (the sides taking 3 in or more,
 // margins above and below that leave the pages too little room, above all
 // with an employer's long address) are stored only when the clerk says so,
-// and the message gives the smallest text and the pages as the preview then
-// shows them at the stored margins; margins that keep every text readable
+// and so are margins that keep every text readable but give the sheet more
+// pages than its own margins; the message gives the smallest text and the
+// pages as the preview then shows them at the stored margins, against the
+// pages at its own; margins that keep every text readable on as many pages
 // are stored without a word.
 TEST_F(ReportOutputTest, MarginSetupSaysWhatThePagesPrintAtTheMarginsTyped) {
     const std::string shortAddress = "Plot 17, Telco Road, Pune 411026";
@@ -639,19 +641,32 @@ TEST_F(ReportOutputTest, MarginSetupSaysWhatThePagesPrintAtTheMarginsTyped) {
         "Plot 17, Demo Industrial Estate, Telco Road, Bhosari MIDC, Near Landewadi Chowk, "
         "Opposite Bharat Forge Gate No 2, Pimpri-Chinchwad, Pune, MAHARASHTRA, 411026, India, "
         "Western Region, Accounts Department, First Floor, Administrative Building";
+    // The sheet's pages at its own margins, as the preview shows them.
+    long ownPages = 0;
+    ui->whenModal<FrmCrystalReportPreview>(
+        "FrmCrystalReportPreview",
+        [&](FrmCrystalReportPreview& f) {
+            ownPages = f.CRView.ReportSource()->PageCount();
+            f.CmdClose.click();
+        },
+        1);
+    ShowReport("Demo Engineering Works Pvt Ltd", longAddress, projectionFormulas(),
+               "TDS Projection", dbs.temp, "rptTDSComputation", 0, "", false);
+    ASSERT_GT(ownPages, 0);
     struct Case {
         const char *top, *left, *bottom, *right;
         const std::string* address;
         bool asked;
+        bool small;  // some text smaller than a person reads
     } cases[] = {
-        {"1", "1.57", "1", "1.57", &shortAddress, true},
-        {"1", "1.5", "1", "1.5", &shortAddress, true},
-        {"1", "4.6", "1", "4.6", &shortAddress, true},
-        {"5", "0.5", "5", "0.5", &shortAddress, true},
-        {"4.6", "0.5", "4.6", "0.5", &longAddress, true},
-        {"1", "1", "1", "1", &shortAddress, false},
-        {"3", "0.5", "3.3", "0.5", &longAddress, false},
-        {"3.3", "0.5", "3.1", "0.5", &longAddress, false},
+        {"1", "1.57", "1", "1.57", &shortAddress, true, true},
+        {"1", "1.5", "1", "1.5", &shortAddress, true, true},
+        {"1", "4.6", "1", "4.6", &shortAddress, true, true},
+        {"5", "0.5", "5", "0.5", &shortAddress, true, true},
+        {"4.6", "0.5", "4.6", "0.5", &longAddress, true, true},
+        {"1", "1", "1", "1", &shortAddress, false, false},
+        {"3", "0.5", "3.3", "0.5", &longAddress, true, false},
+        {"3.3", "0.5", "3.1", "0.5", &longAddress, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.top) + " " + c.left + " " + c.bottom + " " + c.right +
@@ -682,12 +697,19 @@ TEST_F(ReportOutputTest, MarginSetupSaysWhatThePagesPrintAtTheMarginsTyped) {
             1);
         ShowReport("Demo Engineering Works Pvt Ltd", *c.address, projectionFormulas(),
                    "TDS Projection", dbs.temp, "rptTDSComputation", 0, "", false);
-        EXPECT_LT(smallest, report::kReadablePoints);
+        EXPECT_EQ(smallest < report::kReadablePoints, c.small);
         const std::string size = vb::NumberText(std::floor(smallest * 100 + 1e-6) / 100);
         EXPECT_NE(prompt.find("its smallest text at " + size + " pt"), std::string::npos) << prompt;
-        EXPECT_NE(prompt.find("\n- " + std::to_string(pages) + (pages == 1 ? " page" : " pages")),
+        const std::string pagesLine =
+            "\n- " + std::to_string(pages) + (pages == 1 ? " page" : " pages") + ", against ";
+        EXPECT_NE(prompt.find(pagesLine), std::string::npos) << prompt;
+        if (c.small) continue;
+        // Readable, asked for the pages alone (at the long address, as its own).
+        EXPECT_GT(pages, ownPages);
+        EXPECT_NE(prompt.find(pagesLine + std::to_string(ownPages) + " at its own margins."),
                   std::string::npos)
             << prompt;
+        EXPECT_NE(prompt.find("\n- no block broken over pages;"), std::string::npos) << prompt;
     }
 }
 

@@ -661,9 +661,9 @@ TEST_F(ReportTemplatesTest, EveryTemplateKeepsItsBlocksWholeAtEveryMargin) {
 }
 
 // Form 16, Form 12BA and the declaration form, printed for many employees,
-// number each employee's pages from 1 (and the declaration form counts his
-// pages alone), as his form for signing does: read back from the PDF of the
-// whole run, each page's "Page n" or "Page n of m" line.
+// number each employee's pages from 1 and count his pages alone, as his form
+// for signing does: read back from the PDF of the whole run, each page's
+// "Page n of m" line.
 TEST_F(ReportTemplatesTest, EachEmployeesFormCountsItsOwnPages) {
     fillLongest();
     // Each form's rows copied to a second employee: the tables behind them
@@ -672,10 +672,9 @@ TEST_F(ReportTemplatesTest, EachEmployeesFormCountsItsOwnPages) {
         const char* name;
         std::vector<const char*> tables;
         const char* key;
-        bool printsCount;  // "Page n of m"
-    } cases[] = {{"newRPTForm16_2017Full", {"form16"}, "ReportId", false},
-                 {"rptPerks12BA", {"Perks12BA"}, "empid", false},
-                 {"Declaration_1617", {"Employee", "EmpPP"}, "EmpId", true}};
+    } cases[] = {{"newRPTForm16_2017Full", {"form16"}, "ReportId"},
+                 {"rptPerks12BA", {"Perks12BA"}, "empid"},
+                 {"Declaration_1617", {"Employee", "EmpPP"}, "EmpId"}};
     for (const Case& c : cases)
         for (const char* table : c.tables)
             dbs.temp->ExecuteScript(std::string("CREATE TEMP TABLE copied AS SELECT * FROM [") +
@@ -695,14 +694,87 @@ TEST_F(ReportTemplatesTest, EachEmployeesFormCountsItsOwnPages) {
         const auto lines = tds::testing::pdfLines(pdf);
         for (const report::PageRange& range : employees)
             for (long n = range.first; n <= range.last; ++n) {
-                std::string number = "Page " + std::to_string(n - range.first + 1);
-                if (c.printsCount) number += " of " + std::to_string(range.last - range.first + 1);
+                const std::string number = "Page " + std::to_string(n - range.first + 1) + " of " +
+                                           std::to_string(range.last - range.first + 1);
                 EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                                         [&](const tds::testing::PdfLine& line) {
                                             return line.page == n && line.text == number;
                                         }))
                     << "page " << n << " does not say " << number;
             }
+    }
+}
+
+// Form 16's Part B at its own margins and those clerks give it: the frame
+// round items 10 to 19 leaves the items' numbers as much room on its left as
+// it leaves the amounts on its right, rather than running through the "1" of
+// "10."; as the PDF's words stand.
+TEST_F(ReportTemplatesTest, Form16sFrameLeavesItsNumbersRoomAsItsAmounts) {
+    fillLongest();
+    for (const char* name : {"newRPTForm16_2017", "newRPTForm16_2017Full"})
+        for (const PageMargins& m :
+             {PageMargins{-1, -1, -1, -1}, PageMargins{3.1, 0.5, 3.3, 0.5}}) {
+            SCOPED_TRACE(std::string(name) + " at " + marginsText(m));
+            auto form16 = openFilled(name, dbs.temp);
+            setMargins(*form16, m);
+            const std::string pdf = dbs.folder.file("padded.pdf");
+            form16->Export(report::ExportFormat::Pdf, 1, form16->PageCount(), pdf);
+            int numbers = 0;
+            for (long n = 1; n <= form16->PageCount(); ++n) {
+                const std::vector<tds::testing::PdfWord> words = tds::testing::pdfWords(pdf, n);
+                for (const tds::testing::PdfWord& number : words) {
+                    if (number.text.size() != 3 || number.text[0] != '1' || number.text[2] != '.')
+                        continue;
+                    // The frame the number stands in: the tallest box round it.
+                    const report::PageItem* frame = nullptr;
+                    for (const report::PageItem& it : form16->page(n).items)
+                        if (it.kind == report::PageItem::Box && it.h > 1440 &&
+                            it.y <= number.yMin * 20 && it.y + it.h >= number.yMax * 20 &&
+                            it.x <= number.xMin * 20 + 40 && (!frame || it.h > frame->h))
+                            frame = &it;
+                    if (!frame) continue;
+                    ++numbers;
+                    const double left = number.xMin - frame->x / 20;
+                    EXPECT_GT(left, 2) << number.text << " on page " << n;
+                    // The amount on the number's line (its rightmost word), at the
+                    // frame's right, where the line prints one.
+                    double amountEnd = 0;
+                    for (const tds::testing::PdfWord& w : words)
+                        if (std::abs(w.yMin - number.yMin) < 2)
+                            amountEnd = std::max(amountEnd, w.xMax);
+                    const double right = (frame->x + frame->w) / 20 - amountEnd;
+                    if (right < 20) {
+                        EXPECT_NEAR(left, right, 1) << number.text << " on page " << n;
+                    }
+                }
+            }
+            // Items 10 to 19.
+            EXPECT_EQ(numbers, 10);
+        }
+}
+
+// Form 12BA at the margins clerks give it: item 8, "Valuation of
+// Perquisites", heads the table of perquisites and never ends a page alone;
+// it stands on the page of the table's column headings and first
+// perquisite. As the PDF's lines stand.
+TEST_F(ReportTemplatesTest, Form12BAsItem8StandsOverItsTable) {
+    fillLongest();
+    for (const PageMargins& m : kFormMargins) {
+        SCOPED_TRACE(marginsText(m));
+        auto form = openFilled("rptPerks12BA", dbs.temp);
+        setMargins(*form, m);
+        const std::string pdf = dbs.folder.file("12ba.pdf");
+        form->Export(report::ExportFormat::Pdf, 1, form->PageCount(), pdf);
+        const auto lines = tds::testing::pdfLines(pdf);
+        const auto heading = linesWith(lines, "Valuation of Perquisites"),
+                   columns = linesWith(lines, "Nature of perquisites (see"),
+                   first = linesWith(lines, "Accommodation");
+        ASSERT_EQ(heading.size(), 1u);
+        ASSERT_FALSE(columns.empty());
+        ASSERT_FALSE(first.empty());
+        EXPECT_EQ(heading[0].page, columns[0].page);
+        EXPECT_EQ(heading[0].page, first[0].page);
+        EXPECT_LT(heading[0].yMax, columns[0].yMin);
     }
 }
 
@@ -785,6 +857,60 @@ TEST_F(ReportTemplatesTest, APageThatMustShrinkStandsCentredBetweenItsMargins) {
         }
     }
     EXPECT_GT(shrunk, 0);
+}
+
+// At every margin the page stands centred between the margins, as the PDF's
+// words stand: the sheets and the certificates at margins of none (where
+// they used to keep to the left, 6 pt from the page's edge and 72 pt from
+// the right one), of one side alone and of an inch, their words as far in
+// from the left margin as the room left over is split, and as far apart as
+// at the template's own margins (or as much closer as the content shrinks).
+TEST_F(ReportTemplatesTest, EveryPageStandsCentredBetweenItsMargins) {
+    fillLongest();
+    auto wordsAcross = [&](report::Report& r) {
+        static int made = 0;
+        const std::string pdf = dbs.folder.file("centred" + std::to_string(++made) + ".pdf");
+        r.Export(report::ExportFormat::Pdf, 1, 1, pdf);
+        double from = 1e9, to = -1e9;
+        for (const tds::testing::PdfWord& w : tds::testing::pdfWords(pdf, 1)) {
+            from = std::min(from, w.xMin);
+            to = std::max(to, w.xMax);
+        }
+        return std::pair{from, to};
+    };
+    for (const char* name : {"rptPROJECTION1", "rptTDSComputation", "newRPTForm16_2017",
+                             "rptPerks12BA", "Declaration_1617"}) {
+        auto own = openFilled(name, dbs.temp);
+        const auto [ownFrom, ownTo] = wordsAcross(*own);
+        const double ownLeft = own->LeftMargin() / 20.0,
+                     designed = (own->PageWidth() - own->LeftMargin() - own->RightMargin()) / 20.0;
+        for (const PageMargins& m :
+             {PageMargins{0, 0, 0, 0}, PageMargins{1, 1, 1, 1}, PageMargins{0.25, 0, 0.25, 0.75}}) {
+            SCOPED_TRACE(std::string(name) + " at " + marginsText(m));
+            auto report = openFilled(name, dbs.temp);
+            setMargins(*report, m);
+            const double left = m.left * 72,
+                         room = report->PageWidth() / 20.0 - left - m.right * 72,
+                         scale = std::min(1.0, room / designed);
+            const auto [from, to] = wordsAcross(*report);
+            EXPECT_NEAR(from, left + (room - designed * scale) / 2 + (ownFrom - ownLeft) * scale,
+                        1);
+            EXPECT_NEAR(to - from, (ownTo - ownFrom) * scale, 1);
+            // The rulings and frames of every page: as much room left of them as right.
+            for (long n = 1; n <= report->PageCount(); ++n) {
+                double first = 1e9, last = -1e9;
+                for (const report::PageItem& it : report->page(n).items)
+                    if (it.kind != report::PageItem::Text) {
+                        first = std::min(first, it.x);
+                        last = std::max(last, it.x + it.w);
+                    }
+                if (first < last) {
+                    EXPECT_NEAR(first - left * 20, room * 20 + left * 20 - last, 20)
+                        << "page " << n;
+                }
+            }
+        }
+    }
 }
 
 // What Margin Setup measures is what the pages print: every template at the

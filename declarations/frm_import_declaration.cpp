@@ -271,6 +271,84 @@ void frmimportDeclaration::LoadList() {
     for (const auto& h : headings_) List.AddItem(h.first);
 }
 
+// What each cell the copy writes held before, kept the first time it is
+// written, so that a stopped copy leaves the grid as it found it.
+class frmimportDeclaration::CellWrites {
+  public:
+    explicit CellWrites(DeclarationGrid& grid)
+        : grid_(grid), cells_(grid.sheet()), width_(cells_.maxCols() + 1) {}
+    void write(int col, int row, const std::string& text) {
+        if (kept_.insert(row * width_ + col).second)
+            before_.push_back({col, row, cells_.value(col, row), cells_.comboIndex(col, row)});
+        grid_.SetText(col, row, text);
+    }
+    void putBack() {
+        for (auto it = before_.rbegin(); it != before_.rend(); ++it) {
+            cells_.value(it->col, it->row, it->value);
+            if (it->comboIndex >= 0) cells_.comboIndex(it->col, it->row, it->comboIndex);
+        }
+    }
+
+  private:
+    struct Before {
+        int col, row;
+        vb::Variant value;
+        int comboIndex;
+    };
+    DeclarationGrid& grid_;
+    grid::Sheet& cells_;
+    const long long width_;
+    std::vector<Before> before_;
+    std::unordered_set<long long> kept_;
+};
+
+std::vector<frmimportDeclaration::MappedColumn> frmimportDeclaration::mappedColumns() {
+    std::vector<MappedColumn> mapped;
+    for (int row = 1; row < Grid.Rows(); ++row) {
+        const int source = static_cast<int>(vb::Val(Grid.TextMatrix(row, 3)));
+        if (source != 0)
+            mapped.push_back({static_cast<int>(vb::Val(Grid.TextMatrix(row, 1))), source});
+    }
+    return mapped;
+}
+
+frmimportDeclaration::RowsByCode frmimportDeclaration::rowsByCode() const {
+    RowsByCode rowsOf;
+    for (int r = 1; r <= target_->MaxRows(); ++r)
+        rowsOf[vb::UCase(target_->GetText(uniqueColumn_, r))].push_back(r);
+    return rowsOf;
+}
+
+bool frmimportDeclaration::copySheetRow(int sheet, int row, Copy& copy) {
+    for (int attempt = 1;; ++attempt) {
+        try {
+            const std::string code = cellText(readCell(sheet, row, 1));
+            if (code.empty()) {
+                ++copy.emptyRows;
+            } else if (auto found = copy.rowsOf.find(vb::UCase(code)); found != copy.rowsOf.end()) {
+                for (int r : found->second)
+                    for (const MappedColumn& m : copy.mapped)
+                        copy.writes.write(m.target, r, cellText(readCell(sheet, row, m.source)));
+            }
+            return true;
+        } catch (const vb::VbError& e) {
+            // Behind the message the grid shows what was copied so far.
+            target_->ReDraw(copy.redraw);
+            ui::MsgBox("Error " + std::to_string(e.number()) + "( " + std::to_string(row) + " ) (" +
+                       e.description() +
+                       ") in procedure ProcessRecords of Form frmImportingDataFromExcel");
+            if (attempt >= kAttempts) {
+                ui::MsgBox("The import stopped at sheet row " + std::to_string(row) +
+                               ": the rows up to row " + std::to_string(row - 1) +
+                               " were copied into the grid.",
+                           ui::vbExclamation);
+                return false;
+            }
+            target_->ReDraw(false);
+        }
+    }
+}
+
 void frmimportDeclaration::ProcessRecords() {
     rowsProcessed_ = 0;
     if (!target_) return;
@@ -279,21 +357,6 @@ void frmimportDeclaration::ProcessRecords() {
         ui::MsgBox("No sheet of a workbook is chosen: nothing was imported.", ui::vbCritical);
         return;
     }
-    struct Mapped {
-        int target;
-        int source;
-    };
-    std::vector<Mapped> mapped;
-    for (int row = 1; row < Grid.Rows(); ++row) {
-        const int source = static_cast<int>(vb::Val(Grid.TextMatrix(row, 3)));
-        if (source != 0)
-            mapped.push_back({static_cast<int>(vb::Val(Grid.TextMatrix(row, 1))), source});
-    }
-    // The grid rows of each employee code, letter case ignored.
-    std::unordered_map<std::string, std::vector<int>> rowsOf;
-    for (int r = 1; r <= target_->MaxRows(); ++r)
-        rowsOf[vb::UCase(target_->GetText(uniqueColumn_, r))].push_back(r);
-
     // Process and Cancel stay live during the copy: a second press of
     // Process does nothing (the run holds it), Cancel, and Escape with it,
     // stop the copy. The mapping is fixed while the copy runs.
@@ -314,64 +377,19 @@ void frmimportDeclaration::ProcessRecords() {
             f->Grid.Enabled(true);
         }
     } restore{this, redraw};
-    // What each cell the copy writes held before, kept the first time it is
-    // written, so that a stopped copy leaves the grid as it found it.
-    struct Before {
-        int col, row;
-        vb::Variant value;
-        int comboIndex;
-    };
-    std::vector<Before> before;
-    std::unordered_set<long long> kept;
-    grid::Sheet& cells = target_->sheet();
-    const long long width = cells.maxCols() + 1;
-    auto write = [&](int col, int row, const std::string& text) {
-        if (kept.insert(row * width + col).second)
-            before.push_back({col, row, cells.value(col, row), cells.comboIndex(col, row)});
-        target_->SetText(col, row, text);
-    };
-    auto putBack = [&] {
-        for (auto it = before.rbegin(); it != before.rend(); ++it) {
-            cells.value(it->col, it->row, it->value);
-            if (it->comboIndex >= 0) cells.comboIndex(it->col, it->row, it->comboIndex);
-        }
-        rowsProcessed_ = 0;
-    };
-    int emptyRows = 0;
+    CellWrites writes(*target_);
+    Copy copy{mappedColumns(), rowsByCode(), writes, redraw};
     for (int i = 2; i <= kLastSheetRow; ++i) {
-        for (int attempt = 1;; ++attempt) {
-            try {
-                const std::string code = cellText(readCell(sheet, i, 1));
-                if (code.empty()) {
-                    ++emptyRows;
-                } else if (auto found = rowsOf.find(vb::UCase(code)); found != rowsOf.end()) {
-                    for (int r : found->second)
-                        for (const Mapped& m : mapped)
-                            write(m.target, r, cellText(readCell(sheet, i, m.source)));
-                }
-                break;
-            } catch (const vb::VbError& e) {
-                // Behind the message the grid shows what was copied so far.
-                target_->ReDraw(redraw);
-                ui::MsgBox("Error " + std::to_string(e.number()) + "( " + std::to_string(i) +
-                           " ) (" + e.description() +
-                           ") in procedure ProcessRecords of Form frmImportingDataFromExcel");
-                if (attempt >= kAttempts) {
-                    ui::MsgBox("The import stopped at sheet row " + std::to_string(i) +
-                                   ": the rows up to row " + std::to_string(i - 1) +
-                                   " were copied into the grid.",
-                               ui::vbExclamation);
-                    return;
-                }
-                target_->ReDraw(false);
-            }
-        }
+        if (!copySheetRow(sheet, i, copy)) return;
         rowsProcessed_ = i - 1;
         lblDisplay.Caption("Processing....  " + std::to_string(i));
         ui::DoEvents();
-        if (stopAsked_ || emptyRows > kEmptyRowLimit) break;
+        if (stopAsked_ || copy.emptyRows > kEmptyRowLimit) break;
     }
-    if (stopAsked_) putBack();
+    if (stopAsked_) {
+        writes.putBack();
+        rowsProcessed_ = 0;
+    }
 }
 
 }  // namespace tds

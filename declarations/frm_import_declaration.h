@@ -14,6 +14,7 @@
 // stops it and puts every cell it wrote back as it was; the window then closes.
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -70,6 +71,30 @@ class frmimportDeclaration : public ui::Form {
     bool IsImportColumnShown(int col) const;
     void LoadList();
     void ProcessRecords();
+    // A grid column paired with the sheet column it is filled from.
+    struct MappedColumn {
+        int target;
+        int source;
+    };
+    std::vector<MappedColumn> mappedColumns();
+    // The grid rows of each employee code, letter case ignored.
+    using RowsByCode = std::unordered_map<std::string, std::vector<int>>;
+    RowsByCode rowsByCode() const;
+    // The cells a copy writes, each kept as it was the first time.
+    class CellWrites;
+    // A copy under way: what it copies where, the cells it wrote, whether
+    // the grid was drawn before it, and the empty sheet rows met so far.
+    struct Copy {
+        std::vector<MappedColumn> mapped;
+        RowsByCode rowsOf;
+        CellWrites& writes;
+        bool redraw;
+        int emptyRows = 0;
+    };
+    // Copies sheet row `row` into the grid rows of its employee code; a row
+    // that cannot be read is told and tried again. False when the copy gives
+    // up on it.
+    bool copySheetRow(int sheet, int row, Copy& copy);
     // Cancel, Escape or Close during the copy: it stops at the end of the row.
     void stopCopy() { stopAsked_ = true; }
     void chooseFile();

@@ -25,6 +25,10 @@ W = 10466  # printable width of an A4 page with 0.5 inch margins, in twips
 ROW = 250
 AMT = "amount"
 
+# Each employee's pages are numbered from 1 and counted apart (the groups
+# number their pages per employee): "Page 1 of 2" of his own certificate.
+PAGE_OF_PAGES = "'Page ' & ToText(PageNumber(), 0) & ' of ' & ToText(TotalPageCount(), 0)"
+
 # Part B's three amount columns (Rs. Rs. Rs.), each wide enough for a bold
 # 99,99,99,999.99, and the description before them.
 CW = 1560
@@ -321,10 +325,16 @@ def verification(y, part_a):
     return items
 
 
+# The space the amounts leave at a frame's right side, and the item numbers at
+# its left.
+PAD = 60
+
+
 def part_b_line(y, number, label, value=None, col=3, bold=False, indent=0, visible=None):
     items = []
     if number:
-        items.append(text(number, indent, y, 420, ROW, 8, bold))
+        # An item's number stands clear of the frame round items 10 to 19.
+        items.append(text(number, indent + PAD, y, 420 - PAD, ROW, 8, bold))
     items.append(text(label, indent + 420, y, C1 - indent - 480, ROW, 8, bold,
                       visible=visible))
     if value is not None:
@@ -551,8 +561,7 @@ def form16_template(full):
             field("'Form 16 of employee ' & {form16.empid} & ', assessment year ' & "
                   "{form16.AssessmentYear}", 0, 60,
                   W - 1500, 220, 7, grow=False),
-            field("'Page ' & ToText(PageNumber(), 0)", W - 1500, 60, 1500, 220, 7,
-                  align="right", grow=False),
+            field(PAGE_OF_PAGES, W - 1500, 60, 1500, 220, 7, align="right", grow=False),
         ], 320, kind="pageFooter")],
     }
 
@@ -618,6 +627,8 @@ def form12ba_template():
     ]
     top = y
     for number, label, value in rows:
+        if number == "8.":
+            valuation = y
         items.append(text(number, 80, y, 400, ROW, 8, True))
         if label:
             items.append(text(label, 480, y, label_w - 560, ROW, 8))
@@ -645,9 +656,11 @@ def form12ba_template():
     for i in range(5):
         items.append(text("(%d)" % (i + 1), xs[i], y, xs[i + 1] - xs[i], 240, 7, align="center"))
     y += 240
-    # The particulars go on with the table's headings; the last perquisite with the totals.
+    # The particulars go on with the table's headings; item 8, which heads the table, with
+    # its headings and first perquisite; the last perquisite with the totals.
     blocks.append((top - 60, y))
     headings = y
+    blocks.append((valuation, headings + 245))
     for n, label in enumerate(ITEMS_12BA, start=1):
         items += cells(y, 245, xs)
         items.append(text("%d." % n, xs[0], y, xs[1] - xs[0], 245, 8, align="center"))
@@ -735,8 +748,8 @@ def form12ba_template():
                      field("'Form 12BA of employee ' & " + p("empid") + " & ', financial year ' & " +
                            p("FinancialYear"),
                            0, 60, W - 1500, 220, 7, grow=False),
-                     field("'Page ' & ToText(PageNumber(), 0)", W - 1500, 60, 1500, 220, 7,
-                           align="right", grow=False)], 320, kind="pageFooter"),
+                     field(PAGE_OF_PAGES, W - 1500, 60, 1500, 220, 7, align="right",
+                           grow=False)], 320, kind="pageFooter"),
         ],
     }
 

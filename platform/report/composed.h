@@ -28,6 +28,9 @@ struct Piece {
     // A span that only holds what it covers together and draws nothing.
     bool keepsTogetherOnly = false;
     double designedY = 0;  // where its item stands in the section as designed
+    // Part of a block too tall for a page, which breaks over pages: the page
+    // it is first drawn on is where the first broken block begins.
+    bool inPartedBlock = false;
 };
 // The rows of one subreport (or of a section's table) within a section,
 // for the column headings that come again on each page the rows run on to.

@@ -224,8 +224,10 @@ void Layouter::keepBlocks(Composed& c, const SectionDef& sec) {
     // each record it is met for.
     auto noteParted = [&](double top, double bottom, double room, double designedY) {
         if (repeated || bottom - top - rowsBeyondTheFirst(c, top, bottom) <= room + kNear) return;
-        if (parted_.insert({recordsMet_, &sec, designedY}).second && firstParted_ == 0)
-            firstParted_ = pagesBegun_;
+        parted_.insert({recordsMet_, &sec, designedY});
+        for (Piece& p : c.pieces)
+            if (!p.keepsTogetherOnly && p.keepTop >= top - kNear && p.keepBottom <= bottom + kNear)
+                p.inPartedBlock = true;
     };
     for (Piece* f : frames) {
         if (extentWith(c, f->keepTop, f->keepBottom) <= roomAt(f->keepTop) + kNear)

@@ -23,13 +23,16 @@ double Layouter::footerHeight() const {
 }
 
 void Layouter::draw(const Composed& c, double y, Page& page) {
+    if (firstParted_ == 0 && std::any_of(c.pieces.begin(), c.pieces.end(),
+                                         [](const Piece& p) { return p.inPartedBlock; }))
+        firstParted_ = pagesBegun_;
     if (mode_ == Mode::Count) return;
     for (const Piece& piece : c.pieces) {
         if (piece.keepsTogetherOnly) continue;
         PageItem p = piece.item;
         p.y += y;
+        p.x = p.x * scale_ + shift_;
         if (scale_ != 1) {
-            p.x = p.x * scale_ + shift_;
             p.y *= scale_;
             p.w *= scale_;
             p.h *= scale_;

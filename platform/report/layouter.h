@@ -198,13 +198,14 @@ class Layouter : public LayoutPass, public FormulaScope {
         return std::min(s.scaleForWidth(s.marginOnPage(1) + s.marginOnPage(3)), s.fitDown);
     }
 
-    // Content drawn smaller than the width between the margins asks for (a
-    // page that must shrink to hold its rows) stands centred between them:
-    // the page twips it moves right by.
+    // The content stands centred between the margins at every margin: where
+    // they leave more room than it was designed for (margins of none), and
+    // where it is drawn smaller than they ask for (a page that must shrink
+    // to hold its rows). The page twips it moves right by.
     static double centringShift(const ReportState& s, double scale) {
         const double designed = s.def.pageWidth - s.def.marginLeft - s.def.marginRight;
         const double room = s.def.pageWidth - s.marginOnPage(1) - s.marginOnPage(3);
-        return std::max(0.0, (std::min(room, designed) - designed * scale) / 2);
+        return std::max(0.0, (room - designed * scale) / 2);
     }
 
     // A margin (top, left, bottom, right) at the template's scale.

@@ -736,6 +736,79 @@ TEST_F(PagingTest, ANegativeMarginIsLaidOutAsNone) {
     }
 }
 
+// A frame too tall for any page that cannot begin on the page of the
+// title above it (its first rows do not fit below the title) begins on the
+// next: the measure names that page as the one the broken block begins on,
+// not the title's page.
+TEST_F(PagingTest, ABrokenBlockIsNamedByThePageItBeginsOn) {
+    employee("E1", 0, 0);
+    auto form = statement(R"j({
+      "page": {"width": 11906, "height": 8000,
+               "margins": {"top": 620, "left": 720, "bottom": 620, "right": 720}},
+      "data": {"source": "Employee", "sort": ["EmpId"]},
+      "sections": [
+        {"kind": "detail", "height": 10200, "blocks": [{"top": 0, "bottom": 3000}], "items": [
+          {"type": "text", "text": "Title one", "w": 4000, "h": 250},
+          {"type": "text", "text": "Title two", "y": 2750, "w": 4000, "h": 250},
+          {"type": "box", "y": 3100, "w": 10466, "h": 7000},
+          {"type": "text", "text": "Row 1", "x": 100, "y": 3150, "w": 4000, "h": 3500},
+          {"type": "text", "text": "Row 2", "x": 100, "y": 6700, "w": 4000, "h": 250},
+          {"type": "text", "text": "Row 3", "x": 100, "y": 6950, "w": 4000, "h": 250},
+          {"type": "text", "text": "Row 4", "x": 100, "y": 9800, "w": 4000, "h": 250}]},
+        {"kind": "pageFooter", "height": 300, "items": [
+          {"type": "field", "value": "'Page ' & PageNumber()", "w": 3000}]}
+      ]
+    })j");
+    const Report::Printed measured = form->Measure(form->OwnMargins(), 4);
+    EXPECT_EQ(measured.partedBlocks, 1);
+    const auto all = pages(*form);
+    ASSERT_GE(all.size(), 3u);
+    EXPECT_EQ(all[0], (std::vector<std::string>{"Title one", "Title two"}));
+    EXPECT_EQ(all[1].front(), "Row 1");
+    EXPECT_EQ(measured.firstPartedPage, 2);
+}
+
+// At margins that leave a page less room than a list's title, its column
+// headings and first row need together, the page is drawn smaller so that
+// the title stays with them at the page's top rather than standing alone.
+TEST_F(PagingTest, AListsTitleStaysWithItsFirstRowAtAPagesTop) {
+    employee("E1", 0, 3);
+    employee("E2", 0, 3);
+    auto r = statement(R"j({
+      "page": {"width": 11906, "height": 8000,
+               "margins": {"top": 620, "left": 720, "bottom": 620, "right": 720}},
+      "data": {"source": "Employee", "sort": ["EmpId"]},
+      "subreports": [{"name": "Declarations", "data": {"source": "qryDeclaration"},
+        "link": {"Empid": "EmpId"}, "rowHeight": 250,
+        "header": {"height": 250, "items": [{"type": "text", "text": "Head", "w": 4000}]},
+        "items": [{"type": "field", "value": "{TDSHeadDescription}", "w": 6000}]}],
+      "sections": [
+        {"kind": "detail", "height": 500, "items": [
+          {"type": "field", "value": "'Declarations of ' & {EmpId}", "w": 6000, "h": 250},
+          {"type": "subreport", "name": "Declarations", "y": 250, "h": 0}]},
+        {"kind": "pageFooter", "height": 300, "items": [
+          {"type": "field", "value": "'Page ' & PageNumber()", "w": 3000}]}
+      ]
+    })j");
+    // 650 twips of body: the title (250) with the headings and a row (500)
+    // do not fit at the template's size.
+    r->TopMargin(8000 - 620 - 300 - 650);
+    const auto all = pages(*r);
+    std::vector<std::string> printed;
+    for (std::size_t p = 0; p < all.size(); ++p) {
+        SCOPED_TRACE("page " + std::to_string(p + 1));
+        ASSERT_FALSE(all[p].empty());
+        if (all[p].front().rfind("Declarations of ", 0) == 0) {
+            ASSERT_GE(all[p].size(), 3u);
+            EXPECT_EQ(all[p][1], "Head");
+            EXPECT_NE(all[p][2].find(" declaration 1"), std::string::npos) << all[p][2];
+        }
+        printed.insert(printed.end(), all[p].begin(), all[p].end());
+    }
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), "Declarations of E1"), 1);
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), "E2 declaration 3"), 1);
+}
+
 // Margins that leave too little room for the headings every page repeats
 // (a company address of three lines among them), the footer and a line:
 // the page is drawn smaller, so that no line ever stands over a heading or

@@ -372,7 +372,8 @@ TEST_F(ReportTest, MarginsMoveTheLayout) {
 
 // Margins wider than the template's own fit its content between them: it
 // shrinks as a whole (nothing cut, no text lost), in the pages and in the
-// exported PDF; margins that leave more room leave the content as designed.
+// exported PDF; margins that leave more room leave the content as designed,
+// centred between them (margins of none as much as one side's alone).
 TEST_F(ReportTest, TheContentKeepsWithinTheLeftAndRightMargins) {
     auto texts = [](Report& r) {
         std::vector<std::string> all;
@@ -386,7 +387,8 @@ TEST_F(ReportTest, TheContentKeepsWithinTheLeftAndRightMargins) {
     struct Case {
         long left, right;
         bool shrinks;
-    } cases[] = {{720, 2880, true}, {1440, 1440, true}, {720, 720, false}, {360, 0, false}};
+    } cases[] = {{720, 2880, true}, {1440, 1440, true}, {720, 720, false},
+                 {360, 0, false},   {0, 0, false},      {0, 1440, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE("left " + std::to_string(c.left) + ", right " + std::to_string(c.right));
         auto r = sheet();
@@ -411,7 +413,9 @@ TEST_F(ReportTest, TheContentKeepsWithinTheLeftAndRightMargins) {
             EXPECT_LT(first.font.size, designedFirst.font.size);
         } else {
             EXPECT_EQ(first.font.size, designedFirst.font.size);
-            EXPECT_EQ(first.x, designedFirst.x - 720 + c.left);
+            // The 10466 twips the template's margins leave, as wide between
+            // these margins, the room left over split evenly on either side.
+            EXPECT_NEAR(first.x, c.left + (edge - c.left - 10466) / 2 + designedFirst.x - 720, 0.5);
         }
         // What the PDF shows keeps within the margins too.
         const std::string pdf = dbs.folder.file("margins.pdf");

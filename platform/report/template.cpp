@@ -224,67 +224,76 @@ class Reader {
         return d;
     }
 
-    TemplateDef read(const json& root) const {
-        if (!root.is_object()) fail("top", "not a template object");
-        TemplateDef t;
-        t.path = path_;
-        if (root.contains("page")) {
-            const json& p = root.at("page");
-            t.pageWidth = number(p, "width", "page", t.pageWidth);
-            t.pageHeight = number(p, "height", "page", t.pageHeight);
-            if (p.contains("margins")) {
-                const json& m = p.at("margins");
-                t.marginTop = number(m, "top", "page margins", t.marginTop);
-                t.marginLeft = number(m, "left", "page margins", t.marginLeft);
-                t.marginBottom = number(m, "bottom", "page margins", t.marginBottom);
-                t.marginRight = number(m, "right", "page margins", t.marginRight);
-            }
-            if (t.pageWidth < 1440 || t.pageHeight < 1440) fail("page", "page too small");
+    // The page's size and the template's own margins.
+    void page(const json& root, TemplateDef& t) const {
+        if (!root.contains("page")) return;
+        const json& p = root.at("page");
+        t.pageWidth = number(p, "width", "page", t.pageWidth);
+        t.pageHeight = number(p, "height", "page", t.pageHeight);
+        if (p.contains("margins")) {
+            const json& m = p.at("margins");
+            t.marginTop = number(m, "top", "page margins", t.marginTop);
+            t.marginLeft = number(m, "left", "page margins", t.marginLeft);
+            t.marginBottom = number(m, "bottom", "page margins", t.marginBottom);
+            t.marginRight = number(m, "right", "page margins", t.marginRight);
         }
-        t.data = data(member(root, "data", "top"), "data");
-        t.formulas = pairs(root, "formulas", "formulas");
-        t.selection = text(root, "selection", "selection");
-        if (root.contains("groups")) {
-            int i = 0;
-            for (const json& g : root.at("groups")) {
-                std::string gp = "group " + std::to_string(++i);
-                GroupDef gd;
-                gd.by = formula(g, "by", gp);
-                if (gd.by.empty()) fail(gp, "\"by\" is missing");
-                gd.newPagePerGroup = flag(g, "newPagePerGroup", gp);
-                gd.repeatHeader = flag(g, "repeatHeader", gp);
-                gd.pageNumbersPerGroup = flag(g, "pageNumbersPerGroup", gp);
-                if (gd.pageNumbersPerGroup && !t.groups.empty())
-                    fail(gp, "only the outermost group numbers its pages");
-                t.groups.push_back(std::move(gd));
-            }
+        if (t.pageWidth < 1440 || t.pageHeight < 1440) fail("page", "page too small");
+    }
+
+    std::vector<GroupDef> groups(const json& root) const {
+        std::vector<GroupDef> out;
+        if (!root.contains("groups")) return out;
+        int i = 0;
+        for (const json& g : root.at("groups")) {
+            std::string gp = "group " + std::to_string(++i);
+            GroupDef gd;
+            gd.by = formula(g, "by", gp);
+            if (gd.by.empty()) fail(gp, "\"by\" is missing");
+            gd.newPagePerGroup = flag(g, "newPagePerGroup", gp);
+            gd.repeatHeader = flag(g, "repeatHeader", gp);
+            gd.pageNumbersPerGroup = flag(g, "pageNumbersPerGroup", gp);
+            if (gd.pageNumbersPerGroup && !out.empty())
+                fail(gp, "only the outermost group numbers its pages");
+            out.push_back(std::move(gd));
         }
-        if (root.contains("subreports")) {
-            for (const json& s : root.at("subreports")) {
-                SubreportDef sd;
-                sd.name = text(s, "name", "subreport");
-                std::string sp = "subreport " + sd.name;
-                if (sd.name.empty()) fail("subreport", "\"name\" is missing");
-                sd.data = data(member(s, "data", sp), sp + ", data");
-                sd.link = pairs(s, "link", sp);
-                sd.rowHeight = number(s, "rowHeight", sp, 240);
-                if (sd.rowHeight <= 0) fail(sp, "\"rowHeight\" must be above 0");
-                sd.items = items(s, sp);
-                for (const ItemDef& it : sd.items)
-                    if (it.caption) fail(it.place, "only a subreport's header holds a caption");
-                if (s.contains("header")) {
-                    const json& h = s.at("header");
-                    sd.headerHeight = number(h, "height", sp + ", header", 0);
-                    if (sd.headerHeight < 0) fail(sp + ", header", "negative height");
-                    sd.header = items(h, sp + ", header");
-                }
-                for (const auto* list : {&sd.items, &sd.header})
-                    for (const ItemDef& it : *list)
-                        if (it.kind == ItemDef::Subreport)
-                            fail(it.place, "a subreport cannot hold another subreport");
-                t.subreports.push_back(std::move(sd));
-            }
+        return out;
+    }
+
+    SubreportDef subreport(const json& s) const {
+        SubreportDef sd;
+        sd.name = text(s, "name", "subreport");
+        std::string sp = "subreport " + sd.name;
+        if (sd.name.empty()) fail("subreport", "\"name\" is missing");
+        sd.data = data(member(s, "data", sp), sp + ", data");
+        sd.link = pairs(s, "link", sp);
+        sd.rowHeight = number(s, "rowHeight", sp, 240);
+        if (sd.rowHeight <= 0) fail(sp, "\"rowHeight\" must be above 0");
+        sd.items = items(s, sp);
+        for (const ItemDef& it : sd.items)
+            if (it.caption) fail(it.place, "only a subreport's header holds a caption");
+        if (s.contains("header")) {
+            const json& h = s.at("header");
+            sd.headerHeight = number(h, "height", sp + ", header", 0);
+            if (sd.headerHeight < 0) fail(sp + ", header", "negative height");
+            sd.header = items(h, sp + ", header");
         }
+        for (const auto* list : {&sd.items, &sd.header})
+            for (const ItemDef& it : *list)
+                if (it.kind == ItemDef::Subreport)
+                    fail(it.place, "a subreport cannot hold another subreport");
+        return sd;
+    }
+
+    std::vector<SubreportDef> subreports(const json& root) const {
+        std::vector<SubreportDef> out;
+        if (root.contains("subreports"))
+            for (const json& s : root.at("subreports")) out.push_back(subreport(s));
+        return out;
+    }
+
+    // The `index`-th section (from 1), its subreport items bound to the
+    // template's subreports.
+    SectionDef section(const json& s, int index, const TemplateDef& t) const {
         static const std::pair<const char*, SectionKind> kinds[] = {
             {"reportHeader", SectionKind::ReportHeader},
             {"pageHeader", SectionKind::PageHeader},
@@ -293,43 +302,54 @@ class Reader {
             {"groupFooter", SectionKind::GroupFooter},
             {"reportFooter", SectionKind::ReportFooter},
             {"pageFooter", SectionKind::PageFooter}};
+        SectionDef sd;
+        std::string kind = text(s, "kind", "section " + std::to_string(index));
+        sd.place = "section " + std::to_string(index) + " (" + kind + ")";
+        bool known = false;
+        for (const auto& [n, k] : kinds)
+            if (kind == n) sd.kind = k, known = true;
+        if (!known) fail(sd.place, "unknown section kind");
+        if (sd.kind == SectionKind::GroupHeader || sd.kind == SectionKind::GroupFooter) {
+            sd.group = static_cast<int>(number(s, "group", sd.place, 0));
+            if (sd.group < 0 || sd.group >= static_cast<int>(t.groups.size()))
+                fail(sd.place, "names a group the template does not have");
+        }
+        sd.height = number(s, "height", sd.place, 0);
+        if (sd.height < 0) fail(sd.place, "negative height");
+        sd.suppressIf = formula(s, "suppressIf", sd.place);
+        sd.keepWithPrevious = formula(s, "keepWithPrevious", sd.place);
+        if (!sd.keepWithPrevious.empty() && sd.kind != SectionKind::Detail)
+            fail(sd.place, "only a detail section keeps with the record before");
+        sd.newPageAfter = flag(s, "newPageAfter", sd.place);
+        sd.items = items(s, sd.place);
+        for (const ItemDef& it : sd.items)
+            if (it.caption) fail(it.place, "only a subreport's header holds a caption");
+        sd.blocks = blocks(s, sd);
+        sd.columnHeadings = columnHeadings(s, sd);
+        for (ItemDef& it : sd.items) {
+            if (it.kind != ItemDef::Subreport) continue;
+            for (std::size_t k = 0; k < t.subreports.size(); ++k)
+                if (vb::EqualsIgnoreCase(t.subreports[k].name, it.text))
+                    it.subreport = static_cast<int>(k);
+            if (it.subreport < 0) fail(it.place, "unknown subreport \"" + it.text + "\"");
+        }
+        return sd;
+    }
+
+    TemplateDef read(const json& root) const {
+        if (!root.is_object()) fail("top", "not a template object");
+        TemplateDef t;
+        t.path = path_;
+        page(root, t);
+        t.data = data(member(root, "data", "top"), "data");
+        t.formulas = pairs(root, "formulas", "formulas");
+        t.selection = text(root, "selection", "selection");
+        t.groups = groups(root);
+        t.subreports = subreports(root);
         const json& sections = member(root, "sections", "top");
         if (!sections.is_array()) fail("sections", "must be a list");
         int i = 0;
-        for (const json& s : sections) {
-            SectionDef sd;
-            std::string kind = text(s, "kind", "section " + std::to_string(i + 1));
-            sd.place = "section " + std::to_string(++i) + " (" + kind + ")";
-            bool known = false;
-            for (const auto& [n, k] : kinds)
-                if (kind == n) sd.kind = k, known = true;
-            if (!known) fail(sd.place, "unknown section kind");
-            if (sd.kind == SectionKind::GroupHeader || sd.kind == SectionKind::GroupFooter) {
-                sd.group = static_cast<int>(number(s, "group", sd.place, 0));
-                if (sd.group < 0 || sd.group >= static_cast<int>(t.groups.size()))
-                    fail(sd.place, "names a group the template does not have");
-            }
-            sd.height = number(s, "height", sd.place, 0);
-            if (sd.height < 0) fail(sd.place, "negative height");
-            sd.suppressIf = formula(s, "suppressIf", sd.place);
-            sd.keepWithPrevious = formula(s, "keepWithPrevious", sd.place);
-            if (!sd.keepWithPrevious.empty() && sd.kind != SectionKind::Detail)
-                fail(sd.place, "only a detail section keeps with the record before");
-            sd.newPageAfter = flag(s, "newPageAfter", sd.place);
-            sd.items = items(s, sd.place);
-            for (const ItemDef& it : sd.items)
-                if (it.caption) fail(it.place, "only a subreport's header holds a caption");
-            sd.blocks = blocks(s, sd);
-            sd.columnHeadings = columnHeadings(s, sd);
-            for (ItemDef& it : sd.items) {
-                if (it.kind != ItemDef::Subreport) continue;
-                for (std::size_t k = 0; k < t.subreports.size(); ++k)
-                    if (vb::EqualsIgnoreCase(t.subreports[k].name, it.text))
-                        it.subreport = static_cast<int>(k);
-                if (it.subreport < 0) fail(it.place, "unknown subreport \"" + it.text + "\"");
-            }
-            t.sections.push_back(std::move(sd));
-        }
+        for (const json& s : sections) t.sections.push_back(section(s, ++i, t));
         return t;
     }
 
