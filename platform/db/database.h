@@ -398,9 +398,11 @@ class KESTRUM_EXPORT Database {
     void ExecuteWith(std::string_view sql, std::span<const vb::Variant> params);
     // Execute for a write of a row the writer knows is there (an UPDATE or
     // DELETE of a row it wrote or read before): a write that changes no row
-    // fails as a row set aside without an error does. Plain Execute takes an
-    // UPDATE or DELETE that finds no row as a success, for a writer that
-    // means "maybe none" (update the row if it is there, else insert it).
+    // rises as a StatementError with kDbNoCurrentRecord and the reason "the
+    // row was not there" (a row set aside rises as Execute's does). Plain
+    // Execute takes an UPDATE or DELETE that finds no row as a success, for a
+    // writer that means "maybe none" (update the row if it is there, else
+    // insert it).
     template <class... Args>
     void ExecuteOnRow(std::string_view sql, const Args&... params) {
         const vb::Variant values[] = {vb::Variant(params)..., vb::Variant()};
