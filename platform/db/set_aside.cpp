@@ -5,9 +5,10 @@
 // it was given: the engine counts only the rows it changed. A write to a
 // table that can do so is therefore run inside a savepoint, after a count of
 // the rows it means to change (those of its VALUES or SELECT, or those its
-// WHERE selects); when it changed fewer, the savepoint is rolled back and the
-// write rises. A table that cannot set a row aside costs nothing more: which
-// tables can is looked up once for each schema.
+// WHERE selects, by rowid); when it changed fewer and a row it meant is
+// still there unchanged, the savepoint is rolled back and the write rises. A
+// row another row's trigger removed or changed first was not set aside. A table that cannot set a
+// row aside costs nothing more: which tables can is looked up once for each schema.
 #include <strings.h>
 
 #include <sqlite3.h>
