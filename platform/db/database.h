@@ -69,9 +69,10 @@ enum DbErrorNumber : int {
 
 // The error of a statement the engine refused or could not run: VB's number
 // and text as above, and what it concerned, so that whoever reports the
-// failure can say where it happened: the database file the statement ran on,
-// and the table it writes (INSERT, UPDATE, DELETE) or found missing, where
-// the statement names one ("" otherwise). Every failure of the engine on a
+// failure can say where it happened: the database file the statement ran on
+// (for a table of a file read through IN 'file', that file), and the table
+// it writes (INSERT, UPDATE, DELETE) or found missing, where the statement
+// names one ("" otherwise). Every failure of the engine on a
 // statement rises as one.
 //
 // A write that changes fewer rows than it means to -- a row the database set
