@@ -30,6 +30,26 @@ struct StoredRow {
 
 }  // namespace
 
+namespace {
+
+// Runs a write of the declaration of `empId` under the head `head` (its
+// caption `caption`); a write the TDS database refused or set aside rises
+// naming the employee and head as well as the table and file.
+template <class Write>
+void writeDeclaration(const std::string& empId, const std::string& head, const std::string& caption,
+                      Write&& write) {
+    try {
+        write();
+    } catch (const db::StatementError& e) {
+        throw db::StatementError(
+            vb::VbError(e.number(), "The declaration of " + empId + " for " + caption + " (" +
+                                        head + ") was not saved: " + e.description()),
+            e.file(), e.table(), e.writes(), e.reason());
+    }
+}
+
+}  // namespace
+
 db::Recordset openDeclarationsOf(const std::string& empId) {
     return context().TdsDatabase->OpenRecordset(
         "SELECT * FROM " + DeclarationTable() + " WHERE Empid = ?", empId);
@@ -90,7 +110,8 @@ void saveDeclaration(std::optional<double> id, const std::string& empId,
         rs(std::to_string(m) + "D").Value(declaration.declaredMonths[i]);
         rs(std::to_string(m) + "A").Value(declaration.madeMonths[i]);
     }
-    rs.Update();
+    writeDeclaration(empId, declaration.TDSHead, declaration.TDSHeadDescription,
+                     [&] { rs.Update(); });
 }
 
 db::Recordset openDeclarationEmployees(const std::string& filter) {
@@ -188,49 +209,52 @@ void saveDeclarationsOfDate(vb::Date date, const std::vector<EmployeeEntries>& e
                     keys.push_back(s.key);
                     for (std::size_t m = 0; m < months.size(); ++m) months[m] += s.months[m];
                 }
-                // A head is kept when either amount is not zero (a declared 500
-                // with a made -500 is still a declaration).
-                const bool keep = entry.declared != 0 || entry.made != 0;
-                if (!keep) {
-                    for (double key : keys)
-                        tds.Execute("DELETE FROM " + table + " WHERE TRA_PID = ?", key);
-                    continue;
-                }
-                // Several rows of one head on one date become one row holding
-                // the sum the grid showed, so nothing is counted twice, and
-                // the sum of their monthly amounts, so nothing is lost.
-                for (std::size_t i = 1; i < keys.size(); ++i)
-                    tds.Execute("DELETE FROM " + table + " WHERE TRA_PID = ?", keys[i]);
-                if (keys.size() > 1) {
-                    std::string set;
-                    std::vector<vb::Variant> values;
-                    for (std::size_t m = 0; m < months.size(); ++m) {
-                        set += (set.empty() ? "" : ", ") + db::quoteIdentifier(monthColumns()[m]) +
-                               " = ?";
-                        values.emplace_back(months[m]);
+                writeDeclaration(empid, code, entry.TDSHeadDescription, [&] {
+                    // A head is kept when either amount is not zero (a declared
+                    // 500 with a made -500 is still a declaration).
+                    const bool keep = entry.declared != 0 || entry.made != 0;
+                    if (!keep) {
+                        for (double key : keys)
+                            tds.Execute("DELETE FROM " + table + " WHERE TRA_PID = ?", key);
+                        return;
                     }
-                    values.emplace_back(keys[0]);
-                    tds.ExecuteWith("UPDATE " + table + " SET " + set + " WHERE TRA_PID = ?",
-                                    values);
-                }
-                if (keys.empty()) {
-                    db::insertRow(tds, table,
-                                  {{"TRA_PID", nextId},
-                                   {"Empid", empid},
-                                   {"Decalartion", entry.declared},
-                                   {"Actual", entry.made},
-                                   {"Remarks", entry.Remarks},
-                                   {"TDSHead", code},
-                                   {"DOT", date},
-                                   {"TDSHeadDescription", entry.TDSHeadDescription}});
-                    nextId += 1;
-                } else {
-                    tds.Execute("UPDATE " + table +
-                                    " SET Decalartion = ?, Actual = ?, Remarks = ?, TDSHead = ?, "
-                                    "DOT = ?, TDSHeadDescription = ? WHERE TRA_PID = ?",
-                                entry.declared, entry.made, entry.Remarks, code, date,
-                                entry.TDSHeadDescription, keys[0]);
-                }
+                    // Several rows of one head on one date become one row holding
+                    // the sum the grid showed, so nothing is counted twice, and
+                    // the sum of their monthly amounts, so nothing is lost.
+                    for (std::size_t i = 1; i < keys.size(); ++i)
+                        tds.Execute("DELETE FROM " + table + " WHERE TRA_PID = ?", keys[i]);
+                    if (keys.size() > 1) {
+                        std::string set;
+                        std::vector<vb::Variant> values;
+                        for (std::size_t m = 0; m < months.size(); ++m) {
+                            set += (set.empty() ? "" : ", ") +
+                                   db::quoteIdentifier(monthColumns()[m]) + " = ?";
+                            values.emplace_back(months[m]);
+                        }
+                        values.emplace_back(keys[0]);
+                        tds.ExecuteWith("UPDATE " + table + " SET " + set + " WHERE TRA_PID = ?",
+                                        values);
+                    }
+                    if (keys.empty()) {
+                        db::insertRow(tds, table,
+                                      {{"TRA_PID", nextId},
+                                       {"Empid", empid},
+                                       {"Decalartion", entry.declared},
+                                       {"Actual", entry.made},
+                                       {"Remarks", entry.Remarks},
+                                       {"TDSHead", code},
+                                       {"DOT", date},
+                                       {"TDSHeadDescription", entry.TDSHeadDescription}});
+                        nextId += 1;
+                    } else {
+                        tds.Execute(
+                            "UPDATE " + table +
+                                " SET Decalartion = ?, Actual = ?, Remarks = ?, TDSHead = ?, "
+                                "DOT = ?, TDSHeadDescription = ? WHERE TRA_PID = ?",
+                            entry.declared, entry.made, entry.Remarks, code, date,
+                            entry.TDSHeadDescription, keys[0]);
+                    }
+                });
             }
         }
     });

@@ -72,10 +72,22 @@ frmDecalarationDetail::frmDecalarationDetail() : Form("frmDecalarationDetail") {
             if (cmbDecalarationType.reachable()) cmbDecalarationType.SetFocus();
             return;
         }
+        // A save that failed keeps the window open with what was typed, and
+        // closing it then asks before that is lost.
+        notSaved_ = true;
         SaveDeclaration();
+        notSaved_ = false;
         Unload();
     };
     cmdCancel.onClick = [this] { Unload(); };
+    onQueryUnload = [this](bool& cancel, int) {
+        if (!notSaved_) return;
+        cancel = ui::MsgBox(
+                     "The declaration was not saved. Close the window and lose what was "
+                     "typed?",
+                     ui::vbQuestion + ui::vbYesNo + ui::vbDefaultButton2,
+                     context().ApplicationTitle) != ui::vbYes;
+    };
 }
 
 // Label beside box, top to bottom; the "=" of each amount beside it, the
@@ -108,6 +120,7 @@ void frmDecalarationDetail::layOut() {
 }
 
 void frmDecalarationDetail::formLoad() {
+    notSaved_ = false;
     dtpDeclartion.Value(FirstDayOfFinancialYear());
     lblEmpid.Caption(prpEmpid);
     table_ = DeclarationTable();

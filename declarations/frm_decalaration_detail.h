@@ -61,6 +61,7 @@ class frmDecalarationDetail : public ui::Form {
     frmDeclarationMonthlyInput::Amounts declared_{};
     frmDeclarationMonthlyInput::Amounts made_{};
     frmDeclarationMonthlyInput monthly_;
+    bool notSaved_ = false;  // a Save failed: closing asks before what was typed is lost
 };
 
 }  // namespace tds

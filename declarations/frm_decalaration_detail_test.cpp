@@ -65,6 +65,39 @@ TEST_F(EntryTest, SaveWithoutAHeadAsksForOneAndStoresNothing) {
     EXPECT_EQ(stored(), "");
 }
 
+// A declaration the TDS database sets aside without an error is named with
+// its employee and head and its file, and the window keeps what was typed:
+// closing it asks first, and No keeps it open.
+TEST_F(EntryTest, ASaveSetAsideNamesEmployeeAndHeadAndClosingAsks) {
+    dbs.tds->ExecuteScript("CREATE TRIGGER refuse BEFORE INSERT ON " + table() +
+                           " BEGIN SELECT RAISE(IGNORE); END;");
+    const std::string ask =
+        "The declaration was not saved. Close the window and lose what was typed?";
+    entry("A", "E1", "", [&](frmDecalarationDetail& f) {
+        choose(f, "Life Insurance Premium");
+        f.txtDeclaration.enterText("1,50,000");
+        f.cmdSave.click();
+        ASSERT_EQ(prompts().size(), 1u);
+        const std::string said = prompts()[0];
+        for (const std::string& part :
+             {std::string("The declaration of E1 for Life Insurance Premium (T14-1-21) was not "
+                          "saved"),
+              "table " + table() + " of the database '" + dbs.tds->Name() + "'",
+              std::string("set aside without an error")})
+            EXPECT_NE(said.find(part), std::string::npos) << part << "\n" << said;
+        EXPECT_TRUE(f.Loaded());
+        driver->answerMsgBox(ui::vbNo, ask);
+        f.cmdCancel.click();
+        EXPECT_TRUE(f.Loaded());
+        EXPECT_EQ(f.txtDeclaration.Text(), "1,50,000");
+        driver->answerMsgBox(ui::vbYes, ask);
+        f.cmdCancel.click();
+        EXPECT_FALSE(f.Loaded());
+    });
+    EXPECT_EQ(prompts().size(), 3u);
+    EXPECT_EQ(stored(), "");
+}
+
 TEST_F(EntryTest, ModifyLoadsTheRowAndAnUnknownHeadLeavesNoneChosen) {
     declare(7, "E1", "T6-4", 900, 800, vb::DateSerial(2015, 9, 1), "NSC interest");
     declare(8, "E1", "NOT-A-HEAD", 5, 5);

@@ -26,6 +26,37 @@
 namespace tds {
 namespace {
 
+// Deletes the master's rows `where` selects. Where the Temp DB refuses that
+// or sets a row aside, they are deleted employee by employee, so that each
+// refusal is noted for the run with whose rows it kept.
+void deleteMasterRows(db::Database& temp, const std::string& where,
+                      const std::vector<vb::Variant>& params) {
+    try {
+        temp.ExecuteWith("DELETE FROM ProjectionMaster" + where, params);
+        return;
+    } catch (const db::StatementError&) {
+        temp.CheckTransaction();
+    }
+    std::vector<vb::Variant> ids;
+    {
+        db::Recordset rs =
+            temp.OpenRecordsetWith("SELECT DISTINCT EmpId FROM ProjectionMaster" + where, params);
+        for (; !rs.Eof(); rs.MoveNext()) ids.push_back(rs["EmpId"]);
+    }
+    for (const vb::Variant& id : ids) {
+        const RunPlace place(id.isNull() ? "" : id.toString());
+        try {
+            if (id.isNull())
+                temp.Execute("DELETE FROM ProjectionMaster WHERE EmpId Is Null");
+            else
+                temp.Execute("DELETE FROM ProjectionMaster WHERE EmpId = ?", id);
+        } catch (const db::StatementError& e) {
+            temp.CheckTransaction();
+            if (!noteRunFailure(e)) throw;
+        }
+    }
+}
+
 const char* const kMonthNames[] = {"January",   "February", "March",    "April",
                                    "May",       "June",     "July",     "August",
                                    "September", "October",  "November", "December"};
@@ -715,9 +746,8 @@ class MasterBuild {
         }
         if (!refused) return;
         // Taken back and written again month by month, as first met.
-        temp_.ExecuteWith("DELETE FROM ProjectionMaster" +
-                              (range.whole() ? "" : " WHERE " + range.condition("EmpId")),
-                          range.parameters());
+        deleteMasterRows(temp_, range.whole() ? "" : " WHERE " + range.condition("EmpId"),
+                         range.parameters());
         db::Statement insert(temp_, insertSql());
         buildRows(&insert);
         db::Statement update(
@@ -820,7 +850,7 @@ bool PrepareProjectionMaster(const ProjectionProgress& progress) {
 
     CommitOnExit transaction(temp);
     // 3. Start afresh.
-    temp.Execute("DELETE FROM ProjectionMaster");
+    deleteMasterRows(temp, "", {});
     MasterBuild build(progress, range, std::move(used), std::move(sumList), std::move(months));
     build.run();
 

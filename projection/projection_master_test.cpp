@@ -392,6 +392,21 @@ TEST_F(ProjectionMasterTest, ALaterMonthRefusedByAnUpdateIsNamedWithItsMonth) {
                                        "July)."});
 }
 
+// The master's rows of a build before, which the Temp DB keeps for one
+// employee when they are deleted: the refusal names him.
+TEST_F(ProjectionMasterTest, ADeleteSetAsideNamesTheEmployeeWhoseRowsItKept) {
+    fourMonths();
+    PrepareProjectionMaster(LabelProgress(label));
+    dbs.temp->ExecuteScript(
+        "CREATE TRIGGER keep BEFORE DELETE ON ProjectionMaster WHEN OLD.EmpId = 'E2' "
+        "BEGIN SELECT RAISE(IGNORE); END;");
+    const RunWatch watch;
+    PrepareProjectionMaster(LabelProgress(label));
+    EXPECT_EQ(runFailureLines(watch.failures()),
+              std::vector<std::string>{"The Temp DB refused the ProjectionMaster row of E2: set "
+                                       "aside without an error"});
+}
+
 TEST_F(ProjectionMasterTest, AMonthWithoutItsTablesFailsAndKeepsEarlierRows) {
     fourMonths();
     insertRow(*dbs.company, "PayrollData", {{"Monthval", 201509}});

@@ -117,8 +117,10 @@ const std::string& Database::Name() const {
 
 void Database::ExecuteOnRowWith(std::string_view sql, std::span<const vb::Variant> params) {
     ExecuteWith(sql, params);
-    if (impl_->recordsAffected == 0)
-        throw rowSetAside(impl_->path, writtenTable(sql), /*found=*/false);
+    if (impl_->recordsAffected == 0) {
+        const WriteTarget target = writeTarget(sql);
+        throw rowNotThere(writtenFile(impl_->db, target), target.table);
+    }
 }
 
 void Database::ExecuteWith(std::string_view sql, std::span<const vb::Variant> params) {

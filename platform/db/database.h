@@ -69,9 +69,10 @@ enum DbErrorNumber : int {
 
 // The error of a statement the engine refused or could not run: VB's number
 // and text as above, and what it concerned, so that whoever reports the
-// failure can say where it happened: the database file the statement ran on,
-// and the table it writes (INSERT, UPDATE, DELETE) or found missing, where
-// the statement names one ("" otherwise). Every failure of the engine on a
+// failure can say where it happened: the database file the statement ran on
+// (for a table of a file read through IN 'file', that file), and the table
+// it writes (INSERT, UPDATE, DELETE) or found missing, where the statement
+// names one ("" otherwise). Every failure of the engine on a
 // statement rises as one.
 //
 // A write that changes fewer rows than it means to -- a row the database set
@@ -398,9 +399,11 @@ class KESTRUM_EXPORT Database {
     void ExecuteWith(std::string_view sql, std::span<const vb::Variant> params);
     // Execute for a write of a row the writer knows is there (an UPDATE or
     // DELETE of a row it wrote or read before): a write that changes no row
-    // fails as a row set aside without an error does. Plain Execute takes an
-    // UPDATE or DELETE that finds no row as a success, for a writer that
-    // means "maybe none" (update the row if it is there, else insert it).
+    // rises as a StatementError with kDbNoCurrentRecord and the reason "the
+    // row was not there" (a row set aside rises as Execute's does). Plain
+    // Execute takes an UPDATE or DELETE that finds no row as a success, for a
+    // writer that means "maybe none" (update the row if it is there, else
+    // insert it).
     template <class... Args>
     void ExecuteOnRow(std::string_view sql, const Args&... params) {
         const vb::Variant values[] = {vb::Variant(params)..., vb::Variant()};

@@ -16,6 +16,7 @@
 
 #include "platform/db/database.h"
 #include "platform/db/jet_sql.h"
+#include "platform/db/jet_tokens.h"
 
 namespace tds::db {
 
@@ -42,6 +43,24 @@ struct SchemaStamp {
     bool operator==(const SchemaStamp&) const = default;
 };
 
+// What a write names, read from Jet's text or SQLite's alike: the verb of
+// [WITH ...] INSERT [OR ...] INTO, REPLACE INTO, UPDATE [OR ...] or
+// DELETE [*] FROM, the table after it without brackets or quotes, and where
+// that table lives: a schema name before it (SQLite's text of a file read
+// through IN) or Jet's IN 'file' after it. Every field is "" for any other
+// statement.
+struct WriteTarget {
+    std::string verb;      // INSERT, REPLACE, UPDATE or DELETE
+    std::string table;     // as written, without its quotes
+    std::string schema;    // schema.table: the schema name
+    std::string file;      // table IN 'file': the file
+    std::string conflict;  // OR IGNORE, OR REPLACE ...: the word after OR
+    // Where the tokens stand: past a leading WITH clause (0 without one), at
+    // the table's name, and past the name (and its IN 'file').
+    size_t withEnd = 0;
+    size_t tableAt = 0;
+    size_t afterTable = 0;
+};
 struct CachedStatement {
     sqlite3_stmt* stmt = nullptr;
     std::shared_ptr<const Shape> shape;
@@ -59,9 +78,13 @@ struct CachedStatement {
     // Of a write: whether a row of its table can be set aside without an
     // error, judged on the schema of `rowsStamp` (set_aside.cpp), and the
     // query that counts the rows it means to change.
+    // With `rowsByRowid` the query lists the rows of an UPDATE or DELETE by
+    // rowid, so that a row another row's trigger removed is told from one
+    // set aside.
     std::optional<SchemaStamp> rowsStamp;
     bool rowsChecked = false;
-    std::string rowsTable;
+    bool rowsByRowid = false;
+    WriteTarget rowsTarget;
     sqlite3_stmt* rowsCounter = nullptr;  // owned here: the cache never lets it go mid-write
     ~CachedStatement();
 };
@@ -218,24 +241,34 @@ vb::VbError diskFullError(const std::string& path, int error, const std::string&
 
 StatementError engineError(sqlite3* db, int rc, std::string_view sql);
 
-// The table a statement writes, by the name after INSERT [OR ...] INTO,
-// REPLACE INTO, UPDATE [OR ...] or DELETE [*] FROM, without its brackets or
-// quotes (and without a schema name before it); "" for any other statement.
-// Reads Jet's text and SQLite's alike.
-std::string writtenTable(std::string_view sql);
+WriteTarget writeTarget(const jet::Tokens& tokens);
+WriteTarget writeTarget(std::string_view sql);
+// The file of the written table: IN 'file', the file attached under its
+// schema name, or the database's own.
+std::string writtenFile(sqlite3* db, const WriteTarget& target);
 
-// The query that counts the rows a write (SQLite text) means to change:
-// the rows of its VALUES or SELECT for an INSERT, the rows its WHERE selects
-// for an UPDATE or DELETE. Its parameters are numbered as those of the
-// write, so the write's bindings serve it. "" when the write asks for rows
-// to be ignored (OR IGNORE, an upsert), returns rows, or is no INSERT,
-// UPDATE or DELETE.
-std::string rowsMeantSql(std::string_view sqliteSql);
+// The queries that count the rows a write (SQLite text) means to change,
+// their parameters numbered as those of the write and reaching the write's
+// last (`parameterCount`), so that the write's bindings serve them: `count`
+// counts the rows of an INSERT's VALUES or SELECT, or those an UPDATE's or
+// DELETE's WHERE selects; `rowids` lists the latter rows by rowid. `count`
+// is "" when the write asks for rows to be ignored (OR IGNORE, an upsert),
+// returns rows, or is no INSERT, UPDATE or DELETE; `rowids` is "" but for
+// an UPDATE or DELETE.
+struct RowsMeant {
+    WriteTarget target;
+    std::string count;
+    std::string rowids;
+};
+RowsMeant rowsMeant(std::string_view sqliteSql, int parameterCount);
 
-// The error of a write whose row the database set aside without an error
-// (with `found` false: of a write that found no row where it meant to
-// change one): its reason is "set aside without an error".
-StatementError rowSetAside(const std::string& file, const std::string& table, bool found = true);
+// The error of a write whose row the database set aside without an error:
+// its reason is "set aside without an error".
+StatementError rowSetAside(const std::string& file, const std::string& table,
+                           const std::string& verb);
+// The error of a write meant to change a row that was not there: its reason
+// is "the row was not there".
+StatementError rowNotThere(const std::string& file, const std::string& table);
 
 // The columns of a prepared query; with hasRowid its column 0 is the rowid.
 // A column without a declared type (an expression) is read by its item's

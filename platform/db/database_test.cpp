@@ -776,8 +776,7 @@ TEST(DatabaseFiles, AMissingTableNamesTheDatabaseItWasLookedForIn) {
 
 // Every way a row is written: a row the database sets aside without an error
 // (a trigger that ignores it, a conflict clause that ignores it) fails the
-// write, which keeps none of its rows, and so does a write meant to find its
-// row that finds none; a write that finds nothing to change,
+// write, which keeps none of its rows; a write that finds nothing to change,
 // or asks for rows to be ignored, stays a success.
 TEST_F(RecordsetTest, AWriteThatChangesFewerRowsThanItMeansToKeepsNothingAndRises) {
     // E2's rows are ignored by every write of emp; `uniq` ignores a second row of a key.
@@ -836,8 +835,6 @@ TEST_F(RecordsetTest, AWriteThatChangesFewerRowsThanItMeansToKeepsNothingAndRise
          true},
         {"a key the table ignores", "uniq",
          [&] { db->Execute("INSERT INTO uniq (k, v) VALUES ('b', 2), ('a', 3)"); }, true},
-        {"an update meant to find its row that finds none", "emp",
-         [&] { db->ExecuteOnRow("UPDATE emp SET Pay = 1 WHERE EmpId = ?", "E7"); }, true},
         {"an update that finds no row", "emp",
          [&] { db->Execute("UPDATE emp SET Pay = 1 WHERE EmpId = ?", "E7"); }, false},
         {"a write of rows the triggers let pass", "emp",
@@ -868,6 +865,119 @@ TEST_F(RecordsetTest, AWriteThatChangesFewerRowsThanItMeansToKeepsNothingAndRise
         EXPECT_EQ(rowsText(*db, "SELECT * FROM " + c.table), before);
     }
     EXPECT_EQ(db->TransactionLevel(), 0);
+}
+
+// Every form of statement a write comes in has its rows meant counted: a
+// leading WITH, a table of another file (named as that file's), numbered
+// parameters in any order. A row another row's trigger removed or changed
+// is no row set aside; a write meant to find its row that finds none says
+// the row was not there.
+TEST(DatabaseRowsMeant, EveryFormOfAWriteIsCountedAndNamedTruly) {
+    tds::testing::TempFolder folder;
+    const std::string other = folder.file("o.db");
+    // t ignores a negative x, and the delete of the row 7; deleting (or
+    // setting to 200) a row of 100 or more removes the other such rows.
+    const std::string schema =
+        "CREATE TABLE t (id INTEGER PRIMARY KEY, x INTEGER);"
+        "INSERT INTO t VALUES (1, 100), (2, 150), (3, 7), (4, 5);"
+        "CREATE TRIGGER t_in BEFORE INSERT ON t WHEN NEW.x < 0 BEGIN SELECT RAISE(IGNORE); END;"
+        "CREATE TRIGGER t_up BEFORE UPDATE ON t WHEN NEW.x < 0 BEGIN SELECT RAISE(IGNORE); END;"
+        "CREATE TRIGGER t_del BEFORE DELETE ON t WHEN OLD.x = 7 BEGIN SELECT RAISE(IGNORE); END;"
+        "CREATE TRIGGER t_gone AFTER DELETE ON t WHEN OLD.x >= 100 "
+        "BEGIN DELETE FROM t WHERE x >= 100 AND x < 200 AND id <> OLD.id; END;"
+        "CREATE TRIGGER t_top AFTER UPDATE ON t WHEN NEW.x = 200 "
+        "BEGIN DELETE FROM t WHERE x >= 100 AND id <> NEW.id; END;";
+    const std::string inOther = "IN '" + other + "'";
+    enum Outcome { Kept, SetAside, NotThere };
+    const struct {
+        std::string sql;
+        std::vector<vb::Variant> params;
+        Outcome outcome;
+        long affected;      // when kept
+        std::string table;  // when not kept
+        bool inOtherFile;   // the table is of o.db
+        std::string after;  // t (or u) after the write
+    } cases[] = {
+        {"WITH v(x) AS (SELECT -5) INSERT INTO t (x) SELECT x FROM v",
+         {},
+         SetAside,
+         0,
+         "t",
+         false,
+         "1|100;2|150;3|7;4|5"},
+        {"WITH v(x) AS (SELECT 9), w AS (SELECT x + 1 AS x FROM v) INSERT INTO t (x) "
+         "SELECT x FROM w WHERE x > ?",
+         {0},
+         Kept,
+         1,
+         "",
+         false,
+         "1|100;2|150;3|7;4|5;5|10"},
+        {"INSERT INTO u " + inOther + " (x) VALUES (?)", {-1}, SetAside, 0, "u", true, "1"},
+        {"INSERT INTO u " + inOther + " SELECT x FROM t WHERE x < 10",
+         {},
+         Kept,
+         2,
+         "",
+         true,
+         "1;5;7"},
+        {"DELETE FROM t WHERE x >= 100", {}, Kept, 1, "", false, "3|7;4|5"},
+        {"DELETE * FROM t WHERE x >= ?", {5}, SetAside, 0, "t", false, "1|100;2|150;3|7;4|5"},
+        {"UPDATE t SET x = ?2 WHERE id = ?1", {4, 50}, Kept, 1, "", false, "1|100;2|150;3|7;4|50"},
+        {"UPDATE t SET x = ?2 WHERE id = ?1",
+         {4, -50},
+         SetAside,
+         0,
+         "t",
+         false,
+         "1|100;2|150;3|7;4|5"},
+        {"UPDATE t SET x = 200 WHERE x >= ?", {100}, Kept, 1, "", false, "1|200;3|7;4|5"},
+        {"UPDATE t SET x = ? WHERE id = ?", {1, 9}, NotThere, 0, "t", false, "1|100;2|150;3|7;4|5"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const std::string file = folder.file("a" + std::to_string(++n) + ".db");
+        auto db = Database::Create(file);
+        db->ExecuteScript(schema);
+        std::filesystem::remove(other);
+        Database::Create(other)->ExecuteScript(
+            "CREATE TABLE u (x INTEGER); INSERT INTO u VALUES (1);"
+            "CREATE TRIGGER u_in BEFORE INSERT ON u WHEN NEW.x < 0 BEGIN SELECT RAISE(IGNORE); "
+            "END;");
+        const auto write = [&] {
+            if (c.outcome == NotThere)
+                db->ExecuteOnRowWith(c.sql, c.params);
+            else
+                db->ExecuteWith(c.sql, c.params);
+        };
+        if (c.outcome == Kept) {
+            EXPECT_NO_THROW(write());
+            EXPECT_EQ(db->RecordsAffected(), c.affected);
+        } else {
+            try {
+                write();
+                ADD_FAILURE() << "no error";
+            } catch (const StatementError& e) {
+                const std::string reason =
+                    c.outcome == SetAside ? "set aside without an error" : "the row was not there";
+                EXPECT_EQ(e.reason(), reason);
+                EXPECT_EQ(e.number(),
+                          c.outcome == SetAside ? kDbValidationRule : kDbNoCurrentRecord);
+                EXPECT_EQ(e.table(), c.table);
+                EXPECT_EQ(e.file(), c.inOtherFile ? other : file);
+                EXPECT_TRUE(e.writes());
+                EXPECT_NE(e.description().find("table " + c.table + " of the database '" +
+                                               e.file() + "'"),
+                          std::string::npos)
+                    << e.description();
+            }
+        }
+        EXPECT_EQ(c.inOtherFile ? rowsText(*Database::Open(other), "SELECT x FROM u ORDER BY x")
+                                : rowsText(*db, "SELECT id, x FROM t ORDER BY id"),
+                  c.after);
+        EXPECT_EQ(db->TransactionLevel(), 0);
+    }
 }
 
 // A trigger another connection adds is heeded by statements prepared before

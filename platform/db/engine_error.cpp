@@ -193,14 +193,21 @@ vb::VbError engineErrorText(sqlite3* db, int rc, std::string_view sql) {
 StatementError engineError(sqlite3* db, int rc, std::string_view sql) {
     vb::VbError error = engineErrorText(db, rc, sql);
     const std::string msg = engineText(db);
-    std::string table = writtenTable(sql);
+    const WriteTarget target = writeTarget(sql);
+    std::string table = target.table;
     const bool writes = !table.empty();
+    // A write to a table of a file read through IN is a failure of that file.
+    std::string file = writes ? writtenFile(db, target) : fileOf(db);
     if (msg.rfind("no such table: ", 0) == 0) {
         table = afterPrefix(msg, "no such table: ");
-        if (const size_t dot = table.find('.'); dot != std::string::npos)
+        if (const size_t dot = table.find('.'); dot != std::string::npos) {
+            const char* attached =
+                db ? sqlite3_db_filename(db, table.substr(0, dot).c_str()) : nullptr;
+            if (attached && *attached) file = attached;
             table = table.substr(dot + 1);
+        }
     }
-    return StatementError(error, fileOf(db), std::move(table), writes);
+    return StatementError(error, std::move(file), std::move(table), writes);
 }
 
 }  // namespace tds::db

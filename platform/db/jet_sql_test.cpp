@@ -222,6 +222,52 @@ TEST_F(JetSqlTest, ComparisonsAndNotGiveMinusOneForTrue) {
     EXPECT_EQ(rs["id"].toLong(), 5);
 }
 
+// A Yes/No value is Yes when it is not 0, however the host stored it: the
+// component's -1, SQLite's TRUE (1) or another number; 0 and FALSE are No.
+// Every comparison with True or False reads it so; True written stays -1.
+TEST_F(JetSqlTest, AYesNoValueIsYesWhenItIsNotZero) {
+    db->ExecuteScript(
+        "CREATE TABLE y (id INTEGER, yes BOOLEAN);"
+        "INSERT INTO y VALUES (1, -1), (2, 1), (3, TRUE), (4, 0), (5, FALSE), (6, NULL), (7, 2);");
+    const QueryCase cases[] = {
+        {"SELECT id FROM y WHERE yes = True ORDER BY id", "1;2;3;7"},
+        {"SELECT id FROM y WHERE yes=True AND id > 1 ORDER BY id", "2;3;7"},
+        {"SELECT id FROM y WHERE True = yes ORDER BY id", "1;2;3;7"},
+        {"SELECT id FROM y WHERE [y].[yes] <> False ORDER BY id", "1;2;3;7"},
+        {"SELECT id FROM y WHERE yes = False ORDER BY id", "4;5"},
+        {"SELECT id FROM y WHERE yes <> True ORDER BY id", "4;5"},
+        {"SELECT id FROM y WHERE yes ORDER BY id", "1;2;3;7"},
+        {"SELECT id FROM y WHERE Not yes ORDER BY id", "4;5"},
+        {"SELECT IIf(yes, 'y', 'n') FROM y ORDER BY id", "y;y;y;n;n;n;y"},
+        {"SELECT IIf(yes = True, 'y', 'n') FROM y ORDER BY id", "y;y;y;n;n;n;y"},
+        {"SELECT yes = True, yes = False FROM y WHERE id = 2", "-1|0"},
+        {"SELECT count(*) FROM y WHERE IsNull(yes) = False", "6"},
+        {"SELECT id FROM y WHERE id IN (SELECT id FROM y WHERE yes = True) AND yes <> -1 "
+         "ORDER BY id",
+         "2;3;7"},
+        {"SELECT y.id FROM y INNER JOIN y AS z ON z.id = y.id AND z.yes = True ORDER BY y.id",
+         "1;2;3;7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.jet);
+        EXPECT_EQ(rowsText(*db, c.jet), c.rows);
+    }
+    // Stored queries, FindFirst and a field read as Yes/No read it alike.
+    db->QueryDefs().Create("qryYes", "SELECT id FROM y WHERE yes = True ORDER BY id");
+    EXPECT_EQ(rowsText(*db, "qryYes"), "1;2;3;7");
+    auto rs = db->OpenRecordset("SELECT * FROM y ORDER BY id");
+    rs.FindFirst("yes = True AND id > 1");
+    EXPECT_EQ(rs["id"].toLong(), 2);
+    EXPECT_TRUE(rs["yes"].isBoolean());
+    EXPECT_TRUE(rs["yes"].toBool());
+    // True written, in a SET list or a VALUES list, is -1.
+    db->Execute("UPDATE y SET yes = True, id = id WHERE id = 4");
+    db->Execute("UPDATE y SET [yes] = False WHERE yes = True AND id = 2");
+    db->Execute("INSERT INTO y (id, yes) VALUES (8, True)");
+    EXPECT_EQ(rowsText(*db, "SELECT id, yes + 0 FROM y WHERE id IN (2, 4, 8) ORDER BY id"),
+              "2|0;4|-1;8|-1");
+}
+
 TEST_F(JetSqlTest, ASecondStatementIsRefused) {
     const char* second = "SELECT id FROM t; DROP TABLE k";
     auto refused = [](const std::function<void()>& f) {

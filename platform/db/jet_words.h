@@ -5,6 +5,9 @@
 //                               the functions jet_functions.h registers (a
 //                               name after "." is a column, left alone)
 //   True / False             -> -1 / 0 (not when called as a function)
+//   x = True, x <> False     -> x <> 0 (a Yes/No value is Yes when not 0;
+//   x = False, x <> True     -> x = 0   `True = x` alike; an UPDATE's
+//                                       `SET x = True` still writes -1)
 //   DISTINCTROW              -> dropped
 //   a Mod b                  -> a % b
 //   DELETE * FROM, DELETE t.* FROM -> DELETE FROM
