@@ -7,6 +7,7 @@
 // databases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,46 @@ TEST_F(GuiKeysLandTest, TabWalksADeclarationsBoxesInTheOrderTheyStand) {
     EXPECT_EQ(vb::dateText(rs["DOT"].toDate()), "20/07/2015");
     EXPECT_EQ(vb::NumberText(rs["Decalartion"].toDouble()), "15000");
     EXPECT_EQ(vb::NumberText(rs["Actual"].toDouble()), "14000");
+}
+
+// Real Tab keys walk a new declaration's window in the model's tab order:
+// from the head round every control shown and back to the head.
+TEST_F(GuiKeysLandTest, RealTabKeysFollowTheWindowsTabOrder) {
+    std::vector<std::string> model, walked;
+    const std::string failure = tour(joined(
+        {newDeclarationOf(1),
+         {inWindow<frmDecalarationDetail>(
+              "frmDecalarationDetail",
+              [&](frmDecalarationDetail& w) {
+                  std::vector<ui::Control*> order = w.controls();
+                  std::stable_sort(order.begin(), order.end(),
+                                   [](const ui::Control* a, const ui::Control* b) {
+                                       return a->TabIndex() < b->TabIndex();
+                                   });
+                  for (const ui::Control* c : order)
+                      if (c->focusable() && c->tabStopNow() && c->reachable() && c->Enabled())
+                          model.push_back(c->Name());
+                  for (std::size_t i = 0; i < model.size(); ++i) {
+                      const ui::Control* c = kit::focusedControl(w);
+                      walked.push_back(c ? c->Name() : "none");
+                      kit::pressKey(ui::vbKeyTab);
+                  }
+                  walked.push_back(kit::focusedControl(w) ? kit::focusedControl(w)->Name()
+                                                          : "none");
+                  kit::click(w, w.cmdCancel);
+              }),
+          inWindow<frmDecalarationList>("frmDecalarationList",
+                                        [](auto&) { kit::pressKey('C', ui::vbAltMask); }),
+          inWindow<FrmDeclarationEmployeeList>(
+              "FrmDeclarationEmployeeList",
+              [](FrmDeclarationEmployeeList& w) { pressButton(w, w.cmdClose); }),
+          {"the declarations are closed", [] { return !shownWindow("FrmDeclarationEmployeeList"); },
+           [] {}}}}));
+    EXPECT_EQ(failure, "");
+    ASSERT_FALSE(model.empty());
+    EXPECT_EQ(model.front(), "cmbDecalarationType");
+    model.push_back(model.front());
+    EXPECT_EQ(walked, model);
 }
 
 // Process Projection from its access key, every employee, the summary closed:
