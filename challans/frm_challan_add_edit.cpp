@@ -451,6 +451,8 @@ bool frmChallanAddEdit::quarterlyBreakupAgrees() {
         if (sum.quarters == sum.whole) continue;
         ui::MsgBox(sum.prompt, ui::vbInformation, "");
         toggleBreakup();
+        // The break-up shown, the keys go to its first box to correct it.
+        if (frameInterestdetails.Visible()) ui::focusOnRefused(txtQ1Int);
         return false;
     }
     return true;

@@ -117,6 +117,11 @@ void frmDecalarationDetail::layOut() {
     l.field(Label6, txtRemarks, labels, heads).nextRow();
     l.nextRow().buttonsEndingAt({&cmdSave, &cmdCancel}, l.right());
     l.fitForm();
+    // Tab goes from Declared to Made, the two amounts a clerk types one after
+    // the other, and only then to the buttons beside them.
+    ui::setTabOrder(*this,
+                    {&Label4, &txtDeclaration, &cmdMonthlyDeclared, &Label5, &txtDecalartionActual,
+                     &cmdMonthlyActual, &cmdTransfer, &cmdNSCCalculator});
 }
 
 void frmDecalarationDetail::formLoad() {

@@ -266,9 +266,21 @@ void FrmProjection::enableStartControls(bool enabled) {
 }
 
 void FrmProjection::processProjection() {
+    // The focus the disabled start controls lose during the run comes back to
+    // Process Projection once the run ends, before its summary opens: a Space
+    // pressed after the summary closes runs the projection again, as on the
+    // certificates window, rather than close this window with Cancel.
     if (!ApplyEmployeeFilter()) return;
     {
-        StartControlsDisabled guard([this](bool enabled) { enableStartControls(enabled); });
+        StartControlsDisabled guard([this](bool enabled) {
+            enableStartControls(enabled);
+            if (!enabled || !Visible() || !CmdProjection.reachable()) return;
+            try {
+                moveFocus(&CmdProjection);
+            } catch (const std::exception&) {
+                // The focus stays where it is; the run has ended either way.
+            }
+        });
         if (!runTheProjection()) return;
     }
     lblCaption.Caption("");

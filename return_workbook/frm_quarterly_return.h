@@ -100,6 +100,8 @@ class FrmQuarterlyReturn : public ui::Form, public ReturnErrorSink, public Retur
     void advance();
     void highlightRow(int col, int row, int newCol, int newRow);
     void errorNodeClick(ui::Node& node);
+    // The keys to the cell of the error node selected (none for a sheet's node).
+    void keysToErrorCell();
     void allowDeleteClick();
     void markNoPanClick();
     void saveClick();

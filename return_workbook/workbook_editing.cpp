@@ -53,6 +53,16 @@ void FrmQuarterlyReturn::wireEditing() {
         highlightRow(col, row, newCol, newRow);
     };
     TVErrors.onNodeClick = [this](ui::Node& node) { errorNodeClick(node); };
+    // A click on an error, or Enter on the one the arrows chose, takes the
+    // keys to its cell, where the clerk corrects it; the arrows alone show
+    // the cell and leave the keys in the list to walk on.
+    TVErrors.onClick = [this] { keysToErrorCell(); };
+    TVErrors.onKeyDown = [this](int& keyCode, int shift) {
+        if (keyCode != ui::vbKeyReturn || shift != 0 || !TVErrors.SelectedItem()) return;
+        errorNodeClick(*TVErrors.SelectedItem());
+        keysToErrorCell();
+        keyCode = 0;
+    };
     ChkDeleteAllowed.onClick = [this] { allowDeleteClick(); };
     CmdMarkNoPAN.onClick = [this] { markNoPanClick(); };
     CmdOk.onClick = [this] { cmdOkClick(); };
@@ -202,6 +212,12 @@ void FrmQuarterlyReturn::errorNodeClick(ui::Node& node) {
     // The jump moves the active cell as a person's move does: the red frame
     // leaves the row it was on and goes with it.
     highlightRow(oldCol, oldRow, fpSpread1.ActiveCol(), fpSpread1.ActiveRow());
+}
+
+void FrmQuarterlyReturn::keysToErrorCell() {
+    const ui::Node* node = TVErrors.SelectedItem();
+    if (!node || node->Children() > 0 || node->Key().size() < 19) return;
+    if (fpSpread1.focusable() && fpSpread1.reachable()) fpSpread1.SetFocus();
 }
 
 void FrmQuarterlyReturn::allowDeleteClick() {

@@ -1,5 +1,7 @@
 #include "selection/frm_select_employees.h"
 
+#include <algorithm>
+
 #include "core/context.h"
 #include "platform/os/settings_store.h"
 #include "platform/vb/strings.h"
@@ -114,12 +116,25 @@ void FrmSelectEmployees::wireEvents() {
     // Right after a Find, Space ticks (or unticks) the row found, as Space
     // in the list ticks the row highlighted; Find is pressed again with
     // Enter or a click. Once the focus has left Find, Space presses it.
+    // The arrows then move the highlight from the row found, as they do in
+    // the list, and the keys go on in the list.
     cmdSearch.onKeyDown = [this](int& keyCode, int shift) {
-        if (keyCode != ui::vbKeySpace || shift != 0 || foundKey_.empty()) return;
-        if (ui::ListItem* row = LstEmployees.SelectedItem(); row && row->Key() == foundKey_) {
+        if (shift != 0 || foundKey_.empty()) return;
+        ui::ListItem* row = LstEmployees.SelectedItem();
+        if (!row || row->Key() != foundKey_) return;
+        if (keyCode == ui::vbKeySpace) {
             row->Checked(!row->Checked());
             SyncAllItemCheck(*row, LstEmployees, allEmployeesRow());
             keyCode = 0;
+        } else if (keyCode == ui::vbKeyDown || keyCode == ui::vbKeyUp) {
+            const int next = std::clamp(row->Index() + (keyCode == ui::vbKeyDown ? 1 : -1), 1,
+                                        LstEmployees.count());
+            keyCode = 0;
+            LstEmployees.SetFocus();
+            if (ActiveControl() != &LstEmployees) return;
+            ui::ListItem& to = LstEmployees.item(next);
+            LstEmployees.SelectedItem(&to);
+            to.EnsureVisible();
         }
     };
     cmdSearch.onLostFocus = [this] { foundKey_.clear(); };

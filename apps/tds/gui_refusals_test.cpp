@@ -115,9 +115,10 @@ TEST_F(GuiRefusalsTest, OksRefusalOfADepositLeavesTheKeyboardOnTheCell) {
 }
 
 // A refund beyond the month's deduction, refused by Save: the keyboard is on
-// the adjustment, so the amount typed next is the one saved.
+// the adjustment, its refused text selected whole, so the amount typed next
+// replaces it and is the one saved.
 TEST_F(GuiRefusalsTest, SavesRefusalOfARefundLeavesTheKeyboardOnTheAmount) {
-    std::string told, focus;
+    std::string told, focus, retyped;
     auto detail = [] { return readyWindow<frmTdsAdjustmentDetail>("frmTdsAdjustmentDetail"); };
     const std::string failure =
         tour({fromMenu('D'),
@@ -141,8 +142,8 @@ TEST_F(GuiRefusalsTest, SavesRefusalOfARefundLeavesTheKeyboardOnTheAmount) {
                [&, detail] {
                    auto& w = *detail();
                    focus = focusName(w);
-                   kit::pressKey('A', ui::vbCtrlMask);
                    kit::typeText("500");
+                   retyped = w.txtAdjustments.Text();
                    pressButton(w, w.CmdSave);
                }},
               inWindow<frmTdsAdjustmentList>("frmTdsAdjustmentList",
@@ -155,6 +156,7 @@ TEST_F(GuiRefusalsTest, SavesRefusalOfARefundLeavesTheKeyboardOnTheAmount) {
     EXPECT_EQ(failure, "");
     EXPECT_NE(told.find("Please recify the adjustment amount."), std::string::npos) << told;
     EXPECT_EQ(focus, "txtAdjustments");
+    EXPECT_EQ(retyped, "500");
     auto rs = opened.databases.tds->OpenRecordset("SELECT Empid, MonthNo, Amount FROM " +
                                                   std::string("tblTDSAdjustments") +
                                                   opened.assessmentYear);

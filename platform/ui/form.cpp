@@ -236,6 +236,14 @@ void focusOnRefused(Control& at) {
     Form* form = at.parentForm();
     if (!form || !form->Visible() || !at.focusable() || !at.reachable()) return;
     form->moveFocus(&at);
+    // The refused text selected whole: what the person types next replaces it.
+    if (auto* box = dynamic_cast<TextBox*>(&at)) {
+        box->SelStart(0);
+        box->SelLength(static_cast<int>(box->Text().size()));
+    } else if (auto* masked = dynamic_cast<MaskEdBox*>(&at)) {
+        masked->SelStart(0);
+        masked->SelLength(static_cast<int>(masked->Text().size()));
+    }
 }
 
 void Form::tab(bool backwards) {

@@ -182,6 +182,15 @@ void TreeView::userSelect(Node& node) {
     Actions::select(*this, node, "click a node of", onNodeClick);
 }
 
+void TreeView::userMoveTo(Node& node) {
+    requireOwn(node);
+    userAction("move the highlight in", [this, &node] {
+        if (!parentForm()->moveFocus(this)) return;
+        selected_ = &node;
+        raise(onNodeClick, node);
+    });
+}
+
 void TreeView::userDblClick(Node& node) {
     Actions::dblClick(*this, node, "double-click a node of");
 }

@@ -108,6 +108,9 @@ class TreeView : public Control {
 
     // A person clicks a node (it becomes selected; NodeClick, then Click).
     void userSelect(Node& node);
+    // A person's arrow key brings the highlight onto a node: it becomes
+    // selected and NodeClick fires, as a click's would, without Click.
+    void userMoveTo(Node& node);
     void userDblClick(Node& node);
     void userCheck(Node& node, bool checked);
     void userExpand(Node& node, bool expanded);

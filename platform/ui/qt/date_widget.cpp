@@ -186,13 +186,13 @@ class DateEntry : public QLineEdit {
     void mouseMoveEvent(QMouseEvent*) override {}
     void mouseReleaseEvent(QMouseEvent*) override {}
 
-    // Tab brings the focus to the first part, Shift+Tab to the last.
+    // Tab and Shift+Tab alike bring the focus to the first part (the day), as
+    // a date is typed from its start whichever way the clerk came.
     void focusInEvent(QFocusEvent* event) override {
         QLineEdit::focusInEvent(event);
-        if (!c_.entryPending()) {
-            if (event->reason() == Qt::TabFocusReason) c_.selectPart(0);
-            if (event->reason() == Qt::BacktabFocusReason) c_.selectPart(-1);
-        }
+        if (!c_.entryPending() &&
+            (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason))
+            c_.selectPart(0);
         showChooser();
     }
     void focusOutEvent(QFocusEvent* event) override {

@@ -88,9 +88,12 @@ class KeyedList : public QTreeWidget {
 // A tree whose lines are shown whole: a text longer than the tree is wide
 // wraps onto further lines of its row, as the workbook's list of errors
 // holds long ones. Its rows are laid out again whenever its width changes.
+// The node the arrows move the highlight onto is the tree's selected node,
+// as a click's is (NodeClick fires for it).
 class WrappingTree : public QTreeWidget {
   public:
-    explicit WrappingTree(QWidget* parent) : QTreeWidget(parent) {
+    WrappingTree(QWidget* parent, std::function<void(QTreeWidgetItem*)> moved)
+        : QTreeWidget(parent), moved_(std::move(moved)) {
         setWordWrap(true);
         setTextElideMode(Qt::ElideNone);
         setItemDelegate(new RowHeights(*this));
@@ -101,8 +104,14 @@ class WrappingTree : public QTreeWidget {
         if (event->type() == QEvent::Resize) scheduleDelayedItemsLayout();
         return QTreeWidget::viewportEvent(event);
     }
+    void keyPressEvent(QKeyEvent* event) override {
+        QTreeWidgetItem* before = currentItem();
+        QTreeWidget::keyPressEvent(event);
+        if (currentItem() && currentItem() != before) moved_(currentItem());
+    }
 
   private:
+    std::function<void(QTreeWidgetItem*)> moved_;
     // Each row as high as its text needs where the row's text stands, right
     // of the indentation of its depth, its tick and its picture.
     class RowHeights : public QStyledItemDelegate {
@@ -234,12 +243,16 @@ std::unique_ptr<Binding> listViewBinding(WidgetHost& w, ListView& c, QWidget* pa
 
 std::unique_ptr<Binding> treeViewBinding(WidgetHost& w, TreeView& c, QWidget* parent) {
     auto b = std::make_unique<Binding>();
-    auto* widget = new WrappingTree(parent);
-    widget->setHeaderHidden(true);
-    b->widget = b->focus = widget;
     auto nodeOf = [&c](QTreeWidgetItem* row) -> Node* {
         return row ? c.findKey(row->data(0, Qt::UserRole).toString().toStdString()) : nullptr;
     };
+    auto* widget = new WrappingTree(parent, [&w, &c, nodeOf](QTreeWidgetItem* row) {
+        if (w.syncing()) return;
+        if (Node* n = nodeOf(row); n && c.SelectedItem() != n)
+            dispatchUserAction(c, [&] { c.userMoveTo(*n); });
+    });
+    widget->setHeaderHidden(true);
+    b->widget = b->focus = widget;
     connectItemActions(*widget, w, c, nodeOf);
     auto expand = [&w, &c, nodeOf](QTreeWidgetItem* row, bool open) {
         if (w.syncing()) return;
@@ -272,6 +285,9 @@ std::unique_ptr<Binding> treeViewBinding(WidgetHost& w, TreeView& c, QWidget* pa
                     if (row->isExpanded() != n->Expanded()) row->setExpanded(n->Expanded());
                     if (row->isSelected() != (c.SelectedItem() == n))
                         row->setSelected(c.SelectedItem() == n);
+                    // The arrows move from the selected node.
+                    if (c.SelectedItem() == n && widget->currentItem() != row)
+                        widget->setCurrentItem(row, 0, QItemSelectionModel::NoUpdate);
                     QFont f = row->font(0);
                     if (f.bold() != n->Bold()) {
                         f.setBold(n->Bold());

@@ -1,0 +1,163 @@
+// The order Tab walks each window's controls in, read from the window model
+// alone (no display): the order of the boxes and buttons as the clerk meets
+// them on the screen, top to bottom and left to right, a box before the
+// buttons that act on it, the window's closing buttons last. Controls hidden
+// for now keep their place (the employee dialog's hidden group of a listing
+// no window uses among them), so the order holds whichever a window shows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "certificates/frm_certificates.h"
+#include "challans/frm_challans.h"
+#include "challans/frm_tds_refunds.h"
+#include "core/frm_rpt_margin_setup.h"
+#include "declarations/frm_decalaration_detail.h"
+#include "declarations/frm_decalaration_list.h"
+#include "declarations/frm_declaration_employee_list.h"
+#include "declarations/frm_grativity_calculation.h"
+#include "declarations/frm_leave_encashment_calculation.h"
+#include "platform/ui/form.h"
+#include "projection_windows/frm_pan_list.h"
+#include "projection_windows/frm_projection.h"
+#include "projection_windows/frm_projection_information.h"
+#include "projection_windows/frm_rent_free_accomdation.h"
+#include "projection_windows/frm_tds_summary.h"
+#include "return_support/frm_return_info.h"
+#include "return_support/frm_tax_payment_dates.h"
+#include "selection/frm_select_constraints.h"
+#include "selection/frm_select_employees.h"
+
+namespace tds::app {
+namespace {
+
+// The names of the controls Tab can stop at, in tab order.
+std::vector<std::string> tabStops(const ui::Form& form) {
+    std::vector<ui::Control*> order = form.controls();
+    std::stable_sort(order.begin(), order.end(), [](const ui::Control* a, const ui::Control* b) {
+        return a->TabIndex() < b->TabIndex();
+    });
+    std::vector<std::string> names;
+    for (const ui::Control* c : order)
+        if (c->focusable() && c->TabStop() && c->typeName() != "PictureBox")
+            names.push_back(c->Name());
+    return names;
+}
+
+struct WindowTabs {
+    std::string window;
+    std::function<std::unique_ptr<ui::Form>()> make;
+    std::vector<std::string> order;
+};
+
+// A window of twelve month rows: the row's controls month after month, then `after`.
+std::vector<std::string> monthRows(const std::vector<std::string>& row,
+                                   const std::vector<std::string>& after) {
+    std::vector<std::string> names;
+    for (int month = 0; month < 12; ++month) names.insert(names.end(), row.begin(), row.end());
+    names.insert(names.end(), after.begin(), after.end());
+    return names;
+}
+
+template <class F>
+std::function<std::unique_ptr<ui::Form>()> made() {
+    return [] { return std::make_unique<F>(); };
+}
+
+TEST(TabOrder, EveryWindowIsWalkedInTheOrderItsControlsStand) {
+    const std::vector<WindowTabs> windows = {
+        {"Declaration Add/Edit: the two amounts, then the buttons beside them",
+         made<frmDecalarationDetail>(),
+         {"cmbDecalarationType", "dtpDeclartion", "txtDeclaration", "cmdMonthlyDeclared",
+          "txtDecalartionActual", "cmdMonthlyActual", "cmdTransfer", "cmdNSCCalculator",
+          "txtRemarks", "cmdSave", "cmdCancel"}},
+        {"Declarations of one employee",
+         made<frmDecalarationList>(),
+         {"EmpList1", "CmdNew", "CmdModify", "CmdDelete", "cmdQuickView", "CmdClose"}},
+        {"Employees Declaration",
+         made<FrmDeclarationEmployeeList>(),
+         {"EmployeeList1", "cmdShowDetails", "cmdShowAllDetails", "cmdPrint",
+          "cmdProjectionSettings", "CmdRentFreeSettings", "Command1", "cmdShowTdsAdjustment",
+          "cmdClose"}},
+        {"Projection window",
+         made<FrmProjection>(),
+         {"cmbReimbLimit", "cmbInvestments", "dtpRevi", "optProjected", "optActual", "cmdShowList",
+          "chkPreviousEmployer", "ChkEmail", "CmdProjection", "cmdCancel"}},
+        {"Quarter dialog",
+         made<FrmReturnInfo>(),
+         {"CmbQuarter", "CmbFrom", "CmbTo", "chkHigherRateFlag", "chkTDSDeducted",
+          "chkALLEmployeesAnnexure1", "ChkTaxableEmployees", "ChkAllEmployees",
+          "chkEmployeesWithInvalidPAN", "CmdDateOfTaxDeductions", "CmdOk", "CmdCancel"}},
+        {"Employee dialog",
+         made<FrmSelectEmployees>(),
+         {"CmdSelect", "txtSearchEmpName", "txtSearchEmpCode", "cmdSearch", "LstEmployees",
+          "CmbReportType", "CmdOk", "CmdCancel", "ChkDontClose", "DTPicker1", "Cmdrefresh"}},
+        {"Constraint dialog",
+         made<FrmSelectConstraints>(),
+         {"LstRegion", "LstBranches", "LstDepartments", "LstGrades", "LstDesignations",
+          "CmbToolsRegions", "CmbToolsBranches", "CmbToolsDepartments", "CmbToolsGrades",
+          "CmbToolsDesignations", "CmdSubmit", "CmdCancel"}},
+        {"Gratuity calculator",
+         made<frmGrativityCalculation>(),
+         {"DTP", "chkGrativityActApp", "txtGrativityReceived",
+          "TxtGrativityEncashmentFromOtherEmployer", "txtBasicDa", "chSeasonalEstablisment",
+          "txtAverageSalary", "TxtTotalAmount", "TxtTaxableAmount", "cmdSave", "cmdClose"}},
+        {"Leave-encashment calculator",
+         made<frmLeaveEncashmentCalculation>(),
+         {"DTP", "TxtLeaveEncashment", "ChkIsAmountPaidToLegalHeirs",
+          "TxtLeavesEncashmentFromOtherEmployer", "TxtLeavesEntitledPerYear",
+          "TxtLeavesAlreadyTaken", "txtAverageSalary", "TxtTotalAmount", "TxtTaxableAmount",
+          "cmdSave", "cmdClose"}},
+        {"Refunds of one employee",
+         made<frmTdsAdjustmentList>(),
+         {"EmpList1", "CmdNew", "CmdModify", "CmdDelete", "CmdClose"}},
+        {"Refund entry",
+         made<frmTdsAdjustmentDetail>(),
+         {"cmbMonth", "txtAdjustments", "cmbPaymentType", "txtRemarks", "CmdSave", "CmdCancel"}},
+        {"Certificates",
+         made<frmCertificates>(),
+         {"dtpDateofIssue", "txtPlace", "txtSignatory", "txtFathersName", "txtDesignation",
+          "chkIssueOnlyPartB", "txt24QQ1", "txt24QQ2", "txt24QQ3", "txt24QQ4", "txtCITAddress",
+          "txtCITCity", "txtCITPincode", "chkDigitalSign", "txtExportPath", "cmdProcess", "cmd12BA",
+          "cmdClose"}},
+        {"Challan register",
+         made<frmChallans>(),
+         {"EmpList1", "CmdNew", "CmdModify", "CmdDelete", "cmdPrint", "cmdOnlinePayment",
+          "CmdClose"}},
+        {"Employees without a valid PAN",
+         made<FrmPANList>(),
+         {"fpGrid", "CmdExportResult", "CmdClose"}},
+        {"Projection summary",
+         made<frmTDSSummary>(),
+         {"fpGrid", "cmdShowDetail", "CmdMailAllProjections", "CmdExportToExcel", "CmdTransfer",
+          "cmdClose"}},
+        {"Rent-free accommodation: month by month, across each month's row",
+         made<frmRentFreeAccomdation>(),
+         monthRows({"chkAccomdationYes", "cmbFurnishedYN", "cmbLeased", "cmbMetro", "txtLeased",
+                    "txtFurnitureCost"},
+                   {"cmdOk", "cmdCancel"})},
+        {"Projection settings",
+         made<frmProjectionInformation>(),
+         {"chk80DD", "chk80DDB", "chkVerySenior80DDB", "chk80UPhysically", "chk80USevere",
+          "chkISDirector", "chkIsSurchargeManually", "cmbHRARentPaid", "cmbHRACalculation",
+          "chkHigherTaxRate", "cmdSave", "cmdCancel"}},
+        {"Dates of tax deduction",
+         made<FrmTaxPaymentDates>(),
+         {"CmbMonth", "fpSpread1", "CmdSave", "CmdCancel"}},
+        {"Margin setup",
+         made<frmrptMarginSetup>(),
+         {"txtTop", "txtLeft", "txtBottom", "txtRight", "cmdOk", "cmdClose"}},
+    };
+    for (const WindowTabs& w : windows) {
+        SCOPED_TRACE(w.window);
+        const std::unique_ptr<ui::Form> form = w.make();
+        EXPECT_EQ(tabStops(*form), w.order);
+    }
+}
+
+}  // namespace
+}  // namespace tds::app
