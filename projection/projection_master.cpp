@@ -215,7 +215,7 @@ class MasterBuild {
         // 4. The reimbursement heads, and which payroll columns of each head
         // are one.
         auto rs =
-            company_.OpenRecordset("SELECT EarningHead FROM HeadAlias WHERE reimbursement = True");
+            company_.OpenRecordset("SELECT EarningHead FROM HeadAlias WHERE reimbursement <> 0");
         for (; !rs.Eof(); rs.MoveNext())
             if (!rs["EarningHead"].isNull())
                 reimbursementHeads_.insert(key(rs["EarningHead"].toString()));

@@ -49,7 +49,7 @@ void clearOnSpotHeadsOfLastMonth(db::Database& temp) {
     if (context().TdsMarchToFebSetting) month = month % 12 + 1;
     temp.Execute("UPDATE ProjectionMaster SET [" + std::to_string(month) +
                  "] = 0 WHERE TblName IN (SELECT TDSCode FROM [TDSSettings" +
-                 context().AssessmentYear + "] WHERE IsOnSpotDed = True)");
+                 context().AssessmentYear + "] WHERE IsOnSpotDed <> 0)");
 }
 
 // The financial year's first and last month as YYYYMM (201504 and 201603 for

@@ -331,6 +331,38 @@ TEST_F(ProjectionRunTest, ACancelledRunKeepsTheLastWholeResults) {
     }
 }
 
+// A loan is tied to the tax by a Yes/No the host stores: -1 as the
+// component writes it, SQLite's TRUE (1) or any number but 0 is Yes, and
+// gives the same perquisite rows and figures; 0 is No.
+TEST_F(ProjectionRunTest, ALoansYesCountsHoweverTheHostStoresIt) {
+    add(withIncome("E2", 300000));
+    payroll();
+    loan("E2");
+    insertRow(*dbs.temp, "2-3", {{"ID", 15}, {"Head", "Interest free loans"}});
+    auto results = [&] {
+        return rowsText(*dbs.temp, "SELECT * FROM ProjectionReport ORDER BY rowid") + "\n" +
+               rowsText(*dbs.temp, "SELECT * FROM tblInterestFreeLoan ORDER BY rowid") + "\n" +
+               rowsText(*dbs.company, "SELECT * FROM tblTdsInformation ORDER BY rowid");
+    };
+    dbs.temp->ExecuteScript("UPDATE LoanDistribution SET IsConnectToTDS = -1");
+    runForHost(true);
+    ASSERT_EQ(rowsText(*dbs.temp, "SELECT Count(*) FROM tblInterestFreeLoan"), "12");
+    const std::string perquisite = figure("E2", "T2-3-15");
+    ASSERT_NE(perquisite, "");
+    ASSERT_NE(perquisite, "0");
+    const std::string asWritten = results();
+    for (const char* yes : {"1", "TRUE", "2"}) {
+        SCOPED_TRACE(yes);
+        dbs.temp->ExecuteScript(std::string("UPDATE LoanDistribution SET IsConnectToTDS = ") + yes);
+        runForHost(true);
+        EXPECT_EQ(results(), asWritten);
+    }
+    dbs.temp->ExecuteScript("UPDATE LoanDistribution SET IsConnectToTDS = FALSE");
+    runForHost(true);
+    EXPECT_EQ(rowsText(*dbs.temp, "SELECT Count(*) FROM tblInterestFreeLoan"), "0");
+    EXPECT_TRUE(driver->msgBoxes().empty());
+}
+
 // Every row of every table, table by table in row order.
 std::string everyTable(db::Database& db) {
     std::string all;
