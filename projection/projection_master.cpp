@@ -536,10 +536,8 @@ class MasterBuild {
         }
     }
 
-    // The pass's rows from what it read and analysed. With `insertWhenMet`
-    // each row is written as it is first met (a refused one is noted for the
-    // run and met again in the next month); otherwise nothing is written here.
-    void buildRows(db::Statement* insertWhenMet) {
+    // The pass's rows from what it read and analysed; nothing is written here.
+    void buildRows() {
         pass_.rows.clear();
         pass_.rowOf.clear();
         for (const MonthRead& read : pass_.reads) {
@@ -558,8 +556,6 @@ class MasterBuild {
                         row.fromMonth = row.toMonth = mm;
                         row.masterValue = amount;
                         row.months[mm] = {amount, billed};
-                        if (insertWhenMet && !insertFirst(*insertWhenMet, row, read.month))
-                            continue;
                         at = static_cast<int>(pass_.rows.size());
                         pass_.rows.push_back(std::move(row));
                     } else {
@@ -599,22 +595,6 @@ class MasterBuild {
         }
     }
 
-    // Inserts a row as first met, in the payroll month `month` (YYYYMM);
-    // false when the Temp DB refused it or set it aside, which is noted for
-    // the run.
-    bool insertFirst(db::Statement& insert, const Row& row, long month) {
-        const RunPlace place(row.empId, month);
-        try {
-            insert.Run(rowValues(row, static_cast<int>(month % 100)));
-            return true;
-        } catch (const vb::VbError& e) {
-            // A write the disk refused is no refused row: the run ends.
-            temp_.CheckTransaction();
-            noteRunFailure(e);
-        }
-        return false;
-    }
-
     // The payroll month (YYYYMM) of the calendar month `mm` in the build.
     long payrollMonth(int mm) const {
         for (long month : months_)
@@ -622,39 +602,45 @@ class MasterBuild {
         return 0;
     }
 
-    // Gives a row met again its months and values; where the Temp DB
-    // refuses that, each month is given alone, so that the refusal is noted
-    // with the months it concerns.
-    void giveMonths(db::Statement& update, const Row& row) {
-        std::vector<db::Param> values = rowValues(row);
-        values.emplace_back(row.empId);
-        values.emplace_back(row.entry->headCode);
-        std::optional<vb::VbError> failed;
+    // Writes one row of the pass alone, whole, by the statement that wrote
+    // the pass's rows together. A row the Temp DB refuses or sets aside is
+    // noted for the run and is not written another way (a trigger that
+    // watches whole rows would let its parts through): the months named are
+    // those the Temp DB refuses the row with alone, else every month it holds.
+    void writeAlone(db::Statement& insert, const Row& row) {
         try {
-            // The row was written as first met: an update that finds none
-            // lost it without an error.
-            if (update.Run(values) > 0) return;
-        } catch (const vb::VbError& e) {
+            insert.Run(rowValues(row));
+            return;
+        } catch (const vb::VbError& refused) {
+            // A write the disk refused is no refused row: the run ends.
             temp_.CheckTransaction();
-            failed = e;
-        }
-        bool named = false;
-        for (const auto& [mm, amounts] : row.months) {
-            const RunPlace place(row.empId, payrollMonth(mm));
-            try {
-                temp_.ExecuteOnRow("UPDATE ProjectionMaster SET [" + std::to_string(mm) +
-                                       "] = ?, [" + std::to_string(mm) +
-                                       "E] = ? WHERE EmpId = ? AND TblName = ?",
-                                   amounts.first, amounts.second, row.empId, row.entry->headCode);
-            } catch (const vb::VbError& refused) {
-                temp_.CheckTransaction();
-                named = noteRunFailure(refused);
+            std::vector<long> months = monthsRefusedAlone(insert, row);
+            if (months.empty())
+                for (const auto& month : row.months) months.push_back(payrollMonth(month.first));
+            for (long month : months) {
+                const RunPlace place(row.empId, month);
+                noteRunFailure(refused);
             }
         }
-        if (!named && failed) {
-            const RunPlace place(row.empId);
-            noteRunFailure(*failed);
+    }
+
+    // The payroll months of a refused row the Temp DB refuses with that
+    // month's amounts alone, each tried and taken back.
+    std::vector<long> monthsRefusedAlone(db::Statement& insert, const Row& row) {
+        std::vector<long> months;
+        for (const auto& month : row.months) {
+            bool refused = false;
+            temp_.BeginTrans();
+            try {
+                insert.Run(rowValues(row, month.first));
+            } catch (const vb::VbError&) {
+                refused = true;
+            }
+            temp_.Rollback();
+            temp_.CheckTransaction();
+            if (refused) months.push_back(payrollMonth(month.first));
         }
+        return months;
     }
 
     // The values of the row's statement: the fixed columns, then each month
@@ -699,9 +685,11 @@ class MasterBuild {
     }
 
     // Writes the pass's rows, each once with its final months, several to a
-    // statement.
+    // statement. Where the Temp DB refuses or sets aside any of them, the
+    // pass's rows are taken back and written one by one, whole as before,
+    // so that each refusal is noted with its employee and months.
     void write(const IdRange& range) {
-        buildRows(nullptr);
+        buildRows();
         bool refused = false;
         try {
             db::RowInserter rows(temp_, insertHead(), kInsertColumns);
@@ -714,26 +702,11 @@ class MasterBuild {
             refused = true;
         }
         if (!refused) return;
-        // Taken back and written again month by month, as first met.
         temp_.ExecuteWith("DELETE FROM ProjectionMaster" +
                               (range.whole() ? "" : " WHERE " + range.condition("EmpId")),
                           range.parameters());
         db::Statement insert(temp_, insertSql());
-        buildRows(&insert);
-        db::Statement update(
-            temp_,
-            "UPDATE ProjectionMaster SET EmpId = ?, TblName = ?, GroupText = ?, "
-            "Description = ?, FromMonth = ?, ToMonth = ?, IsSingleUpdate = ?, "
-            "MasterValue = ?, TillMonth = ?" +
-                [] {
-                    std::string set;
-                    for (int m = 1; m <= 12; ++m)
-                        set +=
-                            ", [" + std::to_string(m) + "] = ?, [" + std::to_string(m) + "E] = ?";
-                    return set;
-                }() +
-                " WHERE EmpId = ? AND TblName = ?");
-        for (const Row& row : pass_.rows) giveMonths(update, row);
+        for (const Row& row : pass_.rows) writeAlone(insert, row);
     }
 
     // The host's filter as the payroll months are read with it. A list of

@@ -624,10 +624,12 @@ TEST_F(ProjectionRunTest, ARefusedMasterRowKeepsNothingAndNamesWhoWhenAndWhy) {
         const char* when;
         const char* refused;
     } cases[] = {
-        {"AND NEW.FromMonth = 4", "rows of E2 for April 2015"},
-        {"",
+        {"AND NEW.FromMonth = 4",
          "rows of E2 for April 2015, May 2015, June 2015, July 2015, August 2015 and "
          "September 2015"},
+        // The row is refused whole: the parts of it a trigger would let
+        // through are not written another way.
+        {"AND NEW.[8] IS NOT NULL", "rows of E2 for August 2015"},
     };
     size_t shown = 0;
     for (const auto& c : cases) {
