@@ -300,9 +300,11 @@ RunOutcome runSteps(RunDatabases& databases, const std::vector<ProjectionOptions
         outcome.ending = RunEnding::Fail;
         return outcome;
     }
-    // A Cancel stopped the run before its end.
-    outcome.ending =
-        ctx.ProjectionCancelled && !outcome.completed ? RunEnding::Cancel : RunEnding::Keep;
+    // A Cancel clicked in the run's last stretch, or while it finished,
+    // waits among the events not yet read: they are read once more before
+    // the results are kept.
+    if (!ctx.ProjectionCancelled) ui::DoPendingEvents();
+    outcome.ending = ctx.ProjectionCancelled ? RunEnding::Cancel : RunEnding::Keep;
     return outcome;
 }
 

@@ -57,7 +57,8 @@ struct ProjectionOptions {
 // nobody of the year's payroll. A run cancelled (ProjectionCancelled, set by
 // a Cancel while the run yields to the message loop) keeps nothing of itself
 // either: every table it writes stays as the last whole run left it, and it
-// says so once (kRunCancelledText). Only a
+// says so once (kRunCancelledText); a Cancel clicked in the run's last
+// stretch, or while it finishes, counts until the results are kept. Only a
 // database not handed over and a financial year not set raise, before the
 // run starts.
 //

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <map>
 
 #include "core/context.h"
@@ -325,6 +326,45 @@ TEST_F(ProjectionRunTest, ACancelledRunKeepsTheLastWholeResults) {
         EXPECT_TRUE(everyTable(*dbs.temp) == temp);
         EXPECT_TRUE(everyTable(*dbs.company) == company);
         EXPECT_FALSE(projectionRunUnfinished(*dbs.temp));
+        ASSERT_EQ(driver->msgBoxes().size(), shown + 1);
+        EXPECT_EQ(driver->msgBoxes().back().prompt,
+                  std::string(kRunCancelledText) + " " + kRunNotSavedText);
+    }
+}
+
+// A Cancel that arrives in the run's last stretch, while it finishes or in
+// the last read of the window's events before the results are kept, keeps
+// nothing, as one in the middle of the run does.
+TEST_F(ProjectionRunTest, ACancelRightBeforeTheResultsAreKeptKeepsNothing) {
+    for (const char* id : {"E1", "E2"}) add(withIncome(id, 300000));
+    payroll();
+    const int pumpsBefore = driver->doEventsCount();
+    ASSERT_TRUE(RunTaxProjection(kProjected, LabelProgress(*label)));
+    const int pumps = driver->doEventsCount() - pumpsBefore;
+    dbs.temp->Execute("UPDATE SalaryStructureDefault SET Amount = Amount + 1000");
+    const std::string temp = everyTable(*dbs.temp), company = everyTable(*dbs.company);
+    const auto cancel = [] { context().ProjectionCancelled = true; };
+    const struct {
+        const char* when;
+        std::function<void()> inject;
+    } cases[] = {
+        {"at Finishing Process...",
+         [&] {
+             label->onChange = [&] {
+                 if (label->Caption() == "Finishing Process...") driver->injectEvent(cancel);
+             };
+         }},
+        {"at the run's last pump", [&] { driver->injectEvent(cancel, pumps - 1); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        label->onChange = nullptr;
+        c.inject();
+        const size_t shown = driver->msgBoxes().size();
+        EXPECT_FALSE(RunTaxProjection(kProjected, LabelProgress(*label)));
+        EXPECT_EQ(driver->pendingEvents(), 0u);
+        EXPECT_TRUE(everyTable(*dbs.temp) == temp);
+        EXPECT_TRUE(everyTable(*dbs.company) == company);
         ASSERT_EQ(driver->msgBoxes().size(), shown + 1);
         EXPECT_EQ(driver->msgBoxes().back().prompt,
                   std::string(kRunCancelledText) + " " + kRunNotSavedText);
