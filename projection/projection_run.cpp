@@ -248,6 +248,7 @@ struct RunOutcome {
     RunEnding ending = RunEnding::Fail;
     bool completed = false;         // the last step went through to its end
     bool everyEmployee = false;     // nobody of the payroll was left out
+    bool projectedCoverage = true;  // every step projected the year to its end
     bool unfinishedBefore = false;  // the folder's last run did not finish
     std::string whyNothingKept;     // what a failed run says
 };
@@ -269,6 +270,9 @@ RunOutcome runSteps(RunDatabases& databases, const std::vector<ProjectionOptions
                     const ProjectionProgress& progress, const RunWatch& watch) {
     Context& ctx = context();
     RunOutcome outcome;
+    outcome.projectedCoverage =
+        std::all_of(steps.begin(), steps.end(),
+                    [](const ProjectionOptions& step) { return step.projectedCoverage; });
     try {
         outcome.unfinishedBefore = projectionRunUnfinished(databases.temp);
         // The host's tables the run needs are there before it writes anything.
@@ -350,9 +354,10 @@ bool keepRun(RunDatabases& databases, const RunOutcome& outcome, const RunWatch&
         return false;
     }
     // The mark stays on a folder whose last run did not finish until a run
-    // makes every employee's tax information again.
-    const bool markRemains =
-        outcome.unfinishedBefore && !(outcome.everyEmployee && outcome.completed);
+    // makes every employee's tax information again; a run on the months paid
+    // alone makes none.
+    const bool remade = outcome.everyEmployee && outcome.completed && outcome.projectedCoverage;
+    const bool markRemains = outcome.unfinishedBefore && !remade;
     db::Database& temp = databases.temp;
     try {
         temp.BeginWriteTrans();
@@ -366,7 +371,10 @@ bool keepRun(RunDatabases& databases, const RunOutcome& outcome, const RunWatch&
                           ui::vbCritical + ui::vbOKOnly, windowTitle());
         return false;
     }
-    if (markRemains) ui::MsgBox(kUnfinishedRunRemainsText, ui::vbExclamation, windowTitle());
+    if (markRemains)
+        ui::MsgBox(outcome.projectedCoverage ? kUnfinishedRunRemainsText
+                                             : kUnfinishedRunRemainsAfterActualText,
+                   ui::vbExclamation, windowTitle());
     return outcome.completed;
 }
 

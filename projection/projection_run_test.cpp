@@ -371,6 +371,22 @@ TEST_F(ProjectionRunTest, ACancelRightBeforeTheResultsAreKeptKeepsNothing) {
     }
 }
 
+// In a folder whose last run did not finish, a run on the months paid alone
+// makes no tax information for the payroll: the mark stays and the run says
+// so; a projected run for every employee takes it off.
+TEST_F(ProjectionRunTest, OnlyAProjectedRunForEveryoneEndsAnUnfinishedRun) {
+    for (const char* id : {"E1", "E2"}) add(withIncome(id, 300000));
+    payroll();
+    dbs.temp->ExecuteScript("PRAGMA user_version = 1");
+    runForHost(false);
+    EXPECT_TRUE(projectionRunUnfinished(*dbs.temp));
+    ASSERT_EQ(driver->msgBoxes().size(), 1u);
+    EXPECT_EQ(driver->msgBoxes().back().prompt, kUnfinishedRunRemainsAfterActualText);
+    runForHost(true);
+    EXPECT_FALSE(projectionRunUnfinished(*dbs.temp));
+    EXPECT_EQ(driver->msgBoxes().size(), 1u);
+}
+
 // A loan is tied to the tax by a Yes/No the host stores: -1 as the
 // component writes it, SQLite's TRUE (1) or any number but 0 is Yes, and
 // gives the same perquisite rows and figures; 0 is No.
