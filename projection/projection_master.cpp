@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <set>
@@ -359,7 +360,11 @@ class MasterBuild {
         for (Sums& s : sums) {
             auto found = written.find(key(s.empId));
             if (found == written.end()) continue;
-            for (size_t i = 0; i < used_.size(); ++i) s.columns[i] += found->second[i];
+            for (size_t i = 0; i < used_.size(); ++i) {
+                s.columns[i] += found->second[i];
+                // An infinite amount, named for the run, counts nothing.
+                if (!std::isfinite(s.columns[i])) s.columns[i] = 0;
+            }
         }
         const std::string count = std::to_string(monthCount(month));
         const MonthBills bills =
@@ -408,11 +413,13 @@ class MasterBuild {
     }
 
     // The month's sums read an amount stored as a text by its leading digits
-    // ("29,280" as 29, "Rs 29280" as 0). Each such amount is read here by the
-    // run's one rule for the host's amounts (StoredAmount): a number as a
-    // person writes it counts whole, by what it adds to its heads' sums (per
-    // employee, in capitals, and used head), and any other text is named for
-    // the run with its employee, month, table and column.
+    // ("29,280" as 29, "Rs 29280" as 0), and one stored as a number no salary
+    // table holds (infinite, or kAmountBound or more) as it is. Each such
+    // amount is read here by the run's one rule for the host's amounts
+    // (StoredAmount): a number as a person writes it counts whole, by what it
+    // adds to its heads' sums (per employee, in capitals, and used head), and
+    // any other text or number is named for the run with its employee, month,
+    // table and column.
     std::unordered_map<std::string, std::vector<double>> amountsWrittenAsText(
         long month, const std::string& source, const IdRange& range) {
         const std::vector<std::string> columns = payrollColumns();
@@ -420,11 +427,13 @@ class MasterBuild {
         if (columns.empty()) return added;
         const std::string payMasterTable = payMaster(month);
         const std::string payDetails = "PayDetails" + std::to_string(month);
+        static const std::string kBoundText = vb::NumberText(kAmountBound);
         std::string cells, anyText, read;
         for (size_t k = 0; k < columns.size(); ++k) {
             const std::string v = "V" + std::to_string(k);
             cells += ", [" + columns[k] + "] AS " + v;
-            anyText += (k ? " OR typeof(" : "typeof(") + v + ") = 'text'";
+            anyText += std::string(k ? " OR " : "") + "typeof(" + v + ") = 'text' OR Abs(" + v +
+                       ") >= " + kBoundText;
             read += ", typeof(" + v + "), " + v + ", " + v + " + 0";
         }
         const std::vector<std::string> detailColumns = temp_.TableDefs().Fields(payDetails);
@@ -451,7 +460,7 @@ class MasterBuild {
                     const int at = 1 + 3 * static_cast<int>(k);
                     const std::string type = row.Text(at);
                     none[k] = type == "null";
-                    if (type == "text")
+                    if (!none[k])
                         more[k] = StoredAmount(row.Value(at + 1), temp_, tableOf(columns[k]),
                                                columns[k]) -
                                   row.Number(at + 2);

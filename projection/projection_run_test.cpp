@@ -562,6 +562,20 @@ INSTANTIATE_TEST_SUITE_P(
                        "Reading the table PayDetails201506 of the Temp DB failed for E2 in June "
                        "2015: the column [101] holds the text \"Rs 29280\", which is not an "
                        "amount as one is written (digits, grouped by commas or not)."},
+        RunFailureCase{"a pay line's amount stored as an infinite number", 'T',
+                       "UPDATE PayDetails201506 SET [101] = -9e999 WHERE EmpId = 'E2'",
+                       "Reading the table PayDetails201506 of the Temp DB failed for E2 in June "
+                       "2015: the column [101] holds an infinite number, which is no amount."},
+        RunFailureCase{"a pay line's amount no salary table holds", 'T',
+                       "UPDATE PayDetails201506 SET [101] = 1e308 WHERE EmpId = 'E2'",
+                       "Reading the table PayDetails201506 of the Temp DB failed for E2 in June "
+                       "2015: the column [101] holds 1E+308, which is no amount of a salary "
+                       "table (below 10000000000000)."},
+        RunFailureCase{"a loan's amount stored as an infinite number", 'T',
+                       "UPDATE LoanDistribution SET AmountTaken = 9e999",
+                       "Reading the table LoanDistribution of the Temp DB failed for E2: the "
+                       "column [AmountTaken] of the loan L1 holds an infinite number, which is "
+                       "no amount."},
         RunFailureCase{"a declaration's amount stored as a text that is no number", 'D',
                        "UPDATE tblDeclaration20162017 SET Decalartion = 'Rs 60,000' WHERE Empid = "
                        "'E2'",
