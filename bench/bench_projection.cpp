@@ -166,9 +166,8 @@ double writeFloor(const std::vector<TableRows>& tables, const std::string& path,
     check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
     for (const auto& t : tables) {
         auto prepare = [&](size_t rows) {
-            std::string one = "(";
-            for (int c = 0; c < t.columns; ++c) one += c ? ", ?" : "?";
-            one += ")";
+            const std::string one =
+                "(" + tds::db::Placeholders(static_cast<std::size_t>(t.columns)) + ")";
             std::string sql = "INSERT INTO \"" + t.name + "\" VALUES ";
             for (size_t r = 0; r < rows; ++r) sql += (r ? ", " : "") + one;
             sqlite3_stmt* s = nullptr;

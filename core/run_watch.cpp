@@ -1,6 +1,7 @@
 #include "core/run_watch.h"
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 #include <utility>
 
@@ -8,6 +9,7 @@
 #include "platform/db/database.h"
 #include "platform/vb/date.h"
 #include "platform/vb/format.h"
+#include "platform/vb/numeric.h"
 #include "platform/vb/variant.h"
 #include "platform/vb/vb_error.h"
 
@@ -171,13 +173,10 @@ bool noteRunRefusal(const std::string& file, const std::string& table, const std
 }
 
 bool noteRunUnreadAmount(const std::string& file, const std::string& table,
-                         const std::string& column, const std::string& text,
-                         const std::optional<AmountRow>& row) {
+                         const std::string& reason, const std::optional<AmountRow>& row) {
     Watched& w = watched();
     if (w.depth == 0) return false;
-    RunFailure f{.database = hostDatabaseOfFile(file),
-                 .table = table,
-                 .reason = unreadAmountText(column, text, row ? row->name : "")};
+    RunFailure f{.database = hostDatabaseOfFile(file), .table = table, .reason = reason};
     if (row) {
         f.empId = row->empId;
         f.month = row->month;
@@ -194,6 +193,15 @@ std::string unreadAmountText(const std::string& column, const std::string& text,
     return "the column [" + column + "]" + (rowName.empty() ? "" : " of " + rowName) +
            " holds the text \"" + text +
            "\", which is not an amount as one is written (digits, grouped by commas or not).";
+}
+
+std::string unheldAmountText(const std::string& column, double amount, double bound,
+                             const std::string& rowName) {
+    const std::string held =
+        "the column [" + column + "]" + (rowName.empty() ? "" : " of " + rowName) + " holds ";
+    if (!std::isfinite(amount)) return held + "an infinite number, which is no amount.";
+    return held + vb::NumberText(amount) + ", which is no amount of a salary table (below " +
+           vb::NumberText(bound) + ").";
 }
 
 std::string rowPlaceText(const std::string& empId, long month) {

@@ -80,7 +80,7 @@ class RunPlace {
     friend bool noteRunFailure(const std::exception&, const std::string&);
     friend bool noteRunRefusal(const std::string&, const std::string&, const std::string&);
     friend bool noteRunUnreadAmount(const std::string&, const std::string&, const std::string&,
-                                    const std::string&, const std::optional<AmountRow>&);
+                                    const std::optional<AmountRow>&);
     std::string empId_;
     long month_;
     const RunPlace* outer_;
@@ -99,18 +99,26 @@ bool noteRunFailure(const std::exception& error, const std::string& shown = "");
 // aside without an error, with the reason; false when no run is watched.
 bool noteRunRefusal(const std::string& file, const std::string& table, const std::string& reason);
 
-// Notes an amount of `table`'s `column` in the database file `file`, stored
-// as the text `text`, that is no number (core/typed_amount.h), at the run's
-// place, or where `row` says when it is given (a row named stands for
-// itself: the run's place is not asked); false when no run is watched.
+// Notes an amount of a column of `table` in the database file `file` that
+// is no amount (a text that is no number, core/typed_amount.h, or a number
+// no salary table holds), told by `reason` (unreadAmountText,
+// unheldAmountText), at the run's place, or where `row` says when it is
+// given (a row named stands for itself: the run's place is not asked);
+// false when no run is watched.
 bool noteRunUnreadAmount(const std::string& file, const std::string& table,
-                         const std::string& column, const std::string& text,
+                         const std::string& reason,
                          const std::optional<AmountRow>& row = std::nullopt);
 
 // What an amount stored as a text that is no number says of itself, with
 // the row's name when it has one ("the column [Amount] of the loan L7 holds
 // the text ...").
 std::string unreadAmountText(const std::string& column, const std::string& text,
+                             const std::string& rowName = "");
+
+// What an amount stored as a number no salary table holds says of itself:
+// an infinite one, or one whose size is `bound` or more ("the column [101]
+// holds 1E+308, which is no amount of a salary table (below 1E+13)").
+std::string unheldAmountText(const std::string& column, double amount, double bound,
                              const std::string& rowName = "");
 
 // Whom and when a row is of, as a failure tells it: " for E2 in June 2015",

@@ -1,6 +1,7 @@
 #include "core/value_helpers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "core/context.h"
@@ -49,17 +50,33 @@ double NZAmount(const vb::Variant& value) {
     return vb::NumericReading(value);
 }
 
+bool IsHeldAmount(double amount) {
+    return std::isfinite(amount) && std::fabs(amount) < kAmountBound;
+}
+
 double StoredAmount(const vb::Variant& value, const db::Database& database,
                     const std::string& table, const std::string& column,
                     const std::optional<AmountRow>& row) {
-    if (!value.isString()) return NZAmount(value);
-    if (const std::optional<double> amount = readWrittenAmount(value.stringRef())) return *amount;
-    if (noteRunUnreadAmount(database.Name(), table, column, value.stringRef(), row)) return 0;
+    std::string reason;
+    if (!value.isString()) {
+        // A number as it is: not through its text, which reads an infinite
+        // one as 1.
+        const double amount = value.isNull() || value.isEmpty() || !value.isNumber()
+                                  ? NZAmount(value)
+                                  : value.toDouble();
+        if (IsHeldAmount(amount)) return amount;
+        reason = unheldAmountText(column, amount, kAmountBound, row ? row->name : "");
+    } else if (const std::optional<double> amount = readWrittenAmount(value.stringRef())) {
+        if (IsHeldAmount(*amount)) return *amount;
+        reason = unheldAmountText(column, *amount, kAmountBound, row ? row->name : "");
+    } else {
+        reason = unreadAmountText(column, value.stringRef(), row ? row->name : "");
+    }
+    if (noteRunUnreadAmount(database.Name(), table, reason, row)) return 0;
     const std::string where = row ? rowPlaceText(row->empId, row->month) : "";
-    throw vb::VbError(vb::kTypeMismatch,
-                      "The table " + table + " of the " + hostDatabaseOfFile(database.Name()) +
-                          (where.empty() ? "" : "," + where) + ": " +
-                          unreadAmountText(column, value.stringRef(), row ? row->name : ""));
+    throw vb::VbError(vb::kTypeMismatch, "The table " + table + " of the " +
+                                             hostDatabaseOfFile(database.Name()) +
+                                             (where.empty() ? "" : "," + where) + ": " + reason);
 }
 
 bool IsMonthValue(std::string_view text) {

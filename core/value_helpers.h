@@ -35,11 +35,22 @@ std::string NZText(const vb::Variant& value);
 // reading.
 double NZAmount(const vb::Variant& value);
 
+// The bound of an amount a salary table holds: ten lakh crore rupees (1E+13),
+// some thousand times what a large employer pays in a year. A number of
+// this size or more, or an infinite one, is no amount a payroll wrote.
+inline constexpr double kAmountBound = 1e13;
+
+// Whether `amount` is an amount a salary table holds: finite and below
+// kAmountBound either way.
+bool IsHeldAmount(double amount);
+
 // An amount the projection run reads from a table of the host's (the
 // payroll, the salary structures, the declarations, the loans, the year's
 // settings ...), read whole or named: 0 for Null or Empty; a number as it
 // is; a text that is a number as a person writes it as that number. Any
-// other text ("Rs 29280", "abc") is read as no amount at all: inside a
+// other text ("Rs 29280", "abc"), and a number no salary table holds (an
+// infinite one, or one of kAmountBound or more either way), is read as no
+// amount at all: inside a
 // watched run it is noted for the run with the table of `database` and the
 // column (core/run_watch.h), the run failing and keeping nothing, and counts
 // 0 meanwhile; outside a run it raises error 13 naming them. `row` names

@@ -84,10 +84,10 @@ void rewriteQueries(db::Database& database, long firstMonth, const std::string& 
             std::to_string(firstMonth) + " GROUP BY LoanRecovered.LDID");
     std::string given = kLoanGivenColumns;
     if (vb::Trim(employeeFilter).empty()) {
-        given += " WHERE LoanDistribution.EmpId <> '0' AND LoanDistribution.IsConnectToTDS = True";
+        given += " WHERE LoanDistribution.EmpId <> '0' AND LoanDistribution.IsConnectToTDS <> 0";
     } else {
         given += db::replaceJetColumn(employeeFilter, "EmpId", "LoanDistribution.EmpId") +
-                 " and LoanDistribution.IsConnectToTDS = True";
+                 " and LoanDistribution.IsConnectToTDS <> 0";
     }
     database.QueryDefs("qryPerksLoanGiven").SQL(given);
     database.QueryDefs("qryPerksLoanRecovered")
@@ -130,9 +130,9 @@ void BuildInterestFreeLoanPerks(long firstMonth, long lastMonth, long lastPayrol
     std::string loansSql =
         "SELECT *, Val(Format(LoanDate,'yyyymm')) AS LoanTakenOn FROM LoanDistribution";
     if (vb::Trim(employeeFilter).empty())
-        loansSql += " WHERE EmpId <> '0' AND IsConnectToTDS = True";
+        loansSql += " WHERE EmpId <> '0' AND IsConnectToTDS <> 0";
     else
-        loansSql += employeeFilter + " and IsConnectToTDS = True";
+        loansSql += employeeFilter + " and IsConnectToTDS <> 0";
     auto loans = database.OpenRecordset(loansSql);
     CommitOnExit transaction(database);
     database.Execute("DELETE FROM tblInterestFreeLoan");

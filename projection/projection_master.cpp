@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <set>
@@ -246,7 +247,7 @@ class MasterBuild {
         // 4. The reimbursement heads, and which payroll columns of each head
         // are one.
         auto rs =
-            company_.OpenRecordset("SELECT EarningHead FROM HeadAlias WHERE reimbursement = True");
+            company_.OpenRecordset("SELECT EarningHead FROM HeadAlias WHERE reimbursement <> 0");
         for (; !rs.Eof(); rs.MoveNext())
             if (!rs["EarningHead"].isNull())
                 reimbursementHeads_.insert(key(rs["EarningHead"].toString()));
@@ -390,7 +391,11 @@ class MasterBuild {
         for (Sums& s : sums) {
             auto found = written.find(key(s.empId));
             if (found == written.end()) continue;
-            for (size_t i = 0; i < used_.size(); ++i) s.columns[i] += found->second[i];
+            for (size_t i = 0; i < used_.size(); ++i) {
+                s.columns[i] += found->second[i];
+                // An infinite amount, named for the run, counts nothing.
+                if (!std::isfinite(s.columns[i])) s.columns[i] = 0;
+            }
         }
         const std::string count = std::to_string(monthCount(month));
         const MonthBills bills =
@@ -439,11 +444,13 @@ class MasterBuild {
     }
 
     // The month's sums read an amount stored as a text by its leading digits
-    // ("29,280" as 29, "Rs 29280" as 0). Each such amount is read here by the
-    // run's one rule for the host's amounts (StoredAmount): a number as a
-    // person writes it counts whole, by what it adds to its heads' sums (per
-    // employee, in capitals, and used head), and any other text is named for
-    // the run with its employee, month, table and column.
+    // ("29,280" as 29, "Rs 29280" as 0), and one stored as a number no salary
+    // table holds (infinite, or kAmountBound or more) as it is. Each such
+    // amount is read here by the run's one rule for the host's amounts
+    // (StoredAmount): a number as a person writes it counts whole, by what it
+    // adds to its heads' sums (per employee, in capitals, and used head), and
+    // any other text or number is named for the run with its employee, month,
+    // table and column.
     std::unordered_map<std::string, std::vector<double>> amountsWrittenAsText(
         long month, const std::string& source, const IdRange& range) {
         const std::vector<std::string> columns = payrollColumns();
@@ -451,11 +458,13 @@ class MasterBuild {
         if (columns.empty()) return added;
         const std::string payMasterTable = payMaster(month);
         const std::string payDetails = "PayDetails" + std::to_string(month);
+        static const std::string kBoundText = vb::NumberText(kAmountBound);
         std::string cells, anyText, read;
         for (size_t k = 0; k < columns.size(); ++k) {
             const std::string v = "V" + std::to_string(k);
             cells += ", [" + columns[k] + "] AS " + v;
-            anyText += (k ? " OR typeof(" : "typeof(") + v + ") = 'text'";
+            anyText += std::string(k ? " OR " : "") + "typeof(" + v + ") = 'text' OR Abs(" + v +
+                       ") >= " + kBoundText;
             read += ", typeof(" + v + "), " + v + ", " + v + " + 0";
         }
         const std::vector<std::string> detailColumns = temp_.TableDefs().Fields(payDetails);
@@ -482,7 +491,7 @@ class MasterBuild {
                     const int at = 1 + 3 * static_cast<int>(k);
                     const std::string type = row.Text(at);
                     none[k] = type == "null";
-                    if (type == "text")
+                    if (!none[k])
                         more[k] = StoredAmount(row.Value(at + 1), temp_, tableOf(columns[k]),
                                                columns[k]) -
                                   row.Number(at + 2);
@@ -567,10 +576,8 @@ class MasterBuild {
         }
     }
 
-    // The pass's rows from what it read and analysed. With `insertWhenMet`
-    // each row is written as it is first met (a refused one is noted for the
-    // run and met again in the next month); otherwise nothing is written here.
-    void buildRows(db::Statement* insertWhenMet) {
+    // The pass's rows from what it read and analysed; nothing is written here.
+    void buildRows() {
         pass_.rows.clear();
         pass_.rowOf.clear();
         for (const MonthRead& read : pass_.reads) {
@@ -589,8 +596,6 @@ class MasterBuild {
                         row.fromMonth = row.toMonth = mm;
                         row.masterValue = amount;
                         row.months[mm] = {amount, billed};
-                        if (insertWhenMet && !insertFirst(*insertWhenMet, row, read.month))
-                            continue;
                         at = static_cast<int>(pass_.rows.size());
                         pass_.rows.push_back(std::move(row));
                     } else {
@@ -630,22 +635,6 @@ class MasterBuild {
         }
     }
 
-    // Inserts a row as first met, in the payroll month `month` (YYYYMM);
-    // false when the Temp DB refused it or set it aside, which is noted for
-    // the run.
-    bool insertFirst(db::Statement& insert, const Row& row, long month) {
-        const RunPlace place(row.empId, month);
-        try {
-            insert.Run(rowValues(row, static_cast<int>(month % 100)));
-            return true;
-        } catch (const vb::VbError& e) {
-            // A write the disk refused is no refused row: the run ends.
-            temp_.CheckTransaction();
-            noteRunFailure(e);
-        }
-        return false;
-    }
-
     // The payroll month (YYYYMM) of the calendar month `mm` in the build.
     long payrollMonth(int mm) const {
         for (long month : months_)
@@ -653,39 +642,45 @@ class MasterBuild {
         return 0;
     }
 
-    // Gives a row met again its months and values; where the Temp DB
-    // refuses that, each month is given alone, so that the refusal is noted
-    // with the months it concerns.
-    void giveMonths(db::Statement& update, const Row& row) {
-        std::vector<db::Param> values = rowValues(row);
-        values.emplace_back(row.empId);
-        values.emplace_back(row.entry->headCode);
-        std::optional<vb::VbError> failed;
+    // Writes one row of the pass alone, whole, by the statement that wrote
+    // the pass's rows together. A row the Temp DB refuses or sets aside is
+    // noted for the run and is not written another way (a trigger that
+    // watches whole rows would let its parts through): the months named are
+    // those the Temp DB refuses the row with alone, else every month it holds.
+    void writeAlone(db::Statement& insert, const Row& row) {
         try {
-            // The row was written as first met: an update that finds none
-            // lost it without an error.
-            if (update.Run(values) > 0) return;
-        } catch (const vb::VbError& e) {
+            insert.Run(rowValues(row));
+            return;
+        } catch (const vb::VbError& refused) {
+            // A write the disk refused is no refused row: the run ends.
             temp_.CheckTransaction();
-            failed = e;
-        }
-        bool named = false;
-        for (const auto& [mm, amounts] : row.months) {
-            const RunPlace place(row.empId, payrollMonth(mm));
-            try {
-                temp_.ExecuteOnRow("UPDATE ProjectionMaster SET [" + std::to_string(mm) +
-                                       "] = ?, [" + std::to_string(mm) +
-                                       "E] = ? WHERE EmpId = ? AND TblName = ?",
-                                   amounts.first, amounts.second, row.empId, row.entry->headCode);
-            } catch (const vb::VbError& refused) {
-                temp_.CheckTransaction();
-                named = noteRunFailure(refused);
+            std::vector<long> months = monthsRefusedAlone(insert, row);
+            if (months.empty())
+                for (const auto& month : row.months) months.push_back(payrollMonth(month.first));
+            for (long month : months) {
+                const RunPlace place(row.empId, month);
+                noteRunFailure(refused);
             }
         }
-        if (!named && failed) {
-            const RunPlace place(row.empId);
-            noteRunFailure(*failed);
+    }
+
+    // The payroll months of a refused row the Temp DB refuses with that
+    // month's amounts alone, each tried and taken back.
+    std::vector<long> monthsRefusedAlone(db::Statement& insert, const Row& row) {
+        std::vector<long> months;
+        for (const auto& month : row.months) {
+            bool refused = false;
+            temp_.BeginTrans();
+            try {
+                insert.Run(rowValues(row, month.first));
+            } catch (const vb::VbError&) {
+                refused = true;
+            }
+            temp_.Rollback();
+            temp_.CheckTransaction();
+            if (refused) months.push_back(payrollMonth(month.first));
         }
+        return months;
     }
 
     // The values of the row's statement: the fixed columns, then each month
@@ -730,9 +725,11 @@ class MasterBuild {
     }
 
     // Writes the pass's rows, each once with its final months, several to a
-    // statement.
+    // statement. Where the Temp DB refuses or sets aside any of them, the
+    // pass's rows are taken back and written one by one, whole as before,
+    // so that each refusal is noted with its employee and months.
     void write(const IdRange& range) {
-        buildRows(nullptr);
+        buildRows();
         bool refused = false;
         try {
             db::RowInserter rows(temp_, insertHead(), kInsertColumns);
@@ -745,25 +742,11 @@ class MasterBuild {
             refused = true;
         }
         if (!refused) return;
-        // Taken back and written again month by month, as first met.
+        // Taken back and written again one row at a time, each whole.
         deleteMasterRows(temp_, range.whole() ? "" : " WHERE " + range.condition("EmpId"),
                          range.parameters());
         db::Statement insert(temp_, insertSql());
-        buildRows(&insert);
-        db::Statement update(
-            temp_,
-            "UPDATE ProjectionMaster SET EmpId = ?, TblName = ?, GroupText = ?, "
-            "Description = ?, FromMonth = ?, ToMonth = ?, IsSingleUpdate = ?, "
-            "MasterValue = ?, TillMonth = ?" +
-                [] {
-                    std::string set;
-                    for (int m = 1; m <= 12; ++m)
-                        set +=
-                            ", [" + std::to_string(m) + "] = ?, [" + std::to_string(m) + "E] = ?";
-                    return set;
-                }() +
-                " WHERE EmpId = ? AND TblName = ?");
-        for (const Row& row : pass_.rows) giveMonths(update, row);
+        for (const Row& row : pass_.rows) writeAlone(insert, row);
     }
 
     // The host's filter as the payroll months are read with it. A list of

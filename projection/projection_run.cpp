@@ -49,7 +49,7 @@ void clearOnSpotHeadsOfLastMonth(db::Database& temp) {
     if (context().TdsMarchToFebSetting) month = month % 12 + 1;
     temp.Execute("UPDATE ProjectionMaster SET [" + std::to_string(month) +
                  "] = 0 WHERE TblName IN (SELECT TDSCode FROM [TDSSettings" +
-                 context().AssessmentYear + "] WHERE IsOnSpotDed = True)");
+                 context().AssessmentYear + "] WHERE IsOnSpotDed <> 0)");
 }
 
 // The financial year's first and last month as YYYYMM (201504 and 201603 for
@@ -206,6 +206,178 @@ StepEnd runStep(db::Database& temp, const ProjectionOptions& options,
     return {true, ""};
 }
 
+// The three databases of a run, each with the transaction level the run
+// found it at. The run is one transaction in each database it writes: the
+// results in the Temp DB and the employees' tax information rows in the
+// company database. Whatever fails in it (core/run_watch.h) leaves both as
+// they were before it, the previous results included, and so does a Cancel:
+// the last whole run's results stand. Both write locks are taken before any
+// work, so a database another program is writing ends the run before it
+// starts. The TDS database is only read: one snapshot serves the whole run.
+struct RunDatabases {
+    db::Database& temp = handedDatabase(HostDatabase::Temp);
+    db::Database& company = handedDatabase(HostDatabase::Company);
+    db::Database& tds = handedDatabase(HostDatabase::Tds);
+    const int tempLevel = temp.TransactionLevel();
+    const int companyLevel = company.TransactionLevel();
+    const int tdsLevel = tds.TransactionLevel();
+
+    void begin() {
+        temp.BeginWriteTrans();
+        company.BeginWriteTrans();
+        tds.BeginReadTrans();
+    }
+    // Every transaction the run opened, undone.
+    void rollBack() noexcept {
+        for (auto [database, level] :
+             {std::pair{&temp, tempLevel}, {&company, companyLevel}, {&tds, tdsLevel}}) {
+            try {
+                if (database->TransactionLevel() > level) database->Rollback();
+            } catch (...) {
+                // The failure that ended the run is the one to report.
+            }
+        }
+    }
+};
+
+// How a run ends: its results kept, or nothing of it kept because it was
+// cancelled or because it failed.
+enum class RunEnding { Keep, Cancel, Fail };
+
+struct RunOutcome {
+    RunEnding ending = RunEnding::Fail;
+    bool completed = false;         // the last step went through to its end
+    bool everyEmployee = false;     // nobody of the payroll was left out
+    bool projectedCoverage = true;  // every step projected the year to its end
+    bool unfinishedBefore = false;  // the folder's last run did not finish
+    std::string whyNothingKept;     // what a failed run says
+};
+
+std::string windowTitle() {
+    const std::string& title = context().ApplicationTitle;
+    return title.empty() ? std::string(kApplicationTitle) : title;
+}
+
+// What stands once nothing of a run is kept: a folder whose last run did not
+// finish keeps its results, which the payroll's may not match.
+const char* whatStands(const RunOutcome& outcome) {
+    return outcome.unfinishedBefore ? kUnfinishedRunNotSavedText : kRunNotSavedText;
+}
+
+// Runs the steps, each in the transactions of the run, and says how the run
+// is to end; nothing is committed here.
+RunOutcome runSteps(RunDatabases& databases, const std::vector<ProjectionOptions>& steps,
+                    const ProjectionProgress& progress, const RunWatch& watch) {
+    Context& ctx = context();
+    RunOutcome outcome;
+    outcome.projectedCoverage =
+        std::all_of(steps.begin(), steps.end(),
+                    [](const ProjectionOptions& step) { return step.projectedCoverage; });
+    try {
+        outcome.unfinishedBefore = projectionRunUnfinished(databases.temp);
+        // The host's tables the run needs are there before it writes anything.
+        CheckHostTablesOfRun({.onSpotTable = std::any_of(steps.begin(), steps.end(),
+                                                         [](const ProjectionOptions& o) {
+                                                             return o.onSpotFlag ||
+                                                                    o.emptyOnSpotSnapshot;
+                                                         }),
+                              .marchToFeb = ctx.TdsMarchToFebSetting});
+        if (!watch.failed()) {
+            databases.begin();
+            // Committed with the results: they stand as unfinished until the
+            // company database has its share of them.
+            markRun(databases.temp, kUnfinishedRunMark);
+            for (const ProjectionOptions& step : steps) {
+                const StepEnd end =
+                    runStep(databases.temp, step, progress, watch, outcome.everyEmployee);
+                outcome.completed = end.completed;
+                outcome.whyNothingKept = end.whyNothingKept;
+                if (!end.completed || watch.failed()) break;
+            }
+        }
+    } catch (const std::exception& error) {
+        noteRunFailure(error);
+    }
+    if (watch.failed() && outcome.whyNothingKept.empty())
+        outcome.whyNothingKept = failedRunMessage(watch);
+    if (!outcome.whyNothingKept.empty()) {
+        outcome.ending = RunEnding::Fail;
+        return outcome;
+    }
+    // A Cancel clicked in the run's last stretch, or while it finished,
+    // waits among the events not yet read: they are read once more before
+    // the results are kept.
+    if (!ctx.ProjectionCancelled) ui::DoPendingEvents();
+    outcome.ending = ctx.ProjectionCancelled ? RunEnding::Cancel : RunEnding::Keep;
+    return outcome;
+}
+
+// Cancelled: the tables were emptied for this run's results, which are not
+// whole; the last run's stand.
+bool cancelRun(RunDatabases& databases, const RunOutcome& outcome) {
+    databases.rollBack();
+    ui::MsgBox(std::string(kRunCancelledText) + " " + whatStands(outcome),
+               ui::vbInformation + ui::vbOKOnly, windowTitle());
+    return false;
+}
+
+// Failed: every table as the last run left it. The person is told once the
+// databases are free.
+bool failRun(RunDatabases& databases, const RunOutcome& outcome, const std::string& why) {
+    databases.rollBack();
+    ui::FailureMsgBox(why + "\n" + whatStands(outcome), ui::vbCritical + ui::vbOKOnly,
+                      windowTitle());
+    return false;
+}
+
+// Kept: the results in the Temp DB, then the tax information in the company
+// database, then the mark of an unfinished run taken off where it may be.
+bool keepRun(RunDatabases& databases, const RunOutcome& outcome, const RunWatch& watch) {
+    try {
+        databases.temp.CommitTrans();
+    } catch (const std::exception& error) {
+        noteRunFailure(error);
+        return failRun(databases, outcome, failedRunMessage(watch));
+    }
+    // The larger commit goes first, so the one that may still fail after it
+    // is the small one; both files cannot be committed as one, and the mark
+    // names the results as unfinished until the second has gone through.
+    try {
+        databases.company.CommitTrans();
+        databases.tds.CommitTrans();
+    } catch (const std::exception& error) {
+        databases.rollBack();
+        ui::FailureMsgBox("The company database could not keep this run's tax information: " +
+                              withoutClosingStop(vb::toVbError(error).description()) +
+                              kUnfinishedRunNote,
+                          ui::vbCritical + ui::vbOKOnly, windowTitle());
+        return false;
+    }
+    // The mark stays on a folder whose last run did not finish until a run
+    // makes every employee's tax information again; a run on the months paid
+    // alone makes none.
+    const bool remade = outcome.everyEmployee && outcome.completed && outcome.projectedCoverage;
+    const bool markRemains = outcome.unfinishedBefore && !remade;
+    db::Database& temp = databases.temp;
+    try {
+        temp.BeginWriteTrans();
+        markRun(temp, markRemains ? kUnfinishedRunMark : 0);
+        temp.CommitTrans();
+    } catch (const std::exception& error) {
+        if (temp.TransactionLevel() > databases.tempLevel) temp.Rollback();
+        ui::FailureMsgBox("The Temp DB could not record that this run went through: " +
+                              withoutClosingStop(vb::toVbError(error).description()) +
+                              kUnfinishedRunNote,
+                          ui::vbCritical + ui::vbOKOnly, windowTitle());
+        return false;
+    }
+    if (markRemains)
+        ui::MsgBox(outcome.projectedCoverage ? kUnfinishedRunRemainsText
+                                             : kUnfinishedRunRemainsAfterActualText,
+                   ui::vbExclamation, windowTitle());
+    return outcome.completed;
+}
+
 }  // namespace
 
 bool RunTaxProjection(const ProjectionOptions& options, const ProjectionProgress& progress) {
@@ -216,9 +388,7 @@ bool RunTaxProjectionSteps(const std::vector<ProjectionOptions>& steps,
                            const ProjectionProgress& progress) {
     Context& ctx = context();
     ctx.ProjectionCancelled = false;
-    db::Database& temp = handedDatabase(HostDatabase::Temp);
-    db::Database& company = handedDatabase(HostDatabase::Company);
-    db::Database& tds = handedDatabase(HostDatabase::Tds);
+    RunDatabases databases;
     // The age tests count an employee's years to the financial year's last
     // day: without it every senior citizen would be taxed as a young one.
     if (ctx.FinancialYearEnd.serial == 0)
@@ -226,111 +396,17 @@ bool RunTaxProjectionSteps(const std::vector<ProjectionOptions>& steps,
                           "The financial year is not set: the payroll program calls "
                           "TDSMain::SetFinancialYear after AssignAssessmentYear, before it asks "
                           "for a projection (share/doc/kestrum/host.md, step 5).");
-    const std::string title =
-        ctx.ApplicationTitle.empty() ? std::string(kApplicationTitle) : ctx.ApplicationTitle;
-    // The run is one transaction in each database it writes: the results in
-    // the Temp DB and the employees' tax information rows in the company
-    // database. Whatever fails in it (core/run_watch.h) leaves both as they
-    // were before it, the previous results included, and so does a Cancel:
-    // the last whole run's results stand. Both write locks are taken
-    // before any work, so a database another program is writing ends the run
-    // before it starts. The TDS database is only read: one snapshot serves
-    // the whole run.
-    const int tempLevel = temp.TransactionLevel();
-    const int companyLevel = company.TransactionLevel();
-    const int tdsLevel = tds.TransactionLevel();
-    auto rollBack = [&] {
-        for (auto [database, level] :
-             {std::pair{&temp, tempLevel}, {&company, companyLevel}, {&tds, tdsLevel}}) {
-            try {
-                if (database->TransactionLevel() > level) database->Rollback();
-            } catch (...) {
-                // The failure that ended the run is the one to report.
-            }
-        }
-    };
     RunWatch watch;
-    StepEnd end;
-    // A Cancel stopped the run before its end.
-    const auto cancelled = [&] { return !end.completed && ctx.ProjectionCancelled; };
-    bool unfinishedBefore = false;
-    bool everyEmployee = false;
-    try {
-        unfinishedBefore = projectionRunUnfinished(temp);
-        // The host's tables the run needs are there before it writes anything.
-        CheckHostTablesOfRun({.onSpotTable = std::any_of(steps.begin(), steps.end(),
-                                                         [](const ProjectionOptions& o) {
-                                                             return o.onSpotFlag ||
-                                                                    o.emptyOnSpotSnapshot;
-                                                         }),
-                              .marchToFeb = ctx.TdsMarchToFebSetting});
-        if (!watch.failed()) {
-            temp.BeginWriteTrans();
-            company.BeginWriteTrans();
-            tds.BeginReadTrans();
-            // Committed with the results: they stand as unfinished until the
-            // company database has its share of them.
-            markRun(temp, kUnfinishedRunMark);
-            for (const ProjectionOptions& step : steps) {
-                end = runStep(temp, step, progress, watch, everyEmployee);
-                if (!end.completed || watch.failed()) break;
-            }
-            if (end.whyNothingKept.empty() && !watch.failed() && !cancelled()) temp.CommitTrans();
-        }
-    } catch (const std::exception& error) {
-        noteRunFailure(error);
+    const RunOutcome outcome = runSteps(databases, steps, progress, watch);
+    switch (outcome.ending) {
+        case RunEnding::Cancel:
+            return cancelRun(databases, outcome);
+        case RunEnding::Fail:
+            return failRun(databases, outcome, outcome.whyNothingKept);
+        case RunEnding::Keep:
+            break;
     }
-    if (watch.failed() && end.whyNothingKept.empty()) end.whyNothingKept = failedRunMessage(watch);
-    // What stands once nothing of this run is kept: a folder whose last run
-    // did not finish keeps its results, which the payroll's may not match.
-    const std::string whatStands = unfinishedBefore ? kUnfinishedRunNotSavedText : kRunNotSavedText;
-    if (end.whyNothingKept.empty() && cancelled()) {
-        // Cancelled part way: the tables were emptied for this run's
-        // results, which are not whole; the last run's stand.
-        rollBack();
-        ui::MsgBox(std::string(kRunCancelledText) + " " + whatStands,
-                   ui::vbInformation + ui::vbOKOnly, title);
-        return false;
-    }
-    if (!end.whyNothingKept.empty()) {
-        // Every table as the last run left it. The person is told once the
-        // databases are free.
-        end.whyNothingKept += "\n" + whatStands;
-        rollBack();
-        ui::FailureMsgBox(end.whyNothingKept, ui::vbCritical + ui::vbOKOnly, title);
-        return false;
-    }
-    // The larger commit goes first, so the one that may still fail after it
-    // is the small one; both files cannot be committed as one, and the mark
-    // names the results as unfinished until the second has gone through.
-    try {
-        company.CommitTrans();
-        tds.CommitTrans();
-    } catch (const std::exception& error) {
-        rollBack();
-        ui::FailureMsgBox("The company database could not keep this run's tax information: " +
-                              withoutClosingStop(vb::toVbError(error).description()) +
-                              kUnfinishedRunNote,
-                          ui::vbCritical + ui::vbOKOnly, title);
-        return false;
-    }
-    // The mark stays on a folder whose last run did not finish until a run
-    // makes every employee's tax information again.
-    const bool markRemains = unfinishedBefore && !(everyEmployee && end.completed);
-    try {
-        temp.BeginWriteTrans();
-        markRun(temp, markRemains ? kUnfinishedRunMark : 0);
-        temp.CommitTrans();
-    } catch (const std::exception& error) {
-        if (temp.TransactionLevel() > tempLevel) temp.Rollback();
-        ui::FailureMsgBox("The Temp DB could not record that this run went through: " +
-                              withoutClosingStop(vb::toVbError(error).description()) +
-                              kUnfinishedRunNote,
-                          ui::vbCritical + ui::vbOKOnly, title);
-        return false;
-    }
-    if (markRemains) ui::MsgBox(kUnfinishedRunRemainsText, ui::vbExclamation, title);
-    return end.completed;
+    return keepRun(databases, outcome, watch);
 }
 
 bool projectionRunUnfinished(db::Database& temp) {

@@ -57,9 +57,16 @@ struct ProjectionOptions {
 // nobody of the year's payroll. A run cancelled (ProjectionCancelled, set by
 // a Cancel while the run yields to the message loop) keeps nothing of itself
 // either: every table it writes stays as the last whole run left it, and it
-// says so once (kRunCancelledText). Only a
+// says so once (kRunCancelledText); a Cancel clicked in the run's last
+// stretch, or while it finishes, counts until the results are kept. Only a
 // database not handed over and a financial year not set raise, before the
 // run starts.
+//
+// The tax information rows the payroll deducts from (tblTdsInformation) are
+// written only by a run that projects the months to come (projectedCoverage):
+// a run on the months paid alone (a computation looked at, the projection
+// window's "Actual") makes its results and leaves those rows as the last
+// projected run wrote them.
 //
 // A run writes two files, which cannot be committed as one: the results in
 // the Temp DB, then the employees' tblTdsInformation rows in the company
@@ -68,8 +75,10 @@ struct ProjectionOptions {
 // until the company database has committed too. A run killed or refused by
 // the disk between the two commits leaves that mark beside results the
 // company database does not share; the mark stays until a run makes every
-// employee's tax information again (an empty filter, or one that leaves
-// nobody of the payroll out), and a run for fewer says so (kUnfinishedRunRemainsText).
+// employee's tax information again (projected, with an empty filter or one
+// that leaves nobody of the payroll out), and a run for fewer, or on the
+// months paid alone, says so (kUnfinishedRunRemainsText,
+// kUnfinishedRunRemainsAfterActualText).
 bool RunTaxProjection(const ProjectionOptions& options, const ProjectionProgress& progress);
 
 // The steps of one run, each as RunTaxProjection runs it, the next only when
@@ -105,6 +114,14 @@ inline constexpr const char* kUnfinishedRunRemainsText =
     "information again only for the employees it projected: the projected figures and the tax "
     "information kept for the payroll may still disagree for the others. Run the projection for "
     "every employee.";
+
+// ... and what a run on the months paid alone says there: it makes no tax
+// information, so the mark stays whoever it projected.
+inline constexpr const char* kUnfinishedRunRemainsAfterActualText =
+    "The last projection run of every employee did not finish, and this run, on the months "
+    "paid alone, left the tax information kept for the payroll as it was: the projected figures "
+    "and the tax information may still disagree. Run the projection for every employee with "
+    "the months to come projected.";
 
 // What a window or command says of such a folder, and the way out.
 inline constexpr const char* kUnfinishedProjectionText =

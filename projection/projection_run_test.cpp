@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <map>
 
 #include "core/context.h"
@@ -331,6 +332,93 @@ TEST_F(ProjectionRunTest, ACancelledRunKeepsTheLastWholeResults) {
     }
 }
 
+// A Cancel that arrives in the run's last stretch, while it finishes or in
+// the last read of the window's events before the results are kept, keeps
+// nothing, as one in the middle of the run does.
+TEST_F(ProjectionRunTest, ACancelRightBeforeTheResultsAreKeptKeepsNothing) {
+    for (const char* id : {"E1", "E2"}) add(withIncome(id, 300000));
+    payroll();
+    const int pumpsBefore = driver->doEventsCount();
+    ASSERT_TRUE(RunTaxProjection(kProjected, LabelProgress(*label)));
+    const int pumps = driver->doEventsCount() - pumpsBefore;
+    dbs.temp->Execute("UPDATE SalaryStructureDefault SET Amount = Amount + 1000");
+    const std::string temp = everyTable(*dbs.temp), company = everyTable(*dbs.company);
+    const auto cancel = [] { context().ProjectionCancelled = true; };
+    const struct {
+        const char* when;
+        std::function<void()> inject;
+    } cases[] = {
+        {"at Finishing Process...",
+         [&] {
+             label->onChange = [&] {
+                 if (label->Caption() == "Finishing Process...") driver->injectEvent(cancel);
+             };
+         }},
+        {"at the run's last pump", [&] { driver->injectEvent(cancel, pumps - 1); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        label->onChange = nullptr;
+        c.inject();
+        const size_t shown = driver->msgBoxes().size();
+        EXPECT_FALSE(RunTaxProjection(kProjected, LabelProgress(*label)));
+        EXPECT_EQ(driver->pendingEvents(), 0u);
+        EXPECT_TRUE(everyTable(*dbs.temp) == temp);
+        EXPECT_TRUE(everyTable(*dbs.company) == company);
+        ASSERT_EQ(driver->msgBoxes().size(), shown + 1);
+        EXPECT_EQ(driver->msgBoxes().back().prompt,
+                  std::string(kRunCancelledText) + " " + kRunNotSavedText);
+    }
+}
+
+// In a folder whose last run did not finish, a run on the months paid alone
+// makes no tax information for the payroll: the mark stays and the run says
+// so; a projected run for every employee takes it off.
+TEST_F(ProjectionRunTest, OnlyAProjectedRunForEveryoneEndsAnUnfinishedRun) {
+    for (const char* id : {"E1", "E2"}) add(withIncome(id, 300000));
+    payroll();
+    dbs.temp->ExecuteScript("PRAGMA user_version = 1");
+    runForHost(false);
+    EXPECT_TRUE(projectionRunUnfinished(*dbs.temp));
+    ASSERT_EQ(driver->msgBoxes().size(), 1u);
+    EXPECT_EQ(driver->msgBoxes().back().prompt, kUnfinishedRunRemainsAfterActualText);
+    runForHost(true);
+    EXPECT_FALSE(projectionRunUnfinished(*dbs.temp));
+    EXPECT_EQ(driver->msgBoxes().size(), 1u);
+}
+
+// A loan is tied to the tax by a Yes/No the host stores: -1 as the
+// component writes it, SQLite's TRUE (1) or any number but 0 is Yes, and
+// gives the same perquisite rows and figures; 0 is No.
+TEST_F(ProjectionRunTest, ALoansYesCountsHoweverTheHostStoresIt) {
+    add(withIncome("E2", 300000));
+    payroll();
+    loan("E2");
+    insertRow(*dbs.temp, "2-3", {{"ID", 15}, {"Head", "Interest free loans"}});
+    auto results = [&] {
+        return rowsText(*dbs.temp, "SELECT * FROM ProjectionReport ORDER BY rowid") + "\n" +
+               rowsText(*dbs.temp, "SELECT * FROM tblInterestFreeLoan ORDER BY rowid") + "\n" +
+               rowsText(*dbs.company, "SELECT * FROM tblTdsInformation ORDER BY rowid");
+    };
+    dbs.temp->ExecuteScript("UPDATE LoanDistribution SET IsConnectToTDS = -1");
+    runForHost(true);
+    ASSERT_EQ(rowsText(*dbs.temp, "SELECT Count(*) FROM tblInterestFreeLoan"), "12");
+    const std::string perquisite = figure("E2", "T2-3-15");
+    ASSERT_NE(perquisite, "");
+    ASSERT_NE(perquisite, "0");
+    const std::string asWritten = results();
+    for (const char* yes : {"1", "TRUE", "2"}) {
+        SCOPED_TRACE(yes);
+        dbs.temp->ExecuteScript(std::string("UPDATE LoanDistribution SET IsConnectToTDS = ") + yes);
+        runForHost(true);
+        EXPECT_EQ(results(), asWritten);
+    }
+    dbs.temp->ExecuteScript("UPDATE LoanDistribution SET IsConnectToTDS = FALSE");
+    runForHost(true);
+    EXPECT_EQ(rowsText(*dbs.temp, "SELECT Count(*) FROM tblInterestFreeLoan"), "0");
+    EXPECT_TRUE(driver->msgBoxes().empty());
+}
+
 // Every row of every table, table by table in row order.
 std::string everyTable(db::Database& db) {
     std::string all;
@@ -474,6 +562,20 @@ INSTANTIATE_TEST_SUITE_P(
                        "Reading the table PayDetails201506 of the Temp DB failed for E2 in June "
                        "2015: the column [101] holds the text \"Rs 29280\", which is not an "
                        "amount as one is written (digits, grouped by commas or not)."},
+        RunFailureCase{"a pay line's amount stored as an infinite number", 'T',
+                       "UPDATE PayDetails201506 SET [101] = -9e999 WHERE EmpId = 'E2'",
+                       "Reading the table PayDetails201506 of the Temp DB failed for E2 in June "
+                       "2015: the column [101] holds an infinite number, which is no amount."},
+        RunFailureCase{"a pay line's amount no salary table holds", 'T',
+                       "UPDATE PayDetails201506 SET [101] = 1e308 WHERE EmpId = 'E2'",
+                       "Reading the table PayDetails201506 of the Temp DB failed for E2 in June "
+                       "2015: the column [101] holds 1E+308, which is no amount of a salary "
+                       "table (below 10000000000000)."},
+        RunFailureCase{"a loan's amount stored as an infinite number", 'T',
+                       "UPDATE LoanDistribution SET AmountTaken = 9e999",
+                       "Reading the table LoanDistribution of the Temp DB failed for E2: the "
+                       "column [AmountTaken] of the loan L1 holds an infinite number, which is "
+                       "no amount."},
         RunFailureCase{"a declaration's amount stored as a text that is no number", 'D',
                        "UPDATE tblDeclaration20162017 SET Decalartion = 'Rs 60,000' WHERE Empid = "
                        "'E2'",
@@ -592,10 +694,12 @@ TEST_F(ProjectionRunTest, ARefusedMasterRowKeepsNothingAndNamesWhoWhenAndWhy) {
         const char* when;
         const char* refused;
     } cases[] = {
-        {"AND NEW.FromMonth = 4", "rows of E2 for April 2015"},
-        {"",
+        {"AND NEW.FromMonth = 4",
          "rows of E2 for April 2015, May 2015, June 2015, July 2015, August 2015 and "
          "September 2015"},
+        // The row is refused whole: the parts of it a trigger would let
+        // through are not written another way.
+        {"AND NEW.[8] IS NOT NULL", "rows of E2 for August 2015"},
     };
     size_t shown = 0;
     for (const auto& c : cases) {

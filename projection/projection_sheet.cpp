@@ -292,8 +292,13 @@ void FillNewProjection(const std::string& empId) {
     }
     sheet.flush();
 
-    UpdateTdsInformation(empId, monthly, valueOr0(payable), months, valueOr0(balance),
-                         valueOr0(grossTotalIncome), valueOr0(salaryIncome));
+    // The payroll deducts what tblTdsInformation holds: only a run that
+    // projects the year to its end knows the tax still to deduct a month. A
+    // run on the months paid alone (a computation looked at, the projection
+    // window's "Actual") leaves the row as the last projected run wrote it.
+    if (engineState().ProjectedCoverage)
+        UpdateTdsInformation(empId, monthly, valueOr0(payable), months, valueOr0(balance),
+                             valueOr0(grossTotalIncome), valueOr0(salaryIncome));
 }
 
 void SetProjectionReportQuery() {

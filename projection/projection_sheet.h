@@ -10,8 +10,9 @@
 
 namespace tds {
 
-// Step 15: the employee's lines, then his row of tblTdsInformation. Errors
-// rise to the caller; lines already added stay.
+// Step 15: the employee's lines, then, in a run that projects the months to
+// come, his row of tblTdsInformation. Errors rise to the caller; lines
+// already added stay.
 void FillNewProjection(const std::string& empId);
 
 // One fixed line: Empid, Heading, Total (none when empty), IsBold, ISUpperLine.

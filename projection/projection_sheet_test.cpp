@@ -122,13 +122,21 @@ TEST_F(ProjectionSheetTest, EmptyBlocksKeepTheirFixedLines) {
     EXPECT_EQ(rowsText(*dbs.temp, "SELECT COUNT(*) FROM NewProjection1"), "24");
 }
 
-TEST_F(ProjectionSheetTest, ActualCoverageEndsWithTheBalance) {
+// A sheet of the months paid alone ends with the balance; the payroll's
+// tax information stays as the last projected run wrote it, and is not
+// made for an employee who has none.
+TEST_F(ProjectionSheetTest, ActualCoverageEndsWithTheBalanceAndLeavesTheTaxInformation) {
     employeeWithEveryBlock();
     engineState().ProjectedCoverage = false;
+    UpdateTdsInformation(kEmp, 16667, 3460800, 3, 50000, 124500, 0);
+    const std::string projected = information();
     FillNewProjection(kEmp);
     EXPECT_EQ(rowsText(*dbs.temp, "SELECT Heading FROM NewProjection1 ORDER BY Srno DESC LIMIT 1"),
               "Balance Tax Deductible");
-    EXPECT_EQ(information(), "E1|0|3460800|50000|0|124500|0");
+    EXPECT_EQ(information(), projected);
+    dbs.company->Execute("DELETE FROM tblTdsInformation");
+    FillNewProjection(kEmp);
+    EXPECT_EQ(information(), "");
 }
 
 TEST_F(ProjectionSheetTest, ARefundGivesNothingPerMonth) {

@@ -13,6 +13,7 @@
 #include "platform/report/report.h"
 #include "platform/vb/format.h"
 #include "platform/xls/xls_readers_test.h"
+#include "projection/projection_run.h"
 #include "projection_windows/windows_fixture_test.h"
 #include "testing/small_disk.h"
 
@@ -107,6 +108,35 @@ TEST_F(ComputationTest, EachRowChangeComputesThatEmployeeAlone) {
     });
     // Opened again, the window lists the host's employees, not the last one computed.
     inWindow([](frmTDSComputation& f) { EXPECT_EQ(f.employees().RecordCount(), 3); });
+}
+
+// Looking at computations changes nothing the payroll deducts: the
+// window's runs are of the months paid alone, and the tax information the
+// last projected run left stays byte for byte.
+TEST_F(ComputationTest, LookingLeavesThePayrollsTaxInformationAsItWas) {
+    insertRow(*dbs.temp, "SalaryStructureDefault",
+              {{"Empid", "E2"}, {"EarningHead", "101"}, {"Amount", 90000}});
+    ASSERT_TRUE(RunTaxProjection(
+        {.declaredInvestments = true, .projectedCoverage = true, .previousEmployerIncome = true},
+        {}));
+    const std::string information =
+        rows(*dbs.company,
+             "SELECT *, typeof(TDS), typeof(NoofMonths) FROM tblTdsInformation "
+             "ORDER BY rowid");
+    ASSERT_EQ(rows(*dbs.company,
+                   "SELECT empid FROM tblTdsInformation WHERE TDS > 0 AND "
+                   "NoofMonths = 11"),
+              "E2");
+    inWindow([&](frmTDSComputation& f) {
+        f.CmdNextEmployee.click();
+        EXPECT_EQ(cell(f, 1, 2), "Employee Code : E2");
+        EXPECT_NE(rows(*dbs.temp, "SELECT Count(*) FROM NewProjection1 WHERE Empid = 'E2'"), "0");
+    });
+    EXPECT_TRUE(driver->msgBoxes().empty());
+    EXPECT_EQ(rows(*dbs.company,
+                   "SELECT *, typeof(TDS), typeof(NoofMonths) FROM tblTdsInformation ORDER BY "
+                   "rowid"),
+              information);
 }
 
 TEST_F(ComputationTest, AFailingComputationRestoresFilterBusyFlagAndWindow) {

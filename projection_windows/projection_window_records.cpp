@@ -21,7 +21,7 @@ constexpr const char* kEmployeePansSelect =
 
 bool settingIsTrue(const vb::Variant& value) {
     if (value.isBoolean()) return value.toBool();
-    if (value.isNumber()) return value.toDouble() == -1;
+    if (value.isNumber()) return value.toDouble() != 0;
     return false;
 }
 

@@ -15,8 +15,9 @@
 
 namespace tds {
 
-// True when a value read from the projection settings equals True (a Yes/No
-// column); False, 0, Empty and Null are not.
+// Whether a Yes/No value read from the host's tables is Yes: True, or any
+// number but 0 (the component writes -1, SQLite's TRUE is 1); False, 0,
+// Empty, Null and a text are not.
 bool settingIsTrue(const vb::Variant& value);
 
 // An employee's id, full name and PAN as the Employee table holds them.

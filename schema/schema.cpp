@@ -428,7 +428,7 @@ const StoredQuery kStoredQueries[] = {
      "LoanDistribution.MaximumDeduction FROM LoanDistribution LEFT JOIN "
      "qryPerksInstallmentAlreadyPaid ON LoanDistribution.LDID = "
      "qryPerksInstallmentAlreadyPaid.LDID "
-     "WHERE LoanDistribution.EmpId <> '0' AND LoanDistribution.IsConnectToTDS = True"},
+     "WHERE LoanDistribution.EmpId <> '0' AND LoanDistribution.IsConnectToTDS <> 0"},
     {"qryPerksLoanRecovered",
      "SELECT LoanRecovered.LDID, Sum(LoanRecovered.Amount) AS SumOfAmount, "
      "Val(LoanRecovered.Monthval) AS LoanRecoveredOn, Sum(LoanRecovered.Interest) AS SumOfInterest "

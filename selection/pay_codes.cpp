@@ -26,7 +26,7 @@ vb::Collection GetPaymentTypeCollection() {
     vb::Collection codes;
     addPayCode(codes, "P", "Monthly Salary");
     db::Recordset runs =
-        company.OpenRecordset("Select * from AOPSettings where MonthlyProcessing=True");
+        company.OpenRecordset("Select * from AOPSettings where MonthlyProcessing <> 0");
     for (; !runs.Eof(); runs.MoveNext())
         addPayCode(codes, runs["AOPSetting_PID"].toString(), runs["Description"]);
     runs.Close();
@@ -39,7 +39,7 @@ vb::Collection GetPaymentTypeCollection() {
 
 std::string GetFNFPayMasterCode() {
     db::Database& company = handedDatabase(HostDatabase::Company);
-    db::Recordset rs = company.OpenRecordset("Select * from SupplimentaryPayments where FNF=True");
+    db::Recordset rs = company.OpenRecordset("Select * from SupplimentaryPayments where FNF <> 0");
     std::string code;
     if (!rs.Eof()) {
         code = rs["PayMasterCode"].toString();

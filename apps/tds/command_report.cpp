@@ -97,7 +97,7 @@ void printPayrollMonths(db::Database& company, db::Database& temp) {
     // Gross pay is the sum of the earning heads' columns.
     std::string gross;
     auto heads = company.OpenRecordset(
-        "SELECT EarningHead FROM HeadAlias WHERE EarningDeduction = True ORDER BY "
+        "SELECT EarningHead FROM HeadAlias WHERE EarningDeduction <> 0 ORDER BY "
         "PrintingPrefrenceNo");
     for (; !heads.Eof(); heads.MoveNext())
         gross += (gross.empty() ? "" : " + ") + std::string("Nz(") +

@@ -70,6 +70,7 @@ class NobodyAnswers final : public UserInterface {
         return std::nullopt;
     }
     void doEvents() override { driver_->doEvents(); }
+    void doPendingEvents() override { driver_->doPendingEvents(); }
     void setMousePointer(int pointer) override { driver_->setMousePointer(pointer); }
     WindowFrame windowFrame() const override { return driver_->windowFrame(); }
     bool showsWindows() const override { return driver_->showsWindows(); }
@@ -219,12 +220,22 @@ ModalLevel::~ModalLevel() {
     pumpDepth() = saved_;
 }
 
+namespace {
+struct Pumping {
+    Pumping() { ++pumpDepth(); }
+    ~Pumping() { --pumpDepth(); }
+};
+}  // namespace
+
 void DoEvents() {
-    struct Pumping {
-        Pumping() { ++pumpDepth(); }
-        ~Pumping() { --pumpDepth(); }
-    } pumping;
+    Pumping pumping;
     userInterface().doEvents();
+    os::runDoEventsHooks();
+}
+
+void DoPendingEvents() {
+    Pumping pumping;
+    userInterface().doPendingEvents();
     os::runDoEventsHooks();
 }
 

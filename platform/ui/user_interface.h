@@ -134,6 +134,9 @@ class UserInterface {
     virtual std::optional<PrintChoice> choosePrint(const PrintRequest& request);
     // Lets pending events run (a click on Cancel during a long run arrives here).
     virtual void doEvents() = 0;
+    // Lets every event already waiting run now, whatever pace doEvents
+    // keeps during a long run.
+    virtual void doPendingEvents() { doEvents(); }
     virtual void setMousePointer(int pointer) = 0;
     // The frame this desktop draws round a window.
     virtual WindowFrame windowFrame() const { return {}; }
@@ -197,6 +200,10 @@ void setMessageHook(MessageHook hook);
 std::string InputBox(const std::string& prompt, const std::string& title = "",
                      const std::string& defaultText = "");
 void DoEvents();
+// DoEvents that lets every event already waiting run, however recently the
+// last DoEvents did: a long run reads a Cancel this way once more before it
+// keeps its results, so a click in its last stretch is not missed.
+void DoPendingEvents();
 
 // Whether a run is under way: a handler is letting the message loop run
 // (inside DoEvents) and no modal window has opened since. What a person does

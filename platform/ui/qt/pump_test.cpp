@@ -156,6 +156,32 @@ TEST_F(PumpTest, AMessageBoxFindsTheWindowShowingTheModel) {
     EXPECT_EQ(behindTheBox, "Step 2");
 }
 
+// The last read of the events a run makes before it keeps its results
+// pumps whatever the pace: what a DoEvents within the interval left undrawn
+// is drawn, and a Cancel waiting is handled.
+TEST_F(PumpTest, PendingEventsArePumpedWhateverThePace) {
+    installWithTestClock();
+    FrmRun form;
+    std::string skipped, pumped;
+    form.cmdRun.onClick = [&] {
+        form.lblCaption.Caption("Step 1");
+        DoEvents();
+        form.lblCaption.Caption("Step 2");
+        DoEvents();  // within the interval: not drawn
+        skipped = shown(form, form.lblCaption);
+        DoPendingEvents();
+        pumped = shown(form, form.lblCaption);
+    };
+    const std::string failure = kit::runScript(
+        {{"the window is up", [&] { return kit::windowReady(form); },
+          [&] { kit::click(form, form.cmdRun); }},
+         {"the run is over", [&] { return !pumped.empty(); }, [&] { kit::closeWindow(form); }}},
+        [&] { form.ShowModal(); });
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(skipped, "Step 1");
+    EXPECT_EQ(pumped, "Step 2");
+}
+
 // Every pump of the run draws (the clock moves past the interval each time),
 // but only the caption changes: the tick box and the note are not repainted.
 TEST_F(PumpTest, APumpRepaintsOnlyTheWidgetsWhoseModelChanged) {

@@ -577,6 +577,11 @@ void QtDriver::doEvents() {
     QApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
+void QtDriver::doPendingEvents() {
+    lastPump_.reset();  // whatever the pace: this pump goes through
+    doEvents();
+}
+
 WindowFrame QtDriver::windowFrame() const {
     return windowFrameTwips();
 }

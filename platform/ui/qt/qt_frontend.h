@@ -29,7 +29,8 @@
 //   between return at once. What they left undrawn is drawn by the next pump
 //   that runs, when the run gives control back to the event loop, and before
 //   any message box or dialog opens. A click (Cancel) waits at most one
-//   interval.
+//   interval; DoPendingEvents pumps whatever the pace, so a run that reads
+//   it before it keeps its results misses no click of its last stretch.
 // - Message boxes, input boxes, file dialogs and the printer choice are Qt's
 //   dialogs with the model's titles, texts, buttons and icons.
 #include <chrono>
@@ -70,6 +71,7 @@ class QtDriver : public UserInterface {
     bool printText(const std::string& text, const std::string& title) override;
     std::optional<PrintChoice> choosePrint(const PrintRequest& request) override;
     void doEvents() override;
+    void doPendingEvents() override;
     void setMousePointer(int pointer) override;
     WindowFrame windowFrame() const override;
     // False on Qt's offscreen platform, whose screen nobody sees.
