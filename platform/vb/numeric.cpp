@@ -227,6 +227,10 @@ double NumericReading(const Variant& value) {
             return value.toDouble();
         case VarType::Double: {
             const double x = value.toDouble();
+            // An infinite or undefined Double has no number for a text
+            // ("1.#INF" would read 1): it overflows, as Val of a number too
+            // large for a Double does.
+            if (!std::isfinite(x)) throw VbError(kOverflow);
             return roundTripsThroughText(x) ? x + 0.0 : Val(NumberText(x));
         }
         case VarType::Object:

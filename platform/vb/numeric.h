@@ -25,7 +25,8 @@ std::string NumberText(double value);
 // Empty reads 0; every other value is turned into its text form (CStr) and that
 // text read with Val. So a Double reads at 15 significant digits, a Boolean
 // ("True", "False") reads 0 and a date ("01/04/2015") its day of the month.
-// Null has no text form: error 94.
+// Null has no text form: error 94. An infinite or undefined Double overflows
+// (error 6), as Val of a number too large does.
 double NumericReading(const Variant& value);
 
 // CDbl of a text, strict: surrounding blanks allowed, sign, digits with ","

@@ -155,6 +155,11 @@ TEST(NumericReading, ReadsValuesThroughTheirText) {
     EXPECT_EQ(NumericReading(Variant("abc")), 0);
     EXPECT_EQ(NumericReading(Variant(100.49999999999999)), 100.5);
     EXPECT_EQ(NumericReading(Variant(42)), 42);
+    // No number stands behind an infinite Double's text "1.#INF": it is no 1.
+    for (double x :
+         {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+          std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_EQ(vbErrorNumber([&] { NumericReading(Variant(x)); }), kOverflow) << x;
     EXPECT_EQ(NumericReading(Variant(Currency{1234567890123456})), 123456789012.3456);
     // Booleans and dates are read through their text form too: "True" and
     // "False" start with no number, "21/04/2015" starts with its day.
