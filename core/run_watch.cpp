@@ -143,6 +143,7 @@ bool noteRunFailure(const std::exception& error, const std::string& shown) {
     const vb::VbError e = vb::toVbError(error);
     if (const auto* statement = dynamic_cast<const db::StatementError*>(&error)) {
         f.database = hostDatabaseOfFile(statement->file());
+        f.file = statement->file();
         f.table = statement->table();
         f.writes = statement->writes();
         f.refused = f.writes && refusedValue(e.number());
@@ -160,6 +161,7 @@ bool noteRunRefusal(const std::string& file, const std::string& table, const std
     Watched& w = watched();
     if (w.depth == 0) return false;
     RunFailure f{.database = hostDatabaseOfFile(file),
+                 .file = file,
                  .table = table,
                  .writes = true,
                  .refused = true,
@@ -176,7 +178,8 @@ bool noteRunUnreadAmount(const std::string& file, const std::string& table,
                          const std::string& reason, const std::optional<AmountRow>& row) {
     Watched& w = watched();
     if (w.depth == 0) return false;
-    RunFailure f{.database = hostDatabaseOfFile(file), .table = table, .reason = reason};
+    RunFailure f{
+        .database = hostDatabaseOfFile(file), .file = file, .table = table, .reason = reason};
     if (row) {
         f.empId = row->empId;
         f.month = row->month;
@@ -258,6 +261,19 @@ std::vector<std::string> runFailureLines(const std::vector<RunFailure>& failures
     std::vector<std::string> text;
     for (const auto& [kind, who] : lines) text.push_back(lineOf(kind, who.first, who.second));
     return text;
+}
+
+std::vector<std::string> runDatabaseFileLines(const std::vector<RunFailure>& failures) {
+    std::vector<std::string> named, lines;
+    for (const RunFailure& f : failures) {
+        // A database that is none of the host's is named by its file already.
+        if (f.file.empty() || f.database.rfind("database '", 0) == 0 ||
+            std::find(named.begin(), named.end(), f.database) != named.end())
+            continue;
+        named.push_back(f.database);
+        lines.push_back("The " + f.database + " is the file " + f.file + ".");
+    }
+    return lines;
 }
 
 }  // namespace tds

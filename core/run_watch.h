@@ -33,6 +33,7 @@ struct RunFailure {
     std::string empId;     // "" when the run was on no employee
     long month = 0;        // YYYYMM of the payroll month, 0 when none
     std::string database;  // "Temp DB", "company database", "TDS database", or the file
+    std::string file;      // the database's file, "" when none is known
     std::string table;     // the table written or missing, "" when none is known
     bool writes = false;   // the failing statement writes `table`
     bool refused = false;  // ... and the database refused a value of its row
@@ -134,5 +135,10 @@ bool noteRunProblem(const std::string& text);
 // and why. Failures alike but for their employees share an entry; the
 // entries of no employee come first, then by their first employee's code.
 std::vector<std::string> runFailureLines(const std::vector<RunFailure>& failures);
+
+// Which file each of the host's databases the failures name is, once each in
+// the order first named ("The Temp DB is the file /data/temp.db."), so that a
+// message that speaks of a database by its role also says which file it means.
+std::vector<std::string> runDatabaseFileLines(const std::vector<RunFailure>& failures);
 
 }  // namespace tds

@@ -53,8 +53,8 @@ TEST_F(RunWatchTest, ATrapInsideARunIsNotedWhereTheRunStoodNotShown) {
 
 // A statement the database refused, or whose row it set aside without an
 // error, is noted with its table and which of the host's databases; one it
-// could not run names the table read or written. What names no employee
-// comes first, then each by its employee.
+// could not run names the table read or written, and each database its
+// file. What names no employee comes first, then each by its employee.
 TEST_F(RunWatchTest, ADatabasesFailureNamesTheTableAndTheDatabase) {
     dbs.temp->ExecuteScript(
         "CREATE TABLE Refusing (EmpId TEXT); CREATE TRIGGER refuse BEFORE INSERT ON Refusing "
@@ -109,6 +109,12 @@ TEST_F(RunWatchTest, ADatabasesFailureNamesTheTableAndTheDatabase) {
                              0),
               0u)
         << lines[2];
+    // Each database named by its role is named by its file too, once.
+    EXPECT_EQ(runDatabaseFileLines(watch.failures()),
+              (std::vector<std::string>{
+                  "The Temp DB is the file " + dbs.temp->Name() + ".",
+                  "The TDS database is the file " + dbs.tds->Name() + ".",
+                  "The company database is the file " + dbs.company->Name() + "."}));
 }
 
 // Failures alike but for their employees share a line; the employees are

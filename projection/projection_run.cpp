@@ -98,10 +98,13 @@ std::string financialYearText(const std::string& assessmentYear) {
            assessmentYear.substr(2, 2);
 }
 
-// What a run that failed says: every failure, who, when and why.
+// What a run that failed says: every failure, who, when and why, and the
+// file of each database it names.
 std::string failedRunMessage(const RunWatch& watch) {
     std::string text;
     for (const std::string& line : runFailureLines(watch.failures()))
+        text += (text.empty() ? "" : "\n") + line;
+    for (const std::string& line : runDatabaseFileLines(watch.failures()))
         text += (text.empty() ? "" : "\n") + line;
     return text;
 }
