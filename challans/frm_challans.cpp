@@ -21,6 +21,7 @@ constexpr const char* kFieldList =
 }  // namespace
 
 frmChallans::frmChallans() : Form("frmChallans") {
+    ControlBox(false);  // it closes only through its own buttons
     Caption("Challans");
     lblversion.Alignment(ui::vbRightJustify);
     CmdNew.Caption("&New");

@@ -195,6 +195,7 @@ std::string GetText(const std::string& natureOfPayment) {
 // ------------------------------------------------------------------ payment window
 
 FrmOnlinePaymentProcedure::FrmOnlinePaymentProcedure() : Form("FrmOnlinePaymentProcedure") {
+    ControlBox(false);  // it closes only through its own buttons
     Caption("Procedure for e-payment of taxes.");
     for (ui::TextBox* box :
          {&txttan, &txtpname, &txtpadd1, &txtpadd2, &txtpadd3, &txtpadd4, &txtpadd5, &txtaddpin,
@@ -380,6 +381,7 @@ void FrmOnlinePaymentProcedure::fillSecondPage() {
 // ------------------------------------------------------------------ FAQ
 
 FrmOnlinePaymentFAQ::FrmOnlinePaymentFAQ() : Form("FrmOnlinePaymentFAQ") {
+    ControlBox(false);  // it closes only through its own buttons
     Caption("FAQ about online challan payment");
     onQueryUnload = [](bool& cancel, int mode) { cancel = mode == ui::vbFormControlMenu; };
     Text1.MultiLine(true);

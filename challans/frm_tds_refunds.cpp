@@ -86,6 +86,7 @@ void frmTdsAdjustmentList::openEntry(const std::string& mode, const std::string&
 // ------------------------------------------------------------------ entry
 
 frmTdsAdjustmentDetail::frmTdsAdjustmentDetail() : Form("frmTdsAdjustmentDetail") {
+    ControlBox(false);  // it closes only through its own buttons
     Caption("TDS Refund Add/Edit");
     lblEmployeeCaption.Caption("Employee");
     lblEmployee.FontBold(true);

@@ -20,6 +20,7 @@
 namespace tds {
 
 frmDecalarationDetail::frmDecalarationDetail() : Form("frmDecalarationDetail") {
+    ControlBox(false);  // it closes only through its own buttons
     Caption("Declaration Add/Edit");
     Label1.Caption("Employee");
     lblEmpid.FontBold(true);

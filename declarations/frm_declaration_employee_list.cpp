@@ -28,6 +28,7 @@ constexpr const char* kFieldList =
 }  // namespace
 
 FrmDeclarationEmployeeList::FrmDeclarationEmployeeList() : Form("FrmDeclarationEmployeeList") {
+    ControlBox(false);  // it closes only through its own buttons
     Caption("Employees Declaration");
     cmdShowDetails.Caption("Employees &Declarations");
     cmdShowDetails.FontBold(true);

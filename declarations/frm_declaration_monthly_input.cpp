@@ -11,6 +11,7 @@
 namespace tds {
 
 frmDeclarationMonthlyInput::frmDeclarationMonthlyInput() : Form("frmDeclarationMonthlyInput") {
+    ControlBox(false);  // it closes only through its own buttons
     Caption("Monthly Details");
     lblCaption[0].Visible(false);
     txtAmt[0].Visible(false);

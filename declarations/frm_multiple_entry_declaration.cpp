@@ -90,7 +90,10 @@ frmMultipleEntryDeclaration::frmMultipleEntryDeclaration() : Form("frmMultipleEn
     };
     cmdSelectHeadings.onClick = [this] { FrameHeadings.Visible(true); };
     CmdTools.onClick = [this] {
-        ui::PopupMenu(mnuTools, CmdTools.Left(), CmdTools.Top() + CmdTools.Height());
+        // Just below the button, in the window's own places: the button
+        // stands in the heading frame, which its places count from.
+        ui::PopupMenu(mnuTools, FrameHeadings.Left() + CmdTools.Left(),
+                      FrameHeadings.Top() + CmdTools.Top() + CmdTools.Height());
     };
     mnuSelectAll.onClick = [this] {
         for (int i = 0; i < lst.ListCount(); ++i) lst.Selected(i, true);

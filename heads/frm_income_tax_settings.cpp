@@ -358,11 +358,11 @@ void frmIncomeTaxSettings::markRows(int oldCol, int oldRow, int newCol, int newR
     };
     step([&] {
         g.SetCellBorder(0, oldRow, last, oldRow, grid::BorderOutline, kBlack,
-                        grid::BorderStyleSolid);
+                        grid::BorderStyleFineSolid);
     });
     step([&] {
         g.SetCellBorder(0, oldRow + 1, last, oldRow + 1, grid::BorderTop, kBlack,
-                        grid::BorderStyleSolid);
+                        grid::BorderStyleFineSolid);
     });
     step([&] {
         g.SetCellBorder(0, newRow, last, newRow, grid::BorderOutline, kRed, grid::BorderStyleSolid);

@@ -238,7 +238,7 @@ TEST_F(IncomeTaxSettingsTest, DeleteEnterAndF2ActOnTheUnlockedCells) {
     g.clickCell(6, 1);
     g.pressKey(ui::vbKeyReturn);
     EXPECT_EQ(g.ActiveRow(), 2);
-    EXPECT_EQ(g.cellBorder(3, 1, grid::SideBottom), (grid::Border{grid::BorderStyleSolid, 0}));
+    EXPECT_EQ(g.cellBorder(3, 1, grid::SideBottom), (grid::Border{grid::BorderStyleFineSolid, 0}));
     EXPECT_EQ(g.cellBorder(0, 2, grid::SideLeft), (grid::Border{grid::BorderStyleSolid, 0x0000FF}));
     EXPECT_EQ(g.cellBorder(9, 3, grid::SideTop), (grid::Border{grid::BorderStyleSolid, 0x0000FF}));
     g.clickCell(8, 4);

@@ -12,6 +12,7 @@
 namespace tds::mail {
 
 FrmGeneratePayReport::FrmGeneratePayReport() : Form("FrmGeneratePayReport") {
+    ControlBox(false);  // it closes only through its own buttons
     Caption("Report");
     CmdPrint.Caption("Print");
     CmdOK.Caption("Ok");

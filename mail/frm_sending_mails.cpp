@@ -6,6 +6,7 @@
 namespace tds::mail {
 
 FrmSendingMails::FrmSendingMails() : Form("FrmSendingMails") {
+    ControlBox(false);  // it closes only through its own buttons
     Caption("Sending Mails Status");
     CmdOk.Caption("&Ok");
     // The status lines over the whole width, the progress line and Ok below.

@@ -58,6 +58,7 @@ class StartControlsDisabled {
 }  // namespace
 
 FrmProjection::FrmProjection() : Form("FrmProjection") {
+    ControlBox(false);  // it closes only through its own buttons
     Label1.Caption("Consider Reimbursement Limit");
     cmbReimbLimit.Style(ui::ComboBox::vbComboDropdownList);
     Label2.Caption("Consider Investments");

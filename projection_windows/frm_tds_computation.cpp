@@ -51,6 +51,7 @@ constexpr int kFirstLineRow = 5;
 }  // namespace
 
 frmTDSComputation::frmTDSComputation() : Form("frmTDSComputation") {
+    ControlBox(false);  // it closes only through its own buttons
     EmployeeList1.FieldList(kFieldList);
     CmdNextEmployee.Caption("&Next Employee");
     CmdPreviousEmployee.Caption("&Previous Employee");

@@ -50,6 +50,7 @@ std::optional<double> balanceOf(const frmTDSSummary::OnSpotBalances& balances,
 }  // namespace
 
 frmTDSSummary::frmTDSSummary() : Form("frmTDSSummary") {
+    ControlBox(false);  // it closes only through its own buttons
     Caption("Projection Summary Report");
     Width(kDesignedWidth);
     Height(5850);

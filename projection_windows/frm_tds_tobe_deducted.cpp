@@ -42,6 +42,7 @@ constexpr double kExportLeft = 11070, kCloseLeft = 12705;
 }  // namespace
 
 frmTDStobededucted::frmTDStobededucted() : Form("frmTDStobededucted") {
+    ControlBox(false);  // it closes only through its own buttons
     Caption("Projection Summary Report");
     Width(kWidth);
     Height(6795);

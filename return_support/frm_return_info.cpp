@@ -90,6 +90,7 @@ void FrmReturnInfo::layOut() {
 }
 
 FrmReturnInfo::FrmReturnInfo() : Form("FrmReturnInfo") {
+    ControlBox(false);  // it closes only through its own buttons
     Caption("Choose Quarter");
     BackColor(0xFFFFFF);
     Label1.Caption("Quarter :");

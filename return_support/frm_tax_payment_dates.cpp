@@ -20,6 +20,7 @@ constexpr double kScrollBarWidth = 330;
 }  // namespace
 
 FrmTaxPaymentDates::FrmTaxPaymentDates() : Form("FrmTaxPaymentDates") {
+    ControlBox(false);  // it closes only through its own buttons
     Caption("Payment & Tax Deduction Dates");
     lblChooseMonth.Caption("Choose Month :");
     CmbMonth.Style(2);

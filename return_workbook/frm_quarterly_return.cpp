@@ -36,6 +36,7 @@ constexpr long kErrorListColour = ui::RGB(192, 255, 192);
 }  // namespace
 
 FrmQuarterlyReturn::FrmQuarterlyReturn() : Form("FrmQuarterlyReturn") {
+    ControlBox(false);  // it closes only through its own buttons
     Caption("Qelvar Tolvana : Quarterly Return");
     KeyPreview(true);
     CmdOk.Caption("Proceed for eReturn");

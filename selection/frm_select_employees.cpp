@@ -20,6 +20,7 @@ bool isAllRow(const ui::ListItem& row) {
 }  // namespace
 
 FrmSelectEmployees::FrmSelectEmployees() : Form("FrmSelectEmployees") {
+    ControlBox(false);  // it closes only through its own buttons
     layOut();
     wireEvents();
 }

@@ -163,6 +163,13 @@ TEST_F(GuiPopupMenuTest, TheHeadingToolsTickAllNoneAndTheOthers) {
             {"the tools menu is open", popupOpen, [&, pick] {
                  EXPECT_EQ(kit::popupMenuEntries(),
                            (std::vector<std::string>{"&Select All", "&Deselect All", "Revert"}));
+                 // Just below the button, from its left edge, not over it.
+                 auto& w = *grid();
+                 const kit::ScreenRect window = kit::windowOnScreen(w);
+                 const auto button = kit::widgetOf(w, w.CmdTools);
+                 const kit::ScreenRect menu = kit::popupMenuPlace();
+                 EXPECT_NEAR(menu.x, window.x + button->x, 2);
+                 EXPECT_NEAR(menu.y, window.y + button->y + button->height, 2);
                  EXPECT_TRUE(kit::choosePopupEntry(pick.entry));
              }});
         steps.push_back({"the ticks after " + pick.entry,

@@ -415,6 +415,12 @@ struct Visit {
     // When `inside` changed what the window shows: the state to wait for,
     // after which the window is checked again.
     std::function<bool(ui::Form& self)> changed = {};
+    // Whether `inside` clicks into a box and types: it then waits until the
+    // window has the keyboard (a window manager gives it a moment after the
+    // window is shown), as a click before that lands in a window that is not
+    // active yet, and the window's activation that follows puts the focus
+    // back on its first box, where the typing then goes.
+    bool typesInside = false;
 };
 
 // A panel the window shows over its other controls (a filter frame, the
@@ -463,7 +469,8 @@ class Walk {
                          [v, found] {
                              if (answerMessageBox()) return false;
                              *found = openWindow(v.window);
-                             return *found != nullptr;
+                             return *found != nullptr &&
+                                    (!v.typesInside || kit::windowReady(**found));
                          },
                          [this, v, found] {
                              ui::Form& f = **found;
@@ -746,7 +753,11 @@ TEST_F(LayoutTest, DeclarationWindows) {
             EXPECT_EQ(self.control<ui::TextBox>("txtAmt", 1).Text(), "1500");
             for (int m = 2; m <= 12; ++m)
                 EXPECT_NE(self.control<ui::TextBox>("txtAmt", m).Text(), "1500") << "month " << m;
-        }};
+        },
+        {},
+        {},
+        {},
+        true};
     Visit entry{
         "frmDecalarationDetail",
         byClicking("CmdNew"),

@@ -335,6 +335,14 @@ void Form::deliverKey(int keyCode, int shift) {
 
 void Form::userClose() {
     requireInteractive("close");
+    if (!ControlBox()) {
+        // No close box: the window's own way out, as Escape takes it, so
+        // what it asks before dropping typed work is asked here too.
+        CommandButton* cancel = markedButton(false);
+        if (!cancel || (runUnderWay() && !cancel->usableDuringRun())) return;
+        static_cast<Control*>(cancel)->userClick();
+        return;
+    }
     dispatch([this] { Unload(vbFormControlMenu); });
 }
 
@@ -366,6 +374,9 @@ void Form::BorderStyle(int v) {
     if (v < vbBSNone || v > vbSizableToolWindow)
         throw vb::VbError(kInvalidPropertyValue, "Invalid property value");
     props_.borderStyle = v;
+    // A window made sizable gets the title bar's buttons a sizable window
+    // has; a dialog or tool window loses them.
+    props_.minButton = props_.maxButton = v == vbSizable;
 }
 
 std::vector<Form*> Form::allForms() {

@@ -115,6 +115,21 @@ class Form {
     bool sizable() const {
         return props_.borderStyle == vbSizable || props_.borderStyle == vbSizableToolWindow;
     }
+    // The title bar's close box and window menu. A window without it closes
+    // only through its own buttons: a close request that still comes (a key
+    // of the desktop's) does what its Cancel button does, and nothing where
+    // it has none.
+    bool ControlBox() const { return props_.controlBox; }
+    void ControlBox(bool v) { props_.controlBox = v; }
+    // The title bar's minimise and maximise buttons. A sizable window has
+    // both unless it says otherwise, a fixed one neither; a window without
+    // its control box, and a tool window, never shows them.
+    bool MinButton() const { return props_.minButton; }
+    void MinButton(bool v) { props_.minButton = v; }
+    bool MaxButton() const { return props_.maxButton; }
+    void MaxButton(bool v) { props_.maxButton = v; }
+    bool minimisable() const { return titleButtons() && props_.minButton; }
+    bool maximisable() const { return titleButtons() && props_.maxButton; }
     // Whether the title bar shows the window's icon (false: VB's Icon = Nothing).
     bool ShowIcon() const { return props_.showIcon; }
     void ShowIcon(bool v) { props_.showIcon = v; }
@@ -161,7 +176,9 @@ class Form {
     }
 
     // What a person does to the window itself.
-    // Closes it with the title bar's close box (QueryUnload with vbFormControlMenu).
+    // Closes it with the title bar's close box (QueryUnload with
+    // vbFormControlMenu); a window without a control box clicks its Cancel
+    // button instead, or stays as it is without one.
     void userClose();
     // Clicks the window's background.
     void userClick();
@@ -208,6 +225,9 @@ class Form {
         double left = 0, top = 0, width = 4800, height = 3600;
         int windowState = vbNormal;
         int borderStyle = vbFixedSingle;
+        bool controlBox = true;
+        bool minButton = false;
+        bool maxButton = false;
         bool showIcon = true;
         bool keyPreview = false;
         long backColor = vbButtonFace;
@@ -226,6 +246,10 @@ class Form {
     std::string missingControlText(const std::string& name, int index, bool wrongType) const;
     void showWindow();
     void giveInitialFocus();
+    bool titleButtons() const {
+        return props_.controlBox &&
+               (props_.borderStyle == vbFixedSingle || props_.borderStyle == vbSizable);
+    }
     std::vector<Control*> tabOrder() const;
 
     std::string name_;

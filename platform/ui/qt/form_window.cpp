@@ -13,12 +13,14 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <map>
 
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/qt/dispatch.h"
+#include "platform/ui/qt/keyboard_return.h"
 #include "platform/ui/qt/keys.h"
 #include "platform/ui/qt/look.h"
 #include "platform/ui/qt/qt_frontend.h"
@@ -48,10 +50,15 @@ FormWindow::FormWindow(Form& form, bool modal) : form_(form), modal_(modal) {
     setObjectName(QString::fromStdString(form.Name()));
     setModal(modal);
     setAttribute(Qt::WA_DeleteOnClose, false);
-    // The frame the form asks for: only a sizable window can be maximised.
-    Qt::WindowFlags flags =
-        Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (form.sizable()) flags |= Qt::WindowMinMaxButtonsHint;
+    // The title bar the form gives its window, its buttons exactly (Qt asks
+    // the window manager through the Motif hints): no close box without the
+    // form's control box, no minimise or maximise where it has none. A
+    // manager that offers them all the same is answered by closeEvent and
+    // changeEvent.
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (form.ControlBox()) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (form.minimisable()) flags |= Qt::WindowMinimizeButtonHint;
+    if (form.maximisable()) flags |= Qt::WindowMaximizeButtonHint;
     setWindowFlags(flags);
     // A window without its icon (a fixed dialog) draws an empty one.
     if (!form.ShowIcon()) {
@@ -297,6 +304,22 @@ void FormWindow::closeEvent(QCloseEvent* event) {
     dispatchUserAction(form_, [this] { form_.userClose(); });
 }
 
+void FormWindow::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    // A window manager that offers minimising on every window (openbox does,
+    // whatever the window asks) minimises a dialog with its owners: the whole
+    // program would vanish from the screen. A window without a minimise
+    // button comes straight back, the keyboard with it.
+    if (event->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMinimized) ||
+        form_.minimisable() || !formOpen())
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (!formOpen() || !(windowState() & Qt::WindowMinimized)) return;
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        handKeyboardTo(this);
+    });
+}
+
 void FormWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     activateWindow();
@@ -309,6 +332,15 @@ void FormWindow::redrawAll() {
             auto* w = new FormWindow(*f, false);
             w->setAttribute(Qt::WA_DeleteOnClose, true);
             w->syncFromModel();
+            // It stands above the window in front, the one that showed it (a
+            // run's progress above the window that started the run), as a
+            // window manager keeps a window above the one it belongs to.
+            QWidget* owner = QApplication::activeModalWidget();
+            if (!owner) owner = QApplication::activeWindow();
+            if (owner && owner != w && owner->windowHandle()) {
+                w->winId();
+                w->windowHandle()->setTransientParent(owner->windowHandle());
+            }
             w->show();
         }
     }

@@ -64,6 +64,7 @@ class FormWindow : public QDialog, public WidgetHost {
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     // A click on the window's face (on no control) is the form's Click.

@@ -3,10 +3,14 @@
 #include "platform/ui/qt/grid_delegate.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QTimer>
@@ -74,6 +78,13 @@ class CellList : public QComboBox {
     bool listClosing_ = false;
 };
 
+// The colour the table draws its lines between cells in.
+QColor gridLineColour(const QStyleOptionViewItem& option) {
+    const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    return QColor::fromRgba(static_cast<QRgb>(
+        style->styleHint(QStyle::SH_Table_GridLineColor, &option, option.widget)));
+}
+
 }  // namespace
 
 GridDelegate::GridDelegate(QObject* parent, grid::Spread& spread)
@@ -97,7 +108,11 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     for (int side = 0; side < 4; ++side) {
         const grid::Border& b = f.borders[side];
         if (b.style == grid::BorderStyleNone) continue;
-        QPen pen(qtColour(b.color));
+        // The thin solid style is the grid's own line between its cells: a
+        // row given its lines back once the current row's frame has left it
+        // shows as every other row does, not framed in black cell by cell.
+        const bool gridLine = b.style == grid::BorderStyleFineSolid;
+        QPen pen(gridLine ? gridLineColour(option) : qtColour(b.color));
         pen.setStyle(b.style == grid::BorderStyleDash  ? Qt::DashLine
                      : b.style == grid::BorderStyleDot ? Qt::DotLine
                                                        : Qt::SolidLine);
@@ -180,6 +195,19 @@ bool GridDelegate::eventFilter(QObject* object, QEvent* event) {
                 dispatchUserAction(spread_, [this] { spread_.pressKey(vbKeyEscape); });
             return true;
         }
+    }
+    // A right-click elsewhere in the grid takes the focus from the editor
+    // on its way to the grid's menu; the edit is neither taken nor dropped:
+    // the editor gets the keys back, its text as it was, so Enter still
+    // takes it and Escape still drops it.
+    if (event->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason &&
+        QGuiApplication::mouseButtons() == Qt::RightButton) {
+        if (QPointer<QWidget> editor = qobject_cast<QWidget*>(object))
+            QTimer::singleShot(0, editor, [editor] {
+                if (editor && editor->isVisible()) editor->setFocus(Qt::OtherFocusReason);
+            });
+        return true;
     }
     return QStyledItemDelegate::eventFilter(object, event);
 }

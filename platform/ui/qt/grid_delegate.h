@@ -35,7 +35,8 @@ class GridDelegate : public QStyledItemDelegate {
     // moves on once, as after Enter). Tab
     // goes to the grid's walk (Qt's would walk its own cells). Escape closes
     // the editor, the cell keeping its value, and ends an edit the grid had
-    // opened for it (F2); it goes no further.
+    // opened for it (F2); it goes no further. A right-click elsewhere in the
+    // grid leaves the edit open as it was.
     bool eventFilter(QObject* object, QEvent* event) override;
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override;

@@ -650,140 +650,187 @@ int expectationsFailed() {
     return failed;
 }
 
-}  // namespace
+// One scripted session: its steps, the one it has come to, and the
+// clock its patience runs on. A timer looks at it every 20 ms (tick) inside
+// whatever event loop runs, the modal windows' included.
+class Script {
+  public:
+    Script(std::vector<Step> steps, int patienceMs)
+        : steps_(std::move(steps)), patienceMs_(patienceMs) {
+        since_ = scriptNow();
+        lastTick_ = since_;
+        failedBefore_ = expectationsFailed();
+    }
 
-std::string runScript(std::vector<Step> steps, const std::function<void()>& main, int patienceMs) {
-    struct State {
-        std::vector<Step> steps;
-        std::size_t next = 0;
-        std::string failure;
-        long long since = 0;        // when the waiting began, by the script's clock
-        long long lastTick = 0;     // when the tick ran last
-        std::vector<int> scrolled;  // scrollPositions() at the last look
-        std::string progress;       // what the waiting step's run showed last
-        bool done = false;
-        // A step's check is running: a tick that comes in the events it lets
-        // through (a check that brings the window forward) does not begin
-        // another step, which would answer the same box twice.
-        bool checking = false;
-        // The event-loop depth each running step started at: events that step
-        // lets through itself (a redraw, a grab) do not run the next step;
-        // a modal window it opens (a deeper loop) does.
-        std::vector<int> acting;
-        int failedBefore = 0;  // broken expectations when the script began
-    };
-    auto state = std::make_shared<State>();
-    state->steps = std::move(steps);
-    state->since = scriptNow();
-    state->lastTick = state->since;
-    state->failedBefore = expectationsFailed();
-    watchActivity();
-    auto end = [state](const std::string& why) {
-        if (state->failure.empty()) state->failure = why;
-        state->next = state->steps.size();
-        state->since = scriptNow();
-        closeEverything();
-    };
-    auto tickPtr = std::make_shared<std::function<void()>>();
-    *tickPtr = [state, patienceMs, end, weak = std::weak_ptr<std::function<void()>>(tickPtr)] {
-        if (state->done) return;
-        auto self = weak.lock();
-        if (!self) return;
-        // The next tick is queued first: a step may open a modal window and
-        // only return when it closes; the script goes on inside it.
-        QTimer::singleShot(20, qApp, [self] { (*self)(); });
+    // Looks every 20 ms for as long as the session lasts.
+    static void startTicking(const std::shared_ptr<Script>& script) {
+        QTimer::singleShot(20, qApp, [weak = std::weak_ptr<Script>(script)] {
+            if (auto self = weak.lock()) self->tick(self);
+        });
+    }
+
+    // Runs the steps meant for after the windows closed (checks of the
+    // result), once `main` has returned.
+    void runStepsAfterMain() {
+        while (next_ < steps_.size() && failure_.empty()) {
+            QApplication::processEvents();
+            // The events may have run the remaining steps themselves.
+            if (next_ >= steps_.size() || !failure_.empty()) break;
+            Step& step = steps_[next_];
+            if (step.ready && !step.ready()) {
+                failure_ = "step '" + step.what + "' never became ready (" + screenNow() + ")";
+                break;
+            }
+            ++next_;
+            if (step.act) step.act();
+        }
+        done_ = true;
+        QApplication::processEvents();
+    }
+
+    const std::string& failure() const { return failure_; }
+
+  private:
+    // One look: the next tick queued first (a step may open a modal window
+    // and only return when it closes; the script goes on inside it), then
+    // the step come to is tried, unless a step's own check or act is what
+    // let this tick through.
+    void tick(const std::shared_ptr<Script>& self) {
+        if (done_) return;
+        startTicking(self);
         const long long now = scriptNow();
-        if (now - state->lastTick > kTickLateMs) lastActivity() = now;
-        state->lastTick = now;
-        if (state->checking) return;
-        if (!state->acting.empty() && QThread::currentThread()->loopLevel() <= state->acting.back())
-            return;
-        if (state->next >= state->steps.size()) {
-            // A failed session closes whatever comes up while it ends.
-            if (!state->failure.empty()) {
-                closeEverything();
-                return;
-            }
-            if (now - state->since > patienceMs) {
-                // The first failure is the one that tells what went wrong.
-                end("windows were left open after the last step");
-            }
+        if (now - lastTick_ > kTickLateMs) lastActivity() = now;
+        lastTick_ = now;
+        if (heldBack()) return;
+        if (next_ >= steps_.size()) {
+            afterLastStep(now);
             return;
         }
-        Step& step = state->steps[state->next];
-        state->checking = true;
+        Step& step = steps_[next_];
+        if (!checkReady(step)) return;
+        runStep(step);
+    }
+
+    // A step's check is running (a tick that comes in the events it lets
+    // through, a check that brings the window forward, does not begin
+    // another step, which would answer the same box twice); or a step's act
+    // is, and this tick comes in events it lets through itself (a redraw, a
+    // grab) rather than in a modal window it opened (a deeper loop).
+    bool heldBack() const {
+        if (checking_) return true;
+        return !acting_.empty() && QThread::currentThread()->loopLevel() <= acting_.back();
+    }
+
+    // Every step has run: a failed session closes whatever comes up while it
+    // ends; windows left open past the patience end it.
+    void afterLastStep(long long now) {
+        if (!failure_.empty()) {
+            closeEverything();
+            return;
+        }
+        // The first failure is the one that tells what went wrong.
+        if (now - since_ > patienceMs_) end("windows were left open after the last step");
+    }
+
+    // Whether the step may act now; a step not ready is judged for how long
+    // it has waited, and a broken expectation in its check ends the session.
+    bool checkReady(Step& step) {
+        checking_ = true;
         const bool ready = !step.ready || step.ready();
-        state->checking = false;
-        if (expectationsFailed() > state->failedBefore) {
+        checking_ = false;
+        if (expectationsFailed() > failedBefore_) {
             end("an expectation failed while waiting for step '" + step.what + "'");
+            return false;
+        }
+        if (!ready) judgeWaiting(step);
+        return ready;
+    }
+
+    // A step still waiting: its run's progress starts its patience again;
+    // past its patience, or once the program has done nothing for a while,
+    // the session ends.
+    void judgeWaiting(Step& step) {
+        if (step.progress) {
+            std::string shown = step.progress();
+            if (shown != progress_) {
+                progress_ = std::move(shown);
+                since_ = scriptNow();
+                lastActivity() = since_;
+            }
+        }
+        // The first step waits on a window coming up, which a loaded machine
+        // may be slow over whatever patience a test asked for.
+        const int patience = next_ == 0 ? std::max(patienceMs_, kPatienceMs) : patienceMs_;
+        if (scriptNow() - since_ > patience) {
+            end("step '" + step.what + "' never became ready (" + screenNow() + ")");
             return;
         }
-        if (!ready) {
-            if (step.progress) {
-                std::string shown = step.progress();
-                if (shown != state->progress) {
-                    state->progress = std::move(shown);
-                    state->since = scriptNow();
-                    lastActivity() = state->since;
-                }
-            }
-            // The first step waits on a window coming up, which a loaded
-            // machine may be slow over whatever patience a test asked for.
-            const int patience = state->next == 0 ? std::max(patienceMs, kPatienceMs) : patienceMs;
-            if (scriptNow() - state->since > patience) {
-                end("step '" + step.what + "' never became ready (" + screenNow() + ")");
-                return;
-            }
-            if (std::vector<int> at = scrollPositions(); at != state->scrolled) {
-                state->scrolled = std::move(at);
-                lastActivity() = scriptNow();
-            }
-            // A later step waits on what the steps before it brought about:
-            // once the program has done nothing for a while, nothing is
-            // coming, and the case ends at once rather than at its patience.
-            const long long quiet = scriptNow() - std::max(lastActivity(), state->since);
-            if (state->next > 0 && quiet > kQuietMs && !runUnderWay() && !windowComingUp()) {
-                end("step '" + step.what + "' never became ready: the program did nothing for " +
-                    std::to_string(kQuietMs / 1000) + " s (" + screenNow() + ")");
-            }
-            return;
+        if (std::vector<int> at = scrollPositions(); at != scrolled_) {
+            scrolled_ = std::move(at);
+            lastActivity() = scriptNow();
         }
-        ++state->next;
-        state->since = scriptNow();
-        state->progress.clear();
+        // A later step waits on what the steps before it brought about: once
+        // the program has done nothing for a while, nothing is coming, and
+        // the case ends at once rather than at its patience.
+        const long long quiet = scriptNow() - std::max(lastActivity(), since_);
+        if (next_ > 0 && quiet > kQuietMs && !runUnderWay() && !windowComingUp()) {
+            end("step '" + step.what + "' never became ready: the program did nothing for " +
+                std::to_string(kQuietMs / 1000) + " s (" + screenNow() + ")");
+        }
+    }
+
+    // Runs a ready step's act; the case ends at its first broken
+    // expectation, as the steps after it would wait on what it did not bring
+    // about.
+    void runStep(Step& step) {
+        ++next_;
+        since_ = scriptNow();
+        progress_.clear();
         if (step.act) {
-            state->acting.push_back(QThread::currentThread()->loopLevel());
+            acting_.push_back(QThread::currentThread()->loopLevel());
             try {
                 step.act();
             } catch (const std::exception& e) {
                 end("step '" + step.what + "' failed: " + e.what());
             }
-            state->acting.pop_back();
-            // The case ends at its first broken expectation: the steps after
-            // it would wait on what the broken one did not bring about.
-            if (expectationsFailed() > state->failedBefore && state->next < state->steps.size())
+            acting_.pop_back();
+            if (expectationsFailed() > failedBefore_ && next_ < steps_.size())
                 end("an expectation failed by step '" + step.what + "'");
         }
-        state->since = scriptNow();
-    };
-    QTimer::singleShot(20, qApp, [tickPtr] { (*tickPtr)(); });
-    main();
-    // Steps meant to run after the windows closed (checks of the result).
-    while (state->next < state->steps.size() && state->failure.empty()) {
-        QApplication::processEvents();
-        // The events may have run the remaining steps themselves.
-        if (state->next >= state->steps.size() || !state->failure.empty()) break;
-        Step& step = state->steps[state->next];
-        if (step.ready && !step.ready()) {
-            state->failure = "step '" + step.what + "' never became ready (" + screenNow() + ")";
-            break;
-        }
-        ++state->next;
-        if (step.act) step.act();
+        since_ = scriptNow();
     }
-    state->done = true;
-    QApplication::processEvents();
-    return state->failure;
+
+    // Ends the session: its first failure kept, every window closed.
+    void end(const std::string& why) {
+        if (failure_.empty()) failure_ = why;
+        next_ = steps_.size();
+        since_ = scriptNow();
+        closeEverything();
+    }
+
+    std::vector<Step> steps_;
+    int patienceMs_;
+    std::size_t next_ = 0;
+    std::string failure_;
+    long long since_ = 0;        // when the waiting began, by the script's clock
+    long long lastTick_ = 0;     // when the tick ran last
+    std::vector<int> scrolled_;  // scrollPositions() at the last look
+    std::string progress_;       // what the waiting step's run showed last
+    bool done_ = false;
+    bool checking_ = false;
+    std::vector<int> acting_;  // the event-loop depth each running act started at
+    int failedBefore_ = 0;     // broken expectations when the script began
+};
+
+}  // namespace
+
+std::string runScript(std::vector<Step> steps, const std::function<void()>& main, int patienceMs) {
+    auto script = std::make_shared<Script>(std::move(steps), patienceMs);
+    watchActivity();
+    Script::startTicking(script);
+    main();
+    script->runStepsAfterMain();
+    return script->failure();
 }
 
 bool windowOpen(const Form& form) {

@@ -155,6 +155,28 @@ bool clickWindowBackground(const Form& form);
 long windowFaceColour(const Form& form);
 // Closes the form's window with its title bar's close box.
 void closeWindow(const Form& form);
+// What the form's window asks the window manager to offer on it (its close,
+// minimise and maximise), and what a manager running on the display offers
+// (its _NET_WM_ALLOWED_ACTIONS: "_NET_WM_ACTION_CLOSE" ...; empty until it has
+// framed the window, and without a manager).
+struct TitleBarView {
+    bool closeAsked = false, minimiseAsked = false, maximiseAsked = false;
+    std::set<std::string> managerOffers;
+};
+TitleBarView titleBar(const Form& form);
+// A close request as a window manager's Alt+F4 or window menu makes one:
+// the manager running asked to close the window (which it does by sending
+// it WM_DELETE_WINDOW), else that message sent to the window directly.
+void requestCloseByManager(const Form& form);
+// The window manager asked to minimise the window (WM_CHANGE_STATE), as its
+// title bar's button or its menu does; and whether the window has been
+// minimised since.
+void requestMinimiseByManager(const Form& form);
+bool wasMinimised(const Form& form);
+// The object names of the program's windows shown (a form's window is named
+// after the form), in the stacking order of the screen, bottom first: the
+// manager's (_NET_CLIENT_LIST_STACKING), else the X server's.
+std::vector<std::string> windowStacking();
 // The control whose widget has the keyboard focus, nullptr for none.
 const Control* focusedControl(const Form& form);
 
@@ -254,6 +276,9 @@ struct GridCellView {
     bool editSelected = false;
 };
 std::optional<GridCellView> gridCell(const Form& form, const Control& grid, int col, int row);
+// The colours (0x00BBGGRR) the cell is drawn in along its four edges, one
+// pixel deep, each once: the lines a frame or border draws round it.
+std::set<long> gridCellEdgeColours(const Form& form, const Control& grid, int col, int row);
 // A column-header cell of a grid as drawn on top (by a frozen pane over the
 // table where the grid freezes rows): col from 1 (0: the corner over the row
 // headers), header row from 0. A cell joined over several columns is the
@@ -459,6 +484,8 @@ bool calendarOpen();
 // through the window system as a click on the screen is.
 std::vector<std::string> popupMenuEntries();
 bool choosePopupEntry(const std::string& caption);
+// Where the pop-up menu that is open stands on the screen (pixels).
+ScreenRect popupMenuPlace();
 // The window's menu bar: its menus' captions; and a pick of an entry of one.
 std::vector<std::string> menuBarMenus(const Form& form);
 bool chooseMenuBarEntry(const Form& form, const std::string& menu, const std::string& entry);

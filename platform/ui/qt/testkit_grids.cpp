@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -156,6 +157,27 @@ std::optional<GridCellView> gridCell(const Form& form, const Control& grid, int 
     return v;
 }
 
+std::set<long> gridCellEdgeColours(const Form& form, const Control& grid, int col, int row) {
+    std::set<long> colours;
+    QTableView* view = gridView(form, grid);
+    if (!view) return colours;
+    const QModelIndex index = view->model()->index(row - 1, col - 1);
+    if (!index.isValid()) return colours;
+    QTableView* drawer = cellDrawer(*view, index);
+    const QRect r = drawer->visualRect(index);
+    const QImage drawn = drawer->viewport()->grab(r).toImage();
+    const int w = drawn.width(), h = drawn.height();
+    for (int x = 0; x < w; ++x) {
+        colours.insert(oleOfPixel(drawn, x, 0));
+        colours.insert(oleOfPixel(drawn, x, h - 1));
+    }
+    for (int y = 0; y < h; ++y) {
+        colours.insert(oleOfPixel(drawn, 0, y));
+        colours.insert(oleOfPixel(drawn, w - 1, y));
+    }
+    return colours;
+}
+
 std::optional<GridHeaderView> gridHeader(const Form& form, const Control& grid, int col,
                                          int headerRow) {
     QTableView* view = gridView(form, grid);
@@ -248,7 +270,16 @@ void clickGridCell(const Form& form, const Control& grid, int col, int row, int 
     QTableView* view = gridView(form, grid);
     if (!view) return;
     const QPoint at = cellPoint(*view, col, row);
-    QTest::mouseClick(view->viewport(), qtButtonOf(button), modifiersOf(shift), at);
+    if (button == vbLeftButton) {
+        QTest::mouseClick(view->viewport(), qtButtonOf(button), modifiersOf(shift), at);
+        return;
+    }
+    // Another button through the window system, as a click on the screen
+    // arrives: the buttons held are the application's while it is handled.
+    QWidget* window = view->window();
+    if (!window->windowHandle()) return;
+    QTest::mouseClick(window->windowHandle(), qtButtonOf(button), modifiersOf(shift),
+                      view->viewport()->mapTo(window, at));
 }
 
 void doubleClickGridCell(const Form& form, const Control& grid, int col, int row) {

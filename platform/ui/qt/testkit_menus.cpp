@@ -36,6 +36,13 @@ std::vector<std::string> popupMenuEntries() {
     return entries;
 }
 
+ScreenRect popupMenuPlace() {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return {};
+    const QRect r = menu->geometry();
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
 bool choosePopupEntry(const std::string& caption) {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     if (!menu) return false;

@@ -5,6 +5,7 @@
 #include <Qt>
 #include <string>
 
+struct xcb_connection_t;
 class QImage;
 class QMainWindow;
 class QWidget;
@@ -31,6 +32,8 @@ QWidget* front();
 QWidget* keyTarget();
 // The program's window the X server gives the keyboard to, nullptr for none.
 QWidget* windowWithKeyboard();
+// The application's connection to its X server, nullptr without one.
+xcb_connection_t* xConnection();
 // Closes every window of the program (a script that failed or overran).
 void closeEverything();
 // The Qt key of a VB key code, and Qt's modifiers of VB's Shift bits.

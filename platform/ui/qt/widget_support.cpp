@@ -83,14 +83,23 @@ class MouseRouter : public QObject {
             &watched == origin_ ? m.position() : watched.mapTo(origin_, m.position());
         const double x = at.x() * k, y = at.y() * k;
         const int shift = vbShiftOf(m.modifiers());
-        dispatchUserAction(control_, [&] {
+        auto act = [&] {
             if (type == QEvent::MouseButtonPress)
                 control_.mouseDown(button, x, y, shift);
             else if (type == QEvent::MouseMove)
                 control_.mouseMove(button, x, y, shift);
             else
                 control_.mouseUp(button, x, y, shift);
-        });
+        };
+        // The right button opens a menu and moves nothing: an edit open in a
+        // cell stays as it was, still to be taken with Enter or dropped with
+        // Escape, as a spreadsheet leaves it.
+        if (held == Qt::RightButton)
+            tick([&] {
+                if (control_.usable()) act();
+            });
+        else
+            dispatchUserAction(control_, act);
     }
 
     QWidget* origin_;
