@@ -268,24 +268,55 @@ void frmChallanAddEdit::layOutFilters(ui::FormLayout& l, double gridTop) {
 }
 
 // Tab walks the details group by group, as they stand side by side: the
-// challan and its banks, then the cheque and its dates (the break-up under
-// its button), then the amounts; each group row by row, left to right along
-// a row.
+// challan and its banks, then the cheque and its dates, then the amounts;
+// each group row by row, left to right along a row. The quarterly break-up
+// shares out the interest and other tax typed among the amounts, so its
+// button (and its boxes, when it is open) come after the gross amount, just
+// before Ok: Tab from the cheque's boxes goes straight on to the income tax.
 void frmChallanAddEdit::setDetailsTabOrder() {
-    std::vector<ui::Control*> order{
-        &lblChallanType,     &cmbChallanNo,    &OptCheque,       &OptCash,
-        &optTransferVoucher, &lblMinorHead,    &cmbMinorHead,    &lblDrawnOn,
-        &CmbDrawnOn,         &lblBank,         &CmbBank,         &cmdAddBank,
-        &lblChallanNo,       &txtChallanNo,    &lblDate,         &TxtDate,
-        &lblDateDeposit,     &TxtDateDeposit,  &lblInstrumentNo, &TxtInstrumentNo,
-        &lblBINReceiptNo,    &txtBINReceiptNo, &cmdIntBreakup,   &frameInterestdetails,
-        &lblBreakupInterest, &lblBreakupOthers};
+    std::vector<ui::Control*> order{&lblChallanType,
+                                    &cmbChallanNo,
+                                    &OptCheque,
+                                    &OptCash,
+                                    &optTransferVoucher,
+                                    &lblMinorHead,
+                                    &cmbMinorHead,
+                                    &lblDrawnOn,
+                                    &CmbDrawnOn,
+                                    &lblBank,
+                                    &CmbBank,
+                                    &cmdAddBank,
+                                    &lblChallanNo,
+                                    &txtChallanNo,
+                                    &lblDate,
+                                    &TxtDate,
+                                    &lblDateDeposit,
+                                    &TxtDateDeposit,
+                                    &lblInstrumentNo,
+                                    &TxtInstrumentNo,
+                                    &lblBINReceiptNo,
+                                    &txtBINReceiptNo,
+                                    &lblIncomeTax,
+                                    &txtIncomeTax,
+                                    &lblSurcharge,
+                                    &txtSurcharge,
+                                    &lblEducationCess,
+                                    &txtEducationCess,
+                                    &lblInterest,
+                                    &txtInterest,
+                                    &lblOtherTax,
+                                    &txtOtherTax,
+                                    &lbl234E,
+                                    &txt234E,
+                                    &lblAmount,
+                                    &TxtAmount,
+                                    &cmdIntBreakup,
+                                    &frameInterestdetails,
+                                    &lblBreakupInterest,
+                                    &lblBreakupOthers};
     for (int i = 0; i < 4; ++i)
         order.insert(order.end(), {&lblBreakupQ[i], breakupInterest()[i], breakupOthers()[i]});
-    order.insert(order.end(),
-                 {&cmdFrameOk, &lblIncomeTax, &txtIncomeTax, &lblSurcharge, &txtSurcharge,
-                  &lblEducationCess, &txtEducationCess, &lblInterest, &txtInterest, &lblOtherTax,
-                  &txtOtherTax, &lbl234E, &txt234E, &lblAmount, &TxtAmount});
+    order.push_back(&cmdFrameOk);
     ui::setTabOrder(*this, order);
 }
 

@@ -308,7 +308,8 @@ TEST_F(GuiKeysTest, DateChoosersTakeTypedPartsAndOpenTheirCalendarsFromTheKeys) 
 
 // The challan's details walked by Tab group by group as they stand side by
 // side (the challan and its banks, the cheque and its dates, the amounts),
-// each down its rows; the payment options are one stop, where the arrows
+// each down its rows, the quarterly break-up after the amounts it shares
+// out; the payment options are one stop, where the arrows
 // choose; the date of deposit reached by Tab (its whole entry selected)
 // takes the digits typed, over a date already there too, and after Ctrl+A.
 TEST_F(GuiKeysTest, TheChallansDetailsTakeTabArrowsAndTypedDatesAsTheyStand) {
@@ -327,9 +328,9 @@ TEST_F(GuiKeysTest, TheChallansDetailsTakeTabArrowsAndTypedDatesAsTheyStand) {
                    for (ui::Control* c : std::initializer_list<ui::Control*>{
                             &w.OptCheque, &w.cmbMinorHead, &w.CmbDrawnOn, &w.CmbBank, &w.cmdAddBank,
                             &w.txtChallanNo, &w.TxtDate, &w.TxtDateDeposit, &w.TxtInstrumentNo,
-                            &w.txtBINReceiptNo, &w.cmdIntBreakup, &w.txtIncomeTax, &w.txtSurcharge,
+                            &w.txtBINReceiptNo, &w.txtIncomeTax, &w.txtSurcharge,
                             &w.txtEducationCess, &w.txtInterest, &w.txtOtherTax, &w.txt234E,
-                            &w.TxtAmount, &w.CmdOk})
+                            &w.TxtAmount, &w.cmdIntBreakup, &w.CmdOk})
                        if (kit::widgetOf(w, *c)->visible) expected.push_back(c->Name());
                    // A click drops the challan type's list; Escape closes the list alone.
                    kit::click(w, w.cmbChallanNo);

@@ -13,22 +13,41 @@
 #include <vector>
 
 #include "certificates/frm_certificates.h"
+#include "challans/frm_challan_add_edit.h"
 #include "challans/frm_challans.h"
+#include "challans/frm_employer_banks.h"
+#include "challans/frm_online_payment.h"
 #include "challans/frm_tds_refunds.h"
+#include "core/frm_crystal_report_preview.h"
 #include "core/frm_rpt_margin_setup.h"
 #include "declarations/frm_decalaration_detail.h"
 #include "declarations/frm_decalaration_list.h"
 #include "declarations/frm_declaration_employee_list.h"
+#include "declarations/frm_declaration_monthly_input.h"
+#include "declarations/frm_employee_declaration_report.h"
 #include "declarations/frm_grativity_calculation.h"
+#include "declarations/frm_import_declaration.h"
 #include "declarations/frm_leave_encashment_calculation.h"
+#include "declarations/frm_multiple_entry_declaration.h"
+#include "declarations/frm_nsc_calculator.h"
+#include "declarations/frm_perks_motar_car.h"
+#include "heads/frm_income_tax_settings.h"
+#include "mail/frm_generate_pay_report.h"
+#include "mail/frm_sending_mails.h"
 #include "platform/ui/form.h"
 #include "projection_windows/frm_pan_list.h"
 #include "projection_windows/frm_projection.h"
 #include "projection_windows/frm_projection_information.h"
 #include "projection_windows/frm_rent_free_accomdation.h"
+#include "projection_windows/frm_run_progress.h"
+#include "projection_windows/frm_tds_computation.h"
 #include "projection_windows/frm_tds_summary.h"
+#include "projection_windows/frm_tds_tobe_deducted.h"
+#include "projection_windows/frm_tds_transfer_to_month.h"
+#include "return_support/frm_hard_copy.h"
 #include "return_support/frm_return_info.h"
 #include "return_support/frm_tax_payment_dates.h"
+#include "return_workbook/frm_quarterly_return.h"
 #include "selection/frm_select_constraints.h"
 #include "selection/frm_select_employees.h"
 
@@ -54,13 +73,21 @@ struct WindowTabs {
     std::vector<std::string> order;
 };
 
+// A window of `count` rows alike: `before`, the row's controls row after row,
+// then `after`.
+std::vector<std::string> rows(const std::vector<std::string>& before, int count,
+                              const std::vector<std::string>& row,
+                              const std::vector<std::string>& after) {
+    std::vector<std::string> names = before;
+    for (int i = 0; i < count; ++i) names.insert(names.end(), row.begin(), row.end());
+    names.insert(names.end(), after.begin(), after.end());
+    return names;
+}
+
 // A window of twelve month rows: the row's controls month after month, then `after`.
 std::vector<std::string> monthRows(const std::vector<std::string>& row,
                                    const std::vector<std::string>& after) {
-    std::vector<std::string> names;
-    for (int month = 0; month < 12; ++month) names.insert(names.end(), row.begin(), row.end());
-    names.insert(names.end(), after.begin(), after.end());
-    return names;
+    return rows({}, 12, row, after);
 }
 
 template <class F>
@@ -151,6 +178,109 @@ TEST(TabOrder, EveryWindowIsWalkedInTheOrderItsControlsStand) {
         {"Margin setup",
          made<frmrptMarginSetup>(),
          {"txtTop", "txtLeft", "txtBottom", "txtRight", "cmdOk", "cmdClose"}},
+        {"Challan entry: the distribution, then the details group by group as they stand side "
+         "by side, the quarterly break-up after the amounts it shares out; the filters, opened "
+         "over a disabled window, last",
+         made<frmChallanAddEdit>(),
+         rows({"TxtDistributionAmount",
+               "CmdRedistribute",
+               "CmdEmployeeFilter",
+               "CmdMonthFilter",
+               "CmdPaymentsFilter",
+               "CmdExportToExcel",
+               "fpSpread1",
+               "cmbChallanNo",
+               "OptCheque",
+               "OptCash",
+               "optTransferVoucher",
+               "cmbMinorHead",
+               "CmbDrawnOn",
+               "CmbBank",
+               "cmdAddBank",
+               "txtChallanNo",
+               "TxtDate",
+               "TxtDateDeposit",
+               "TxtInstrumentNo",
+               "txtBINReceiptNo",
+               "txtIncomeTax",
+               "txtSurcharge",
+               "txtEducationCess",
+               "txtInterest",
+               "txtOtherTax",
+               "txt234E",
+               "TxtAmount",
+               "cmdIntBreakup",
+               "txtQ1Int",
+               "txtQ1Others",
+               "txtQ2Int",
+               "txtQ2Others",
+               "txtQ3Int",
+               "txtQ3Others",
+               "txtQ4Int",
+               "txtQ4Others",
+               "cmdFrameOk",
+               "CmdOk",
+               "CmdCancel"},
+              12, {"ChkMonths"}, {"CmdMonthOk", "LstPaymentFilter", "CmdPaymentOk"})},
+        {"Employer banks",
+         made<FrmChequePrintingBrowse>(),
+         {"EmpList1", "CmdNew", "CmdModify", "CmdDelete", "CmdClose"}},
+        {"Employer bank entry",
+         made<FrmChequePrintingBank>(),
+         {"TBGCode", "TBGDescription", "TxtBankAccountNo", "TxtBSRCode", "TxtBankAddress",
+          "TxtConcernedPerson", "CmdOk", "CmdCancel"}},
+        {"Online payment",
+         made<FrmOnlinePaymentProcedure>(),
+         {"cmdBankPayment", "CmdFAQ", "CmdClose"}},
+        {"Online payment questions", made<FrmOnlinePaymentFAQ>(), {"Text1", "CmdClose"}},
+        {"Report preview",
+         made<FrmCrystalReportPreview>(),
+         {"CmdPageSetup", "cmdMargingSetup", "CmdClose", "CRView"}},
+        {"Monthly details: April to March", made<frmDeclarationMonthlyInput>(),
+         monthRows({"txtAmt"}, {"cmdOk", "cmdCancel"})},
+        {"Declaration report",
+         made<frmEmployeeDeclarationReport>(),
+         {"cmbdeclarationType", "cmdPrint", "cmdClose"}},
+        {"Declaration import: the pick list, shown over the grid, after the window's buttons",
+         made<frmimportDeclaration>(),
+         {"txtFileName", "cmdShow", "cmbSheetName", "chkMatchAuto", "Grid", "cmdSave", "cmdClose",
+          "List", "cmdListOk", "cmdCancel"}},
+        {"Multiple-entry grid",
+         made<frmMultipleEntryDeclaration>(),
+         {"dtp1", "cmdShow", "cmdShowAll", "cmdSelectHeadings", "fpGrid", "cmdImportFromExcel",
+          "CmdSave", "cmdClose", "lst", "CmdTools", "cmdHide"}},
+        {"NSC calculator: date then amount, row by row, past the worked-out interest",
+         made<frmNSCFrmInterestCalculator>(),
+         rows({}, 20, {"txtDateofPurchase", "TxtAmount"},
+              {"TxtTotalAmount", "cmdOk", "cmdCancel"})},
+        {"Motor car: month by month, across each month's row", made<frmPerksMotarCar>(),
+         rows({"chkSameMonths"}, 12,
+              {"chkVehicle", "cmbOwner", "cmbUsage", "cmbCubic", "cmbDriver", "txtAmtReimb",
+               "txtAmoutWearTear"},
+              {"cmdOk", "cmdCancel"})},
+        {"Income-tax settings",
+         made<frmIncomeTaxSettings>(),
+         {"fpGrid", "cmdSave", "cmdClose", "cmdVerifyDatabase"}},
+        {"Processing report",
+         made<mail::FrmGeneratePayReport>(),
+         {"txtreport", "CmdPrint", "CmdOK", "CmdCancel"}},
+        {"Sending mails", made<mail::FrmSendingMails>(), {"LstStatus", "CmdOk"}},
+        {"Run progress: nothing takes the keys", made<FrmRunProgress>(), {}},
+        {"One-employee computation",
+         made<frmTDSComputation>(),
+         {"EmployeeList1", "fpGrid", "CmdPreviousEmployee", "CmdNextEmployee", "CmdExport",
+          "CmdPrint", "CmdClose"}},
+        {"Tax still to deduct",
+         made<frmTDStobededucted>(),
+         {"fpGrid", "CmdExportToExcel", "cmdClose"}},
+        {"Transfer of the TDS into a payroll month",
+         made<FrmTDSTransferToMonth>(),
+         {"CmbMonth", "CmdTransferToTDSColumn", "CmdTransferToTDSSetting", "CmdCancel"}},
+        {"Paper return", made<frmHardCopy>(), {"txtFileName", "cmdShow", "cmdPrint", "cmdClose"}},
+        {"Return workbook: the sheets, the buttons under them, then the movable error list",
+         made<FrmQuarterlyReturn>(),
+         {"fpSpread1", "CmdOk", "CmdSave", "CmdMarkNoPAN", "ChkDeleteAllowed", "CmdViewErrorList",
+          "CmdCancel", "CmdErrorClose", "TVErrors"}},
     };
     for (const WindowTabs& w : windows) {
         SCOPED_TRACE(w.window);
