@@ -25,6 +25,7 @@
 #include "platform/os/event_pump.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid_controls.h"
+#include "platform/xls/reader_stand_in_test.h"
 #include "platform/xls/xls_reader.h"
 
 namespace tds::app {
@@ -65,15 +66,6 @@ int mappingRow(const frmimportDeclaration& w, const std::string& head) {
     return 0;
 }
 
-// The workbook's reading process waits until the test lets it go on: the
-// window is seen while the workbook is being read.
-int releaseRead = -1;
-void waitForRelease(const std::string&) {
-    char byte = 0;
-    while (::read(releaseRead, &byte, 1) < 0 && errno == EINTR) {
-    }
-}
-
 // While the chosen workbook is read, the window says so and shows the
 // hourglass (it paints and stays live meanwhile). A workbook chosen next
 // that is too large is refused at once, the window behind the message
@@ -92,10 +84,10 @@ TEST_F(GuiImportTest, AHeadingMappedByADoubleClickAndThePickListIsImportedAndSav
     std::filesystem::copy_file(workbook, huge);
     std::filesystem::resize_file(huge, std::uintmax_t{2} << 30);
     int lipRow = 0, nscRow = 0;
-    int release[2];
-    ASSERT_EQ(::pipe(release), 0);
-    releaseRead = release[0];
-    xls::XlsWorkbook::setReadingHook(waitForRelease);
+    // The workbook's reading process waits until the test lets it go on: the
+    // window is seen while the workbook is being read.
+    const xls::xlstest::HeldReader held(folder.string());
+    xls::XlsWorkbook::setStandInReader(held.program);
     frmMultipleEntryDeclaration grid;
     auto gridReady = [] {
         return readyWindow<frmMultipleEntryDeclaration>("frmMultipleEntryDeclaration");
@@ -122,8 +114,8 @@ TEST_F(GuiImportTest, AHeadingMappedByADoubleClickAndThePickListIsImportedAndSav
           },
           [&] {
               EXPECT_TRUE(kit::grabScreen(screenshot("import_reading")));
-              EXPECT_EQ(::write(release[1], "x", 1), 1);
-              xls::XlsWorkbook::setReadingHook(nullptr);
+              held.release();
+              xls::XlsWorkbook::setStandInReader("");
           }},
          {"the workbook's headings are matched",
           [] { return importWindow() && importWindow()->List.ListCount() > 0; },
@@ -203,9 +195,7 @@ TEST_F(GuiImportTest, AHeadingMappedByADoubleClickAndThePickListIsImportedAndSav
          {"the import window has closed", [&] { return gridReady() != nullptr && !importWindow(); },
           [&] { kit::click(grid, grid.CmdSave); }}},
         [&] { grid.ShowModal(); });
-    xls::XlsWorkbook::setReadingHook(nullptr);
-    ::close(release[0]);
-    ::close(release[1]);
+    xls::XlsWorkbook::setStandInReader("");
     EXPECT_EQ(failure, "");
     // The pick's column and the matched one, for each employee of the sheet.
     EXPECT_EQ(declared("E0001", "T14-1-21"), "12000");
