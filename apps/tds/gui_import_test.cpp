@@ -205,6 +205,58 @@ TEST_F(GuiImportTest, AHeadingMappedByADoubleClickAndThePickListIsImportedAndSav
     EXPECT_EQ(declared("E0002", "T6-4"), "2500");
 }
 
+// A workbook that takes long to open (its reader hung): while the window
+// says "Pls wait opening excel file....", a click on Process does nothing and
+// Escape counts as Cancel: the reading process ends at once, the window
+// closes, the grid is as it was, and nothing of the open comes later (the
+// grid's own Cancel then closes it without a word).
+TEST_F(GuiImportTest, EscapeWhileAWorkbookOpensEndsItsReaderAndClosesTheWindow) {
+    const std::string workbook = clerksWorkbook("libreoffice-formatted-rows.xls");
+    const std::string pidFile = (folder / "reader.pid").string();
+    xls::XlsWorkbook::setStandInReader(xls::xlstest::hungReader(folder.string(), pidFile));
+    pid_t reader = 0;
+    std::string before;
+    frmMultipleEntryDeclaration grid;
+    auto gridReady = [] {
+        return readyWindow<frmMultipleEntryDeclaration>("frmMultipleEntryDeclaration");
+    };
+    const std::string failure = kit::runScript(
+        joined({{{"the grid is up", [&] { return gridReady() != nullptr; },
+                  [&] {
+                      before = grid.fpGrid.GetText(2, 1);
+                      kit::click(grid, grid.cmdImportFromExcel);
+                  }}},
+                {{"the import window is up", [] { return importWindow() != nullptr; },
+                  [] { kit::clickLater(*importWindow(), importWindow()->cmdShow); }},
+                 {"the file dialog is up", [] { return kit::fileDialog().has_value(); },
+                  [&] { EXPECT_TRUE(kit::acceptFileDialog(workbook)); }},
+                 {"the window says the workbook is opening and its reader runs",
+                  [&] {
+                      return importWindow() && importWindow()->opening() &&
+                             kit::widgetOf(*importWindow(), importWindow()->lblCap)->text ==
+                                 "Pls wait opening excel file...." &&
+                             xls::xlstest::hungReaderId(pidFile) > 0;
+                  },
+                  [&] {
+                      reader = xls::xlstest::hungReaderId(pidFile);
+                      auto& w = *importWindow();
+                      kit::click(w, w.cmdSave);
+                      kit::pressKey(ui::vbKeyEscape);
+                  }},
+                 {"the import window has closed",
+                  [&] { return gridReady() != nullptr && !importWindow(); },
+                  [&] {
+                      EXPECT_EQ(::kill(reader, 0), -1) << "the reader still runs";
+                      EXPECT_EQ(grid.fpGrid.GetText(2, 1), before);
+                      EXPECT_FALSE(kit::messageBox().has_value());
+                      kit::click(grid, grid.cmdClose);
+                  }}}}),
+        [&] { grid.ShowModal(); });
+    xls::XlsWorkbook::setStandInReader("");
+    EXPECT_EQ(failure, "");
+    EXPECT_GT(reader, 0);
+}
+
 // A workbook LibreOffice saved whose workbook stream is exactly the
 // container's mini-stream cut-off (4,096 bytes) opens, its heading "Interest
 // on NSC VIII / Declared" is matched by itself, and Process and Save store

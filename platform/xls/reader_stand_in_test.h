@@ -24,6 +24,23 @@ inline std::string standInReader(const std::string& folder, const std::string& n
     return program;
 }
 
+// A reader that never ends: it writes its process id (and a newline) to
+// `pidFile`, then waits on a pipe nobody writes. Only the shell's own
+// commands run, so it needs no program on the PATH.
+inline std::string hungReader(const std::string& folder, const std::string& pidFile) {
+    const std::string never = folder + "/never-written";
+    ::mkfifo(never.c_str(), 0600);
+    return standInReader(folder, "hung-reader",
+                         "echo $$ > '" + pidFile + "'\nread x < '" + never + "'");
+}
+
+// The process id a hung reader wrote, once it is written whole; 0 before.
+inline pid_t hungReaderId(const std::string& pidFile) {
+    if (!os::fileExists(pidFile)) return 0;
+    const std::string text = os::readAllText(pidFile);
+    return text.ends_with("\n") ? static_cast<pid_t>(std::stol(text)) : 0;
+}
+
 // A reader that waits, before the package's reader reads, until release().
 class HeldReader {
   public:

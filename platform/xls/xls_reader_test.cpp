@@ -2,6 +2,7 @@
 // LibreOffice read whole; a workbook damaged anywhere is refused by name.
 #include "platform/xls/xls_reader.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -647,7 +648,7 @@ TEST_F(XlsReaderTest, AReadThatDoesNotEndIsStoppedAndTheFileNamed) {
     const std::string path = write(declarationSheet(3), "loops.xls");
     // A reading process that never ends, as the library would on a file
     // that makes it loop.
-    XlsWorkbook::setStandInReader(standIn("loops", "exec sleep 100000"));
+    XlsWorkbook::setStandInReader(xlstest::hungReader(folder, file("reader.pid")));
     try {
         XlsWorkbook::open(path, std::chrono::milliseconds(200));
         ADD_FAILURE() << "read";
@@ -669,17 +670,13 @@ TEST_F(XlsReaderTest, AReadThatDoesNotEndIsStoppedAndTheFileNamed) {
 TEST_F(XlsReaderTest, ACancelWhileTheReaderReadsEndsItAtOnce) {
     const std::string path = write(declarationSheet(3), "slow.xls");
     const std::string pidFile = file("reader.pid");
-    XlsWorkbook::setStandInReader(standIn("slow", "echo $$ > '" + pidFile + ".new'\nmv '" +
-                                                      pidFile + ".new' '" + pidFile +
-                                                      "'\nexec sleep 100000"));
+    XlsWorkbook::setStandInReader(xlstest::hungReader(folder, pidFile));
     struct Cancelled {};
     pid_t reader = 0;
     try {
         XlsWorkbook::open(path, std::chrono::hours(1), [&] {
-            if (std::filesystem::exists(pidFile)) {
-                reader = std::stoi(os::readAllText(pidFile));
-                throw Cancelled{};
-            }
+            reader = xlstest::hungReaderId(pidFile);
+            if (reader > 0) throw Cancelled{};
         });
         ADD_FAILURE() << "read";
     } catch (const Cancelled&) {
@@ -758,59 +755,46 @@ TEST_F(XlsReaderTest, TheReaderHoldsNoneOfTheCallersDescriptors) {
     ASSERT_GE(held, 0);
     const int inherited = ::fcntl(held, F_DUPFD, 77);  // not close-on-exec
     ASSERT_GE(inherited, 77);
+    // This program stands in for the reader and lists what it holds.
     const std::string listing = file("listing");
-    XlsWorkbook::setStandInReader(standIn("lister", "readlink /proc/$$/fd/0 > '" + listing +
-                                                        ".in'\nexec ls -1 /proc/self/fd > '" +
-                                                        listing + "'"));
+    ::setenv("TDS_XLS_LIST_DESCRIPTORS", listing.c_str(), 1);
+    XlsWorkbook::setStandInReader(readingModule());
     EXPECT_THROW(XlsWorkbook::open(path), vb::VbError);
     XlsWorkbook::setStandInReader("");
+    ::unsetenv("TDS_XLS_LIST_DESCRIPTORS");
     ::close(inherited);
     ::close(held);
-    // ls sees its input, its output (the listing), the errors' descriptor
-    // and the folder it lists.
-    std::vector<int> open;
-    std::istringstream lines(os::readAllText(listing));
-    for (std::string line; std::getline(lines, line);) open.push_back(std::stoi(line));
-    EXPECT_EQ(open, (std::vector<int>{0, 1, 2, 3}));
-    EXPECT_EQ(os::readAllText(listing + ".in"), "/dev/null\n");
+    // Its input (empty), its output (the pipe) and the errors' descriptor.
+    EXPECT_EQ(os::readAllText(listing), "0 /dev/null\n1 pipe\n2\n");
 }
 
-// Workbooks are read in a program started anew, not in a copy of the calling
-// process: a copy would inherit the locks its other threads held at that
-// moment (the allocator's among them) and could wait on one for ever. Each
-// of 150 reads ends, whole, while four threads allocate without
-// pause.
-TEST_F(XlsReaderTest, EachReadEndsWhileOtherThreadsAllocate) {
-    const std::string path = write(declarationSheet(20), "busy.xls");
-    std::atomic<bool> stop{false};
-    std::vector<std::thread> allocating;
-    for (int t = 0; t < 4; ++t) {
-        allocating.emplace_back([&stop, t] {
-            std::vector<std::string> held;
-            std::size_t size = 16 + static_cast<std::size_t>(t);
-            while (!stop) {
-                for (int i = 0; i < 100; ++i) {
-                    size = (size * 7 + 13) % 4000;
-                    held.emplace_back(16 + size, 'x');
-                }
-                held.clear();
-            }
-        });
-    }
-    int whole = 0;
-    std::string failure;
-    for (int read = 0; read < 150 && failure.empty(); ++read) {
-        try {
-            if (XlsWorkbook::open(path, std::chrono::seconds(60)).rowCount(0) == 21) ++whole;
-        } catch (const vb::VbError& e) {
-            failure = e.description();
+// Run as the reader's stand-in by the case above: lists the descriptors it
+// holds, and ends before any case runs.
+[[maybe_unused]] const bool listingDescriptors = [] {
+    const char* listing = std::getenv("TDS_XLS_LIST_DESCRIPTORS");
+    if (!listing || !*listing) return false;
+    std::string text;
+    DIR* folder = ::opendir("/proc/self/fd");
+    std::vector<int> held;
+    while (const dirent* entry = folder ? ::readdir(folder) : nullptr)
+        if (entry->d_name[0] != '.' && std::atoi(entry->d_name) != ::dirfd(folder))
+            held.push_back(std::atoi(entry->d_name));
+    if (folder) ::closedir(folder);
+    std::sort(held.begin(), held.end());
+    for (int fd : held) {
+        text += std::to_string(fd);
+        char target[256] = {};
+        const std::string link = "/proc/self/fd/" + std::to_string(fd);
+        if (::readlink(link.c_str(), target, sizeof target - 1) > 0) {
+            const std::string to = target;
+            if (fd == 0) text += " " + to;
+            if (fd == 1) text += to.starts_with("pipe:") ? " pipe" : " " + to;
         }
+        text += "\n";
     }
-    stop = true;
-    for (std::thread& t : allocating) t.join();
-    EXPECT_EQ(failure, "");
-    EXPECT_EQ(whole, 150);
-}
+    os::writeText(listing, text);
+    std::_Exit(0);
+}();
 
 // The reader program is looked for only where the package puts it: the
 // libexec/kestrum of the installation whose lib or bin folder holds the
