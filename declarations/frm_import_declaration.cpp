@@ -83,6 +83,11 @@ frmimportDeclaration::frmimportDeclaration() : Form("frmimportDeclaration") {
     // Closing the window during the copy stops it; the window closes once
     // the grid is back as it was.
     onQueryUnload = [this](bool& cancel, int) {
+        if (opening_) {
+            openStopAsked_ = true;
+            cancel = true;
+            return;
+        }
         if (!copying_) return;
         stopCopy();
         cancel = true;
@@ -134,9 +139,12 @@ frmimportDeclaration::frmimportDeclaration() : Form("frmimportDeclaration") {
         ProcessRecords();
         Unload();
     };
-    // Cancel during the copy stops it, and "Process" then closes the window.
+    // Cancel during the copy stops it, and "Process" then closes the window;
+    // during the open it stops the open, and the window then closes.
     cmdClose.onClick = [this] {
-        if (copying_)
+        if (opening_)
+            openStopAsked_ = true;
+        else if (copying_)
             stopCopy();
         else
             Unload();
@@ -210,22 +218,41 @@ void frmimportDeclaration::chooseFile() {
     ui::FileDialogRequest request;
     request.filter = "*.xls";
     const std::string path = ui::userInterface().openFile(request).value_or("");
+    if (!openWorkbook(path)) Unload();
+}
+
+bool frmimportDeclaration::openWorkbook(const std::string& path) {
     lblCap.Caption("Pls wait opening excel file....");
     ui::userInterface().setMousePointer(ui::vbHourglass);
     txtFileName.Text(path);
+    // While the workbook opens, Cancel (and Escape with it, or closing the
+    // window) stops the open: the reading process ends at once and the
+    // window closes, as Cancel closes it at any other time.
+    opening_ = true;
+    openStopAsked_ = false;
+    cmdClose.Cancel(true);
     struct Restore {
         frmimportDeclaration* f;
         ~Restore() {
+            f->opening_ = false;
+            f->cmdClose.Cancel(false);
             f->lblCap.Caption("");
             ui::userInterface().setMousePointer(ui::vbDefault);
         }
     } restore{this};
-    if (path.empty()) return;
+    if (path.empty()) return true;
+    struct Stopped {};
     try {
         // The window paints the caption and the hourglass first and stays
         // live while the workbook is read.
         book_ = std::make_unique<xls::XlsWorkbook>(
-            xls::XlsWorkbook::open(path, xls::kXlsReadTimeLimit, [] { ui::DoEvents(); }));
+            xls::XlsWorkbook::open(path, xls::kXlsReadTimeLimit, [this] {
+                ui::DoEvents();
+                if (openStopAsked_) throw Stopped{};
+            }));
+    } catch (const Stopped&) {
+        forgetMatches();
+        return false;
     } catch (const vb::VbError& e) {
         // Nothing of a bad workbook is used, and nothing of the workbook
         // before it stays matched: it is closed. The window shows so, its
@@ -235,10 +262,11 @@ void frmimportDeclaration::chooseFile() {
         ui::userInterface().setMousePointer(ui::vbDefault);
         ui::DoEvents();
         ui::MsgBox(e.description(), ui::vbCritical);
-        return;
+        return true;
     }
     for (const std::string& name : book_->sheetNames()) cmbSheetName.AddItem(name);
     if (cmbSheetName.ListCount() > 0) cmbSheetName.ListIndex(0);
+    return true;
 }
 
 void frmimportDeclaration::forgetMatches() {

@@ -12,6 +12,9 @@
 // copy ends, so a sheet of 65,536 rows costs what its cells cost, whatever
 // the size of the grid. Cancel, Escape or closing the window during the copy
 // stops it and puts every cell it wrote back as it was; the window then closes.
+// While a workbook opens ("Pls wait opening excel file...."), Cancel, Escape
+// or closing the window stops the open (the reading process ends at once)
+// and the window closes.
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -59,6 +62,8 @@ class frmimportDeclaration : public ui::Form {
     int rowsProcessed() const { return rowsProcessed_; }
     // Whether "Process" is copying the sheet into the grid.
     bool copying() const { return copying_; }
+    // Whether a chosen workbook is being opened.
+    bool opening() const { return opening_; }
 
   protected:
     // The value of a cell of the open workbook (the one place the copy reads it).
@@ -98,6 +103,9 @@ class frmimportDeclaration : public ui::Form {
     // Cancel, Escape or Close during the copy: it stops at the end of the row.
     void stopCopy() { stopAsked_ = true; }
     void chooseFile();
+    // Opens the chosen workbook and lists its sheets; false when Cancel
+    // stopped the open.
+    bool openWorkbook(const std::string& path);
     void closeWorkbook();
     // The pick list's Ok: the chosen heading into the row double-clicked.
     void choosePicked();
@@ -116,6 +124,9 @@ class frmimportDeclaration : public ui::Form {
     int rowsProcessed_ = 0;
     bool copying_ = false;
     bool stopAsked_ = false;
+    // Whether a workbook is being opened, and whether Cancel stopped it.
+    bool opening_ = false;
+    bool openStopAsked_ = false;
     // The mapping row the pick list was opened for.
     int pickRow_ = 0;
 };

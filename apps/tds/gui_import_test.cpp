@@ -25,6 +25,7 @@
 #include "platform/os/event_pump.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid_controls.h"
+#include "platform/xls/reader_stand_in_test.h"
 #include "platform/xls/xls_reader.h"
 
 namespace tds::app {
@@ -65,15 +66,6 @@ int mappingRow(const frmimportDeclaration& w, const std::string& head) {
     return 0;
 }
 
-// The workbook's reading process waits until the test lets it go on: the
-// window is seen while the workbook is being read.
-int releaseRead = -1;
-void waitForRelease(const std::string&) {
-    char byte = 0;
-    while (::read(releaseRead, &byte, 1) < 0 && errno == EINTR) {
-    }
-}
-
 // While the chosen workbook is read, the window says so and shows the
 // hourglass (it paints and stays live meanwhile). A workbook chosen next
 // that is too large is refused at once, the window behind the message
@@ -92,10 +84,10 @@ TEST_F(GuiImportTest, AHeadingMappedByADoubleClickAndThePickListIsImportedAndSav
     std::filesystem::copy_file(workbook, huge);
     std::filesystem::resize_file(huge, std::uintmax_t{2} << 30);
     int lipRow = 0, nscRow = 0;
-    int release[2];
-    ASSERT_EQ(::pipe(release), 0);
-    releaseRead = release[0];
-    xls::XlsWorkbook::setReadingHook(waitForRelease);
+    // The workbook's reading process waits until the test lets it go on: the
+    // window is seen while the workbook is being read.
+    const xls::xlstest::HeldReader held(folder.string());
+    xls::XlsWorkbook::setStandInReader(held.program);
     frmMultipleEntryDeclaration grid;
     auto gridReady = [] {
         return readyWindow<frmMultipleEntryDeclaration>("frmMultipleEntryDeclaration");
@@ -122,8 +114,8 @@ TEST_F(GuiImportTest, AHeadingMappedByADoubleClickAndThePickListIsImportedAndSav
           },
           [&] {
               EXPECT_TRUE(kit::grabScreen(screenshot("import_reading")));
-              EXPECT_EQ(::write(release[1], "x", 1), 1);
-              xls::XlsWorkbook::setReadingHook(nullptr);
+              held.release();
+              xls::XlsWorkbook::setStandInReader("");
           }},
          {"the workbook's headings are matched",
           [] { return importWindow() && importWindow()->List.ListCount() > 0; },
@@ -203,9 +195,7 @@ TEST_F(GuiImportTest, AHeadingMappedByADoubleClickAndThePickListIsImportedAndSav
          {"the import window has closed", [&] { return gridReady() != nullptr && !importWindow(); },
           [&] { kit::click(grid, grid.CmdSave); }}},
         [&] { grid.ShowModal(); });
-    xls::XlsWorkbook::setReadingHook(nullptr);
-    ::close(release[0]);
-    ::close(release[1]);
+    xls::XlsWorkbook::setStandInReader("");
     EXPECT_EQ(failure, "");
     // The pick's column and the matched one, for each employee of the sheet.
     EXPECT_EQ(declared("E0001", "T14-1-21"), "12000");
@@ -213,6 +203,58 @@ TEST_F(GuiImportTest, AHeadingMappedByADoubleClickAndThePickListIsImportedAndSav
     EXPECT_EQ(declared("E0003", "T14-1-21"), "6000");
     EXPECT_EQ(declared("E0001", "T6-4"), "1500");
     EXPECT_EQ(declared("E0002", "T6-4"), "2500");
+}
+
+// A workbook that takes long to open (its reader hung): while the window
+// says "Pls wait opening excel file....", a click on Process does nothing and
+// Escape counts as Cancel: the reading process ends at once, the window
+// closes, the grid is as it was, and nothing of the open comes later (the
+// grid's own Cancel then closes it without a word).
+TEST_F(GuiImportTest, EscapeWhileAWorkbookOpensEndsItsReaderAndClosesTheWindow) {
+    const std::string workbook = clerksWorkbook("libreoffice-formatted-rows.xls");
+    const std::string pidFile = (folder / "reader.pid").string();
+    xls::XlsWorkbook::setStandInReader(xls::xlstest::hungReader(folder.string(), pidFile));
+    pid_t reader = 0;
+    std::string before;
+    frmMultipleEntryDeclaration grid;
+    auto gridReady = [] {
+        return readyWindow<frmMultipleEntryDeclaration>("frmMultipleEntryDeclaration");
+    };
+    const std::string failure = kit::runScript(
+        joined({{{"the grid is up", [&] { return gridReady() != nullptr; },
+                  [&] {
+                      before = grid.fpGrid.GetText(2, 1);
+                      kit::click(grid, grid.cmdImportFromExcel);
+                  }}},
+                {{"the import window is up", [] { return importWindow() != nullptr; },
+                  [] { kit::clickLater(*importWindow(), importWindow()->cmdShow); }},
+                 {"the file dialog is up", [] { return kit::fileDialog().has_value(); },
+                  [&] { EXPECT_TRUE(kit::acceptFileDialog(workbook)); }},
+                 {"the window says the workbook is opening and its reader runs",
+                  [&] {
+                      return importWindow() && importWindow()->opening() &&
+                             kit::widgetOf(*importWindow(), importWindow()->lblCap)->text ==
+                                 "Pls wait opening excel file...." &&
+                             xls::xlstest::hungReaderId(pidFile) > 0;
+                  },
+                  [&] {
+                      reader = xls::xlstest::hungReaderId(pidFile);
+                      auto& w = *importWindow();
+                      kit::click(w, w.cmdSave);
+                      kit::pressKey(ui::vbKeyEscape);
+                  }},
+                 {"the import window has closed",
+                  [&] { return gridReady() != nullptr && !importWindow(); },
+                  [&] {
+                      EXPECT_EQ(::kill(reader, 0), -1) << "the reader still runs";
+                      EXPECT_EQ(grid.fpGrid.GetText(2, 1), before);
+                      EXPECT_FALSE(kit::messageBox().has_value());
+                      kit::click(grid, grid.cmdClose);
+                  }}}}),
+        [&] { grid.ShowModal(); });
+    xls::XlsWorkbook::setStandInReader("");
+    EXPECT_EQ(failure, "");
+    EXPECT_GT(reader, 0);
 }
 
 // A workbook LibreOffice saved whose workbook stream is exactly the

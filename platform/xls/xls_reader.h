@@ -17,6 +17,14 @@
 // library) is refused the same way: the process is killed, and the window
 // that waits for it goes on.
 //
+// The reader program is the one this package installed beside the code
+// that reads (reader_place.h), and is handed nothing but the workbook's path
+// and the pipe it answers on, within bounds of memory and time
+// (reader_process.h). What it answers begins with its version
+// (reader_wire.h): a reader of another version, one that cannot be run, one
+// that dies or answers what is not a reading is named as the reader's
+// failure, never as a damaged workbook.
+//
 // Only what the sheets need is read: a file of another kind is refused by
 // its first bytes, a file larger than any declaration workbook by its size
 // (named in the message), and of the rest only the parts the container's
@@ -51,32 +59,20 @@ class XlsWorkbook {
     // `whileWaiting`, when given, runs at once and then every few hundredths
     // of a second while the reading process works: the window that waits
     // lets its events through, so it paints what it says meanwhile and stays
-    // live.
+    // live. What it throws (the window's Cancel) ends the reading process at
+    // once and goes on to the caller.
     static XlsWorkbook open(const std::string& path,
                             std::chrono::milliseconds timeLimit = kXlsReadTimeLimit,
                             const std::function<void()>& whileWaiting = {});
 
-    // Tests only: a routine the reading process runs before the reader
-    // program starts (one that never returns stands for a file the library
-    // loops on); none by default. It runs in a child of a process that may
-    // have other threads, so it makes only async-signal-safe calls.
-    using ReadingHook = void (*)(const std::string& path);
-    static void setReadingHook(ReadingHook hook);
+    // Tests only: the program started in place of the package's reader (a
+    // stand-in that holds the reading, never ends, or answers as a broken
+    // reader would); empty for the package's own.
+    static void setStandInReader(std::string program);
 
     // The reader program's work: reads the file in this process and writes
     // what open() hears to `fd`; returns the program's exit status.
     static int readForCaller(const std::string& path, int fd);
-    // The reader program this process starts: the first of
-    // readerProgramPlaces() for the file this code was linked into that is
-    // there. Empty, with where it was looked for in `lookedFor`, when there
-    // is none.
-    static std::string readerProgram(std::string& lookedFor);
-    // Where the reader program is looked for, in order, by code linked into
-    // `module` (a program or library, by its real path): libexec/kestrum/
-    // kestrum-xls-read in the module's folder and in each folder above it,
-    // the nearest first. The build tree keeps it there as an installation
-    // does, so each finds its own, also once moved.
-    static std::vector<std::string> readerProgramPlaces(const std::string& module);
 
     const std::vector<std::string>& sheetNames() const { return names_; }
     // The sheet's index (from 0) by name, letter case ignored; -1 when none.
@@ -99,6 +95,9 @@ class XlsWorkbook {
         std::uint16_t cols = 0;
         std::unordered_map<std::uint64_t, vb::Variant> cells;
     };
+    static std::uint64_t cellKey(std::uint32_t row, std::uint32_t col) {
+        return (static_cast<std::uint64_t>(row) << 16) | col;
+    }
     std::vector<std::string> names_;
     std::vector<Sheet> sheets_;
 };

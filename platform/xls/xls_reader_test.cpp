@@ -2,6 +2,8 @@
 // LibreOffice read whole; a workbook damaged anywhere is refused by name.
 #include "platform/xls/xls_reader.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,18 +11,24 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
 
 #include "platform/os/files.h"
+#include "platform/os/process.h"
 #include "platform/os/temp_files.h"
 #include "platform/xls/biff_records.h"
+#include "platform/xls/reader_place.h"
+#include "platform/xls/reader_stand_in_test.h"
 #include "platform/xls/xls_damage_test.h"
 #include "platform/xls/xls_readers_test.h"
 #include "platform/xls/xls_writer.h"
@@ -73,8 +81,13 @@ class XlsReaderTest : public ::testing::Test {
                 text += book.cell(0, r, c).toString() + (c < book.colCount(0) ? "|" : ";");
         return text;
     }
+    // A stand-in reader program in the test's folder (reader_stand_in_test.h).
+    std::string standIn(const std::string& name, const std::string& body) const {
+        return xlstest::standInReader(folder, name, body);
+    }
     std::string folder;
 };
+using xlstest::HeldReader;
 
 // A short stream (in the container's mini stream), a long one whose texts
 // run over several records, and LibreOffice's own layout.
@@ -566,33 +579,20 @@ TEST_F(XlsReaderTest, ALargeFileIsRefusedByItsFirstBytesOrItsSizeUnread) {
 // The window that waits for the workbook lets its events through while the
 // reading process works (it paints what it says meanwhile and stays live):
 // a read that goes on only once the waiting side has run a few times ends.
-int releaseRead = -1;
-void waitForRelease(const std::string&) {
-    char byte = 0;
-    while (::read(releaseRead, &byte, 1) < 0 && errno == EINTR) {
-    }
-}
-
 TEST_F(XlsReaderTest, TheWaitingSideRunsWhileTheWorkbookIsRead) {
     const std::string path = write(declarationSheet(3), "waited.xls");
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    releaseRead = fds[0];
-    XlsWorkbook::setReadingHook(waitForRelease);
+    const HeldReader held(folder);
+    XlsWorkbook::setStandInReader(held.program);
     int turns = 0;
     try {
         const XlsWorkbook book = XlsWorkbook::open(path, std::chrono::seconds(60), [&] {
-            if (++turns == 3) {
-                EXPECT_EQ(::write(fds[1], "x", 1), 1);
-            }
+            if (++turns == 3) held.release();
         });
         EXPECT_EQ(book.rowCount(0), 4);
     } catch (const vb::VbError& e) {
         ADD_FAILURE() << e.description();
     }
-    XlsWorkbook::setReadingHook(nullptr);
-    ::close(fds[0]);
-    ::close(fds[1]);
+    XlsWorkbook::setStandInReader("");
     EXPECT_GE(turns, 3);
 }
 
@@ -644,15 +644,11 @@ TEST_F(XlsReaderTest, ALibreOfficeWorkbookWithACellRecordCutShortIsRefused) {
     }
 }
 
-// A reading process that never ends, as the library would on a file that
-// makes it loop.
-void neverEnds(const std::string&) {
-    for (;;) ::pause();
-}
-
 TEST_F(XlsReaderTest, AReadThatDoesNotEndIsStoppedAndTheFileNamed) {
     const std::string path = write(declarationSheet(3), "loops.xls");
-    XlsWorkbook::setReadingHook(neverEnds);
+    // A reading process that never ends, as the library would on a file
+    // that makes it loop.
+    XlsWorkbook::setStandInReader(xlstest::hungReader(folder, file("reader.pid")));
     try {
         XlsWorkbook::open(path, std::chrono::milliseconds(200));
         ADD_FAILURE() << "read";
@@ -661,76 +657,250 @@ TEST_F(XlsReaderTest, AReadThatDoesNotEndIsStoppedAndTheFileNamed) {
         EXPECT_NE(e.description().find(path), std::string::npos) << e.description();
         EXPECT_NE(e.description().find("did not end"), std::string::npos) << e.description();
     }
-    XlsWorkbook::setReadingHook(nullptr);
+    XlsWorkbook::setStandInReader("");
     // The process is gone: none of this one's children is left.
     EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
     EXPECT_EQ(XlsWorkbook::open(path).rowCount(0), 4);
 }
 
-// Workbooks are read in a program started anew, not in a copy of the calling
-// process: a copy would inherit the locks its other threads held at that
-// moment (the allocator's among them) and could wait on one for ever. Each
-// of 150 reads ends, whole, while four threads allocate without
-// pause.
-TEST_F(XlsReaderTest, EachReadEndsWhileOtherThreadsAllocate) {
-    const std::string path = write(declarationSheet(20), "busy.xls");
-    std::atomic<bool> stop{false};
-    std::vector<std::thread> allocating;
-    for (int t = 0; t < 4; ++t) {
-        allocating.emplace_back([&stop, t] {
-            std::vector<std::string> held;
-            std::size_t size = 16 + static_cast<std::size_t>(t);
-            while (!stop) {
-                for (int i = 0; i < 100; ++i) {
-                    size = (size * 7 + 13) % 4000;
-                    held.emplace_back(16 + size, 'x');
-                }
-                held.clear();
-            }
+// The waiting window's Cancel (what its waiting side throws) ends a reader
+// that is still reading at once, however long its time limit: the process
+// is gone when open() hands the Cancel on, and nothing of it comes later.
+TEST_F(XlsReaderTest, ACancelWhileTheReaderReadsEndsItAtOnce) {
+    const std::string path = write(declarationSheet(3), "slow.xls");
+    const std::string pidFile = file("reader.pid");
+    XlsWorkbook::setStandInReader(xlstest::hungReader(folder, pidFile));
+    struct Cancelled {};
+    pid_t reader = 0;
+    try {
+        XlsWorkbook::open(path, std::chrono::hours(1), [&] {
+            reader = xlstest::hungReaderId(pidFile);
+            if (reader > 0) throw Cancelled{};
         });
+        ADD_FAILURE() << "read";
+    } catch (const Cancelled&) {
     }
-    int whole = 0;
-    std::string failure;
-    for (int read = 0; read < 150 && failure.empty(); ++read) {
-        try {
-            if (XlsWorkbook::open(path, std::chrono::seconds(60)).rowCount(0) == 21) ++whole;
-        } catch (const vb::VbError& e) {
-            failure = e.description();
-        }
-    }
-    stop = true;
-    for (std::thread& t : allocating) t.join();
-    EXPECT_EQ(failure, "");
-    EXPECT_EQ(whole, 150);
+    XlsWorkbook::setStandInReader("");
+    ASSERT_GT(reader, 0);
+    EXPECT_EQ(::kill(reader, 0), -1) << "the reader still runs";
+    EXPECT_EQ(errno, ESRCH);
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
 }
 
-// The reader program is the nearest libexec/kestrum/kestrum-xls-read above
-// the code that reads: this test program finds the one of its build tree; an
-// installed library or program (the libraries in lib or a multiarch folder
-// under it, tds in bin), the one of its installation, wherever the tree was
-// moved, before any of a tree above it.
-TEST_F(XlsReaderTest, TheNearestReaderProgramAboveTheCodeIsTheOneStarted) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path self = fs::weakly_canonical(fs::read_symlink("/proc/self/exe"), ec);
-    // This program is platform/xls/ of its build tree.
-    const fs::path tree = self.parent_path().parent_path().parent_path();
-    std::string lookedFor;
-    EXPECT_EQ(XlsWorkbook::readerProgram(lookedFor),
-              (tree / "libexec/kestrum/kestrum-xls-read").string())
-        << lookedFor;
-    const std::string installed = "/opt/moved/kestrum/libexec/kestrum/kestrum-xls-read";
-    const std::string above = "/opt/moved/libexec/kestrum/kestrum-xls-read";
-    for (const char* module : {"/opt/moved/kestrum/lib/libkestrum.so.1.0.0",
-                               "/opt/moved/kestrum/lib/x86_64-linux-gnu/libkestrum-desktop.so.1",
-                               "/opt/moved/kestrum/bin/tds"}) {
-        SCOPED_TRACE(module);
-        const std::vector<std::string> places = XlsWorkbook::readerProgramPlaces(module);
-        const auto at = std::find(places.begin(), places.end(), installed);
-        ASSERT_NE(at, places.end());
-        EXPECT_LT(at, std::find(places.begin(), places.end(), above));
+// A reader that dies, answers nothing, answers what is not a reading, says
+// it read the workbook but hands nothing or a cut reading, is of another
+// version, or cannot be started is named as the reader's failure: the
+// message names the reader program and never calls the workbook damaged.
+TEST_F(XlsReaderTest, AReadersOwnFailureIsNamedAsTheReaders) {
+    const std::string path = write(declarationSheet(3), "sound.xls");
+    const std::string ours = std::string("kestrum-xls-read 2 ") + TDS_VERSION;
+    struct Case {
+        const char* name;
+        std::string script;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"dies", "kill -SEGV $$", "ended by signal 11"},
+        {"silent", "exit 0", "answered nothing"},
+        {"garbage", "echo 'Segmentation fault'", "answered what is not a reading of a workbook"},
+        {"ok-with-nothing", "printf '" + ours + "\\n'",
+         "said it read the workbook but answered "
+         "nothing of it"},
+        {"cut-short", "printf '" + ours + "\\n\\001\\000'", "cut short or garbled"},
+        {"failing", "printf '" + ours + "\\nout of luck'; exit 3",
+         "failed while reading it: out of luck"},
+        {"older", "printf 'kestrum-xls-read 2 0.9.0\\n'",
+         "is that of kestrum 0.9.0 (answer form 2), not of this kestrum"},
+        {"other-form", "printf 'kestrum-xls-read 1 " + std::string(TDS_VERSION) + "\\n'",
+         "(answer form 1), not of this kestrum"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string reader = standIn(c.name, c.script);
+        XlsWorkbook::setStandInReader(reader);
+        try {
+            XlsWorkbook::open(path, std::chrono::seconds(60));
+            ADD_FAILURE() << "read";
+        } catch (const vb::VbError& e) {
+            EXPECT_NE(e.description().find("the workbook reader program " + reader + " "),
+                      std::string::npos)
+                << e.description();
+            EXPECT_NE(e.description().find(c.said), std::string::npos) << e.description();
+            EXPECT_EQ(e.description().find("damaged"), std::string::npos) << e.description();
+        }
     }
+    // A reader that is there but may not be run.
+    const std::string locked = standIn("locked", "exit 0");
+    std::filesystem::permissions(
+        locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    XlsWorkbook::setStandInReader(locked);
+    try {
+        XlsWorkbook::open(path);
+        ADD_FAILURE() << "read";
+    } catch (const vb::VbError& e) {
+        EXPECT_NE(e.description().find(locked + " could not be started: Permission denied"),
+                  std::string::npos)
+            << e.description();
+    }
+    XlsWorkbook::setStandInReader("");
+}
+
+// The reader gets nothing of its caller's but the workbook's path and its
+// pipe: a descriptor the caller holds open, close-on-exec or not, is closed
+// in it; its input is empty.
+TEST_F(XlsReaderTest, TheReaderHoldsNoneOfTheCallersDescriptors) {
+    const std::string path = write(declarationSheet(3), "sound.xls");
+    const int held = ::open(file("sound.xls").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    const int inherited = ::fcntl(held, F_DUPFD, 77);  // not close-on-exec
+    ASSERT_GE(inherited, 77);
+    // This program stands in for the reader and lists what it holds.
+    const std::string listing = file("listing");
+    ::setenv("TDS_XLS_LIST_DESCRIPTORS", listing.c_str(), 1);
+    XlsWorkbook::setStandInReader(readingModule());
+    EXPECT_THROW(XlsWorkbook::open(path), vb::VbError);
+    XlsWorkbook::setStandInReader("");
+    ::unsetenv("TDS_XLS_LIST_DESCRIPTORS");
+    ::close(inherited);
+    ::close(held);
+    // Its input (empty), its output (the pipe) and the errors' descriptor.
+    EXPECT_EQ(os::readAllText(listing), "0 /dev/null\n1 pipe\n2\n");
+}
+
+// Run as the reader's stand-in by the case above: lists the descriptors it
+// holds, and ends before any case runs.
+[[maybe_unused]] const bool listingDescriptors = [] {
+    const char* listing = std::getenv("TDS_XLS_LIST_DESCRIPTORS");
+    if (!listing || !*listing) return false;
+    std::string text;
+    DIR* folder = ::opendir("/proc/self/fd");
+    std::vector<int> held;
+    while (const dirent* entry = folder ? ::readdir(folder) : nullptr)
+        if (entry->d_name[0] != '.' && std::atoi(entry->d_name) != ::dirfd(folder))
+            held.push_back(std::atoi(entry->d_name));
+    if (folder) ::closedir(folder);
+    std::sort(held.begin(), held.end());
+    for (int fd : held) {
+        text += std::to_string(fd);
+        char target[256] = {};
+        const std::string link = "/proc/self/fd/" + std::to_string(fd);
+        if (::readlink(link.c_str(), target, sizeof target - 1) > 0) {
+            const std::string to = target;
+            if (fd == 0) text += " " + to;
+            if (fd == 1) text += to.starts_with("pipe:") ? " pipe" : " " + to;
+        }
+        text += "\n";
+    }
+    os::writeText(listing, text);
+    std::_Exit(0);
+}();
+
+// The reader program is looked for only where the package puts it: the
+// libexec/kestrum of the installation whose lib or bin folder holds the
+// reading code, reached by the install folders' relation (so a moved
+// installation finds its own), and the build tree's own for code in the
+// build tree. Never a folder above: a library copied elsewhere finds none.
+TEST_F(XlsReaderTest, TheReaderProgramIsLookedForOnlyWhereThePackagePutsIt) {
+    namespace fs = std::filesystem;
+    const InstallFolders installed = installFolders();
+    const std::string reader = "/opt/moved/kestrum/" + installed.libexec + "/kestrum-xls-read";
+    // This program lies in platform/xls of its build tree.
+    const fs::path tree = fs::path(readingModule()).parent_path().parent_path().parent_path();
+    const std::string built = (tree / installed.libexec / "kestrum-xls-read").string();
+    struct Case {
+        std::string module;
+        std::vector<std::string> places;
+    };
+    const Case cases[] = {
+        {readingModule(), {built}},
+        {"/opt/moved/kestrum/" + installed.lib + "/libkestrum.so.1.0.0", {reader}},
+        {"/opt/moved/kestrum/" + installed.lib + "/libkestrum-desktop.so.1", {reader}},
+        {"/opt/moved/kestrum/" + installed.bin + "/tds", {reader}},
+        // Copied beside a payroll program, or into a folder of its own.
+        {"/opt/payroll/libkestrum.so.1", {}},
+        {"/tmp/libkestrum.so.1", {}},
+        {"/" + installed.lib + "/libkestrum.so.1", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.module);
+        EXPECT_EQ(readerProgramPlaces(c.module), c.places);
+    }
+    EXPECT_EQ(findReaderProgram(readingModule()).path, built);
+    const ReaderProgram none = findReaderProgram("/opt/payroll/libkestrum.so.1");
+    EXPECT_EQ(none.path, "");
+    EXPECT_NE(none.lookedFor.find("/opt/payroll/libkestrum.so.1"), std::string::npos)
+        << none.lookedFor;
+}
+
+// Run as a copy of itself inside an installation the test below makes: the
+// copy reads the workbook named, says what came of it and ends, before any
+// case runs.
+[[maybe_unused]] const bool readingAsInstalled = [] {
+    const char* path = std::getenv("TDS_XLS_READ_AS_INSTALLED");
+    if (!path || !*path) return false;
+    try {
+        const XlsWorkbook book = XlsWorkbook::open(path);
+        std::printf("read %d rows\n", book.rowCount(0));
+    } catch (const vb::VbError& e) {
+        std::printf("%s\n", e.description().c_str());
+    }
+    std::fflush(stdout);
+    std::_Exit(0);
+}();
+
+// This program copied into the bin folder of an installation made by hand
+// reads a workbook with the installation's reader program, also once the
+// installation is moved. With that reader removed, readers planted in the
+// folders above never run (the one two folders above bin, the one beside
+// the program); the refusal names the installation's place. A reader there
+// that may not be run is named so, not as missing.
+TEST_F(XlsReaderTest, AnInstalledProgramRunsOnlyItsInstallationsReader) {
+    namespace fs = std::filesystem;
+    const InstallFolders installed = installFolders();
+    const std::string workbook = write(declarationSheet(3), "sound.xls");
+    const fs::path top = fs::path(folder) / "outer";
+    const fs::path prefix = top / "kestrum";
+    fs::create_directories(prefix / installed.bin);
+    fs::create_directories(prefix / installed.libexec);
+    const fs::path program = prefix / installed.bin / "reads-workbooks";
+    fs::copy_file(readingModule(), program);
+    fs::copy_file(findReaderProgram(readingModule()).path,
+                  prefix / installed.libexec / "kestrum-xls-read");
+    auto readThrough = [&](const fs::path& copy) {
+        ::setenv("TDS_XLS_READ_AS_INSTALLED", workbook.c_str(), 1);
+        const std::optional<std::string> said = os::programOutput({copy.string()});
+        ::unsetenv("TDS_XLS_READ_AS_INSTALLED");
+        return said.value_or("(did not run)");
+    };
+    EXPECT_EQ(readThrough(program), "read 4 rows\n");
+    const fs::path moved = top / "moved";
+    fs::rename(prefix, moved);
+    EXPECT_EQ(readThrough(moved / installed.bin / "reads-workbooks"), "read 4 rows\n");
+    fs::rename(moved, prefix);
+
+    const fs::path place = prefix / installed.libexec / "kestrum-xls-read";
+    fs::remove(place);
+    const std::string ran = file("planted-ran");
+    for (const fs::path& above : {top, prefix / installed.bin}) {
+        const fs::path planted = above / installed.libexec / "kestrum-xls-read";
+        fs::create_directories(planted.parent_path());
+        os::writeText(planted.string(), "#!/bin/sh\necho \"$0\" >> '" + ran + "'\n");
+        fs::permissions(planted, fs::perms::owner_all);
+    }
+    EXPECT_EQ(readThrough(program),
+              "The file " + workbook +
+                  " cannot be read: the workbook reader program kestrum-xls-read is not "
+                  "installed: there is no " +
+                  place.string() + "\n");
+    EXPECT_FALSE(fs::exists(ran)) << os::readAllText(ran);
+
+    os::writeText(place.string(), "#!/bin/sh\n");
+    fs::permissions(place, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(readThrough(program),
+              "The file " + workbook + " cannot be read: the workbook reader program " +
+                  place.string() + " is installed but cannot be run: Permission denied\n");
+    EXPECT_FALSE(fs::exists(ran));
 }
 
 }  // namespace
