@@ -215,6 +215,7 @@ TEST_F(GuiImportTest, EscapeWhileAWorkbookOpensEndsItsReaderAndClosesTheWindow) 
     const std::string pidFile = (folder / "reader.pid").string();
     xls::XlsWorkbook::setStandInReader(xls::xlstest::hungReader(folder.string(), pidFile));
     pid_t reader = 0;
+    std::chrono::steady_clock::time_point escaped;
     std::string before;
     frmMultipleEntryDeclaration grid;
     auto gridReady = [] {
@@ -242,9 +243,18 @@ TEST_F(GuiImportTest, EscapeWhileAWorkbookOpensEndsItsReaderAndClosesTheWindow) 
                       auto& w = *importWindow();
                       kit::click(w, w.cmdSave);
                       kit::pressKey(ui::vbKeyEscape);
+                      escaped = std::chrono::steady_clock::now();
                   }},
                  {"the import window has closed",
-                  [&] { return gridReady() != nullptr && !importWindow(); },
+                  [&] {
+                      // At once, not when the hung reader's own time runs out
+                      // minutes later: a bound far above a loaded machine's.
+                      if (std::chrono::steady_clock::now() - escaped > std::chrono::seconds(30)) {
+                          ADD_FAILURE() << "30 s after Escape the workbook is still opening";
+                          return true;
+                      }
+                      return gridReady() != nullptr && !importWindow();
+                  },
                   [&] {
                       EXPECT_EQ(::kill(reader, 0), -1) << "the reader still runs";
                       EXPECT_EQ(grid.fpGrid.GetText(2, 1), before);
