@@ -17,7 +17,7 @@ Nothing of the C++ or CMake text is read. What the build did is read from its re
   options, libraries, the standard libraries; a target, its file or -l<name> all name it);
 - ninja's dependency records (ninja -t deps): every header each object's unit opened,
   through macros, forced includes and precompiled headers alike;
-- the objects' symbol tables (nm): every symbol a unit uses and does not define must be
+- the objects' symbol tables (readelf -s, what nm prints): every symbol a unit uses and does not define must be
   defined by its own folder or one it may use, and none of Qt's libraries' symbols below
   the frontend; the type information's relocations (readelf -r) give each class's bases,
   so the windows are the classes derived from the window base, and a window's unit (one
@@ -112,12 +112,12 @@ class Build:
 
     @functools.lru_cache(maxsize=None)
     def place(self, path):
-        """(tree path, folder) of a file; folder QT for Qt's, None outside the tree or for a
-        file the build generates (tree path None then too)."""
+        """(tree path, folder) of a file: (its real path, QT) for Qt's, (None, None) for
+        another outside the tree or one the build generates."""
         real = os.path.realpath(os.path.join(self.build, path))
         rel = os.path.relpath(real, self.tree)
         if real.startswith(self.build + os.sep) or rel.startswith("..") or BUILD_FOLDER.match(rel):
-            return None, QT if QT_HEADER.search(real) else None
+            return (real, QT) if QT_HEADER.search(real) else (None, None)
         return rel, self.table.folder_of(rel) or "?" + os.path.dirname(rel)
 
     def code_model(self):
@@ -156,19 +156,24 @@ class Build:
                     current[2] = line.strip()
                 else:
                     current[3].append(line.strip())
-        return [c for c in found if os.path.exists(os.path.join(self.build, c[0]))]
+        return [c for c in found if c[2] and os.path.exists(os.path.join(self.build, c[0]))]
 
 
 def symbols(path, dynamic=False):
-    """(defined symbols, strongly defined, undefined) of an object or shared library."""
+    """(defined symbols, strongly defined, undefined) of an object or shared library, from its
+    symbol table (readelf prints what nm does, in a seventh of the time)."""
     defined, strong, undefined = set(), set(), set()
-    for line in run(["nm", "-C", *(["-D"] if dynamic else []), path]).splitlines():
-        kind, name = line[17:18], line[19:]
-        if line[:16].strip() == "" and kind in "Uwv":
+    table = run(["readelf", "-W", "-C", "--dyn-syms" if dynamic else "-s", path])
+    for line in table.splitlines():
+        fields = line.split(None, 7)
+        if len(fields) < 8 or fields[4] not in ("GLOBAL", "WEAK", "UNIQUE"):
+            continue
+        name = fields[7].split("@")[0] if dynamic else fields[7]
+        if fields[6] == "UND":
             undefined.add(name)
-        elif kind.isupper():
+        else:
             defined.add(name)
-            if kind not in "WVu":
+            if fields[4] != "WEAK":
                 strong.add(name)
     return defined, strong, undefined
 
@@ -289,8 +294,8 @@ class Check:
         with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
             tables = list(pool.map(lambda u: symbols(os.path.join(b.build, u[0])) if u[0].endswith(
                 ".o") else (set(), set(), set()), units))
-            typed = [u for u, s in zip(units, tables) if any(n.startswith("typeinfo for ")
-                                                             for n in s[0])]
+            typed = [u for u, s in zip(units, tables) if not u[4] and any(
+                n.startswith("typeinfo for ") for n in s[0])]
             graph = {}
             for found in pool.map(lambda u: bases(os.path.join(b.build, u[0])), typed):
                 for cls, parents in found.items():
@@ -307,8 +312,8 @@ class Check:
                 zip(units, tables):
             for header in headers:
                 hrel, there = b.place(header)
-                self.judge(folder, there, is_test,
-                           f"{rel}: includes {hrel or os.path.realpath(header)}")
+                if there != folder:
+                    self.judge(folder, there, is_test, f"{rel}: includes {hrel}")
             for name in sorted(undefined):
                 homes = defined_by.get(name, set())
                 reached = [h for h in homes if self.table.allowed(folder, h, is_test)]
@@ -318,7 +323,9 @@ class Check:
                     self.judge(folder, QT, is_test, f"{rel}: uses Qt's {name}")
             if is_test or folder.startswith("platform/"):
                 continue
-            owners = {w for w in windows for name in strong if name.startswith(w + "::")}
+            heads = {name.split("(")[0] for name in strong}
+            owners = {head[:at] for head in heads for at in range(len(head))
+                      if head.startswith("::", at) and head[:at] in windows}
             runs = sorted(name for name in defined | undefined if mark in name)
             if owners and runs:
                 self.faults.add(f"{rel}: the unit of window {sorted(owners)[0]} runs a statement "
