@@ -17,9 +17,9 @@ Nothing of the C++ or CMake text is read. What the build did is read from its re
   options, libraries, the standard libraries; a target, its file or -l<name> all name it);
 - ninja's dependency records (ninja -t deps): every header each object's unit opened,
   through macros, forced includes and precompiled headers alike;
-- the objects' symbol tables (readelf -s, what nm prints): every symbol a unit uses and does not define must be
-  defined by its own folder or one it may use, and none of Qt's libraries' symbols below
-  the frontend; the type information's relocations (readelf -r) give each class's bases,
+- the objects' symbol tables (readelf -s, what nm prints): every symbol a unit uses and
+  does not define must be defined by its own folder or one it may use, and none of Qt's
+  libraries' symbols below the frontend; the type information's relocations (readelf -r) give each class's bases,
   so the windows are the classes derived from the window base, and a window's unit (one
   that defines a window's member, outside platform/ and the tests) uses no symbol marked
   as running SQL.
@@ -195,12 +195,11 @@ def bases(path):
             start, kind, current = offset, name[23:], None
         elif kind and name.startswith("typeinfo name for ") and offset == start + 8:
             current = name[18:]
-        elif current and name.startswith("typeinfo for "):
-            first = start + (16 if kind == "__si_class_type_info" else 24)
-            if offset >= first and (offset - first) % 16 == 0:
-                found.setdefault(current, set()).add(name[13:])
-            else:
-                current = None
+        elif current and name.startswith("typeinfo for ") and (
+                offset == start + 16 if kind == "__si_class_type_info" else
+                kind == "__vmi_class_type_info" and offset >= start + 24 and
+                (offset - start - 24) % 16 == 0):  # one base, or each of several
+            found.setdefault(current, set()).add(name[13:])
         else:
             current = None
     return found
@@ -316,9 +315,11 @@ class Check:
                     self.judge(folder, there, is_test, f"{rel}: includes {hrel}")
             for name in sorted(undefined):
                 homes = defined_by.get(name, set())
-                reached = [h for h in homes if self.table.allowed(folder, h, is_test)]
-                for home in sorted(strong_by.get(name, ())) if reached else sorted(homes)[:1]:
-                    self.judge(folder, home, is_test, f"{rel}: uses {name}")
+                reached = {h for h in homes if self.table.allowed(folder, h, is_test)}
+                if folder not in homes:  # judged by where it is defined, strongly if it may be
+                    firm = strong_by.get(name, set()) & reached
+                    for home in sorted(firm or reached or homes)[:1]:
+                        self.judge(folder, home, is_test, f"{rel}: uses {name}")
                 if name in qt:
                     self.judge(folder, QT, is_test, f"{rel}: uses Qt's {name}")
             if is_test or folder.startswith("platform/"):
