@@ -30,7 +30,7 @@ double seconds(Clock::time_point start) {
 std::string month(int index) {  // 0 = April 2015 ... 11 = March 2016
     int year = index < 9 ? 2015 : 2016;
     int number = index < 9 ? index + 4 : index - 8;
-    char text[8];
+    char text[16];  // room for any int, as GCC asks under -Werror
     std::snprintf(text, sizeof text, "%04d%02d", year, number);
     return text;
 }

@@ -115,8 +115,19 @@ class KESTRUM_EXPORT StatementError : public vb::VbError {
 //              creates and deletes itself; a crash may leave it unreadable.
 enum class Durability { Durable, Working, Scratch };
 
+// Marks what of this layer runs SQL: the statements of a database, its
+// transactions, the writes of an updatable recordset, a stored query's new
+// text, the statement objects. The mark is part of each one's symbol
+// ("...[abi:sql]"), so the layering check sees, from an object's symbol table
+// alone, a window whose unit runs a statement, however the call is written
+// (a call, a member pointer, std::invoke). A recordset's Requery is not
+// marked: it reads again the rows of a statement the window's module named.
+#define TDS_RUNS_SQL __attribute__((abi_tag("sql")))
+
 class Database;
 class Recordset;
+class TDS_RUNS_SQL Statement;
+class TDS_RUNS_SQL RowInserter;
 struct DatabaseImpl;
 struct RecordsetState;
 
@@ -196,13 +207,13 @@ class KESTRUM_EXPORT Recordset {
     // that was current stays current; after Edit the record is read back. A
     // failed Update raises and leaves the edit pending (CancelUpdate drops it).
     // A Move while editing drops the edit, as DAO does.
-    void AddNew();
-    void Edit();
-    void Update();
+    TDS_RUNS_SQL void AddNew();
+    TDS_RUNS_SQL void Edit();
+    TDS_RUNS_SQL void Update();
     void CancelUpdate();
     bool Editing() const;
     // Deletes the current record: it stays current (fields raise 3167) until a Move.
-    void Delete();
+    TDS_RUNS_SQL void Delete();
     // Runs the query again with the same parameters; the first record is current.
     void Requery();
     void Close();
@@ -246,7 +257,7 @@ class KESTRUM_EXPORT Param {
 // no Variant per value and no look-up of its text per run. It looks its
 // statement up again when the cache let it go or the schema changed. Errors
 // as Execute.
-class KESTRUM_EXPORT Statement {
+class KESTRUM_EXPORT TDS_RUNS_SQL Statement {
   public:
     Statement(Database& database, std::string jetSql);
     // Runs the statement once with the values in order; the rows changed.
@@ -269,7 +280,7 @@ class KESTRUM_EXPORT Statement {
 // still held when the inserter goes are dropped. A statement that fails
 // writes none of its rows and throws as Execute; the rows written before it
 // stay.
-class KESTRUM_EXPORT RowInserter {
+class KESTRUM_EXPORT TDS_RUNS_SQL RowInserter {
   public:
     // `head` is the statement up to VALUES: "INSERT INTO t (a, b)".
     RowInserter(Database& database, std::string head, int columns);
@@ -341,7 +352,7 @@ class KESTRUM_EXPORT QueryDef {
     std::string SQL() const;
     // Replaces the query's SQL (the view is dropped and made again in one step;
     // on failure the old query stays).
-    void SQL(std::string_view jetSql);
+    TDS_RUNS_SQL void SQL(std::string_view jetSql);
 
   private:
     friend class QueryDefs;
@@ -359,7 +370,7 @@ class KESTRUM_EXPORT QueryDefs {
 #ifdef TDS_COMPONENT_BUILD
     // Creates a stored query (schema builders; the component never does).
     // An existing name raises kDbInvalidArgument with the engine's text.
-    KESTRUM_INTERNAL QueryDef Create(std::string_view name, std::string_view jetSql);
+    TDS_RUNS_SQL KESTRUM_INTERNAL QueryDef Create(std::string_view name, std::string_view jetSql);
 #endif
 
   private:
@@ -392,11 +403,11 @@ class KESTRUM_EXPORT Database {
     // by IN 'file' must exist (3024); a file replaced since it was last read
     // is read afresh.
     template <class... Args>
-    void Execute(std::string_view sql, const Args&... params) {
+    TDS_RUNS_SQL void Execute(std::string_view sql, const Args&... params) {
         const vb::Variant values[] = {vb::Variant(params)..., vb::Variant()};
         ExecuteWith(sql, std::span<const vb::Variant>(values, sizeof...(Args)));
     }
-    void ExecuteWith(std::string_view sql, std::span<const vb::Variant> params);
+    TDS_RUNS_SQL void ExecuteWith(std::string_view sql, std::span<const vb::Variant> params);
     // Execute for a write of a row the writer knows is there (an UPDATE or
     // DELETE of a row it wrote or read before): a write that changes no row
     // rises as a StatementError with kDbNoCurrentRecord and the reason "the
@@ -405,11 +416,11 @@ class KESTRUM_EXPORT Database {
     // writer that means "maybe none" (update the row if it is there, else
     // insert it).
     template <class... Args>
-    void ExecuteOnRow(std::string_view sql, const Args&... params) {
+    TDS_RUNS_SQL void ExecuteOnRow(std::string_view sql, const Args&... params) {
         const vb::Variant values[] = {vb::Variant(params)..., vb::Variant()};
         ExecuteOnRowWith(sql, std::span<const vb::Variant>(values, sizeof...(Args)));
     }
-    void ExecuteOnRowWith(std::string_view sql, std::span<const vb::Variant> params);
+    TDS_RUNS_SQL void ExecuteOnRowWith(std::string_view sql, std::span<const vb::Variant> params);
     // Rows changed by the last Execute.
     long RecordsAffected() const;
 
@@ -425,20 +436,21 @@ class KESTRUM_EXPORT Database {
 
     // Opens a snapshot of a query; a bare table or query name opens all its rows.
     template <class... Args>
-    Recordset OpenRecordset(std::string_view sql, const Args&... params) {
+    TDS_RUNS_SQL Recordset OpenRecordset(std::string_view sql, const Args&... params) {
         const vb::Variant values[] = {vb::Variant(params)..., vb::Variant()};
         return OpenRecordsetWith(sql, std::span<const vb::Variant>(values, sizeof...(Args)));
     }
-    Recordset OpenRecordsetWith(std::string_view sql, std::span<const vb::Variant> params);
+    TDS_RUNS_SQL Recordset OpenRecordsetWith(std::string_view sql,
+                                             std::span<const vb::Variant> params);
 
     // Runs a query and hands each row in turn to `row`, read in place: for
     // the many small look-ups where a recordset's snapshot costs more than
     // the look-up itself. `row` reads the row and runs no statement on this
     // database. Errors as OpenRecordset.
-    void ForEachRow(std::string_view sql, std::initializer_list<vb::Variant> params,
-                    const std::function<void(const RowView&)>& row);
-    void ForEachRowWith(std::string_view sql, std::span<const vb::Variant> params,
-                        const std::function<void(const RowView&)>& row);
+    TDS_RUNS_SQL void ForEachRow(std::string_view sql, std::initializer_list<vb::Variant> params,
+                                 const std::function<void(const RowView&)>& row);
+    TDS_RUNS_SQL void ForEachRowWith(std::string_view sql, std::span<const vb::Variant> params,
+                                     const std::function<void(const RowView&)>& row);
 
     db::TableDefs TableDefs() const { return db::TableDefs(impl_.get()); }
     db::QueryDefs QueryDefs() const { return db::QueryDefs(impl_.get()); }
@@ -446,19 +458,19 @@ class KESTRUM_EXPORT Database {
 
     // Transactions nest (savepoints inside the outermost one). CommitTrans or
     // Rollback without an open transaction raises 3034.
-    void BeginTrans();
+    TDS_RUNS_SQL void BeginTrans();
     // BeginTrans that takes the file's write lock at once, when it is the
     // outermost transaction: a file another program is writing is reported
     // (3260, after the busy wait) before any work is done, and no other
     // writer can commit in between and spoil the transaction's first write.
-    void BeginWriteTrans();
+    TDS_RUNS_SQL void BeginWriteTrans();
     // BeginTrans whose snapshot of the file starts at once, when it is the
     // outermost transaction: every read inside sees the file as it was then,
     // at the cost of one lock for the whole transaction instead of one per
     // statement.
-    void BeginReadTrans();
-    void CommitTrans();
-    void Rollback();
+    TDS_RUNS_SQL void BeginReadTrans();
+    TDS_RUNS_SQL void CommitTrans();
+    TDS_RUNS_SQL void Rollback();
     int TransactionLevel() const;
     // A write that fails on the disk (an I/O error, a full disk) rolls back
     // the whole open transaction, whatever its level: nothing of it is
@@ -469,7 +481,7 @@ class KESTRUM_EXPORT Database {
 
 #ifdef TDS_COMPONENT_BUILD
     // Runs SQLite statements as they are, untranslated (schema scripts).
-    KESTRUM_INTERNAL void ExecuteScript(std::string_view sqliteSql);
+    TDS_RUNS_SQL KESTRUM_INTERNAL void ExecuteScript(std::string_view sqliteSql);
 
     // The number of prepared statements held, and whether the statement of a
     // text is among them (tests of the cache). The cache holds the 2,000 most
@@ -504,11 +516,12 @@ using ColumnValues = std::vector<std::pair<std::string, vb::Variant>>;
 KESTRUM_EXPORT std::string Placeholders(std::size_t n);
 
 // Inserts one row into `table`, the values bound as parameters.
-KESTRUM_EXPORT void insertRow(Database& db, std::string_view table, const ColumnValues& values);
+TDS_RUNS_SQL KESTRUM_EXPORT void insertRow(Database& db, std::string_view table,
+                                           const ColumnValues& values);
 
 // Runs `work` inside BeginTrans/CommitTrans; any exception rolls back and rises.
 template <class F>
-void inTransaction(Database& db, F&& work) {
+TDS_RUNS_SQL void inTransaction(Database& db, F&& work) {
     db.BeginTrans();
     try {
         work();

@@ -28,7 +28,7 @@ struct KeyRange {
 
 // The distinct keys of `column` in `table` (both trusted names), in order, a
 // page at a time.
-class KeyPages {
+class TDS_RUNS_SQL KeyPages {
   public:
     static constexpr long kPageSize = 500;
 
