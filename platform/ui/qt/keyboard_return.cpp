@@ -176,7 +176,15 @@ class KeyboardReturn : public QObject {
             case QEvent::MouseButtonDblClick:
                 // Before the click acts: the focus it gives then lands in the
                 // active window, where the keys go.
-                if (QWidget* window = windowToActivateOnClick(target)) handKeyboardTo(window);
+                // Qt has already given the focus the click gives (before any
+                // filter hears the press); the activation would move it back
+                // to the control the window had, so it is given again.
+                if (QWidget* window = windowToActivateOnClick(target)) {
+                    QPointer<QWidget> clicked = window->focusWidget();
+                    handKeyboardTo(window);
+                    if (clicked && QApplication::focusWidget() != clicked)
+                        clicked->setFocus(Qt::MouseFocusReason);
+                }
                 break;
             default:
                 break;
