@@ -174,11 +174,11 @@ class KeyboardReturn : public QObject {
                 break;
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonDblClick:
-                // Before the click acts: the focus it gives then lands in the
-                // active window, where the keys go.
-                // Qt has already given the focus the click gives (before any
-                // filter hears the press); the activation would move it back
-                // to the control the window had, so it is given again.
+                // Before the click acts, the window becomes the active one,
+                // where the keys go. Qt has already put the focus where the
+                // click gives it (before any filter hears the press), and the
+                // activation would move it back to the control the window
+                // had: the control clicked keeps it.
                 if (QWidget* window = windowToActivateOnClick(target)) {
                     QPointer<QWidget> clicked = window->focusWidget();
                     handKeyboardTo(window);
