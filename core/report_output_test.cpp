@@ -730,6 +730,33 @@ TEST_F(ReportOutputTest, MarginSetupSaysWhichBlocksMarginsBreak) {
     EXPECT_EQ(rowsText(*dbs.company, "SELECT COUNT(*) FROM PageMarginMaster"), "0");
 }
 
+// A report whose own margins print text smaller than a person reads (a
+// company's template set in 5 pt): at its own margins Margin Setup stores
+// them without a word; at margins that print it smaller still, it asks, and
+// says the text is smaller than what the report's own margins print.
+TEST_F(ReportOutputTest, MarginSetupJudgesAReportPrintedSmallAgainstItsOwnSize) {
+    const fs::path templates = fs::path(dbs.folder.path()) / "templates";
+    fs::copy(context().ReportPath, templates);
+    std::string sheet = readFile((templates / "rptTDSComputation.rpt").string());
+    for (std::size_t at; (at = sheet.find("\"size\": 7,")) != std::string::npos;)
+        sheet.replace(at, 10, "\"size\": 5,");
+    std::ofstream((templates / "rptTDSComputation.rpt").string(), std::ios::trunc) << sheet;
+    context().ReportPath = templates.string();
+    const std::string address = "Plot 17, Telco Road, Pune 411026";
+
+    setUpMarginsFromThePreview("0.5", "0.5", "0.5", "0.5", address);
+    EXPECT_EQ(prompts(), std::vector<std::string>{}) << "asked at the report's own margins";
+    EXPECT_EQ(rowsText(*dbs.company, "SELECT COUNT(*) FROM PageMarginMaster"), "1");
+
+    dbs.company->Execute("DELETE FROM PageMarginMaster");
+    ui->answerMsgBox(ui::vbNo, "At these margins");
+    setUpMarginsFromThePreview("1", "1.57", "1", "1.57", address);
+    ASSERT_EQ(prompts().size(), 1u);
+    EXPECT_NE(prompts()[0].find(", smaller than the 5 pt of its own margins;"), std::string::npos)
+        << prompts()[0];
+    EXPECT_EQ(rowsText(*dbs.company, "SELECT COUNT(*) FROM PageMarginMaster"), "0");
+}
+
 TEST_F(ReportOutputTest, ChoosingAPrinterRefreshesEvenWhenCancelled) {
     ui->answerPrinter(std::nullopt);
     ui->answerPrinter("Accounts LaserJet");

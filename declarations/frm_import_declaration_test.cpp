@@ -318,7 +318,7 @@ TEST_F(ImportTest, StoppingTheCopyLeavesTheGridAsItWas) {
             const int r1 = rowOf(g, "E001"), r2 = rowOf(g, "e002");
             g.fpGrid.SetText(kNsc, r1, "77");
             g.fpGrid.SetText(kNsc + 2, r2, "old remark");
-            bool stopped = false;
+            bool stopped = false, drawnOnNextEvents = true;
             importWith(book, [&](frmimportDeclaration& w) {
                 w.cmdShow.click();
                 // After the third sheet row: E001 written twice, e002 once.
@@ -332,6 +332,9 @@ TEST_F(ImportTest, StoppingTheCopyLeavesTheGridAsItWas) {
                         w.cmdSave.click();  // a second Process does nothing
                         c.stop(w);
                         stopped = true;
+                        // The copy stops at the end of this row: a DoEvents
+                        // after it meets the grid drawn again.
+                        driver->injectEvent([&] { drawnOnNextEvents = g.fpGrid.ReDraw(); });
                     },
                     2);
                 w.cmdSave.click();
@@ -339,6 +342,7 @@ TEST_F(ImportTest, StoppingTheCopyLeavesTheGridAsItWas) {
             });
             g.cmdImportFromExcel.click();
             EXPECT_TRUE(stopped);
+            EXPECT_TRUE(drawnOnNextEvents) << "the copy went on past the row it was at";
             for (ui::Form* f : ui::Form::loadedForms())
                 EXPECT_NE(f->Name(), "frmimportDeclaration");  // the window closed
             EXPECT_TRUE(g.fpGrid.ReDraw());

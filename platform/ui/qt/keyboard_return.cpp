@@ -174,9 +174,17 @@ class KeyboardReturn : public QObject {
                 break;
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonDblClick:
-                // Before the click acts: the focus it gives then lands in the
-                // active window, where the keys go.
-                if (QWidget* window = windowToActivateOnClick(target)) handKeyboardTo(window);
+                // Before the click acts, the window becomes the active one,
+                // where the keys go. Qt has already put the focus where the
+                // click gives it (before any filter hears the press), and the
+                // activation would move it back to the control the window
+                // had: the control clicked keeps it.
+                if (QWidget* window = windowToActivateOnClick(target)) {
+                    QPointer<QWidget> clicked = window->focusWidget();
+                    handKeyboardTo(window);
+                    if (clicked && QApplication::focusWidget() != clicked)
+                        clicked->setFocus(Qt::MouseFocusReason);
+                }
                 break;
             default:
                 break;

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
@@ -27,8 +29,10 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/qt/dispatch.h"
 #include "platform/ui/qt/driver_fixture_test.h"
+#include "platform/ui/qt/keyboard_return.h"
 #include "platform/ui/qt/qt_frontend.h"
 #include "platform/ui/qt/qt_testkit.h"
+#include "platform/ui/qt/testkit_support.h"
 #include "platform/ui/tree_view.h"
 #include "testing/read_back.h"
 
@@ -385,6 +389,44 @@ TEST_F(QtFrontendTest, KeyboardOnlyUse) {
     EXPECT_EQ(failure, "");
     EXPECT_TRUE(form.cancelled);
     EXPECT_FALSE(form.Loaded());
+}
+
+// On an X server without a window manager nobody gives a window the keyboard
+// when a person clicks in it: the frontend does. The keyboard taken from the
+// window (as another program's window would take it), a click on Amount and
+// a figure typed: the figure is in Amount, and Escape closes the window. Under
+// a window manager the manager gives it, so there the keyboard stays.
+TEST_F(QtFrontendTest, AClickGivesTheKeyboardToTheWindowItLandsIn) {
+    FrmEntry form;
+    std::string amount;
+    const bool bare = !windowManagerRuns();
+    std::string failure = kit::runScript(
+        {when(
+             "the window is up", [&] { return kit::windowReady(form); },
+             [&] {
+                 if (!bare) return;
+                 xcb_connection_t* c =
+                     qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+                 xcb_set_input_focus(c, XCB_INPUT_FOCUS_NONE, XCB_NONE, XCB_CURRENT_TIME);
+                 xcb_flush(c);
+             }),
+         when(
+             "the keyboard has left the window",
+             [&] {
+                 return !bare || (!kit::detail::windowWithKeyboard() &&
+                                  QApplication::activeWindow() == nullptr);
+             },
+             [&] {
+                 kit::click(form, form.txtAmount);
+                 kit::typeText("5");
+                 amount = form.txtAmount.Text();
+                 kit::pressKey(vbKeyEscape);
+             }),
+         when("Escape closed the window", [&] { return !form.Loaded(); })},
+        [&] { form.ShowModal(); });
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(amount, "5");
+    EXPECT_TRUE(form.cancelled);
 }
 
 // Ctrl+A reaches a box as a keyboard sends it, the control character and no
