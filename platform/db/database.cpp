@@ -1,9 +1,10 @@
-// The database: a file opened or created, statements executed on it, its
-// tables and stored queries. The layer's other jobs are in files of their
-// own: engine_error (the engine's failures as DAO's errors), column_values
-// (values bound and read), statement_cache, attached_files (IN 'file'),
-// transactions, statement and row_inserter (writes run many times), and
-// set_aside (a write that changes fewer rows than it means to).
+// The database: a file opened or created (the connection), statements
+// executed on it, its tables and stored queries. The layer's other jobs are
+// in files of their own: engine_error (the engine's failures as DAO's
+// errors), column_values (values bound and read), statement_cache (the
+// prepared statements), attached_files (the connection's files read through
+// IN 'file'), transactions, statement and row_inserter (writes run many
+// times), and set_aside (a write that changes fewer rows than it means to).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,51 @@
 #include "platform/vb/strings.h"
 
 namespace tds::db {
+
+// ---------------------------------------------------------------- connection
+
+Connection::~Connection() {
+    if (db_) sqlite3_close_v2(db_);
+}
+
+int Connection::open(const std::string& path, int flags) {
+    path_ = path;
+    const int rc = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
+    if (rc == SQLITE_OK) {
+        struct stat opened {};
+        if (::stat(path_.c_str(), &opened) == 0) {
+            mainDevice_ = opened.st_dev;
+            mainInode_ = opened.st_ino;
+        }
+    }
+    return rc;
+}
+
+void Connection::fail(int rc, std::string_view sql) const {
+    throw engineError(db_, rc, sql);
+}
+
+void Connection::exec(const std::string& sqliteSql) {
+    sqlite3_stmt* st = nullptr;
+    const char* tail = nullptr;
+    int rc =
+        sqlite3_prepare_v2(db_, sqliteSql.c_str(), static_cast<int>(sqliteSql.size()), &st, &tail);
+    if (rc != SQLITE_OK) fail(rc, sqliteSql);
+    if (!onlyEndAfter(tail)) {
+        sqlite3_finalize(st);
+        throw textAfterEnd(sqliteSql);
+    }
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        StatementError e = engineError(db_, rc, sqliteSql);
+        sqlite3_finalize(st);
+        throw e;
+    }
+    sqlite3_finalize(st);
+}
+
+// ---------------------------------------------------------------- database
 
 Database::Database(std::shared_ptr<DatabaseImpl> impl) : impl_(std::move(impl)) {}
 Database::~Database() = default;
@@ -48,29 +94,22 @@ std::shared_ptr<DatabaseImpl> openImpl(const std::string& path, Durability durab
                               "Unrecognized database format '" + name + "' (the file is empty).");
     }
     auto impl = std::make_shared<DatabaseImpl>();
-    impl->path = name;
+    Connection& c = impl->connection;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
-    int rc = sqlite3_open_v2(impl->path.c_str(), &impl->db, flags, nullptr);
+    int rc = c.open(name, flags);
     if (rc != SQLITE_OK) {
-        const int systemError = sqlite3_system_errno(impl->db);
+        const int systemError = sqlite3_system_errno(c.handle());
         if (deniedErrno(systemError)) throw noPermission(name);
-        std::string msg = engineText(impl->db);
+        std::string msg = engineText(c.handle());
         if (const int noRoom = noRoomError(nullptr, name, rc, systemError))
             throw diskFullError(name, noRoom, msg);
         throw vb::VbError(rc == SQLITE_CANTOPEN ? kDbFileNotFound : kDbCannotOpen,
-                          "Cannot open database '" + impl->path + "' (" + msg + ").");
+                          "Cannot open database '" + c.path() + "' (" + msg + ").");
     }
-    sqlite3_extended_result_codes(impl->db, 1);
-    sqlite3_busy_timeout(impl->db, 5000);
-    {
-        struct stat opened {};
-        if (::stat(name.c_str(), &opened) == 0) {
-            impl->mainDevice = opened.st_dev;
-            impl->mainInode = opened.st_ino;
-        }
-    }
+    sqlite3_extended_result_codes(c.handle(), 1);
+    sqlite3_busy_timeout(c.handle(), 5000);
     // Reading the schema tells a database from any other file.
-    rc = sqlite3_exec(impl->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    rc = sqlite3_exec(c.handle(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     switch (rc & 0xff) {
         case SQLITE_OK:
             break;
@@ -82,22 +121,22 @@ std::shared_ptr<DatabaseImpl> openImpl(const std::string& path, Durability durab
         case SQLITE_IOERR:
         case SQLITE_PERM:
         case SQLITE_READONLY:
-            if (deniedErrno(sqlite3_system_errno(impl->db))) throw noPermission(name);
-            throw engineError(impl->db, rc, "open '" + name + "'");
+            if (deniedErrno(sqlite3_system_errno(c.handle()))) throw noPermission(name);
+            throw engineError(c.handle(), rc, "open '" + name + "'");
         default:
             throw vb::VbError(kDbUnrecognizedFormat,
                               "Unrecognized database format '" + name + "'.");
     }
     if (durability == Durability::Scratch) {
-        impl->exec("PRAGMA journal_mode=MEMORY");
-        impl->exec("PRAGMA synchronous=OFF");
+        c.exec("PRAGMA journal_mode=MEMORY");
+        c.exec("PRAGMA synchronous=OFF");
     } else {
-        impl->exec("PRAGMA journal_mode=WAL");
-        impl->exec("PRAGMA synchronous=NORMAL");
-        if (durability == Durability::Working) impl->exec("PRAGMA temp_store=MEMORY");
+        c.exec("PRAGMA journal_mode=WAL");
+        c.exec("PRAGMA synchronous=NORMAL");
+        if (durability == Durability::Working) c.exec("PRAGMA temp_store=MEMORY");
     }
-    impl->exec("PRAGMA foreign_keys=OFF");
-    registerJetFunctions(impl->db);
+    c.exec("PRAGMA foreign_keys=OFF");
+    registerJetFunctions(c.handle());
     return impl;
 }
 
@@ -112,25 +151,25 @@ std::shared_ptr<Database> Database::Create(const std::string& path, Durability d
 }
 
 const std::string& Database::Name() const {
-    return impl_->path;
+    return impl_->connection.path();
 }
 
 void Database::ExecuteOnRowWith(std::string_view sql, std::span<const vb::Variant> params) {
     ExecuteWith(sql, params);
     if (impl_->recordsAffected == 0) {
         const WriteTarget target = writeTarget(sql);
-        throw rowNotThere(writtenFile(impl_->db, target), target.table);
+        throw rowNotThere(writtenFile(impl_->connection.handle(), target), target.table);
     }
 }
 
 void Database::ExecuteWith(std::string_view sql, std::span<const vb::Variant> params) {
-    CachedStatement& cs = impl_->statement(sql);
+    CachedStatement& cs = impl_->statements.statement(sql);
     if (cs.isQuery)
         throw vb::VbError(kDbInvalidArgument, "Cannot execute a select query: " + std::string(sql));
-    impl_->bindAll(cs, params);
-    impl_->recordsAffected = impl_->run(cs, sql);
+    Statements::bindAll(cs, params);
+    impl_->recordsAffected = impl_->writes.run(cs, sql);
     // DDL run through Execute changes what cached statements read.
-    if (cs.isDdl) impl_->schemaChanged();
+    if (cs.isDdl) impl_->connection.schemaChanged();
 }
 
 long Database::RecordsAffected() const {
@@ -138,37 +177,37 @@ long Database::RecordsAffected() const {
 }
 
 void Database::ExecuteScript(std::string_view sqliteSql) {
-    impl_->checkTransaction();
+    impl_->transactions.check();
     const std::string script(sqliteSql);
     char* err = nullptr;
-    int rc = sqlite3_exec(impl_->db, script.c_str(), nullptr, nullptr, &err);
+    int rc = sqlite3_exec(impl_->connection.handle(), script.c_str(), nullptr, nullptr, &err);
     if (err) sqlite3_free(err);
-    impl_->schemaChanged();
-    if (rc != SQLITE_OK) impl_->fail(rc, script);
+    impl_->connection.schemaChanged();
+    if (rc != SQLITE_OK) impl_->connection.fail(rc, script);
 }
 
 void Database::ReleaseMemory() {
-    impl_->cache.dropIdle();
-    sqlite3_db_release_memory(impl_->db);
+    impl_->statements.dropIdle();
+    sqlite3_db_release_memory(impl_->connection.handle());
 }
 
 std::size_t Database::CachedStatementCount() const {
-    return impl_->cache.size();
+    return impl_->statements.size();
 }
 
 bool Database::HoldsStatement(std::string_view jetSql) const {
-    return impl_->cache.contains(jetSql);
+    return impl_->statements.contains(jetSql);
 }
 
 // ---------------------------------------------------------------- TableDefs
 
 bool TableDefs::Exists(std::string_view name) const {
-    return d_ && d_->isTable(name);
+    return d_ && d_->statements.isTable(name);
 }
 
 std::vector<std::string> TableDefs::Names() const {
     std::vector<std::string> out;
-    auto& cs = d_->rawStatement(
+    auto& cs = d_->statements.raw(
         "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite[_]%' "
         "ESCAPE '[' ORDER BY name COLLATE NOCASE");
     while (sqlite3_step(cs.stmt) == SQLITE_ROW)
@@ -186,7 +225,7 @@ std::vector<std::string> TableDefs::Fields(std::string_view table) const {
         throw vb::VbError(kDbItemNotFound,
                           "Item not found in this collection ('" + std::string(table) + "').");
     std::vector<std::string> out;
-    auto& cs = d_->rawStatement("SELECT name FROM pragma_table_info(?1)");
+    auto& cs = d_->statements.raw("SELECT name FROM pragma_table_info(?1)");
     sqlite3_bind_text(cs.stmt, 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
     while (sqlite3_step(cs.stmt) == SQLITE_ROW)
         out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(cs.stmt, 0)));
@@ -228,7 +267,7 @@ std::string unescapeComment(std::string_view s) {
 }
 
 std::string viewSql(DatabaseImpl* d, std::string_view name) {
-    auto& cs = d->rawStatement(
+    auto& cs = d->statements.raw(
         "SELECT sql FROM sqlite_master WHERE type='view' AND name=?1 COLLATE NOCASE");
     sqlite3_bind_text(cs.stmt, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
     std::string sql;
@@ -250,8 +289,8 @@ void createView(DatabaseImpl* d, std::string_view name, std::string_view jetSql)
     if (!tr.isQuery)
         throw vb::VbError(kDbSyntaxError,
                           "A stored query must be a SELECT: " + std::string(jetSql));
-    d->exec("CREATE VIEW " + quoteIdentifier(name) + " AS /*jet:" + escapeComment(jetSql) + "*/ " +
-            tr.sql);
+    d->connection.exec("CREATE VIEW " + quoteIdentifier(name) +
+                       " AS /*jet:" + escapeComment(jetSql) + "*/ " + tr.sql);
 }
 
 }  // namespace
@@ -270,28 +309,28 @@ std::string QueryDef::SQL() const {
 
 void QueryDef::SQL(std::string_view jetSql) {
     viewSql(d_, name_);  // 3265 for an unknown query
-    d_->checkTransaction();
-    d_->exec("SAVEPOINT jet_querydef");
+    d_->transactions.check();
+    d_->connection.exec("SAVEPOINT jet_querydef");
     try {
-        d_->exec("DROP VIEW " + quoteIdentifier(name_));
+        d_->connection.exec("DROP VIEW " + quoteIdentifier(name_));
         createView(d_, name_, jetSql);
-        d_->exec("RELEASE jet_querydef");
+        d_->connection.exec("RELEASE jet_querydef");
     } catch (...) {
-        d_->exec("ROLLBACK TO jet_querydef");
-        d_->exec("RELEASE jet_querydef");
-        d_->schemaChanged();
+        d_->connection.exec("ROLLBACK TO jet_querydef");
+        d_->connection.exec("RELEASE jet_querydef");
+        d_->connection.schemaChanged();
         throw;
     }
-    d_->schemaChanged();
+    d_->connection.schemaChanged();
 }
 
 bool QueryDefs::Exists(std::string_view name) const {
-    return d_ && d_->isView(name);
+    return d_ && d_->statements.isView(name);
 }
 
 std::vector<std::string> QueryDefs::Names() const {
     std::vector<std::string> out;
-    auto& cs = d_->rawStatement(
+    auto& cs = d_->statements.raw(
         "SELECT name FROM sqlite_master WHERE type='view' ORDER BY name COLLATE NOCASE");
     while (sqlite3_step(cs.stmt) == SQLITE_ROW)
         out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(cs.stmt, 0)));
@@ -300,7 +339,7 @@ std::vector<std::string> QueryDefs::Names() const {
 }
 
 QueryDef QueryDefs::operator()(std::string_view name) const {
-    auto& cs = d_->rawStatement(
+    auto& cs = d_->statements.raw(
         "SELECT name FROM sqlite_master WHERE type='view' AND name=?1 COLLATE NOCASE");
     sqlite3_bind_text(cs.stmt, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
     std::string stored;
@@ -315,7 +354,7 @@ QueryDef QueryDefs::operator()(std::string_view name) const {
 
 QueryDef QueryDefs::Create(std::string_view name, std::string_view jetSql) {
     createView(d_, name, jetSql);
-    d_->schemaChanged();
+    d_->connection.schemaChanged();
     return QueryDef(d_, std::string(name));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Internals shared by the database and recordset code of the db layer.
+// Internals of the db layer: the connection, its prepared statements, the
+// open transaction and the running of writes, each a class of its own.
 #include <sqlite3.h>
 
 #include <sys/types.h>
@@ -134,80 +135,173 @@ class StatementCache {
     std::uint64_t evictions_ = 0;
 };
 
-struct DatabaseImpl {
-    sqlite3* db = nullptr;
-    std::string path;
-    long recordsAffected = 0;
-    int transactionLevel = 0;
-    // The outermost transaction holds a snapshot of the file from its start
-    // (BeginWriteTrans, BeginReadTrans): no other connection's commit shows
-    // inside it, so the file's version is read once per transaction.
-    bool snapshot = false;
-    std::optional<unsigned> snapshotVersion;
-    void endTransaction() {
-        snapshot = false;
-        snapshotVersion.reset();
-        snapshotSchema.reset();
-    }
-    // The schema's version, read once in a transaction that holds a
-    // snapshot (no other connection can change it in between).
-    std::optional<int> snapshotSchema;
-    std::uint64_t generation = 1;  // bumped by every change of the schema made through us
-    StatementCache cache;
-    std::unordered_map<std::string, AttachedFile> attached;  // file -> where it is attached
-    int attachCount = 0;                                     // for fresh schema names
-    dev_t mainDevice = 0;                                    // the database's own file, as opened
-    ino_t mainInode = 0;
+// The connection: the engine's handle on the database's file, and the files
+// it reads through IN 'file', each attached under a schema name of its own
+// (attached_files.cpp). It also counts the changes of the schema made
+// through it, by which prepared statements know they are stale.
+class Connection {
+  public:
+    Connection() = default;
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Opens (or creates, by `flags`) the file at `path`; the engine's result
+    // code. The handle is kept either way, for the engine's text of a failure.
+    int open(const std::string& path, int flags);
+    sqlite3* handle() const { return db_; }
+    const std::string& path() const { return path_; }
+
+    void exec(const std::string& sqliteSql);  // one-off statements (pragmas, DDL)
+    [[noreturn]] void fail(int rc, std::string_view sql) const;
+
+    // Bumped by every change of the schema made through us.
+    std::uint64_t generation() const { return generation_; }
+    void schemaChanged() { ++generation_; }
+
+    // The schema name of a file named by IN 'file', attached when it is not
+    // (or when the file is no longer the one attached). Missing: 3024.
+    std::string attach(const std::string& file);
+    // Whether the files a statement reads through (file, schema name, file,
+    // ...) are still those attached.
+    bool filesCurrent(const std::vector<std::string>& files) const;
+    // Detaches the replaced files (outside a transaction).
+    void letGoOfReplaced();
+    // The schema names of the files attached, and how many were ever.
+    std::vector<std::string> attachedSchemas() const;
+    int attachCount() const { return attachCount_; }
+
+  private:
+    sqlite3* db_ = nullptr;
+    std::string path_;
+    std::uint64_t generation_ = 1;
+    std::unordered_map<std::string, AttachedFile> attached_;  // file -> where it is attached
+    int attachCount_ = 0;                                     // for fresh schema names
+    dev_t mainDevice_ = 0;                                    // the database's own file, as opened
+    ino_t mainInode_ = 0;
     // Schema names of files replaced while a transaction read them: they are
     // let go once no transaction is open.
-    std::vector<std::string> replaced;
+    std::vector<std::string> replaced_;
+};
 
-    ~DatabaseImpl();
+// The prepared statements of a connection, kept by their text
+// (statement_cache.cpp).
+class Statements {
+  public:
+    explicit Statements(Connection& connection) : connection_(connection) {}
 
     // The prepared statement of a Jet text (translated and prepared once).
     CachedStatement& statement(std::string_view jetSql);
     // A prepared statement of SQLite text (no translation), cached too.
-    CachedStatement& rawStatement(std::string_view sqliteSql);
-    void bindAll(CachedStatement& cs, std::span<const vb::Variant> params);
+    CachedStatement& raw(std::string_view sqliteSql);
+    static void bindAll(CachedStatement& cs, std::span<const vb::Variant> params);
+    bool isTable(std::string_view name);
+    bool isView(std::string_view name);
+    // Resets every statement (a rollback would not finish past one still
+    // stepping).
+    void resetAll();
+    // Drops every statement but those a caller is still stepping through.
+    void dropIdle() { cache_.dropIdle(); }
+    std::size_t size() const { return cache_.size(); }
+    bool contains(std::string_view key) const { return cache_.contains(key); }
+    // Bumped whenever a statement is dropped: a holder of a statement pointer
+    // looks it up again when this changed.
+    std::uint64_t evictions() const { return cache_.evictions(); }
+
+  private:
+    Connection& connection_;
+    StatementCache cache_;
+};
+
+// The open transaction: its nested levels as savepoints, the snapshot of a
+// write or read transaction, and a transaction the disk ended
+// (transactions.cpp).
+class Transactions {
+  public:
+    Transactions(Connection& connection, Statements& statements)
+        : connection_(connection), statements_(statements) {}
+
+    int level() const { return level_; }
+    void begin();
+    void beginWrite();
+    void beginRead();
+    void commit();
+    void rollback();
+    // True when the engine itself has ended the open transaction (it rolls
+    // the whole of it back after an I/O error, a full disk or running out of
+    // memory) while its owners have not yet closed their levels.
+    bool lost() const;
+    // Refuses a write while lost(): it would be committed on its own,
+    // outside the transaction its caller is inside.
+    void check() const;
+    // Rolls the whole open transaction back after `why`, a write the disk
+    // refused, and keeps its words for every later refusal.
+    void lose(const vb::VbError& why);
+    // The file's version (PRAGMA data_version), read once in a transaction
+    // that holds a snapshot.
+    unsigned fileVersion();
+    // The schema's version as read in this transaction's snapshot, if read;
+    // `holdSchema` keeps it when the transaction holds a snapshot (no other
+    // connection can change it in between).
+    std::optional<int> heldSchema() const;
+    void holdSchema(int version);
+
+  private:
+    void end();
+
+    Connection& connection_;
+    Statements& statements_;
+    int level_ = 0;
+    // The outermost transaction holds a snapshot of the file from its start
+    // (beginWrite, beginRead): no other connection's commit shows inside it.
+    bool snapshot_ = false;
+    std::optional<unsigned> snapshotVersion_;
+    std::optional<int> snapshotSchema_;
+    std::string lostReason_;
+};
+
+// The running of action statements: each steps to its end, and a write to a
+// table that can set a row aside is checked to change every row it means to
+// (set_aside.cpp).
+class Writes {
+  public:
+    Writes(Connection& connection, Transactions& transactions)
+        : connection_(connection), transactions_(transactions) {}
+    ~Writes();
+    Writes(const Writes&) = delete;
+    Writes& operator=(const Writes&) = delete;
+
     // Runs an action statement; returns the rows changed. A write that
     // changes fewer rows than it means to (a row set aside without an error)
-    // changes none and raises (set_aside.cpp).
+    // changes none and raises.
     long run(CachedStatement& cs, std::string_view sqlForErrors);
-    // Steps an action statement to its end; returns the rows changed.
+    // Steps an action statement to its end; returns the rows changed. A
+    // write the disk refused ends the open transaction (transactions.cpp).
     long step(CachedStatement& cs, std::string_view sqlForErrors);
+
+  private:
     // The schema as it stands now.
     SchemaStamp schemaStamp();
     // Whether a row written to `table` can be set aside without an error:
     // a trigger of it that ignores rows, or a conflict clause of the table
     // that ignores them (in the database or a file it reads through IN).
     bool maySetAside(const std::string& table);
-    std::optional<SchemaStamp> setAsideStamp;
-    sqlite3_stmt* schemaVersion = nullptr;                 // PRAGMA schema_version, owned here
-    std::unordered_map<std::string, bool> setAsideTables;  // by table in capitals
-    // True when the engine itself has ended the open transaction (it rolls
-    // the whole of it back after an I/O error, a full disk or running out of
-    // memory) while its owners have not yet closed their levels.
-    bool transactionLost() const;
-    // Refuses a write while transactionLost(): it would be committed on its
-    // own, outside the transaction its caller is inside.
-    void checkTransaction() const;
-    // Rolls the whole open transaction back after `why`, a write the disk
-    // refused, and keeps its words for every later refusal.
-    void loseTransaction(const vb::VbError& why);
-    std::string lostReason;
-    void exec(const std::string& sqliteSql);  // one-off statements (pragmas, DDL)
-    bool isTable(std::string_view name);
-    bool isView(std::string_view name);
-    void schemaChanged();
-    // The schema name of a file named by IN 'file', attached when it is not
-    // (or when the file is no longer the one attached). Missing: 3024.
-    std::string attach(const std::string& file);
-    // Whether the files a statement reads through are still those attached.
-    bool filesCurrent(const CachedStatement& cs);
-    // Detaches the replaced files (outside a transaction).
-    void letGoOfReplaced();
 
-    [[noreturn]] void fail(int rc, std::string_view sql);
+    Connection& connection_;
+    Transactions& transactions_;
+    std::optional<SchemaStamp> setAsideStamp_;
+    sqlite3_stmt* schemaVersion_ = nullptr;                 // PRAGMA schema_version, owned here
+    std::unordered_map<std::string, bool> setAsideTables_;  // by table in capitals
+};
+
+// A database as its handles hold it: the connection and the layers over it,
+// each owning its own state.
+struct DatabaseImpl {
+    Connection connection;
+    Statements statements{connection};
+    Transactions transactions{connection, statements};
+    Writes writes{connection, transactions};
+    long recordsAffected = 0;
 };
 
 // Binds a Variant as the engine stores it. Strings are bound without copy:

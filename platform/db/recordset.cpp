@@ -46,11 +46,11 @@ struct RecordsetState {
     }
 
     void load() {
-        CachedStatement& cs = db->statement(sql);
+        CachedStatement& cs = db->statements.statement(sql);
         if (!cs.isQuery)
             throw vb::VbError(kDbInvalidArgument, "Invalid operation: not a query: " + sql);
         sqlite3_stmt* st = cs.stmt;
-        db->bindAll(cs, params);
+        Statements::bindAll(cs, params);
         // The engine prepares the statement again at its first step when
         // another connection changed the schema: only then are its columns
         // (added, renamed, of another type) known.
@@ -72,7 +72,7 @@ struct RecordsetState {
                 values.push_back(readColumn(st, static_cast<int>(c) + off, shape->columns[c].kind));
         }
         if (rc != SQLITE_DONE) {
-            StatementError e = engineError(db->db, rc, sql);
+            StatementError e = engineError(db->connection.handle(), rc, sql);
             sqlite3_reset(st);
             throw e;
         }
@@ -193,7 +193,7 @@ struct RecordsetState {
             any = true;
         }
         select += " FROM " + quoteIdentifier(shape->table) + " WHERE _ROWID_=?1";
-        CachedStatement& cs = db->rawStatement(select);
+        CachedStatement& cs = db->statements.raw(select);
         sqlite3_bind_int64(cs.stmt, 1, rowid);
         if (sqlite3_step(cs.stmt) == SQLITE_ROW) {
             for (size_t i = 0; i < ncols; ++i)
@@ -212,18 +212,18 @@ struct RecordsetState {
             if (dirty[i]) cols.push_back(i);
         if (mode == Mode::Add) {
             CachedStatement* cs = insertStatement;
-            if (!cs || insertFields != dirty || insertGeneration != db->generation ||
-                insertEvictions != db->cache.evictions()) {
-                cs = &db->rawStatement(insertSql(cols, quoteIdentifier(shape->table)));
+            if (!cs || insertFields != dirty || insertGeneration != db->connection.generation() ||
+                insertEvictions != db->statements.evictions()) {
+                cs = &db->statements.raw(insertSql(cols, quoteIdentifier(shape->table)));
                 insertStatement = cs;
                 insertFields = dirty;
-                insertGeneration = db->generation;
-                insertEvictions = db->cache.evictions();
+                insertGeneration = db->connection.generation();
+                insertEvictions = db->statements.evictions();
             }
             for (size_t k = 0; k < cols.size(); ++k)
                 bindVariant(cs->stmt, static_cast<int>(k + 1), buffer[cols[k]]);
-            db->run(*cs, shape->table);
-            sqlite3_int64 rowid = sqlite3_last_insert_rowid(db->db);
+            db->writes.run(*cs, shape->table);
+            sqlite3_int64 rowid = sqlite3_last_insert_rowid(db->connection.handle());
             bool wasEof = cur >= nrows;
             appended.emplace_back();
             rowids.push_back(rowid);
@@ -239,12 +239,12 @@ struct RecordsetState {
                     sql += quoteIdentifier(shape->columns[cols[k]].origin) + "=?";
                 }
                 sql += " WHERE _ROWID_=?";
-                CachedStatement& cs = db->rawStatement(sql);
+                CachedStatement& cs = db->statements.raw(sql);
                 for (size_t k = 0; k < cols.size(); ++k)
                     bindVariant(cs.stmt, static_cast<int>(k + 1), buffer[cols[k]]);
                 sqlite3_bind_int64(cs.stmt, static_cast<int>(cols.size() + 1),
                                    rowids[static_cast<size_t>(cur)]);
-                db->run(cs, sql);
+                db->writes.run(cs, sql);
                 invalidate(cur);
             }
         }
@@ -281,7 +281,7 @@ struct RecordsetState {
         }
         if (bound.empty()) sql += "NULL";
         sql += ")";
-        CachedStatement& cs = db->rawStatement(sql);
+        CachedStatement& cs = db->statements.raw(sql);
         noMatch = true;
         for (long r = start; r >= 0 && r < nrows; r += step) {
             if (deleted[static_cast<size_t>(r)]) continue;
@@ -290,7 +290,7 @@ struct RecordsetState {
                 bindVariant(cs.stmt, static_cast<int>(k + 1), v[bound[k]]);
             int rc = sqlite3_step(cs.stmt);
             if (rc != SQLITE_ROW) {
-                StatementError e = engineError(db->db, rc, criteria);
+                StatementError e = engineError(db->connection.handle(), rc, criteria);
                 sqlite3_reset(cs.stmt);
                 throw e;
             }
@@ -510,9 +510,9 @@ void Recordset::Delete() {
     s.leaveEdit();
     s.checkCurrent();
     std::string sql = "DELETE FROM " + quoteIdentifier(s.shape->table) + " WHERE _ROWID_=?1";
-    CachedStatement& cs = s.db->rawStatement(sql);
+    CachedStatement& cs = s.db->statements.raw(sql);
     sqlite3_bind_int64(cs.stmt, 1, s.rowids[static_cast<size_t>(s.cur)]);
-    s.db->run(cs, sql);
+    s.db->writes.run(cs, sql);
     s.deleted[static_cast<size_t>(s.cur)] = 1;
     --s.live;
 }
@@ -603,12 +603,12 @@ void Database::ForEachRow(std::string_view sql, std::initializer_list<vb::Varian
 
 void Database::ForEachRowWith(std::string_view sql, std::span<const vb::Variant> params,
                               const std::function<void(const RowView&)>& row) {
-    CachedStatement& cs = impl_->statement(sql);
+    CachedStatement& cs = impl_->statements.statement(sql);
     if (!cs.isQuery)
         throw vb::VbError(kDbInvalidArgument,
                           "Invalid operation: not a query: " + std::string(sql));
     sqlite3_stmt* st = cs.stmt;
-    impl_->bindAll(cs, params);
+    Statements::bindAll(cs, params);
     // Reset on every way out, so the statement holds no read lock after.
     struct Reset {
         sqlite3_stmt* st;
@@ -625,7 +625,7 @@ void Database::ForEachRowWith(std::string_view sql, std::span<const vb::Variant>
     const std::shared_ptr<const Shape> shape = cs.shape;
     const RowView view(st, shape.get());
     for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) row(view);
-    if (rc != SQLITE_DONE) throw engineError(impl_->db, rc, sql);
+    if (rc != SQLITE_DONE) throw engineError(impl_->connection.handle(), rc, sql);
 }
 
 Recordset Database::OpenRecordsetWith(std::string_view sql, std::span<const vb::Variant> params) {

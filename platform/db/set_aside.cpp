@@ -154,58 +154,65 @@ StatementError rowNotThere(const std::string& file, const std::string& table) {
 namespace {
 
 // A statement of the check's own, outside the statement cache.
-sqlite3_stmt* prepareOwn(DatabaseImpl& d, const std::string& sql) {
+sqlite3_stmt* prepareOwn(const Connection& c, const std::string& sql) {
     sqlite3_stmt* st = nullptr;
-    const int rc = sqlite3_prepare_v3(d.db, sql.c_str(), static_cast<int>(sql.size()),
+    const int rc = sqlite3_prepare_v3(c.handle(), sql.c_str(), static_cast<int>(sql.size()),
                                       SQLITE_PREPARE_PERSISTENT, &st, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(st);
-        d.fail(rc, sql);
+        c.fail(rc, sql);
     }
     return st;
 }
 
 }  // namespace
 
-SchemaStamp DatabaseImpl::schemaStamp() {
-    SchemaStamp stamp{.generation = generation, .attachCount = attachCount};
-    if (snapshot && snapshotSchema) {
-        stamp.version = *snapshotSchema;
+Writes::~Writes() {
+    if (schemaVersion_) sqlite3_finalize(schemaVersion_);
+}
+
+SchemaStamp Writes::schemaStamp() {
+    SchemaStamp stamp{.generation = connection_.generation(),
+                      .attachCount = connection_.attachCount()};
+    if (const std::optional<int> held = transactions_.heldSchema()) {
+        stamp.version = *held;
         return stamp;
     }
-    if (!schemaVersion) schemaVersion = prepareOwn(*this, "PRAGMA schema_version");
-    const int rc = sqlite3_step(schemaVersion);
-    if (rc == SQLITE_ROW) stamp.version = sqlite3_column_int(schemaVersion, 0);
-    sqlite3_reset(schemaVersion);
-    if (rc != SQLITE_ROW) fail(rc, "PRAGMA schema_version");
-    if (snapshot) snapshotSchema = stamp.version;
+    if (!schemaVersion_) schemaVersion_ = prepareOwn(connection_, "PRAGMA schema_version");
+    const int rc = sqlite3_step(schemaVersion_);
+    if (rc == SQLITE_ROW) stamp.version = sqlite3_column_int(schemaVersion_, 0);
+    sqlite3_reset(schemaVersion_);
+    if (rc != SQLITE_ROW) connection_.fail(rc, "PRAGMA schema_version");
+    transactions_.holdSchema(stamp.version);
     return stamp;
 }
 
-bool DatabaseImpl::maySetAside(const std::string& table) {
+bool Writes::maySetAside(const std::string& table) {
     const SchemaStamp stamp = schemaStamp();
-    if (setAsideStamp != stamp) {
-        setAsideTables.clear();
-        setAsideStamp = stamp;
+    if (setAsideStamp_ != stamp) {
+        setAsideTables_.clear();
+        setAsideStamp_ = stamp;
     }
     const std::string key = jet::upperOf(table);
-    if (auto found = setAsideTables.find(key); found != setAsideTables.end()) return found->second;
+    if (auto found = setAsideTables_.find(key); found != setAsideTables_.end())
+        return found->second;
     // The connection's own temporary schema is left out: the component makes
     // no temporary triggers, and looking would make the schema.
     std::vector<std::string> schemas = {"main"};
-    for (const auto& [file, where] : attached) schemas.push_back(where.alias);
+    for (std::string& schema : connection_.attachedSchemas()) schemas.push_back(std::move(schema));
     bool may = false;
     for (const std::string& schema : schemas) {
-        sqlite3_stmt* st = prepareOwn(
-            *this, "SELECT 1 FROM \"" + schema +
-                       "\".sqlite_master WHERE type IN ('table', 'trigger') AND tbl_name = ?1 "
-                       "COLLATE NOCASE AND instr(upper(sql), 'IGNORE') > 0");
+        sqlite3_stmt* st =
+            prepareOwn(connection_,
+                       "SELECT 1 FROM \"" + schema +
+                           "\".sqlite_master WHERE type IN ('table', 'trigger') AND tbl_name = ?1 "
+                           "COLLATE NOCASE AND instr(upper(sql), 'IGNORE') > 0");
         sqlite3_bind_text(st, 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
         may = sqlite3_step(st) == SQLITE_ROW;
         sqlite3_finalize(st);
         if (may) break;
     }
-    setAsideTables.emplace(key, may);
+    setAsideTables_.emplace(key, may);
     return may;
 }
 
@@ -246,12 +253,12 @@ class TouchWatch {
 
 // The first of `rowids` still in the written table, leaving out those in
 // `touched`; nullopt when none is.
-std::optional<sqlite3_int64> stillThere(DatabaseImpl& d, const WriteTarget& target,
+std::optional<sqlite3_int64> stillThere(const Connection& c, const WriteTarget& target,
                                         const std::vector<sqlite3_int64>& rowids,
                                         const std::unordered_set<sqlite3_int64>& touched) {
     const std::string table = (target.schema.empty() ? "" : quoteIdentifier(target.schema) + ".") +
                               quoteIdentifier(target.table);
-    sqlite3_stmt* st = prepareOwn(d, "SELECT 1 FROM " + table + " WHERE _ROWID_ = ?1");
+    sqlite3_stmt* st = prepareOwn(c, "SELECT 1 FROM " + table + " WHERE _ROWID_ = ?1");
     std::optional<sqlite3_int64> found;
     for (const sqlite3_int64 rowid : rowids) {
         if (touched.count(rowid)) continue;
@@ -264,7 +271,7 @@ std::optional<sqlite3_int64> stillThere(DatabaseImpl& d, const WriteTarget& targ
         }
         if (rc != SQLITE_DONE) {
             sqlite3_finalize(st);
-            d.fail(rc, "SELECT 1 FROM " + table);
+            c.fail(rc, "SELECT 1 FROM " + table);
         }
     }
     sqlite3_finalize(st);
@@ -273,8 +280,9 @@ std::optional<sqlite3_int64> stillThere(DatabaseImpl& d, const WriteTarget& targ
 
 }  // namespace
 
-long DatabaseImpl::run(CachedStatement& cs, std::string_view sqlForErrors) {
-    checkTransaction();
+long Writes::run(CachedStatement& cs, std::string_view sqlForErrors) {
+    transactions_.check();
+    sqlite3* db = connection_.handle();
     if (cs.isDdl || cs.isQuery) return step(cs, sqlForErrors);
     const SchemaStamp stamp = schemaStamp();
     if (cs.rowsStamp != stamp) {
@@ -297,7 +305,7 @@ long DatabaseImpl::run(CachedStatement& cs, std::string_view sqlForErrors) {
                 sqlite3_finalize(cs.rowsCounter);
                 cs.rowsCounter = nullptr;
             }
-            if (!cs.rowsCounter) cs.rowsCounter = prepareOwn(*this, meant.count);
+            if (!cs.rowsCounter) cs.rowsCounter = prepareOwn(connection_, meant.count);
             const int counted = sqlite3_bind_parameter_count(cs.rowsCounter);
             if (counted != cs.parameterCount)
                 throw vb::VbError(kDbInvalidArgument,
@@ -311,11 +319,11 @@ long DatabaseImpl::run(CachedStatement& cs, std::string_view sqlForErrors) {
 
     // The count and the write in a savepoint, so that a write that sets a
     // row aside keeps none of its rows.
-    exec("SAVEPOINT tds_rows_meant");
-    const auto undo = [this] {
+    connection_.exec("SAVEPOINT tds_rows_meant");
+    const auto undo = [this, db] {
         if (sqlite3_get_autocommit(db)) return;  // the engine has ended it already
-        exec("ROLLBACK TO tds_rows_meant");
-        exec("RELEASE tds_rows_meant");
+        connection_.exec("ROLLBACK TO tds_rows_meant");
+        connection_.exec("RELEASE tds_rows_meant");
     };
     const WriteTarget& target = cs.rowsTarget;
     long changed = 0, expected = 0;
@@ -336,7 +344,7 @@ long DatabaseImpl::run(CachedStatement& cs, std::string_view sqlForErrors) {
         }
         sqlite3_reset(counter);
         if (bound) sqlite3_transfer_bindings(counter, cs.stmt);
-        if (rc != SQLITE_DONE) fail(rc, sqlite3_sql(counter));
+        if (rc != SQLITE_DONE) connection_.fail(rc, sqlite3_sql(counter));
         if (cs.rowsByRowid) expected = static_cast<long>(meantRows.size());
         {
             const TouchWatch watch(db,
@@ -348,8 +356,8 @@ long DatabaseImpl::run(CachedStatement& cs, std::string_view sqlForErrors) {
         // came to it. Set aside only when a row meant is still there that
         // the write did not change.
         if (changed < expected)
-            setAside =
-                !cs.rowsByRowid || stillThere(*this, target, meantRows, touched.rows).has_value();
+            setAside = !cs.rowsByRowid ||
+                       stillThere(connection_, target, meantRows, touched.rows).has_value();
     } catch (...) {
         undo();
         throw;
@@ -358,7 +366,7 @@ long DatabaseImpl::run(CachedStatement& cs, std::string_view sqlForErrors) {
         undo();
         throw rowSetAside(writtenFile(db, target), target.table, target.verb);
     }
-    exec("RELEASE tds_rows_meant");
+    connection_.exec("RELEASE tds_rows_meant");
     return changed;
 }
 

@@ -15,13 +15,14 @@ long Statement::Run(std::initializer_list<Param> params) {
 }
 
 long Statement::Run(std::span<const Param> params) {
-    if (!statement_ || generation_ != db_->generation || evictions_ != db_->cache.evictions()) {
-        CachedStatement& cs = db_->statement(sql_);
+    if (!statement_ || generation_ != db_->connection.generation() ||
+        evictions_ != db_->statements.evictions()) {
+        CachedStatement& cs = db_->statements.statement(sql_);
         if (cs.isQuery)
             throw vb::VbError(kDbInvalidArgument, "Cannot execute a select query: " + sql_);
         statement_ = &cs;
-        generation_ = db_->generation;
-        evictions_ = db_->cache.evictions();
+        generation_ = db_->connection.generation();
+        evictions_ = db_->statements.evictions();
     }
     CachedStatement& cs = *static_cast<CachedStatement*>(statement_);
     if (static_cast<int>(params.size()) != cs.parameterCount)
@@ -47,7 +48,7 @@ long Statement::Run(std::span<const Param> params) {
                 break;
         }
     }
-    const long changed = db_->run(cs, sql_);
+    const long changed = db_->writes.run(cs, sql_);
     db_->recordsAffected = changed;
     return changed;
 }

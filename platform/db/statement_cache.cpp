@@ -16,36 +16,6 @@ CachedStatement::~CachedStatement() {
     if (rowsCounter) sqlite3_finalize(rowsCounter);
 }
 
-DatabaseImpl::~DatabaseImpl() {
-    cache.clear();
-    if (schemaVersion) sqlite3_finalize(schemaVersion);
-    if (db) sqlite3_close_v2(db);
-}
-
-void DatabaseImpl::fail(int rc, std::string_view sql) {
-    throw engineError(db, rc, sql);
-}
-
-void DatabaseImpl::exec(const std::string& sqliteSql) {
-    sqlite3_stmt* st = nullptr;
-    const char* tail = nullptr;
-    int rc =
-        sqlite3_prepare_v2(db, sqliteSql.c_str(), static_cast<int>(sqliteSql.size()), &st, &tail);
-    if (rc != SQLITE_OK) fail(rc, sqliteSql);
-    if (!onlyEndAfter(tail)) {
-        sqlite3_finalize(st);
-        throw textAfterEnd(sqliteSql);
-    }
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-    }
-    if (rc != SQLITE_DONE) {
-        StatementError e = engineError(db, rc, sqliteSql);
-        sqlite3_finalize(st);
-        throw e;
-    }
-    sqlite3_finalize(st);
-}
-
 // ---------------------------------------------------------------- statement cache
 
 CachedStatement* StatementCache::find(std::string_view key) {
@@ -94,55 +64,52 @@ void StatementCache::dropIdle() {
     ++evictions_;
 }
 
-void DatabaseImpl::schemaChanged() {
-    ++generation;
-}
-
-bool DatabaseImpl::isTable(std::string_view name) {
-    auto& cs = rawStatement(
-        "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE "
-        "AND name NOT LIKE 'sqlite[_]%' ESCAPE '['");
-    sqlite3_bind_text(cs.stmt, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-    bool found = sqlite3_step(cs.stmt) == SQLITE_ROW;
-    sqlite3_reset(cs.stmt);
-    return found;
-}
-
-bool DatabaseImpl::isView(std::string_view name) {
+bool Statements::isTable(std::string_view name) {
     auto& cs =
-        rawStatement("SELECT 1 FROM sqlite_master WHERE type='view' AND name=?1 COLLATE NOCASE");
+        raw("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE "
+            "AND name NOT LIKE 'sqlite[_]%' ESCAPE '['");
     sqlite3_bind_text(cs.stmt, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
     bool found = sqlite3_step(cs.stmt) == SQLITE_ROW;
     sqlite3_reset(cs.stmt);
     return found;
 }
 
-CachedStatement& DatabaseImpl::rawStatement(std::string_view sqliteSql) {
+bool Statements::isView(std::string_view name) {
+    auto& cs = raw("SELECT 1 FROM sqlite_master WHERE type='view' AND name=?1 COLLATE NOCASE");
+    sqlite3_bind_text(cs.stmt, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    bool found = sqlite3_step(cs.stmt) == SQLITE_ROW;
+    sqlite3_reset(cs.stmt);
+    return found;
+}
+
+CachedStatement& Statements::raw(std::string_view sqliteSql) {
     // Raw statements share the cache under a key no Jet text can have.
     std::string key = "\x01";
     key += sqliteSql;
-    if (CachedStatement* found = cache.find(key)) return *found;
+    if (CachedStatement* found = cache_.find(key)) return *found;
     auto cs = std::make_unique<CachedStatement>();
     const char* tail = nullptr;
-    int rc = sqlite3_prepare_v3(db, key.c_str() + 1, static_cast<int>(key.size() - 1),
-                                SQLITE_PREPARE_PERSISTENT, &cs->stmt, &tail);
-    if (rc != SQLITE_OK) fail(rc, sqliteSql);
+    int rc =
+        sqlite3_prepare_v3(connection_.handle(), key.c_str() + 1, static_cast<int>(key.size() - 1),
+                           SQLITE_PREPARE_PERSISTENT, &cs->stmt, &tail);
+    if (rc != SQLITE_OK) connection_.fail(rc, sqliteSql);
     if (!onlyEndAfter(tail)) throw textAfterEnd(sqliteSql);
-    cs->generation = generation;
+    cs->generation = connection_.generation();
     cs->parameterCount = sqlite3_bind_parameter_count(cs->stmt);
     cs->isQuery = sqlite3_column_count(cs->stmt) > 0;
-    return cache.add(std::move(key), std::move(cs));
+    return cache_.add(std::move(key), std::move(cs));
 }
 
-CachedStatement& DatabaseImpl::statement(std::string_view jetSql) {
-    if (CachedStatement* found = cache.find(jetSql)) {
-        if (found->generation == generation && (found->files.empty() || filesCurrent(*found)))
+CachedStatement& Statements::statement(std::string_view jetSql) {
+    if (CachedStatement* found = cache_.find(jetSql)) {
+        if (found->generation == connection_.generation() &&
+            (found->files.empty() || connection_.filesCurrent(found->files)))
             return *found;
-        cache.erase(jetSql);  // the schema or a file read through changed: prepare again
+        cache_.erase(jetSql);  // the schema or a file read through changed: prepare again
     }
     std::vector<std::string> files;  // file, schema name, file, ...
     JetTranslation tr = translateJet(jetSql, [this, &files](const std::string& file) {
-        std::string alias = attach(file);
+        std::string alias = connection_.attach(file);
         files.push_back(file);
         files.push_back(alias);
         return alias;
@@ -151,12 +118,12 @@ CachedStatement& DatabaseImpl::statement(std::string_view jetSql) {
     bool withRowid = !tr.singleTable.empty() && isTable(tr.singleTable);
     const std::string& sql = withRowid ? tr.sqlWithRowid : tr.sql;
     const char* tail = nullptr;
-    int rc = sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()),
+    int rc = sqlite3_prepare_v3(connection_.handle(), sql.c_str(), static_cast<int>(sql.size()),
                                 SQLITE_PREPARE_PERSISTENT, &cs->stmt, &tail);
-    if (rc != SQLITE_OK) fail(rc, jetSql);
+    if (rc != SQLITE_OK) connection_.fail(rc, jetSql);
     if (!onlyEndAfter(tail)) throw textAfterEnd(jetSql);
     cs->isQuery = sqlite3_column_count(cs->stmt) > 0;
-    cs->generation = generation;
+    cs->generation = connection_.generation();
     cs->parameterCount = sqlite3_bind_parameter_count(cs->stmt);
     cs->files = std::move(files);
     {
@@ -169,10 +136,10 @@ CachedStatement& DatabaseImpl::statement(std::string_view jetSql) {
         cs->shape = shapeOf(cs->stmt, withRowid, withRowid ? tr.singleTable : "", cs->resultKinds);
         cs->reprepared = sqlite3_stmt_status(cs->stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
     }
-    return cache.add(std::string(jetSql), std::move(cs));
+    return cache_.add(std::string(jetSql), std::move(cs));
 }
 
-void DatabaseImpl::bindAll(CachedStatement& cs, std::span<const vb::Variant> params) {
+void Statements::bindAll(CachedStatement& cs, std::span<const vb::Variant> params) {
     if (static_cast<int>(params.size()) != cs.parameterCount) {
         throw vb::VbError(kDbTooFewParameters, "Too few parameters. Expected " +
                                                    std::to_string(cs.parameterCount) + ", given " +
@@ -180,6 +147,10 @@ void DatabaseImpl::bindAll(CachedStatement& cs, std::span<const vb::Variant> par
     }
     for (size_t i = 0; i < params.size(); ++i)
         bindVariant(cs.stmt, static_cast<int>(i + 1), params[i]);
+}
+
+void Statements::resetAll() {
+    cache_.forEach([](CachedStatement& cs) { sqlite3_reset(cs.stmt); });
 }
 
 }  // namespace tds::db
