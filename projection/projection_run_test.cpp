@@ -676,7 +676,7 @@ TEST_F(ProjectionRunTest, OnSpotSnapshotRefusedNamesEveryEmployeeAndTheMonth) {
     EXPECT_EQ(driver->msgBoxes()[0].prompt,
               std::string("The Temp DB refused the tbl_OnSpotTDS rows of E1 and E3 for September "
                           "2015: One or more values are prohibited (no snapshot).\n") +
-                  kRunNotSavedText);
+                  "The Temp DB is the file " + dbs.temp->Name() + ".\n" + kRunNotSavedText);
 }
 
 // A run whose ProjectionMaster rows the Temp DB refuses keeps nothing: the
@@ -723,8 +723,8 @@ TEST_F(ProjectionRunTest, ARefusedMasterRowKeepsNothingAndNamesWhoWhenAndWhy) {
         const auto& box = driver->msgBoxes().back();
         EXPECT_EQ(box.prompt, "The Temp DB refused the ProjectionMaster " + std::string(c.refused) +
                                   ": One or more values are prohibited (E2 may not be "
-                                  "projected).\n" +
-                                  kRunNotSavedText);
+                                  "projected).\nThe Temp DB is the file " +
+                                  dbs.temp->Name() + ".\n" + kRunNotSavedText);
         EXPECT_EQ(box.style, ui::vbCritical + ui::vbOKOnly);
         EXPECT_EQ(box.title, kApplicationTitle);
     }
@@ -791,7 +791,9 @@ TEST_F(ProjectionRunTest, EveryFailureOfARunIsNamedInItsOneMessage) {
         "The Temp DB refused the ProjectionReport row of E3: One or more values are prohibited "
         "(no report).\n"
         "The Temp DB refused the NewProjection1 row of E5: One or more values are prohibited (no "
-        "sheet).\n";
+        "sheet).\n"
+        "The Temp DB is the file " +
+        dbs.temp->Name() + ".\n";
     size_t shown = 0;
     for (const bool unfinished : {false, true}) {
         SCOPED_TRACE(unfinished);
