@@ -172,6 +172,14 @@ class GridView : public QTableView {
     QPoint scrolledStart(const QModelIndex& from) const;
     // The frozen columns' width and the frozen rows' height as drawn.
     QSize frozenSize() const;
+    // The table scrolls by whole rows, as a spreadsheet does: at each step
+    // of its scroll bar a row begins at the frozen rows' edge (the cells'
+    // top where none is frozen), and its last step shows the last row whole
+    // with room under it rather than a row cut at the top. The offset of
+    // the rows at a step; the last step; the table's rows put there.
+    int wholeRowsOffset(int step) const;
+    int wholeRowsLast() const;
+    void scrollWholeRows();
     // One step of the scroll of a drag held at an edge.
     void dragScrollTick();
     // The headings select rows and columns through the grid, not Qt's own

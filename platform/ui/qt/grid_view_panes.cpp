@@ -59,6 +59,12 @@ void GridView::scrollTo(const QModelIndex& index, ScrollHint hint) {
     if (frozenRow) down->setValue(keyFromBelow ? down->minimum() : wasDown);
     if (frozenCol) across->setValue(keyFromRight ? across->minimum() : wasAcross);
     const QSize frozen = frozenSize();
+    // The table scrolls by whole rows, counted from the frozen rows' edge
+    // (wholeRowsOffset): a cell brought up from below may need a row more
+    // than the table's own reckoning from its top.
+    while (!frozenRow && visualRect(index).bottom() >= viewport()->height() &&
+           visualRect(index).top() > frozen.height() && down->value() < down->maximum())
+        down->setValue(down->value() + 1);
     while (!frozenRow && visualRect(index).top() < frozen.height() &&
            down->value() > down->minimum())
         down->setValue(down->value() - 1);
@@ -118,7 +124,18 @@ void GridView::resizeEvent(QResizeEvent* event) {
 }
 
 void GridView::updateGeometries() {
+    QScrollBar* down = verticalScrollBar();
+    const int was = down->value();
     QTableView::updateGeometries();
+    // The last step of the scroll shows the last row whole (the table's own
+    // reckoning may end short of it, and a scroll that far is kept).
+    if (!table_ && verticalScrollMode() == ScrollPerItem) {
+        if (const int last = wholeRowsLast(); down->maximum() != last) {
+            down->setMaximum(last);
+            if (was > down->value()) down->setValue(std::min(was, last));
+        }
+        scrollWholeRows();
+    }
     place();
     if (table_) table_->followOffsets();
     takeLeaderOffset();
@@ -127,8 +144,41 @@ void GridView::updateGeometries() {
         if (follower) follower->takeLeaderColumns();
 }
 
+int GridView::wholeRowsOffset(int step) const {
+    const QHeaderView* rows = verticalHeader();
+    const int edge = frozenSize().height();
+    // The row in sight first under the frozen ones: `step` rows on from the
+    // first after them (hidden rows not counted).
+    for (int r = rows_; r < rows->count(); ++r)
+        if (!rows->isSectionHidden(r) && step-- == 0) return rows->sectionPosition(r) - edge;
+    return std::max(0, rows->length() - edge);
+}
+
+int GridView::wholeRowsLast() const {
+    const QHeaderView* rows = verticalHeader();
+    // The first step at which the rows from there on end inside the table.
+    const int from = rows->length() - viewport()->height() + frozenSize().height();
+    int step = 0;
+    for (int r = rows_; r < rows->count(); ++r) {
+        if (rows->isSectionHidden(r)) continue;
+        if (rows->sectionPosition(r) >= from) return step;
+        ++step;
+    }
+    return std::max(0, step - 1);
+}
+
+void GridView::scrollWholeRows() {
+    QScrollBar* down = verticalScrollBar();
+    if (table_ || verticalScrollMode() != ScrollPerItem) return;
+    if (const int offset = wholeRowsOffset(down->value()); verticalHeader()->offset() != offset) {
+        verticalHeader()->setOffset(offset);
+        viewport()->update();
+    }
+}
+
 void GridView::scrollContentsBy(int dx, int dy) {
     QTableView::scrollContentsBy(dx, dy);
+    if (dy) scrollWholeRows();
     (table_ ? table_ : this)->followOffsets();
     takeLeaderOffset();
 }
