@@ -54,6 +54,7 @@ class frmCertificates::RunGuard {
 
 frmCertificates::frmCertificates() : Form("frmCertificates") {
     ControlBox(false);  // it closes only through its own buttons
+    closeRequestPresses(cmdClose);
     Width(9285);
     Height(6315);
     Label1.Caption("Date of Issue :");

@@ -22,6 +22,7 @@ constexpr const char* kFieldList =
 
 frmChallans::frmChallans() : Form("frmChallans") {
     ControlBox(false);  // it closes only through its own buttons
+    closeRequestPresses(CmdClose);
     Caption("Challans");
     lblversion.Alignment(ui::vbRightJustify);
     CmdNew.Caption("&New");

@@ -196,6 +196,7 @@ std::string GetText(const std::string& natureOfPayment) {
 
 FrmOnlinePaymentProcedure::FrmOnlinePaymentProcedure() : Form("FrmOnlinePaymentProcedure") {
     ControlBox(false);  // it closes only through its own buttons
+    closeRequestPresses(CmdClose);
     Caption("Procedure for e-payment of taxes.");
     for (ui::TextBox* box :
          {&txttan, &txtpname, &txtpadd1, &txtpadd2, &txtpadd3, &txtpadd4, &txtpadd5, &txtaddpin,
@@ -382,6 +383,7 @@ void FrmOnlinePaymentProcedure::fillSecondPage() {
 
 FrmOnlinePaymentFAQ::FrmOnlinePaymentFAQ() : Form("FrmOnlinePaymentFAQ") {
     ControlBox(false);  // it closes only through its own buttons
+    closeRequestPresses(CmdClose);
     Caption("FAQ about online challan payment");
     onQueryUnload = [](bool& cancel, int mode) { cancel = mode == ui::vbFormControlMenu; };
     Text1.MultiLine(true);

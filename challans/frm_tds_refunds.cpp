@@ -87,6 +87,8 @@ void frmTdsAdjustmentList::openEntry(const std::string& mode, const std::string&
 
 frmTdsAdjustmentDetail::frmTdsAdjustmentDetail() : Form("frmTdsAdjustmentDetail") {
     ControlBox(false);  // it closes only through its own buttons
+    closeRequestPresses(CmdCancel,
+                        "The refund was not saved. Close the window and lose what was typed?");
     Caption("TDS Refund Add/Edit");
     lblEmployeeCaption.Caption("Employee");
     lblEmployee.FontBold(true);

@@ -19,8 +19,14 @@
 
 namespace tds {
 
+namespace {
+const char* const kNotSavedQuestion =
+    "The declaration was not saved. Close the window and lose what was typed?";
+}  // namespace
+
 frmDecalarationDetail::frmDecalarationDetail() : Form("frmDecalarationDetail") {
     ControlBox(false);  // it closes only through its own buttons
+    closeRequestPresses(cmdCancel, kNotSavedQuestion);
     Caption("Declaration Add/Edit");
     Label1.Caption("Employee");
     lblEmpid.FontBold(true);
@@ -82,12 +88,9 @@ frmDecalarationDetail::frmDecalarationDetail() : Form("frmDecalarationDetail") {
     };
     cmdCancel.onClick = [this] { Unload(); };
     onQueryUnload = [this](bool& cancel, int) {
-        if (!notSaved_) return;
-        cancel = ui::MsgBox(
-                     "The declaration was not saved. Close the window and lose what was "
-                     "typed?",
-                     ui::vbQuestion + ui::vbYesNo + ui::vbDefaultButton2,
-                     context().ApplicationTitle) != ui::vbYes;
+        if (!notSaved_ || closeAgreed()) return;
+        cancel = ui::MsgBox(kNotSavedQuestion, ui::vbQuestion + ui::vbYesNo + ui::vbDefaultButton2,
+                            context().ApplicationTitle) != ui::vbYes;
     };
 }
 

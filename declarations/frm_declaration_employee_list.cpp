@@ -29,6 +29,7 @@ constexpr const char* kFieldList =
 
 FrmDeclarationEmployeeList::FrmDeclarationEmployeeList() : Form("FrmDeclarationEmployeeList") {
     ControlBox(false);  // it closes only through its own buttons
+    closeRequestPresses(cmdClose);
     Caption("Employees Declaration");
     cmdShowDetails.Caption("Employees &Declarations");
     cmdShowDetails.FontBold(true);

@@ -12,6 +12,9 @@ namespace tds {
 
 frmDeclarationMonthlyInput::frmDeclarationMonthlyInput() : Form("frmDeclarationMonthlyInput") {
     ControlBox(false);  // it closes only through its own buttons
+    closeRequestPresses(cmdCancel,
+                        "The monthly amounts were not saved. Close the window and lose what "
+                        "was typed?");
     Caption("Monthly Details");
     lblCaption[0].Visible(false);
     txtAmt[0].Visible(false);

@@ -13,6 +13,7 @@ namespace tds::mail {
 
 FrmGeneratePayReport::FrmGeneratePayReport() : Form("FrmGeneratePayReport") {
     ControlBox(false);  // it closes only through its own buttons
+    closeRequestPresses(CmdCancel);
     Caption("Report");
     CmdPrint.Caption("Print");
     CmdOK.Caption("Ok");

@@ -7,6 +7,7 @@ namespace tds::mail {
 
 FrmSendingMails::FrmSendingMails() : Form("FrmSendingMails") {
     ControlBox(false);  // it closes only through its own buttons
+    closeRequestPresses(CmdOk);
     Caption("Sending Mails Status");
     CmdOk.Caption("&Ok");
     // The status lines over the whole width, the progress line and Ok below.

@@ -68,6 +68,7 @@ std::vector<std::string> parseSqlValueList(const std::string& list) {
 
 FrmPANList::FrmPANList() : Form("FrmPANList") {
     ControlBox(false);  // it closes only through its own buttons
+    closeRequestPresses(CmdClose);
     Caption("Qelvar PAN Verifier");
     Label.Caption("List of Employee were PAN is not available");
     CmdExportResult.Caption("&Export Result");

@@ -59,6 +59,7 @@ class StartControlsDisabled {
 
 FrmProjection::FrmProjection() : Form("FrmProjection") {
     ControlBox(false);  // it closes only through its own buttons
+    closeRequestPresses(cmdCancel);
     Label1.Caption("Consider Reimbursement Limit");
     cmbReimbLimit.Style(ui::ComboBox::vbComboDropdownList);
     Label2.Caption("Consider Investments");

@@ -52,6 +52,7 @@ constexpr int kFirstLineRow = 5;
 
 frmTDSComputation::frmTDSComputation() : Form("frmTDSComputation") {
     ControlBox(false);  // it closes only through its own buttons
+    closeRequestPresses(CmdClose);
     EmployeeList1.FieldList(kFieldList);
     CmdNextEmployee.Caption("&Next Employee");
     CmdPreviousEmployee.Caption("&Previous Employee");

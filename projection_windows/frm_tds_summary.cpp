@@ -51,6 +51,7 @@ std::optional<double> balanceOf(const frmTDSSummary::OnSpotBalances& balances,
 
 frmTDSSummary::frmTDSSummary() : Form("frmTDSSummary") {
     ControlBox(false);  // it closes only through its own buttons
+    closeRequestPresses(cmdClose);
     Caption("Projection Summary Report");
     Width(kDesignedWidth);
     Height(5850);

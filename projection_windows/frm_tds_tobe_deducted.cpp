@@ -43,6 +43,7 @@ constexpr double kExportLeft = 11070, kCloseLeft = 12705;
 
 frmTDStobededucted::frmTDStobededucted() : Form("frmTDStobededucted") {
     ControlBox(false);  // it closes only through its own buttons
+    closeRequestPresses(cmdClose);
     Caption("Projection Summary Report");
     Width(kWidth);
     Height(6795);

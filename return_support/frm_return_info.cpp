@@ -91,6 +91,7 @@ void FrmReturnInfo::layOut() {
 
 FrmReturnInfo::FrmReturnInfo() : Form("FrmReturnInfo") {
     ControlBox(false);  // it closes only through its own buttons
+    closeRequestPresses(CmdCancel);
     Caption("Choose Quarter");
     BackColor(0xFFFFFF);
     Label1.Caption("Quarter :");

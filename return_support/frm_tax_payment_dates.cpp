@@ -21,6 +21,7 @@ constexpr double kScrollBarWidth = 330;
 
 FrmTaxPaymentDates::FrmTaxPaymentDates() : Form("FrmTaxPaymentDates") {
     ControlBox(false);  // it closes only through its own buttons
+    closeRequestPresses(CmdCancel);
     Caption("Payment & Tax Deduction Dates");
     lblChooseMonth.Caption("Choose Month :");
     CmbMonth.Style(2);

@@ -37,6 +37,7 @@ constexpr long kErrorListColour = ui::RGB(192, 255, 192);
 
 FrmQuarterlyReturn::FrmQuarterlyReturn() : Form("FrmQuarterlyReturn") {
     ControlBox(false);  // it closes only through its own buttons
+    closeRequestPresses(CmdCancel);
     Caption("Qelvar Tolvana : Quarterly Return");
     KeyPreview(true);
     CmdOk.Caption("Proceed for eReturn");

@@ -21,6 +21,7 @@ bool isAllRow(const ui::ListItem& row) {
 
 FrmSelectEmployees::FrmSelectEmployees() : Form("FrmSelectEmployees") {
     ControlBox(false);  // it closes only through its own buttons
+    closeRequestPresses(CmdCancel);
     layOut();
     wireEvents();
 }

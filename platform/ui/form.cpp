@@ -109,12 +109,14 @@ void Form::Show() {
 
 void Form::showWindow() {
     visible_ = true;
-    if (!shownSinceLoad_) {
+    const bool firstShow = !shownSinceLoad_;
+    if (firstShow) {
         shownSinceLoad_ = true;
         raise(onResize);
     }
     if (!loaded_ || !visible_) return;
     raise(onActivate);
+    if (firstShow) enteredAtShow_ = enteredValues();
     if (loaded_ && visible_ && !active_) giveInitialFocus();
 }
 
@@ -336,14 +338,42 @@ void Form::deliverKey(int keyCode, int shift) {
 void Form::userClose() {
     requireInteractive("close");
     if (!ControlBox()) {
-        // No close box: the window's own way out, as Escape takes it, so
-        // what it asks before dropping typed work is asked here too.
-        CommandButton* cancel = markedButton(false);
-        if (!cancel || (runUnderWay() && !cancel->usableDuringRun())) return;
-        static_cast<Control*>(cancel)->userClick();
+        // No close box: the window's own way out, the button it names (else
+        // its Cancel button), asking first where that would drop typed work.
+        CommandButton* out = closeRequestButton();
+        if (!out || !out->reachable() || (runUnderWay() && !out->usableDuringRun())) return;
+        const bool asks = !closeQuestion_.empty() && enteredValues() != enteredAtShow_;
+        if (asks && MsgBox(closeQuestion_, vbQuestion + vbYesNo + vbDefaultButton2) != vbYes)
+            return;
+        closeAgreed_ = asks;
+        struct Reset {
+            bool& flag;
+            ~Reset() { flag = false; }
+        } reset{closeAgreed_};
+        static_cast<Control*>(out)->userClick();
         return;
     }
     dispatch([this] { Unload(vbFormControlMenu); });
+}
+
+std::vector<std::string> Form::enteredValues() const {
+    std::vector<std::string> values;
+    for (const Control* c : controls_) {
+        if (const auto* t = dynamic_cast<const TextBox*>(c)) {
+            values.push_back(t->Text());
+        } else if (const auto* m = dynamic_cast<const MaskEdBox*>(c)) {
+            values.push_back(m->Text());
+        } else if (const auto* b = dynamic_cast<const ComboBox*>(c)) {
+            values.push_back(std::to_string(b->ListIndex()) + ":" + b->Text());
+        } else if (const auto* k = dynamic_cast<const CheckBox*>(c)) {
+            values.push_back(std::to_string(k->Value()));
+        } else if (const auto* o = dynamic_cast<const OptionButton*>(c)) {
+            values.push_back(o->Value() ? "1" : "0");
+        } else if (const auto* d = dynamic_cast<const DTPicker*>(c)) {
+            values.push_back(d->shownText());
+        }
+    }
+    return values;
 }
 
 void Form::userClick() {

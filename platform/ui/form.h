@@ -117,10 +117,29 @@ class Form {
     }
     // The title bar's close box and window menu. A window without it closes
     // only through its own buttons: a close request that still comes (a key
-    // of the desktop's) does what its Cancel button does, and nothing where
-    // it has none.
+    // of the desktop's) presses the button named by closeRequestPresses, else
+    // its Cancel button, and does nothing where it has neither.
     bool ControlBox() const { return props_.controlBox; }
     void ControlBox(bool v) { props_.controlBox = v; }
+    // The button a close request takes on a window without a control box:
+    // its own Close, Cancel or Exit, which need not be the button Escape
+    // presses. Where that button drops what was typed without asking, the
+    // window gives the question to ask first: when a box holds other than it
+    // did as the window came up, the request asks it (Yes, No; No by
+    // default) and No keeps the window and what was typed.
+    void closeRequestPresses(CommandButton& button, std::string question = {}) {
+        closeButton_ = &button;
+        closeQuestion_ = std::move(question);
+    }
+    // The button a close request presses (nullptr: none), and whether it
+    // asks first where typed work would be lost.
+    CommandButton* closeRequestButton() const {
+        return closeButton_ ? closeButton_ : markedButton(false);
+    }
+    bool closeRequestAsks() const { return !closeQuestion_.empty(); }
+    // True while a close request the person agreed to presses the button: a
+    // QueryUnload that would ask the same question again does not.
+    bool closeAgreed() const { return closeAgreed_; }
     // The title bar's minimise and maximise buttons. A sizable window has
     // both unless it says otherwise, a fixed one neither; a window without
     // its control box, and a tool window, never shows them.
@@ -177,8 +196,8 @@ class Form {
 
     // What a person does to the window itself.
     // Closes it with the title bar's close box (QueryUnload with
-    // vbFormControlMenu); a window without a control box clicks its Cancel
-    // button instead, or stays as it is without one.
+    // vbFormControlMenu); a window without a control box takes its own way
+    // out instead (closeRequestPresses), or stays as it is without one.
     void userClose();
     // Clicks the window's background.
     void userClick();
@@ -260,6 +279,12 @@ class Form {
     bool visible_ = false;
     bool modal_ = false;
     bool shownSinceLoad_ = false;
+    CommandButton* closeButton_ = nullptr;
+    std::string closeQuestion_;
+    bool closeAgreed_ = false;
+    // What the boxes held as the window came up, to tell typed work by.
+    std::vector<std::string> enteredAtShow_;
+    std::vector<std::string> enteredValues() const;
     int refreshCount_ = 0;
     Control* active_ = nullptr;
     std::vector<Control*> controls_;

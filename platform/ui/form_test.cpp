@@ -378,6 +378,76 @@ TEST_F(FormTest, QueryUnloadCanCancelAClose) {
     EXPECT_EQ(modes, (std::vector<int>{vbFormControlMenu, vbFormCode, vbFormCode}));
 }
 
+// A window without a control box closes only through its own buttons: a close
+// request that still comes presses the button it names (not the one Escape
+// presses), asks first where that button would drop what was typed (No keeps
+// the window and the typing; Yes presses it, and the window's own question is
+// not asked twice), and is refused while a run is under way unless that
+// button acts during a run.
+TEST_F(FormTest, ACloseRequestPressesTheWindowsNamedWayOut) {
+    class FrmEntry : public Form {
+      public:
+        explicit FrmEntry(std::string question) : Form("frmEntry") {
+            ControlBox(false);
+            closeRequestPresses(CmdClose, std::move(question));
+            CmdStop.Cancel(true);
+            CmdStop.onClick = [this] { ++stops; };
+            CmdClose.onClick = [this] {
+                ++closes;
+                Unload();
+            };
+            onLoad = [this] { txtAmount.Text("100"); };
+            onQueryUnload = [this](bool&, int) { agreed = closeAgreed(); };
+        }
+        TextBox txtAmount{this, "txtAmount"};
+        CommandButton CmdStop{this, "CmdStop"};
+        CommandButton CmdClose{this, "CmdClose"};
+        int stops = 0;
+        int closes = 0;
+        bool agreed = false;
+    };
+    const std::string question = "Close the window and lose what was typed?";
+    struct Case {
+        const char* name;
+        bool asksAtAll;
+        std::string typed;
+        MsgBoxResult answer;  // vbOK: no question expected
+        bool closes;
+    };
+    const Case cases[] = {
+        {"nothing typed", true, "100", vbOK, true},
+        {"typed work, No", true, "250", vbNo, false},
+        {"typed work, Yes", true, "250", vbYes, true},
+        {"a button that drops nothing typed", false, "250", vbOK, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrmEntry f(c.asksAtAll ? question : "");
+        f.Show();
+        f.txtAmount.Text(c.typed);
+        if (c.answer != vbOK) driver->answerMsgBox(c.answer, question);
+        const std::size_t before = driver->msgBoxes().size();
+        f.userClose();
+        EXPECT_EQ(driver->msgBoxes().size() - before, c.answer != vbOK ? 1u : 0u);
+        EXPECT_EQ(f.Loaded(), !c.closes);
+        EXPECT_EQ(f.closes, c.closes ? 1 : 0);
+        EXPECT_EQ(f.agreed, c.answer == vbYes);
+        EXPECT_EQ(f.stops, 0) << "the button Escape presses is not the way out";
+        EXPECT_EQ(f.txtAmount.Text(), c.closes ? "" : c.typed);
+    }
+    // During a run the way out acts only where the button does.
+    for (bool actsDuringRun : {false, true}) {
+        SCOPED_TRACE(actsDuringRun ? "a button that acts during a run" : "one that does not");
+        FrmEntry f("");
+        f.CmdClose.actsDuringRun(actsDuringRun);
+        f.Show();
+        driver->injectEvent([&f] { f.userClose(); }, 0);
+        Form::dispatch([&f] { DoEvents(); });
+        EXPECT_EQ(f.closes, actsDuringRun ? 1 : 0);
+        if (f.Loaded()) f.Unload();
+    }
+}
+
 TEST_F(FormTest, AnErrorInAClickHandlerIsShownOnceAndTheWindowStaysOpen) {
     FrmAsk ask;
     int clicks = 0;

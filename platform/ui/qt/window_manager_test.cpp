@@ -26,7 +26,9 @@ using WindowManagerTest = DriverTest;
 // An entry dialog: an amount typed, Cancel its way out.
 class FrmEntry : public Form {
   public:
-    explicit FrmEntry(bool controlBox) : Form("FrmEntry") {
+    // `question`: Cancel is not the Escape button but the way out a close
+    // request takes, asking that first where an amount was typed.
+    explicit FrmEntry(bool controlBox, std::string question = {}) : Form("FrmEntry") {
         Caption("Entry");
         BorderStyle(vbFixedDialog);
         ControlBox(controlBox);
@@ -34,7 +36,8 @@ class FrmEntry : public Form {
         Height(2000);
         txtAmount.Move(120, 120, 1500, 300);
         cmdCancel.Caption("&Cancel");
-        cmdCancel.Cancel(true);
+        cmdCancel.Cancel(question.empty());
+        if (!question.empty()) closeRequestPresses(cmdCancel, question);
         cmdCancel.Move(2000, 120, 1200, 360);
         cmdCancel.onClick = [this] {
             cancelled = true;
@@ -95,6 +98,47 @@ TEST_F(WindowManagerTest, ACloseRequestTakesTheWindowsOwnWayOut) {
         EXPECT_EQ(form.cancelled, c.cancelled);
         EXPECT_EQ(form.unloadModes, c.unloadModes);
     }
+}
+
+// An entry window whose Cancel drops the typed amount: a close request asks
+// first; No keeps the window and the amount, Yes closes it as Cancel does and
+// nothing is kept.
+TEST_F(WindowManagerTest, ACloseRequestAsksBeforeTypedWorkIsLost) {
+    const std::string question =
+        "The amount was not saved. Close the window and lose what was typed?";
+    FrmEntry form(false, question);
+    std::string keptAfterNo;
+    const std::string failure = kit::runScript(
+        {when(
+             "the entry is framed", [&] { return framed(form); },
+             [&] {
+                 kit::typeText("1500");
+                 kit::requestCloseByManager(form);
+             }),
+         when(
+             "the question is asked", [&] { return kit::messageBox().has_value(); },
+             [&] {
+                 EXPECT_EQ(kit::messageBox()->text, question);
+                 EXPECT_EQ(kit::messageBox()->defaultButton, "&No");
+                 EXPECT_TRUE(kit::clickDialogButton("No"));
+             }),
+         when(
+             "the entry stays with its amount",
+             [&] { return !kit::messageBox() && kit::windowOpen(form); },
+             [&] {
+                 keptAfterNo = form.txtAmount.Text();
+                 kit::requestCloseByManager(form);
+             }),
+         when(
+             "the question is asked again", [&] { return kit::messageBox().has_value(); },
+             [&] { EXPECT_TRUE(kit::clickDialogButton("Yes")); }),
+         when("the entry is closed", [&] { return !kit::windowOpen(form); })},
+        [&] { form.ShowModal(); });
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(keptAfterNo, "1500");
+    EXPECT_TRUE(form.cancelled);
+    EXPECT_EQ(form.unloadModes, std::vector<int>{vbFormCode});
+    EXPECT_EQ(form.txtAmount.Text(), "") << "nothing of the typed amount is kept";
 }
 
 // A dialog the manager minimises all the same (openbox offers it on every
