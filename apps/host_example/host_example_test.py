@@ -82,10 +82,17 @@ def rows(database, sql):
         return sorted(connection.execute(sql).fetchall(), key=repr)
 
 
+# The tags the compiler adds to a demangled name: the standard library's
+# "[abi:cxx11]" and the database layer's mark of what runs SQL, "[abi:sql]".
+ABI_TAG = re.compile(r"\[abi:[A-Za-z0-9_]+\]")
+
+
 def library_names(library):
-    """The demangled names a shared library exports."""
+    """The demangled names a shared library exports, as the headers write
+    them: without the ABI tags ("[abi:sql]", "[abi:cxx11]") the compiler adds."""
     symbols = run(["nm", "-DC", "--defined-only", library]).stdout
-    return [line.split(" ", 2)[2] for line in symbols.splitlines() if line.count(" ") >= 2]
+    return [ABI_TAG.sub("", line.split(" ", 2)[2]) for line in symbols.splitlines()
+            if line.count(" ") >= 2]
 
 
 def header_declarations(header_root):
@@ -308,7 +315,7 @@ class InstalledPackage(unittest.TestCase):
         names = callable_declarations([root], headers, work)
         readable = subprocess.run(["c++filt"], input="\n".join(names), text=True,
                                   capture_output=True, timeout=60).stdout
-        readable = readable.replace("[abi:cxx11]", "").splitlines()
+        readable = ABI_TAG.sub("", readable).splitlines()
         print(f"\n{len(names)} declarations a host can call", file=sys.stderr)
         self.assertIn("tds::db::RowView::Text(int) const", readable)
         self.assertIn("tds::db::RowInserter::Flush()", readable)
@@ -827,8 +834,9 @@ class HostHearsWhy(unittest.TestCase):
             "April", "May", "June", "July", "August", "September", "October", "November"))
         named = (f"The Temp DB refused the ProjectionMaster rows of E0002 for {months} and "
                  "December 2015: One or more values are prohibited (refused).")
-        self.assertEqual(lines[-2:], [
+        self.assertEqual(lines[-3:], [
             f"project failed -2147220991 (unseen): {named}",
+            f"The Temp DB is the file {refused / 'temp.db'}.",
             "Nothing of this projection run was saved: the projected figures and the tax "
             "information kept for the payroll are those of the last run that went through."])
         self.assertEqual(lines.count(f"heard failure: {named}"), 1)
