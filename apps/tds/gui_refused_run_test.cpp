@@ -47,30 +47,26 @@ TEST_F(GuiRefusedRunTest, TheClerkIsToldOnceAndTheLastResultsStand) {
          std::string(
              "The Temp DB refused the ProjectionMaster rows of E0002 for April 2015, May 2015, "
              "June 2015, July 2015, August 2015, September 2015, October 2015, November 2015 and "
-             "December 2015: One or more values are prohibited (E0002 may not be projected).\n") +
-             kRunNotSavedText},
+             "December 2015: One or more values are prohibited (E0002 may not be projected).\n")},
         {dbs.temp.get(),
          "CREATE TRIGGER refuseIn BEFORE INSERT ON ProjectionMaster WHEN NEW.EmpId = 'E0030' AND "
          "NEW.[8] IS NOT NULL BEGIN SELECT RAISE(ABORT, 'not August'); END;"
          "CREATE TRIGGER refuseUp BEFORE UPDATE ON ProjectionMaster WHEN NEW.EmpId = 'E0030' AND "
          "NEW.[8] IS NOT NULL BEGIN SELECT RAISE(ABORT, 'not August'); END;",
          std::string("The Temp DB refused the ProjectionMaster rows of E0030 for August 2015: One "
-                     "or more values are prohibited (not August).\n") +
-             kRunNotSavedText},
+                     "or more values are prohibited (not August).\n")},
         {dbs.temp.get(),
          "CREATE TRIGGER refuseIn BEFORE INSERT ON tblTemp_ProjectionNotes WHEN NEW.Emp_fid = "
          "'E0003' BEGIN SELECT RAISE(ABORT, 'no notes'); END;",
          std::string("The Temp DB refused the tblTemp_ProjectionNotes row of E0003: One or more "
-                     "values are prohibited (no notes).\n") +
-             kRunNotSavedText},
+                     "values are prohibited (no notes).\n")},
         {dbs.company.get(),
          "CREATE TRIGGER refuseIn BEFORE INSERT ON tblTdsInformation WHEN NEW.empid = 'E0003' "
          "BEGIN SELECT RAISE(ABORT, 'locked by payroll'); END;"
          "CREATE TRIGGER refuseUp BEFORE UPDATE ON tblTdsInformation WHEN NEW.empid = 'E0003' "
          "BEGIN SELECT RAISE(ABORT, 'locked by payroll'); END;",
          std::string("The company database refused the tblTdsInformation row of E0003: One or "
-                     "more values are prohibited (locked by payroll).\n") +
-             kRunNotSavedText},
+                     "more values are prohibited (locked by payroll).\n")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.triggers);
@@ -102,7 +98,10 @@ TEST_F(GuiRefusedRunTest, TheClerkIsToldOnceAndTheLastResultsStand) {
                   {"the projection window is closed",
                    [] { return !shownWindow("FrmProjection") && !kit::messageBox(); }, [] {}}});
         EXPECT_EQ(failure, "");
-        EXPECT_EQ(told, std::vector<std::string>{c.told});
+        // The lines, the file of the database that refused, and what stands.
+        const std::string role = c.database == dbs.temp.get() ? "Temp DB" : "company database";
+        EXPECT_EQ(told, std::vector<std::string>{c.told + "The " + role + " is the file " +
+                                                 c.database->Name() + ".\n" + kRunNotSavedText});
         EXPECT_EQ(resultsAndTaxInformation(dbs), before);
         c.database->ExecuteScript(
             "DROP TRIGGER IF EXISTS refuseIn; DROP TRIGGER IF EXISTS refuseUp;");
