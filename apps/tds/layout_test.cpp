@@ -280,11 +280,15 @@ void expectFitsAPerson(const ui::Form& form, const ui::Control* layer = nullptr)
     // the stop before (fields standing in groups side by side are walked one
     // group down before the next); the buttons that end the window come after
     // everything else a person fills in or presses, in the same reading order.
+    // Another button follows the boxes it works on wherever it stands (a
+    // transfer or break-up button after the amounts it takes), so it is not
+    // walked here: the tab-order table of every window holds where it comes.
     auto inReadingOrder = [&](bool ending) {
         const Seen* previous = nullptr;
         for (const Seen& s : shown) {
+            const bool button = dynamic_cast<const ui::CommandButton*>(s.control) != nullptr;
             if (!isInput(*s.control) || !s.control->TabStop() || setInto(s) ||
-                endsWindow(*s.control) != ending)
+                endsWindow(*s.control) != ending || (button && !ending))
                 continue;
             if (previous && previous->control->Container() == s.control->Container()) {
                 const Rect& p = previous->rect;
