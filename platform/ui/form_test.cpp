@@ -442,7 +442,7 @@ TEST_F(FormTest, ACloseRequestPressesTheWindowsNamedWayOut) {
         f.CmdClose.actsDuringRun(actsDuringRun);
         f.Show();
         driver->injectEvent([&f] { f.userClose(); }, 0);
-        Form::dispatch([&f] { DoEvents(); });
+        Form::dispatch([] { DoEvents(); });
         EXPECT_EQ(f.closes, actsDuringRun ? 1 : 0);
         if (f.Loaded()) f.Unload();
     }

@@ -16,7 +16,8 @@ namespace {
 // The memory this program may take: a few times what the largest workbook
 // taken (64 MB) needs while it is read, so that only a file that leads the
 // library astray meets it, long before the clerk's machine runs short.
-constexpr std::uint64_t kReaderMemoryBytes = std::uint64_t{2} << 30;
+// (Unused in a sanitized build, which leaves the memory unbounded.)
+[[maybe_unused]] constexpr std::uint64_t kReaderMemoryBytes = std::uint64_t{2} << 30;
 
 // Bounds the program's own memory and processor time. A program built
 // with AddressSanitizer reserves terabytes of address space for its own
