@@ -117,11 +117,13 @@ def header_declarations(header_root):
             if line.startswith("}  // namespace"):
                 namespace = ""
                 continue
-            marked = re.match(r"(?:class|struct) KESTRUM_EXPORT (\w+)", line)
+            # Other marks may stand beside the export's (TDS_RUNS_SQL).
+            marked = re.match(r"(?:class|struct) (?:[A-Z_]+ )*KESTRUM_EXPORT (?:[A-Z_]+ )*(\w+)",
+                              line)
             if marked:
                 classes.add(f"{namespace}::{marked.group(1)}")
                 continue
-            marked = re.match(r"\s*KESTRUM_EXPORT [^(]*?\b(\w+)\(", line)
+            marked = re.match(r"\s*(?:[A-Z_]+ )*KESTRUM_EXPORT [^(]*?\b(\w+)\(", line)
             if marked:
                 functions.add(f"{namespace}::{marked.group(1)}")
     return classes, functions
