@@ -122,9 +122,10 @@ void frmDecalarationDetail::layOut() {
     l.nextRow().buttonsEndingAt({&cmdSave, &cmdCancel}, l.right());
     l.fitForm();
     // Tab goes from Declared to Made, the two amounts a clerk types one after
-    // the other, and only then to the buttons beside them.
+    // the other, and only then to the buttons beside them (the rent's "="
+    // buttons too, which stand between the two boxes).
     ui::setTabOrder(*this,
-                    {&Label4, &txtDeclaration, &cmdMonthlyDeclared, &Label5, &txtDecalartionActual,
+                    {&Label4, &txtDeclaration, &Label5, &txtDecalartionActual, &cmdMonthlyDeclared,
                      &cmdMonthlyActual, &cmdTransfer, &cmdNSCCalculator});
 }
 

@@ -99,9 +99,9 @@ TEST(TabOrder, EveryWindowIsWalkedInTheOrderItsControlsStand) {
     const std::vector<WindowTabs> windows = {
         {"Declaration Add/Edit: the two amounts, then the buttons beside them",
          made<frmDecalarationDetail>(),
-         {"cmbDecalarationType", "dtpDeclartion", "txtDeclaration", "cmdMonthlyDeclared",
-          "txtDecalartionActual", "cmdMonthlyActual", "cmdTransfer", "cmdNSCCalculator",
-          "txtRemarks", "cmdSave", "cmdCancel"}},
+         {"cmbDecalarationType", "dtpDeclartion", "txtDeclaration", "txtDecalartionActual",
+          "cmdMonthlyDeclared", "cmdMonthlyActual", "cmdTransfer", "cmdNSCCalculator", "txtRemarks",
+          "cmdSave", "cmdCancel"}},
         {"Declarations of one employee",
          made<frmDecalarationList>(),
          {"EmpList1", "CmdNew", "CmdModify", "CmdDelete", "cmdQuickView", "CmdClose"}},
